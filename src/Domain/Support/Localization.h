@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// User-visible texts are looked up by dotted keys ("filelist.menu.copy"); a key without a text in
+// the loaded tables stands for itself. Any thread.
+namespace L10n {
+
+// The text for `key`, or `key` itself.
+QString text(const char* key);
+QString text(const QString& key);
+
+// The text for `key` with its placeholders ("%@", "%lld", "%ld", "%d") filled by `arguments` in
+// order. Placeholders without an argument stay as they are; surplus arguments are dropped.
+QString format(const QString& key, const QStringList& arguments);
+
+// Fills the placeholders of an already looked-up `pattern`, as `format` does.
+QString fillPlaceholders(const QString& pattern, const QStringList& arguments);
+
+} // namespace L10n

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+#include <utility>
+
+// Continuations on the main thread. With futures prefer `future.then(contextObject, ...)`; these
+// serve plain callbacks from worker threads.
+namespace MainThread {
+
+inline bool isCurrent()
+{
+    return QCoreApplication::instance()
+           && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// Queues `work` on the main thread's event loop; never runs it inline.
+template <typename Work>
+void post(Work&& work)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<Work>(work),
+                              Qt::QueuedConnection);
+}
+
+// Runs `work` now when already on the main thread, else queues it.
+template <typename Work>
+void run(Work&& work)
+{
+    if (isCurrent())
+        std::forward<Work>(work)();
+    else
+        post(std::forward<Work>(work));
+}
+
+} // namespace MainThread

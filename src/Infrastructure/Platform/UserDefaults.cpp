@@ -1,0 +1,192 @@
+#include "Infrastructure/Platform/UserDefaults.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+namespace {
+
+// One flat JSON object: keys are never split into groups, values keep their JSON types.
+bool readJson(QIODevice& device, QSettings::SettingsMap& map)
+{
+    const QByteArray data = device.readAll();
+    if (data.trimmed().isEmpty())
+        return true;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        map.insert(it.key(), it.value().toVariant());
+    return true;
+}
+
+bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
+{
+    QJsonObject object;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        object.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    return device.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) >= 0;
+}
+
+QSettings::Format jsonFormat()
+{
+    static const QSettings::Format format =
+        QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
+    return format;
+}
+
+bool isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Numbers compare by value (an int written over the same number read back as a 64-bit integer
+// is no change); everything else by type and value.
+bool sameValue(const QVariant& current, const QVariant& value)
+{
+    if (!current.isValid())
+        return false;
+    if (isNumber(current) && isNumber(value))
+        return current.toDouble() == value.toDouble();
+    return current.typeId() == value.typeId() && current == value;
+}
+
+QString standardFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/Tessaplume/co.quenby.Tessaplume.json");
+}
+
+} // namespace
+
+UserDefaults& UserDefaults::standard()
+{
+    static UserDefaults* defaults = new UserDefaults(standardFilePath());
+    return *defaults;
+}
+
+UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
+    : QObject(parent)
+{
+    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    m_settings = std::make_unique<QSettings>(filePath, jsonFormat());
+}
+
+UserDefaults::~UserDefaults()
+{
+    sync();
+}
+
+std::optional<QVariant> UserDefaults::object(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    QVariant value = m_settings->value(key);
+    if (!value.isValid())
+        return std::nullopt;
+    return value;
+}
+
+QString UserDefaults::string(const QString& key, const QString& fallback) const
+{
+    const auto value = object(key);
+    if (!value)
+        return fallback;
+    if (value->typeId() == QMetaType::QString)
+        return value->toString();
+    if (isNumber(*value))
+        return value->toString();
+    return fallback;
+}
+
+double UserDefaults::number(const QString& key, double fallback) const
+{
+    const auto value = object(key);
+    if (!value)
+        return fallback;
+    if (isNumber(*value) || value->typeId() == QMetaType::Bool)
+        return value->toDouble();
+    bool ok = false;
+    const double parsed = value->toString().trimmed().toDouble(&ok);
+    return ok ? parsed : fallback;
+}
+
+qint64 UserDefaults::integer(const QString& key, qint64 fallback) const
+{
+    const auto value = object(key);
+    if (!value)
+        return fallback;
+    if (isNumber(*value) || value->typeId() == QMetaType::Bool)
+        return static_cast<qint64>(value->toDouble());
+    bool ok = false;
+    const qint64 parsed = value->toString().trimmed().toLongLong(&ok);
+    return ok ? parsed : fallback;
+}
+
+bool UserDefaults::boolean(const QString& key, bool fallback) const
+{
+    const auto value = object(key);
+    if (!value)
+        return fallback;
+    if (value->typeId() == QMetaType::Bool)
+        return value->toBool();
+    if (isNumber(*value))
+        return value->toDouble() != 0;
+    const QString text = value->toString().trimmed().toLower();
+    if (text == u"true" || text == u"yes" || text == u"1")
+        return true;
+    if (text == u"false" || text == u"no" || text == u"0")
+        return false;
+    return fallback;
+}
+
+void UserDefaults::set(const QString& key, const QVariant& value)
+{
+    if (!value.isValid()) {
+        remove(key);
+        return;
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        const QVariant current = m_settings->value(key);
+        if (sameValue(current, value))
+            return;
+        m_settings->setValue(key, value);
+    }
+    emit changed(key);
+}
+
+void UserDefaults::remove(const QString& key)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_settings->contains(key))
+            return;
+        m_settings->remove(key);
+    }
+    emit changed(key);
+}
+
+void UserDefaults::sync()
+{
+    QMutexLocker lock(&m_mutex);
+    m_settings->sync();
+}
+
+QString UserDefaults::filePath() const
+{
+    return m_settings->fileName();
+}

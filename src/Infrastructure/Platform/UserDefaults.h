@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QMutex>
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+// The user's preferences: flat keys ("sidebarFontSize", "shortcut.copy") with typed values.
+// A number written stays a number and a text stays a text when read back (native defaults on
+// macOS; a JSON file on Linux). Every write goes through here and emits `changed(key)` when the
+// stored value really changes. Reads from any thread; writes on the main thread.
+class UserDefaults : public QObject {
+    Q_OBJECT
+public:
+    // The app's own defaults, created on first use.
+    static UserDefaults& standard();
+
+    // A store in its own file, for tests and tools.
+    explicit UserDefaults(const QString& filePath, QObject* parent = nullptr);
+    ~UserDefaults() override;
+
+    // The stored value, or nothing when the key is unset.
+    std::optional<QVariant> object(const QString& key) const;
+    bool contains(const QString& key) const { return object(key).has_value(); }
+
+    // Typed reads. A value of another kind is converted where the conversion is lossless and
+    // obvious (the number 3 reads as text "3", the text "3" as the number 3, "true"/"YES"/"1" as
+    // true); anything else gives `fallback`.
+    QString string(const QString& key, const QString& fallback = {}) const;
+    double number(const QString& key, double fallback = 0) const;
+    qint64 integer(const QString& key, qint64 fallback = 0) const;
+    bool boolean(const QString& key, bool fallback = false) const;
+
+    // Stores `value` (text, number, Boolean, list or map); an invalid QVariant removes the key.
+    void set(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+
+    // Writes pending changes to disk now (quit, tests); otherwise writes happen soon after.
+    void sync();
+
+    QString filePath() const;
+
+signals:
+    void changed(const QString& key);
+
+private:
+    mutable QMutex m_mutex;
+    std::unique_ptr<QSettings> m_settings;
+};

@@ -1,0 +1,60 @@
+#include "Support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <sys/xattr.h>
+
+namespace TestSupport {
+
+void isolateUserFolders()
+{
+    QDir().mkpath(TESSAPLUME_TEST_SCRATCH);
+    static QTemporaryDir home(QStringLiteral(TESSAPLUME_TEST_SCRATCH "/home-XXXXXX"));
+    const QString root = home.path();
+    const auto setFolder = [&](const char* variable, const QString& relative) {
+        const QString path = root + relative;
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                        | QFileDevice::ExeOwner);
+        qputenv(variable, path.toUtf8());
+    };
+    setFolder("HOME", QString());
+    setFolder("XDG_CONFIG_HOME", "/.config");
+    setFolder("XDG_DATA_HOME", "/.local/share");
+    setFolder("XDG_STATE_HOME", "/.local/state");
+    setFolder("XDG_CACHE_HOME", "/.cache");
+    setFolder("XDG_RUNTIME_DIR", "/run");
+}
+
+std::unique_ptr<QTemporaryDir> makeScratchDir()
+{
+    QDir().mkpath(TESSAPLUME_TEST_SCRATCH);
+    auto dir = std::make_unique<QTemporaryDir>(QStringLiteral(TESSAPLUME_TEST_SCRATCH "/t-XXXXXX"));
+    EXPECT_TRUE(dir->isValid());
+    return dir;
+}
+
+bool supportsUserXattrs(const QString& folder)
+{
+    const QByteArray probe = QFile::encodeName(folder + "/.xattr-probe");
+    QFile file(QString::fromUtf8(probe));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.close();
+    const bool ok = ::setxattr(probe.constData(), "user.tessaplume.probe", "1", 1, 0) == 0;
+    QFile::remove(QString::fromUtf8(probe));
+    return ok;
+}
+
+void writeFile(const QString& path, const QByteArray& contents)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(contents), contents.size());
+}
+
+} // namespace TestSupport

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Helpers shared by every test executable.
+namespace TestSupport {
+
+// Points HOME and the XDG folders at a fresh folder of this process; called once before Qt starts.
+void isolateUserFolders();
+
+// A new empty folder on a disk-backed file system (the build tree), removed with the object.
+std::unique_ptr<QTemporaryDir> makeScratchDir();
+
+// Whether `folder` accepts user extended attributes (tmpfs and some overlays do not).
+bool supportsUserXattrs(const QString& folder);
+
+// Writes `contents` to `path`, creating parent folders; fails the calling test on error.
+void writeFile(const QString& path, const QByteArray& contents = {});
+
+} // namespace TestSupport
