@@ -1,6 +1,10 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 
+#include "Infrastructure/Logging/AppLog.h"
+
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -84,6 +88,16 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     m_settings = std::make_unique<QSettings>(filePath, jsonFormat());
+    if (m_settings->status() == QSettings::FormatError) {
+        // Keep the damaged file for the user instead of overwriting it with the next write.
+        m_settings.reset();
+        const QString aside = filePath + QStringLiteral(".corrupt-")
+                              + QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss");
+        QFile::rename(filePath, aside);
+        AppLog::error(LogCategory::general,
+                      QStringLiteral("user defaults unreadable, kept as ") + aside);
+        m_settings = std::make_unique<QSettings>(filePath, jsonFormat());
+    }
 }
 
 UserDefaults::~UserDefaults()
