@@ -1,4 +1,5 @@
 #include "Domain/Support/Localization.h"
+#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,4 +28,18 @@ TEST(Localization, PlaceholdersFillInOrder)
         EXPECT_EQ(L10n::fillPlaceholders(QString::fromUtf8(c.pattern), c.arguments),
                   QString::fromUtf8(c.expected))
             << c.pattern;
+}
+
+TEST(Localization, LoadedTableGivesTextsAndKeepsFallbacks)
+{
+    auto dir = TestSupport::makeScratchDir();
+    TestSupport::writeFile(dir->path() + "/en.json",
+                           R"({"common.ok": "OK", "transfer.count": "%lld of %lld files"})");
+    TestSupport::writeFile(dir->path() + "/broken.json", "[1, 2]");
+    ASSERT_TRUE(L10n::loadTable(dir->path() + "/en.json"));
+    EXPECT_FALSE(L10n::loadTable(dir->path() + "/broken.json"));
+    EXPECT_FALSE(L10n::loadTable(dir->path() + "/missing.json"));
+    EXPECT_EQ(L10n::text("common.ok"), "OK");
+    EXPECT_EQ(L10n::format("transfer.count", {"2", "9"}), "2 of 9 files");
+    EXPECT_EQ(L10n::text("common.unknown"), "common.unknown");
 }

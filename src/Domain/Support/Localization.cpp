@@ -1,19 +1,59 @@
 #include "Domain/Support/Localization.h"
 
-#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QReadWriteLock>
 
 #include <array>
 
+namespace {
+
+QReadWriteLock& tableLock()
+{
+    static QReadWriteLock lock;
+    return lock;
+}
+
+QHash<QString, QString>& table()
+{
+    static QHash<QString, QString> texts;
+    return texts;
+}
+
+} // namespace
+
 namespace L10n {
+
+bool loadTable(const QString& filePath)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject())
+        return false;
+    QHash<QString, QString> texts;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.value().isString())
+            texts.insert(it.key(), it.value().toString());
+    }
+    QWriteLocker lock(&tableLock());
+    table() = std::move(texts);
+    return true;
+}
 
 QString text(const char* key)
 {
-    return qtTrId(key);
+    return text(QString::fromUtf8(key));
 }
 
 QString text(const QString& key)
 {
-    return qtTrId(key.toUtf8().constData());
+    QReadLocker lock(&tableLock());
+    return table().value(key, key);
 }
 
 QString format(const QString& key, const QStringList& arguments)

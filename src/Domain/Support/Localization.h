@@ -3,9 +3,13 @@
 #include <QString>
 #include <QStringList>
 
-// User-visible texts are looked up by dotted keys ("filelist.menu.copy"); a key without a text in
-// the loaded tables stands for itself. Any thread.
+// User-visible texts are looked up by dotted keys ("filelist.menu.copy") in the text table the
+// app loads at start; a key without a text stands for itself. Any thread.
 namespace L10n {
+
+// Replaces the text table with the flat JSON object in `filePath` (key → text). Returns false,
+// keeping the current table, when the file cannot be read or is not such an object.
+bool loadTable(const QString& filePath);
 
 // The text for `key`, or `key` itself.
 QString text(const char* key);
