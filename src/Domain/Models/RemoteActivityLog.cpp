@@ -1,6 +1,7 @@
 #include "Domain/Models/RemoteActivityLog.h"
 
 #include <QMutex>
+#include <QThread>
 
 namespace {
 
@@ -25,6 +26,7 @@ RemoteActivityLog::RemoteActivityLog(const QString& tag, QObject* parent)
 
 void RemoteActivityLog::append(const QString& message, Level level)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     Entry entry{QUuid::createUuid(), QDateTime::currentDateTimeUtc(), level, message};
     m_entries.append(entry);
     emit entriesChanged();
