@@ -33,8 +33,8 @@ void NotificationCenter::post(const QString& name, const QVariant& object,
 {
     Notification notification{name, object, userInfo};
     if (!MainThread::isCurrent()) {
-        QMetaObject::invokeMethod(this, [this, notification] { deliver(notification); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, notification] { deliver(notification); }, Qt::QueuedConnection);
         return;
     }
     deliver(notification);

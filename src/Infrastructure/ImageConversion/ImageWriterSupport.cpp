@@ -2,6 +2,8 @@
 
 #include <QImageWriter>
 
+#include <libheif/heif.h>
+
 namespace ImageWriterSupport {
 
 QStringList typeIdentifiersForWriterFormats(const QList<QByteArray>& formats)
@@ -32,7 +34,11 @@ QStringList typeIdentifiersForWriterFormats(const QList<QByteArray>& formats)
 
 QStringList writableTypeIdentifiers()
 {
-    return typeIdentifiersForWriterFormats(QImageWriter::supportedImageFormats());
+    QList<QByteArray> formats = QImageWriter::supportedImageFormats();
+    // Qt has no HEIC writer here; HEIC is written through libheif when it has an HEVC encoder.
+    if (heif_have_encoder_for_format(heif_compression_HEVC))
+        formats.append("heic");
+    return typeIdentifiersForWriterFormats(formats);
 }
 
 const ImageEncodingSupport& current()

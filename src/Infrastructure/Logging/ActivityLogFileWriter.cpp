@@ -19,10 +19,9 @@ ActivityLogFileWriter& ActivityLogFileWriter::shared()
 
 void ActivityLogFileWriter::installAsRemoteActivitySink()
 {
-    RemoteActivityLog::setFileSink([](const QDateTime& time, const QString& levelWord,
-                                      const QString& tag, const QString& message) {
-        shared().append(time, levelWord, tag, message);
-    });
+    RemoteActivityLog::setFileSink(
+        [](const QDateTime& time, const QString& levelWord, const QString& tag,
+           const QString& message) { shared().append(time, levelWord, tag, message); });
 }
 
 void ActivityLogFileWriter::append(const QString& levelWord, const QString& tag,

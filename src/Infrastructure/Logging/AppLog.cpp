@@ -5,17 +5,28 @@
 QString logCategoryTag(LogCategory category)
 {
     switch (category) {
-    case LogCategory::remoteConnection: return QStringLiteral("RemoteConnection");
-    case LogCategory::urlAction: return QStringLiteral("URLAction");
-    case LogCategory::menuBar: return QStringLiteral("MenuBar");
-    case LogCategory::transfer: return QStringLiteral("Transfer");
-    case LogCategory::update: return QStringLiteral("Update");
-    case LogCategory::sidebar: return QStringLiteral("Sidebar");
-    case LogCategory::navigation: return QStringLiteral("Navigation");
-    case LogCategory::fileList: return QStringLiteral("FileList");
-    case LogCategory::panel: return QStringLiteral("Panel");
-    case LogCategory::lifecycle: return QStringLiteral("Lifecycle");
-    case LogCategory::general: return QStringLiteral("General");
+    case LogCategory::remoteConnection:
+        return QStringLiteral("RemoteConnection");
+    case LogCategory::urlAction:
+        return QStringLiteral("URLAction");
+    case LogCategory::menuBar:
+        return QStringLiteral("MenuBar");
+    case LogCategory::transfer:
+        return QStringLiteral("Transfer");
+    case LogCategory::update:
+        return QStringLiteral("Update");
+    case LogCategory::sidebar:
+        return QStringLiteral("Sidebar");
+    case LogCategory::navigation:
+        return QStringLiteral("Navigation");
+    case LogCategory::fileList:
+        return QStringLiteral("FileList");
+    case LogCategory::panel:
+        return QStringLiteral("Panel");
+    case LogCategory::lifecycle:
+        return QStringLiteral("Lifecycle");
+    case LogCategory::general:
+        return QStringLiteral("General");
     }
     return QStringLiteral("General");
 }
@@ -29,7 +40,8 @@ void writeSystemLog(int priority, LogCategory category, const QString& message)
         return true;
     }();
     (void)opened;
-    const QByteArray line = ('[' + logCategoryTag(category) + QStringLiteral("] ") + message).toUtf8();
+    const QByteArray line =
+        ('[' + logCategoryTag(category) + QStringLiteral("] ") + message).toUtf8();
     ::syslog(priority, "%s", line.constData());
 }
 
