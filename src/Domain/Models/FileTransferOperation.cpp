@@ -15,7 +15,8 @@ QString rawName(FileTransferOperation operation)
 template <>
 std::optional<FileTransferOperation> fromRaw<FileTransferOperation>(const QString& raw)
 {
-    for (FileTransferOperation operation : {FileTransferOperation::move, FileTransferOperation::copy}) {
+    for (FileTransferOperation operation :
+         {FileTransferOperation::move, FileTransferOperation::copy}) {
         if (rawName(operation) == raw)
             return operation;
     }
