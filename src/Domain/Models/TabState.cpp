@@ -1,0 +1,120 @@
+#include "Domain/Models/TabState.h"
+
+#include <QFileInfo>
+#include <QMetaProperty>
+#include <QStorageInfo>
+
+namespace {
+
+const char* const kConnectionNameProperty = "connectionName";
+
+QString lastPathComponent(const QUrl& url)
+{
+    QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    if (path == QLatin1String("/"))
+        return path;
+    return path.section(u'/', -1);
+}
+
+} // namespace
+
+TabState::TabState(const QUuid& id, const QUrl& initialURL, const QString& viewModeRaw,
+                   double iconSize, QObject* viewModel, QObject* parent)
+    : QObject(parent)
+    , m_id(id)
+    , m_initialURL(initialURL)
+    , m_history(initialURL)
+    , m_viewModeRaw(viewModeRaw)
+    , m_iconSize(iconSize)
+    , m_viewModel(viewModel)
+{
+    if (m_viewModel)
+        m_viewModel->setParent(this);
+}
+
+void TabState::setHistory(const NavigationHistory& history)
+{
+    if (m_history == history)
+        return;
+    const QUrl previousCurrent = m_history.current;
+    m_history = history;
+    emit historyChanged();
+    if (m_history.current != previousCurrent && !isRemote())
+        emit displayNameChanged();
+}
+
+void TabState::push(const QUrl& url)
+{
+    NavigationHistory next = m_history;
+    next.push(url);
+    setHistory(next);
+}
+
+std::optional<QUrl> TabState::goBack()
+{
+    NavigationHistory next = m_history;
+    std::optional<QUrl> target = next.goBack();
+    setHistory(next);
+    return target;
+}
+
+std::optional<QUrl> TabState::goForward()
+{
+    NavigationHistory next = m_history;
+    std::optional<QUrl> target = next.goForward();
+    setHistory(next);
+    return target;
+}
+
+void TabState::setViewModeRaw(const QString& raw)
+{
+    if (m_viewModeRaw == raw)
+        return;
+    m_viewModeRaw = raw;
+    emit viewModeChanged();
+}
+
+void TabState::setIconSize(double size)
+{
+    if (m_iconSize == size)
+        return;
+    m_iconSize = size;
+    emit iconSizeChanged();
+}
+
+void TabState::setRemoteBrowser(QObject* browser)
+{
+    if (m_remoteBrowser == browser)
+        return;
+    disconnect(m_remoteNameConnection);
+    if (m_remoteBrowser)
+        m_remoteBrowser->deleteLater();
+    m_remoteBrowser = browser;
+    if (browser) {
+        browser->setParent(this);
+        const QMetaObject* meta = browser->metaObject();
+        const int index = meta->indexOfProperty(kConnectionNameProperty);
+        if (index >= 0 && meta->property(index).hasNotifySignal()) {
+            const QMetaMethod changed =
+                metaObject()->method(metaObject()->indexOfSignal("displayNameChanged()"));
+            m_remoteNameConnection =
+                connect(browser, meta->property(index).notifySignal(), this, changed);
+        }
+    }
+    emit remoteBrowserChanged();
+    emit displayNameChanged();
+}
+
+QString TabState::displayName() const
+{
+    if (m_remoteBrowser)
+        return m_remoteBrowser->property(kConnectionNameProperty).toString();
+    const QString component = lastPathComponent(m_history.current);
+    if (!component.isEmpty() && component != QLatin1String("/"))
+        return component;
+    const QStorageInfo volume(m_history.current.toLocalFile());
+    const QString name = volume.isValid() ? volume.displayName() : QString();
+    return name.isEmpty() ? QStringLiteral("/") : name;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Domain/Models/NavigationHistory.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <optional>
+
+// The live state of one tab: its history, how it presents a folder, the file list model of its
+// local folder and, while it browses a saved remote connection, the remote browser model. The
+// navigation coordinator keeps the tabs of each panel and navigates through the tab's history;
+// the panel views read the tab.
+//
+// The two content models belong to layers above this one, so the tab holds them as QObjects it
+// owns: the file list model is handed in at construction and kept for the tab's whole life (also
+// while the tab is remote); the remote browser model comes and goes with a remote session and is
+// expected to expose its connection's name as the `connectionName` property (with a NOTIFY
+// signal), which titles the tab.
+//
+// Main thread only. Setters given the value already held emit nothing, so the views and the
+// session autosave react only to real changes.
+class TabState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QUuid id READ id CONSTANT)
+    Q_PROPERTY(NavigationHistory history READ history WRITE setHistory NOTIFY historyChanged)
+    Q_PROPERTY(QString viewModeRaw READ viewModeRaw WRITE setViewModeRaw NOTIFY viewModeChanged)
+    Q_PROPERTY(double iconSize READ iconSize WRITE setIconSize NOTIFY iconSizeChanged)
+    Q_PROPERTY(QObject* viewModel READ viewModel CONSTANT)
+    Q_PROPERTY(QObject* remoteBrowser READ remoteBrowser WRITE setRemoteBrowser NOTIFY
+                   remoteBrowserChanged)
+    Q_PROPERTY(QString displayName READ displayName NOTIFY displayNameChanged)
+
+public:
+    static constexpr double kDefaultIconSize = 64.0;
+
+    // A tab at `initialURL`: its history starts there (standardised) with nothing back or
+    // forward; no remote browser. `viewModel` is the file list model made for `initialURL` as
+    // given (not standardised) on a repository of its own; the tab takes ownership of it.
+    // A tab the user opens gets a new UUID, the list presentation and `kDefaultIconSize`.
+    TabState(const QUuid& id, const QUrl& initialURL, const QString& viewModeRaw, double iconSize,
+             QObject* viewModel = nullptr, QObject* parent = nullptr);
+
+    QUuid id() const { return m_id; }
+    // The URL the tab was made at, as given.
+    QUrl initialURL() const { return m_initialURL; }
+
+    // `history().current` is the folder the tab shows.
+    const NavigationHistory& history() const { return m_history; }
+    void setHistory(const NavigationHistory& history);
+    // History steps applied to the tab's own history; each notifies only when it moved.
+    void push(const QUrl& url);
+    std::optional<QUrl> goBack();
+    std::optional<QUrl> goForward();
+
+    // The presentation's raw name ("icon", "list", "column", "gallery").
+    QString viewModeRaw() const { return m_viewModeRaw; }
+    void setViewModeRaw(const QString& raw);
+
+    // Item size in points of the icon presentation.
+    double iconSize() const { return m_iconSize; }
+    void setIconSize(double size);
+
+    // The file list model of the tab's local folder; fixed, owned by the tab.
+    QObject* viewModel() const { return m_viewModel; }
+
+    // The remote browser model while the tab shows a folder of a saved remote connection, else
+    // null. The tab owns the model it is given; replacing or clearing it deletes the old one
+    // once control returns to the event loop (it may be the caller).
+    QObject* remoteBrowser() const { return m_remoteBrowser; }
+    void setRemoteBrowser(QObject* browser);
+    bool isRemote() const { return m_remoteBrowser != nullptr; }
+
+    // The tab's title: the remote connection's name for a remote tab; otherwise the last path
+    // component of the current folder; for the root, its volume's name, or "/" when the volume
+    // has none.
+    QString displayName() const;
+
+signals:
+    void historyChanged();
+    void viewModeChanged();
+    void iconSizeChanged();
+    void remoteBrowserChanged();
+    void displayNameChanged();
+
+private:
+    const QUuid m_id;
+    const QUrl m_initialURL;
+    NavigationHistory m_history;
+    QString m_viewModeRaw;
+    double m_iconSize;
+    QObject* const m_viewModel;
+    QPointer<QObject> m_remoteBrowser;
+    QMetaObject::Connection m_remoteNameConnection;
+};

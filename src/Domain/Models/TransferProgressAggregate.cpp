@@ -1,0 +1,48 @@
+#include "Domain/Models/TransferProgressAggregate.h"
+
+void TransferProgressAggregate::beginItem(const CounterPtr& counter)
+{
+    std::lock_guard lock(m_mutex);
+    m_state.inFlight.insert(counter.get(), counter);
+}
+
+void TransferProgressAggregate::commit(const CounterPtr& counter, qint64 count)
+{
+    std::lock_guard lock(m_mutex);
+    m_state.committed += count;
+    m_state.inFlight.remove(counter.get());
+}
+
+void TransferProgressAggregate::abandon(const CounterPtr& counter)
+{
+    std::lock_guard lock(m_mutex);
+    m_state.inFlight.remove(counter.get());
+}
+
+void TransferProgressAggregate::addCommitted(qint64 count)
+{
+    std::lock_guard lock(m_mutex);
+    m_state.committed += count;
+}
+
+void TransferProgressAggregate::reset()
+{
+    std::lock_guard lock(m_mutex);
+    m_state = State();
+}
+
+qint64 TransferProgressAggregate::progressCount() const
+{
+    std::lock_guard lock(m_mutex);
+    qint64 count = m_state.committed;
+    // Each counter's lock is taken inside the aggregate's: the one permitted order.
+    for (const CounterPtr& counter : m_state.inFlight)
+        count += counter->value();
+    return count;
+}
+
+TransferProgressAggregate::State TransferProgressAggregate::state() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state;
+}
