@@ -15,6 +15,23 @@ set(TESSAPLUME_PCH_HEADERS
 )
 
 # tessaplume_layer(NAME DIR DEPENDS ...): every .cpp under DIR belongs to the layer.
+# Reruns moc's scan of `target` whenever its globbed source list changes: moc's own dependency
+# file lists only the sources it saw, so a source added after the first configure would be
+# compiled without its moc output.
+function(tessaplume_autogen_tracks_sources target)
+    get_target_property(sources ${target} SOURCES)
+    string(REPLACE ";" "\n" listing "${sources}")
+    set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
+    set(previous "")
+    if(EXISTS "${stamp}")
+        file(READ "${stamp}" previous)
+    endif()
+    if(NOT previous STREQUAL listing)
+        file(WRITE "${stamp}" "${listing}")
+        file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+    endif()
+endfunction()
+
 function(tessaplume_layer name dir)
     cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -25,4 +42,5 @@ function(tessaplume_layer name dir)
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
     tessaplume_warnings(${name})
     target_precompile_headers(${name} PRIVATE ${TESSAPLUME_PCH_HEADERS})
+    tessaplume_autogen_tracks_sources(${name})
 endfunction()
