@@ -39,7 +39,8 @@ TEST(ThemeSettings, TablesHoldTheThemeKeys)
               ThemeSettings::KeyKind::boolean);
     EXPECT_EQ(ThemeSettings::kindOfKey("sidebarBackgroundImageFilename"),
               ThemeSettings::KeyKind::image);
-    for (const char* outside : {"tabBarActiveOutlineOpacity", "pathBarFillColor", "quadSplitHRatio"})
+    for (const char* outside :
+         {"tabBarActiveOutlineOpacity", "pathBarFillColor", "quadSplitHRatio"})
         EXPECT_FALSE(ThemeSettings::kindOfKey(outside)) << outside;
 }
 
@@ -54,7 +55,9 @@ TEST(ThemeSettings, CompletenessCountsPresenceOnly)
     for (auto remove : {+[](ThemeSettings& t) { t.strings.remove("focusColor"); },
                         +[](ThemeSettings& t) { t.doubles.remove("sidebarBackgroundOpacity"); },
                         +[](ThemeSettings& t) { t.bools.remove("tabBarMatchesFilePanel"); },
-                        +[](ThemeSettings& t) { t.images.remove("sidebarBackgroundImageFilename"); },
+                        +[](ThemeSettings& t) {
+                            t.images.remove("sidebarBackgroundImageFilename");
+                        },
                         +[](ThemeSettings& t) { t.strings.clear(); }}) {
         ThemeSettings incomplete = completeTheme();
         remove(incomplete);
@@ -114,15 +117,25 @@ TEST(ThemeBundleManifest, WritesIsoDatesPrettyAndSorted)
 
 TEST(ThemeBundleManifest, StrictReading)
 {
-    const char* broken[] = {
-        R"({"formatVersion":1,"themeName":"a","appVersion":"1","appBuild":"1"})",
-        R"({"formatVersion":1,"themeName":"a","appVersion":"1","appBuild":1,"createdAt":"2026-03-01T09:30:00Z"})",
-        R"({"formatVersion":1,"themeName":"a","appVersion":"1","appBuild":"1","createdAt":"2026-03-01T09:30:00.5Z"})",
-        R"({"formatVersion":1,"themeName":"a","appVersion":"1","appBuild":"1","createdAt":794000000})",
-        R"({"formatVersion":"1","themeName":"a","appVersion":"1","appBuild":"1","createdAt":"2026-03-01T09:30:00Z"})",
+    // Each row breaks one member of an otherwise valid manifest.
+    const QByteArray valid = R"({"formatVersion":1,"themeName":"a","appVersion":"1",)"
+                             R"("appBuild":"1","createdAt":"2026-03-01T09:30:00Z"})";
+    EXPECT_NO_THROW(ThemeBundleManifest::fromJson(valid));
+    const std::pair<const char*, const char*> faults[] = {
+        {R"(,"createdAt":"2026-03-01T09:30:00Z")", ""},
+        {R"("appBuild":"1")", R"("appBuild":1)"},
+        {"09:30:00Z", "09:30:00.5Z"},
+        {R"("2026-03-01T09:30:00Z")", "794000000"},
+        {R"("formatVersion":1)", R"("formatVersion":"1")"},
+        {R"("themeName":"a",)", ""},
     };
-    for (const char* json : broken)
-        EXPECT_THROW(ThemeBundleManifest::fromJson(json), JsonDecodingError) << json;
+    for (const auto& [from, to] : faults) {
+        QByteArray broken = valid;
+        broken.replace(from, to);
+        ASSERT_NE(broken, valid) << from;
+        EXPECT_THROW(ThemeBundleManifest::fromJson(broken), JsonDecodingError)
+            << broken.constData();
+    }
 
     struct Row {
         qint64 version;

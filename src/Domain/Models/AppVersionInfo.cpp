@@ -29,7 +29,8 @@ QJsonObject AppVersionInfo::encode() const
     if (minimumOSVersion)
         object.insert(QStringLiteral("minimumOSVersion"), *minimumOSVersion);
     if (releaseNotesURL)
-        object.insert(QStringLiteral("releaseNotesURL"), releaseNotesURL->toString(QUrl::FullyEncoded));
+        object.insert(QStringLiteral("releaseNotesURL"),
+                      releaseNotesURL->toString(QUrl::FullyEncoded));
     if (publishedAt)
         object.insert(QStringLiteral("publishedAt"), *publishedAt);
     return object;
