@@ -14,7 +14,10 @@ struct FileAttributeToggle {
     PermissionBit bit = PermissionBit::read;
 
     static FileAttributeToggle hidden(bool value) { return {Kind::hidden, value}; }
-    static FileAttributeToggle hiddenExtension(bool value) { return {Kind::hiddenExtension, value}; }
+    static FileAttributeToggle hiddenExtension(bool value)
+    {
+        return {Kind::hiddenExtension, value};
+    }
     static FileAttributeToggle locked(bool value) { return {Kind::locked, value}; }
     static FileAttributeToggle permission(PermissionWho who, PermissionBit bit, bool value)
     {

@@ -2,14 +2,15 @@
 
 TagColor FileTag::color() const
 {
+    using L1 = QLatin1StringView;
     static const struct {
-        QLatin1StringView name;
+        L1 name;
         TagColor color;
     } table[] = {
-        {QLatin1StringView("Red"), TagColor::red},       {QLatin1StringView("Orange"), TagColor::orange},
-        {QLatin1StringView("Yellow"), TagColor::yellow}, {QLatin1StringView("Green"), TagColor::green},
-        {QLatin1StringView("Blue"), TagColor::blue},     {QLatin1StringView("Purple"), TagColor::purple},
-        {QLatin1StringView("Gray"), TagColor::gray},
+        {L1("Red"), TagColor::red},       {L1("Orange"), TagColor::orange},
+        {L1("Yellow"), TagColor::yellow}, {L1("Green"), TagColor::green},
+        {L1("Blue"), TagColor::blue},     {L1("Purple"), TagColor::purple},
+        {L1("Gray"), TagColor::gray},
     };
     for (const auto& entry : table) {
         if (name == entry.name)

@@ -76,11 +76,11 @@ void ExtendedAttributes::set(const QString& path, const QString& name, const QBy
 {
     const QByteArray file = QFile::encodeName(path);
     const QByteArray key = systemName(name);
+    const size_t length = size_t(value.size());
     const int result =
         links == Links::follow
-            ? ::setxattr(file.constData(), key.constData(), value.constData(), size_t(value.size()), 0)
-            : ::lsetxattr(file.constData(), key.constData(), value.constData(), size_t(value.size()),
-                          0);
+            ? ::setxattr(file.constData(), key.constData(), value.constData(), length, 0)
+            : ::lsetxattr(file.constData(), key.constData(), value.constData(), length, 0);
     if (result != 0)
         fail("setxattr", path, name);
 }

@@ -108,7 +108,8 @@ TEST_F(FileItemReaderTest, TagsFromTheAttribute)
     REQUIRE_XATTRS();
     TestSupport::writeFile(path("a.txt"));
     writeTags("a.txt", {"Work", "Blue\n0", "Rot\n2", "Plans\n +3 \n", "Old\n-1", "Red\n6"});
-    StandardTag::setLocalizedNames({"Keine", "Grau", "Grün", "Lila", "Blau", "Gelb", "Rot", "Orange"});
+    StandardTag::setLocalizedNames(
+        {"Keine", "Grau", "Gr\u00fcn", "Lila", "Blau", "Gelb", "Rot", "Orange"});
     const FileItem item = FileItemReader::read(url("a.txt"), false);
     StandardTag::setLocalizedNames({});
     EXPECT_EQ(item.tagNames, (QStringList{"Work", "Blue", "Rot", "Plans", "Old", "Red"}));
@@ -138,7 +139,8 @@ TEST_F(FileItemReaderTest, DamagedTagAttributesGiveNoTags)
     };
     for (const QByteArray& value : values) {
         ExtendedAttributes::set(path("a.txt"), tagsName, value);
-        EXPECT_TRUE(FileItemReader::tagEntries(url("a.txt")).isEmpty()) << value.toHex().constData();
+        EXPECT_TRUE(FileItemReader::tagEntries(url("a.txt")).isEmpty())
+            << value.toHex().constData();
         EXPECT_TRUE(FileItemReader::read(url("a.txt"), false).tagColorIndices.isEmpty());
     }
 }

@@ -57,12 +57,14 @@ TEST_F(ExtendedAttributesTest, SetGetSizeListRemove)
     ExtendedAttributes::set(m_file, tags, QByteArray());
     EXPECT_EQ(ExtendedAttributes::get(m_file, tags), QByteArray());
     ExtendedAttributes::remove(m_file, tags);
-    EXPECT_EQ(ExtendedAttributes::list(m_file), QStringList{QStringLiteral("com.apple.FinderInfo")});
+    EXPECT_EQ(ExtendedAttributes::list(m_file),
+              QStringList{QStringLiteral("com.apple.FinderInfo")});
 }
 
 TEST_F(ExtendedAttributesTest, ErrorsCarryTheErrorNumber)
 {
-    const auto errorOf = [](const std::function<void()>& call) -> std::optional<ExtendedAttributeError> {
+    using Failure = std::optional<ExtendedAttributeError>;
+    const auto errorOf = [](const std::function<void()>& call) -> Failure {
         try {
             call();
         } catch (const ExtendedAttributeError& error) {

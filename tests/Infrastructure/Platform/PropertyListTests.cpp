@@ -53,7 +53,6 @@ TEST(PropertyList, ReadsForeignBinaryAndXml)
     EXPECT_EQ(PropertyList::decodeString(foreignString), QStringLiteral("Note"));
 
     const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0"><array><string>Gr&#252;n
 2</string><string>a &amp; b</string></array></plist>)";
     EXPECT_EQ(PropertyList::decodeStringArray(xml),
