@@ -60,6 +60,7 @@ FileItem FileItemReader::read(const QUrl& url, bool isUbiquitous)
     FileItem item;
     item.url = url;
     const QString path = url.toLocalFile();
+    const QString component = lastComponent(path);
 
     struct statx info {};
     const bool haveInfo = !path.isEmpty() && statItem(path, info, false);
@@ -72,7 +73,7 @@ FileItem FileItemReader::read(const QUrl& url, bool isUbiquitous)
         item.creationDate = toDate(info, STATX_BTIME, info.stx_btime);
         item.accessDate = toDate(info, STATX_ATIME, info.stx_atime);
         item.addedDate = toDate(info, STATX_CTIME, info.stx_ctime);
-        item.contentType = contentType(lastComponent(path), type);
+        item.contentType = contentType(component, type);
     }
 
     const QList<FileItem::TagEntry> entries = tagEntries(url);
@@ -86,7 +87,6 @@ FileItem FileItemReader::read(const QUrl& url, bool isUbiquitous)
         item.hasCustomIcon = readHasCustomIcon(url);
 
     item.isUbiquitous = isUbiquitous;
-    const QString component = lastComponent(path);
     if (!isUbiquitous) {
         item.name = component;
     } else if (const std::optional<QString> original = FileItem::cloudPlaceholderName(component)) {
