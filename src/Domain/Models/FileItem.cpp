@@ -1,0 +1,119 @@
+#include "Domain/Models/FileItem.h"
+
+#include "Domain/Models/StandardTag.h"
+
+#include <QHashFunctions>
+
+const QString& FileItem::downloadingStatusNotDownloaded()
+{
+    static const QString text = QStringLiteral("NSURLUbiquitousItemDownloadingStatusNotDownloaded");
+    return text;
+}
+
+const QString& FileItem::downloadingStatusDownloaded()
+{
+    static const QString text = QStringLiteral("NSURLUbiquitousItemDownloadingStatusDownloaded");
+    return text;
+}
+
+const QString& FileItem::downloadingStatusCurrent()
+{
+    static const QString text = QStringLiteral("NSURLUbiquitousItemDownloadingStatusCurrent");
+    return text;
+}
+
+bool FileItem::isCloudOnly() const
+{
+    return isUbiquitous && downloadingStatusRaw == downloadingStatusNotDownloaded();
+}
+
+QList<int> FileItem::coloredTagIndices() const
+{
+    QList<int> colored;
+    for (int index : tagColorIndices) {
+        if (index >= 1)
+            colored.append(index);
+    }
+    return colored;
+}
+
+bool FileItem::isApplicationBundle() const
+{
+    return isApplicationBundle(contentType, isDirectory, url.path());
+}
+
+bool FileItem::isApplicationBundle(const std::optional<QString>& contentType, bool isDirectory,
+                                   const QString& path)
+{
+    // The MIME database knows no application-bundle folder type; AppImages and desktop entries
+    // are single files and must not send a trashed file to the uninstaller.
+    Q_UNUSED(contentType);
+    if (!isDirectory)
+        return false;
+    QStringView trimmed(path);
+    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    const QStringView last = trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
+    const qsizetype dot = last.lastIndexOf(u'.');
+    // A leading dot starts a hidden name, not an extension.
+    if (dot <= 0)
+        return false;
+    return last.mid(dot + 1).compare(u"app", Qt::CaseInsensitive) == 0;
+}
+
+FileItem::TagEntry FileItem::parseTagEntry(const QString& entry)
+{
+    const qsizetype newline = entry.indexOf(u'\n');
+    if (newline < 0)
+        return {entry, 0};
+    const QString remainder = entry.mid(newline + 1).trimmed();
+    // Optional sign then digits only: toInt alone would also take blanks inside the text.
+    bool digitsOnly = !remainder.isEmpty();
+    for (qsizetype i = 0; i < remainder.size() && digitsOnly; ++i) {
+        const QChar c = remainder.at(i);
+        const bool sign = i == 0 && (c == u'+' || c == u'-') && remainder.size() > 1;
+        digitsOnly = sign || (c >= u'0' && c <= u'9');
+    }
+    bool ok = false;
+    const int index = digitsOnly ? remainder.toInt(&ok, 10) : 0;
+    return {entry.left(newline), ok ? index : 0};
+}
+
+QList<int> FileItem::colorIndices(const QList<TagEntry>& entries)
+{
+    QList<int> indices;
+    indices.reserve(entries.size());
+    for (const TagEntry& entry : entries)
+        indices.append(StandardTag::colorIndex(entry.first).value_or(entry.second));
+    return indices;
+}
+
+std::optional<QString> FileItem::cloudPlaceholderName(const QString& component)
+{
+    static const QLatin1StringView suffix(".icloud");
+    if (!component.startsWith(u'.') || !component.endsWith(suffix))
+        return std::nullopt;
+    const qsizetype length = component.size() - 1 - suffix.size();
+    return length > 0 ? component.mid(1, length) : QString();
+}
+
+bool FileItem::customIconFlag(const QByteArray& finderInfo)
+{
+    if (finderInfo.size() < 10)
+        return false;
+    return (static_cast<unsigned char>(finderInfo.at(8)) & 0x04) != 0;
+}
+
+bool operator==(const FileItem& a, const FileItem& b)
+{
+    return a.url == b.url && a.tagNames == b.tagNames && a.tagColorIndices == b.tagColorIndices
+        && a.hasCustomIcon == b.hasCustomIcon && a.size == b.size
+        && a.modificationDate == b.modificationDate && a.isUbiquitous == b.isUbiquitous
+        && a.downloadingStatusRaw == b.downloadingStatusRaw && a.isAlias == b.isAlias
+        && a.aliasTargetIsDirectory == b.aliasTargetIsDirectory;
+}
+
+size_t qHash(const FileItem& item, size_t seed) noexcept
+{
+    return qHash(item.url, seed);
+}

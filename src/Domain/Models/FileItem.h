@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+// One entry of a local folder listing: the value the file-system repository returns for every
+// child of a folder, that the file list model keeps and that search results are made of.
+//
+// Built from the file system by `FileItemReader::read` (Infrastructure); this record holds the
+// fields and the pure rules. Identified by its URL; two items are equal only while the fields a
+// listing shows are unchanged (see operator==). Plain value: copy freely, any thread.
+struct FileItem {
+    // One tag as stored in the tag attribute: its name and the colour index written with it.
+    using TagEntry = std::pair<QString, int>;
+
+    QUrl url;
+    // The last path component; for a cloud placeholder the name of the file it stands for.
+    QString name;
+    // The item itself, not the target of a symbolic link.
+    bool isDirectory = false;
+    // Logical size in bytes; absent for folders and when unreadable. The only field that changes
+    // after creation: the file list model stores computed folder sizes here.
+    std::optional<qint64> size;
+    std::optional<QDateTime> modificationDate;
+    std::optional<QDateTime> creationDate;
+    std::optional<QDateTime> accessDate;
+    std::optional<QDateTime> addedDate;
+    // MIME type name ("text/plain", "inode/directory"); shared, so copies cost nothing.
+    std::optional<QString> contentType;
+    QStringList tagNames;
+    // One colour index per tag name, same order (0 = no colour).
+    QList<int> tagColorIndices;
+    // The custom-icon flag, read only for coloured folders.
+    bool hasCustomIcon = false;
+    // Whether the caller said the item lies in a cloud-synchronised container.
+    bool isUbiquitous = false;
+    // Absent unless `isUbiquitous`; then one of the downloading-status texts below.
+    std::optional<QString> downloadingStatusRaw;
+    bool isAlias = false;
+    // Absent unless the alias was resolved; then whether its target is a folder.
+    std::optional<bool> aliasTargetIsDirectory;
+    // Absent unless the alias was resolved; then the target's path.
+    std::optional<QString> resolvedAliasTargetPath;
+
+    // Downloading-status texts of cloud items.
+    static const QString& downloadingStatusNotDownloaded();
+    static const QString& downloadingStatusDownloaded();
+    static const QString& downloadingStatusCurrent();
+
+    const QUrl& id() const { return url; }
+
+    // In a cloud container and known not to be downloaded.
+    bool isCloudOnly() const;
+    // The entries of `tagColorIndices` that are 1 or more, in order, duplicates kept.
+    QList<int> coloredTagIndices() const;
+    // A folder whose extension is "app" in any case (this platform has no application-bundle
+    // content type, so the name rule decides).
+    bool isApplicationBundle() const;
+
+    // The rule of `isApplicationBundle`, for a path that was not listed.
+    static bool isApplicationBundle(const std::optional<QString>& contentType, bool isDirectory,
+                                    const QString& path);
+
+    // Parses one entry of the tag attribute: the text before the first line feed is the name,
+    // the rest, trimmed, a signed decimal colour index (0 when empty, not a number or overflowing).
+    static TagEntry parseTagEntry(const QString& entry);
+
+    // The colour of each tag: the standard index of a standard name (English or the user's
+    // language) whatever was stored, else the stored index.
+    static QList<int> colorIndices(const QList<TagEntry>& entries);
+
+    // For a last path component ".name.icloud", the name of the file the placeholder stands for
+    // ("name"; a component too short for both parts gives ""); nothing for any other component.
+    static std::optional<QString> cloudPlaceholderName(const QString& component);
+
+    // The custom-icon flag of Finder info bytes: bit 0x04 of byte 8; false below 10 bytes.
+    static bool customIconFlag(const QByteArray& finderInfo);
+
+    // Compares url, tagNames, tagColorIndices, hasCustomIcon, size, modificationDate,
+    // isUbiquitous, downloadingStatusRaw, isAlias, aliasTargetIsDirectory; nothing else.
+    friend bool operator==(const FileItem& a, const FileItem& b);
+};
+
+// Uses the URL alone, like the identity.
+size_t qHash(const FileItem& item, size_t seed = 0) noexcept;
+
+template <>
+struct std::hash<FileItem> {
+    size_t operator()(const FileItem& item) const noexcept { return qHash(item); }
+};

@@ -1,0 +1,183 @@
+#include "Infrastructure/FileSystem/FileItemReader.h"
+
+#include "Infrastructure/Platform/ExtendedAttributeError.h"
+#include "Infrastructure/Platform/ExtendedAttributes.h"
+#include "Infrastructure/Platform/PropertyList.h"
+
+#include <QFile>
+#include <QMimeDatabase>
+#include <QTimeZone>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+std::optional<QDateTime> toDate(const struct statx& info, unsigned int field,
+                                const struct statx_timestamp& stamp)
+{
+    if ((info.stx_mask & field) == 0)
+        return std::nullopt;
+    const qint64 msecs = qint64(stamp.tv_sec) * 1000 + qint64(stamp.tv_nsec) / 1000000;
+    return QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc());
+}
+
+bool statItem(const QString& path, struct statx& info, bool followLinks)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const int flags = AT_NO_AUTOMOUNT | (followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
+    return ::statx(AT_FDCWD, file.constData(), flags, STATX_BASIC_STATS | STATX_BTIME, &info) == 0
+        && (info.stx_mask & STATX_TYPE) != 0;
+}
+
+// The last path component as the item is named in its folder; "/" for the root.
+QString lastComponent(const QString& path)
+{
+    QStringView trimmed(path);
+    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    const qsizetype slash = trimmed.lastIndexOf(u'/');
+    const QStringView last = trimmed.mid(slash + 1);
+    return last.isEmpty() ? trimmed.toString() : last.toString();
+}
+
+// Fully resolved target of a symbolic link, or nothing when it dangles or loops.
+std::optional<QString> resolveLink(const QString& path)
+{
+    char* resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!resolved)
+        return std::nullopt;
+    const QString target = QFile::decodeName(resolved);
+    std::free(resolved);
+    return target;
+}
+
+} // namespace
+
+FileItem FileItemReader::read(const QUrl& url, bool isUbiquitous)
+{
+    FileItem item;
+    item.url = url;
+    const QString path = url.toLocalFile();
+    const QString component = lastComponent(path);
+
+    struct statx info {};
+    const bool haveInfo = !path.isEmpty() && statItem(path, info, false);
+    const unsigned int type = haveInfo ? info.stx_mode & S_IFMT : 0;
+    if (haveInfo) {
+        item.isDirectory = type == S_IFDIR;
+        if (!item.isDirectory && (info.stx_mask & STATX_SIZE) != 0)
+            item.size = qint64(info.stx_size);
+        item.modificationDate = toDate(info, STATX_MTIME, info.stx_mtime);
+        item.creationDate = toDate(info, STATX_BTIME, info.stx_btime);
+        item.accessDate = toDate(info, STATX_ATIME, info.stx_atime);
+        item.addedDate = toDate(info, STATX_CTIME, info.stx_ctime);
+        item.contentType = contentType(component, type);
+    }
+
+    const QList<FileItem::TagEntry> entries = tagEntries(url);
+    item.tagNames.reserve(entries.size());
+    for (const FileItem::TagEntry& entry : entries)
+        item.tagNames.append(entry.first);
+    item.tagColorIndices = FileItem::colorIndices(entries);
+
+    // Only coloured folders show a custom icon, so nothing else pays for the extra read.
+    if (item.isDirectory && !item.coloredTagIndices().isEmpty())
+        item.hasCustomIcon = readHasCustomIcon(url);
+
+    item.isUbiquitous = isUbiquitous;
+    if (!isUbiquitous) {
+        item.name = component;
+    } else if (const std::optional<QString> original = FileItem::cloudPlaceholderName(component)) {
+        item.name = *original;
+        item.downloadingStatusRaw = FileItem::downloadingStatusNotDownloaded();
+    } else {
+        item.name = component;
+        item.downloadingStatusRaw = FileItem::downloadingStatusCurrent();
+    }
+
+    item.isAlias = type == S_IFLNK;
+    if (item.isAlias) {
+        if (const std::optional<QString> target = resolveLink(path)) {
+            struct statx targetInfo {};
+            item.aliasTargetIsDirectory =
+                statItem(*target, targetInfo, true) && (targetInfo.stx_mode & S_IFMT) == S_IFDIR;
+            item.resolvedAliasTargetPath = *target;
+        }
+    }
+    return item;
+}
+
+QList<FileItem::TagEntry> FileItemReader::tagEntries(const QUrl& url)
+{
+    const QString path = url.toLocalFile();
+    const QString name = QString::fromLatin1(ExtendedAttributes::userTagsName);
+    QByteArray bytes;
+    try {
+        const qint64 size = ExtendedAttributes::size(path, name);
+        if (size < 1)
+            return {};
+        bytes = ExtendedAttributes::read(path, name, size);
+        if (bytes.size() != size)
+            return {};
+    } catch (const ExtendedAttributeError&) {
+        return {};
+    }
+    const std::optional<QStringList> texts = PropertyList::decodeStringArray(bytes);
+    if (!texts)
+        return {};
+    QList<FileItem::TagEntry> entries;
+    entries.reserve(texts->size());
+    for (const QString& text : *texts)
+        entries.append(FileItem::parseTagEntry(text));
+    return entries;
+}
+
+bool FileItemReader::readHasCustomIcon(const QUrl& url)
+{
+    try {
+        // The whole value: a buffer of 32 would fail outright on a longer value here.
+        const QByteArray info = ExtendedAttributes::get(
+            url.toLocalFile(), QString::fromLatin1(ExtendedAttributes::finderInfoName));
+        return FileItem::customIconFlag(info.left(32));
+    } catch (const ExtendedAttributeError&) {
+        return false;
+    }
+}
+
+bool FileItemReader::isApplicationBundle(const QUrl& url)
+{
+    const QString path = url.toLocalFile();
+    struct statx info {};
+    const bool isDirectory =
+        !path.isEmpty() && statItem(path, info, false) && (info.stx_mode & S_IFMT) == S_IFDIR;
+    std::optional<QString> type;
+    if (isDirectory)
+        type = contentType(lastComponent(path), S_IFDIR);
+    return FileItem::isApplicationBundle(type, isDirectory, path);
+}
+
+QString FileItemReader::contentType(const QString& fileName, unsigned int mode)
+{
+    switch (mode & S_IFMT) {
+    case S_IFDIR:
+        return QStringLiteral("inode/directory");
+    case S_IFLNK:
+        return QStringLiteral("inode/symlink");
+    case S_IFIFO:
+        return QStringLiteral("inode/fifo");
+    case S_IFSOCK:
+        return QStringLiteral("inode/socket");
+    case S_IFCHR:
+        return QStringLiteral("inode/chardevice");
+    case S_IFBLK:
+        return QStringLiteral("inode/blockdevice");
+    default:
+        break;
+    }
+    // One database for every thread: its lookups lock internally, and the returned names are
+    // shared strings, so a listing of many files of a type holds one copy of the name.
+    static const QMimeDatabase database;
+    return database.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).name();
+}

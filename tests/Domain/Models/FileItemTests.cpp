@@ -1,0 +1,193 @@
+#include "Domain/Models/FileItem.h"
+#include "Domain/Models/StandardTag.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+FileItem sampleItem()
+{
+    FileItem item;
+    item.url = QUrl::fromLocalFile(QStringLiteral("/data/report.txt"));
+    item.name = QStringLiteral("report.txt");
+    item.size = 120;
+    item.modificationDate = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc());
+    item.tagNames = {QStringLiteral("Red")};
+    item.tagColorIndices = {6};
+    return item;
+}
+
+} // namespace
+
+TEST(FileItem, EqualityIgnoresFieldsAListingDoesNotCompare)
+{
+    const FileItem base = sampleItem();
+    const std::function<void(FileItem&)> ignored[] = {
+        [](FileItem& i) { i.name = QStringLiteral("other"); },
+        [](FileItem& i) { i.isDirectory = true; },
+        [](FileItem& i) { i.creationDate = QDateTime::currentDateTimeUtc(); },
+        [](FileItem& i) { i.accessDate = QDateTime::currentDateTimeUtc(); },
+        [](FileItem& i) { i.addedDate = QDateTime::currentDateTimeUtc(); },
+        [](FileItem& i) { i.contentType = QStringLiteral("text/plain"); },
+        [](FileItem& i) { i.resolvedAliasTargetPath = QStringLiteral("/x"); },
+    };
+    for (const auto& change : ignored) {
+        FileItem other = base;
+        change(other);
+        EXPECT_EQ(other, base);
+        EXPECT_EQ(qHash(other), qHash(base));
+    }
+
+    const std::function<void(FileItem&)> compared[] = {
+        [](FileItem& i) { i.url = QUrl::fromLocalFile(QStringLiteral("/data/other.txt")); },
+        [](FileItem& i) { i.tagNames = {QStringLiteral("Blue")}; },
+        [](FileItem& i) { i.tagColorIndices = {4}; },
+        [](FileItem& i) { i.hasCustomIcon = true; },
+        [](FileItem& i) { i.size = 121; },
+        [](FileItem& i) { i.size.reset(); },
+        [](FileItem& i) { i.modificationDate = i.modificationDate->addSecs(1); },
+        [](FileItem& i) { i.isUbiquitous = true; },
+        [](FileItem& i) { i.downloadingStatusRaw = FileItem::downloadingStatusCurrent(); },
+        [](FileItem& i) { i.isAlias = true; },
+        [](FileItem& i) { i.aliasTargetIsDirectory = false; },
+    };
+    for (const auto& change : compared) {
+        FileItem other = base;
+        change(other);
+        EXPECT_NE(other, base);
+    }
+}
+
+TEST(FileItem, HashAndIdentityFollowTheUrl)
+{
+    FileItem a = sampleItem();
+    FileItem b = a;
+    b.size = 999;
+    EXPECT_EQ(a.id(), a.url);
+    EXPECT_EQ(qHash(a), qHash(b));
+    QSet<FileItem> set{a};
+    set.insert(b);
+    EXPECT_EQ(set.size(), 2); // equal hash, yet unequal values are kept apart
+}
+
+TEST(FileItem, DerivedValues)
+{
+    FileItem item = sampleItem();
+    item.tagColorIndices = {0, 6, -1, 2, 6};
+    EXPECT_EQ(item.coloredTagIndices(), (QList<int>{6, 2, 6}));
+
+    EXPECT_FALSE(item.isCloudOnly());
+    item.downloadingStatusRaw = FileItem::downloadingStatusNotDownloaded();
+    EXPECT_FALSE(item.isCloudOnly()); // not in a cloud container
+    item.isUbiquitous = true;
+    EXPECT_TRUE(item.isCloudOnly());
+    item.downloadingStatusRaw = FileItem::downloadingStatusCurrent();
+    EXPECT_FALSE(item.isCloudOnly());
+}
+
+TEST(FileItem, ApplicationBundleRule)
+{
+    struct Case {
+        const char* path;
+        bool isDirectory;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"/Apps/Editor.app", true, true},       {"/Apps/Editor.APP", true, true},
+        {"/Apps/Editor.app/", true, true},      {"/Apps/Editor.app", false, false},
+        {"/Apps/Editor", true, false},          {"/Apps/.app", true, false},
+        {"/Apps/Editor.apps", true, false},     {"/Apps/x.app.zip", true, false},
+    };
+    for (const Case& c : cases) {
+        FileItem item;
+        item.url = QUrl::fromLocalFile(QString::fromUtf8(c.path));
+        item.isDirectory = c.isDirectory;
+        EXPECT_EQ(item.isApplicationBundle(), c.expected) << c.path;
+    }
+}
+
+TEST(FileItem, TagEntryParsing)
+{
+    struct Case {
+        const char* entry;
+        const char* name;
+        int index;
+    };
+    const Case cases[] = {
+        {"Project", "Project", 0},
+        {"Red\n6", "Red", 6},
+        {"Work\n  3 \r\n", "Work", 3},
+        {"Work\n\t\n", "Work", 0},
+        {"Work\n", "Work", 0},
+        {"Work\nseven", "Work", 0},
+        {"Work\n+5", "Work", 5},
+        {"Work\n-2", "Work", -2},
+        {"Work\n-", "Work", 0},
+        {"Work\n1 2", "Work", 0},
+        {"Work\n0x5", "Work", 0},
+        {"Work\n99999999999999999999", "Work", 0},
+        {"a\nb\n4", "a", 0},
+        {"\n3", "", 3},
+    };
+    for (const Case& c : cases) {
+        const FileItem::TagEntry entry = FileItem::parseTagEntry(QString::fromUtf8(c.entry));
+        EXPECT_EQ(entry.first, QString::fromUtf8(c.name)) << c.entry;
+        EXPECT_EQ(entry.second, c.index) << c.entry;
+    }
+}
+
+TEST(FileItem, StandardNamesDecideTheColourIndex)
+{
+    StandardTag::setLocalizedNames({QStringLiteral("Keine"), QStringLiteral("Grau"),
+                                    QStringLiteral("Grün"), QStringLiteral("Lila"),
+                                    QStringLiteral("Blau"), QStringLiteral("Gelb"),
+                                    QStringLiteral("Rot"), QStringLiteral("Orange")});
+    const QList<FileItem::TagEntry> entries{
+        {QStringLiteral("Blue"), 0},  {QStringLiteral("Rot"), 2},   {QStringLiteral("blue"), 3},
+        {QStringLiteral("Keine"), 5}, {QStringLiteral("Plans"), 0}, {QStringLiteral("Gray"), -1},
+    };
+    EXPECT_EQ(FileItem::colorIndices(entries), (QList<int>{4, 6, 3, 5, 0, 1}));
+    StandardTag::setLocalizedNames({});
+}
+
+TEST(FileItem, CloudPlaceholderNames)
+{
+    struct Case {
+        const char* component;
+        std::optional<const char*> name;
+    };
+    const Case cases[] = {
+        {".report.pdf.icloud", "report.pdf"},
+        {".icloud", ""},
+        {"..icloud", ""},
+        {".a.icloud", "a"},
+        {"report.pdf.icloud", std::nullopt},
+        {".report.pdf", std::nullopt},
+        {".report.ICLOUD", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QString> name =
+            FileItem::cloudPlaceholderName(QString::fromUtf8(c.component));
+        ASSERT_EQ(name.has_value(), c.name.has_value()) << c.component;
+        if (name) {
+            EXPECT_EQ(*name, QString::fromUtf8(*c.name)) << c.component;
+        }
+    }
+}
+
+TEST(FileItem, CustomIconFlagIsBit4OfByte8)
+{
+    QByteArray info(32, '\0');
+    EXPECT_FALSE(FileItem::customIconFlag(info));
+    info[8] = char(0x04);
+    EXPECT_TRUE(FileItem::customIconFlag(info));
+    info[8] = char(0xFB); // every other bit
+    EXPECT_FALSE(FileItem::customIconFlag(info));
+    info[8] = char(0x04);
+    EXPECT_TRUE(FileItem::customIconFlag(info.left(10)));
+    EXPECT_FALSE(FileItem::customIconFlag(info.left(9)));
+    info[9] = char(0x04); // the low byte of the flags word does not count
+    info[8] = 0;
+    EXPECT_FALSE(FileItem::customIconFlag(info));
+}

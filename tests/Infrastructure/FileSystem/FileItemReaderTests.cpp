@@ -1,0 +1,247 @@
+#include "Infrastructure/FileSystem/FileItemReader.h"
+#include "Infrastructure/Platform/ExtendedAttributes.h"
+#include "Infrastructure/Platform/PropertyList.h"
+
+#include "Domain/Models/StandardTag.h"
+#include "Support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+const QString tagsName = QString::fromLatin1(ExtendedAttributes::userTagsName);
+const QString finderInfoName = QString::fromLatin1(ExtendedAttributes::finderInfoName);
+
+// A real folder tree in a disk-backed scratch folder.
+class FileItemReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = TestSupport::makeScratchDir();
+        m_root = m_dir->path();
+    }
+
+    QString path(const QString& relative) const { return m_root + u'/' + relative; }
+    QUrl url(const QString& relative) const { return QUrl::fromLocalFile(path(relative)); }
+
+    bool requireXattrs()
+    {
+        return TestSupport::supportsUserXattrs(m_root);
+    }
+
+    void writeTags(const QString& relative, const QStringList& entries)
+    {
+        ExtendedAttributes::set(path(relative), tagsName,
+                                PropertyList::encodeBinary(entries).value());
+    }
+
+    void writeFinderInfo(const QString& relative, bool customIcon)
+    {
+        QByteArray info(32, '\0');
+        info[8] = customIcon ? char(0x04) : char(0);
+        ExtendedAttributes::set(path(relative), finderInfoName, info);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_root;
+};
+
+#define REQUIRE_XATTRS()                                                                           \
+    if (!requireXattrs())                                                                          \
+    GTEST_SKIP() << "the scratch file system takes no user extended attributes"
+
+} // namespace
+
+TEST_F(FileItemReaderTest, PlainFileAndFolder)
+{
+    // PNG bytes under a text name: the type comes from the name, the content is never read.
+    TestSupport::writeFile(path("notes.txt"), QByteArray("\x89PNG\r\n\x1a\n", 8));
+    const timespec times[2] = {{1'600'000'000, 0}, {1'700'000'000, 250'000'000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path("notes.txt")).constData(), times, 0), 0);
+    ASSERT_TRUE(QDir(m_root).mkdir(QStringLiteral("Folder")));
+
+    const FileItem file = FileItemReader::read(url("notes.txt"), false);
+    EXPECT_EQ(file.url, url("notes.txt"));
+    EXPECT_EQ(file.id(), file.url);
+    EXPECT_EQ(file.name, QStringLiteral("notes.txt"));
+    EXPECT_FALSE(file.isDirectory);
+    EXPECT_EQ(file.size, 8);
+    EXPECT_EQ(file.accessDate, QDateTime::fromSecsSinceEpoch(1'600'000'000, QTimeZone::utc()));
+    EXPECT_EQ(file.modificationDate,
+              QDateTime::fromMSecsSinceEpoch(1'700'000'000'250, QTimeZone::utc()));
+    EXPECT_TRUE(file.addedDate.has_value());
+    EXPECT_EQ(file.contentType, QStringLiteral("text/plain"));
+    EXPECT_TRUE(file.tagNames.isEmpty());
+    EXPECT_FALSE(file.isAlias);
+    EXPECT_FALSE(file.aliasTargetIsDirectory.has_value());
+    EXPECT_FALSE(file.downloadingStatusRaw.has_value());
+
+    const FileItem folder = FileItemReader::read(url("Folder"), false);
+    EXPECT_TRUE(folder.isDirectory);
+    EXPECT_EQ(folder.size, std::nullopt);
+    EXPECT_EQ(folder.contentType, QStringLiteral("inode/directory"));
+    EXPECT_TRUE(folder.modificationDate.has_value());
+
+    EXPECT_EQ(FileItemReader::read(url("notes.txt"), false), file); // nothing changed
+}
+
+TEST_F(FileItemReaderTest, MissingItemYieldsAnEmptyItem)
+{
+    const FileItem item = FileItemReader::read(url("gone.txt"), false);
+    EXPECT_EQ(item.url, url("gone.txt"));
+    EXPECT_EQ(item.name, QStringLiteral("gone.txt"));
+    EXPECT_FALSE(item.isDirectory);
+    EXPECT_FALSE(item.size || item.modificationDate || item.creationDate || item.accessDate
+                 || item.addedDate || item.contentType);
+    EXPECT_TRUE(item.tagNames.isEmpty());
+    EXPECT_FALSE(item.isAlias);
+}
+
+TEST_F(FileItemReaderTest, TagsFromTheAttribute)
+{
+    REQUIRE_XATTRS();
+    TestSupport::writeFile(path("a.txt"));
+    writeTags("a.txt", {"Work", "Blue\n0", "Rot\n2", "Plans\n +3 \n", "Old\n-1", "Red\n6"});
+    StandardTag::setLocalizedNames(
+        {"Keine", "Grau", "Gr\u00fcn", "Lila", "Blau", "Gelb", "Rot", "Orange"});
+    const FileItem item = FileItemReader::read(url("a.txt"), false);
+    StandardTag::setLocalizedNames({});
+    EXPECT_EQ(item.tagNames, (QStringList{"Work", "Blue", "Rot", "Plans", "Old", "Red"}));
+    EXPECT_EQ(item.tagColorIndices, (QList<int>{0, 4, 6, 3, -1, 6}));
+    EXPECT_EQ(item.coloredTagIndices(), (QList<int>{4, 6, 3, 6}));
+    EXPECT_FALSE(item.hasCustomIcon);
+
+    const QList<FileItem::TagEntry> stored = FileItemReader::tagEntries(url("a.txt"));
+    ASSERT_EQ(stored.size(), 6);
+    EXPECT_EQ(stored[2], (FileItem::TagEntry{QStringLiteral("Rot"), 2})); // as written
+
+    // A tag change makes the item unequal to the one read before.
+    writeTags("a.txt", {"Work"});
+    EXPECT_NE(FileItemReader::read(url("a.txt"), false), item);
+}
+
+TEST_F(FileItemReaderTest, DamagedTagAttributesGiveNoTags)
+{
+    REQUIRE_XATTRS();
+    TestSupport::writeFile(path("a.txt"));
+    const QByteArray values[] = {
+        PropertyList::encodeBinary(QVariantList{QStringLiteral("Red\n6"), 6}).value(),
+        PropertyList::encodeBinary(QVariantMap{{"Red", 6}}).value(),
+        PropertyList::encodeBinary(QVariant(QStringLiteral("Red"))).value(),
+        QByteArray("bplist00garbage"),
+        QByteArray(),
+    };
+    for (const QByteArray& value : values) {
+        ExtendedAttributes::set(path("a.txt"), tagsName, value);
+        EXPECT_TRUE(FileItemReader::tagEntries(url("a.txt")).isEmpty())
+            << value.toHex().constData();
+        EXPECT_TRUE(FileItemReader::read(url("a.txt"), false).tagColorIndices.isEmpty());
+    }
+}
+
+TEST_F(FileItemReaderTest, CustomIconOnlyForColouredFolders)
+{
+    REQUIRE_XATTRS();
+    struct Case {
+        const char* name;
+        bool folder;
+        QStringList tags;
+        bool iconBit;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"coloured-folder", true, {"Red\n6"}, true, true},
+        {"coloured-folder-no-bit", true, {"Red\n6"}, false, false},
+        {"plain-tag-folder", true, {"Work"}, true, false},
+        {"untagged-folder", true, {}, true, false},
+        {"coloured-file", false, {"Red\n6"}, true, false},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        if (c.folder)
+            ASSERT_TRUE(QDir(m_root).mkdir(name));
+        else
+            TestSupport::writeFile(path(name));
+        if (!c.tags.isEmpty())
+            writeTags(name, c.tags);
+        writeFinderInfo(name, c.iconBit);
+        EXPECT_EQ(FileItemReader::read(url(name), false).hasCustomIcon, c.expected) << c.name;
+        EXPECT_EQ(FileItemReader::readHasCustomIcon(url(name)), c.iconBit) << c.name;
+    }
+    // A short Finder info cannot hold the flag.
+    ExtendedAttributes::set(path("coloured-folder"), finderInfoName, QByteArray(9, '\x04'));
+    EXPECT_FALSE(FileItemReader::readHasCustomIcon(url("coloured-folder")));
+}
+
+TEST_F(FileItemReaderTest, CloudPlaceholders)
+{
+    for (const char* name : {".report.pdf.icloud", "ready.pdf", ".icloud"})
+        TestSupport::writeFile(path(QString::fromUtf8(name)));
+
+    const FileItem placeholder = FileItemReader::read(url(".report.pdf.icloud"), true);
+    EXPECT_EQ(placeholder.name, QStringLiteral("report.pdf"));
+    EXPECT_EQ(placeholder.url, url(".report.pdf.icloud"));
+    EXPECT_TRUE(placeholder.isCloudOnly());
+
+    const FileItem ready = FileItemReader::read(url("ready.pdf"), true);
+    EXPECT_EQ(ready.name, QStringLiteral("ready.pdf"));
+    EXPECT_EQ(ready.downloadingStatusRaw, FileItem::downloadingStatusCurrent());
+    EXPECT_FALSE(ready.isCloudOnly());
+
+    EXPECT_EQ(FileItemReader::read(url(".icloud"), true).name, QString());
+
+    const FileItem outside = FileItemReader::read(url(".report.pdf.icloud"), false);
+    EXPECT_EQ(outside.name, QStringLiteral(".report.pdf.icloud"));
+    EXPECT_FALSE(outside.downloadingStatusRaw.has_value());
+    EXPECT_NE(outside, placeholder);
+}
+
+TEST_F(FileItemReaderTest, SymbolicLinksAreAliasesListedAsThemselves)
+{
+    ASSERT_TRUE(QDir(m_root).mkpath(QStringLiteral("Target/Inner")));
+    TestSupport::writeFile(path("file.txt"), "12345");
+    ASSERT_TRUE(QFile::link(path("Target"), path("to-folder")));
+    ASSERT_TRUE(QFile::link(path("file.txt"), path("to-file")));
+    ASSERT_TRUE(QFile::link(path("nowhere"), path("dangling")));
+    ASSERT_TRUE(QFile::link(path("loop-b"), path("loop-a")));
+    ASSERT_TRUE(QFile::link(path("loop-a"), path("loop-b")));
+
+    const QString canonicalTarget = QFileInfo(path("Target")).canonicalFilePath();
+    const FileItem folderLink = FileItemReader::read(url("to-folder"), false);
+    EXPECT_TRUE(folderLink.isAlias);
+    EXPECT_FALSE(folderLink.isDirectory);
+    EXPECT_EQ(folderLink.name, QStringLiteral("to-folder"));
+    EXPECT_EQ(folderLink.contentType, QStringLiteral("inode/symlink"));
+    EXPECT_EQ(folderLink.aliasTargetIsDirectory, true);
+    EXPECT_EQ(folderLink.resolvedAliasTargetPath, canonicalTarget);
+
+    const FileItem fileLink = FileItemReader::read(url("to-file"), false);
+    EXPECT_EQ(fileLink.aliasTargetIsDirectory, false);
+    EXPECT_EQ(fileLink.size, QFileInfo(path("to-file")).symLinkTarget().toUtf8().size());
+
+    for (const char* broken : {"dangling", "loop-a"}) {
+        const FileItem item = FileItemReader::read(url(QString::fromUtf8(broken)), false);
+        EXPECT_TRUE(item.isAlias) << broken;
+        EXPECT_FALSE(item.aliasTargetIsDirectory.has_value()) << broken;
+        EXPECT_FALSE(item.resolvedAliasTargetPath.has_value()) << broken;
+    }
+    EXPECT_FALSE(FileItemReader::read(url("file.txt"), false).isAlias);
+}
+
+TEST_F(FileItemReaderTest, ApplicationBundlesByFolderName)
+{
+    ASSERT_TRUE(QDir(m_root).mkdir(QStringLiteral("Editor.APP")));
+    TestSupport::writeFile(path("tool.app"));
+    ASSERT_TRUE(QFile::link(path("Editor.APP"), path("link.app")));
+    EXPECT_TRUE(FileItemReader::isApplicationBundle(url("Editor.APP")));
+    EXPECT_TRUE(FileItemReader::read(url("Editor.APP"), false).isApplicationBundle());
+    EXPECT_FALSE(FileItemReader::isApplicationBundle(url("tool.app")));
+    EXPECT_FALSE(FileItemReader::isApplicationBundle(url("link.app"))); // the link is no folder
+    EXPECT_FALSE(FileItemReader::isApplicationBundle(url("missing.app")));
+}
