@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Domain/Support/RawName.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -54,8 +56,6 @@ const QList<ApplicationDeleterCandidate::Category>& allApplicationDeleterCategor
 QString rawName(ApplicationDeleterCandidate::Category category);
 
 // The category whose raw value is exactly `raw`; nothing for any other text (case-sensitive).
-template <typename Enum>
-std::optional<Enum> fromRaw(const QString& raw);
 template <>
 std::optional<ApplicationDeleterCandidate::Category>
 fromRaw<ApplicationDeleterCandidate::Category>(const QString& raw);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Domain/Support/RawName.h"
+
 #include <QString>
 
 #include <optional>
@@ -16,7 +18,5 @@ enum class FileTransferConflictPolicy {
 QString rawName(FileTransferConflictPolicy policy);
 
 // The case whose raw name is exactly `raw`, or nothing.
-template <typename Enum>
-std::optional<Enum> fromRaw(const QString& raw);
 template <>
 std::optional<FileTransferConflictPolicy> fromRaw<FileTransferConflictPolicy>(const QString& raw);

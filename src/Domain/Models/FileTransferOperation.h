@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Domain/Support/RawName.h"
+
 #include <QString>
 
 #include <optional>
@@ -11,7 +13,5 @@ enum class FileTransferOperation { move, copy };
 QString rawName(FileTransferOperation operation);
 
 // The case whose raw name is exactly `raw`, or nothing.
-template <typename Enum>
-std::optional<Enum> fromRaw(const QString& raw);
 template <>
 std::optional<FileTransferOperation> fromRaw<FileTransferOperation>(const QString& raw);

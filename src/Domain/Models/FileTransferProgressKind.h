@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Domain/Support/RawName.h"
+
 #include <QString>
 
 #include <optional>
@@ -11,8 +13,6 @@ enum class FileTransferProgressKind { move, copy, duplicate, trash, deleteImmedi
 QString rawName(FileTransferProgressKind kind);
 
 // The case whose raw name is exactly `raw`, or nothing.
-template <typename Enum>
-std::optional<Enum> fromRaw(const QString& raw);
 template <>
 std::optional<FileTransferProgressKind> fromRaw<FileTransferProgressKind>(const QString& raw);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Domain/Support/RawName.h"
+
 #include <QList>
 #include <QString>
 
@@ -16,8 +18,6 @@ const QList<ImageFormat>& allImageFormats();
 QString rawName(ImageFormat format);
 
 // The case whose raw value is exactly `raw`; nothing for any other text (case-sensitive).
-template <typename Enum>
-std::optional<Enum> fromRaw(const QString& raw);
 template <>
 std::optional<ImageFormat> fromRaw<ImageFormat>(const QString& raw);
 

@@ -46,7 +46,8 @@ std::optional<PermissionWho> permissionWhoFromRaw(const QString& raw)
     return std::nullopt;
 }
 
-std::optional<PermissionBit> permissionBitFromRaw(const QString& raw)
+template <>
+std::optional<PermissionBit> fromRaw<PermissionBit>(const QString& raw)
 {
     for (PermissionBit bit : {PermissionBit::read, PermissionBit::write, PermissionBit::execute}) {
         if (rawName(bit) == raw)

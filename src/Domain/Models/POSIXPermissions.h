@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Domain/Support/RawName.h"
+
 #include <QHashFunctions>
 #include <QString>
 
@@ -14,7 +16,8 @@ enum class PermissionBit { read, write, execute };
 QString rawName(PermissionWho who);
 QString rawName(PermissionBit bit);
 std::optional<PermissionWho> permissionWhoFromRaw(const QString& raw);
-std::optional<PermissionBit> permissionBitFromRaw(const QString& raw);
+template <>
+std::optional<PermissionBit> fromRaw<PermissionBit>(const QString& raw);
 
 // The read, write and execute bits of one class of users.
 struct RWX {

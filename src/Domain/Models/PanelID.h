@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Domain/Support/RawName.h"
+
 #include <QHashFunctions>
 #include <QString>
 
@@ -20,8 +22,6 @@ inline constexpr std::array<PanelID, 6> allPanelIDs{PanelID::left,        PanelI
 QString rawName(PanelID panel);
 
 // The slot whose raw name is exactly `raw` (case-sensitive), or nothing.
-template <typename Enum>
-std::optional<Enum> fromRaw(const QString& raw);
 template <>
 std::optional<PanelID> fromRaw<PanelID>(const QString& raw);
 

@@ -43,8 +43,8 @@ TEST(POSIXPermissions, SettingOneBit)
     }
     for (PermissionWho who : {PermissionWho::owner, PermissionWho::group, PermissionWho::others})
         EXPECT_EQ(permissionWhoFromRaw(rawName(who)), who);
-    EXPECT_EQ(permissionBitFromRaw(QStringLiteral("execute")), PermissionBit::execute);
-    EXPECT_EQ(permissionBitFromRaw(QStringLiteral("Execute")), std::nullopt);
+    EXPECT_EQ(fromRaw<PermissionBit>(QStringLiteral("execute")), PermissionBit::execute);
+    EXPECT_EQ(fromRaw<PermissionBit>(QStringLiteral("Execute")), std::nullopt);
 }
 
 TEST(FileAttributes, ApplyingAToggleChangesOnlyItsField)
