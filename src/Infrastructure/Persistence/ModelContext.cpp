@@ -253,7 +253,11 @@ void ModelContext::loadGroup(const QStringList& entityNames)
             throw ObjectStoreError(ObjectStoreError::Case::fetchFailed,
                                    entity->name + QStringLiteral(": ") + query.lastError().text());
         }
+        const QHash<qint64, Entry*>& known = m_rows[entity->name];
         while (query.next()) {
+            // A row this context already holds (saved before the first fetch) keeps its object.
+            if (known.contains(query.value(0).toLongLong()))
+                continue;
             auto entry = std::make_unique<Entry>();
             entry->entity = entity;
             entry->state = State::persisted;
