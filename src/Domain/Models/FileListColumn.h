@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QHashFunctions>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// One column of the local list view. Stored and sent by its raw name, which equals the case name.
+enum class FileListColumn { name, size, kind, tags, modified, created, lastUsed, dateAdded };
+
+using FileListColumnSet = QSet<FileListColumn>;
+
+QString rawName(FileListColumn column);
+// The column whose raw name equals `raw` exactly (case included); none for any other text.
+std::optional<FileListColumn> fileListColumnFromRaw(QStringView raw);
+
+namespace FileListColumns {
+// All eight columns in declaration order.
+const QList<FileListColumn>& allCases();
+// Every column the user may show or hide: all but `name`, in declaration order.
+const QList<FileListColumn>& toggleable();
+// name, modified, size and kind: the columns of a folder nobody customised.
+FileListColumnSet defaultVisible();
+} // namespace FileListColumns
+
+// Columns hash by their raw name, so a set's hash does not depend on the enum's numbering.
+size_t qHash(FileListColumn column, size_t seed = 0) noexcept;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The file-type filter of a search; `fileExtension` filters by the extension held beside it.
+enum class SpotlightFileTypeFilter {
+    all,
+    folders,
+    images,
+    videos,
+    audio,
+    pdf,
+    documents,
+    spreadsheets,
+    presentations,
+    codeText,
+    applications,
+    archives,
+    fileExtension
+};
+
+QString rawName(SpotlightFileTypeFilter value);
+// The case whose raw name equals `raw` exactly; none for any other text.
+std::optional<SpotlightFileTypeFilter> spotlightFileTypeFilterFromRaw(QStringView raw);
+
+namespace SpotlightFileTypeFilters {
+const QList<SpotlightFileTypeFilter>& allCases();
+} // namespace SpotlightFileTypeFilters
