@@ -35,7 +35,7 @@ QString rawName(Category category)
 }
 
 template <>
-std::optional<Category> fromRaw<Category>(const QString& raw)
+std::optional<Category> fromRaw<Category>(QStringView raw)
 {
     for (Category category : allApplicationDeleterCategories()) {
         if (rawName(category) == raw)

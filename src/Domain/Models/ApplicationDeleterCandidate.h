@@ -58,7 +58,7 @@ QString rawName(ApplicationDeleterCandidate::Category category);
 // The category whose raw value is exactly `raw`; nothing for any other text (case-sensitive).
 template <>
 std::optional<ApplicationDeleterCandidate::Category>
-fromRaw<ApplicationDeleterCandidate::Category>(const QString& raw);
+fromRaw<ApplicationDeleterCandidate::Category>(QStringView raw);
 
 size_t qHash(ApplicationDeleterCandidate::Category category, size_t seed = 0) noexcept;
 size_t qHash(const ApplicationDeleterCandidate& candidate, size_t seed = 0) noexcept;

@@ -23,7 +23,8 @@ QString rawName(FileListColumn column)
     return {};
 }
 
-std::optional<FileListColumn> fileListColumnFromRaw(QStringView raw)
+template <>
+std::optional<FileListColumn> fromRaw<FileListColumn>(QStringView raw)
 {
     for (FileListColumn column : FileListColumns::allCases()) {
         if (rawName(column) == raw)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Domain/Support/RawName.h"
+
 #include <QHashFunctions>
 #include <QList>
 #include <QSet>
@@ -14,7 +16,8 @@ using FileListColumnSet = QSet<FileListColumn>;
 
 QString rawName(FileListColumn column);
 // The column whose raw name equals `raw` exactly (case included); none for any other text.
-std::optional<FileListColumn> fileListColumnFromRaw(QStringView raw);
+template <>
+std::optional<FileListColumn> fromRaw<FileListColumn>(QStringView raw);
 
 namespace FileListColumns {
 // All eight columns in declaration order.

@@ -15,7 +15,7 @@ std::optional<FileListSortDescriptor> FileListSortDescriptor::fromJson(const QJs
     const QJsonValue ascendingValue = object.value(QStringLiteral("ascending"));
     if (!columnValue.isString() || !ascendingValue.isBool())
         return std::nullopt;
-    const std::optional<FileListColumn> column = fileListColumnFromRaw(columnValue.toString());
+    const std::optional<FileListColumn> column = fromRaw<FileListColumn>(columnValue.toString());
     if (!column)
         return std::nullopt;
     return FileListSortDescriptor{*column, ascendingValue.toBool()};

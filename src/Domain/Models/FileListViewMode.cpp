@@ -17,7 +17,8 @@ QString rawName(FileListViewMode mode)
     return {};
 }
 
-std::optional<FileListViewMode> fileListViewModeFromRaw(QStringView raw)
+template <>
+std::optional<FileListViewMode> fromRaw<FileListViewMode>(QStringView raw)
 {
     for (FileListViewMode mode : FileListViewModes::allCases()) {
         if (rawName(mode) == raw)
@@ -28,7 +29,7 @@ std::optional<FileListViewMode> fileListViewModeFromRaw(QStringView raw)
 
 FileListViewMode fileListViewModeFromRawOrList(QStringView raw)
 {
-    return fileListViewModeFromRaw(raw).value_or(FileListViewMode::list);
+    return fromRaw<FileListViewMode>(raw).value_or(FileListViewMode::list);
 }
 
 namespace FileListViewModes {

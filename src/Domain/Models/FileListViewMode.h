@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Domain/Support/RawName.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,7 +12,8 @@ enum class FileListViewMode { icon, list, column, gallery };
 
 QString rawName(FileListViewMode mode);
 // The mode whose raw name equals `raw` exactly; none for any other text.
-std::optional<FileListViewMode> fileListViewModeFromRaw(QStringView raw);
+template <>
+std::optional<FileListViewMode> fromRaw<FileListViewMode>(QStringView raw);
 // What every reader of a stored mode uses: an unknown or empty name reads as `list`.
 FileListViewMode fileListViewModeFromRawOrList(QStringView raw);
 

@@ -15,7 +15,7 @@ QString rawName(FileTransferConflictPolicy policy)
 }
 
 template <>
-std::optional<FileTransferConflictPolicy> fromRaw<FileTransferConflictPolicy>(const QString& raw)
+std::optional<FileTransferConflictPolicy> fromRaw<FileTransferConflictPolicy>(QStringView raw)
 {
     for (FileTransferConflictPolicy policy :
          {FileTransferConflictPolicy::replace, FileTransferConflictPolicy::skip,

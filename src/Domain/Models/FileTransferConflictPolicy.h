@@ -19,4 +19,4 @@ QString rawName(FileTransferConflictPolicy policy);
 
 // The case whose raw name is exactly `raw`, or nothing.
 template <>
-std::optional<FileTransferConflictPolicy> fromRaw<FileTransferConflictPolicy>(const QString& raw);
+std::optional<FileTransferConflictPolicy> fromRaw<FileTransferConflictPolicy>(QStringView raw);

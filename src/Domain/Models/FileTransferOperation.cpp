@@ -13,7 +13,7 @@ QString rawName(FileTransferOperation operation)
 }
 
 template <>
-std::optional<FileTransferOperation> fromRaw<FileTransferOperation>(const QString& raw)
+std::optional<FileTransferOperation> fromRaw<FileTransferOperation>(QStringView raw)
 {
     for (FileTransferOperation operation :
          {FileTransferOperation::move, FileTransferOperation::copy}) {

@@ -14,4 +14,4 @@ QString rawName(FileTransferOperation operation);
 
 // The case whose raw name is exactly `raw`, or nothing.
 template <>
-std::optional<FileTransferOperation> fromRaw<FileTransferOperation>(const QString& raw);
+std::optional<FileTransferOperation> fromRaw<FileTransferOperation>(QStringView raw);

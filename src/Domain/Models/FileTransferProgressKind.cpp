@@ -36,7 +36,7 @@ QString rawName(FileTransferProgressKind kind)
 }
 
 template <>
-std::optional<FileTransferProgressKind> fromRaw<FileTransferProgressKind>(const QString& raw)
+std::optional<FileTransferProgressKind> fromRaw<FileTransferProgressKind>(QStringView raw)
 {
     for (FileTransferProgressKind kind : kAllKinds) {
         if (rawName(kind) == raw)

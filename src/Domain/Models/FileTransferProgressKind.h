@@ -14,7 +14,7 @@ QString rawName(FileTransferProgressKind kind);
 
 // The case whose raw name is exactly `raw`, or nothing.
 template <>
-std::optional<FileTransferProgressKind> fromRaw<FileTransferProgressKind>(const QString& raw);
+std::optional<FileTransferProgressKind> fromRaw<FileTransferProgressKind>(QStringView raw);
 
 // "transfer.kind.move", "transfer.kind.copy", "transfer.kind.duplicate", "transfer.kind.trash",
 // "transfer.kind.delete_immediately", "transfer.kind.convert".

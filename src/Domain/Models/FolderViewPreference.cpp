@@ -62,7 +62,7 @@ void FolderViewPreference::setVisibleColumns(const FileListColumnSet& columns)
 
 FileListSortDescriptor FolderViewPreference::sortDescriptor() const
 {
-    return {fileListColumnFromRaw(m_sortColumnRaw).value_or(FileListColumn::name), m_sortAscending};
+    return {fromRaw<FileListColumn>(m_sortColumnRaw).value_or(FileListColumn::name), m_sortAscending};
 }
 
 QString FolderViewPreference::encodeVisibleColumns(const FileListColumnSet& columns)
@@ -81,7 +81,7 @@ FileListColumnSet FolderViewPreference::decodeVisibleColumns(const QString& raw)
         return FileListColumns::defaultVisible();
     FileListColumnSet columns{FileListColumn::name};
     for (const QString& piece : raw.split(u',', Qt::SkipEmptyParts)) {
-        if (const std::optional<FileListColumn> column = fileListColumnFromRaw(piece))
+        if (const std::optional<FileListColumn> column = fromRaw<FileListColumn>(piece))
             columns.insert(*column);
     }
     return columns;

@@ -24,7 +24,7 @@ QString rawName(ImageFormat format)
 }
 
 template <>
-std::optional<ImageFormat> fromRaw<ImageFormat>(const QString& raw)
+std::optional<ImageFormat> fromRaw<ImageFormat>(QStringView raw)
 {
     for (ImageFormat format : allImageFormats()) {
         if (rawName(format) == raw)

@@ -19,7 +19,7 @@ QString rawName(ImageFormat format);
 
 // The case whose raw value is exactly `raw`; nothing for any other text (case-sensitive).
 template <>
-std::optional<ImageFormat> fromRaw<ImageFormat>(const QString& raw);
+std::optional<ImageFormat> fromRaw<ImageFormat>(QStringView raw);
 
 // The label key, "image_convert.format." followed by the raw value.
 QString displayNameKey(ImageFormat format);

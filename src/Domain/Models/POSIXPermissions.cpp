@@ -37,7 +37,8 @@ QString rawName(PermissionBit bit)
     return QString();
 }
 
-std::optional<PermissionWho> permissionWhoFromRaw(const QString& raw)
+template <>
+std::optional<PermissionWho> fromRaw<PermissionWho>(QStringView raw)
 {
     for (PermissionWho who : {PermissionWho::owner, PermissionWho::group, PermissionWho::others}) {
         if (rawName(who) == raw)
@@ -47,7 +48,7 @@ std::optional<PermissionWho> permissionWhoFromRaw(const QString& raw)
 }
 
 template <>
-std::optional<PermissionBit> fromRaw<PermissionBit>(const QString& raw)
+std::optional<PermissionBit> fromRaw<PermissionBit>(QStringView raw)
 {
     for (PermissionBit bit : {PermissionBit::read, PermissionBit::write, PermissionBit::execute}) {
         if (rawName(bit) == raw)

@@ -15,9 +15,10 @@ enum class PermissionBit { read, write, execute };
 
 QString rawName(PermissionWho who);
 QString rawName(PermissionBit bit);
-std::optional<PermissionWho> permissionWhoFromRaw(const QString& raw);
 template <>
-std::optional<PermissionBit> fromRaw<PermissionBit>(const QString& raw);
+std::optional<PermissionWho> fromRaw<PermissionWho>(QStringView raw);
+template <>
+std::optional<PermissionBit> fromRaw<PermissionBit>(QStringView raw);
 
 // The read, write and execute bits of one class of users.
 struct RWX {

@@ -21,7 +21,7 @@ QString rawName(PanelID panel)
 }
 
 template <>
-std::optional<PanelID> fromRaw<PanelID>(const QString& raw)
+std::optional<PanelID> fromRaw<PanelID>(QStringView raw)
 {
     for (PanelID panel : allPanelIDs) {
         if (rawName(panel) == raw)

@@ -23,7 +23,7 @@ QString rawName(PanelID panel);
 
 // The slot whose raw name is exactly `raw` (case-sensitive), or nothing.
 template <>
-std::optional<PanelID> fromRaw<PanelID>(const QString& raw);
+std::optional<PanelID> fromRaw<PanelID>(QStringView raw);
 
 // Hashes by the raw name, so a slot hashes like the text it is stored as.
 size_t qHash(PanelID panel, size_t seed = 0) noexcept;

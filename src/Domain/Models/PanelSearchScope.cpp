@@ -11,7 +11,8 @@ QString rawName(PanelSearchScope value)
     return {};
 }
 
-std::optional<PanelSearchScope> panelSearchScopeFromRaw(QStringView raw)
+template <>
+std::optional<PanelSearchScope> fromRaw<PanelSearchScope>(QStringView raw)
 {
     for (PanelSearchScope value : PanelSearchScopes::allCases()) {
         if (rawName(value) == raw)

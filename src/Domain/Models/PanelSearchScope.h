@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Domain/Support/RawName.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,7 +12,8 @@ enum class PanelSearchScope { currentFolder, allMac };
 
 QString rawName(PanelSearchScope value);
 // The case whose raw name equals `raw` exactly; none for any other text.
-std::optional<PanelSearchScope> panelSearchScopeFromRaw(QStringView raw);
+template <>
+std::optional<PanelSearchScope> fromRaw<PanelSearchScope>(QStringView raw);
 
 namespace PanelSearchScopes {
 const QList<PanelSearchScope>& allCases();

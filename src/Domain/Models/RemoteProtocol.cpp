@@ -15,7 +15,8 @@ QString rawName(RemoteProtocol value)
     return {};
 }
 
-std::optional<RemoteProtocol> remoteProtocolFromRaw(QStringView raw)
+template <>
+std::optional<RemoteProtocol> fromRaw<RemoteProtocol>(QStringView raw)
 {
     for (RemoteProtocol value : RemoteProtocols::allCases()) {
         if (rawName(value) == raw)
@@ -52,5 +53,5 @@ int defaultPort(RemoteProtocol protocol)
 
 RemoteProtocol remoteProtocolFromRawOrSftp(QStringView raw)
 {
-    return remoteProtocolFromRaw(raw).value_or(RemoteProtocol::sftp);
+    return fromRaw<RemoteProtocol>(raw).value_or(RemoteProtocol::sftp);
 }

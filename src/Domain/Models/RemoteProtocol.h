@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Domain/Support/RawName.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,7 +12,8 @@ enum class RemoteProtocol { sftp, ftp, ftps, s3 };
 
 QString rawName(RemoteProtocol value);
 // The case whose raw name equals `raw` exactly; none for any other text.
-std::optional<RemoteProtocol> remoteProtocolFromRaw(QStringView raw);
+template <>
+std::optional<RemoteProtocol> fromRaw<RemoteProtocol>(QStringView raw);
 
 namespace RemoteProtocols {
 const QList<RemoteProtocol>& allCases();

@@ -80,5 +80,5 @@ void SidebarFavorite::setCreatedAt(const QDateTime& value)
 
 SidebarFavoriteKind SidebarFavorite::kindFromRaw(QStringView raw)
 {
-    return sidebarFavoriteKindFromRaw(raw).value_or(SidebarFavoriteKind::custom);
+    return fromRaw<SidebarFavoriteKind>(raw).value_or(SidebarFavoriteKind::custom);
 }

@@ -27,7 +27,8 @@ QString rawName(SidebarFavoriteKind kind)
     return {};
 }
 
-std::optional<SidebarFavoriteKind> sidebarFavoriteKindFromRaw(QStringView raw)
+template <>
+std::optional<SidebarFavoriteKind> fromRaw<SidebarFavoriteKind>(QStringView raw)
 {
     for (SidebarFavoriteKind kind : SidebarFavoriteKinds::allCases()) {
         if (rawName(kind) == raw)
@@ -58,7 +59,7 @@ std::optional<SidebarFavoriteKind> fromJson(const QJsonValue& value)
 {
     if (!value.isString())
         return std::nullopt;
-    return sidebarFavoriteKindFromRaw(value.toString());
+    return fromRaw<SidebarFavoriteKind>(value.toString());
 }
 
 } // namespace SidebarFavoriteKinds

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Domain/Support/RawName.h"
+
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -21,7 +23,8 @@ enum class SidebarFavoriteKind {
 
 QString rawName(SidebarFavoriteKind kind);
 // The kind whose raw name equals `raw` exactly; none for any other text.
-std::optional<SidebarFavoriteKind> sidebarFavoriteKindFromRaw(QStringView raw);
+template <>
+std::optional<SidebarFavoriteKind> fromRaw<SidebarFavoriteKind>(QStringView raw);
 
 namespace SidebarFavoriteKinds {
 // The nine kinds, `home` first and `custom` last.

@@ -107,10 +107,10 @@ SpotlightSearchFilters SmartFolder::searchFilters() const
 {
     SpotlightSearchFilters filters;
     filters.fileType =
-        spotlightFileTypeFilterFromRaw(m_fileTypeRaw).value_or(SpotlightFileTypeFilter::all);
+        fromRaw<SpotlightFileTypeFilter>(m_fileTypeRaw).value_or(SpotlightFileTypeFilter::all);
     filters.fileExtension = m_fileTypeExtension;
     filters.dateFilter =
-        spotlightDateFilterFromRaw(m_dateFilterRaw).value_or(SpotlightDateFilter::any);
+        fromRaw<SpotlightDateFilter>(m_dateFilterRaw).value_or(SpotlightDateFilter::any);
     filters.dateStart = m_dateStart;
     filters.dateEnd = m_dateEnd;
     filters.dateOnDay = m_dateOnDay;

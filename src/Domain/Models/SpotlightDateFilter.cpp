@@ -19,7 +19,8 @@ QString rawName(SpotlightDateFilter value)
     return {};
 }
 
-std::optional<SpotlightDateFilter> spotlightDateFilterFromRaw(QStringView raw)
+template <>
+std::optional<SpotlightDateFilter> fromRaw<SpotlightDateFilter>(QStringView raw)
 {
     for (SpotlightDateFilter value : SpotlightDateFilters::allCases()) {
         if (rawName(value) == raw)

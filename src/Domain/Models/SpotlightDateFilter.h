@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Domain/Support/RawName.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,7 +12,8 @@ enum class SpotlightDateFilter { any, today, week, month, range, onDate };
 
 QString rawName(SpotlightDateFilter value);
 // The case whose raw name equals `raw` exactly; none for any other text.
-std::optional<SpotlightDateFilter> spotlightDateFilterFromRaw(QStringView raw);
+template <>
+std::optional<SpotlightDateFilter> fromRaw<SpotlightDateFilter>(QStringView raw);
 
 namespace SpotlightDateFilters {
 const QList<SpotlightDateFilter>& allCases();

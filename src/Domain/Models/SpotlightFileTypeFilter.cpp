@@ -33,7 +33,8 @@ QString rawName(SpotlightFileTypeFilter value)
     return {};
 }
 
-std::optional<SpotlightFileTypeFilter> spotlightFileTypeFilterFromRaw(QStringView raw)
+template <>
+std::optional<SpotlightFileTypeFilter> fromRaw<SpotlightFileTypeFilter>(QStringView raw)
 {
     for (SpotlightFileTypeFilter value : SpotlightFileTypeFilters::allCases()) {
         if (rawName(value) == raw)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Domain/Support/RawName.h"
+
 #include <QList>
 #include <QString>
 
@@ -24,7 +26,8 @@ enum class SpotlightFileTypeFilter {
 
 QString rawName(SpotlightFileTypeFilter value);
 // The case whose raw name equals `raw` exactly; none for any other text.
-std::optional<SpotlightFileTypeFilter> spotlightFileTypeFilterFromRaw(QStringView raw);
+template <>
+std::optional<SpotlightFileTypeFilter> fromRaw<SpotlightFileTypeFilter>(QStringView raw);
 
 namespace SpotlightFileTypeFilters {
 const QList<SpotlightFileTypeFilter>& allCases();

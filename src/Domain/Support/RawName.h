@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -8,4 +8,4 @@
 // `QString rawName(E)` and specialises `fromRaw<E>`, which gives the case whose raw name is
 // exactly `raw`, or nothing; the reader decides what an unknown name falls back to.
 template <typename Enum>
-std::optional<Enum> fromRaw(const QString& raw);
+std::optional<Enum> fromRaw(QStringView raw);

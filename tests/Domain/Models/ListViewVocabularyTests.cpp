@@ -22,9 +22,9 @@ TEST(FileListColumn, RawNamesMatchExactly)
         {"", std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(fileListColumnFromRaw(QString::fromUtf8(c.raw)), c.expected) << c.raw;
+        EXPECT_EQ(fromRaw<FileListColumn>(QString::fromUtf8(c.raw)), c.expected) << c.raw;
     for (FileListColumn column : FileListColumns::allCases())
-        EXPECT_EQ(fileListColumnFromRaw(rawName(column)), column);
+        EXPECT_EQ(fromRaw<FileListColumn>(rawName(column)), column);
 }
 
 TEST(FileListColumn, ToggleableIsEverythingButNameInOrder)
@@ -63,9 +63,9 @@ TEST(FileListSortDescriptor, CodesBothKeysAndRequiresThem)
 
 TEST(FileListViewMode, UnknownNamesFallBackToList)
 {
-    EXPECT_EQ(fileListViewModeFromRaw(u"gallery"), FileListViewMode::gallery);
-    EXPECT_EQ(fileListViewModeFromRaw(u""), std::nullopt);
-    EXPECT_EQ(fileListViewModeFromRaw(u"Icon"), std::nullopt);
+    EXPECT_EQ(fromRaw<FileListViewMode>(u"gallery"), FileListViewMode::gallery);
+    EXPECT_EQ(fromRaw<FileListViewMode>(u""), std::nullopt);
+    EXPECT_EQ(fromRaw<FileListViewMode>(u"Icon"), std::nullopt);
     EXPECT_EQ(fileListViewModeFromRawOrList(u"Icon"), FileListViewMode::list);
     EXPECT_EQ(fileListViewModeFromRawOrList(u"column"), FileListViewMode::column);
     EXPECT_EQ(FileListViewModes::allCases(),

@@ -42,7 +42,7 @@ TEST(POSIXPermissions, SettingOneBit)
         EXPECT_EQ(permissions.mode, c.mode); // the value itself is unchanged
     }
     for (PermissionWho who : {PermissionWho::owner, PermissionWho::group, PermissionWho::others})
-        EXPECT_EQ(permissionWhoFromRaw(rawName(who)), who);
+        EXPECT_EQ(fromRaw<PermissionWho>(rawName(who)), who);
     EXPECT_EQ(fromRaw<PermissionBit>(QStringLiteral("execute")), PermissionBit::execute);
     EXPECT_EQ(fromRaw<PermissionBit>(QStringLiteral("Execute")), std::nullopt);
 }
