@@ -20,13 +20,13 @@ QString lastPathComponent(const QUrl& url)
 
 } // namespace
 
-TabState::TabState(const QUuid& id, const QUrl& initialURL, const QString& viewModeRaw,
+TabState::TabState(const QUuid& id, const QUrl& initialURL, FileListViewMode viewMode,
                    double iconSize, QObject* viewModel, QObject* parent)
     : QObject(parent)
     , m_id(id)
     , m_initialURL(initialURL)
     , m_history(initialURL)
-    , m_viewModeRaw(viewModeRaw)
+    , m_viewMode(viewMode)
     , m_iconSize(iconSize)
     , m_viewModel(viewModel)
 {
@@ -68,11 +68,11 @@ std::optional<QUrl> TabState::goForward()
     return target;
 }
 
-void TabState::setViewModeRaw(const QString& raw)
+void TabState::setViewMode(FileListViewMode mode)
 {
-    if (m_viewModeRaw == raw)
+    if (m_viewMode == mode)
         return;
-    m_viewModeRaw = raw;
+    m_viewMode = mode;
     emit viewModeChanged();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Domain/Models/FileListViewMode.h"
 #include "Domain/Models/NavigationHistory.h"
 
 #include <QObject>
@@ -27,7 +28,7 @@ class TabState : public QObject {
     Q_OBJECT
     Q_PROPERTY(QUuid id READ id CONSTANT)
     Q_PROPERTY(NavigationHistory history READ history WRITE setHistory NOTIFY historyChanged)
-    Q_PROPERTY(QString viewModeRaw READ viewModeRaw WRITE setViewModeRaw NOTIFY viewModeChanged)
+    Q_PROPERTY(FileListViewMode viewMode READ viewMode WRITE setViewMode NOTIFY viewModeChanged)
     Q_PROPERTY(double iconSize READ iconSize WRITE setIconSize NOTIFY iconSizeChanged)
     Q_PROPERTY(QObject* viewModel READ viewModel CONSTANT)
     Q_PROPERTY(QObject* remoteBrowser READ remoteBrowser WRITE setRemoteBrowser NOTIFY
@@ -41,7 +42,7 @@ public:
     // forward; no remote browser. `viewModel` is the file list model made for `initialURL` as
     // given (not standardised) on a repository of its own; the tab takes ownership of it.
     // A tab the user opens gets a new UUID, the list presentation and `kDefaultIconSize`.
-    TabState(const QUuid& id, const QUrl& initialURL, const QString& viewModeRaw, double iconSize,
+    TabState(const QUuid& id, const QUrl& initialURL, FileListViewMode viewMode, double iconSize,
              QObject* viewModel = nullptr, QObject* parent = nullptr);
 
     QUuid id() const { return m_id; }
@@ -56,9 +57,9 @@ public:
     std::optional<QUrl> goBack();
     std::optional<QUrl> goForward();
 
-    // The presentation's raw name ("icon", "list", "column", "gallery").
-    QString viewModeRaw() const { return m_viewModeRaw; }
-    void setViewModeRaw(const QString& raw);
+    // How the tab presents its folder; stored by its raw name in sessions and workspaces.
+    FileListViewMode viewMode() const { return m_viewMode; }
+    void setViewMode(FileListViewMode mode);
 
     // Item size in points of the icon presentation.
     double iconSize() const { return m_iconSize; }
@@ -90,7 +91,7 @@ private:
     const QUuid m_id;
     const QUrl m_initialURL;
     NavigationHistory m_history;
-    QString m_viewModeRaw;
+    FileListViewMode m_viewMode;
     double m_iconSize;
     QObject* const m_viewModel;
     QPointer<QObject> m_remoteBrowser;

@@ -40,7 +40,7 @@ TEST(TabState, StartsAtTheStandardisedFolderAndOwnsItsViewModel)
     auto* viewModel = new QObject;
     QPointer<QObject> watched(viewModel);
     {
-        TabState tab(id, local("/home/user/./Documents/"), QStringLiteral("list"), 64,
+        TabState tab(id, local("/home/user/./Documents/"), FileListViewMode::list, 64,
                      viewModel);
         EXPECT_EQ(tab.id(), id);
         EXPECT_EQ(tab.initialURL(), local("/home/user/./Documents/"));
@@ -48,7 +48,7 @@ TEST(TabState, StartsAtTheStandardisedFolderAndOwnsItsViewModel)
         EXPECT_TRUE(tab.history().back.isEmpty());
         EXPECT_TRUE(tab.history().forward.isEmpty());
         EXPECT_EQ(tab.history().maxDepth, 50);
-        EXPECT_EQ(tab.viewModeRaw(), QStringLiteral("list"));
+        EXPECT_EQ(tab.viewMode(), FileListViewMode::list);
         EXPECT_EQ(tab.iconSize(), 64.0);
         EXPECT_EQ(tab.viewModel(), viewModel);
         EXPECT_EQ(tab.remoteBrowser(), nullptr);
@@ -59,7 +59,7 @@ TEST(TabState, StartsAtTheStandardisedFolderAndOwnsItsViewModel)
 
 TEST(TabState, EqualAssignmentsAreSilent)
 {
-    TabState tab(QUuid::createUuid(), local("/tmp"), QStringLiteral("icon"), 64);
+    TabState tab(QUuid::createUuid(), local("/tmp"), FileListViewMode::icon, 64);
     QSignalSpy history(&tab, &TabState::historyChanged);
     QSignalSpy mode(&tab, &TabState::viewModeChanged);
     QSignalSpy size(&tab, &TabState::iconSizeChanged);
@@ -69,13 +69,13 @@ TEST(TabState, EqualAssignmentsAreSilent)
     tab.push(local("/tmp/."));
     tab.goBack();
     tab.goForward();
-    tab.setViewModeRaw(QStringLiteral("icon"));
+    tab.setViewMode(FileListViewMode::icon);
     tab.setIconSize(64);
     tab.setRemoteBrowser(nullptr);
     EXPECT_EQ(history.count() + mode.count() + size.count() + title.count(), 0);
 
     tab.push(local("/usr"));
-    tab.setViewModeRaw(QStringLiteral("column"));
+    tab.setViewMode(FileListViewMode::column);
     tab.setIconSize(96);
     EXPECT_EQ(history.count(), 1);
     EXPECT_EQ(mode.count(), 1);
@@ -90,7 +90,7 @@ TEST(TabState, EqualAssignmentsAreSilent)
 
 TEST(TabState, RemoteTabIsTitledByItsConnection)
 {
-    TabState tab(QUuid::createUuid(), local("/tmp"), QStringLiteral("list"), 64);
+    TabState tab(QUuid::createUuid(), local("/tmp"), FileListViewMode::list, 64);
     QSignalSpy title(&tab, &TabState::displayNameChanged);
     QSignalSpy remote(&tab, &TabState::remoteBrowserChanged);
 
@@ -118,7 +118,7 @@ TEST(TabState, RemoteTabIsTitledByItsConnection)
 
 TEST(TabState, RootFolderIsTitledWithItsVolume)
 {
-    TabState tab(QUuid::createUuid(), local("/"), QStringLiteral("list"), 64);
+    TabState tab(QUuid::createUuid(), local("/"), FileListViewMode::list, 64);
     const QStorageInfo root(QStringLiteral("/"));
     const QString expected = root.displayName().isEmpty() ? QStringLiteral("/")
                                                           : root.displayName();
