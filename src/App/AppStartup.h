@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class ObjectStore;
+
+// The start of the app before any window exists: text tables, tag names, log sinks and the
+// object store. Main thread, once per process.
+namespace AppStartup {
+
+// Loads the text table and the standard tag names, and routes remote activity to its day file.
+void prepareServices();
+
+// Opens the object store at `filePath`. On failure logs and returns null with the text the user
+// is shown ("Failed to initialize ModelContainer: " and the reason) in `failure`; the store's
+// file is left as it was.
+std::unique_ptr<ObjectStore> openObjectStore(const QString& filePath, QString& failure);
+
+} // namespace AppStartup
