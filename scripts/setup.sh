@@ -11,7 +11,11 @@ packages=(
     libheif-dev libglib2.0-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    # Real peers of the remote-client tests, started on loopback by the tests themselves.
+    openssh-server openssh-client vsftpd openssl dbus gnome-keyring
 )
+# The S3 emulator is an npm package; use the machine's Node.js when it has one.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -11,7 +11,7 @@ namespace AppStartup {
 
 void prepareServices()
 {
-    L10n::loadTable(QStringLiteral(":/i18n/en.json"));
+    L10n::loadTables(QStringLiteral(":/i18n/en"));
     StandardTag::loadLocalizedNames();
     ActivityLogFileWriter::installAsRemoteActivitySink();
 }

@@ -43,3 +43,16 @@ TEST(Localization, LoadedTableGivesTextsAndKeepsFallbacks)
     EXPECT_EQ(L10n::format("transfer.count", {"2", "9"}), "2 of 9 files");
     EXPECT_EQ(L10n::text("common.unknown"), "common.unknown");
 }
+
+TEST(Localization, TablesOfAFolderAreMerged)
+{
+    auto dir = TestSupport::makeScratchDir();
+    TestSupport::writeFile(dir->path() + "/a.json", R"({"common.ok": "OK"})");
+    TestSupport::writeFile(dir->path() + "/b.json", R"({"common.cancel": "Cancel"})");
+    ASSERT_TRUE(L10n::loadTables(dir->path()));
+    EXPECT_EQ(L10n::text("common.ok"), "OK");
+    EXPECT_EQ(L10n::text("common.cancel"), "Cancel");
+    TestSupport::writeFile(dir->path() + "/c.json", "not json");
+    EXPECT_FALSE(L10n::loadTables(dir->path()));
+    EXPECT_EQ(L10n::text("common.cancel"), "Cancel");
+}

@@ -1,5 +1,6 @@
 #include "Domain/Support/Localization.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
@@ -22,11 +23,8 @@ QHash<QString, QString>& table()
     return texts;
 }
 
-} // namespace
-
-namespace L10n {
-
-bool loadTable(const QString& filePath)
+// Adds the texts of the flat JSON object in `filePath` to `texts`.
+bool readTable(const QString& filePath, QHash<QString, QString>& texts)
 {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
@@ -34,11 +32,36 @@ bool loadTable(const QString& filePath)
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     if (!document.isObject())
         return false;
-    QHash<QString, QString> texts;
     const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (it.value().isString())
             texts.insert(it.key(), it.value().toString());
+    }
+    return true;
+}
+
+} // namespace
+
+namespace L10n {
+
+bool loadTable(const QString& filePath)
+{
+    QHash<QString, QString> texts;
+    if (!readTable(filePath, texts))
+        return false;
+    QWriteLocker lock(&tableLock());
+    table() = std::move(texts);
+    return true;
+}
+
+bool loadTables(const QString& folderPath)
+{
+    QHash<QString, QString> texts;
+    const QDir folder(folderPath);
+    const QStringList names = folder.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        if (!readTable(folder.filePath(name), texts))
+            return false;
     }
     QWriteLocker lock(&tableLock());
     table() = std::move(texts);

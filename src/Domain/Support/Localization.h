@@ -11,6 +11,10 @@ namespace L10n {
 // keeping the current table, when the file cannot be read or is not such an object.
 bool loadTable(const QString& filePath);
 
+// Replaces the text table with the union of every "*.json" table in `folderPath`, read in name
+// order. Returns false, keeping the current table, when any of them cannot be read.
+bool loadTables(const QString& folderPath);
+
 // The text for `key`, or `key` itself.
 QString text(const char* key);
 QString text(const QString& key);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Domain/Models/RemoteActivityLog.h"
+#include "Domain/Models/RemoteFileEntry.h"
+#include "Domain/Models/TransferCancellation.h"
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Running byte count of the current file and its total size when known. Called from any thread.
+using RemoteByteProgress = std::function<void(qint64 transferred, std::optional<qint64> total)>;
+
+// Progress of a folder rename: items dealt with so far, items in the folder, and the display name
+// of the item just dealt with (absent in the event before the first item).
+struct RemoteDirectoryRenameEvent {
+    int completed = 0;
+    int total = 0;
+    std::optional<QString> currentName;
+
+    bool operator==(const RemoteDirectoryRenameEvent&) const = default;
+};
+using RemoteDirectoryRenameProgress = std::function<void(const RemoteDirectoryRenameEvent&)>;
+
+// Activity lines of a client, callable from any thread.
+using RemoteServerMessageHandler =
+    std::function<void(const QString& message, RemoteActivityLog::Level level)>;
+
+// The one interface of the SFTP, FTP/FTPS and S3 clients. Every operation runs on the client's
+// own worker and returns a future; failures arrive as RemoteFileSystemError (a caller's own
+// cancellation as FileTransferError::cancelled). Paths are absolute with "/" as separator.
+// Callers call connect() first; disconnect() never fails and may be called at any time.
+class RemoteFileSystem {
+public:
+    virtual ~RemoteFileSystem() = default;
+
+    virtual QFuture<void> connect() = 0;
+    // Children of the folder without "." and "..": folders first, then by name.
+    virtual QFuture<QList<RemoteFileEntry>> listDirectory(const QString& path) = 0;
+    virtual QFuture<QString> homeDirectory() = 0;
+    virtual QFuture<void> disconnect() = 0;
+    // Creates or replaces the local file with the remote file's bytes.
+    virtual QFuture<void> downloadFile(const QString& remotePath, const QUrl& localUrl,
+                                       RemoteByteProgress progress = {}) = 0;
+    // Creates or replaces the remote file with the local file's bytes.
+    virtual QFuture<void> uploadFile(const QUrl& localUrl, const QString& remotePath,
+                                     RemoteByteProgress progress = {}) = 0;
+    virtual QFuture<bool> entryExists(const QString& path) = 0;
+    virtual QFuture<void> deleteFile(const QString& path) = 0;
+    virtual QFuture<void> createDirectory(const QString& path) = 0;
+    virtual QFuture<void> rename(const QString& from, const QString& to) = 0;
+
+    // A folder rename in one step through rename(): no progress events, and a raised cancellation
+    // flag is not read. Clients that move folder contents one by one override it.
+    virtual QFuture<void> renameDirectory(const QString& from, const QString& to,
+                                          RemoteDirectoryRenameProgress progress = {},
+                                          std::shared_ptr<TransferCancellation> cancellation = {})
+    {
+        Q_UNUSED(progress);
+        Q_UNUSED(cancellation);
+        return rename(from, to);
+    }
+};
