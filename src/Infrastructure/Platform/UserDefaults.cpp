@@ -1,8 +1,8 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/DamagedFile.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -91,9 +91,7 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
     if (m_settings->status() == QSettings::FormatError) {
         // Keep the damaged file for the user instead of overwriting it with the next write.
         m_settings.reset();
-        const QString aside = filePath + QStringLiteral(".corrupt-")
-                              + QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss");
-        QFile::rename(filePath, aside);
+        const QString aside = DamagedFile::moveAside(filePath);
         AppLog::error(LogCategory::general,
                       QStringLiteral("user defaults unreadable, kept as ") + aside);
         m_settings = std::make_unique<QSettings>(filePath, jsonFormat());
