@@ -11,7 +11,6 @@
 #include "Infrastructure/Platform/SecurityScopedBookmark.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
-#include <QDir>
 #include <QSet>
 
 #include <algorithm>
@@ -219,7 +218,9 @@ void NavigationCoordinator::goUp(std::optional<PanelID> panel)
     }
     const QUrl current = tab->history().current;
     const QString path = pathOf(current);
-    const QString parentPath = QDir::cleanPath(path + QStringLiteral("/.."));
+    // The history keeps folders standardised: no trailing slash except the root's.
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString parentPath = slash <= 0 ? QStringLiteral("/") : path.left(slash);
     if (parentPath == path)
         return;
     const QUrl parent = QUrl::fromLocalFile(parentPath);
