@@ -237,34 +237,45 @@ TEST_F(TabSessionControllerTest, ABurstOfChangesIsSavedOnceOnTheNextTurn)
 
 TEST_F(TabSessionControllerTest, AFailedSaveKeepsThePreviousSessionAndLaterSavesWork)
 {
+    // A refused record (the store drops it and keeps the rest pending) and a plain write
+    // failure (the store keeps everything pending).
+    const char* const failures[] = {"SELECT RAISE(ABORT, 'refused')",
+                                    "INSERT INTO \"NoSuchTable\" VALUES (1)"};
     const auto coordinator = makeCoordinator();
     const auto controller = makeController(*coordinator);
     coordinator->navigate(folder("outside/d"), PanelID::left);
     controller->saveSession();
     ASSERT_EQ(rowsOnDisk(), 6);
 
-    execOnDisk("CREATE TRIGGER refuse_tabs BEFORE INSERT ON \"TabSession\" "
-               "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    coordinator->newTab(folder("outside/e"), PanelID::left);
-    controller->saveSession();
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith("saveSession failed: ")) << errors[0].toStdString();
-    EXPECT_FALSE(store->mainContext().hasChanges());
-    EXPECT_EQ(rowsOnDisk(), 6);
-    ASSERT_EQ(stored("left").size(), 1);
-    EXPECT_EQ(stored("left")[0]->urlPath(), root + "/outside/d");
+    qsizetype expectedRows = 6;
+    for (const char* failure : failures) {
+        SCOPED_TRACE(failure);
+        errors.clear();
+        execOnDisk(QStringLiteral("CREATE TRIGGER refuse_tabs BEFORE INSERT ON \"TabSession\" "
+                                  "BEGIN %1; END")
+                       .arg(failure));
+        const TabStatePtr added = coordinator->newTab(folder("outside/e"), PanelID::left);
+        controller->saveSession();
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].startsWith("saveSession failed: ")) << errors[0].toStdString();
+        EXPECT_FALSE(store->mainContext().hasChanges());
+        EXPECT_EQ(rowsOnDisk(), expectedRows);
+        EXPECT_EQ(stored("left").size(), expectedRows - 5);
 
-    // Another part of the app saving now must not write half a session.
-    store->mainContext().save();
-    EXPECT_EQ(rowsOnDisk(), 6);
+        // Another part of the app saving now must not write half a session.
+        store->mainContext().save();
+        EXPECT_EQ(rowsOnDisk(), expectedRows);
 
-    execOnDisk("DROP TRIGGER refuse_tabs");
-    controller->saveSession();
-    EXPECT_EQ(errors.size(), 1);
-    EXPECT_EQ(rowsOnDisk(), 7);
-    ASSERT_EQ(stored("left").size(), 2);
-    EXPECT_EQ(stored("left")[1]->urlPath(), root + "/outside/e");
-    EXPECT_TRUE(stored("left")[1]->isActive());
+        execOnDisk("DROP TRIGGER refuse_tabs");
+        controller->saveSession();
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_EQ(rowsOnDisk(), ++expectedRows);
+        const QList<TabSession*> left = stored("left");
+        ASSERT_EQ(left.size(), expectedRows - 5);
+        EXPECT_EQ(left.last()->urlPath(), root + "/outside/e");
+        EXPECT_TRUE(left.last()->isActive());
+        EXPECT_EQ(left.first()->urlPath(), root + "/outside/d");
+    }
 }
 
 } // namespace
