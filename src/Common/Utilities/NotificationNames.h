@@ -8,7 +8,8 @@
 // not exist yet. Posting and receiving happen on the main thread.
 namespace NotificationName {
 
-// Per-panel commands: the object is the target panel (see PanelNotificationObject).
+// Per-panel commands: the object is the target panel (see PanelNotificationObject); SearchByTag
+// and LoadSmartFolder also carry user info (see NotificationUserInfoKey).
 inline const QString tessaplumeToggleSearch = QStringLiteral("TessaplumeToggleSearch");
 inline const QString tessaplumeQuickLook = QStringLiteral("TessaplumeQuickLook");
 inline const QString tessaplumeSearchByTag = QStringLiteral("TessaplumeSearchByTag");
