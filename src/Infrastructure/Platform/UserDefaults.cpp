@@ -165,6 +165,27 @@ bool UserDefaults::boolean(const QString& key, bool fallback) const
     return fallback;
 }
 
+std::optional<QByteArray> UserDefaults::data(const QString& key) const
+{
+    const auto value = object(key);
+    if (!value)
+        return std::nullopt;
+    if (value->typeId() == QMetaType::QByteArray)
+        return value->toByteArray();
+    if (value->typeId() != QMetaType::QString)
+        return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(value->toString().toLatin1(),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
+}
+
+void UserDefaults::setData(const QString& key, const QByteArray& value)
+{
+    set(key, QString::fromLatin1(value.toBase64()));
+}
+
 void UserDefaults::set(const QString& key, const QVariant& value)
 {
     if (!value.isValid()) {
