@@ -2,8 +2,8 @@
 # Runs a private vsftpd on 127.0.0.1 in the foreground for tests and benchmarks.
 #   vsftpd.sh DIR PORT ftp|ftps [EXTRA_CONFIG_LINE...]
 # DIR is a fresh folder owned by the caller; the server serves DIR/root as "/" to the test user
-# (made once, shared by every run). For ftps it writes a self-signed certificate for 127.0.0.1
-# and localhost to DIR/cert.pem, which clients must trust explicitly. The protocol log goes to
+# (made once, shared by every run). For ftps it writes a self-signed certificate for 127.0.0.1 only
+# to DIR/cert.pem, which clients must trust explicitly. The protocol log goes to
 # DIR/vsftpd.log. Needs root (vsftpd logs local users in through PAM).
 set -euo pipefail
 
@@ -64,7 +64,7 @@ CONF
 
 if [ "$variant" = ftps ]; then
     openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=127.0.0.1" \
-        -addext "subjectAltName=IP:127.0.0.1,DNS:localhost" \
+        -addext "subjectAltName=IP:127.0.0.1" \
         -keyout "$dir/key.pem" -out "$dir/cert.pem" >/dev/null 2>&1
     cat >>"$conf" <<CONF
 ssl_enable=YES

@@ -15,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QPromise>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSslSocket>
 #include <QStringDecoder>
 #include <QTcpSocket>
@@ -143,25 +144,41 @@ void readUntilClosed(QTcpSocket& socket, std::chrono::milliseconds idleTimeout,
                      const QString& idleNotice,
                      const std::function<void(const QByteArray&)>& onChunk)
 {
+    // A TLS server ends the stream with its close-notify and then waits for the client to close;
+    // the socket reports that as an error while a blocking wait would go on waiting, so TLS reads
+    // wait in short slices and look for it in between.
+    bool peerClosed = false;
+    const QMetaObject::Connection watch = QObject::connect(
+        &socket, &QAbstractSocket::errorOccurred, [&](QAbstractSocket::SocketError error) {
+            if (error == QAbstractSocket::RemoteHostClosedError)
+                peerClosed = true;
+        });
+    const auto unwatch = qScopeGuard([&] { QObject::disconnect(watch); });
+    const bool sliced = qobject_cast<QSslSocket*>(&socket) != nullptr;
+    QDeadlineTimer idle(idleTimeout);
     for (;;) {
         if (socket.bytesAvailable() > 0) {
             onChunk(socket.read(chunkSize));
+            idle.setRemainingTime(idleTimeout);
             continue;
         }
-        if (socket.state() != QAbstractSocket::ConnectedState)
+        if (peerClosed || socket.state() != QAbstractSocket::ConnectedState)
             return;
-        if (socket.waitForReadyRead(toMs(idleTimeout)))
-            continue;
-        if (socket.bytesAvailable() > 0)
+        if (idle.hasExpired()) {
+            AppLog::notice(LogCategory::remoteConnection, idleNotice);
+            socket.abort();
+            throw FTPTransportError(QAbstractSocket::SocketTimeoutError,
+                                    QStringLiteral("No data for %1 s").arg(seconds(idleTimeout)));
+        }
+        const qint64 wait =
+            sliced ? std::min<qint64>(idle.remainingTime(), 25) : idle.remainingTime();
+        if (socket.waitForReadyRead(int(wait)) || socket.bytesAvailable() > 0 || peerClosed)
             continue;
         switch (socket.error()) {
         case QAbstractSocket::RemoteHostClosedError:
             return;
         case QAbstractSocket::SocketTimeoutError:
-            AppLog::notice(LogCategory::remoteConnection, idleNotice);
-            socket.abort();
-            throw FTPTransportError(QAbstractSocket::SocketTimeoutError,
-                                    QStringLiteral("No data for %1 s").arg(seconds(idleTimeout)));
+            continue;
         default:
             if (socket.state() != QAbstractSocket::ConnectedState
                 && socket.error() == QAbstractSocket::UnknownSocketError)
