@@ -11,6 +11,7 @@ namespace {
 
 // Error answers are small XML documents; anything beyond this is not worth keeping.
 constexpr qsizetype maxErrorBodyBytes = 1024 * 1024;
+constexpr long transferBufferBytes = 512 * 1024;
 
 void initialiseCurlOnce()
 {
@@ -178,6 +179,9 @@ HttpResponse CurlHttpSession::perform(const HttpRequest& request, Transfer& tran
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(request.idleTimeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(request.idleTimeoutSeconds));
+    // Larger chunks than curl's 16 KiB default mean fewer writes to the target file.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, transferBufferBytes);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, transferBufferBytes);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::write);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);

@@ -52,6 +52,13 @@ QString displayName(const QString& keyOrPrefix)
     return slash < 0 ? name : name.mid(slash + 1);
 }
 
+// Keys may hold any segment, but a listing never offers "." or "..": callers join names to local
+// folders, where those would leave the folder.
+bool isListableName(const QString& name)
+{
+    return !name.isEmpty() && name != u"." && name != u"..";
+}
+
 QString folderPrefix(const QString& key)
 {
     return key.endsWith(u'/') ? key : key + u'/';
@@ -449,7 +456,7 @@ QList<RemoteFileEntry> S3RemoteFileSystem::listDirectoryNow(const QString& path)
     const ListPage page = listObjectsPaged(bucket, prefix);
     for (const QString& commonPrefix : page.prefixes) {
         const QString name = displayName(commonPrefix);
-        if (!name.isEmpty())
+        if (isListableName(name))
             entries.append(
                 {u'/' + bucket + u'/' + commonPrefix, name, true, std::nullopt, std::nullopt});
     }
@@ -457,7 +464,7 @@ QList<RemoteFileEntry> S3RemoteFileSystem::listDirectoryNow(const QString& path)
         if (object.key == prefix)
             continue;
         const QString name = displayName(object.key);
-        if (!name.isEmpty())
+        if (isListableName(name))
             entries.append(
                 {u'/' + bucket + u'/' + object.key, name, false, object.size, object.lastModified});
     }

@@ -74,7 +74,7 @@ TEST(S3WireTest, ListingFollowsContinuationTokensAndMergesPages)
         else if (hasQuery(request, "continuation-token=t1"))
             response.body = listingPage({{"f/C.txt", "2"}}, "true", "t%2F2");
         else
-            response.body = listingPage({{"f/a.txt", "3"}}, "true");
+            response.body = listingPage({{"f/a.txt", "3"}, {"f/..", "1"}, {"f/.", "1"}}, "true");
         return response;
     });
     auto client = S3TestClient::make(server.endpoint());
