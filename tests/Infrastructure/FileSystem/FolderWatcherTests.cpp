@@ -42,6 +42,19 @@ protected:
         return false;
     }
 
+    // Waits until no call has come for a while: the events of earlier changes are all in.
+    static int settled(const std::atomic<int>& calls)
+    {
+        int last = calls.load();
+        for (int round = 0; round < 30; ++round) {
+            QTest::qWait(100);
+            if (calls.load() == last)
+                break;
+            last = calls.load();
+        }
+        return last;
+    }
+
     std::unique_ptr<QTemporaryDir> scratch;
     QString root;
 };
@@ -73,11 +86,10 @@ TEST_F(FolderWatcherTest, ChangesDeepBelowTheFolderAndInNewSubfoldersReachTheHan
         TestSupport::writeFile(root + QStringLiteral("/m/g.txt"), QByteArray::number(++n));
     }));
     ASSERT_TRUE(QDir().rename(root + QStringLiteral("/a"), outside + QStringLiteral("/a")));
-    QTest::qWait(100);
-    const int settled = calls.load();
+    const int beforeWrite = settled(calls);
     TestSupport::writeFile(outside + QStringLiteral("/a/b/c/deep.txt"), "moved away");
     QTest::qWait(200);
-    EXPECT_EQ(calls.load(), settled);
+    EXPECT_EQ(calls.load(), beforeWrite);
     watcher.stop();
     QDir(outside).removeRecursively();
 }
