@@ -1,0 +1,189 @@
+#include "Common/Utilities/FootprintsStore.h"
+
+#include "Common/Utilities/NotificationCenter.h"
+#include "Domain/Support/Localization.h"
+#include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/NoReplaceRename.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+// An item stands at the path, a dangling symbolic link included.
+bool exists(const QUrl& url)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(url.toLocalFile()).constData(), &info) == 0;
+}
+
+QUrl renameTarget(const ReverseStep& step)
+{
+    return QUrl::fromLocalFile(QFileInfo(step.url.toLocalFile()).dir().filePath(step.toName));
+}
+
+// The place that must be free for the step to run.
+std::optional<QUrl> oldPlace(const ReverseStep& step)
+{
+    switch (step.kind) {
+    case ReverseStep::Kind::moveBack:
+        return step.to;
+    case ReverseStep::Kind::renameBack:
+        return renameTarget(step);
+    case ReverseStep::Kind::trashCreated:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool isBlocked(const ReverseStep& step)
+{
+    const std::optional<QUrl> target = oldPlace(step);
+    return target && exists(step.url) && exists(*target);
+}
+
+// A freedesktop Trash keeps the item under "<trash>/files/<name>" and its record under
+// "<trash>/info/<name>.trashinfo"; a record without its item would show a ghost in the Trash.
+void forgetTrashRecord(const QString& formerPath)
+{
+    const QFileInfo item(formerPath);
+    const QDir filesFolder = item.dir();
+    if (filesFolder.dirName() != QLatin1String("files"))
+        return;
+    const QString trashPath = QFileInfo(filesFolder.absolutePath()).path();
+    const QString trashName = QFileInfo(trashPath).fileName();
+    const bool isTrash =
+        trashName == QLatin1String("Trash") || trashName.startsWith(QLatin1String(".Trash-"))
+        || QFileInfo(QFileInfo(trashPath).path()).fileName() == QLatin1String(".Trash");
+    if (!isTrash)
+        return;
+    QFile::remove(QDir(trashPath).filePath(QStringLiteral("info/") + item.fileName()
+                                           + QStringLiteral(".trashinfo")));
+}
+
+// Moves or renames without replacing; the error text on failure.
+std::optional<QString> moveWithoutReplacing(const QUrl& from, const QUrl& to)
+{
+    const int error = NoReplaceRename::rename(from.toLocalFile(), to.toLocalFile());
+    if (error != 0)
+        return NoReplaceRename::errorText(error);
+    return std::nullopt;
+}
+
+// Runs one step on the worker; the failure's text, or nothing when it is done or already done.
+std::optional<QString> runStep(const ReverseStep& step)
+{
+    const QString noSuchFile = NoReplaceRename::errorText(ENOENT);
+    switch (step.kind) {
+    case ReverseStep::Kind::moveBack:
+        if (exists(step.url)) {
+            if (auto failure = moveWithoutReplacing(step.url, step.to))
+                return failure;
+            forgetTrashRecord(step.url.toLocalFile());
+            return std::nullopt;
+        }
+        return exists(step.to) ? std::nullopt : std::optional(noSuchFile);
+    case ReverseStep::Kind::trashCreated:
+        if (exists(step.url) && !QFile::moveToTrash(step.url.toLocalFile()))
+            return QStringLiteral("cannot move to the Trash: ") + step.url.toLocalFile();
+        return std::nullopt;
+    case ReverseStep::Kind::renameBack:
+        if (exists(step.url))
+            return moveWithoutReplacing(step.url, renameTarget(step));
+        return exists(renameTarget(step)) ? std::nullopt : std::optional(noSuchFile);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+FootprintsStore::FootprintsStore(QObject* parent)
+    : QObject(parent)
+    , m_worker(QStringLiteral("co.quenby.Tessaplume.footprints"))
+{
+}
+
+void FootprintsStore::setErrorMessage(const std::optional<QString>& message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = message;
+    emit errorMessageChanged();
+}
+
+void FootprintsStore::record(FootprintKind kind, const QString& title,
+                             const QList<ReverseStep>& steps)
+{
+    m_footprints.append(Footprint{.id = QUuid::createUuid(),
+                                  .kind = kind,
+                                  .title = title,
+                                  .timestamp = QDateTime::currentDateTimeUtc(),
+                                  .undone = false,
+                                  .steps = steps});
+    emit footprintsChanged();
+}
+
+std::optional<QUuid> FootprintsStore::topUndoableID() const
+{
+    for (auto it = m_footprints.crbegin(); it != m_footprints.crend(); ++it) {
+        if (!it->undone && !it->steps.isEmpty())
+            return it->id;
+    }
+    return std::nullopt;
+}
+
+QFuture<void> FootprintsStore::undoTop()
+{
+    // Callers do not wait, so a second request would pick the same entry and run its steps
+    // twice; it is ignored instead.
+    if (m_undoRunning)
+        return QtFuture::makeReadyFuture();
+    const std::optional<QUuid> top = topUndoableID();
+    if (!top)
+        return QtFuture::makeReadyFuture();
+    qsizetype position = m_footprints.size() - 1;
+    while (m_footprints[position].id != *top)
+        --position;
+    const QList<ReverseStep> steps = m_footprints[position].steps;
+
+    for (const ReverseStep& step : steps) {
+        if (isBlocked(step)) {
+            setErrorMessage(L10n::text("footprints.undo.blocked"));
+            return QtFuture::makeReadyFuture();
+        }
+    }
+
+    m_undoRunning = true;
+    return m_worker
+        .async([steps] {
+            QStringList failures;
+            for (const ReverseStep& step : steps) {
+                if (std::optional<QString> failure = runStep(step))
+                    failures << *failure;
+            }
+            return failures;
+        })
+        .then(this,
+              [this, position](const QStringList& failures) { finishUndo(position, failures); });
+}
+
+void FootprintsStore::finishUndo(qsizetype position, const QStringList& failures)
+{
+    m_undoRunning = false;
+    for (const QString& failure : failures)
+        AppLog::error(LogCategory::transfer,
+                      QStringLiteral("footprints undo step failed: ") + failure);
+    NotificationCenter::defaultCenter().post(QStringLiteral("TessaplumeReloadPanels"));
+    if (!failures.isEmpty()) {
+        setErrorMessage(L10n::text("footprints.undo.failed"));
+        return;
+    }
+    m_footprints[position].undone = true;
+    emit footprintsChanged();
+    setErrorMessage(std::nullopt);
+}
