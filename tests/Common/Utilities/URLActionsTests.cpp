@@ -1,5 +1,6 @@
 #include "Common/Utilities/LaunchArguments.h"
 #include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/URLActionConfirmation.h"
 #include "Common/Utilities/URLActionHandler.h"
 #include "Domain/Support/Localization.h"
@@ -28,7 +29,7 @@ protected:
         TestSupport::writeFile(m_root + "/notes.txt", "x");
         handler().takePendingActions();
         handler().takePendingTrustedNavigations();
-        NotificationCenter::defaultCenter().addObserver(URLActionHandler::handleNotificationName,
+        NotificationCenter::defaultCenter().addObserver(NotificationName::tessaplumeHandleURLAction,
                                                         &m_context,
                                                         [this](const Notification&) { ++m_posts; });
     }
