@@ -6,6 +6,7 @@
 #include "Infrastructure/RemoteFileSystem/FTPErrorRules.h"
 #include "Infrastructure/RemoteFileSystem/FTPListingParser.h"
 #include "Infrastructure/RemoteFileSystem/FTPPassiveAddress.h"
+#include "Infrastructure/RemoteFileSystem/FTPReplyParser.h"
 #include "Infrastructure/RemoteFileSystem/FTPTransportError.h"
 
 #include <QDeadlineTimer>

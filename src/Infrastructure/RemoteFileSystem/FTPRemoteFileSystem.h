@@ -3,7 +3,7 @@
 #include "Infrastructure/Platform/IntervalTicker.h"
 #include "Infrastructure/Platform/SerialQueue.h"
 #include "Infrastructure/RemoteFileSystem/FTPClientOptions.h"
-#include "Infrastructure/RemoteFileSystem/FTPReplyParser.h"
+#include "Infrastructure/RemoteFileSystem/FTPReply.h"
 #include "Infrastructure/RemoteFileSystem/RemoteFileSystem.h"
 
 #include <QByteArray>
