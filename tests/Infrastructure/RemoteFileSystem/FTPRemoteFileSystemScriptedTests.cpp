@@ -4,6 +4,7 @@
 #include "ScriptedFtpServer.h"
 #include "Support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QThread>
 
@@ -247,6 +248,43 @@ TEST(FTPScriptedServer, AFailedDataConnectionDrainsStaleRepliesBeforeFailing)
     EXPECT_EQ(commands.mid(commands.indexOf("PASV")), QStringList({"PASV", "NOOP"}));
     // The stream is in step again: the next reply read belongs to the next command.
     EXPECT_EQ(await(client->homeDirectory()), "/");
+}
+
+TEST(FTPScriptedServer, SilentDataConnectionsAreGivenUpAndTheLocalFileRemoved)
+{
+    ScriptedFtpServer server(ordinaryServer([](Session& session, const QString& command) {
+        if (command.startsWith("CWD "))
+            session.reply("250 ok\r\n");
+        else if (command.startsWith("SIZE "))
+            session.reply("550 no size\r\n");
+        else if (command == "PASV")
+            session.openPassive();
+        else if (command == "LIST" || command == "RETR /f") {
+            session.reply("150 here it comes\r\n");
+            session.holdData(600);
+            session.reply("426 aborted\r\n");
+        } else
+            return false;
+        return true;
+    }));
+    Messages messages;
+    FTPClientOptions options = quickOptions();
+    options.listingIdleTimeout = 150ms;
+    options.downloadIdleTimeout = 150ms;
+    FTPRemoteFileSystem client(FTPRemoteFileSystem::Variant::ftp, "127.0.0.1", server.port(),
+                               "user", "pw", messages.handler(), options);
+    await(client.connect());
+
+    EXPECT_EQ(awaitError(client.listDirectory("/slow")).errorCase(),
+              RemoteFileSystemError::Case::dataChannelFailure);
+    EXPECT_TRUE(messages.contains("데이터 채널 실패: ", Level::error));
+
+    auto local = TestSupport::makeScratchDir();
+    EXPECT_EQ(awaitError(client.downloadFile("/f", QUrl::fromLocalFile(local->filePath("f"))))
+                  .errorCase(),
+              RemoteFileSystemError::Case::other);
+    EXPECT_TRUE(messages.contains("데이터 채널 실패(RETR): ", Level::error));
+    EXPECT_TRUE(QDir(local->path()).isEmpty());
 }
 
 TEST(FTPScriptedServer, DeletesFoldersThatOnlyANameListingReveals)

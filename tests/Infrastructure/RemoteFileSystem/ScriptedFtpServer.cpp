@@ -92,6 +92,14 @@ void ScriptedFtpServer::Session::sendData(const QByteArray& bytes)
     ::close(data);
 }
 
+void ScriptedFtpServer::Session::holdData(int milliseconds)
+{
+    const int data = acceptWithin(m_dataListener, 5000);
+    QThread::msleep(quint64(milliseconds));
+    if (data >= 0)
+        ::close(data);
+}
+
 QByteArray ScriptedFtpServer::Session::receiveData()
 {
     const int data = acceptWithin(m_dataListener, 5000);

@@ -28,6 +28,8 @@ public:
         void offerDeadPassivePort();
         // Accepts the data connection, sends `bytes` and closes it.
         void sendData(const QByteArray& bytes);
+        // Accepts the data connection and keeps it open and silent for `milliseconds`.
+        void holdData(int milliseconds);
         // Accepts the data connection and reads it until the client closes it.
         QByteArray receiveData();
         int index() const { return m_index; }
