@@ -56,6 +56,15 @@ std::optional<struct stat> statOf(const QString& path)
     return info;
 }
 
+// Folders are compared as reached, through any symbolic link.
+std::optional<struct stat> followedStatOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(encoded(path).constData(), &info) != 0)
+        return std::nullopt;
+    return info;
+}
+
 bool exists(const QString& path)
 {
     return statOf(path).has_value();
@@ -157,13 +166,13 @@ void validate(const FileTransferRequest& request)
 {
     const QString destination = request.destination.toLocalFile();
     const QString destinationKey = pathKey(destination);
-    const auto destinationInfo = statOf(destination);
+    const auto destinationInfo = followedStatOf(destination);
     for (const QUrl& sourceUrl : request.sources) {
         const QString source = sourceUrl.toLocalFile();
         const QString sourceKey = pathKey(source);
         const auto sourceInfo = statOf(source);
         if (request.operation == FileTransferOperation::move) {
-            const auto parentInfo = statOf(QFileInfo(sourceKey).path());
+            const auto parentInfo = followedStatOf(QFileInfo(sourceKey).path());
             const bool sameFolder =
                 parentInfo && destinationInfo && sameInode(*parentInfo, *destinationInfo);
             if (pathKey(childPath(request.destination, lastComponent(sourceUrl))) == sourceKey
