@@ -2,6 +2,7 @@
 
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/ArchiveError.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 
 #include <QDir>
@@ -32,12 +33,6 @@ using EntryPtr = std::unique_ptr<struct archive_entry, void (*)(struct archive_e
 EntryPtr newEntry()
 {
     return EntryPtr(archive_entry_new(), archive_entry_free);
-}
-
-bool exists(const QString& path)
-{
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
 QString standardised(const QUrl& url)
@@ -365,7 +360,7 @@ std::optional<QUrl> uniqueDestinationURL(const QUrl& folder, const QString& base
     for (int n = 1; n <= kLastNumberedName; ++n) {
         const QString name =
             (n == 1 ? baseName : baseName + QLatin1Char(' ') + QString::number(n)) + suffix;
-        if (!exists(dir.filePath(name)))
+        if (!FileStatus::exists(dir.filePath(name)))
             return QUrl::fromLocalFile(dir.filePath(name));
     }
     return std::nullopt;
