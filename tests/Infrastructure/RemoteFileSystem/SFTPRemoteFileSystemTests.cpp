@@ -355,6 +355,37 @@ TEST_F(SFTPRemoteFileSystemTest, FailedTransfersLeaveTheLocalTargetAsItWas)
     EXPECT_FALSE(QFileInfo::exists(remote(QStringLiteral("x"))));
 }
 
+TEST_F(SFTPRemoteFileSystemTest, CancelledDownloadStopsAndLeavesTheTargetAsItWas)
+{
+    SFTPRemoteFileSystem& client = connectedClient();
+    const QString source = m_local->filePath(QStringLiteral("big.bin"));
+    TestSupport::writeFile(source, patternBytes(1024 * 1024));
+    client.uploadFile(QUrl::fromLocalFile(source), remote(QStringLiteral("big.bin")))
+        .waitForFinished();
+
+    const QString target = m_local->filePath(QStringLiteral("target"));
+    TestSupport::writeFile(target, "before");
+    QFuture<void> download;
+    std::mutex mutex;
+    int calls = 0;
+    {
+        std::lock_guard lock(mutex);
+        download =
+            client.downloadFile(remote(QStringLiteral("big.bin")), QUrl::fromLocalFile(target),
+                                [&](qint64, std::optional<qint64>) {
+                                    std::lock_guard lock(mutex);
+                                    ++calls;
+                                    download.cancel();
+                                });
+    }
+    download.waitForFinished();
+    EXPECT_TRUE(download.isCanceled());
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(readLocal(target), QByteArray("before"));
+    // The client goes on working after the cancelled transfer.
+    EXPECT_TRUE(client.entryExists(remote(QStringLiteral("big.bin"))).result());
+}
+
 TEST_F(SFTPRemoteFileSystemTest, ReconnectsOnceAfterTheServerDropsTheConnection)
 {
     SFTPRemoteFileSystem& client = connectedClient();
