@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -255,6 +256,12 @@ TEST_F(SFTPRemoteFileSystemTest, ListsCreatesRenamesAndDeletes)
     EXPECT_EQ(client.listDirectory(m_remoteRoot + QLatin1Char('/')).result().first().path,
               remote(QStringLiteral("a-dir")));
     EXPECT_TRUE(client.listDirectory(remote(QStringLiteral("b-dir"))).result().isEmpty());
+    // The empty path lists the login folder, with bare names as paths.
+    const QString rootName = QFileInfo(m_remoteRoot).fileName();
+    const QList<RemoteFileEntry> home = client.listDirectory(QString()).result();
+    EXPECT_TRUE(std::any_of(home.begin(), home.end(), [&](const RemoteFileEntry& entry) {
+        return entry.name == rootName && entry.path == rootName && entry.isDirectory;
+    }));
 
     EXPECT_TRUE(client.entryExists(remote(QStringLiteral("a-dir"))).result());
     EXPECT_FALSE(client.entryExists(remote(QStringLiteral("missing"))).result());
