@@ -1,0 +1,116 @@
+#pragma once
+
+#include "Common/Utilities/ThrottledAdvance.h"
+#include "Domain/Models/FileTransferProgress.h"
+
+#include <QCoreApplication>
+#include <QFuture>
+#include <QList>
+#include <QPromise>
+#include <QtConcurrent>
+
+#include <exception>
+#include <expected>
+#include <functional>
+#include <memory>
+
+// One finished item of a batch: the item and the value of its file-system call, or the error
+// that call raised.
+template <typename Item, typename Value> struct BatchItemResult {
+    Item item;
+    std::expected<Value, std::exception_ptr> outcome;
+};
+
+// Runs one file-system call per item of a list (Trash, put back, delete): at most four calls in
+// flight on the shared pool, started strictly in list order, a new one as soon as one ends. Each
+// result is handled on the main thread in the order the calls finish, after the next item has
+// started, and counted once into the job's progress through a ThrottledAdvance.
+//
+// Start from the main thread. A cancel of the job's progress stops further starts when
+// `stopsOnCancel`; calls already running always finish and are handled.
+template <typename Item, typename Value> class BatchItemRunner {
+public:
+    using Result = BatchItemResult<Item, Value>;
+    using Call = std::function<Value(const Item&)>;
+    using NameOf = std::function<QString(const Item&)>;
+    using Handle = std::function<void(const Result&)>;
+
+    struct Settings {
+        bool stopsOnCancel = true;
+        int inFlight = 4;
+        std::chrono::milliseconds throttle = std::chrono::milliseconds(100);
+        ThrottledAdvance::Clock clock = &std::chrono::steady_clock::now;
+    };
+
+    // Runs `call` for every item (off the main thread), publishes each under `nameOf(item)` and
+    // passes its result to `handle` (main thread). The future ends after the last result was
+    // handled and the progress flushed.
+    static QFuture<void> run(QList<Item> items, FileTransferProgress* progress, Settings settings,
+                             Call call, NameOf nameOf, Handle handle)
+    {
+        auto state = std::make_shared<State>(
+            State{std::move(items),
+                  settings.stopsOnCancel,
+                  settings.inFlight,
+                  progress->cancellation(),
+                  ThrottledAdvance(progress, settings.throttle, settings.clock),
+                  std::move(call),
+                  std::move(nameOf),
+                  std::move(handle),
+                  0,
+                  0,
+                  {}});
+        state->done.start();
+        QFuture<void> future = state->done.future();
+        for (int i = 0; i < state->inFlight; ++i)
+            addNext(state);
+        if (state->running == 0)
+            finish(state);
+        return future;
+    }
+
+private:
+    struct State {
+        QList<Item> items;
+        bool stopsOnCancel;
+        int inFlight;
+        std::shared_ptr<TransferCancellation> cancellation;
+        ThrottledAdvance advance;
+        Call call;
+        NameOf nameOf;
+        Handle handle;
+        qsizetype next;
+        int running;
+        QPromise<void> done;
+    };
+
+    static void addNext(const std::shared_ptr<State>& state)
+    {
+        if (state->stopsOnCancel && state->cancellation->flag())
+            return;
+        if (state->next == state->items.size())
+            return;
+        const Item item = state->items[state->next++];
+        ++state->running;
+        QtConcurrent::run([call = state->call, item] {
+            try {
+                return Result{item, call(item)};
+            } catch (...) {
+                return Result{item, std::unexpected(std::current_exception())};
+            }
+        }).then(QCoreApplication::instance(), [state](const Result& result) {
+            --state->running;
+            addNext(state);
+            state->advance.advance(state->nameOf(result.item));
+            state->handle(result);
+            if (state->running == 0)
+                finish(state);
+        });
+    }
+
+    static void finish(const std::shared_ptr<State>& state)
+    {
+        state->advance.flush();
+        state->done.finish();
+    }
+};
