@@ -270,11 +270,14 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
     return m_queue.async([request, progress, job, onConflict, publisher] {
         validate(request);
         onProgress(progress, [](FileTransferProgress& p) {
-            // Preparing clears the cancel state; a cancel that came first must survive it.
-            const bool cancelledEarly = p.isCancelled();
+            // Preparing clears the cancel state, and the workers may already read it: a cancel
+            // that came before this point must not be wiped out, not even for a moment.
+            if (p.isCancelled()) {
+                p.setIsPreparing(true);
+                p.setIsActive(true);
+                return;
+            }
             p.beginPreparing();
-            if (cancelledEarly)
-                p.cancel();
         });
         const QString destination = request.destination.toLocalFile();
         QList<SourceScan> scans;
