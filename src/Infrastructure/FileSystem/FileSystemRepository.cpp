@@ -20,14 +20,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // Below this many children a listing is read on its own thread; above it the item reads (a statx
 // and attribute reads each) are spread over the pool.
 constexpr qsizetype parallelListingThreshold = 512;
+// Items per piece of parallel work: small enough to balance the threads, large enough that
+// handing out pieces costs nothing next to the reads.
+constexpr qsizetype parallelListingChunk = 256;
 
 // Runs `work` on the shared pool. Unlike QtConcurrent::run, an error reaches the future with its
 // own type, as it does from the serialised worker.
@@ -270,12 +276,21 @@ QList<FileItem> FileSystemRepository::listFolder(const QString& folderPath, bool
     const auto readItem = [&](const QString& name) {
         return FileItemReader::read(QUrl::fromLocalFile(prefix + name), ubiquitous);
     };
-    if (names.size() >= parallelListingThreshold)
-        return QtConcurrent::blockingMapped<QList<FileItem>>(names, readItem);
-    QList<FileItem> items;
-    items.reserve(names.size());
-    for (const QString& name : names)
-        items.append(readItem(name));
+    QList<FileItem> items(names.size());
+    // Each worker fills its own slots in place, so no item is copied and no result is merged.
+    FileItem* filled = items.data();
+    const auto readRange = [&](const std::pair<qsizetype, qsizetype>& range) {
+        for (qsizetype index = range.first; index < range.second; ++index)
+            filled[index] = readItem(names.at(index));
+    };
+    if (names.size() < parallelListingThreshold) {
+        readRange({0, names.size()});
+        return items;
+    }
+    std::vector<std::pair<qsizetype, qsizetype>> ranges;
+    for (qsizetype start = 0; start < names.size(); start += parallelListingChunk)
+        ranges.emplace_back(start, std::min(start + parallelListingChunk, names.size()));
+    QtConcurrent::blockingMap(ranges, readRange);
     return items;
 }
 
