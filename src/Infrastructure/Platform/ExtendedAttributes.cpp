@@ -86,7 +86,7 @@ std::optional<QByteArray> ExtendedAttributes::find(const QString& path, const QS
 {
     const QByteArray file = QFile::encodeName(path);
     const QByteArray key = systemName(name);
-    char buffer[4096];
+    char buffer[1024];
     const ssize_t result =
         links == Links::follow
             ? ::getxattr(file.constData(), key.constData(), buffer, sizeof buffer)

@@ -39,8 +39,9 @@ public:
     static QByteArray get(const QString& path, const QString& name, Links links = Links::follow);
 
     // The whole value as `get` reads it, or none when the item has no such attribute or its file
-    // system keeps none. One system call for values up to 4 KiB. Listings call it for every
-    // item, so a missing attribute must not cost an exception. Throws for other failures.
+    // system keeps none. One system call for values up to 1 KiB (tag lists are far smaller).
+    // Listings call it for every item, so a missing attribute must not cost an exception. Throws
+    // for other failures.
     static std::optional<QByteArray> find(const QString& path, const QString& name,
                                           Links links = Links::follow);
 
