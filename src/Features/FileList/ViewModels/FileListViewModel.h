@@ -9,6 +9,7 @@
 #include "Domain/Repositories/ViewPreferenceRepositoryProtocol.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QHash>
 #include <QList>
@@ -293,6 +294,9 @@ private:
     void setRevealItemRequest(const std::optional<RevealItemRequest>& request);
     // Re-sorts `items` under the current descriptor in one assignment.
     void applySort();
+    // Publishes or drops the result of the load `generation` of `url` (steps after the wait).
+    void finishReload(qint64 generation, const QUrl& url, const QString& name,
+                      const QElapsedTimer& clock, const QFuture<QList<FileItem>>& listing);
     // Moves the tab out of a folder that no longer exists.
     void fallbackToNearestExistingAncestor();
     // Reopens the inline rename of `url` with `draft` after a short wait.
