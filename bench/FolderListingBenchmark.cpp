@@ -119,5 +119,10 @@ int main(int argc, char** argv)
                QStringLiteral("first '%1'").arg(sorted.isEmpty() ? QString() : sorted[0].name));
     }
 
+    if (!reuse) {
+        clock.restart();
+        FileSystemRepository().removeItem(QUrl::fromLocalFile(folder)).waitForFinished();
+        report("removing the generated folder", clock.elapsed());
+    }
     return 0;
 }
