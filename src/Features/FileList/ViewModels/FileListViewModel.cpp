@@ -277,8 +277,7 @@ QFuture<void> FileListViewModel::reload()
 }
 
 void FileListViewModel::finishReload(qint64 generation, const QUrl& url, const QString& name,
-                                     const QElapsedTimer& clock,
-                                     const QFuture<QList<FileItem>>& listing)
+                                     const QElapsedTimer& clock, QFuture<QList<FileItem>> listing)
 {
     const auto isCurrentLoad = [&] {
         return m_reloadGeneration == generation && m_currentURL == url;

@@ -299,7 +299,7 @@ private:
     void applySort();
     // Publishes or drops the result of the load `generation` of `url` (steps after the wait).
     void finishReload(qint64 generation, const QUrl& url, const QString& name,
-                      const QElapsedTimer& clock, const QFuture<QList<FileItem>>& listing);
+                      const QElapsedTimer& clock, QFuture<QList<FileItem>> listing);
     // Moves the tab out of a folder that no longer exists.
     void fallbackToNearestExistingAncestor();
     // Reopens the inline rename of `url` with `draft` after a short wait.
