@@ -3,6 +3,7 @@
 #include "Domain/Models/FileSystemError.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/RenameNoReplace.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -333,12 +333,8 @@ QFuture<void> FileSystemRepository::move(const QUrl& source, const QUrl& destina
             FreedesktopTrash::restore(from, to);
             return;
         }
-        if (::renameat2(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData(),
-                        RENAME_NOREPLACE)
-            != 0) {
-            const int failure = errno;
+        if (const int failure = renameNoReplace(from, to))
             throw FileSystemError::fromErrno(failure, failure == EEXIST ? to : from);
-        }
     });
 }
 
@@ -379,12 +375,8 @@ QFuture<QUrl> FileSystemRepository::rename(const QUrl& url, const QString& newNa
         if (!isValidItemName(newName))
             throw FileSystemError(FileSystemError::Case::invalidName, newName);
         const QString target = QFileInfo(path).path() + u'/' + newName;
-        if (::renameat2(AT_FDCWD, encoded(path).constData(), AT_FDCWD, encoded(target).constData(),
-                        RENAME_NOREPLACE)
-            != 0) {
-            const int failure = errno;
+        if (const int failure = renameNoReplace(path, target))
             throw FileSystemError::fromErrno(failure, failure == EEXIST ? target : path);
-        }
         return QUrl::fromLocalFile(target);
     });
 }

@@ -1,6 +1,7 @@
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 
 #include "Domain/Models/FileSystemError.h"
+#include "Infrastructure/Platform/RenameNoReplace.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,7 +11,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -185,11 +185,9 @@ QString FreedesktopTrash::trash(const QString& path) const
         ::close(descriptor);
 
         const QString trashedPath = filesFolder + u'/' + trashedName;
-        if (::renameat2(AT_FDCWD, encoded(itemPath).constData(), AT_FDCWD,
-                        encoded(trashedPath).constData(), RENAME_NOREPLACE)
-            == 0)
+        const int failure = renameNoReplace(itemPath, trashedPath);
+        if (failure == 0)
             return trashedPath;
-        const int failure = errno;
         ::unlink(encoded(infoPath).constData());
         if (failure != EEXIST)
             throw FileSystemError::fromErrno(failure, itemPath);
@@ -199,10 +197,8 @@ QString FreedesktopTrash::trash(const QString& path) const
 
 void FreedesktopTrash::restore(const QString& trashedPath, const QString& originalPath)
 {
-    if (::renameat2(AT_FDCWD, encoded(trashedPath).constData(), AT_FDCWD,
-                    encoded(originalPath).constData(), RENAME_NOREPLACE)
-        != 0)
-        throw FileSystemError::fromErrno(errno, originalPath);
+    if (const int failure = renameNoReplace(trashedPath, originalPath))
+        throw FileSystemError::fromErrno(failure, originalPath);
     if (const std::optional<QString> info = infoFileFor(trashedPath))
         ::unlink(encoded(*info).constData());
 }
