@@ -216,7 +216,8 @@ public:
     // Lists `currentURL` and publishes the sorted listing, unless a later load started or the tab
     // moved to another folder meanwhile. A failed listing shows the folder empty (no alert); a
     // folder that has gone hands the nearest existing enclosing folder to `onDirectoryVanished`.
-    // The future finishes once the load has been published or dropped; it never fails.
+    // The future finishes on the main thread's event loop once the load has been published or
+    // dropped (never block the main thread on it); it never fails.
     QFuture<void> reload();
     // Flips `showHiddenFiles` and reloads.
     QFuture<void> toggleHidden();
