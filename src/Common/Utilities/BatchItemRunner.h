@@ -32,6 +32,8 @@ template <typename Item, typename Value> class BatchItemRunner {
 public:
     using Result = BatchItemResult<Item, Value>;
     using Call = std::function<Value(const Item&)>;
+    // A call that returns at once and does its work elsewhere (a repository's future).
+    using AsyncCall = std::function<QFuture<Value>(const Item&)>;
     using NameOf = std::function<QString(const Item&)>;
     using Handle = std::function<void(const Result&)>;
 
@@ -48,13 +50,57 @@ public:
     static QFuture<void> run(QList<Item> items, FileTransferProgress* progress, Settings settings,
                              Call call, NameOf nameOf, Handle handle)
     {
+        Launch launch = [call = std::move(call)](const Item& item) {
+            return QtConcurrent::run([call, item] {
+                try {
+                    return Result{item, call(item)};
+                } catch (...) {
+                    return Result{item, std::unexpected(std::current_exception())};
+                }
+            });
+        };
+        return start(std::move(items), progress, settings, std::move(launch), std::move(nameOf),
+                     std::move(handle));
+    }
+
+    // As `run`, for a call that already works off the main thread and returns a future; at most
+    // `inFlight` of its futures are pending at once. Blocks no pool thread while they wait.
+    static QFuture<void> runAsync(QList<Item> items, FileTransferProgress* progress,
+                                  Settings settings, AsyncCall call, NameOf nameOf, Handle handle)
+    {
+        Launch launch = [call = std::move(call)](const Item& item) {
+            QFuture<Value> pending;
+            try {
+                pending = call(item);
+            } catch (...) {
+                return QtFuture::makeReadyFuture(
+                    Result{item, std::unexpected(std::current_exception())});
+            }
+            return pending.then(QtFuture::Launch::Sync, [item](QFuture<Value> finished) {
+                try {
+                    return Result{item, finished.result()};
+                } catch (...) {
+                    return Result{item, std::unexpected(std::current_exception())};
+                }
+            });
+        };
+        return start(std::move(items), progress, settings, std::move(launch), std::move(nameOf),
+                     std::move(handle));
+    }
+
+private:
+    using Launch = std::function<QFuture<Result>(const Item&)>;
+
+    static QFuture<void> start(QList<Item> items, FileTransferProgress* progress, Settings settings,
+                               Launch launch, NameOf nameOf, Handle handle)
+    {
         auto state = std::make_shared<State>(
             State{std::move(items),
                   settings.stopsOnCancel,
                   settings.inFlight,
                   progress->cancellation(),
                   ThrottledAdvance(progress, settings.throttle, settings.clock),
-                  std::move(call),
+                  std::move(launch),
                   std::move(nameOf),
                   std::move(handle),
                   0,
@@ -69,14 +115,13 @@ public:
         return future;
     }
 
-private:
     struct State {
         QList<Item> items;
         bool stopsOnCancel;
         int inFlight;
         std::shared_ptr<TransferCancellation> cancellation;
         ThrottledAdvance advance;
-        Call call;
+        Launch launch;
         NameOf nameOf;
         Handle handle;
         qsizetype next;
@@ -92,13 +137,7 @@ private:
             return;
         const Item item = state->items[state->next++];
         ++state->running;
-        QtConcurrent::run([call = state->call, item] {
-            try {
-                return Result{item, call(item)};
-            } catch (...) {
-                return Result{item, std::unexpected(std::current_exception())};
-            }
-        }).then(QCoreApplication::instance(), [state](const Result& result) {
+        state->launch(item).then(QCoreApplication::instance(), [state](const Result& result) {
             --state->running;
             addNext(state);
             state->advance.advance(state->nameOf(result.item));

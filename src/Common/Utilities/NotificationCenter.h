@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-// One posted notification: its name ("TessaplumeFileCopy"), the object it concerns (a panel's
-// raw name, a UUID ...) and extra values.
+// One posted notification: its name ("TessaplumeFileCopy"), the object it concerns (a boxed
+// PanelID, a UUID, a command's raw value ...) and extra values.
 struct Notification {
     QString name;
     QVariant object;

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
@@ -97,3 +98,8 @@ private:
     QPointer<QObject> m_remoteBrowser;
     QMetaObject::Connection m_remoteNameConnection;
 };
+
+// Tabs are shared by a panel's list, the remote-tab stash and a pending disconnect; the last holder
+// lets the tab go. Make them with QObject::deleteLater as the deleter, so that a tab may be dropped
+// from inside one of its own signals.
+using TabStatePtr = QSharedPointer<TabState>;

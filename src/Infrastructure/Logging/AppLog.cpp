@@ -1,5 +1,9 @@
 #include "Infrastructure/Logging/AppLog.h"
 
+#include "Infrastructure/Logging/ActionLog.h"
+#include "Infrastructure/Logging/CrashReporter.h"
+#include "Infrastructure/Logging/DiagnosticLog.h"
+
 #include <syslog.h>
 
 QString logCategoryTag(LogCategory category)
@@ -40,6 +44,9 @@ void writeSystemLog(int priority, LogCategory category, const QString& message)
         return true;
     }();
     (void)opened;
+    if ((::setlogmask(0) & LOG_MASK(priority)) == 0)
+        return;
+    // The journal has no category field for syslog(3) callers; the tag leads the text instead.
     const QByteArray line =
         ('[' + logCategoryTag(category) + QStringLiteral("] ") + message).toUtf8();
     ::syslog(priority, "%s", line.constData());
@@ -52,16 +59,34 @@ namespace AppLog {
 void error(LogCategory category, const QString& message)
 {
     writeSystemLog(LOG_ERR, category, message);
+    DiagnosticLog::shared().append(QStringLiteral("ERROR"), logCategoryTag(category), message);
 }
 
 void notice(LogCategory category, const QString& message)
 {
     writeSystemLog(LOG_NOTICE, category, message);
+    DiagnosticLog::shared().append(QStringLiteral("NOTICE"), logCategoryTag(category), message);
 }
 
 void action(LogCategory category, const QString& message)
 {
     writeSystemLog(LOG_INFO, category, message);
+    ActionLog::shared().append(logCategoryTag(category), message);
+}
+
+void info(LogCategory category, const QString& message)
+{
+    writeSystemLog(LOG_INFO, category, message);
+}
+
+void fault(LogCategory category, const QString& message)
+{
+    writeSystemLog(LOG_CRIT, category, message);
+}
+
+void installCrashHandlers()
+{
+    CrashReporter::install();
 }
 
 } // namespace AppLog

@@ -216,6 +216,27 @@ void ModelContext::rollback()
         release(entry);
 }
 
+void ModelContext::discardChanges(const QList<PersistentModel*>& objects)
+{
+    // Saved objects first, so that none is left pointing at an insert about to go. Inserts are
+    // looked up again one by one: dropping one also drops its cascade (released objects stay
+    // allocated until the event loop runs, so their pointers are not reused meanwhile).
+    QList<PersistentModel*> inserted;
+    for (PersistentModel* object : objects) {
+        Entry* entry = entryOf(object);
+        if (!entry)
+            continue;
+        if (entry->state == State::inserted)
+            inserted.append(object);
+        else
+            discardChange(entry);
+    }
+    for (PersistentModel* object : std::as_const(inserted)) {
+        if (Entry* entry = entryOf(object))
+            discardChange(entry);
+    }
+}
+
 bool ModelContext::hasChanges() const
 {
     for (const auto& [object, entry] : m_entries) {
@@ -383,8 +404,9 @@ void ModelContext::save()
             PersistentModel* target = entry->entity->reference(entry->object.get(), column.name);
             const Entry* targetEntry = target ? entryOf(target) : nullptr;
             if (target && (!targetEntry || targetEntry->state == State::deleted)) {
-                const QString detail = describe(*entry) + QStringLiteral(": ") + column.name +
-                                       QStringLiteral(" refers to an object that is not in the store");
+                const QString detail =
+                    describe(*entry) + QStringLiteral(": ") + column.name
+                    + QStringLiteral(" refers to an object that is not in the store");
                 discardChange(entry);
                 throw ObjectStoreError(ObjectStoreError::Case::changeRejected, detail);
             }

@@ -60,6 +60,10 @@ public:
     // Drops every pending change: inserts are discarded, changed objects get their saved values
     // back, removed objects return.
     void rollback();
+    // Drops the pending changes of `objects` only, as `rollback` would, and leaves every other
+    // pending change alone: lets one operation take back what it did after its save failed.
+    // Objects the context no longer holds are skipped.
+    void discardChanges(const QList<PersistentModel*>& objects);
 
     bool hasChanges() const;
 

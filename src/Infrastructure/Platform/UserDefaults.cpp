@@ -1,8 +1,8 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/DamagedFile.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -91,9 +91,7 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
     if (m_settings->status() == QSettings::FormatError) {
         // Keep the damaged file for the user instead of overwriting it with the next write.
         m_settings.reset();
-        const QString aside = filePath + QStringLiteral(".corrupt-")
-                              + QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss");
-        QFile::rename(filePath, aside);
+        const QString aside = DamagedFile::moveAside(filePath);
         AppLog::error(LogCategory::general,
                       QStringLiteral("user defaults unreadable, kept as ") + aside);
         m_settings = std::make_unique<QSettings>(filePath, jsonFormat());
@@ -165,6 +163,27 @@ bool UserDefaults::boolean(const QString& key, bool fallback) const
     if (text == u"false" || text == u"no" || text == u"0")
         return false;
     return fallback;
+}
+
+std::optional<QByteArray> UserDefaults::data(const QString& key) const
+{
+    const auto value = object(key);
+    if (!value)
+        return std::nullopt;
+    if (value->typeId() == QMetaType::QByteArray)
+        return value->toByteArray();
+    if (value->typeId() != QMetaType::QString)
+        return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(value->toString().toLatin1(),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
+}
+
+void UserDefaults::setData(const QString& key, const QByteArray& value)
+{
+    set(key, QString::fromLatin1(value.toBase64()));
 }
 
 void UserDefaults::set(const QString& key, const QVariant& value)

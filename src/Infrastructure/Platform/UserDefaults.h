@@ -34,6 +34,10 @@ public:
     double number(const QString& key, double fallback = 0) const;
     qint64 integer(const QString& key, qint64 fallback = 0) const;
     bool boolean(const QString& key, bool fallback = false) const;
+    // Binary values (bookmark data, encoded records) are stored as Base64 text; a value that is
+    // not valid Base64 reads as nothing.
+    std::optional<QByteArray> data(const QString& key) const;
+    void setData(const QString& key, const QByteArray& value);
 
     // Stores `value` (text, number, Boolean, list or map); an invalid QVariant removes the key.
     void set(const QString& key, const QVariant& value);

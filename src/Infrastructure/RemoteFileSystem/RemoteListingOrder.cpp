@@ -6,8 +6,7 @@
 
 namespace {
 
-template <typename Less>
-void sortFoldersFirst(QList<RemoteFileEntry>& entries, Less nameLess)
+template <typename Less> void sortFoldersFirst(QList<RemoteFileEntry>& entries, Less nameLess)
 {
     std::stable_sort(entries.begin(), entries.end(),
                      [&](const RemoteFileEntry& a, const RemoteFileEntry& b) {
@@ -24,9 +23,8 @@ namespace RemoteListingOrder {
 void sortStandard(QList<RemoteFileEntry>& entries)
 {
     const QCollator collator = makeStandardNameCollator();
-    sortFoldersFirst(entries, [&](const QString& a, const QString& b) {
-        return collator.compare(a, b) < 0;
-    });
+    sortFoldersFirst(
+        entries, [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
 }
 
 void sortCaseInsensitive(QList<RemoteFileEntry>& entries)

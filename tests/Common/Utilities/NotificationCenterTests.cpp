@@ -16,9 +16,8 @@ TEST(NotificationCenter, DeliversByNameToLiveObserversInOrder)
                        [&](const Notification& n) { seen << "first:" + n.object.toString(); });
     center.addObserver("TessaplumeFileCopy", &second,
                        [&](const Notification& n) { seen << "second:" + n.object.toString(); });
-    center.addObserver("TessaplumeReloadPanels", &second, [&](const Notification&) {
-        seen << "reload";
-    });
+    center.addObserver("TessaplumeReloadPanels", &second,
+                       [&](const Notification&) { seen << "reload"; });
 
     center.post("TessaplumeFileCopy", "left");
     first.reset();
@@ -39,8 +38,9 @@ TEST(NotificationCenter, PostsFromWorkersArriveOnTheMainThread)
         deliveredOn = QThread::currentThread();
         info = n.userInfo;
     });
-    std::unique_ptr<QThread> worker(QThread::create(
-        [&] { center.post("TessaplumeReloadPanels", {}, {{"count", 2}}); }));
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        center.post("TessaplumeReloadPanels", {}, {{"count", 2}});
+    }));
     worker->start();
     worker->wait();
     EXPECT_EQ(deliveredOn, nullptr);

@@ -33,7 +33,8 @@ TEST(ActivityLogFileWriter, AppendsExactLinesToTheDayFileCreatingItWhenMissing)
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
     ActivityLogFileWriter& writer = ActivityLogFileWriter::shared();
-    writer.append(time, QStringLiteral("WARN"), QStringLiteral("S3 backup"), QStringLiteral("slow"));
+    writer.append(time, QStringLiteral("WARN"), QStringLiteral("S3 backup"),
+                  QStringLiteral("slow"));
     writer.append(time.addMSecs(1), QStringLiteral("INFO"), QString(), QStringLiteral("no tag"));
     writer.append(time.addSecs(3600), QStringLiteral("XFR"), QStringLiteral("ftp"),
                   QStringLiteral("↓ 사진.jpg"));
@@ -72,8 +73,8 @@ TEST(ActivityLogFileWriter, RemoteActivityLogMirrorsEveryAppendInOrder)
     const QString tag = QStringLiteral("Mirror %1").arg(QUuid::createUuid().toString());
     RemoteActivityLog log(tag);
     for (int i = 1; i <= 205; ++i)
-        log.append(QStringLiteral("line %1").arg(i), i == 3 ? RemoteActivityLog::Level::error
-                                                            : RemoteActivityLog::Level::transfer);
+        log.append(QStringLiteral("line %1").arg(i),
+                   i == 3 ? RemoteActivityLog::Level::error : RemoteActivityLog::Level::transfer);
     RemoteActivityLog untagged(QString{});
     untagged.append(tag + QStringLiteral(" untagged"), RemoteActivityLog::Level::success);
     ActivityLogFileWriter::shared().drain();
@@ -82,8 +83,8 @@ TEST(ActivityLogFileWriter, RemoteActivityLogMirrorsEveryAppendInOrder)
     // The run may cross midnight, so gather this tag's lines from every day file.
     QStringList lines;
     const QDir folder(AppFolders::logs());
-    for (const QString& name : folder.entryList({QStringLiteral("transfer-*.log")}, QDir::Files,
-                                                QDir::Name)) {
+    for (const QString& name :
+         folder.entryList({QStringLiteral("transfer-*.log")}, QDir::Files, QDir::Name)) {
         for (const QString& line : QString::fromUtf8(readAll(folder.filePath(name))).split(u'\n'))
             if (line.contains(tag))
                 lines.append(line);

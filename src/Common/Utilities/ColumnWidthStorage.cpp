@@ -1,0 +1,52 @@
+#include "Common/Utilities/ColumnWidthStorage.h"
+
+#include "Infrastructure/Platform/UserDefaults.h"
+
+#include <QVariantMap>
+
+namespace {
+
+QString keyFor(PanelID panel)
+{
+    return QStringLiteral("columnWidth.") + rawName(panel);
+}
+
+bool isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+ColumnWidths ColumnWidthStorage::load(PanelID panel, const UserDefaults& defaults)
+{
+    ColumnWidths widths;
+    const auto stored = defaults.object(keyFor(panel));
+    if (!stored || stored->typeId() != QMetaType::QVariantMap)
+        return widths;
+    const QVariantMap map = stored->toMap();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const auto column = fromRaw<FileListColumn>(it.key());
+        if (column && *column != FileListColumn::name && isNumber(it.value()))
+            widths.insert(*column, it.value().toDouble());
+    }
+    return widths;
+}
+
+void ColumnWidthStorage::save(const ColumnWidths& widths, PanelID panel, UserDefaults& defaults)
+{
+    QVariantMap map;
+    for (auto it = widths.begin(); it != widths.end(); ++it)
+        map.insert(rawName(it.key()), it.value());
+    defaults.set(keyFor(panel), map);
+}

@@ -1,0 +1,83 @@
+#include "Common/Utilities/FilePasteboardService.h"
+
+#include "Common/Utilities/RemotePasteboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <memory>
+
+namespace {
+
+const QString gnomeCopiedFilesType = QStringLiteral("x-special/gnome-copied-files");
+
+// "copy" followed by one encoded URL per line.
+QList<QUrl> parseGnomeCopiedFiles(const QByteArray& data)
+{
+    QList<QUrl> urls;
+    const QList<QByteArray> lines = data.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        if (!line.isEmpty())
+            urls.append(QUrl::fromEncoded(line));
+    }
+    return urls;
+}
+
+} // namespace
+
+FilePasteboardService& FilePasteboardService::shared()
+{
+    static FilePasteboardService instance;
+    return instance;
+}
+
+void FilePasteboardService::copy(const QList<QUrl>& urls)
+{
+    if (urls.isEmpty())
+        return;
+    write(urls);
+    m_pendingMoveURLs.clear();
+    RemotePasteboard::shared().setItem(std::nullopt);
+}
+
+void FilePasteboardService::cut(const QList<QUrl>& urls)
+{
+    if (urls.isEmpty())
+        return;
+    write(urls);
+    m_pendingMoveURLs = QSet<QUrl>(urls.begin(), urls.end());
+    RemotePasteboard::shared().setItem(std::nullopt);
+}
+
+std::optional<QList<QUrl>> FilePasteboardService::currentURLs() const
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return std::nullopt;
+    QList<QUrl> urls = data->urls();
+    if (urls.isEmpty() && data->hasFormat(gnomeCopiedFilesType))
+        urls = parseGnomeCopiedFiles(data->data(gnomeCopiedFilesType));
+    urls.removeIf([](const QUrl& url) { return !url.isValid() || url.isEmpty(); });
+    if (urls.isEmpty())
+        return std::nullopt;
+    return urls;
+}
+
+bool FilePasteboardService::holdsPendingMove(const QList<QUrl>& pasteboardURLs) const
+{
+    return !m_pendingMoveURLs.isEmpty()
+           && m_pendingMoveURLs == QSet<QUrl>(pasteboardURLs.begin(), pasteboardURLs.end());
+}
+
+void FilePasteboardService::write(const QList<QUrl>& urls)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls(urls);
+    QByteArray gnome = QByteArrayLiteral("copy");
+    for (const QUrl& url : urls)
+        gnome += '\n' + url.toEncoded();
+    data->setData(gnomeCopiedFilesType, gnome);
+    QGuiApplication::clipboard()->setMimeData(data.release());
+}

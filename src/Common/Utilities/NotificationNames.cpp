@@ -1,0 +1,8 @@
+#include "Common/Utilities/NotificationNames.h"
+
+#include "Common/Utilities/NotificationCenter.h"
+
+void postCommandNotification(const QString& name)
+{
+    NotificationCenter::defaultCenter().post(name);
+}

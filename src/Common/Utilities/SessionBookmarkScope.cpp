@@ -1,0 +1,30 @@
+#include "Common/Utilities/SessionBookmarkScope.h"
+
+#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+
+SessionBookmarkScope::SessionBookmarkScope(QObject* parent)
+    : QObject(parent)
+{
+}
+
+SessionBookmarkScope::~SessionBookmarkScope()
+{
+    releaseAll();
+}
+
+bool SessionBookmarkScope::startAccess(const QUrl& url)
+{
+    if (m_held.contains(url))
+        return true;
+    if (!SecurityScopedBookmark::startAccessing(url))
+        return false;
+    m_held.append(url);
+    return true;
+}
+
+void SessionBookmarkScope::releaseAll()
+{
+    for (const QUrl& url : std::as_const(m_held))
+        SecurityScopedBookmark::stopAccessing(url);
+    m_held.clear();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QUrl>
+
+// What a "tessaplume:" URL asks for: open the first of its folders in the active panel, or add
+// its items to the deck. The URLs are file URLs, in the order the URL named them.
+struct URLAction {
+    enum class Kind { open, addBookmark };
+
+    Kind kind = Kind::open;
+    QList<QUrl> urls;
+
+    bool operator==(const URLAction&) const = default;
+};
+
+// A folder to show at once, without asking: one the system opened with the app, or one the
+// menu-bar extra chose (`fromMenuBar`).
+struct TrustedNavigation {
+    QUrl url;
+    bool fromMenuBar = false;
+
+    bool operator==(const TrustedNavigation&) const = default;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Common/Utilities/URLAction.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// Receives the URLs other programs hand to the app and the menu-bar extra's navigations, keeps
+// only targets that exist and queues them until the main window drains the queues, so URLs that
+// arrive before the window exists are acted on when it is shown. Every enqueue posts
+// NotificationName::tessaplumeHandleURLAction (no object). Ignored URLs leave no message and no log
+// line. Main thread only.
+class URLActionHandler {
+public:
+    static inline const QString handleNotificationName =
+        QStringLiteral("TessaplumeHandleURLAction");
+
+    static URLActionHandler& shared();
+
+    // A folder the system opened with the app: queued as a trusted navigation when `url` is a
+    // file URL of an existing folder.
+    void openFolder(const QUrl& url);
+
+    // Any other URL, as the raw text it arrived as: a "tessaplume:" action whose existing
+    // targets are queued for confirmation.
+    void handle(const QString& rawUrl);
+
+    // The menu-bar extra's navigation; dropped when `url` names no existing folder.
+    void navigateTrusted(const QUrl& url, bool fromMenuBar);
+
+    // Reads a "tessaplume:" URL from its raw text, without normalising it: the scheme, the host
+    // ("open", or "bookmark" with the path "/add") and the "paths" query items compare exactly;
+    // each "paths" value is percent-decoded (a plus stays a plus) into an absolute path. Nothing
+    // for any other text. O(length).
+    static std::optional<URLAction> parse(const QString& rawUrl);
+
+    // The queued entries, in arrival order; the handler keeps empty queues.
+    QList<URLAction> takePendingActions();
+    QList<TrustedNavigation> takePendingTrustedNavigations();
+
+    const QList<URLAction>& pendingActions() const { return m_pendingActions; }
+    const QList<TrustedNavigation>& pendingTrustedNavigations() const
+    {
+        return m_pendingTrustedNavigations;
+    }
+
+private:
+    void announce();
+
+    QList<URLAction> m_pendingActions;
+    QList<TrustedNavigation> m_pendingTrustedNavigations;
+};

@@ -1,0 +1,441 @@
+#pragma once
+
+#include "Domain/Models/AppDeleterTarget.h"
+#include "Domain/Models/ConversionOutcome.h"
+#include "Domain/Models/FileItem.h"
+#include "Domain/Models/FileListColumn.h"
+#include "Domain/Models/FileListSortDescriptor.h"
+#include "Domain/Models/FileListViewMode.h"
+#include "Domain/Models/FileTransferProgressKind.h"
+#include "Domain/Models/FileTransferRequest.h"
+#include "Domain/Models/ImageConvertOptions.h"
+#include "Domain/Models/ImageFormat.h"
+#include "Domain/Repositories/FileSystemRepositoryProtocol.h"
+#include "Domain/Repositories/ViewPreferenceRepositoryProtocol.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class FileTransferProgress;
+class FootprintsStore;
+class PanelSearchState;
+class SmartFolder;
+
+// The model of one tab's local folder: lists it through the tab's file-system repository, keeps
+// the listing sorted, tracks the selection and carries out the panel's file commands. Every tab
+// owns exactly one; views read it and act through it.
+//
+// Main thread only. Observed fields are properties with a change signal; assigning a value equal
+// to the stored one emits nothing (`items` compares element by element with FileItem's equality).
+// Fields whose type has no equality (the handlers and the pending requests) signal on every
+// assignment. Each command family lives in its own source file (FileListViewModel<Family>.cpp).
+class FileListViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QUrl currentURL READ currentURL WRITE setCurrentURL NOTIFY currentURLChanged)
+    Q_PROPERTY(QList<FileItem> items READ items WRITE setItems NOTIFY itemsChanged)
+    Q_PROPERTY(QList<FileItem> displayItems READ displayItems NOTIFY displayItemsChanged)
+    Q_PROPERTY(QSet<QUrl> selectedItemIDs READ selectedItemIDs WRITE setSelectedItemIDs NOTIFY
+                   selectedItemIDsChanged)
+    Q_PROPERTY(bool showHiddenFiles READ showHiddenFiles NOTIFY showHiddenFilesChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(FileListColumnSet visibleColumns READ visibleColumns NOTIFY visibleColumnsChanged)
+    Q_PROPERTY(
+        FileListSortDescriptor sortDescriptor READ sortDescriptor NOTIFY sortDescriptorChanged)
+    Q_PROPERTY(bool isLoadingSmartFolder READ isLoadingSmartFolder WRITE setIsLoadingSmartFolder
+                   NOTIFY isLoadingSmartFolderChanged)
+    Q_PROPERTY(QString renameDraft READ renameDraft WRITE setRenameDraft NOTIFY renameDraftChanged)
+    Q_PROPERTY(bool isColumnSelectionActive READ isColumnSelectionActive WRITE
+                   setIsColumnSelectionActive NOTIFY isColumnSelectionActiveChanged)
+
+public:
+    // Asks the folder views to bring an item into view. Views act on a token they have not
+    // handled yet, so two requests for one URL are both honoured.
+    struct RevealItemRequest {
+        QUrl url;
+        int token = 0;
+        bool operator==(const RevealItemRequest&) const = default;
+    };
+
+    // A move waiting for the user's confirmation; identified by `id`, no equality.
+    struct MoveConfirmation {
+        QUuid id;
+        QList<QUrl> urls;
+        QUrl destination;
+    };
+
+    // Drives the image-conversion sheet; identified by `id`, no equality.
+    struct ImageConvertRequest {
+        QUuid id;
+        QList<QUrl> urls;
+    };
+
+    // A rename to reopen once the user has dismissed the error alert.
+    struct RenameRestart {
+        QUrl url;
+        QString draft;
+    };
+
+    // A computed folder size and the folder's modification date when it was computed.
+    struct FolderSize {
+        std::optional<QDateTime> mod;
+        qint64 size = 0;
+    };
+
+    // Remote entries copied in a remote tab, as a paste hands them to the panel that downloads
+    // them: the connection, the entries' remote paths and their names.
+    struct RemotePasteItem {
+        QUuid connectionID;
+        QStringList remotePaths;
+        QStringList names;
+    };
+
+    using DirectoryVanishedHandler = std::function<void(const QUrl&)>;
+    using RemotePasteHandler = std::function<void(const RemotePasteItem&, const QUrl&)>;
+
+    // Loads nothing and starts no watcher; the panel view attaches and reloads.
+    FileListViewModel(const QUrl& initialURL,
+                      std::shared_ptr<FileSystemRepositoryProtocol> repository,
+                      QObject* parent = nullptr);
+    ~FileListViewModel() override;
+
+    // --- Observed state ---------------------------------------------------------------------
+
+    const QUrl& currentURL() const { return m_currentURL; }
+    // The panel view sets it when the tab's history moves; loads nothing by itself.
+    void setCurrentURL(const QUrl& url);
+
+    const QList<FileItem>& items() const { return m_items; }
+    // Replaces the listing; afterwards (no search active) the selection keeps only listed ids.
+    void setItems(const QList<FileItem>& items);
+
+    // The search results while the panel's search is active, else `items`. Everything the user
+    // sees and selects goes through it.
+    const QList<FileItem>& displayItems() const;
+
+    const QSet<QUrl>& selectedItemIDs() const { return m_selectedItemIDs; }
+    // A set of exactly one id also makes that id the range's anchor and active item.
+    void setSelectedItemIDs(const QSet<QUrl>& ids);
+
+    bool showHiddenFiles() const { return m_showHiddenFiles; }
+    bool isLoading() const { return m_isLoading; }
+
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    // The text of the panel's error alert; a new message replaces an unconfirmed one.
+    void setErrorMessage(const std::optional<QString>& message);
+
+    const std::optional<MoveConfirmation>& pendingMoveConfirmation() const
+    {
+        return m_pendingMoveConfirmation;
+    }
+    void setPendingMoveConfirmation(const std::optional<MoveConfirmation>& confirmation);
+
+    const FileListColumnSet& visibleColumns() const { return m_visibleColumns; }
+    const FileListSortDescriptor& sortDescriptor() const { return m_sortDescriptor; }
+
+    const DirectoryVanishedHandler& onDirectoryVanished() const { return m_onDirectoryVanished; }
+    // Called with the folder to show instead when the shown folder has gone.
+    void setOnDirectoryVanished(DirectoryVanishedHandler handler);
+
+    bool isLoadingSmartFolder() const { return m_isLoadingSmartFolder; }
+    void setIsLoadingSmartFolder(bool value);
+
+    const std::optional<QUrl>& renamingItemID() const { return m_renamingItemID; }
+    void setRenamingItemID(const std::optional<QUrl>& id);
+    const QString& renameDraft() const { return m_renameDraft; }
+    void setRenameDraft(const QString& draft);
+    const std::optional<RenameRestart>& pendingRenameRestart() const
+    {
+        return m_pendingRenameRestart;
+    }
+    void setPendingRenameRestart(const std::optional<RenameRestart>& restart);
+
+    const std::optional<RevealItemRequest>& revealItemRequest() const
+    {
+        return m_revealItemRequest;
+    }
+    int revealItemToken() const { return m_revealItemToken; }
+
+    const std::optional<QList<QUrl>>& pendingDeleteImmediately() const
+    {
+        return m_pendingDeleteImmediately;
+    }
+    void setPendingDeleteImmediately(const std::optional<QList<QUrl>>& urls);
+
+    bool isColumnSelectionActive() const { return m_isColumnSelectionActive; }
+    void setIsColumnSelectionActive(bool value);
+    const std::optional<FileItem>& columnSelectedItem() const { return m_columnSelectedItem; }
+    void setColumnSelectedItem(const std::optional<FileItem>& item);
+
+    const std::optional<AppDeleterTarget>& pendingAppDelete() const { return m_pendingAppDelete; }
+    void setPendingAppDelete(const std::optional<AppDeleterTarget>& target);
+
+    const std::optional<ImageConvertRequest>& pendingImageConvert() const
+    {
+        return m_pendingImageConvert;
+    }
+    void setPendingImageConvert(const std::optional<ImageConvertRequest>& request);
+
+    ViewPreferenceRepositoryProtocol* preferenceRepository() const
+    {
+        return m_preferenceRepository;
+    }
+    // Held weakly: the panel view keeps the repository alive.
+    void setPreferenceRepository(ViewPreferenceRepositoryProtocol* repository);
+
+    const RemotePasteHandler& onRemotePasteRequested() const { return m_onRemotePasteRequested; }
+    void setOnRemotePasteRequested(RemotePasteHandler handler);
+
+    // --- Plain state ------------------------------------------------------------------------
+
+    PanelSearchState& search() { return *m_search; }
+    const PanelSearchState& search() const { return *m_search; }
+    const std::shared_ptr<FileSystemRepositoryProtocol>& repository() const { return m_repository; }
+    // The window's operation journal, handed in by the panel view; not owned.
+    FootprintsStore* footprints() const { return m_footprints; }
+    void setFootprints(FootprintsStore* store) { m_footprints = store; }
+
+    qint64 reloadGeneration() const { return m_reloadGeneration; }
+    // URLs handed to a running Trash job; loads leave them out until the job ends.
+    const QSet<QUrl>& trashInFlight() const { return m_trashInFlight; }
+    const std::optional<QUrl>& selectionAnchorID() const { return m_selectionAnchorID; }
+    const std::optional<QUrl>& selectionActiveID() const { return m_selectionActiveID; }
+
+    // --- Loading (FileListViewModel.cpp) ----------------------------------------------------
+
+    // Lists `currentURL` and publishes the sorted listing, unless a later load started or the tab
+    // moved to another folder meanwhile. A failed listing shows the folder empty (no alert); a
+    // folder that has gone hands the nearest existing enclosing folder to `onDirectoryVanished`.
+    // The future finishes once the load has been published or dropped; it never fails.
+    QFuture<void> reload();
+    // Flips `showHiddenFiles` and reloads.
+    QFuture<void> toggleHidden();
+    // The user dismissed the error alert: clears it, and reopens a refused rename.
+    void confirmErrorMessage();
+    // Bumps the reveal token and asks the views to bring `url` into view.
+    void requestReveal(const QUrl& url);
+
+    // --- Sorting and columns (FileListViewModelSorting.cpp) ---------------------------------
+
+    // Sorts by `column`; the current sort column again reverses the direction. Remembered for
+    // the folder when a preference repository is set. One re-sort.
+    void setSort(FileListColumn column);
+    // Takes a whole descriptor unchanged; remembered as `setSort` is. One re-sort.
+    void applySortDescriptor(const FileListSortDescriptor& descriptor);
+    // Shows exactly these columns; remembered for the folder. No re-sort.
+    void setVisibleColumns(const FileListColumnSet& columns);
+    // Shows a hidden column or hides a shown one; the name column always stays.
+    void toggleColumn(FileListColumn column);
+    // Applies the shown folder's stored columns and sort order (the next load sorts with them)
+    // and returns its stored view mode and icon size; none when nothing is stored.
+    std::optional<std::pair<FileListViewMode, double>> loadPreference();
+    // `items` in the order of `descriptor`; the order of every load and re-insertion.
+    static QList<FileItem> sorted(QList<FileItem> items, const FileListSortDescriptor& descriptor);
+
+    // --- Selection (FileListViewModelSelection.cpp) -----------------------------------------
+
+    // Selects every displayed item.
+    void selectAll();
+    // The first displayed item with this id. O(n).
+    std::optional<FileItem> item(const QUrl& url) const;
+    // The item single-item commands act on: the column browser's item while it is shown, else
+    // one of the selected displayed items.
+    std::optional<FileItem> selectedItem() const;
+    // The URLs of the selected displayed items, in display order.
+    QList<QUrl> selectedURLs() const;
+    // Grows or shrinks the keyboard range from its fixed anchor by `delta` positions; returns
+    // the new active item's id for the caller to scroll to. None when nothing can be done.
+    std::optional<QUrl> extendSelection(int delta);
+    // Selects the single item `delta` positions from the current one; returns its id.
+    std::optional<QUrl> moveSelection(int delta);
+
+    // --- Inline rename (FileListViewModelRename.cpp) ----------------------------------------
+
+    // How long a refused rename waits before reopening; tests shorten it.
+    void setRenameRestartDelay(std::chrono::milliseconds delay) { m_renameRestartDelay = delay; }
+
+signals:
+    void currentURLChanged();
+    void itemsChanged();
+    void displayItemsChanged();
+    void selectedItemIDsChanged();
+    void showHiddenFilesChanged();
+    void isLoadingChanged();
+    void errorMessageChanged();
+    void pendingMoveConfirmationChanged();
+    void visibleColumnsChanged();
+    void sortDescriptorChanged();
+    void onDirectoryVanishedChanged();
+    void isLoadingSmartFolderChanged();
+    void renamingItemIDChanged();
+    void renameDraftChanged();
+    void pendingRenameRestartChanged();
+    void revealItemRequestChanged();
+    void pendingDeleteImmediatelyChanged();
+    void isColumnSelectionActiveChanged();
+    void columnSelectedItemChanged();
+    void pendingAppDeleteChanged();
+    void pendingImageConvertChanged();
+    void preferenceRepositoryChanged();
+    void onRemotePasteRequestedChanged();
+
+public:
+    // --- Move to Trash and application removal (FileListViewModelTrash.cpp) -----------------
+
+    // An item the uninstaller moved: where it was, and where it is in the Trash when known.
+    struct TrashedItem {
+        QUrl original;
+        std::optional<QUrl> trashed;
+    };
+
+    // Takes the items out of the list and the selection at once and queues one Trash job; they
+    // stay hidden from reloads until the job ends. Items already on their way are skipped; a lone
+    // application bundle goes to the uninstaller (`pendingAppDelete`) instead. Without a transfer
+    // queue nothing happens. Never waits for the job.
+    void moveToTrash(const QList<QUrl>& urls);
+    // The uninstaller moved `items` to the Trash: journals them (undo moves them back), clears the
+    // selection and reloads. Nothing for an empty list.
+    QFuture<void> finishApplicationDelete(const QList<TrashedItem>& items);
+
+    // --- Immediate deletion (FileListViewModelDelete.cpp) ------------------------------------
+
+    // The user confirmed: clears `pendingDeleteImmediately` and queues one job that deletes the
+    // items for good, each row leaving the list as its deletion succeeds.
+    void performImmediateDelete(const QList<QUrl>& urls);
+
+    // --- Paste, drop and move confirmation (FileListViewModelPaste.cpp) ----------------------
+
+    // Queues a copy of the clipboard's files into the shown folder, a move when `asMove` or when
+    // they are exactly the last cut; with no files there, hands the remote clipboard over.
+    void paste(bool asMove);
+    // Queues the dropped items into `destination`: a move unless Alt is held or the source offers
+    // only copying. Items already there are left out of a move; a move across volumes or cloud
+    // folders waits in `pendingMoveConfirmation`.
+    void acceptDrop(const QList<QUrl>& urls, const QUrl& destination,
+                    Qt::KeyboardModifiers modifiers,
+                    Qt::DropActions sourceActions = Qt::CopyAction | Qt::MoveAction);
+    // Queues the waiting move and clears it; nothing when none waits.
+    void confirmPendingMove();
+
+    // --- Duplicate (FileListViewModelDuplicate.cpp) ------------------------------------------
+
+    // Queues one duplicate job per parent folder; the copy engine names the copies.
+    void duplicate(const QList<QUrl>& urls);
+
+    // --- Image conversion (FileListViewModelImageConvert.cpp) --------------------------------
+
+    // Asks for the conversion sheet; nothing for no URLs.
+    void requestImageConvert(const QList<QUrl>& urls);
+    // Converts with the format's defaults, or opens the sheet when an image holds several frames.
+    QFuture<void> requestQuickConvert(const QList<QUrl>& urls, ImageFormat format);
+    // Queues one conversion job; nothing for no URLs or without a transfer queue.
+    void startImageConvert(const QList<QUrl>& urls, const ImageConvertOptions& options);
+    // Journals the written files (undo trashes them) and reloads; nothing when none was written.
+    void recordImageConversion(const QList<ConversionOutcome>& outcomes);
+    // How often a running conversion looks at the queue's cancel; tests shorten it.
+    void setImageConvertCancelPoll(std::chrono::milliseconds interval)
+    {
+        m_imageConvertCancelPoll = interval;
+    }
+
+    // --- Folder sizes (FileListViewModelFolderSizes.cpp) -------------------------------------
+
+    // Restarts measuring the listed folders (cached totals shown at once, the others one at a
+    // time), or only stops when "showFolderSizesInList" is off or a search is shown.
+    void recomputeFolderSizesIfEnabled();
+    // Stops measuring; sizes already shown stay until the next listing.
+    void cancelFolderSizes();
+
+    // --- Search hand-over (FileListViewModelSearch.cpp) --------------------------------------
+
+    // Opens the search bar, or closes the search (as `closeSearch`) when it is open.
+    void toggleSearch();
+    // Closes the search and reloads the listing in the background.
+    void closeSearch();
+    // Searches the whole computer for items tagged `tagName`, after the search state's delay.
+    void startSearchByTag(const QString& tagName);
+    // Opens the search with a saved search's criteria and runs it at once.
+    void loadSmartFolder(const SmartFolder& folder);
+
+private:
+    // Command families.
+    void removeItemsOptimistically(const QList<QUrl>& urls);
+    QFuture<void> performTrashWork(QList<QUrl> targets, FileTransferProgress* progress);
+    void reinsertItemAfterFailure(const QUrl& url);
+    QFuture<QSet<QUrl>> restoreTrashedAfterCancel(QList<TrashedItem> moved,
+                                                  FileTransferProgress* progress);
+    QFuture<void> performDeleteWork(QList<QUrl> urls, FileTransferProgress* progress);
+    void removeItemOptimistically(const QUrl& url);
+    void enqueueTransfer(const FileTransferRequest& request,
+                         std::optional<FileTransferProgressKind> kind = std::nullopt);
+    static bool crossesStorageBoundary(const QUrl& source, const QUrl& destination);
+    // A free name in `folder`: `baseName` plus ".ext", else with " 2", " 3"... before it.
+    static QUrl uniqueDestinationURL(const QUrl& folder, const QString& baseName,
+                                     const std::optional<QString>& ext);
+    QFuture<void> performImageConvertWork(QList<QUrl> urls, ImageConvertOptions options,
+                                          FileTransferProgress* progress);
+    void applyFolderSize(qint64 size, const QUrl& folder, qint64 generation);
+
+    void setIsLoading(bool value);
+    void setShowHiddenFiles(bool value);
+    void setVisibleColumnsField(const FileListColumnSet& columns);
+    void setSortDescriptorField(const FileListSortDescriptor& descriptor);
+    void setRevealItemRequest(const std::optional<RevealItemRequest>& request);
+    // Re-sorts `items` under the current descriptor in one assignment.
+    void applySort();
+    // Moves the tab out of a folder that no longer exists.
+    void fallbackToNearestExistingAncestor();
+    // Reopens the inline rename of `url` with `draft` after a short wait.
+    void restartRename(const QUrl& url, const QString& draft);
+
+    QUrl m_currentURL;
+    QList<FileItem> m_items;
+    QSet<QUrl> m_selectedItemIDs;
+    bool m_showHiddenFiles = false;
+    bool m_isLoading = false;
+    std::optional<QString> m_errorMessage;
+    QSet<QUrl> m_trashInFlight;
+    qint64 m_reloadGeneration = 0;
+    QSet<QUrl> m_cloudDownloading;
+    std::optional<QFuture<void>> m_cloudDownloadPoll;
+    std::optional<QFuture<void>> m_folderSizeTask;
+    QHash<QUrl, FolderSize> m_folderSizeCache;
+    std::optional<MoveConfirmation> m_pendingMoveConfirmation;
+    FootprintsStore* m_footprints = nullptr;
+    FileListColumnSet m_visibleColumns;
+    FileListSortDescriptor m_sortDescriptor;
+    DirectoryVanishedHandler m_onDirectoryVanished;
+    PanelSearchState* m_search;
+    bool m_isLoadingSmartFolder = false;
+    std::optional<QUrl> m_renamingItemID;
+    QString m_renameDraft;
+    std::optional<RenameRestart> m_pendingRenameRestart;
+    std::optional<RevealItemRequest> m_revealItemRequest;
+    int m_revealItemToken = 0;
+    std::optional<QList<QUrl>> m_pendingDeleteImmediately;
+    bool m_isColumnSelectionActive = false;
+    std::optional<FileItem> m_columnSelectedItem;
+    std::optional<AppDeleterTarget> m_pendingAppDelete;
+    std::optional<ImageConvertRequest> m_pendingImageConvert;
+    std::optional<QUrl> m_selectionAnchorID;
+    std::optional<QUrl> m_selectionActiveID;
+    std::shared_ptr<FileSystemRepositoryProtocol> m_repository;
+    QPointer<ViewPreferenceRepositoryProtocol> m_preferenceRepository;
+    RemotePasteHandler m_onRemotePasteRequested;
+    std::chrono::milliseconds m_renameRestartDelay{150};
+    // Command families.
+    std::chrono::milliseconds m_imageConvertCancelPoll{150};
+};

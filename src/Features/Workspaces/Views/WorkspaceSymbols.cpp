@@ -1,0 +1,10 @@
+#include "Features/Workspaces/Views/WorkspaceSymbols.h"
+
+namespace WorkspaceSymbols {
+
+QString escapedForAction(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
+} // namespace WorkspaceSymbols

@@ -1,0 +1,149 @@
+#include "Infrastructure/FileSystem/DirectorySizeService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QString cacheKey(const QUrl& folder)
+{
+    return QDir::cleanPath(folder.toLocalFile());
+}
+
+bool sameDate(const std::optional<QDateTime>& a, const std::optional<QDateTime>& b)
+{
+    return a.has_value() == b.has_value() && (!a || *a == *b);
+}
+
+} // namespace
+
+DirectorySizeService& DirectorySizeService::shared()
+{
+    static DirectorySizeService service;
+    return service;
+}
+
+DirectorySizeService::DirectorySizeService()
+{
+    m_worker.setObjectName(QStringLiteral("co.quenby.Tessaplume.directorySize"));
+    m_worker.setMaxThreadCount(1);
+    m_worker.setExpiryTimeout(-1);
+}
+
+DirectorySizeService::~DirectorySizeService()
+{
+    m_shuttingDown = true;
+    m_worker.waitForDone();
+}
+
+QFuture<qint64> DirectorySizeService::totalSize(const QList<QUrl>& urls)
+{
+    return QtConcurrent::run(&m_worker, [this, urls](QPromise<qint64>& promise) {
+        const std::function<bool()> isCancelled = [this, &promise] {
+            return promise.isCanceled() || m_shuttingDown.load(std::memory_order_relaxed);
+        };
+        qint64 sum = 0;
+        for (const QUrl& url : urls) {
+            if (isCancelled())
+                break;
+            sum += measureTree(QFile::encodeName(url.toLocalFile()), isCancelled);
+        }
+        promise.addResult(sum);
+    });
+}
+
+std::optional<qint64>
+DirectorySizeService::cachedSize(const QUrl& folder,
+                                 const std::optional<QDateTime>& modificationDate) const
+{
+    QMutexLocker lock(&m_cacheLock);
+    const auto found = m_cache.constFind(cacheKey(folder));
+    if (found == m_cache.cend() || !sameDate(found->modificationDate, modificationDate))
+        return std::nullopt;
+    return found->size;
+}
+
+QFuture<qint64> DirectorySizeService::folderSize(const QUrl& folder,
+                                                 const std::optional<QDateTime>& modificationDate)
+{
+    if (const std::optional<qint64> cached = cachedSize(folder, modificationDate))
+        return QtFuture::makeReadyFuture(*cached);
+    const QString path = cacheKey(folder);
+    return QtConcurrent::run(&m_worker, [this, path, modificationDate](QPromise<qint64>& promise) {
+        const std::function<bool()> isCancelled = [this, &promise] {
+            return promise.isCanceled() || m_shuttingDown.load(std::memory_order_relaxed);
+        };
+        const qint64 size = measureTree(QFile::encodeName(path), isCancelled);
+        if (isCancelled()) {
+            // A partial sum is no total: the future ends without a result, as cancelled.
+            promise.future().cancel();
+            return;
+        }
+        remember(path, modificationDate, size);
+        promise.addResult(size);
+    });
+}
+
+void DirectorySizeService::remember(const QString& path,
+                                    const std::optional<QDateTime>& modificationDate, qint64 size)
+{
+    QMutexLocker lock(&m_cacheLock);
+    m_cache.insert(path, {modificationDate, size});
+}
+
+qint64 DirectorySizeService::measureTree(const QByteArray& folder,
+                                         const std::function<bool()>& isCancelled)
+{
+    // Depth first with an explicit list of paths: one open folder at a time, so deep trees
+    // never run out of descriptors.
+    qint64 sum = 0;
+    std::vector<QByteArray> pending{folder};
+    bool isTop = true;
+    while (!pending.empty()) {
+        const QByteArray path = std::move(pending.back());
+        pending.pop_back();
+        // The folder asked about may be reached through a link; links inside it are not followed.
+        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isTop ? 0 : O_NOFOLLOW);
+        isTop = false;
+        const int fd = ::open(path.constData(), flags);
+        if (fd < 0)
+            continue;
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            continue;
+        }
+        while (const dirent* entry = ::readdir(dir)) {
+            if (isCancelled()) {
+                ::closedir(dir);
+                return sum;
+            }
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            if (entry->d_type == DT_DIR) {
+                pending.push_back(path + '/' + name);
+                continue;
+            }
+            if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
+                continue;
+            struct stat info {};
+            if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (S_ISREG(info.st_mode))
+                sum += info.st_size;
+            else if (S_ISDIR(info.st_mode))
+                pending.push_back(path + '/' + name);
+        }
+        ::closedir(dir);
+    }
+    return sum;
+}

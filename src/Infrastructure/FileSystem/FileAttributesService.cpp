@@ -1,0 +1,240 @@
+#include "Infrastructure/FileSystem/FileAttributesService.h"
+
+#include "Domain/Models/FileItem.h"
+#include "Infrastructure/FileSystem/FileAttributesError.h"
+#include "Infrastructure/FileSystem/FileItemReader.h"
+#include "Infrastructure/FileSystem/FileOwnership.h"
+#include "Infrastructure/FileSystem/HiddenFileList.h"
+#include "Infrastructure/Platform/ExtendedAttributeError.h"
+#include "Infrastructure/Platform/ExtendedAttributes.h"
+#include "Infrastructure/Platform/PropertyList.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTimeZone>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qsizetype finderInfoSize = 32;
+constexpr qsizetype hiddenExtensionByte = 9;
+constexpr char hiddenExtensionBit = 0x10;
+
+std::optional<QDateTime> toDate(const struct statx& info, unsigned int field,
+                                const struct statx_timestamp& stamp)
+{
+    if ((info.stx_mask & field) == 0)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(stamp.tv_sec * 1000 + stamp.tv_nsec / 1'000'000,
+                                          QTimeZone::utc());
+}
+
+std::optional<QByteArray> finderInfo(const QString& path)
+{
+    try {
+        return ExtendedAttributes::get(path,
+                                       QString::fromLatin1(ExtendedAttributes::finderInfoName),
+                                       ExtendedAttributes::Links::noFollow);
+    } catch (const ExtendedAttributeError&) {
+        return std::nullopt;
+    }
+}
+
+bool readHasHiddenExtension(const QString& path)
+{
+    const std::optional<QByteArray> info = finderInfo(path);
+    return info && info->size() > hiddenExtensionByte
+           && (info->at(hiddenExtensionByte) & hiddenExtensionBit) != 0;
+}
+
+std::optional<QString> readFinderComment(const QString& path)
+{
+    QByteArray bytes;
+    try {
+        bytes = ExtendedAttributes::get(path,
+                                        QString::fromLatin1(ExtendedAttributes::finderCommentName));
+    } catch (const ExtendedAttributeError&) {
+        return std::nullopt;
+    }
+    std::optional<QString> comment = PropertyList::decodeString(bytes);
+    if (!comment || comment->isEmpty())
+        return std::nullopt;
+    return comment;
+}
+
+// The item itself; throws for a path that cannot be read.
+struct stat statItem(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        throw FileAttributesError::fromErrno(errno, EIO, path);
+    return info;
+}
+
+void setHiddenExtension(const QString& path, bool value)
+{
+    const QString name = QString::fromLatin1(ExtendedAttributes::finderInfoName);
+    QByteArray info = finderInfo(path).value_or(QByteArray());
+    info.resize(std::max(info.size(), finderInfoSize), '\0');
+    if (value)
+        info[hiddenExtensionByte] = char(info[hiddenExtensionByte] | hiddenExtensionBit);
+    else
+        info[hiddenExtensionByte] = char(info[hiddenExtensionByte] & ~hiddenExtensionBit);
+    // An all-zero Finder info says nothing; drop it rather than store it.
+    if (info.count('\0') == info.size()) {
+        try {
+            ExtendedAttributes::remove(path, name, ExtendedAttributes::Links::noFollow);
+        } catch (const ExtendedAttributeError& error) {
+            if (!error.isNoSuchAttribute())
+                throw;
+        }
+        return;
+    }
+    ExtendedAttributes::set(path, name, info, ExtendedAttributes::Links::noFollow);
+}
+
+void setHidden(const QString& path, bool value)
+{
+    statItem(path);
+    if (QFileInfo(path).fileName().startsWith(u'.')) {
+        if (!value)
+            throw FileAttributesError(FileAttributesError::Case::hiddenByName, 0, path);
+        return;
+    }
+    HiddenFileList::setListed(path, value);
+}
+
+void setImmutable(const QString& path, bool value)
+{
+    const struct stat before = statItem(path);
+    if (S_ISLNK(before.st_mode))
+        throw FileAttributesError(FileAttributesError::Case::symbolicLink, 0, path);
+    // The flag ioctl would reach a device's driver: only files and folders are opened.
+    if (!S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode))
+        throw FileAttributesError::fromErrno(ENOTTY, ENOTTY, path);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            throw FileAttributesError(FileAttributesError::Case::symbolicLink, 0, path);
+        throw FileAttributesError::fromErrno(errno, EIO, path);
+    }
+    auto fail = [&](int errorNumber, int fallback) {
+        ::close(fd);
+        throw FileAttributesError::fromErrno(errorNumber, fallback, path);
+    };
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0)
+        fail(errno, EIO);
+    if (opened.st_dev != before.st_dev || opened.st_ino != before.st_ino)
+        fail(ESTALE, ESTALE);
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
+        fail(errno, EPERM);
+    flags &= ~FS_IMMUTABLE_FL;
+    if (value)
+        flags |= FS_IMMUTABLE_FL;
+    if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
+        fail(errno, EPERM);
+    ::close(fd);
+}
+
+void setPermission(const QString& path, PermissionWho who, PermissionBit bit, bool value)
+{
+    const struct stat info = statItem(path);
+    if (S_ISLNK(info.st_mode))
+        throw FileAttributesError(FileAttributesError::Case::symbolicLink, 0, path);
+    const POSIXPermissions current = POSIXPermissions::from(std::uint16_t(info.st_mode & 07777));
+    const std::uint16_t mode = current.settingBit(who, bit, value);
+    // No-follow: should the path have become a link since it was read, the change fails rather
+    // than land on the link's target.
+    if (::fchmodat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == EOPNOTSUPP)
+            throw FileAttributesError(FileAttributesError::Case::symbolicLink, 0, path);
+        throw FileAttributesError::fromErrno(errno, EIO, path);
+    }
+}
+
+} // namespace
+
+FileAttributesService& FileAttributesService::shared()
+{
+    static FileAttributesService service;
+    return service;
+}
+
+FileAttributesService::FileAttributesService()
+    : m_queue(QStringLiteral("co.quenby.Tessaplume.fileAttributes"))
+{
+}
+
+QFuture<FileAttributes> FileAttributesService::load(const QUrl& url)
+{
+    return m_queue.async([url] { return read(url); });
+}
+
+QFuture<void> FileAttributesService::write(const FileAttributeToggle& toggle, const QUrl& url)
+{
+    return m_queue.async([toggle, path = url.toLocalFile()] { apply(toggle, path); });
+}
+
+FileAttributes FileAttributesService::read(const QUrl& url)
+{
+    FileAttributes attributes;
+    attributes.url = url;
+    const QString path = url.toLocalFile();
+    const QByteArray file = QFile::encodeName(path);
+
+    struct statx info {};
+    if (::statx(AT_FDCWD, file.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME,
+                &info)
+            == 0
+        && (info.stx_mask & STATX_TYPE) != 0) {
+        attributes.isDirectory = S_ISDIR(info.stx_mode);
+        if (!attributes.isDirectory && (info.stx_mask & STATX_SIZE) != 0)
+            attributes.size = qint64(info.stx_size);
+        attributes.modificationDate = toDate(info, STATX_MTIME, info.stx_mtime);
+        attributes.creationDate = toDate(info, STATX_BTIME, info.stx_btime);
+        attributes.addedDate = toDate(info, STATX_CTIME, info.stx_ctime);
+        attributes.posix = POSIXPermissions::from(std::uint16_t(info.stx_mode & 07777));
+        attributes.ownerName = FileOwnership::userName(info.stx_uid);
+        attributes.groupName = FileOwnership::groupName(info.stx_gid);
+        attributes.isLocked = FileOwnership::isImmutable(path);
+        attributes.isHidden = HiddenFileList::isHidden(path);
+        attributes.hasHiddenExtension = readHasHiddenExtension(path);
+    } else {
+        attributes.ownerName = attributes.groupName = QString(QChar(0x2014));
+    }
+
+    const QList<FileItem::TagEntry> tags = FileItemReader::tagEntries(url);
+    for (const FileItem::TagEntry& tag : tags)
+        attributes.tagNames.append(tag.first);
+    attributes.tagColorIndices = FileItem::colorIndices(tags);
+    attributes.finderComment = readFinderComment(path);
+    return attributes;
+}
+
+void FileAttributesService::apply(const FileAttributeToggle& toggle, const QString& path)
+{
+    switch (toggle.kind) {
+    case FileAttributeToggle::Kind::hidden:
+        setHidden(path, toggle.value);
+        return;
+    case FileAttributeToggle::Kind::hiddenExtension:
+        statItem(path);
+        setHiddenExtension(path, toggle.value);
+        return;
+    case FileAttributeToggle::Kind::locked:
+        setImmutable(path, toggle.value);
+        return;
+    case FileAttributeToggle::Kind::permission:
+        setPermission(path, toggle.who, toggle.bit, toggle.value);
+        return;
+    }
+}

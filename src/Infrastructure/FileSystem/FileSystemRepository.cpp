@@ -1,0 +1,383 @@
+#include "Infrastructure/FileSystem/FileSystemRepository.h"
+
+#include "Domain/Models/FileSystemError.h"
+#include "Infrastructure/FileSystem/FileItemReader.h"
+#include "Infrastructure/Platform/AppFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+#include <QSet>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <type_traits>
+
+namespace {
+
+// Below this many children a listing is read on its own thread; above it the item reads (a statx
+// and attribute reads each) are spread over the pool.
+constexpr qsizetype parallelListingThreshold = 512;
+
+// Runs `work` on the shared pool. Unlike QtConcurrent::run, an error reaches the future with its
+// own type, as it does from the serialised worker.
+template <typename Work>
+auto runOnPool(Work&& work) -> QFuture<std::invoke_result_t<std::decay_t<Work>&>>
+{
+    using Result = std::invoke_result_t<std::decay_t<Work>&>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, task = std::forward<Work>(work)]() mutable {
+        try {
+            if constexpr (std::is_void_v<Result>)
+                task();
+            else
+                promise->addResult(task());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString localPath(const QUrl& url)
+{
+    return url.toLocalFile();
+}
+
+[[noreturn]] void throwErrno(const QString& path)
+{
+    throw FileSystemError::fromErrno(errno, path);
+}
+
+// The names a folder's ".hidden" file lists, one per line, as other Linux file managers read it.
+QSet<QString> hiddenNamesOf(const QString& folderPath)
+{
+    QFile file(folderPath + QStringLiteral("/.hidden"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QSet<QString> names;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            names.insert(QFile::decodeName(line));
+    }
+    return names;
+}
+
+// Items inside the cloud-synchronised container of the user's real home.
+bool isUbiquitousFolder(const QString& folderPath)
+{
+    const QString container = AppFolders::realHome() + QStringLiteral("/Library/Mobile Documents");
+    return folderPath == container || folderPath.startsWith(container + u'/');
+}
+
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { ::closedir(directory); }
+};
+using DirectoryHandle = std::unique_ptr<DIR, DirectoryCloser>;
+
+// The names of a folder's children ("." and ".." left out), in the order the system lists them.
+QStringList childNames(int folderDescriptor, const QString& folderPath)
+{
+    DirectoryHandle directory(::fdopendir(folderDescriptor));
+    if (!directory) {
+        const int failure = errno;
+        ::close(folderDescriptor);
+        throw FileSystemError::fromErrno(failure, folderPath);
+    }
+    QStringList names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(directory.get());
+        if (!entry) {
+            if (errno != 0)
+                throwErrno(folderPath);
+            break;
+        }
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        names.append(QFile::decodeName(name));
+    }
+    return names;
+}
+
+// Deletes the entry `name` of the open folder `folderDescriptor`, a folder with everything in
+// it. Never follows a link: a link is removed as itself.
+void removeEntry(int folderDescriptor, const QByteArray& name, const QString& displayPath)
+{
+    struct stat info {};
+    if (::fstatat(folderDescriptor, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        throwErrno(displayPath);
+    if (!S_ISDIR(info.st_mode)) {
+        if (::unlinkat(folderDescriptor, name.constData(), 0) != 0)
+            throwErrno(displayPath);
+        return;
+    }
+    const int descriptor = ::openat(folderDescriptor, name.constData(),
+                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        throwErrno(displayPath);
+    // The listing owns (and closes) one descriptor; the removals below use a second.
+    const int childDescriptor = ::dup(descriptor);
+    if (childDescriptor < 0) {
+        const int failure = errno;
+        ::close(descriptor);
+        throw FileSystemError::fromErrno(failure, displayPath);
+    }
+    const QStringList children = childNames(descriptor, displayPath);
+    for (const QString& child : children) {
+        try {
+            removeEntry(childDescriptor, encoded(child), displayPath + u'/' + child);
+        } catch (...) {
+            ::close(childDescriptor);
+            throw;
+        }
+    }
+    ::close(childDescriptor);
+    if (::unlinkat(folderDescriptor, name.constData(), AT_REMOVEDIR) != 0)
+        throwErrno(displayPath);
+}
+
+void removeTree(const QString& path)
+{
+    const QString clean = QDir::cleanPath(path);
+    const QFileInfo info(clean);
+    const int folder = ::open(encoded(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        throwErrno(clean);
+    try {
+        removeEntry(folder, encoded(info.fileName()), clean);
+    } catch (...) {
+        ::close(folder);
+        throw;
+    }
+    ::close(folder);
+}
+
+// Copies a regular file into a new file that nothing else had claimed; a failed copy removes
+// what it wrote.
+void copyRegularFile(const QString& source, const QString& destination, mode_t mode)
+{
+    const int input = ::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (input < 0)
+        throwErrno(source);
+    const int output = ::open(encoded(destination).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777);
+    if (output < 0) {
+        const int failure = errno;
+        ::close(input);
+        throw FileSystemError::fromErrno(failure, destination);
+    }
+    int failure = 0;
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(input, nullptr, output, nullptr, 1 << 30, 0);
+        if (copied > 0)
+            continue;
+        if (copied == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+            failure = errno;
+            break;
+        }
+        // No kernel copy between these files: plain reads and writes from where it stopped.
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t count = ::read(input, buffer, sizeof buffer);
+            if (count == 0)
+                break;
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0) {
+                failure = errno;
+                break;
+            }
+            for (ssize_t written = 0; written < count && failure == 0;) {
+                const ssize_t step = ::write(output, buffer + written, size_t(count - written));
+                if (step < 0 && errno != EINTR)
+                    failure = errno;
+                else if (step > 0)
+                    written += step;
+            }
+            if (failure != 0)
+                break;
+        }
+        break;
+    }
+    ::close(input);
+    if (::close(output) != 0 && failure == 0)
+        failure = errno;
+    if (failure != 0) {
+        ::unlink(encoded(destination).constData());
+        throw FileSystemError::fromErrno(failure, destination);
+    }
+}
+
+} // namespace
+
+FileSystemRepository::FileSystemRepository()
+    : FileSystemRepository(FreedesktopTrash())
+{
+}
+
+FileSystemRepository::FileSystemRepository(FreedesktopTrash trash)
+    : m_trash(std::move(trash))
+    , m_queue(QStringLiteral("co.quenby.Tessaplume.filesystem"))
+{
+}
+
+bool FileSystemRepository::isValidItemName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(u'/') && !name.contains(QChar(u'\0'));
+}
+
+QList<FileItem> FileSystemRepository::listFolder(const QString& folderPath, bool includeHidden)
+{
+    const int descriptor =
+        ::open(encoded(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        throwErrno(folderPath);
+    QStringList names = childNames(descriptor, folderPath);
+    if (!includeHidden) {
+        const QSet<QString> listedHidden = hiddenNamesOf(folderPath);
+        names.removeIf([&](const QString& name) {
+            return name.startsWith(u'.') || listedHidden.contains(name);
+        });
+    }
+
+    const bool ubiquitous = isUbiquitousFolder(folderPath);
+    const QString prefix = folderPath.endsWith(u'/') ? folderPath : folderPath + u'/';
+    const auto readItem = [&](const QString& name) {
+        return FileItemReader::read(QUrl::fromLocalFile(prefix + name), ubiquitous);
+    };
+    if (names.size() >= parallelListingThreshold)
+        return QtConcurrent::blockingMapped<QList<FileItem>>(names, readItem);
+    QList<FileItem> items;
+    items.reserve(names.size());
+    for (const QString& name : names)
+        items.append(readItem(name));
+    return items;
+}
+
+QFuture<QList<FileItem>> FileSystemRepository::contents(const QUrl& folder, bool includeHidden)
+{
+    return runOnPool(
+        [path = localPath(folder), includeHidden] { return listFolder(path, includeHidden); });
+}
+
+QFuture<void> FileSystemRepository::createDirectory(const QUrl& url)
+{
+    return m_queue.async([path = localPath(url)] {
+        if (::mkdir(encoded(path).constData(), 0777) != 0)
+            throwErrno(path);
+    });
+}
+
+QFuture<void> FileSystemRepository::createFile(const QUrl& url)
+{
+    return m_queue.async([path = localPath(url)] {
+        const int descriptor =
+            ::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0)
+            throwErrno(path);
+        ::close(descriptor);
+    });
+}
+
+QFuture<std::optional<QUrl>> FileSystemRepository::moveToTrash(const QUrl& url)
+{
+    return runOnPool([trash = m_trash, path = localPath(url)] {
+        return std::optional<QUrl>(QUrl::fromLocalFile(trash.trash(path)));
+    });
+}
+
+QFuture<void> FileSystemRepository::move(const QUrl& source, const QUrl& destination)
+{
+    return runOnPool([from = localPath(source), to = localPath(destination)] {
+        if (FreedesktopTrash::infoFileFor(from)) {
+            FreedesktopTrash::restore(from, to);
+            return;
+        }
+        if (::renameat2(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData(),
+                        RENAME_NOREPLACE)
+            != 0) {
+            const int failure = errno;
+            throw FileSystemError::fromErrno(failure, failure == EEXIST ? to : from);
+        }
+    });
+}
+
+QFuture<void> FileSystemRepository::removeItem(const QUrl& url)
+{
+    return runOnPool([path = localPath(url)] { removeTree(path); });
+}
+
+QFuture<void> FileSystemRepository::copy(const QUrl& source, const QUrl& destination)
+{
+    return runOnPool([from = localPath(source), to = localPath(destination)] {
+        struct stat info {};
+        if (::lstat(encoded(from).constData(), &info) != 0)
+            throwErrno(from);
+        if (S_ISLNK(info.st_mode)) {
+            // The link's own text, relative or not, as it is stored.
+            char buffer[PATH_MAX + 1];
+            const ssize_t length = ::readlink(encoded(from).constData(), buffer, sizeof buffer);
+            if (length < 0)
+                throwErrno(from);
+            if (size_t(length) >= sizeof buffer)
+                throw FileSystemError::fromErrno(ENAMETOOLONG, from);
+            if (::symlink(QByteArray(buffer, length).constData(), encoded(to).constData()) != 0)
+                throwErrno(to);
+            return;
+        }
+        // Folders are copied by the transfer engine, which can report and resolve conflicts.
+        if (!S_ISREG(info.st_mode))
+            throw FileSystemError(FileSystemError::Case::isAFolder, from, EISDIR);
+        copyRegularFile(from, to, info.st_mode);
+    });
+}
+
+QFuture<QUrl> FileSystemRepository::rename(const QUrl& url, const QString& newName)
+{
+    return m_queue.async([url, newName] {
+        const QString path = localPath(url);
+        if (!isValidItemName(newName))
+            throw FileSystemError(FileSystemError::Case::invalidName, newName);
+        const QString target = QFileInfo(path).path() + u'/' + newName;
+        if (::renameat2(AT_FDCWD, encoded(path).constData(), AT_FDCWD, encoded(target).constData(),
+                        RENAME_NOREPLACE)
+            != 0) {
+            const int failure = errno;
+            throw FileSystemError::fromErrno(failure, failure == EEXIST ? target : path);
+        }
+        return QUrl::fromLocalFile(target);
+    });
+}
+
+QFuture<void> FileSystemRepository::createSymbolicLink(const QUrl& linkURL, const QUrl& targetURL)
+{
+    return m_queue.async([link = localPath(linkURL), target = localPath(targetURL)] {
+        if (::symlink(encoded(target).constData(), encoded(link).constData()) != 0)
+            throwErrno(link);
+    });
+}

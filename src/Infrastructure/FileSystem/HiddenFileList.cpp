@@ -1,0 +1,107 @@
+#include "Infrastructure/FileSystem/HiddenFileList.h"
+
+#include "Infrastructure/FileSystem/FileAttributesError.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 maximumListSize = 1024 * 1024;
+
+QString listPath(const QString& folderPath)
+{
+    return folderPath + QStringLiteral("/.hidden");
+}
+
+void writeAtomically(const QString& target, const QByteArray& contents)
+{
+    QByteArray pattern = QFile::encodeName(target) + ".XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        throw FileAttributesError::fromErrno(errno, EIO, target);
+    auto fail = [&](int errorNumber) {
+        ::close(fd);
+        ::unlink(pattern.constData());
+        throw FileAttributesError::fromErrno(errorNumber, EIO, target);
+    };
+    for (qsizetype written = 0; written < contents.size();) {
+        const ssize_t count =
+            ::write(fd, contents.constData() + written, size_t(contents.size() - written));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno);
+        }
+        written += count;
+    }
+    if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0)
+        fail(errno);
+    if (::close(fd) != 0) {
+        ::unlink(pattern.constData());
+        throw FileAttributesError::fromErrno(errno, EIO, target);
+    }
+    if (::rename(pattern.constData(), QFile::encodeName(target).constData()) != 0) {
+        const int errorNumber = errno;
+        ::unlink(pattern.constData());
+        throw FileAttributesError::fromErrno(errorNumber, EIO, target);
+    }
+}
+
+} // namespace
+
+QStringList HiddenFileList::names(const QString& folderPath)
+{
+    QFile file(listPath(folderPath));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList names;
+    for (const QByteArray& line : file.read(maximumListSize).split('\n')) {
+        const QString name = QFile::decodeName(line.endsWith('\r') ? line.chopped(1) : line);
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    return names;
+}
+
+bool HiddenFileList::isHidden(const QString& itemPath)
+{
+    const QFileInfo info(itemPath);
+    const QString name = info.fileName();
+    return name.startsWith(u'.') || names(info.absolutePath()).contains(name);
+}
+
+void HiddenFileList::setListed(const QString& itemPath, bool listed)
+{
+    const QFileInfo info(itemPath);
+    const QString folder = info.absolutePath();
+    const QString name = info.fileName();
+    const QString target = listPath(folder);
+    // A name with a line break cannot be listed; a list beyond the read limit would be cut short.
+    if (name.contains(u'\n'))
+        throw FileAttributesError::fromErrno(EINVAL, EINVAL, itemPath);
+    if (QFileInfo(target).size() > maximumListSize)
+        throw FileAttributesError::fromErrno(EFBIG, EFBIG, target);
+    QStringList current = names(folder);
+    if (listed == current.contains(name))
+        return;
+    if (listed)
+        current.append(name);
+    else
+        current.removeAll(name);
+
+    if (current.isEmpty()) {
+        if (::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
+            throw FileAttributesError::fromErrno(errno, EIO, target);
+        return;
+    }
+    QByteArray contents;
+    for (const QString& entry : std::as_const(current))
+        contents += QFile::encodeName(entry) + '\n';
+    writeAtomically(target, contents);
+}

@@ -1,0 +1,161 @@
+#include "Infrastructure/Logging/MainThreadWatchdog.h"
+
+#include "Infrastructure/Logging/ActionLog.h"
+#include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Logging/MainThreadSampler.h"
+#include "Infrastructure/Platform/MainThread.h"
+
+#include <QStringList>
+
+#include <time.h>
+
+MainThreadWatchdog& MainThreadWatchdog::shared()
+{
+    // Leaked on purpose: its thread runs until the process ends.
+    static auto* watchdog = new MainThreadWatchdog(Timing{});
+    return *watchdog;
+}
+
+MainThreadWatchdog::MainThreadWatchdog(Timing timing, Reporter reporter)
+    : m_timing(timing)
+    , m_reporter(std::move(reporter))
+    , m_lastAck(clockNow())
+    , m_lastTick(m_lastAck)
+    , m_hangStart(m_lastAck)
+    , m_self(std::make_shared<MainThreadWatchdog*>(this))
+{
+}
+
+MainThreadWatchdog::~MainThreadWatchdog()
+{
+    {
+        std::lock_guard lock(m_runLock);
+        m_stopping = true;
+    }
+    m_stopSignal.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void MainThreadWatchdog::start()
+{
+    if (MainThread::isCurrent()) {
+        MainThreadSampler::recordMainThread();
+        m_stackKnown = true;
+    }
+    std::lock_guard runLock(m_runLock);
+    if (m_thread.joinable())
+        return;
+    {
+        std::lock_guard lock(m_lock);
+        m_lastAck = m_lastTick = clockNow();
+        m_hasBaseline = false;
+    }
+    m_thread = std::thread([this] { run(); });
+}
+
+void MainThreadWatchdog::run()
+{
+    std::unique_lock runLock(m_runLock);
+    while (!m_stopSignal.wait_for(runLock, m_timing.tickInterval, [this] { return m_stopping; })) {
+        runLock.unlock();
+        tick(clockNow());
+        runLock.lock();
+    }
+}
+
+void MainThreadWatchdog::tick(double now)
+{
+    // Without an application there is no main loop left to watch: the process is exiting, and
+    // the log writers may already be gone.
+    if (!QCoreApplication::instance())
+        return;
+    std::weak_ptr<MainThreadWatchdog*> self = m_self;
+    MainThread::post([self] {
+        if (const auto watchdog = self.lock())
+            (*watchdog)->acknowledge(clockNow());
+    });
+    double sinceAck = 0;
+    {
+        std::lock_guard lock(m_lock);
+        const double sinceTick = now - m_lastTick;
+        m_lastTick = now;
+        if (sinceTick > m_timing.sleepGapSeconds) {
+            m_lastAck = now;
+            m_hangReported = false;
+            return;
+        }
+        sinceAck = now - m_lastAck;
+        if (!m_hasBaseline || sinceAck < m_timing.hangSeconds || m_hangReported)
+            return;
+        m_hangReported = true;
+        m_hangStart = m_lastAck;
+    }
+    // Never while `m_lock` is held: the action ring has its own lock.
+    report(hangReport(sinceAck, mainThreadStack(), ActionLog::shared().recent()));
+}
+
+void MainThreadWatchdog::acknowledge(double now)
+{
+    bool wasReported = false;
+    bool hadBaseline = false;
+    double stalled = 0;
+    {
+        std::lock_guard lock(m_lock);
+        wasReported = m_hangReported;
+        stalled = now - m_hangStart;
+        m_lastAck = now;
+        m_hangReported = false;
+        hadBaseline = m_hasBaseline;
+        m_hasBaseline = true;
+    }
+    if (wasReported && hadBaseline)
+        report(recoveryLine(stalled));
+}
+
+double MainThreadWatchdog::clockNow()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+QString MainThreadWatchdog::hangReport(double secondsSinceAck, const QString& stack,
+                                       const QStringList& actions)
+{
+    return QStringLiteral("MAIN THREAD HANG ≥") + QString::number(secondsSinceAck, 'f', 0)
+           + QStringLiteral("s — UI 무응답.\n[메인 스레드 스택]\n") + stack
+           + QStringLiteral("\n[직전 액션]\n") + actions.join(u'\n');
+}
+
+QString MainThreadWatchdog::recoveryLine(double stalledSeconds)
+{
+    return QStringLiteral("MAIN THREAD RECOVERED — ") + QString::number(stalledSeconds, 'f', 1)
+           + QStringLiteral("s 멈춤 후 회복.");
+}
+
+QString MainThreadWatchdog::mainThreadStack() const
+{
+    if (!m_stackKnown)
+        return QStringLiteral("(메인 스레드 포트 미확보)");
+    const MainThreadSampler::Result result = MainThreadSampler::sample(m_timing.sampleTimeout);
+    if (const auto* frames = std::get_if<std::vector<std::uintptr_t>>(&result))
+        return MainThreadSampler::describe(*frames);
+    switch (std::get<MainThreadSampler::Failure>(result)) {
+    case MainThreadSampler::Failure::noMainThread:
+        return QStringLiteral("(메인 스레드 포트 미확보)");
+    case MainThreadSampler::Failure::signalFailed:
+        return QStringLiteral("(suspend 실패)");
+    case MainThreadSampler::Failure::noAnswer:
+        return QStringLiteral("(스레드 상태 조회 실패)");
+    }
+    return {};
+}
+
+void MainThreadWatchdog::report(const QString& message) const
+{
+    if (m_reporter)
+        m_reporter(message);
+    else
+        AppLog::error(LogCategory::lifecycle, message);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// Notices when the main thread stops answering. A worker thread ticks every second and asks the
+// main thread to acknowledge; once the main thread has answered at least once, four seconds
+// without an answer give one hang report (the main thread's stack and the last 30 actions), and
+// the next answer gives one recovery line. A gap between ticks of more than three seconds means
+// the machine slept: the stall is forgotten without a line. Reports go to the diagnostic file
+// as errors under "Lifecycle".
+class MainThreadWatchdog {
+public:
+    struct Timing {
+        std::chrono::milliseconds tickInterval{1000};
+        double hangSeconds = 4.0;
+        double sleepGapSeconds = 3.0;
+        std::chrono::milliseconds sampleTimeout{500};
+    };
+    using Reporter = std::function<void(const QString& message)>;
+
+    // The process-wide watchdog; never destroyed.
+    static MainThreadWatchdog& shared();
+
+    // A watchdog of its own (tests): `reporter` receives each report instead of the log.
+    explicit MainThreadWatchdog(Timing timing, Reporter reporter = {});
+    ~MainThreadWatchdog();
+    MainThreadWatchdog(const MainThreadWatchdog&) = delete;
+    MainThreadWatchdog& operator=(const MainThreadWatchdog&) = delete;
+
+    // Starts the ticks (first call only). Call it on the main thread: only then can reports show
+    // the main thread's stack; from another thread they show the no-stack text.
+    void start();
+
+    // The steps of the ticking thread and of the main thread, at `now` in seconds of a clock that
+    // keeps running while the machine sleeps. Exposed so the state rules can be driven directly.
+    void tick(double now);
+    void acknowledge(double now);
+
+    // Seconds of the boot-time clock.
+    static double clockNow();
+
+    // "MAIN THREAD HANG ≥<s>s — ..." with the stack text and the joined actions.
+    static QString hangReport(double secondsSinceAck, const QString& stack,
+                              const QStringList& actions);
+    // "MAIN THREAD RECOVERED — <s.s>s ...".
+    static QString recoveryLine(double stalledSeconds);
+
+private:
+    void run();
+    QString mainThreadStack() const;
+    void report(const QString& message) const;
+
+    const Timing m_timing;
+    const Reporter m_reporter;
+    std::atomic<bool> m_stackKnown{false};
+
+    std::mutex m_lock;
+    double m_lastAck;
+    double m_lastTick;
+    bool m_hangReported = false;
+    double m_hangStart;
+    bool m_hasBaseline = false;
+
+    std::mutex m_runLock;
+    std::condition_variable m_stopSignal;
+    bool m_stopping = false;
+    std::thread m_thread;
+    // Acknowledgements queued on the main thread check it before touching the watchdog.
+    std::shared_ptr<MainThreadWatchdog*> m_self;
+};

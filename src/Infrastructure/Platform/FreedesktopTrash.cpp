@@ -1,0 +1,204 @@
+#include "Infrastructure/Platform/FreedesktopTrash.h"
+
+#include "Domain/Models/FileSystemError.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Claiming names gives up after this many taken ones; a Trash that full is unusable.
+constexpr int maximumNameAttempts = 10000;
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString parentOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// Makes `path` (not its parents) as a private folder; an existing folder is fine.
+void makeFolder(const QString& path)
+{
+    if (::mkdir(encoded(path).constData(), 0700) != 0 && errno != EEXIST)
+        throw FileSystemError::fromErrno(errno, path);
+}
+
+// A Trash we may write into: a real folder (not a link) of this user that no one else may open.
+bool isPrivateFolderOfThisUser(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(encoded(path).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0077) == 0;
+}
+
+// The top folder of the mount that holds `folder` (a real, absolute path).
+QString mountTopOf(const QString& folder, dev_t device)
+{
+    QString top = folder;
+    while (top != QLatin1String("/")) {
+        const QString parent = parentOf(top);
+        struct stat info {};
+        if (::stat(encoded(parent).constData(), &info) != 0 || info.st_dev != device)
+            break;
+        top = parent;
+    }
+    return top;
+}
+
+// "name", "name.2", "name.3" ... keeping an extension last ("a.2.txt").
+QString candidateName(const QString& name, int attempt)
+{
+    if (attempt == 1)
+        return name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0)
+        return name + u'.' + QString::number(attempt);
+    return name.left(dot) + u'.' + QString::number(attempt) + name.mid(dot);
+}
+
+void writeAll(int descriptor, const QByteArray& bytes, const QString& path)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count =
+            ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            throw FileSystemError::fromErrno(errno, path);
+        written += count;
+    }
+}
+
+} // namespace
+
+FreedesktopTrash::FreedesktopTrash()
+    : FreedesktopTrash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                       + QStringLiteral("/Trash"))
+{
+}
+
+FreedesktopTrash::FreedesktopTrash(QString homeTrashPath)
+    : m_homeTrashPath(QDir::cleanPath(std::move(homeTrashPath)))
+{
+}
+
+QByteArray FreedesktopTrash::infoContents(const QString& storedPath, const QDateTime& deletedAt)
+{
+    return QByteArrayLiteral("[Trash Info]\nPath=") + encoded(storedPath).toPercentEncoding("/")
+           + QByteArrayLiteral("\nDeletionDate=")
+           + deletedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1()
+           + '\n';
+}
+
+QString FreedesktopTrash::trash(const QString& path) const
+{
+    const QString itemPath = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString name = QFileInfo(itemPath).fileName();
+    if (name.isEmpty())
+        throw FileSystemError(FileSystemError::Case::trashUnavailable, itemPath);
+    struct stat item {};
+    if (::lstat(encoded(itemPath).constData(), &item) != 0)
+        throw FileSystemError::fromErrno(errno, itemPath);
+    // The item's entry lives on its folder's volume; that decides the Trash.
+    const QString folder = parentOf(itemPath);
+    struct stat folderInfo {};
+    if (::stat(encoded(folder).constData(), &folderInfo) != 0)
+        throw FileSystemError::fromErrno(errno, folder);
+
+    QDir().mkpath(m_homeTrashPath);
+    struct stat homeInfo {};
+    const bool homeUsable = ::stat(encoded(m_homeTrashPath).constData(), &homeInfo) == 0;
+
+    QString trashFolder;
+    QString storedPath;
+    if (homeUsable && homeInfo.st_dev == folderInfo.st_dev) {
+        trashFolder = m_homeTrashPath;
+        storedPath = itemPath;
+    } else {
+        const QString realFolder = QFileInfo(folder).canonicalFilePath();
+        const QString top =
+            mountTopOf(realFolder.isEmpty() ? folder : realFolder, folderInfo.st_dev);
+        trashFolder = (top == QLatin1String("/") ? QString() : top) + QStringLiteral("/.Trash-")
+                      + QString::number(::getuid());
+        if (::mkdir(encoded(trashFolder).constData(), 0700) != 0 && errno != EEXIST)
+            throw FileSystemError(FileSystemError::Case::trashUnavailable, itemPath, errno);
+        if (!isPrivateFolderOfThisUser(trashFolder))
+            throw FileSystemError(FileSystemError::Case::trashUnavailable, itemPath);
+        const QString relative =
+            QDir(top).relativeFilePath(realFolder.isEmpty() ? folder : realFolder);
+        storedPath = relative == QLatin1String(".") ? name : relative + u'/' + name;
+    }
+    const QString filesFolder = trashFolder + QStringLiteral("/files");
+    const QString infoFolder = trashFolder + QStringLiteral("/info");
+    makeFolder(filesFolder);
+    makeFolder(infoFolder);
+
+    const QByteArray info = infoContents(storedPath, QDateTime::currentDateTime());
+    for (int attempt = 1; attempt <= maximumNameAttempts; ++attempt) {
+        const QString trashedName = candidateName(name, attempt);
+        const QString infoPath = infoFolder + u'/' + trashedName + QStringLiteral(".trashinfo");
+        const int descriptor =
+            ::open(encoded(infoPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (descriptor < 0 && errno == EEXIST)
+            continue;
+        if (descriptor < 0)
+            throw FileSystemError::fromErrno(errno, infoPath);
+        try {
+            writeAll(descriptor, info, infoPath);
+        } catch (...) {
+            ::close(descriptor);
+            ::unlink(encoded(infoPath).constData());
+            throw;
+        }
+        ::close(descriptor);
+
+        const QString trashedPath = filesFolder + u'/' + trashedName;
+        if (::renameat2(AT_FDCWD, encoded(itemPath).constData(), AT_FDCWD,
+                        encoded(trashedPath).constData(), RENAME_NOREPLACE)
+            == 0)
+            return trashedPath;
+        const int failure = errno;
+        ::unlink(encoded(infoPath).constData());
+        if (failure != EEXIST)
+            throw FileSystemError::fromErrno(failure, itemPath);
+    }
+    throw FileSystemError(FileSystemError::Case::trashUnavailable, itemPath);
+}
+
+void FreedesktopTrash::restore(const QString& trashedPath, const QString& originalPath)
+{
+    if (::renameat2(AT_FDCWD, encoded(trashedPath).constData(), AT_FDCWD,
+                    encoded(originalPath).constData(), RENAME_NOREPLACE)
+        != 0)
+        throw FileSystemError::fromErrno(errno, originalPath);
+    if (const std::optional<QString> info = infoFileFor(trashedPath))
+        ::unlink(encoded(*info).constData());
+}
+
+std::optional<QString> FreedesktopTrash::infoFileFor(const QString& trashedPath)
+{
+    const QString path = QDir::cleanPath(trashedPath);
+    const QString files = parentOf(path);
+    if (QFileInfo(files).fileName() != QLatin1String("files"))
+        return std::nullopt;
+    const QString infoFolder = parentOf(files) + QStringLiteral("/info");
+    if (!QFileInfo(infoFolder).isDir())
+        return std::nullopt;
+    return infoFolder + u'/' + QFileInfo(path).fileName() + QStringLiteral(".trashinfo");
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The user's Trash as the freedesktop.org Trash specification lays it out, shared with the
+// desktop's other file managers: the home Trash "$XDG_DATA_HOME/Trash" for items on its volume,
+// "$topdir/.Trash-$uid" for items on other volumes; each with "files/" (the items) and "info/"
+// ("<name>.trashinfo": original path and deletion time).
+//
+// Blocking; any thread, any number of calls at once: names are claimed by creating the info file
+// exclusively, and items are moved without ever replacing anything.
+class FreedesktopTrash {
+public:
+    // The home Trash under the XDG data folder of this process.
+    FreedesktopTrash();
+    explicit FreedesktopTrash(QString homeTrashPath);
+
+    const QString& homeTrashPath() const { return m_homeTrashPath; }
+
+    // Moves the item at `path` (a symbolic link itself, not its target) into the Trash of its
+    // volume and returns its path there. The info file is written first, so an item in the Trash
+    // always has one; on failure nothing is left behind. Throws FileSystemError: the system's
+    // error, or `trashUnavailable` when no Trash can be used for the item's volume.
+    QString trash(const QString& path) const;
+
+    // Moves a trashed item back to `originalPath`, never replacing an item there, then removes
+    // its info file. Throws FileSystemError when the move fails (the item stays in the Trash).
+    static void restore(const QString& trashedPath, const QString& originalPath);
+
+    // The info file that belongs to an item in a Trash's "files" folder; none for other paths.
+    static std::optional<QString> infoFileFor(const QString& trashedPath);
+
+    // The info file's contents: `storedPath` is the item's former path (absolute in the home
+    // Trash, relative to the volume's top folder in a volume's Trash), percent-encoded.
+    static QByteArray infoContents(const QString& storedPath, const QDateTime& deletedAt);
+
+private:
+    QString m_homeTrashPath;
+};

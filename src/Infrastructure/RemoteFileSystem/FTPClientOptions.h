@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QSslCertificate>
+
+#include <chrono>
+
+// Time limits and trust of an FTP client. The defaults are the production values; tests shorten
+// them and add the certificate of their own test server as a trusted authority.
+struct FTPClientOptions {
+    std::chrono::milliseconds keepAliveInterval{60'000};
+    std::chrono::milliseconds controlConnectTimeout{15'000};
+    std::chrono::milliseconds dataConnectTimeout{5'000};
+    // Longest wait for one reply on the control connection or for a send to be taken; a
+    // server silent for longer counts as a dead control channel.
+    std::chrono::milliseconds replyTimeout{120'000};
+    // A listing or download fails when its data connection stays silent this long.
+    std::chrono::milliseconds listingIdleTimeout{30'000};
+    std::chrono::milliseconds downloadIdleTimeout{60'000};
+    std::chrono::milliseconds reconnectPause{500};
+    std::chrono::milliseconds drainDeadline{5'000};
+    // Trusted in addition to the system's authorities; verification itself is never relaxed.
+    QList<QSslCertificate> additionalCaCertificates;
+};

@@ -1,0 +1,1163 @@
+#include "Infrastructure/RemoteFileSystem/FTPRemoteFileSystem.h"
+
+#include "Domain/Models/FileTransferError.h"
+#include "Domain/Models/RemoteFileSystemError.h"
+#include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/RemoteFileSystem/FTPErrorRules.h"
+#include "Infrastructure/RemoteFileSystem/FTPListingParser.h"
+#include "Infrastructure/RemoteFileSystem/FTPPassiveAddress.h"
+#include "Infrastructure/RemoteFileSystem/FTPReplyParser.h"
+#include "Infrastructure/RemoteFileSystem/FTPTransportError.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QLoggingCategory>
+#include <QPromise>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSslSocket>
+#include <QStringDecoder>
+#include <QTcpSocket>
+#include <QThread>
+#include <QUuid>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+Q_LOGGING_CATEGORY(ftpLog, "tessaplume.remote.ftp", QtWarningMsg)
+
+constexpr qint64 chunkSize = 65'536;
+constexpr qint64 controlChunkSize = 4'096;
+// Deeper folder trees than this are taken for a server that lists a folder inside itself.
+constexpr int maxDeleteDepth = 256;
+constexpr std::chrono::milliseconds quitReplyTimeout{5'000};
+
+int toMs(std::chrono::milliseconds duration)
+{
+    return int(std::min<std::chrono::milliseconds::rep>(duration.count(), INT_MAX));
+}
+
+QString seconds(std::chrono::milliseconds duration)
+{
+    return QString::number(double(duration.count()) / 1000.0, 'f', 1);
+}
+
+// Whitespace, line breaks and control characters at either end of a host or user name.
+QString trimmedForConnection(const QString& text)
+{
+    const auto trims = [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && trims(text[begin]))
+        ++begin;
+    while (end > begin && trims(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+QString withoutLineBreaks(const QString& text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029)
+            continue;
+        clean.append(c);
+    }
+    return clean;
+}
+
+bool isPositiveCompletion(int code)
+{
+    return code >= 200 && code <= 299;
+}
+
+bool isPreliminary(int code)
+{
+    return code == 150 || code == 125;
+}
+
+QString decodeListing(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return QString::fromLatin1(bytes);
+    return text;
+}
+
+// A decimal with one optional sign, after trimming spaces and tabs only.
+std::optional<qint64> readSize(const QString& text)
+{
+    QStringView view(text);
+    while (!view.isEmpty() && (view.front() == u' ' || view.front() == u'\t'))
+        view = view.sliced(1);
+    while (!view.isEmpty() && (view.back() == u' ' || view.back() == u'\t'))
+        view.chop(1);
+    bool ok = false;
+    const qint64 value = view.toLongLong(&ok, 10);
+    if (!ok || view.isEmpty() || view.front().isSpace())
+        return std::nullopt;
+    return value;
+}
+
+QString userFacingDescription(const std::exception& error)
+{
+    if (const auto* appError = dynamic_cast<const AppError*>(&error))
+        return appError->description();
+    return QString::fromUtf8(error.what());
+}
+
+FTPTransportError socketFailure(const QAbstractSocket& socket)
+{
+    return FTPTransportError(socket.error(), socket.errorString());
+}
+
+qint64 pendingBytes(const QTcpSocket& socket)
+{
+    qint64 pending = socket.bytesToWrite();
+    if (const auto* ssl = qobject_cast<const QSslSocket*>(&socket))
+        pending += ssl->encryptedBytesToWrite();
+    return pending;
+}
+
+// Hands every byte to the socket and waits until it has gone out.
+void writeAll(QTcpSocket& socket, const QByteArray& bytes, std::chrono::milliseconds timeout)
+{
+    if (socket.state() != QAbstractSocket::ConnectedState)
+        throw FTPTransportError(QAbstractSocket::UnknownSocketError,
+                                QStringLiteral("Socket is not connected"));
+    if (socket.write(bytes) != bytes.size())
+        throw socketFailure(socket);
+    while (pendingBytes(socket) > 0) {
+        if (!socket.waitForBytesWritten(toMs(timeout)))
+            throw socketFailure(socket);
+    }
+}
+
+// Reads a data connection until the server ends the stream, handing each chunk to `onChunk`.
+// Throws when the connection fails or stays silent for `idleTimeout` (after logging `idleNotice`).
+void readUntilClosed(QTcpSocket& socket, std::chrono::milliseconds idleTimeout,
+                     const QString& idleNotice,
+                     const std::function<void(const QByteArray&)>& onChunk)
+{
+    // A TLS server ends the stream with its close-notify and then waits for the client to close;
+    // the socket reports that as an error while a blocking wait would go on waiting, so TLS reads
+    // wait in short slices and look for it in between.
+    bool peerClosed = false;
+    const QMetaObject::Connection watch = QObject::connect(
+        &socket, &QAbstractSocket::errorOccurred, [&](QAbstractSocket::SocketError error) {
+            if (error == QAbstractSocket::RemoteHostClosedError)
+                peerClosed = true;
+        });
+    const auto unwatch = qScopeGuard([&] { QObject::disconnect(watch); });
+    const bool sliced = qobject_cast<QSslSocket*>(&socket) != nullptr;
+    QDeadlineTimer idle(idleTimeout);
+    for (;;) {
+        if (socket.bytesAvailable() > 0) {
+            onChunk(socket.read(chunkSize));
+            idle.setRemainingTime(idleTimeout);
+            continue;
+        }
+        if (peerClosed || socket.state() != QAbstractSocket::ConnectedState)
+            return;
+        if (idle.hasExpired()) {
+            AppLog::notice(LogCategory::remoteConnection, idleNotice);
+            socket.abort();
+            throw FTPTransportError(QAbstractSocket::SocketTimeoutError,
+                                    QStringLiteral("No data for %1 s").arg(seconds(idleTimeout)));
+        }
+        const qint64 wait =
+            sliced ? std::min<qint64>(idle.remainingTime(), 25) : idle.remainingTime();
+        if (socket.waitForReadyRead(int(wait)) || socket.bytesAvailable() > 0 || peerClosed)
+            continue;
+        switch (socket.error()) {
+        case QAbstractSocket::RemoteHostClosedError:
+            return;
+        case QAbstractSocket::SocketTimeoutError:
+            continue;
+        default:
+            if (socket.state() != QAbstractSocket::ConnectedState
+                && socket.error() == QAbstractSocket::UnknownSocketError)
+                return;
+            throw socketFailure(socket);
+        }
+    }
+}
+
+// The local side of a download: the bytes go to a hidden file beside the target, which replaces
+// the target only once the whole file has arrived, so a failed download leaves an existing file as
+// it was. Unlike QSaveFile it does not force the file to disk, which would halve throughput.
+class StagedLocalFile {
+public:
+    explicit StagedLocalFile(const QString& target)
+        : m_target(target)
+    {
+        const QFileInfo info(target);
+        m_staging.setFileName(
+            info.dir().filePath(u'.' + info.fileName() + u'.'
+                                + QString::number(QRandomGenerator::global()->generate64(), 36)
+                                + QStringLiteral(".part")));
+    }
+    ~StagedLocalFile() { discard(); }
+    StagedLocalFile(const StagedLocalFile&) = delete;
+    StagedLocalFile& operator=(const StagedLocalFile&) = delete;
+
+    bool open() { return m_staging.open(QIODevice::WriteOnly | QIODevice::NewOnly); }
+    bool write(const QByteArray& bytes) { return m_staging.write(bytes) == bytes.size(); }
+    QString errorString() const { return m_staging.errorString(); }
+
+    // Moves the complete file over the target in one step.
+    bool commit()
+    {
+        if (!m_staging.flush())
+            return false;
+        m_staging.close();
+        if (std::rename(QFile::encodeName(m_staging.fileName()).constData(),
+                        QFile::encodeName(m_target).constData())
+            != 0) {
+            m_renameError = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        m_committed = true;
+        return true;
+    }
+    QString commitError() const
+    {
+        return m_renameError.isEmpty() ? m_staging.errorString() : m_renameError;
+    }
+
+    void discard()
+    {
+        if (m_committed || !m_staging.exists())
+            return;
+        m_staging.close();
+        m_staging.remove();
+    }
+
+private:
+    QString m_target;
+    QFile m_staging;
+    QString m_renameError;
+    bool m_committed = false;
+};
+
+// Refuses text that would end the command line early and smuggle in a second command.
+void requireSingleLine(const QString& command)
+{
+    if (command.contains(u'\r') || command.contains(u'\n') || command.contains(QChar(0)))
+        throw RemoteFileSystemError::other(
+            QStringLiteral("Names with line breaks cannot be used over FTP."));
+}
+
+} // namespace
+
+FTPRemoteFileSystem::FTPRemoteFileSystem(Variant variant, const QString& host, int port,
+                                         const QString& username, const QString& password,
+                                         RemoteServerMessageHandler onServerMessage,
+                                         Options options)
+    : m_variant(variant)
+    , m_host(host)
+    , m_port(port)
+    , m_username(username)
+    , m_password(password)
+    , m_onServerMessage(std::move(onServerMessage))
+    , m_options(std::move(options))
+    , m_queue(QStringLiteral("co.quenby.Tessaplume.ftp.")
+              + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+    , m_keepalive(m_options.keepAliveInterval, [this] {
+        // One pass waits in the queue at a time; a long transfer must not pile them up.
+        if (!m_keepalivePending.exchange(true))
+            m_queue.async([this] { sendKeepalive(); });
+    })
+{
+    if (m_variant == Variant::ftps) {
+        m_sslConfiguration = QSslConfiguration::defaultConfiguration();
+        m_sslConfiguration.setProtocol(QSsl::TlsV1_2OrLater);
+        m_sslConfiguration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        // Data connections resume the control connection's TLS session: servers take that as
+        // proof that both come from the same client, and many insist on it.
+        m_sslConfiguration.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+        if (!m_options.additionalCaCertificates.isEmpty())
+            m_sslConfiguration.addCaCertificates(m_options.additionalCaCertificates);
+    }
+}
+
+FTPRemoteFileSystem::~FTPRemoteFileSystem()
+{
+    m_keepalive.stop();
+    // Sockets belong to the worker thread and are closed there.
+    m_queue.async([this] { tearDown(); });
+    m_queue.drain();
+}
+
+QString FTPRemoteFileSystem::protocolName() const
+{
+    return m_variant == Variant::ftps ? QStringLiteral("FTPS") : QStringLiteral("FTP");
+}
+
+// ---- Public operations ------------------------------------------------------------------------
+
+template <typename Result, typename Body>
+QFuture<Result> FTPRemoteFileSystem::submit(Retry retry, Body body)
+{
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> future = promise->future();
+    promise->start();
+    m_queue.async([this, promise, retry, body = std::move(body)]() mutable {
+        try {
+            // A caller that gave up while waiting for its turn never touches the channel.
+            if (promise->isCanceled())
+                throw FileTransferError::cancelled();
+            m_callerCancelled = [promise] { return promise->isCanceled(); };
+            const std::function<Result()> operation = body;
+            if constexpr (std::is_void_v<Result>) {
+                if (retry == Retry::onDeadControlChannel)
+                    withReconnectOnControlError<void>(operation);
+                else
+                    operation();
+            } else {
+                promise->addResult(retry == Retry::onDeadControlChannel
+                                       ? withReconnectOnControlError<Result>(operation)
+                                       : operation());
+            }
+        } catch (const FTPTransportError& error) {
+            promise->setException(
+                std::make_exception_ptr(RemoteFileSystemError::connection(error.description())));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        m_callerCancelled = {};
+        promise->finish();
+    });
+    return future;
+}
+
+template <typename Result>
+Result FTPRemoteFileSystem::withReconnectOnControlError(const std::function<Result()>& operation)
+{
+    try {
+        return operation();
+    } catch (const std::exception& error) {
+        if (m_reconnecting || !FTPErrorRules::isControlChannelDead(error))
+            throw;
+        m_reconnecting = true;
+        AppLog::notice(LogCategory::remoteConnection, QStringLiteral("FTP control channel dead (")
+                                                          + FTPErrorRules::textualDescription(error)
+                                                          + QStringLiteral("); reconnecting…"));
+        message(QStringLiteral("컨트롤 채널이 끊어졌습니다. 재연결 시도 중…"),
+                RemoteActivityLog::Level::warning);
+    }
+    QThread::msleep(quint64(m_options.reconnectPause.count()));
+    tearDown();
+    try {
+        connectInternal();
+    } catch (...) {
+        m_reconnecting = false;
+        throw;
+    }
+    message(QStringLiteral("재연결 성공 — 작업 재개"), RemoteActivityLog::Level::success);
+    struct ClearFlag {
+        bool& flag;
+        ~ClearFlag() { flag = false; }
+    } clear{m_reconnecting};
+    return operation();
+}
+
+QFuture<void> FTPRemoteFileSystem::connect()
+{
+    return submit<void>(Retry::none, [this] { connectInternal(); });
+}
+
+QFuture<QList<RemoteFileEntry>> FTPRemoteFileSystem::listDirectory(const QString& path)
+{
+    return submit<QList<RemoteFileEntry>>(Retry::onDeadControlChannel,
+                                          [this, path] { return listDirectoryInternal(path); });
+}
+
+QFuture<QString> FTPRemoteFileSystem::homeDirectory()
+{
+    return submit<QString>(Retry::none, [this] {
+        const FTPReply reply = exchange(QStringLiteral("PWD"));
+        const qsizetype open = reply.message.indexOf(u'"');
+        const qsizetype close = open < 0 ? -1 : reply.message.indexOf(u'"', open + 1);
+        if (reply.code != 257 || close < 0)
+            return QStringLiteral("/");
+        return reply.message.sliced(open + 1, close - open - 1);
+    });
+}
+
+QFuture<void> FTPRemoteFileSystem::disconnect()
+{
+    m_keepalive.stop();
+    return submit<void>(Retry::none, [this] { disconnectInternal(); });
+}
+
+QFuture<void> FTPRemoteFileSystem::downloadFile(const QString& remotePath, const QUrl& localUrl,
+                                                RemoteByteProgress progress)
+{
+    return submit<void>(Retry::onDeadControlChannel,
+                        [this, remotePath, localPath = localUrl.toLocalFile(), progress] {
+                            downloadFileInternal(remotePath, localPath, progress);
+                        });
+}
+
+QFuture<void> FTPRemoteFileSystem::uploadFile(const QUrl& localUrl, const QString& remotePath,
+                                              RemoteByteProgress progress)
+{
+    return submit<void>(Retry::onDeadControlChannel,
+                        [this, localPath = localUrl.toLocalFile(), remotePath, progress] {
+                            uploadFileInternal(localPath, remotePath, progress);
+                        });
+}
+
+QFuture<bool> FTPRemoteFileSystem::entryExists(const QString& path)
+{
+    return submit<bool>(Retry::onDeadControlChannel,
+                        [this, path] { return entryExistsInternal(path); });
+}
+
+QFuture<void> FTPRemoteFileSystem::deleteFile(const QString& path)
+{
+    return submit<void>(Retry::onDeadControlChannel, [this, path] { deleteFileInternal(path); });
+}
+
+QFuture<void> FTPRemoteFileSystem::createDirectory(const QString& path)
+{
+    return submit<void>(Retry::onDeadControlChannel,
+                        [this, path] { createDirectoryInternal(path); });
+}
+
+QFuture<void> FTPRemoteFileSystem::rename(const QString& from, const QString& to)
+{
+    return submit<void>(Retry::onDeadControlChannel,
+                        [this, from, to] { renameInternal(from, to); });
+}
+
+// ---- Connection and command channel -----------------------------------------------------------
+
+std::unique_ptr<QTcpSocket> FTPRemoteFileSystem::makeSocket() const
+{
+    if (m_variant == Variant::ftps) {
+        auto socket = std::make_unique<QSslSocket>();
+        QSslConfiguration configuration = m_sslConfiguration;
+        if (const auto* control = qobject_cast<const QSslSocket*>(m_control.get()))
+            configuration.setSessionTicket(control->sslConfiguration().sessionTicket());
+        socket->setSslConfiguration(configuration);
+        socket->setPeerVerifyName(trimmedForConnection(m_host));
+        return socket;
+    }
+    return std::make_unique<QTcpSocket>();
+}
+
+void FTPRemoteFileSystem::startConnection(QTcpSocket& socket, const QString& connectHost, int port,
+                                          bool encryptNow, std::chrono::milliseconds timeout)
+{
+    const QString host = trimmedForConnection(m_host);
+    const QString where = host + u':' + QString::number(m_port);
+    bool ready = false;
+    if (encryptNow) {
+        auto& ssl = static_cast<QSslSocket&>(socket);
+        ssl.connectToHostEncrypted(connectHost, quint16(port), host);
+        ready = ssl.waitForEncrypted(toMs(timeout));
+    } else {
+        socket.connectToHost(connectHost, quint16(port));
+        ready = socket.waitForConnected(toMs(timeout));
+    }
+    if (ready) {
+        qCDebug(ftpLog).noquote() << protocolName() << "connection ready:" << where;
+        return;
+    }
+    QString description = socket.errorString();
+    if (const auto* ssl = qobject_cast<QSslSocket*>(&socket);
+        ssl && !ssl->sslHandshakeErrors().isEmpty()) {
+        QStringList reasons;
+        for (const QSslError& error : ssl->sslHandshakeErrors())
+            reasons.append(error.errorString());
+        description = reasons.join(QStringLiteral("; "));
+    }
+    const QAbstractSocket::SocketError error = socket.error();
+    socket.abort();
+    if (error == QAbstractSocket::SocketTimeoutError) {
+        AppLog::error(LogCategory::remoteConnection,
+                      protocolName() + QStringLiteral(" connection timeout after ")
+                          + seconds(timeout) + QStringLiteral("s: ") + where);
+        throw RemoteFileSystemError::serverUnreachable(host, m_port, protocolName());
+    }
+    AppLog::error(LogCategory::remoteConnection, protocolName()
+                                                     + QStringLiteral(" connection failed: ")
+                                                     + where + QStringLiteral(" — ") + description);
+    throw FTPErrorRules::mapConnectionError(FTPTransportError(error, description), host, m_port,
+                                            protocolName());
+}
+
+void FTPRemoteFileSystem::connectInternal()
+{
+    if (m_control)
+        return;
+    const QString host = trimmedForConnection(m_host);
+    const QString user = trimmedForConnection(m_username);
+    qCInfo(ftpLog).noquote() << QStringLiteral("%1 connect → host=[%2] (len=%3) port=%4 user=[%5]")
+                                    .arg(protocolName(), host)
+                                    .arg(host.size())
+                                    .arg(m_port)
+                                    .arg(user);
+    if (m_port < 0 || m_port > 65535)
+        throw RemoteFileSystemError::other(QStringLiteral("invalid port ")
+                                           + QString::number(m_port));
+    requireSingleLine(user);
+
+    auto socket = makeSocket();
+    startConnection(*socket, host, m_port, m_variant == Variant::ftps,
+                    m_options.controlConnectTimeout);
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_control = std::move(socket);
+
+    try {
+        const FTPReply welcome = readResponse();
+        if (welcome.code != 220)
+            throw RemoteFileSystemError::connection(QStringLiteral("welcome: ") + welcome.message);
+
+        const QString password = withoutLineBreaks(m_password);
+        const FTPReply userReply = exchange(QStringLiteral("USER ") + user);
+        if (userReply.code == 331 || userReply.code == 332) {
+            qCDebug(ftpLog).noquote() << "→ PASS ******** (length=" << password.size() << ")";
+            const FTPReply passReply = exchange(QStringLiteral("PASS ") + password);
+            if (passReply.code != 202 && passReply.code != 230) {
+                AppLog::error(LogCategory::remoteConnection,
+                              protocolName() + QStringLiteral(" auth failed: ")
+                                  + QString::number(passReply.code) + u' ' + passReply.message);
+                throw RemoteFileSystemError::authentication();
+            }
+        } else if (userReply.code != 230) {
+            AppLog::error(LogCategory::remoteConnection,
+                          protocolName() + QStringLiteral(" USER rejected: ")
+                              + QString::number(userReply.code) + u' ' + userReply.message);
+            throw RemoteFileSystemError::authentication();
+        }
+        // Refusals here are left to the later commands to surface: some servers answer these
+        // with errors and still transfer in binary, protected.
+        exchange(QStringLiteral("TYPE I"));
+        if (m_variant == Variant::ftps) {
+            exchange(QStringLiteral("PBSZ 0"));
+            exchange(QStringLiteral("PROT P"));
+        }
+    } catch (...) {
+        // A half-open session must not pass for a logged-in one at the next connect().
+        tearDown();
+        throw;
+    }
+    qCInfo(ftpLog).noquote() << protocolName() << "login OK:" << m_host << m_port;
+    m_keepalive.start();
+}
+
+void FTPRemoteFileSystem::disconnectInternal()
+{
+    m_keepalive.stop();
+    if (m_control) {
+        try {
+            sendCommand(QStringLiteral("QUIT"));
+        } catch (const std::exception&) {
+        }
+        try {
+            readResponse(quitReplyTimeout);
+        } catch (const std::exception&) {
+        }
+        m_control->abort();
+    }
+    m_control.reset();
+    m_currentDirectory.clear();
+    m_responseBuffer.clear();
+}
+
+void FTPRemoteFileSystem::tearDown()
+{
+    m_keepalive.stop();
+    if (m_control)
+        m_control->abort();
+    m_control.reset();
+    m_currentDirectory.clear();
+    m_responseBuffer.clear();
+}
+
+void FTPRemoteFileSystem::requireControl() const
+{
+    if (!m_control)
+        throw RemoteFileSystemError::connection(QStringLiteral("not connected"));
+}
+
+void FTPRemoteFileSystem::message(const QString& text, RemoteActivityLog::Level level) const
+{
+    if (m_onServerMessage)
+        m_onServerMessage(text, level);
+}
+
+void FTPRemoteFileSystem::sendCommand(const QString& command)
+{
+    requireControl();
+    requireSingleLine(command);
+    const QString display =
+        command.startsWith(QStringLiteral("PASS ")) ? QStringLiteral("PASS ****") : command;
+    if (m_quietMode)
+        qCDebug(ftpLog).noquote() << protocolName() << "(quiet) →" << display;
+    else
+        message(QStringLiteral("→ ") + display, RemoteActivityLog::Level::info);
+    writeAll(*m_control, (command + QStringLiteral("\r\n")).toUtf8(), m_options.replyTimeout);
+}
+
+FTPReply FTPRemoteFileSystem::readResponse()
+{
+    return readResponse(m_options.replyTimeout);
+}
+
+FTPReply FTPRemoteFileSystem::readResponse(std::chrono::milliseconds timeout)
+{
+    requireControl();
+    for (;;) {
+        if (const auto reply = FTPReplyParser::parseOne(m_responseBuffer)) {
+            m_responseBuffer.remove(0, reply->consumed);
+            logResponse(*reply);
+            return *reply;
+        }
+        if (m_control->bytesAvailable() == 0 && !m_control->waitForReadyRead(toMs(timeout))
+            && m_control->bytesAvailable() == 0) {
+            if (m_control->error() == QAbstractSocket::SocketTimeoutError
+                && m_control->state() == QAbstractSocket::ConnectedState)
+                throw FTPTransportError(QAbstractSocket::SocketTimeoutError,
+                                        QStringLiteral("No reply within %1 s; connection timed out")
+                                            .arg(seconds(timeout)));
+            if (m_control->error() == QAbstractSocket::RemoteHostClosedError
+                || m_control->state() != QAbstractSocket::ConnectedState)
+                throw RemoteFileSystemError::connection(QStringLiteral("EOF"));
+            throw socketFailure(*m_control);
+        }
+        m_responseBuffer.append(m_control->read(controlChunkSize));
+    }
+}
+
+void FTPRemoteFileSystem::logResponse(const FTPReply& reply)
+{
+    if (m_quietMode) {
+        qCDebug(ftpLog).noquote() << protocolName() << "(quiet)" << reply.code << reply.message;
+        return;
+    }
+    RemoteActivityLog::Level level = RemoteActivityLog::Level::error;
+    if ((reply.code >= 100 && reply.code <= 199) || (reply.code >= 300 && reply.code <= 399))
+        level = RemoteActivityLog::Level::info;
+    else if (isPositiveCompletion(reply.code))
+        level = RemoteActivityLog::Level::success;
+    else if (reply.code >= 400 && reply.code <= 499)
+        level = RemoteActivityLog::Level::warning;
+    message(QString::number(reply.code) + u' ' + reply.message, level);
+}
+
+FTPReply FTPRemoteFileSystem::exchange(const QString& command)
+{
+    sendCommand(command);
+    return readResponse();
+}
+
+void FTPRemoteFileSystem::sendKeepalive()
+{
+    m_keepalivePending = false;
+    if (!m_control)
+        return;
+    m_quietMode = true;
+    try {
+        exchange(QStringLiteral("NOOP"));
+        qCDebug(ftpLog) << "FTP keepalive NOOP ok";
+    } catch (const std::exception& error) {
+        qCDebug(ftpLog).noquote() << "FTP keepalive NOOP failed:"
+                                  << FTPErrorRules::textualDescription(error);
+    }
+    m_quietMode = false;
+}
+
+void FTPRemoteFileSystem::drainControlResponses()
+{
+    if (!m_control)
+        return;
+    message(QStringLiteral("⟲ control 채널 동기화 중…"), RemoteActivityLog::Level::info);
+    try {
+        sendCommand(QStringLiteral("NOOP"));
+    } catch (const std::exception&) {
+        return;
+    }
+    const QDeadlineTimer deadline(m_options.drainDeadline);
+    while (!deadline.hasExpired()) {
+        FTPReply reply;
+        try {
+            reply = readResponse();
+        } catch (const std::exception&) {
+            return;
+        }
+        if (reply.code == 200)
+            return;
+        AppLog::notice(LogCategory::remoteConnection, QStringLiteral("drain absorbed: ")
+                                                          + QString::number(reply.code) + u' '
+                                                          + reply.message);
+    }
+}
+
+// ---- Data connections and listings ------------------------------------------------------------
+
+QString FTPRemoteFileSystem::selectFolder(const QString& path)
+{
+    requireControl();
+    QString target = path;
+    if (target.isEmpty())
+        target = m_currentDirectory.isEmpty() ? QStringLiteral("/") : m_currentDirectory;
+    if (!m_currentDirectory.isEmpty() && m_currentDirectory == target)
+        return target;
+    const FTPReply reply = exchange(QStringLiteral("CWD ") + target);
+    if (!isPositiveCompletion(reply.code))
+        throw RemoteFileSystemError::other(QStringLiteral("CWD ") + target + QStringLiteral(": ")
+                                           + reply.message);
+    m_currentDirectory = target;
+    return target;
+}
+
+std::unique_ptr<QTcpSocket> FTPRemoteFileSystem::openDataConnection(DataFailureReport report)
+{
+    const FTPReply reply = exchange(QStringLiteral("PASV"));
+    if (reply.code != 227)
+        throw RemoteFileSystemError::other(QStringLiteral("PASV: ") + reply.message);
+    const FTPPassiveAddress offered = FTPPassiveAddress::parse(reply.message);
+
+    // Data always goes to the server we logged in to: an address from the reply could point the
+    // transfer at any other machine.
+    const QString controlHost = trimmedForConnection(m_host);
+    const QHostAddress controlPeer = m_control->peerAddress();
+    if (FTPPassiveAddress::isPrivateOrUnspecified(offered.ip)) {
+        message(QStringLiteral("PASV IP=") + offered.ip
+                    + QStringLiteral(" (NAT/사설망/0.0.0.0) → control host ") + controlHost
+                    + QStringLiteral("로 대체, port ") + QString::number(offered.port),
+                RemoteActivityLog::Level::info);
+    } else if (QHostAddress(offered.ip) != controlPeer) {
+        AppLog::notice(LogCategory::remoteConnection,
+                       QStringLiteral("PASV offered ") + offered.ip
+                           + QStringLiteral(", not the control peer; connecting to ")
+                           + controlPeer.toString() + QStringLiteral(" instead"));
+    }
+
+    auto data = makeSocket();
+    try {
+        startConnection(*data, controlPeer.toString(), offered.port, false,
+                        m_options.dataConnectTimeout);
+    } catch (const std::exception& error) {
+        data->abort();
+        failDataStart(error, report);
+    }
+    return data;
+}
+
+void FTPRemoteFileSystem::failDataStart(const std::exception& error, DataFailureReport report)
+{
+    if (report == DataFailureReport::commandListing) {
+        drainControlResponses();
+        throw RemoteFileSystemError::dataChannelFailure(FTPErrorRules::textualDescription(error));
+    }
+    const QString description = userFacingDescription(error);
+    message(QStringLiteral("데이터 채널 연결 실패: ") + description,
+            RemoteActivityLog::Level::error);
+    drainControlResponses();
+    throw RemoteFileSystemError::dataChannelFailure(description);
+}
+
+void FTPRemoteFileSystem::finishDataHandshake(QTcpSocket& data)
+{
+    // Implicit FTPS servers start TLS on a data connection only once the transfer command has
+    // been accepted, so the handshake follows the preliminary reply.
+    auto* ssl = qobject_cast<QSslSocket*>(&data);
+    if (!ssl)
+        return;
+    ssl->startClientEncryption();
+    if (ssl->waitForEncrypted(toMs(m_options.dataConnectTimeout)))
+        return;
+    QString description = ssl->errorString();
+    if (!ssl->sslHandshakeErrors().isEmpty())
+        description = ssl->sslHandshakeErrors().first().errorString();
+    throw FTPTransportError(ssl->error(), description);
+}
+
+QByteArray FTPRemoteFileSystem::readListing(const QString& command, const QString& target,
+                                            DataFailureReport report)
+{
+    const std::unique_ptr<QTcpSocket> data = openDataConnection(report);
+    FTPReply reply;
+    try {
+        reply = exchange(command);
+    } catch (...) {
+        data->abort();
+        throw;
+    }
+    if (!isPreliminary(reply.code)) {
+        data->abort();
+        throw RemoteFileSystemError::other(command + QStringLiteral(": ") + reply.message);
+    }
+
+    const bool plain = report == DataFailureReport::plainListing;
+    const std::chrono::milliseconds idleTimeout =
+        plain ? m_options.listingIdleTimeout : m_options.replyTimeout;
+    QByteArray bytes;
+    try {
+        finishDataHandshake(*data);
+        readUntilClosed(*data, idleTimeout,
+                        QStringLiteral("FTP LIST receive watchdog: %1s no data → cancel dataConn")
+                            .arg(idleTimeout.count() / 1000),
+                        [&](const QByteArray& chunk) { bytes.append(chunk); });
+    } catch (const std::exception& error) {
+        data->abort();
+        const QString text = FTPErrorRules::textualDescription(error);
+        if (plain) {
+            AppLog::error(LogCategory::remoteConnection,
+                          protocolName() + QStringLiteral(" LIST data channel failed: ") + text);
+            message(QStringLiteral("데이터 채널 실패: ") + text
+                        + QStringLiteral(" — 패시브 포트 범위가 방화벽에 막혀있을 가능성"),
+                    RemoteActivityLog::Level::error);
+        }
+        drainControlResponses();
+        throw RemoteFileSystemError::dataChannelFailure(text);
+    }
+    data->abort();
+    try {
+        readResponse();
+    } catch (const std::exception&) {
+        // The data is complete; a lost completion reply does not undo it.
+    }
+    qCDebug(ftpLog).noquote() << protocolName() << command << target << ":" << bytes.size()
+                              << "bytes";
+    return bytes;
+}
+
+QList<RemoteFileEntry> FTPRemoteFileSystem::listDirectoryInternal(const QString& path)
+{
+    const QString target = selectFolder(path);
+    const QByteArray bytes =
+        readListing(QStringLiteral("LIST"), target, DataFailureReport::plainListing);
+    return FTPListingParser::parseList(decodeListing(bytes), target);
+}
+
+QList<RemoteFileEntry> FTPRemoteFileSystem::listDirectoryInternalWithCommand(const QString& command,
+                                                                             const QString& path)
+{
+    const QString target = selectFolder(path);
+    const QByteArray bytes = readListing(command, target, DataFailureReport::commandListing);
+    return FTPListingParser::parseList(decodeListing(bytes), target);
+}
+
+QList<RemoteFileEntry> FTPRemoteFileSystem::listNamesWithCommand(const QString& command,
+                                                                 const QString& path)
+{
+    const QString target = selectFolder(path);
+    const QByteArray bytes = readListing(command, target, DataFailureReport::commandListing);
+    return FTPListingParser::parseNameList(decodeListing(bytes), target);
+}
+
+QList<RemoteFileEntry> FTPRemoteFileSystem::listDirectoryForDeletion(const QString& path)
+{
+    QList<RemoteFileEntry> entries = listDirectoryInternal(path);
+    if (!entries.isEmpty())
+        return entries;
+    const auto orEmpty = [](const std::function<QList<RemoteFileEntry>()>& list) {
+        try {
+            return list();
+        } catch (const std::exception&) {
+            return QList<RemoteFileEntry>{};
+        }
+    };
+    AppLog::notice(LogCategory::remoteConnection, QStringLiteral("LIST returned 0 entries for ")
+                                                      + path
+                                                      + QStringLiteral(" — retrying with LIST -a"));
+    entries =
+        orEmpty([&] { return listDirectoryInternalWithCommand(QStringLiteral("LIST -a"), path); });
+    if (!entries.isEmpty())
+        return entries;
+    AppLog::notice(LogCategory::remoteConnection, QStringLiteral("LIST -a also empty for ") + path
+                                                      + QStringLiteral(" — falling back to NLST"));
+    entries = orEmpty([&] { return listNamesWithCommand(QStringLiteral("NLST -a"), path); });
+    if (!entries.isEmpty())
+        return entries;
+    return orEmpty([&] { return listNamesWithCommand(QStringLiteral("NLST"), path); });
+}
+
+// ---- Transfers --------------------------------------------------------------------------------
+
+void FTPRemoteFileSystem::downloadFileInternal(const QString& remotePath, const QString& localPath,
+                                               const RemoteByteProgress& progress)
+{
+    requireControl();
+    requireSingleLine(remotePath);
+    qCInfo(ftpLog).noquote() << protocolName() << "download:" << remotePath << "→" << localPath;
+
+    m_quietMode = true;
+    std::optional<qint64> total;
+    try {
+        const FTPReply sizeReply = exchange(QStringLiteral("SIZE ") + remotePath);
+        if (sizeReply.code == 213)
+            total = readSize(sizeReply.message);
+    } catch (...) {
+        m_quietMode = false;
+        throw;
+    }
+    m_quietMode = false;
+
+    const std::unique_ptr<QTcpSocket> data = openDataConnection(DataFailureReport::transfer);
+    StagedLocalFile file(localPath);
+    if (!file.open()) {
+        data->abort();
+        throw RemoteFileSystemError::other(file.errorString());
+    }
+    FTPReply reply;
+    try {
+        reply = exchange(QStringLiteral("RETR ") + remotePath);
+    } catch (...) {
+        file.discard();
+        data->abort();
+        throw;
+    }
+    if (!isPreliminary(reply.code)) {
+        file.discard();
+        data->abort();
+        throw RemoteFileSystemError::other(QStringLiteral("RETR: ") + reply.message);
+    }
+
+    qint64 moved = 0;
+    try {
+        finishDataHandshake(*data);
+        readUntilClosed(*data, m_options.downloadIdleTimeout,
+                        QStringLiteral("FTP RETR receive watchdog: %1s no data → cancel dataConn")
+                            .arg(m_options.downloadIdleTimeout.count() / 1000),
+                        [&](const QByteArray& chunk) {
+                            if (!file.write(chunk))
+                                throw RemoteFileSystemError::other(file.errorString());
+                            moved += chunk.size();
+                            if (progress)
+                                progress(moved, total);
+                        });
+    } catch (const std::exception& error) {
+        file.discard();
+        const QString text = FTPErrorRules::textualDescription(error);
+        AppLog::error(LogCategory::remoteConnection,
+                      protocolName() + QStringLiteral(" download failed: ") + remotePath
+                          + QStringLiteral(" — ") + text);
+        message(QStringLiteral("데이터 채널 실패(RETR): ") + text, RemoteActivityLog::Level::error);
+        drainControlResponses();
+        data->abort();
+        throw RemoteFileSystemError::other(userFacingDescription(error));
+    }
+    data->abort();
+    try {
+        readResponse();
+    } catch (const std::exception&) {
+        // Every byte has arrived; what the server reports afterwards does not change that.
+    }
+    if (!file.commit())
+        throw RemoteFileSystemError::other(file.commitError());
+    qCInfo(ftpLog).noquote() << protocolName() << "download done:" << remotePath << moved
+                             << "bytes";
+}
+
+void FTPRemoteFileSystem::uploadFileInternal(const QString& localPath, const QString& remotePath,
+                                             const RemoteByteProgress& progress)
+{
+    requireControl();
+    requireSingleLine(remotePath);
+    qCInfo(ftpLog).noquote() << protocolName() << "upload:" << localPath << "→" << remotePath;
+
+    const QFileInfo info(localPath);
+    const std::optional<qint64> total =
+        info.exists() ? std::optional<qint64>(info.size()) : std::nullopt;
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw RemoteFileSystemError::other(file.errorString());
+
+    const std::unique_ptr<QTcpSocket> data = openDataConnection(DataFailureReport::transfer);
+    FTPReply reply;
+    try {
+        reply = exchange(QStringLiteral("STOR ") + remotePath);
+    } catch (...) {
+        data->abort();
+        throw;
+    }
+    if (!isPreliminary(reply.code)) {
+        data->abort();
+        throw RemoteFileSystemError::other(QStringLiteral("STOR: ") + reply.message);
+    }
+
+    qint64 moved = 0;
+    try {
+        finishDataHandshake(*data);
+        for (;;) {
+            if (m_callerCancelled && m_callerCancelled())
+                throw FileTransferError::cancelled();
+            const QByteArray chunk = file.read(chunkSize);
+            if (chunk.isEmpty()) {
+                if (file.error() != QFileDevice::NoError)
+                    throw RemoteFileSystemError::other(file.errorString());
+                break;
+            }
+            writeAll(*data, chunk, m_options.replyTimeout);
+            moved += chunk.size();
+            if (progress)
+                progress(moved, total);
+        }
+        // Closing our side is how the server learns the file is complete.
+        data->disconnectFromHost();
+        if (data->state() != QAbstractSocket::UnconnectedState)
+            data->waitForDisconnected(toMs(m_options.replyTimeout));
+    } catch (const std::exception& error) {
+        drainControlResponses();
+        const QString description = userFacingDescription(error);
+        message(QStringLiteral("STOR 데이터 전송 실패: ") + description,
+                RemoteActivityLog::Level::error);
+        data->abort();
+        if (dynamic_cast<const FileTransferError*>(&error))
+            throw;
+        throw RemoteFileSystemError::other(QStringLiteral("STOR data: ") + description);
+    }
+    data->abort();
+    try {
+        const FTPReply done = readResponse();
+        if (!isPositiveCompletion(done.code))
+            AppLog::notice(LogCategory::remoteConnection,
+                           QStringLiteral("FTP STOR end response unexpected: ")
+                               + QString::number(done.code) + u' ' + done.message);
+    } catch (const std::exception&) {
+        // The data is on its way; the missing reply is not worth failing the transfer for.
+    }
+    qCInfo(ftpLog).noquote() << protocolName() << "upload done:" << remotePath << moved << "bytes";
+}
+
+// ---- File operations --------------------------------------------------------------------------
+
+bool FTPRemoteFileSystem::entryExistsInternal(const QString& path)
+{
+    requireControl();
+    requireSingleLine(path);
+    m_quietMode = true;
+    struct QuietOff {
+        bool& quiet;
+        ~QuietOff() { quiet = false; }
+    } quietOff{m_quietMode};
+
+    if (exchange(QStringLiteral("SIZE ") + path).code == 213)
+        return true;
+    if (exchange(QStringLiteral("MDTM ") + path).code == 213)
+        return true;
+    const QString saved = m_currentDirectory;
+    if (!isPositiveCompletion(exchange(QStringLiteral("CWD ") + path).code))
+        return false;
+    m_currentDirectory = path;
+    try {
+        const QString back = saved.isEmpty() ? QStringLiteral("/") : saved;
+        const FTPReply restore = exchange(QStringLiteral("CWD ") + back);
+        if (isPositiveCompletion(restore.code)) {
+            m_currentDirectory = saved;
+        } else {
+            m_currentDirectory.clear();
+            AppLog::notice(LogCategory::remoteConnection,
+                           QStringLiteral("entryExists: CWD restore returned ")
+                               + QString::number(restore.code)
+                               + QStringLiteral(" — currentDirectory invalidated"));
+        }
+    } catch (const std::exception&) {
+        m_currentDirectory.clear();
+        AppLog::notice(
+            LogCategory::remoteConnection,
+            QStringLiteral("entryExists: CWD restore threw — currentDirectory invalidated"));
+    }
+    return true;
+}
+
+void FTPRemoteFileSystem::deleteFileInternal(const QString& path)
+{
+    requireControl();
+    requireSingleLine(path);
+    if (isPositiveCompletion(exchange(QStringLiteral("DELE ") + path).code))
+        return;
+    if (isPositiveCompletion(exchange(QStringLiteral("RMD ") + path).code))
+        return;
+    qCInfo(ftpLog).noquote() << protocolName() << "recursive delete:" << path;
+    deleteDirectoryRecursivelyInternal(path, 0);
+}
+
+void FTPRemoteFileSystem::deleteDirectoryRecursivelyInternal(const QString& path, int depth)
+{
+    if (depth > maxDeleteDepth)
+        throw RemoteFileSystemError::other(QStringLiteral("RMD ") + path
+                                           + QStringLiteral(": folder tree too deep"));
+    for (const RemoteFileEntry& entry : listDirectoryForDeletion(path)) {
+        if (entry.isDirectory) {
+            deleteDirectoryRecursivelyInternal(entry.path, depth + 1);
+            continue;
+        }
+        const FTPReply reply = exchange(QStringLiteral("DELE ") + entry.path);
+        if (!isPositiveCompletion(reply.code)) {
+            qCDebug(ftpLog).noquote()
+                << "DELE" << entry.path << "failed (" << reply.code << ") — retrying as directory";
+            deleteDirectoryRecursivelyInternal(entry.path, depth + 1);
+        }
+    }
+    if (isPositiveCompletion(exchange(QStringLiteral("RMD ") + path).code))
+        return;
+
+    AppLog::notice(LogCategory::remoteConnection,
+                   QStringLiteral("RMD ") + path
+                       + QStringLiteral(" still failed after recursion — retrying with LIST -a"));
+    for (const RemoteFileEntry& entry :
+         listDirectoryInternalWithCommand(QStringLiteral("LIST -a"), path)) {
+        if (entry.isDirectory)
+            deleteDirectoryRecursivelyInternal(entry.path, depth + 1);
+        else
+            exchange(QStringLiteral("DELE ") + entry.path);
+    }
+    const FTPReply reply = exchange(QStringLiteral("RMD ") + path);
+    if (!isPositiveCompletion(reply.code))
+        throw RemoteFileSystemError::other(QStringLiteral("RMD ") + path + QStringLiteral(": ")
+                                           + reply.message);
+}
+
+void FTPRemoteFileSystem::createDirectoryInternal(const QString& path)
+{
+    requireControl();
+    requireSingleLine(path);
+    qCInfo(ftpLog).noquote() << protocolName() << "MKD:" << path;
+    const FTPReply reply = exchange(QStringLiteral("MKD ") + path);
+    if (isPositiveCompletion(reply.code))
+        return;
+    AppLog::error(LogCategory::remoteConnection, protocolName() + QStringLiteral(" MKD failed: ")
+                                                     + QString::number(reply.code) + u' '
+                                                     + reply.message);
+    throw RemoteFileSystemError::other(QStringLiteral("MKD: ") + reply.message);
+}
+
+void FTPRemoteFileSystem::renameInternal(const QString& from, const QString& to)
+{
+    requireControl();
+    requireSingleLine(from);
+    requireSingleLine(to);
+    qCInfo(ftpLog).noquote() << protocolName() << "RNFR/RNTO:" << from << "→" << to;
+    const FTPReply fromReply = exchange(QStringLiteral("RNFR ") + from);
+    if (fromReply.code != 350) {
+        AppLog::error(LogCategory::remoteConnection,
+                      protocolName() + QStringLiteral(" RNFR failed: ")
+                          + QString::number(fromReply.code) + u' ' + fromReply.message);
+        throw RemoteFileSystemError::other(QStringLiteral("RNFR: ") + fromReply.message);
+    }
+    const FTPReply toReply = exchange(QStringLiteral("RNTO ") + to);
+    if (isPositiveCompletion(toReply.code))
+        return;
+    AppLog::error(LogCategory::remoteConnection, protocolName() + QStringLiteral(" RNTO failed: ")
+                                                     + QString::number(toReply.code) + u' '
+                                                     + toReply.message);
+    throw RemoteFileSystemError::other(QStringLiteral("RNTO: ") + toReply.message);
+}

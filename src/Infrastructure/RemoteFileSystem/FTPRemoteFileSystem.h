@@ -1,0 +1,140 @@
+#pragma once
+
+#include "Infrastructure/Platform/IntervalTicker.h"
+#include "Infrastructure/Platform/SerialQueue.h"
+#include "Infrastructure/RemoteFileSystem/FTPClientOptions.h"
+#include "Infrastructure/RemoteFileSystem/FTPReply.h"
+#include "Infrastructure/RemoteFileSystem/RemoteFileSystem.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSslConfiguration>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QTcpSocket;
+
+// The FTP and FTPS (implicit TLS) client of one remote tab. One control connection, logged in
+// with USER/PASS and switched to binary mode; each listing and transfer opens its own passive data
+// connection, always to the host of the control connection. FTPS verifies the server's
+// certificate and host name on both channels and protects data with "PBSZ 0" / "PROT P".
+//
+// Runs on its own worker ("co.quenby.Tessaplume.ftp.<uuid>"): every call returns at once with a
+// future, and operations run one after another in call order, each holding the control channel
+// for its whole duration. An operation that finds the control channel dead reconnects once and
+// runs again. While connected a quiet "NOOP" keeps the session alive. The worker's sockets block
+// with bounded waits; nothing here blocks the caller. A call cancelled before its turn fails with
+// FileTransferError::cancelled without touching the server. Paths go to the server as they are;
+// one holding a line break is refused, since it would smuggle in a second command.
+class FTPRemoteFileSystem : public RemoteFileSystem {
+public:
+    enum class Variant { ftp, ftps };
+
+    using Options = FTPClientOptions;
+
+    // Opens nothing. `host` and `username` are trimmed when used; line breaks are dropped from
+    // `password` when sent. `onServerMessage` receives the transcript (commands, with the password
+    // masked, and replies) and notices, on the worker thread.
+    FTPRemoteFileSystem(Variant variant, const QString& host, int port, const QString& username,
+                        const QString& password, RemoteServerMessageHandler onServerMessage,
+                        Options options = {});
+    // Closes the connections without a QUIT; owners call disconnect() first for a polite goodbye.
+    // Waits for the operation in progress.
+    ~FTPRemoteFileSystem() override;
+
+    // "FTP" or "FTPS".
+    QString protocolName() const;
+
+    QFuture<void> connect() override;
+    QFuture<QList<RemoteFileEntry>> listDirectory(const QString& path) override;
+    QFuture<QString> homeDirectory() override;
+    QFuture<void> disconnect() override;
+    // The bytes arrive in a temporary file beside the target, which replaces the target only once
+    // the whole file is there; a failed download leaves the target as it was. Progress comes per
+    // received chunk (at most 64 KiB) with the server's SIZE as total, when it gives one.
+    QFuture<void> downloadFile(const QString& remotePath, const QUrl& localUrl,
+                               RemoteByteProgress progress = {}) override;
+    // Streams 64 KiB chunks, one in flight; a caller that cancels the future stops it between two
+    // chunks with FileTransferError::cancelled, leaving what the server stored so far.
+    QFuture<void> uploadFile(const QUrl& localUrl, const QString& remotePath,
+                             RemoteByteProgress progress = {}) override;
+    QFuture<bool> entryExists(const QString& path) override;
+    // A file, or when DELE is refused, a folder with everything in it.
+    QFuture<void> deleteFile(const QString& path) override;
+    QFuture<void> createDirectory(const QString& path) override;
+    QFuture<void> rename(const QString& from, const QString& to) override;
+
+private:
+    enum class Retry { none, onDeadControlChannel };
+    enum class DataFailureReport { plainListing, commandListing, transfer };
+
+    template <typename Result, typename Body> QFuture<Result> submit(Retry retry, Body body);
+    template <typename Result>
+    Result withReconnectOnControlError(const std::function<Result()>& operation);
+
+    // Connection and command channel.
+    void connectInternal();
+    void disconnectInternal();
+    void tearDown();
+    std::unique_ptr<QTcpSocket> makeSocket() const;
+    void startConnection(QTcpSocket& socket, const QString& connectHost, int port, bool encryptNow,
+                         std::chrono::milliseconds timeout);
+    void requireControl() const;
+    void sendCommand(const QString& command);
+    FTPReply readResponse();
+    FTPReply readResponse(std::chrono::milliseconds timeout);
+    void logResponse(const FTPReply& reply);
+    FTPReply exchange(const QString& command);
+    void message(const QString& text, RemoteActivityLog::Level level) const;
+    void sendKeepalive();
+    void drainControlResponses();
+
+    // Data connections and listings.
+    QString selectFolder(const QString& path);
+    std::unique_ptr<QTcpSocket> openDataConnection(DataFailureReport report);
+    void finishDataHandshake(QTcpSocket& data);
+    [[noreturn]] void failDataStart(const std::exception& error, DataFailureReport report);
+    QByteArray readListing(const QString& command, const QString& target, DataFailureReport report);
+    QList<RemoteFileEntry> listDirectoryInternal(const QString& path);
+    QList<RemoteFileEntry> listDirectoryInternalWithCommand(const QString& command,
+                                                            const QString& path);
+    QList<RemoteFileEntry> listNamesWithCommand(const QString& command, const QString& path);
+    QList<RemoteFileEntry> listDirectoryForDeletion(const QString& path);
+
+    // Transfers and file operations.
+    void downloadFileInternal(const QString& remotePath, const QString& localPath,
+                              const RemoteByteProgress& progress);
+    void uploadFileInternal(const QString& localPath, const QString& remotePath,
+                            const RemoteByteProgress& progress);
+    bool entryExistsInternal(const QString& path);
+    void deleteFileInternal(const QString& path);
+    void deleteDirectoryRecursivelyInternal(const QString& path, int depth);
+    void createDirectoryInternal(const QString& path);
+    void renameInternal(const QString& from, const QString& to);
+
+    const Variant m_variant;
+    const QString m_host;
+    const int m_port;
+    const QString m_username;
+    const QString m_password;
+    const RemoteServerMessageHandler m_onServerMessage;
+    const Options m_options;
+    QSslConfiguration m_sslConfiguration;
+
+    // Worker-thread state.
+    std::unique_ptr<QTcpSocket> m_control;
+    QString m_currentDirectory;
+    QByteArray m_responseBuffer;
+    bool m_quietMode = false;
+    bool m_reconnecting = false;
+    // Whether the caller of the running operation has cancelled it; read by uploads.
+    std::function<bool()> m_callerCancelled;
+
+    std::atomic<bool> m_keepalivePending = false;
+    SerialQueue m_queue;
+    IntervalTicker m_keepalive;
+};

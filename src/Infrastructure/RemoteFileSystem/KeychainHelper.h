@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+
+#include <optional>
+
+// The secrets of saved remote connections (SFTP/FTP passwords, S3 secret keys) in the user's
+// keychain (Secret Service on Linux, the Keychain on macOS), one generic item per account name
+// under the service "co.quenby.Tessaplume.RemoteConnections". Never falls back to a plain-text
+// store: without a keychain, saving fails and loading finds nothing. Keeps no state.
+//
+// Call from a thread with a running event loop (the main thread); the futures finish there.
+// Nothing blocks: the keychain answers asynchronously. An empty account name touches nothing.
+namespace KeychainHelper {
+
+inline constexpr const char* serviceName = "co.quenby.Tessaplume.RemoteConnections";
+
+// Replaces the account's secret: deletes the old item (its absence is no error), then adds the
+// new one unless `password` is empty, which thus clears it. Fails with KeychainError.
+QFuture<void> save(const QString& password, const QString& account);
+
+// The stored secret, or nothing: a missing item and an unreadable keychain look alike.
+QFuture<std::optional<QString>> load(const QString& account);
+
+// Removes the account's item; never fails and reports nothing.
+QFuture<void> remove(const QString& account);
+
+} // namespace KeychainHelper

@@ -1,0 +1,661 @@
+#include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
+
+#include "Domain/Models/FileTransferError.h"
+#include "Domain/Models/RemoteFileSystemError.h"
+#include "Domain/Support/Localization.h"
+#include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/RemoteFileSystem/RemoteHostText.h"
+#include "Infrastructure/RemoteFileSystem/RemoteListingOrder.h"
+#include "Infrastructure/RemoteFileSystem/SFTPFailure.h"
+#include "Infrastructure/RemoteFileSystem/TOFUHostKeyValidator.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QThread>
+#include <QUuid>
+
+#include <libssh/libssh.h>
+#include <libssh/sftp.h>
+
+#include <fcntl.h>
+
+#include <limits>
+
+namespace {
+
+Q_LOGGING_CATEGORY(remoteLog, "co.quenby.Tessaplume.RemoteConnection")
+
+constexpr qint64 chunkSize = 131072;
+// Where libssh would read or write known-hosts files: nowhere. Trust is our store's alone.
+constexpr const char* noKnownHostsFile = "/dev/null";
+
+QString sessionErrorText(ssh_session session)
+{
+    return QString::fromUtf8(ssh_get_error(session));
+}
+
+// The failure of the last request on `sftp`, told apart as the client needs it.
+SFTPFailure lastFailure(sftp_session sftp)
+{
+    ssh_session session = sftp->session;
+    QString text = sessionErrorText(session);
+    const bool closed = !ssh_is_connected(session)
+                        || (ssh_get_status(session) & (SSH_CLOSED | SSH_CLOSED_ERROR)) != 0
+                        || ssh_channel_is_closed(sftp->channel) != 0;
+    if (closed)
+        return SFTPFailure::connectionClosed(text);
+    const int code = sftp_get_error(sftp);
+    if (code != SSH_FX_OK) {
+        // libssh prefixes the server's status message with its own words.
+        static const QString serverPrefix = QStringLiteral("SFTP server: ");
+        if (text.startsWith(serverPrefix))
+            text = text.mid(serverPrefix.size());
+        return SFTPFailure::statusReply(code, text);
+    }
+    return SFTPFailure::library(text);
+}
+
+// What a failed file operation throws: our own errors and closed channels unchanged (the
+// reconnect wrapper must still recognise the latter), anything else as `other`.
+[[noreturn]] void throwMapped(const std::exception& error)
+{
+    if (const auto* remote = dynamic_cast<const RemoteFileSystemError*>(&error))
+        throw *remote;
+    if (const auto* transfer = dynamic_cast<const FileTransferError*>(&error))
+        throw *transfer;
+    if (const auto* failure = dynamic_cast<const SFTPFailure*>(&error);
+        failure && SFTPFailure::isChannelClosed(*failure))
+        throw *failure;
+    throw RemoteFileSystemError::other(SFTPFailure::diagnosticMessage(error));
+}
+
+RemoteFileSystemError mapClientError(const QString& description)
+{
+    const QString lower = description.toLower();
+    if (lower.contains(QLatin1String("auth")) || lower.contains(QLatin1String("password")))
+        return RemoteFileSystemError::authentication();
+    return RemoteFileSystemError::connection(description);
+}
+
+QString joinedPath(const QString& folder, const QString& name)
+{
+    if (folder == QLatin1String("."))
+        return name;
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+struct AttributesDeleter {
+    void operator()(sftp_attributes attributes) const { sftp_attributes_free(attributes); }
+};
+using Attributes = std::unique_ptr<sftp_attributes_struct, AttributesDeleter>;
+
+struct RemoteFileCloser {
+    void operator()(sftp_file file) const { sftp_close(file); }
+};
+using RemoteFile = std::unique_ptr<sftp_file_struct, RemoteFileCloser>;
+
+RemoteFileEntry entryFrom(const QString& folder, sftp_attributes attributes)
+{
+    RemoteFileEntry entry;
+    entry.name = QString::fromUtf8(attributes->name);
+    entry.path = joinedPath(folder, entry.name);
+    if (attributes->flags & SSH_FILEXFER_ATTR_PERMISSIONS)
+        entry.isDirectory = (attributes->permissions & 0xF000) == 0x4000;
+    else
+        entry.isDirectory = attributes->longname && attributes->longname[0] == 'd';
+    // A size beyond the signed 64-bit range is reported as unknown rather than negative.
+    if ((attributes->flags & SSH_FILEXFER_ATTR_SIZE)
+        && attributes->size <= quint64(std::numeric_limits<qint64>::max()))
+        entry.size = qint64(attributes->size);
+    if (attributes->flags & SSH_FILEXFER_ATTR_ACMODTIME)
+        entry.modifiedAt = QDateTime::fromSecsSinceEpoch(attributes->mtime, Qt::UTC);
+    return entry;
+}
+
+} // namespace
+
+template <typename Operation>
+auto SFTPRemoteFileSystem::withReconnectOnChannelError(Operation operation)
+    -> decltype(operation(Channel{}))
+{
+    try {
+        return operation(requireChannel());
+    } catch (const SFTPFailure& failure) {
+        if (!SFTPFailure::isChannelClosed(failure))
+            throw;
+        AppLog::notice(LogCategory::remoteConnection, QStringLiteral("SFTP channel closed (")
+                                                          + failure.description()
+                                                          + QStringLiteral("); reconnecting…"));
+    }
+    QThread::msleep(quint64(m_reconnectPause.count()));
+    tearDown();
+    connectNow();
+    try {
+        return operation(requireChannel());
+    } catch (const RemoteFileSystemError&) {
+        throw;
+    } catch (const FileTransferError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw RemoteFileSystemError::other(SFTPFailure::diagnosticMessage(error));
+    }
+}
+
+SFTPRemoteFileSystem::SFTPRemoteFileSystem(const QString& host, qint64 port,
+                                           const QString& username, const QString& password,
+                                           RemoteServerMessageHandler onServerMessage,
+                                           std::shared_ptr<HostKeyStore> hostKeys)
+    : m_host(host)
+    , m_port(port)
+    , m_username(username)
+    , m_password(password)
+    , m_onServerMessage(std::move(onServerMessage))
+    , m_hostKeys(std::move(hostKeys))
+    , m_queue(QStringLiteral("co.quenby.Tessaplume.sftp.")
+              + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+}
+
+SFTPRemoteFileSystem::~SFTPRemoteFileSystem()
+{
+    m_queue.async([this] { tearDown(); });
+    m_queue.drain();
+}
+
+QFuture<void> SFTPRemoteFileSystem::connect()
+{
+    return m_queue.async([this] { connectNow(); });
+}
+
+QFuture<void> SFTPRemoteFileSystem::disconnect()
+{
+    return m_queue.async([this] { tearDown(); });
+}
+
+QFuture<QList<RemoteFileEntry>> SFTPRemoteFileSystem::listDirectory(const QString& path)
+{
+    return m_queue.async([this, path] {
+        return withReconnectOnChannelError(
+            [&](Channel sftp) { return listDirectoryInternal(sftp, path); });
+    });
+}
+
+QFuture<QString> SFTPRemoteFileSystem::homeDirectory()
+{
+    return m_queue.async([this] {
+        char* resolved = sftp_canonicalize_path(requireChannel(), ".");
+        if (!resolved)
+            return QStringLiteral("/");
+        const QString home = QString::fromUtf8(resolved);
+        ssh_string_free_char(resolved);
+        return home;
+    });
+}
+
+QFuture<void> SFTPRemoteFileSystem::downloadFile(const QString& remotePath, const QUrl& localUrl,
+                                                 RemoteByteProgress progress)
+{
+    const QString localPath = localUrl.toLocalFile();
+    return runCancellable([this, remotePath, localPath, progress](const CancelCheck& cancelled) {
+        withReconnectOnChannelError([&](Channel sftp) {
+            downloadFileInternal(sftp, remotePath, localPath, progress, cancelled);
+        });
+    });
+}
+
+QFuture<void> SFTPRemoteFileSystem::uploadFile(const QUrl& localUrl, const QString& remotePath,
+                                               RemoteByteProgress progress)
+{
+    const QString localPath = localUrl.toLocalFile();
+    return runCancellable([this, remotePath, localPath, progress](const CancelCheck& cancelled) {
+        withReconnectOnChannelError([&](Channel sftp) {
+            uploadFileInternal(sftp, localPath, remotePath, progress, cancelled);
+        });
+    });
+}
+
+QFuture<bool> SFTPRemoteFileSystem::entryExists(const QString& path)
+{
+    return m_queue.async([this, path] {
+        const Attributes attributes(sftp_stat(requireChannel(), path.toUtf8().constData()));
+        return attributes != nullptr;
+    });
+}
+
+QFuture<void> SFTPRemoteFileSystem::deleteFile(const QString& path)
+{
+    return m_queue.async([this, path] {
+        withReconnectOnChannelError([&](Channel sftp) { deleteFileInternal(sftp, path); });
+    });
+}
+
+QFuture<void> SFTPRemoteFileSystem::createDirectory(const QString& path)
+{
+    return m_queue.async([this, path] {
+        withReconnectOnChannelError([&](Channel sftp) { createDirectoryInternal(sftp, path); });
+    });
+}
+
+QFuture<void> SFTPRemoteFileSystem::rename(const QString& from, const QString& to)
+{
+    return m_queue.async([this, from, to] {
+        withReconnectOnChannelError([&](Channel sftp) { renameInternal(sftp, from, to); });
+    });
+}
+
+QFuture<void> SFTPRemoteFileSystem::runCancellable(std::function<void(const CancelCheck&)> work)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    m_queue.async([promise, work = std::move(work)] {
+        try {
+            work([&promise] { return promise->isCanceled(); });
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+void SFTPRemoteFileSystem::serverMessage(const QString& message,
+                                         RemoteActivityLog::Level level) const
+{
+    if (m_onServerMessage)
+        m_onServerMessage(message, level);
+}
+
+SFTPRemoteFileSystem::Channel SFTPRemoteFileSystem::requireChannel() const
+{
+    if (!m_sftp)
+        throw RemoteFileSystemError::connection(QStringLiteral("not connected"));
+    return m_sftp;
+}
+
+void SFTPRemoteFileSystem::connectNow()
+{
+    if (m_sftp)
+        return;
+    const QString host = RemoteHostText::trimmed(m_host);
+    const QString user = RemoteHostText::trimmed(m_username);
+    const QString port = QString::number(m_port);
+    qCInfo(remoteLog).noquote() << QStringLiteral(
+                                       "SFTP connect → host=[%1] (len=%2) port=%3 user=[%4]")
+                                       .arg(host)
+                                       .arg(host.size())
+                                       .arg(port, user);
+    serverMessage(QStringLiteral("SSH 연결 시도 → ") + host + QLatin1Char(':') + port
+                      + QStringLiteral(" (user=") + user + QLatin1Char(')'),
+                  RemoteActivityLog::Level::info);
+
+    TOFUHostKeyValidator validator(host, int(m_port), m_hostKeys);
+    std::unique_ptr<ssh_session_struct, void (*)(ssh_session)> session(ssh_new(),
+                                                                       [](ssh_session s) {
+                                                                           ssh_disconnect(s);
+                                                                           ssh_free(s);
+                                                                       });
+    const QByteArray hostBytes = host.toUtf8();
+    const QByteArray userBytes = user.toUtf8();
+    unsigned int portNumber = unsigned(m_port);
+    long timeoutSeconds = 30;
+    bool processConfig = false;
+    // One request at a time: without this every small packet waits for the peer's delayed ACK.
+    int noDelay = 1;
+    const bool configured =
+        session && ssh_options_set(session.get(), SSH_OPTIONS_HOST, hostBytes.constData()) == 0
+        && ssh_options_set(session.get(), SSH_OPTIONS_PORT, &portNumber) == 0
+        && ssh_options_set(session.get(), SSH_OPTIONS_USER, userBytes.constData()) == 0
+        && ssh_options_set(session.get(), SSH_OPTIONS_TIMEOUT, &timeoutSeconds) == 0
+        && ssh_options_set(session.get(), SSH_OPTIONS_PROCESS_CONFIG, &processConfig) == 0
+        && ssh_options_set(session.get(), SSH_OPTIONS_NODELAY, &noDelay) == 0
+        && ssh_options_set(session.get(), SSH_OPTIONS_KNOWNHOSTS, noKnownHostsFile) == 0
+        && ssh_options_set(session.get(), SSH_OPTIONS_GLOBAL_KNOWNHOSTS, noKnownHostsFile) == 0;
+
+    const auto failUnreachable = [&](const QString& type, const QString& detail) {
+        throwIfHostKeyMismatch(validator, host);
+        AppLog::error(LogCategory::remoteConnection,
+                      QStringLiteral("SFTP connect failed: type=") + type + QStringLiteral(" host=")
+                          + m_host + QLatin1Char(':') + port + QStringLiteral(" detail=") + detail
+                          + QStringLiteral(" localized=") + detail);
+        serverMessage(QStringLiteral("SFTP 연결 실패: type=") + type + QStringLiteral(" detail=")
+                          + detail,
+                      RemoteActivityLog::Level::error);
+        throw RemoteFileSystemError::serverUnreachable(host, int(m_port), QStringLiteral("SFTP"));
+    };
+    const auto failClient = [&](const QString& type, const QString& detail) {
+        throwIfHostKeyMismatch(validator, host);
+        AppLog::error(LogCategory::remoteConnection, QStringLiteral("SFTP SSHClientError: type=")
+                                                         + type + QStringLiteral(" detail=")
+                                                         + detail);
+        serverMessage(QStringLiteral("SSH 에러: ") + detail, RemoteActivityLog::Level::error);
+        throw mapClientError(detail);
+    };
+
+    if (!configured)
+        failUnreachable(QStringLiteral("SSHOptions"), session ? sessionErrorText(session.get())
+                                                              : QStringLiteral("out of memory"));
+    if (ssh_connect(session.get()) != SSH_OK)
+        failUnreachable(QStringLiteral("SSHConnect"), sessionErrorText(session.get()));
+
+    // The key exchange is done and nothing of the user's has been sent yet: decide trust now.
+    ssh_key serverKey = nullptr;
+    char* blobBase64 = nullptr;
+    // libssh 0.10 exports the key's wire encoding only as Base64.
+    if (ssh_get_server_publickey(session.get(), &serverKey) != SSH_OK
+        || ssh_pki_export_pubkey_base64(serverKey, &blobBase64) != SSH_OK) {
+        ssh_key_free(serverKey);
+        failUnreachable(QStringLiteral("SSHHostKey"), sessionErrorText(session.get()));
+    }
+    const QByteArray keyBlob = QByteArray::fromBase64(QByteArray(blobBase64));
+    ssh_string_free_char(blobBase64);
+    ssh_key_free(serverKey);
+    if (!validator.check(keyBlob)) {
+        throwIfHostKeyMismatch(validator, host);
+        throwIfTrustStoreUnreadable(validator);
+    }
+    if (const auto outcome = validator.outcome()) {
+        if (outcome->kind == TOFUHostKeyValidator::Outcome::Kind::firstUse) {
+            serverMessage(QStringLiteral("호스트 키를 신뢰 목록에 등록(TOFU): ")
+                              + outcome->presented,
+                          RemoteActivityLog::Level::warning);
+            AppLog::notice(LogCategory::remoteConnection,
+                           QStringLiteral("SFTP host key pinned (TOFU): ") + host + QLatin1Char(':')
+                               + port + QLatin1Char(' ') + outcome->presented);
+        } else if (outcome->kind == TOFUHostKeyValidator::Outcome::Kind::match) {
+            serverMessage(QStringLiteral("호스트 키 일치 확인: ") + outcome->presented,
+                          RemoteActivityLog::Level::info);
+        }
+    }
+
+    const QByteArray password = m_password.toUtf8();
+    const int auth = ssh_userauth_password(session.get(), nullptr, password.constData());
+    if (auth == SSH_AUTH_DENIED || auth == SSH_AUTH_PARTIAL)
+        failClient(QStringLiteral("SSHAuthentication"),
+                   QStringLiteral("All authentication options failed"));
+    if (auth != SSH_AUTH_SUCCESS)
+        failClient(QStringLiteral("SSHAuthentication"), sessionErrorText(session.get()));
+    serverMessage(QStringLiteral("SSH 세션 확립 — 인증 성공"), RemoteActivityLog::Level::success);
+
+    sftp_session sftp = sftp_new(session.get());
+    if (!sftp)
+        failClient(QStringLiteral("SSHChannel"),
+                   QStringLiteral("Channel creation failed: ") + sessionErrorText(session.get()));
+    if (sftp_init(sftp) != SSH_OK) {
+        const QString detail = QStringLiteral("Channel creation failed: SFTP subsystem: ")
+                               + sessionErrorText(session.get());
+        sftp_free(sftp);
+        failClient(QStringLiteral("SSHChannel"), detail);
+    }
+    serverMessage(QStringLiteral("SFTP 서브시스템 열림"), RemoteActivityLog::Level::success);
+    m_client = session.release();
+    m_sftp = sftp;
+    qCInfo(remoteLog).noquote() << QStringLiteral("SFTP connected: %1:%2").arg(m_host, port);
+}
+
+void SFTPRemoteFileSystem::throwIfHostKeyMismatch(const TOFUHostKeyValidator& validator,
+                                                  const QString& host) const
+{
+    const auto outcome = validator.outcome();
+    if (!outcome || outcome->kind != TOFUHostKeyValidator::Outcome::Kind::mismatch)
+        return;
+    AppLog::error(LogCategory::remoteConnection,
+                  QStringLiteral("SFTP host key MISMATCH: ") + host + QLatin1Char(':')
+                      + QString::number(m_port) + QStringLiteral(" stored=") + outcome->stored
+                      + QStringLiteral(" presented=") + outcome->presented
+                      + QStringLiteral(" — connection blocked"));
+    serverMessage(
+        QStringLiteral("⚠️ 호스트 키 불일치 — 연결 차단. 저장된 키: ")
+            + outcome->stored + QStringLiteral(" / 서버 제시: ") + outcome->presented,
+        RemoteActivityLog::Level::error);
+    throw RemoteFileSystemError::hostKeyMismatch(outcome->stored, outcome->presented);
+}
+
+void SFTPRemoteFileSystem::throwIfTrustStoreUnreadable(const TOFUHostKeyValidator& validator) const
+{
+    const auto outcome = validator.outcome();
+    if (!outcome || outcome->kind != TOFUHostKeyValidator::Outcome::Kind::storeUnreadable)
+        return;
+    const RemoteFileSystemError error = RemoteFileSystemError::other(
+        L10n::format(QStringLiteral("remote.sftp.error.trust_store_unreadable %@ %@"),
+                     {m_hostKeys->filePath(), outcome->problem}));
+    AppLog::error(LogCategory::remoteConnection,
+                  QStringLiteral("SFTP connect refused: host-key trust file unreadable: ")
+                      + m_hostKeys->filePath() + QStringLiteral(" — ") + outcome->problem);
+    serverMessage(error.description(), RemoteActivityLog::Level::error);
+    throw error;
+}
+
+void SFTPRemoteFileSystem::tearDown()
+{
+    if (m_sftp)
+        sftp_free(m_sftp);
+    if (m_client) {
+        ssh_disconnect(m_client);
+        ssh_free(m_client);
+    }
+    m_sftp = nullptr;
+    m_client = nullptr;
+}
+
+QList<RemoteFileEntry> SFTPRemoteFileSystem::listDirectoryInternal(Channel sftp,
+                                                                   const QString& path) const
+{
+    const QString folder = path.isEmpty() ? QStringLiteral(".") : path;
+    QList<RemoteFileEntry> entries;
+    try {
+        sftp_dir directory = sftp_opendir(sftp, folder.toUtf8().constData());
+        if (!directory)
+            throw lastFailure(sftp);
+        while (const Attributes attributes{sftp_readdir(sftp, directory)}) {
+            const char* name = attributes->name;
+            if (!name || qstrcmp(name, ".") == 0 || qstrcmp(name, "..") == 0)
+                continue;
+            entries.append(entryFrom(folder, attributes.get()));
+        }
+        const bool complete = sftp_dir_eof(directory) != 0;
+        const SFTPFailure failure = complete ? SFTPFailure::library({}) : lastFailure(sftp);
+        sftp_closedir(directory);
+        if (!complete)
+            throw failure;
+    } catch (const std::exception& error) {
+        AppLog::error(LogCategory::remoteConnection,
+                      QStringLiteral("SFTP listDirectory failed: ") + folder + QStringLiteral(" — ")
+                          + SFTPFailure::diagnosticMessage(error) + QStringLiteral(" — raw=")
+                          + QString::fromUtf8(error.what()));
+        throwMapped(error);
+    }
+    RemoteListingOrder::sortStandard(entries);
+    return entries;
+}
+
+void SFTPRemoteFileSystem::downloadFileInternal(Channel sftp, const QString& remotePath,
+                                                const QString& localPath,
+                                                const RemoteByteProgress& progress,
+                                                const CancelCheck& cancelled) const
+{
+    qCInfo(remoteLog).noquote()
+        << QStringLiteral("SFTP download: %1 → %2").arg(remotePath, localPath);
+    const QByteArray remote = remotePath.toUtf8();
+    std::optional<qint64> expected;
+    if (const Attributes attributes{sftp_stat(sftp, remote.constData())};
+        attributes && (attributes->flags & SSH_FILEXFER_ATTR_SIZE)
+        && attributes->size <= quint64(std::numeric_limits<qint64>::max()))
+        expected = qint64(attributes->size);
+
+    RemoteFile file(sftp_open(sftp, remote.constData(), O_RDONLY, 0));
+    if (!file) {
+        const SFTPFailure failure = lastFailure(sftp);
+        const QString diagnostic = SFTPFailure::diagnosticMessage(failure);
+        AppLog::error(LogCategory::remoteConnection,
+                      QStringLiteral("SFTP openFile(read) failed: ") + remotePath
+                          + QStringLiteral(" — ") + diagnostic + QStringLiteral(" — type=")
+                          + failure.typeName() + QStringLiteral(" raw=") + failure.description());
+        serverMessage(QStringLiteral("openFile(read) ") + remotePath + QStringLiteral(": ")
+                          + diagnostic,
+                      RemoteActivityLog::Level::error);
+        throwMapped(failure);
+    }
+
+    // The bytes go to a temporary file that replaces the target only once complete and checked.
+    QSaveFile target(localPath);
+    target.setDirectWriteFallback(false);
+    try {
+        if (!target.open(QIODevice::WriteOnly))
+            throw RemoteFileSystemError::other(target.errorString());
+        if (cancelled())
+            throw FileTransferError::cancelled();
+        QByteArray buffer(chunkSize, Qt::Uninitialized);
+        qint64 transferred = 0;
+        for (;;) {
+            const ssize_t count = sftp_read(file.get(), buffer.data(), size_t(buffer.size()));
+            if (count < 0)
+                throw lastFailure(sftp);
+            if (count == 0)
+                break;
+            if (target.write(buffer.constData(), count) != count)
+                throw RemoteFileSystemError::other(target.errorString());
+            transferred += count;
+            if (progress)
+                progress(transferred, expected);
+            if (cancelled())
+                throw FileTransferError::cancelled();
+        }
+        file.reset();
+        if (expected && transferred != *expected)
+            throw RemoteFileSystemError::other(
+                QStringLiteral("download size mismatch: expected ") + QString::number(*expected)
+                + QStringLiteral(" got ") + QString::number(transferred));
+        if (!target.commit())
+            throw RemoteFileSystemError::other(target.errorString());
+        qCInfo(remoteLog).noquote()
+            << QStringLiteral("SFTP download done: %1 (%2 bytes)").arg(remotePath).arg(transferred);
+    } catch (const std::exception& error) {
+        target.cancelWriting();
+        AppLog::error(LogCategory::remoteConnection,
+                      QStringLiteral("SFTP download failed: ") + remotePath + QStringLiteral(" — ")
+                          + SFTPFailure::diagnosticMessage(error) + QStringLiteral(" — raw=")
+                          + QString::fromUtf8(error.what()));
+        throwMapped(error);
+    }
+}
+
+void SFTPRemoteFileSystem::uploadFileInternal(Channel sftp, const QString& localPath,
+                                              const QString& remotePath,
+                                              const RemoteByteProgress& progress,
+                                              const CancelCheck& cancelled) const
+{
+    qCInfo(remoteLog).noquote()
+        << QStringLiteral("SFTP upload: %1 → %2").arg(localPath, remotePath);
+    const QFileInfo info(localPath);
+    const std::optional<qint64> total =
+        info.exists() ? std::optional<qint64>(info.size()) : std::nullopt;
+    QFile source(localPath);
+    if (!source.open(QIODevice::ReadOnly))
+        throw RemoteFileSystemError::other(source.errorString());
+
+    RemoteFile file(
+        sftp_open(sftp, remotePath.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    if (!file) {
+        const SFTPFailure failure = lastFailure(sftp);
+        const QString diagnostic = SFTPFailure::diagnosticMessage(failure);
+        AppLog::error(LogCategory::remoteConnection,
+                      QStringLiteral("SFTP openFile(write) failed: ") + remotePath
+                          + QStringLiteral(" — ") + diagnostic + QStringLiteral(" — type=")
+                          + failure.typeName() + QStringLiteral(" raw=") + failure.description());
+        serverMessage(QStringLiteral("openFile(write) ") + remotePath + QStringLiteral(": ")
+                          + diagnostic,
+                      RemoteActivityLog::Level::error);
+        throwMapped(failure);
+    }
+    try {
+        QByteArray buffer(chunkSize, Qt::Uninitialized);
+        qint64 transferred = 0;
+        for (;;) {
+            if (cancelled())
+                throw FileTransferError::cancelled();
+            const qint64 count = source.read(buffer.data(), buffer.size());
+            if (count < 0)
+                throw RemoteFileSystemError::other(source.errorString());
+            if (count == 0)
+                break;
+            for (qint64 written = 0; written < count;) {
+                const ssize_t sent =
+                    sftp_write(file.get(), buffer.constData() + written, size_t(count - written));
+                if (sent <= 0)
+                    throw lastFailure(sftp);
+                written += sent;
+            }
+            transferred += count;
+            if (progress)
+                progress(transferred, total);
+        }
+        if (sftp_close(file.release()) != SSH_OK)
+            throw lastFailure(sftp);
+        qCInfo(remoteLog).noquote()
+            << QStringLiteral("SFTP upload done: %1 (%2 bytes)").arg(remotePath).arg(transferred);
+    } catch (const std::exception& error) {
+        file.reset();
+        AppLog::error(LogCategory::remoteConnection,
+                      QStringLiteral("SFTP upload failed: ") + remotePath + QStringLiteral(" — ")
+                          + SFTPFailure::diagnosticMessage(error) + QStringLiteral(" — type=")
+                          + SFTPFailure::typeName(error) + QStringLiteral(" raw=")
+                          + QString::fromUtf8(error.what()));
+        throwMapped(error);
+    }
+}
+
+void SFTPRemoteFileSystem::deleteFileInternal(Channel sftp, const QString& path) const
+{
+    const QByteArray bytes = path.toUtf8();
+    if (sftp_unlink(sftp, bytes.constData()) == SSH_OK)
+        return;
+    if (sftp_rmdir(sftp, bytes.constData()) == SSH_OK)
+        return;
+    const SFTPFailure failure = lastFailure(sftp);
+    if (SFTPFailure::isChannelClosed(failure))
+        throw failure;
+    qCInfo(remoteLog).noquote() << QStringLiteral("SFTP recursive delete: %1").arg(path);
+    deleteDirectoryRecursively(sftp, path);
+}
+
+void SFTPRemoteFileSystem::deleteDirectoryRecursively(Channel sftp, const QString& path) const
+{
+    const QList<RemoteFileEntry> entries = listDirectoryInternal(sftp, path);
+    for (const RemoteFileEntry& entry : entries) {
+        if (entry.isDirectory) {
+            deleteDirectoryRecursively(sftp, entry.path);
+        } else if (sftp_unlink(sftp, entry.path.toUtf8().constData()) != SSH_OK) {
+            throwMapped(lastFailure(sftp));
+        }
+    }
+    if (sftp_rmdir(sftp, path.toUtf8().constData()) != SSH_OK)
+        throwMapped(lastFailure(sftp));
+}
+
+void SFTPRemoteFileSystem::createDirectoryInternal(Channel sftp, const QString& path) const
+{
+    qCInfo(remoteLog).noquote() << QStringLiteral("SFTP mkdir: %1").arg(path);
+    if (sftp_mkdir(sftp, path.toUtf8().constData(), 0755) == SSH_OK)
+        return;
+    const SFTPFailure failure = lastFailure(sftp);
+    AppLog::error(LogCategory::remoteConnection,
+                  QStringLiteral("SFTP mkdir failed: ") + failure.description());
+    throwMapped(failure);
+}
+
+void SFTPRemoteFileSystem::renameInternal(Channel sftp, const QString& from,
+                                          const QString& to) const
+{
+    qCInfo(remoteLog).noquote() << QStringLiteral("SFTP rename: %1 → %2").arg(from, to);
+    if (sftp_rename(sftp, from.toUtf8().constData(), to.toUtf8().constData()) == SSH_OK)
+        return;
+    const SFTPFailure failure = lastFailure(sftp);
+    AppLog::error(LogCategory::remoteConnection,
+                  QStringLiteral("SFTP rename failed: ") + failure.description());
+    throwMapped(failure);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Infrastructure/Platform/SerialQueue.h"
+#include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
+#include "Infrastructure/RemoteFileSystem/RemoteFileSystem.h"
+
+#include <chrono>
+#include <memory>
+
+struct ssh_session_struct;
+struct sftp_session_struct;
+class TOFUHostKeyValidator;
+
+// The SFTP client: password login over SSH (libssh), with the server's host key checked against
+// our trust store after the key exchange and before the password is sent; libssh's own
+// known-hosts files are never read or written. Runs on its own worker; every call returns a
+// future and requests run one at a time. A request that finds the connection gone reconnects
+// once and runs again from its start. Downloads land in a temporary file beside the target and
+// are renamed into place only when complete, so a failed download leaves the target as it was.
+// A download's or upload's future may be cancelled: the transfer stops after the current chunk
+// (a download leaving its target as it was) and the future finishes cancelled.
+class SFTPRemoteFileSystem final : public RemoteFileSystem {
+public:
+    SFTPRemoteFileSystem(const QString& host, qint64 port, const QString& username,
+                         const QString& password, RemoteServerMessageHandler onServerMessage,
+                         std::shared_ptr<HostKeyStore> hostKeys = HostKeyStore::shared());
+    // Closes the session, if any, after the requests already submitted.
+    ~SFTPRemoteFileSystem() override;
+
+    // The pause before a reconnect; 300 ms unless a test shortens it.
+    void setReconnectPause(std::chrono::milliseconds pause) { m_reconnectPause = pause; }
+
+    QFuture<void> connect() override;
+    QFuture<QList<RemoteFileEntry>> listDirectory(const QString& path) override;
+    // The server's resolution of "."; "/" when that fails.
+    QFuture<QString> homeDirectory() override;
+    QFuture<void> disconnect() override;
+    QFuture<void> downloadFile(const QString& remotePath, const QUrl& localUrl,
+                               RemoteByteProgress progress = {}) override;
+    QFuture<void> uploadFile(const QUrl& localUrl, const QString& remotePath,
+                             RemoteByteProgress progress = {}) override;
+    // False on any error of the attribute query.
+    QFuture<bool> entryExists(const QString& path) override;
+    // A file, an empty folder, or a folder with everything in it.
+    QFuture<void> deleteFile(const QString& path) override;
+    QFuture<void> createDirectory(const QString& path) override;
+    QFuture<void> rename(const QString& from, const QString& to) override;
+
+private:
+    using Channel = sftp_session_struct*;
+    using CancelCheck = std::function<bool()>;
+
+    // On the worker only.
+    void connectNow();
+    void tearDown();
+    Channel requireChannel() const;
+    template <typename Operation>
+    auto withReconnectOnChannelError(Operation operation) -> decltype(operation(Channel{}));
+    void throwIfHostKeyMismatch(const TOFUHostKeyValidator& validator, const QString& host) const;
+    void throwIfTrustStoreUnreadable(const TOFUHostKeyValidator& validator) const;
+    void serverMessage(const QString& message, RemoteActivityLog::Level level) const;
+
+    QList<RemoteFileEntry> listDirectoryInternal(Channel sftp, const QString& path) const;
+    void downloadFileInternal(Channel sftp, const QString& remotePath, const QString& localPath,
+                              const RemoteByteProgress& progress,
+                              const CancelCheck& cancelled) const;
+    void uploadFileInternal(Channel sftp, const QString& localPath, const QString& remotePath,
+                            const RemoteByteProgress& progress, const CancelCheck& cancelled) const;
+    void deleteFileInternal(Channel sftp, const QString& path) const;
+    void deleteDirectoryRecursively(Channel sftp, const QString& path) const;
+    void createDirectoryInternal(Channel sftp, const QString& path) const;
+    void renameInternal(Channel sftp, const QString& from, const QString& to) const;
+
+    // Runs `work` on the worker with a check that tells whether the caller cancelled the future.
+    QFuture<void> runCancellable(std::function<void(const CancelCheck&)> work);
+
+    QString m_host;
+    qint64 m_port;
+    QString m_username;
+    QString m_password;
+    RemoteServerMessageHandler m_onServerMessage;
+    std::shared_ptr<HostKeyStore> m_hostKeys;
+    std::chrono::milliseconds m_reconnectPause{300};
+    ssh_session_struct* m_client = nullptr;
+    Channel m_sftp = nullptr;
+    SerialQueue m_queue;
+};

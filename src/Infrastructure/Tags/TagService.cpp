@@ -1,0 +1,158 @@
+#include "Infrastructure/Tags/TagService.h"
+
+#include "Domain/Models/FileItem.h"
+#include "Domain/Models/StandardTag.h"
+#include "Infrastructure/Platform/ExtendedAttributeError.h"
+#include "Infrastructure/Platform/ExtendedAttributes.h"
+#include "Infrastructure/Platform/PropertyList.h"
+
+#include <cerrno>
+
+namespace {
+
+const QString& tagsAttribute()
+{
+    static const QString name = QString::fromLatin1(ExtendedAttributes::userTagsName);
+    return name;
+}
+
+QString nameOf(const QString& entry)
+{
+    return FileItem::parseTagEntry(entry).first;
+}
+
+} // namespace
+
+QString TagService::PartialFailure::description() const
+{
+    QStringList names;
+    for (const Failure& failure : failures)
+        names.append(failure.first.fileName());
+    return QStringLiteral("Failed for ") + QString::number(failures.size())
+           + QStringLiteral(" item(s): ") + names.join(QStringLiteral(", "));
+}
+
+QString TagService::EncodingError::description() const
+{
+    return QStringLiteral("The tags cannot be stored.");
+}
+
+QStringList TagService::tagNames(const QUrl& url) const
+{
+    QStringList names;
+    try {
+        for (const QString& entry : storedEntries(url))
+            names.append(nameOf(entry));
+    } catch (const AppError&) {
+        return {};
+    }
+    return names;
+}
+
+void TagService::setTagNames(const QStringList& names, const QUrl& url) const
+{
+    QStringList entries;
+    entries.reserve(names.size());
+    for (const QString& name : names)
+        entries.append(entryFor(name));
+    writeEntries(entries, url);
+}
+
+void TagService::addTag(const FileTag& tag, const QList<QUrl>& urls) const
+{
+    const QString key = matchKey(tag.name);
+    changeEach(urls, [&](QStringList& entries) {
+        for (const QString& entry : entries) {
+            if (matchKey(nameOf(entry)) == key)
+                return false;
+        }
+        entries.append(entryFor(tag.name));
+        return true;
+    });
+}
+
+void TagService::removeTag(const FileTag& tag, const QList<QUrl>& urls) const
+{
+    const QString key = matchKey(tag.name);
+    changeEach(urls, [&](QStringList& entries) {
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (matchKey(nameOf(entries.at(i))) == key) {
+                entries.removeAt(i);
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+bool TagService::allHaveTag(const FileTag& tag, const QList<QUrl>& urls) const
+{
+    if (urls.isEmpty())
+        return false;
+    const QString key = matchKey(tag.name);
+    for (const QUrl& url : urls) {
+        bool found = false;
+        for (const QString& name : tagNames(url))
+            found = found || matchKey(name) == key;
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+QStringList TagService::storedEntries(const QUrl& url)
+{
+    QByteArray bytes;
+    try {
+        bytes = ExtendedAttributes::get(url.toLocalFile(), tagsAttribute());
+    } catch (const ExtendedAttributeError& error) {
+        if (error.isNoSuchAttribute())
+            return {};
+        throw;
+    }
+    const std::optional<QStringList> entries = PropertyList::decodeStringArray(bytes);
+    if (!entries) {
+        // A damaged value is kept rather than replaced by a list rebuilt from nothing.
+        throw ExtendedAttributeError(EILSEQ, QStringLiteral("decode"), url.toLocalFile(),
+                                     tagsAttribute());
+    }
+    return *entries;
+}
+
+void TagService::writeEntries(const QStringList& entries, const QUrl& url)
+{
+    const std::optional<QByteArray> bytes = PropertyList::encodeBinary(entries);
+    if (!bytes)
+        throw EncodingError();
+    ExtendedAttributes::set(url.toLocalFile(), tagsAttribute(), *bytes);
+}
+
+QString TagService::entryFor(const QString& name)
+{
+    if (const std::optional<int> index = StandardTag::colorIndex(name))
+        return StandardTag::localizedName(*index) + u'\n' + QString::number(*index);
+    return name;
+}
+
+QString TagService::matchKey(const QString& name)
+{
+    if (const std::optional<int> index = StandardTag::colorIndex(name))
+        return QStringLiteral("std:") + QString::number(*index);
+    return QStringLiteral("name:") + name;
+}
+
+template <typename Change> void TagService::changeEach(const QList<QUrl>& urls, Change change)
+{
+    QList<PartialFailure::Failure> failures;
+    for (const QUrl& url : urls) {
+        try {
+            QStringList entries = storedEntries(url);
+            if (change(entries))
+                writeEntries(entries, url);
+        } catch (const AppError&) {
+            failures.append({url, std::current_exception()});
+        }
+    }
+    if (!failures.isEmpty())
+        throw PartialFailure(std::move(failures));
+}

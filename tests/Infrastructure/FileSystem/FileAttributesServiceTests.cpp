@@ -1,0 +1,292 @@
+#include "Infrastructure/FileSystem/FileAttributesError.h"
+#include "Infrastructure/FileSystem/FileAttributesService.h"
+#include "Infrastructure/FileSystem/HiddenFileList.h"
+#include "Infrastructure/Platform/ExtendedAttributes.h"
+#include "Infrastructure/Platform/PropertyList.h"
+
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <memory>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class FileAttributesServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        scratch = TestSupport::makeScratchDir();
+        root = scratch->path();
+    }
+
+    void TearDown() override
+    {
+        // Locked items would outlive the scratch folder.
+        for (const QString& path : lockedPaths)
+            setInodeFlags(path, inodeFlags(path).value_or(0) & ~FS_IMMUTABLE_FL);
+    }
+
+    FileAttributes load(const QString& path)
+    {
+        return service.load(QUrl::fromLocalFile(path)).result();
+    }
+
+    void write(const FileAttributeToggle& toggle, const QString& path)
+    {
+        service.write(toggle, QUrl::fromLocalFile(path)).waitForFinished();
+    }
+
+    static FileAttributesError::Case failureOf(FileAttributesService& service,
+                                               const FileAttributeToggle& toggle,
+                                               const QString& path)
+    {
+        try {
+            service.write(toggle, QUrl::fromLocalFile(path)).waitForFinished();
+        } catch (const FileAttributesError& error) {
+            return error.errorCase();
+        }
+        ADD_FAILURE() << "no error for " << path.toStdString();
+        return FileAttributesError::Case::systemCall;
+    }
+
+    static mode_t modeOf(const QString& path)
+    {
+        struct stat info {};
+        ::lstat(QFile::encodeName(path).constData(), &info);
+        return info.st_mode & 07777;
+    }
+
+    static std::optional<int> inodeFlags(const QString& path)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+        int flags = 0;
+        const bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return ok ? std::optional<int>(flags) : std::nullopt;
+    }
+
+    static bool setInodeFlags(const QString& path, int flags)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+        const bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return ok;
+    }
+
+    std::unique_ptr<QTemporaryDir> scratch;
+    QString root;
+    FileAttributesService service;
+    QStringList lockedPaths;
+};
+
+} // namespace
+
+TEST_F(FileAttributesServiceTest, ReadsFilesFoldersAndMissingItems)
+{
+    const QString file = root + QStringLiteral("/a.txt");
+    TestSupport::writeFile(file, QByteArray(1234, 'a'));
+    ::chmod(QFile::encodeName(file).constData(), 0640);
+
+    const FileAttributes fileAttributes = load(file);
+    EXPECT_FALSE(fileAttributes.isDirectory);
+    EXPECT_EQ(fileAttributes.size, 1234);
+    EXPECT_EQ(fileAttributes.posix.mode, 0640);
+    EXPECT_TRUE(fileAttributes.posix.owner.write);
+    EXPECT_FALSE(fileAttributes.posix.others.read);
+    EXPECT_FALSE(fileAttributes.ownerName.isEmpty());
+    EXPECT_FALSE(fileAttributes.groupName.isEmpty());
+    EXPECT_TRUE(fileAttributes.modificationDate.has_value());
+    EXPECT_TRUE(fileAttributes.addedDate.has_value());
+    EXPECT_FALSE(fileAttributes.isHidden);
+    EXPECT_FALSE(fileAttributes.isLocked);
+    EXPECT_FALSE(fileAttributes.contentCreationDate.has_value());
+
+    const FileAttributes folder = load(root);
+    EXPECT_TRUE(folder.isDirectory);
+    EXPECT_EQ(folder.size, std::nullopt);
+
+    const FileAttributes missing = load(root + QStringLiteral("/gone"));
+    EXPECT_EQ(missing.ownerName, QString(QChar(0x2014)));
+    EXPECT_EQ(missing.groupName, QString(QChar(0x2014)));
+    EXPECT_EQ(missing.posix, POSIXPermissions{});
+    EXPECT_FALSE(missing.isLocked);
+    EXPECT_EQ(missing.size, std::nullopt);
+}
+
+TEST_F(FileAttributesServiceTest, UnknownOwnersShowTheirNumbers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file away needs the superuser";
+    const QString file = root + QStringLiteral("/orphan");
+    TestSupport::writeFile(file);
+    ASSERT_EQ(::lchown(QFile::encodeName(file).constData(), 54321, 54322), 0);
+    const FileAttributes attributes = load(file);
+    EXPECT_EQ(attributes.ownerName, QStringLiteral("uid=54321"));
+    EXPECT_EQ(attributes.groupName, QStringLiteral("gid=54322"));
+}
+
+TEST_F(FileAttributesServiceTest, PermissionEditsChangeOneBitAndKeepTheSpecialBits)
+{
+    const QString file = root + QStringLiteral("/tool");
+    TestSupport::writeFile(file);
+    struct Case {
+        mode_t before;
+        PermissionWho who;
+        PermissionBit bit;
+        bool value;
+        mode_t after;
+    } cases[] = {
+        {04755, PermissionWho::others, PermissionBit::write, true, 04757},
+        {02755, PermissionWho::group, PermissionBit::execute, false, 02745},
+        {01777, PermissionWho::owner, PermissionBit::read, false, 01377},
+        {0644, PermissionWho::owner, PermissionBit::read, true, 0644},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.before), 0);
+        write(FileAttributeToggle::permission(c.who, c.bit, c.value), file);
+        EXPECT_EQ(modeOf(file), c.after) << std::oct << c.before;
+        EXPECT_EQ(load(file).posix.mode, c.after);
+    }
+}
+
+TEST_F(FileAttributesServiceTest, SymbolicLinksAreNeverFollowedToChangeTheirTarget)
+{
+    const QString target = root + QStringLiteral("/target");
+    const QString link = root + QStringLiteral("/link");
+    TestSupport::writeFile(target);
+    ::chmod(QFile::encodeName(target).constData(), 0644);
+    ASSERT_TRUE(QFile::link(target, link));
+
+    EXPECT_EQ(failureOf(service,
+                        FileAttributeToggle::permission(PermissionWho::others, PermissionBit::write,
+                                                        true),
+                        link),
+              FileAttributesError::Case::symbolicLink);
+    EXPECT_EQ(failureOf(service, FileAttributeToggle::locked(true), link),
+              FileAttributesError::Case::symbolicLink);
+    EXPECT_EQ(modeOf(target), 0644u);
+    EXPECT_FALSE(load(target).isLocked);
+
+    // The snapshot of a link describes the link.
+    const FileAttributes attributes = load(link);
+    EXPECT_FALSE(attributes.isDirectory);
+    EXPECT_EQ(attributes.size, target.toUtf8().size());
+}
+
+TEST_F(FileAttributesServiceTest, LockingSetsOnlyTheImmutableFlag)
+{
+    const QString file = root + QStringLiteral("/locked.txt");
+    TestSupport::writeFile(file, "keep");
+    const std::optional<int> initial = inodeFlags(file);
+    if (!initial)
+        GTEST_SKIP() << "this file system has no inode flags";
+    if (::geteuid() != 0) {
+        try {
+            write(FileAttributeToggle::locked(true), file);
+            FAIL() << "locking succeeded without the capability";
+        } catch (const FileAttributesError& error) {
+            EXPECT_EQ(error.errorNumber(), EPERM);
+            EXPECT_FALSE(error.description().isEmpty());
+        }
+        return;
+    }
+    ASSERT_TRUE(setInodeFlags(file, *initial | FS_NOATIME_FL));
+    lockedPaths << file;
+
+    write(FileAttributeToggle::locked(true), file);
+    EXPECT_TRUE(load(file).isLocked);
+    EXPECT_EQ(inodeFlags(file).value_or(0) & (FS_IMMUTABLE_FL | FS_NOATIME_FL),
+              FS_IMMUTABLE_FL | FS_NOATIME_FL);
+    EXPECT_FALSE(QFile::remove(file));
+
+    write(FileAttributeToggle::locked(false), file);
+    EXPECT_FALSE(load(file).isLocked);
+    EXPECT_EQ(inodeFlags(file).value_or(0) & (FS_IMMUTABLE_FL | FS_NOATIME_FL), FS_NOATIME_FL);
+}
+
+TEST_F(FileAttributesServiceTest, HidingWritesTheFoldersHiddenListAndKeepsOtherNames)
+{
+    const QString a = root + QStringLiteral("/a");
+    const QString b = root + QStringLiteral("/b c");
+    const QString dot = root + QStringLiteral("/.dot");
+    TestSupport::writeFile(a);
+    TestSupport::writeFile(b);
+    TestSupport::writeFile(dot);
+    TestSupport::writeFile(root + QStringLiteral("/.hidden"), "other\n");
+
+    write(FileAttributeToggle::hidden(true), a);
+    write(FileAttributeToggle::hidden(true), b);
+    EXPECT_TRUE(load(a).isHidden);
+    EXPECT_TRUE(load(b).isHidden);
+    EXPECT_EQ(HiddenFileList::names(root),
+              (QStringList{QStringLiteral("other"), QStringLiteral("a"), QStringLiteral("b c")}));
+
+    write(FileAttributeToggle::hidden(false), a);
+    EXPECT_FALSE(load(a).isHidden);
+    EXPECT_EQ(HiddenFileList::names(root),
+              (QStringList{QStringLiteral("other"), QStringLiteral("b c")}));
+
+    EXPECT_TRUE(load(dot).isHidden);
+    write(FileAttributeToggle::hidden(true), dot);
+    EXPECT_EQ(failureOf(service, FileAttributeToggle::hidden(false), dot),
+              FileAttributesError::Case::hiddenByName);
+
+    write(FileAttributeToggle::hidden(false), b);
+    TestSupport::writeFile(root + QStringLiteral("/.hidden"), "");
+    write(FileAttributeToggle::hidden(true), a);
+    write(FileAttributeToggle::hidden(false), a);
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("/.hidden")));
+    // Only the list file itself was written: no stray temporary files.
+    EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden).size(), 3);
+
+    EXPECT_EQ(failureOf(service, FileAttributeToggle::hidden(true), root + QStringLiteral("/gone")),
+              FileAttributesError::Case::systemCall);
+}
+
+TEST_F(FileAttributesServiceTest, HiddenExtensionTagsAndCommentComeFromExtendedAttributes)
+{
+    if (!TestSupport::supportsUserXattrs(root))
+        GTEST_SKIP() << "no user extended attributes here";
+    const QString file = root + QStringLiteral("/photo.jpg");
+    TestSupport::writeFile(file);
+    QByteArray finderInfo(32, '\0');
+    finderInfo[8] = 0x04; // custom icon, must survive
+    ExtendedAttributes::set(file, QString::fromLatin1(ExtendedAttributes::finderInfoName),
+                            finderInfo);
+
+    write(FileAttributeToggle::hiddenExtension(true), file);
+    EXPECT_TRUE(load(file).hasHiddenExtension);
+    QByteArray stored =
+        ExtendedAttributes::get(file, QString::fromLatin1(ExtendedAttributes::finderInfoName));
+    EXPECT_EQ(stored[8], 0x04);
+    EXPECT_EQ(stored[9], 0x10);
+    write(FileAttributeToggle::hiddenExtension(false), file);
+    EXPECT_FALSE(load(file).hasHiddenExtension);
+    stored = ExtendedAttributes::get(file, QString::fromLatin1(ExtendedAttributes::finderInfoName));
+    EXPECT_EQ(stored, finderInfo);
+
+    ExtendedAttributes::set(
+        file, QString::fromLatin1(ExtendedAttributes::userTagsName),
+        *PropertyList::encodeBinary(QStringList{QStringLiteral("Red\n1"), QStringLiteral("Work")}));
+    ExtendedAttributes::set(file, QString::fromLatin1(ExtendedAttributes::finderCommentName),
+                            *PropertyList::encodeBinary(QVariant(QStringLiteral("note"))));
+    FileAttributes attributes = load(file);
+    EXPECT_EQ(attributes.tagNames, (QStringList{QStringLiteral("Red"), QStringLiteral("Work")}));
+    EXPECT_EQ(attributes.tagColorIndices, (QList<int>{6, 0}));
+    EXPECT_EQ(attributes.finderComment, QStringLiteral("note"));
+
+    ExtendedAttributes::set(file, QString::fromLatin1(ExtendedAttributes::finderCommentName),
+                            *PropertyList::encodeBinary(QVariant(QString())));
+    EXPECT_EQ(load(file).finderComment, std::nullopt);
+}

@@ -1,0 +1,109 @@
+#include "Infrastructure/Logging/MainThreadWatchdog.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+struct Reports {
+    std::mutex lock;
+    QStringList lines;
+    void add(const QString& line)
+    {
+        std::lock_guard guard(lock);
+        lines.append(line);
+    }
+    QStringList taken()
+    {
+        std::lock_guard guard(lock);
+        return std::exchange(lines, {});
+    }
+};
+
+MainThreadWatchdog::Timing defaultTiming()
+{
+    return MainThreadWatchdog::Timing{};
+}
+
+} // namespace
+
+TEST(MainThreadWatchdogTest, HangAfterBaselineIsReportedOnceThenRecovers)
+{
+    Reports reports;
+    MainThreadWatchdog watchdog(defaultTiming(), [&](const QString& m) { reports.add(m); });
+    const double t = MainThreadWatchdog::clockNow();
+    watchdog.acknowledge(t + 1);
+    for (int second = 2; second <= 4; ++second)
+        watchdog.tick(t + second);
+    EXPECT_TRUE(reports.taken().isEmpty());
+    watchdog.tick(t + 5);
+    const QStringList hang = reports.taken();
+    ASSERT_EQ(hang.size(), 1);
+    // Not started on the main thread, so no stack is known.
+    EXPECT_TRUE(hang[0].startsWith("MAIN THREAD HANG ≥4s — UI 무응답.\n[메인 스레드 스택]\n"
+                                   "(메인 스레드 포트 미확보)\n[직전 액션]\n"))
+        << hang[0].toStdString();
+    watchdog.tick(t + 6);
+    watchdog.tick(t + 7);
+    EXPECT_TRUE(reports.taken().isEmpty());
+    watchdog.acknowledge(t + 7.2);
+    watchdog.acknowledge(t + 7.3);
+    EXPECT_EQ(reports.taken(), QStringList{"MAIN THREAD RECOVERED — 6.2s 멈춤 후 회복."});
+}
+
+TEST(MainThreadWatchdogTest, StallsBeforeBaselineAndSleepGapsAreNotReported)
+{
+    Reports reports;
+    MainThreadWatchdog watchdog(defaultTiming(), [&](const QString& m) { reports.add(m); });
+    const double t = MainThreadWatchdog::clockNow();
+    for (int second = 1; second <= 8; ++second)
+        watchdog.tick(t + second);
+    EXPECT_TRUE(reports.taken().isEmpty());
+
+    watchdog.acknowledge(t + 9);
+    watchdog.tick(t + 10);
+    watchdog.tick(t + 70); // the machine slept for a minute
+    watchdog.tick(t + 71);
+    EXPECT_TRUE(reports.taken().isEmpty());
+    watchdog.tick(t + 74); // four seconds after the reset: a real hang
+    EXPECT_EQ(reports.taken().size(), 1);
+
+    // A gap while a hang is reported forgets it: the next answer writes no recovery line.
+    watchdog.tick(t + 80);
+    watchdog.acknowledge(t + 80.5);
+    EXPECT_TRUE(reports.taken().isEmpty());
+}
+
+TEST(MainThreadWatchdogTest, RealHangReportsTheMainThreadStack)
+{
+    Reports reports;
+    MainThreadWatchdog::Timing timing;
+    timing.tickInterval = std::chrono::milliseconds(40);
+    timing.hangSeconds = 0.3;
+    timing.sleepGapSeconds = 10;
+    MainThreadWatchdog watchdog(timing, [&](const QString& m) { reports.add(m); });
+    watchdog.start();
+
+    const auto spin = [](int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    spin(200); // the baseline
+    QThread::msleep(700);
+    spin(300);
+
+    const QStringList lines = reports.taken();
+    ASSERT_EQ(lines.size(), 2) << lines.join("\n---\n").toStdString();
+    EXPECT_TRUE(lines[0].startsWith("MAIN THREAD HANG ≥0s — UI 무응답.\n[메인 스레드 스택]\n 0  "))
+        << lines[0].toStdString();
+    EXPECT_FALSE(lines[0].contains("실패")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("sleep")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("MAIN THREAD RECOVERED — 0.")) << lines[1].toStdString();
+}

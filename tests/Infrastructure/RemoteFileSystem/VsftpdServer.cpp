@@ -1,0 +1,172 @@
+#include "VsftpdServer.h"
+
+#include "Support/TestSupport.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+QString launcherPath()
+{
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath()
+           + QStringLiteral("/../../../scripts/test-servers/vsftpd.sh");
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+// Every descendant of `pid`, read from /proc.
+QList<qint64> descendants(qint64 pid)
+{
+    QList<qint64> found;
+    QList<qint64> parents{pid};
+    while (!parents.isEmpty()) {
+        const qint64 parent = parents.takeFirst();
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool isPid = false;
+            const qint64 child = entry.toLongLong(&isPid);
+            if (!isPid)
+                continue;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            // "pid (comm) state ppid ...": the name may hold spaces, so read after its ")".
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1 && fields[1].toLongLong() == parent) {
+                found.append(child);
+                parents.append(child);
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+VsftpdServer::VsftpdServer(bool implicitTls, const QStringList& extraConfig)
+{
+    // A port found free can be taken by another test before the server binds it: try again.
+    for (int attempt = 0; attempt < 3 && !isRunning(); ++attempt)
+        start(implicitTls, extraConfig);
+    if (!isRunning())
+        ADD_FAILURE() << "vsftpd did not start: " << m_process.readAll().toStdString();
+}
+
+VsftpdServer::~VsftpdServer()
+{
+    stop();
+}
+
+void VsftpdServer::stop()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        dropSessions();
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+void VsftpdServer::makeFolder(const QString& remotePath) const
+{
+    QDir().mkpath(localPath(remotePath));
+    const passwd* account = ::getpwnam(user);
+    ASSERT_NE(account, nullptr);
+    // Hand every level below the root to the test user, so the server may change it.
+    for (QString path = remotePath; path.size() > 1; path = QFileInfo(path).path())
+        ASSERT_EQ(::chown(QFile::encodeName(localPath(path)).constData(), account->pw_uid,
+                          account->pw_gid),
+                  0);
+}
+
+void VsftpdServer::writeFile(const QString& remotePath, const QByteArray& contents) const
+{
+    makeFolder(QFileInfo(remotePath).path());
+    TestSupport::writeFile(localPath(remotePath), contents);
+    const passwd* account = ::getpwnam(user);
+    ASSERT_NE(account, nullptr);
+    ASSERT_EQ(::chown(QFile::encodeName(localPath(remotePath)).constData(), account->pw_uid,
+                      account->pw_gid),
+              0);
+}
+
+bool VsftpdServer::start(bool implicitTls, const QStringList& extraConfig)
+{
+    stop();
+    m_dir = TestSupport::makeScratchDir();
+    m_port = freePort();
+    QStringList arguments{launcherPath(), m_dir->path(), QString::number(m_port),
+                          implicitTls ? QStringLiteral("ftps") : QStringLiteral("ftp")};
+    arguments.append(extraConfig);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral("bash"), arguments);
+    if (!m_process.waitForStarted(5000))
+        return false;
+
+    const QDeadlineTimer deadline(10'000);
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
+        if (probe.waitForConnected(500)) {
+            // Another test's server may have taken the port first: ours logs the probe.
+            const QDeadlineTimer logged(2'000);
+            while (!logged.hasExpired() && !protocolLog().contains(QStringLiteral("CONNECT")))
+                QThread::msleep(20);
+            probe.abort();
+            if (protocolLog().contains(QStringLiteral("CONNECT")))
+                return true;
+            stop();
+            return false;
+        }
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+bool VsftpdServer::isRunning() const
+{
+    return m_process.state() == QProcess::Running && m_port != 0;
+}
+
+QString VsftpdServer::rootPath() const
+{
+    return m_dir->path() + QStringLiteral("/root");
+}
+
+QSslCertificate VsftpdServer::certificate() const
+{
+    const QList<QSslCertificate> certificates =
+        QSslCertificate::fromPath(m_dir->path() + QStringLiteral("/cert.pem"));
+    return certificates.isEmpty() ? QSslCertificate() : certificates.first();
+}
+
+QString VsftpdServer::protocolLog() const
+{
+    QFile log(m_dir->path() + QStringLiteral("/vsftpd.log"));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll());
+}
+
+void VsftpdServer::dropSessions()
+{
+    for (const qint64 pid : descendants(m_process.processId()))
+        ::kill(pid_t(pid), SIGKILL);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QProcess>
+#include <QSslCertificate>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A private vsftpd on 127.0.0.1 and a free port, started through scripts/test-servers/vsftpd.sh
+// for one test: plain FTP or implicit FTPS with a fresh self-signed certificate. The test user
+// logs in to a chroot at rootPath(). A server that cannot start fails the test (isRunning() false).
+class VsftpdServer {
+public:
+    static constexpr const char* user = "tpftptest";
+    static constexpr const char* password = "tp-ftp-secret";
+
+    explicit VsftpdServer(bool implicitTls, const QStringList& extraConfig = {});
+    ~VsftpdServer();
+
+    bool isRunning() const;
+    int port() const { return m_port; }
+    // The local folder the server shows as "/".
+    QString rootPath() const;
+    QString localPath(const QString& remotePath) const { return rootPath() + remotePath; }
+    // Creates a file or folder (with missing parents) in the served tree, owned by the test user.
+    void writeFile(const QString& remotePath, const QByteArray& contents) const;
+    void makeFolder(const QString& remotePath) const;
+    // The server's certificate, to be trusted by FTPS clients; null for plain FTP.
+    QSslCertificate certificate() const;
+    // The server's transcript of commands and replies so far.
+    QString protocolLog() const;
+    // Kills the processes serving the open sessions, as a crash or a dropped line would; the
+    // listener keeps accepting new connections.
+    void dropSessions();
+    // Stops the server for good.
+    void stop();
+
+private:
+    bool start(bool implicitTls, const QStringList& extraConfig);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QProcess m_process;
+    int m_port = 0;
+};
