@@ -1,5 +1,7 @@
 #include "App/AppStartup.h"
 #include "App/MainWindow.h"
+#include "Features/QuickLook/ViewModels/QuickLookController.h"
+#include "Features/QuickLook/Views/QuickLookPanelWindow.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 
 #include <QApplication>
@@ -27,6 +29,9 @@ int main(int argc, char** argv)
             QMessageBox::critical(nullptr, QStringLiteral("Tessaplume"), failure);
         return EXIT_FAILURE;
     }
+
+    QuickLookPanelWindow quickLookPanel;
+    QuickLookController::shared().setPanel(&quickLookPanel);
 
     MainWindow window;
     window.show();

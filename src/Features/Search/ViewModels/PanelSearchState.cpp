@@ -13,3 +13,9 @@ void PanelSearchState::setIsActive(bool value)
     m_isActive = value;
     emit isActiveChanged();
 }
+
+void PanelSearchState::close()
+{
+    setIsActive(false);
+    m_service->setResults({});
+}

@@ -15,6 +15,8 @@ public:
 
     bool isActive() const { return m_isActive; }
     void setIsActive(bool value);
+    // Ends the search: the tab shows its folder again and the results are dropped.
+    void close();
 
     // The tab's engine; made with the state and never replaced.
     SpotlightSearchService& service() { return *m_service; }
