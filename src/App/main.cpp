@@ -1,5 +1,7 @@
 #include "App/AppStartup.h"
 #include "App/MainWindow.h"
+#include "Common/Utilities/AppRuntime.h"
+#include "Common/Utilities/TransferCenter.h"
 #include "Features/QuickLook/ViewModels/QuickLookController.h"
 #include "Features/QuickLook/Views/QuickLookPanelWindow.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
@@ -29,6 +31,10 @@ int main(int argc, char** argv)
             QMessageBox::critical(nullptr, QStringLiteral("Tessaplume"), failure);
         return EXIT_FAILURE;
     }
+
+    // Lives as long as the process; every panel queues its long file jobs here.
+    TransferCenter transferCenter;
+    AppRuntime::setTransferCenter(&transferCenter);
 
     QuickLookPanelWindow quickLookPanel;
     QuickLookController::shared().setPanel(&quickLookPanel);

@@ -99,7 +99,16 @@ void TransferCenter::pump()
             finishRunningJob(job);
             pump();
         });
-        watcher->setFuture(job->runBody());
+        QFuture<void> body;
+        try {
+            body = job->runBody();
+        } catch (...) {
+            // A body that fails before it starts its work still ends its job.
+            AppLog::error(LogCategory::transfer,
+                          QStringLiteral("transfer job failed to start: ") + job->title());
+            body = QtFuture::makeReadyFuture();
+        }
+        watcher->setFuture(body);
         return;
     }
     m_running = false;

@@ -367,3 +367,19 @@ TEST(TransferCenter, CopiesThroughTheRealEngineAndKeepsBothWithoutAWindow)
     EXPECT_TRUE(center.pendingSummaries().isEmpty());
     EXPECT_TRUE(center.pendingErrors().isEmpty());
 }
+
+TEST(TransferCenter, ABodyThatFailsToStartStillLetsTheQueueMoveOn)
+{
+    TransferCenter center(std::make_unique<ScriptedService>(
+        [](const auto&, const auto&) { return FileTransferOutcome{}; }));
+    bool secondRan = false;
+    center.enqueue(
+        new TransferJob(FileTransferProgressKind::convert, "broken",
+                        [](TransferJob&) -> QFuture<void> { throw std::runtime_error("no"); }));
+    center.enqueue(new TransferJob(FileTransferProgressKind::convert, "fine", [&](TransferJob&) {
+        secondRan = true;
+        return QtFuture::makeReadyFuture();
+    }));
+    ASSERT_TRUE(waitFor([&] { return center.jobs().isEmpty(); }));
+    EXPECT_TRUE(secondRan);
+}

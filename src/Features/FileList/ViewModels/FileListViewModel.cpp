@@ -281,6 +281,7 @@ QFuture<void> FileListViewModel::reload()
                         return m_trashInFlight.contains(item.url);
                     });
                 setItems(sorted(std::move(listed), m_sortDescriptor));
+                recomputeFolderSizesIfEnabled();
                 AppLog::action(LogCategory::fileList,
                                QStringLiteral("reload done: '%1' items=%2 in %3ms")
                                    .arg(name)

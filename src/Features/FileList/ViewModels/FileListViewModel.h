@@ -2,11 +2,16 @@
 
 #include "Common/Utilities/Debouncer.h"
 #include "Domain/Models/AppDeleterTarget.h"
+#include "Domain/Models/ConversionOutcome.h"
 #include "Domain/Models/FileItem.h"
 #include "Domain/Models/FileListColumn.h"
 #include "Domain/Models/FileListSortDescriptor.h"
 #include "Domain/Models/FileListViewMode.h"
 #include "Domain/Models/FileTag.h"
+#include "Domain/Models/FileTransferProgressKind.h"
+#include "Domain/Models/FileTransferRequest.h"
+#include "Domain/Models/ImageConvertOptions.h"
+#include "Domain/Models/ImageFormat.h"
 #include "Domain/Models/PanelID.h"
 #include "Domain/Repositories/FileSystemRepositoryProtocol.h"
 #include "Domain/Repositories/ViewPreferenceRepositoryProtocol.h"
@@ -31,9 +36,11 @@
 #include <memory>
 #include <optional>
 
+class FileTransferProgress;
 class FootprintsStore;
 class NavigationCoordinator;
 class PanelSearchState;
+class SmartFolder;
 
 // The model of one tab's local folder: lists it through the tab's file-system repository, keeps
 // the listing sorted, tracks the selection and carries out the panel's file commands. Every tab
@@ -364,7 +371,103 @@ signals:
     void preferenceRepositoryChanged();
     void onRemotePasteRequestedChanged();
 
+public:
+    // --- Move to Trash and application removal (FileListViewModelTrash.cpp) -----------------
+
+    // An item the uninstaller moved: where it was, and where it is in the Trash when known.
+    struct TrashedItem {
+        QUrl original;
+        std::optional<QUrl> trashed;
+    };
+
+    // Takes the items out of the list and the selection at once and queues one Trash job; they
+    // stay hidden from reloads until the job ends. Items already on their way are skipped; a lone
+    // application bundle goes to the uninstaller (`pendingAppDelete`) instead. Without a transfer
+    // queue nothing happens. Never waits for the job.
+    void moveToTrash(const QList<QUrl>& urls);
+    // The uninstaller moved `items` to the Trash: journals them (undo moves them back), clears the
+    // selection and reloads. Nothing for an empty list.
+    QFuture<void> finishApplicationDelete(const QList<TrashedItem>& items);
+
+    // --- Immediate deletion (FileListViewModelDelete.cpp) ------------------------------------
+
+    // The user confirmed: clears `pendingDeleteImmediately` and queues one job that deletes the
+    // items for good, each row leaving the list as its deletion succeeds.
+    void performImmediateDelete(const QList<QUrl>& urls);
+
+    // --- Paste, drop and move confirmation (FileListViewModelPaste.cpp) ----------------------
+
+    // Queues a copy of the clipboard's files into the shown folder, a move when `asMove` or when
+    // they are exactly the last cut; with no files there, hands the remote clipboard over.
+    void paste(bool asMove);
+    // Queues the dropped items into `destination`: a move unless Alt is held or the source offers
+    // only copying. Items already there are left out of a move; a move across volumes or cloud
+    // folders waits in `pendingMoveConfirmation`.
+    void acceptDrop(const QList<QUrl>& urls, const QUrl& destination,
+                    Qt::KeyboardModifiers modifiers,
+                    Qt::DropActions sourceActions = Qt::CopyAction | Qt::MoveAction);
+    // Queues the waiting move and clears it; nothing when none waits.
+    void confirmPendingMove();
+
+    // --- Duplicate (FileListViewModelDuplicate.cpp) ------------------------------------------
+
+    // Queues one duplicate job per parent folder; the copy engine names the copies.
+    void duplicate(const QList<QUrl>& urls);
+
+    // --- Image conversion (FileListViewModelImageConvert.cpp) --------------------------------
+
+    // Asks for the conversion sheet; nothing for no URLs.
+    void requestImageConvert(const QList<QUrl>& urls);
+    // Converts with the format's defaults, or opens the sheet when an image holds several frames.
+    QFuture<void> requestQuickConvert(const QList<QUrl>& urls, ImageFormat format);
+    // Queues one conversion job; nothing for no URLs or without a transfer queue.
+    void startImageConvert(const QList<QUrl>& urls, const ImageConvertOptions& options);
+    // Journals the written files (undo trashes them) and reloads; nothing when none was written.
+    void recordImageConversion(const QList<ConversionOutcome>& outcomes);
+    // How often a running conversion looks at the queue's cancel; tests shorten it.
+    void setImageConvertCancelPoll(std::chrono::milliseconds interval)
+    {
+        m_imageConvertCancelPoll = interval;
+    }
+
+    // --- Folder sizes (FileListViewModelFolderSizes.cpp) -------------------------------------
+
+    // Restarts measuring the listed folders (cached totals shown at once, the others one at a
+    // time), or only stops when "showFolderSizesInList" is off or a search is shown.
+    void recomputeFolderSizesIfEnabled();
+    // Stops measuring; sizes already shown stay until the next listing.
+    void cancelFolderSizes();
+
+    // --- Search hand-over (FileListViewModelSearch.cpp) --------------------------------------
+
+    // Opens the search bar, or closes the search (as `closeSearch`) when it is open.
+    void toggleSearch();
+    // Closes the search and reloads the listing in the background.
+    void closeSearch();
+    // Searches the whole computer for items tagged `tagName`, after the search state's delay.
+    void startSearchByTag(const QString& tagName);
+    // Opens the search with a saved search's criteria and runs it at once.
+    void loadSmartFolder(const SmartFolder& folder);
+
 private:
+    // Command families.
+    void removeItemsOptimistically(const QList<QUrl>& urls);
+    QFuture<void> performTrashWork(QList<QUrl> targets, FileTransferProgress* progress);
+    void reinsertItemAfterFailure(const QUrl& url);
+    QFuture<QSet<QUrl>> restoreTrashedAfterCancel(QList<TrashedItem> moved,
+                                                  FileTransferProgress* progress);
+    QFuture<void> performDeleteWork(QList<QUrl> urls, FileTransferProgress* progress);
+    void removeItemOptimistically(const QUrl& url);
+    void enqueueTransfer(const FileTransferRequest& request,
+                         std::optional<FileTransferProgressKind> kind = std::nullopt);
+    static bool crossesStorageBoundary(const QUrl& source, const QUrl& destination);
+    // A free name in `folder`: `baseName` plus ".ext", else with " 2", " 3"... before it.
+    static QUrl uniqueDestinationURL(const QUrl& folder, const QString& baseName,
+                                     const std::optional<QString>& ext);
+    QFuture<void> performImageConvertWork(QList<QUrl> urls, ImageConvertOptions options,
+                                          FileTransferProgress* progress);
+    void applyFolderSize(qint64 size, const QUrl& folder, qint64 generation);
+
     void setIsLoading(bool value);
     void setShowHiddenFiles(bool value);
     void setVisibleColumnsField(const FileListColumnSet& columns);
@@ -420,6 +523,8 @@ private:
     QPointer<ViewPreferenceRepositoryProtocol> m_preferenceRepository;
     RemotePasteHandler m_onRemotePasteRequested;
     std::chrono::milliseconds m_renameRestartDelay{150};
+    // Command families.
+    std::chrono::milliseconds m_imageConvertCancelPoll{150};
 
     // Watching, cloud polling and tags.
     FolderWatcher m_monitor;

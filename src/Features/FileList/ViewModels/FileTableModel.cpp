@@ -3,7 +3,10 @@
 #include "Features/FileList/ViewModels/FileTableCellText.h"
 #include "Features/FileList/ViewModels/FileTableColumns.h"
 
-FileTableModel::FileTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+FileTableModel::FileTableModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
 
 bool FileTableModel::showsSame(const FileItem& a, const FileItem& b)
 {

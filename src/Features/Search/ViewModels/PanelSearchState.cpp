@@ -1,21 +1,108 @@
 #include "Features/Search/ViewModels/PanelSearchState.h"
 
+namespace {
+
+template <typename Value, typename Signal>
+void assign(Value& field, const Value& value, PanelSearchState* state, Signal signal)
+{
+    if (field == value)
+        return;
+    field = value;
+    emit(state->*signal)();
+}
+
+} // namespace
+
 PanelSearchState::PanelSearchState(QObject* parent)
     : QObject(parent)
     , m_service(new SpotlightSearchService(this))
 {
+    m_scheduled.setSingleShot(true);
+    m_scheduled.setInterval(std::chrono::milliseconds(300));
+    connect(&m_scheduled, &QTimer::timeout, this, [this] {
+        const SpotlightSearchScope scope =
+            m_scope == PanelSearchScope::currentFolder
+                ? SpotlightSearchScope::currentFolder(m_scheduledFolder)
+                : SpotlightSearchScope::allMac();
+        m_service->search(m_query, scope, filters(), m_useRegex);
+    });
 }
 
 void PanelSearchState::setIsActive(bool value)
 {
-    if (m_isActive == value)
-        return;
-    m_isActive = value;
-    emit isActiveChanged();
+    assign(m_isActive, value, this, &PanelSearchState::isActiveChanged);
+}
+
+void PanelSearchState::setQuery(const QString& value)
+{
+    assign(m_query, value, this, &PanelSearchState::queryChanged);
+}
+
+void PanelSearchState::setUseRegex(bool value)
+{
+    assign(m_useRegex, value, this, &PanelSearchState::useRegexChanged);
+}
+
+void PanelSearchState::setScope(PanelSearchScope value)
+{
+    assign(m_scope, value, this, &PanelSearchState::scopeChanged);
+}
+
+void PanelSearchState::setFileType(SpotlightFileTypeFilter value)
+{
+    assign(m_fileType, value, this, &PanelSearchState::fileTypeChanged);
+}
+
+void PanelSearchState::setFileTypeExtension(const QString& value)
+{
+    assign(m_fileTypeExtension, value, this, &PanelSearchState::fileTypeExtensionChanged);
+}
+
+void PanelSearchState::setDateFilter(SpotlightDateFilter value)
+{
+    assign(m_dateFilter, value, this, &PanelSearchState::dateFilterChanged);
+}
+
+void PanelSearchState::setDateRangeStart(const QDateTime& value)
+{
+    assign(m_dateRangeStart, value, this, &PanelSearchState::dateRangeStartChanged);
+}
+
+void PanelSearchState::setDateRangeEnd(const QDateTime& value)
+{
+    assign(m_dateRangeEnd, value, this, &PanelSearchState::dateRangeEndChanged);
+}
+
+void PanelSearchState::setDateOnDay(const QDateTime& value)
+{
+    assign(m_dateOnDay, value, this, &PanelSearchState::dateOnDayChanged);
+}
+
+SpotlightSearchFilters PanelSearchState::filters() const
+{
+    return SpotlightSearchFilters{m_fileType,       m_fileTypeExtension, m_dateFilter,
+                                  m_dateRangeStart, m_dateRangeEnd,      m_dateOnDay};
 }
 
 void PanelSearchState::close()
 {
     setIsActive(false);
-    m_service->setResults({});
+    setQuery({});
+    setUseRegex(false);
+    setScope(PanelSearchScope::currentFolder);
+    setFileType(SpotlightFileTypeFilter::all);
+    setFileTypeExtension({});
+    setDateFilter(SpotlightDateFilter::any);
+    const QDateTime now = QDateTime::currentDateTime();
+    setDateRangeStart(now);
+    setDateRangeEnd(now);
+    setDateOnDay(now);
+    m_scheduled.stop();
+    m_service->clear();
+}
+
+void PanelSearchState::runSearch(const QUrl& currentFolder)
+{
+    m_scheduledFolder = currentFolder;
+    m_scheduled.start();
 }

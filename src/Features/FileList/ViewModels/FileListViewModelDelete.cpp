@@ -1,0 +1,109 @@
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+
+#include "Common/Utilities/AppRuntime.h"
+#include "Common/Utilities/BatchItemRunner.h"
+#include "Common/Utilities/FootprintsStore.h"
+#include "Common/Utilities/TransferCenter.h"
+#include "Domain/Models/FileTransferProgress.h"
+#include "Domain/Models/FootprintTitle.h"
+#include "Domain/Models/TransferJob.h"
+#include "Features/FileList/ViewModels/FileCommandFailure.h"
+#include "Infrastructure/Logging/AppLog.h"
+
+#include <QFileInfo>
+
+#include <variant>
+
+namespace {
+
+QString lastPathComponent(const QUrl& url)
+{
+    return QFileInfo(url.toLocalFile()).fileName();
+}
+
+} // namespace
+
+void FileListViewModel::performImmediateDelete(const QList<QUrl>& urls)
+{
+    if (m_pendingDeleteImmediately)
+        setPendingDeleteImmediately(std::nullopt);
+    if (urls.isEmpty())
+        return;
+    TransferCenter* center = AppRuntime::transferCenter();
+    if (!center)
+        return;
+    QStringList names;
+    for (const QUrl& url : urls)
+        names << lastPathComponent(url);
+    const QPointer<FileListViewModel> model(this);
+    center->enqueue(new TransferJob(FileTransferProgressKind::deleteImmediately,
+                                    makeFootprintTitle(FootprintKind::permanentDelete, names),
+                                    [model, urls](TransferJob& running) -> QFuture<void> {
+                                        if (!model)
+                                            return QtFuture::makeReadyFuture();
+                                        return model->performDeleteWork(urls, running.progress());
+                                    }));
+}
+
+QFuture<void> FileListViewModel::performDeleteWork(QList<QUrl> urls, FileTransferProgress* progress)
+{
+    if (progress->kind() != FileTransferProgressKind::deleteImmediately)
+        progress->setKind(FileTransferProgressKind::deleteImmediately);
+    progress->start(urls.size());
+
+    struct DeleteRun {
+        QList<QUrl> deleted;
+        std::optional<QString> firstError;
+    };
+    auto run = std::make_shared<DeleteRun>();
+    const QPointer<FileListViewModel> model(this);
+    const std::shared_ptr<FileSystemRepositoryProtocol> repository = m_repository;
+
+    using Runner = BatchItemRunner<QUrl, std::monostate>;
+    return Runner::runAsync(
+               urls, progress, {},
+               [repository](const QUrl& url) {
+                   return repository->removeItem(url).then([] { return std::monostate{}; });
+               },
+               &lastPathComponent,
+               [model, run](const Runner::Result& result) {
+                   if (result.outcome) {
+                       run->deleted << result.item;
+                       if (model)
+                           model->removeItemOptimistically(result.item);
+                       return;
+                   }
+                   const QString description = FileCommandFailure::describe(result.outcome.error());
+                   AppLog::error(LogCategory::transfer,
+                                 QStringLiteral("performImmediateDelete failed: ") + description);
+                   if (!run->firstError)
+                       run->firstError = description;
+               })
+        .then(this,
+              [this, run] {
+                  TransferCenter* center = AppRuntime::transferCenter();
+                  if (run->firstError && center)
+                      center->reportError(*run->firstError);
+                  if (!run->deleted.isEmpty() && m_footprints) {
+                      QStringList names;
+                      for (const QUrl& url : std::as_const(run->deleted))
+                          names << lastPathComponent(url);
+                      m_footprints->record(
+                          FootprintKind::permanentDelete,
+                          makeFootprintTitle(FootprintKind::permanentDelete, names), {});
+                  }
+                  setSelectedItemIDs({});
+                  return reload();
+              })
+        .unwrap();
+}
+
+void FileListViewModel::removeItemOptimistically(const QUrl& url)
+{
+    QList<FileItem> kept = m_items;
+    kept.removeIf([&url](const FileItem& item) { return item.url == url; });
+    setItems(kept);
+    QSet<QUrl> selection = m_selectedItemIDs;
+    selection.remove(url);
+    setSelectedItemIDs(selection);
+}

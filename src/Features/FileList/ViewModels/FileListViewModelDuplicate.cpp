@@ -1,0 +1,54 @@
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+
+#include "Common/Utilities/AppRuntime.h"
+#include "Common/Utilities/TransferCenter.h"
+#include "Domain/Models/FootprintTitle.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+void FileListViewModel::duplicate(const QList<QUrl>& urls)
+{
+    if (urls.isEmpty())
+        return;
+    QList<QUrl> folders;
+    QHash<QUrl, QList<QUrl>> groups;
+    for (const QUrl& url : urls) {
+        const QUrl folder = url.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash);
+        if (!groups.contains(folder))
+            folders << folder;
+        groups[folder] << url;
+    }
+    for (const QUrl& folder : std::as_const(folders)) {
+        const QList<QUrl>& group = groups[folder];
+        TransferCenter* center = AppRuntime::transferCenter();
+        if (!center)
+            continue;
+        QStringList names;
+        for (const QUrl& url : group)
+            names << QFileInfo(url.toLocalFile()).fileName();
+        center->enqueueTransfer({group, folder, FileTransferOperation::copy},
+                                FileTransferProgressKind::duplicate,
+                                makeFootprintTitle(FootprintKind::copy, names));
+    }
+}
+
+QUrl FileListViewModel::uniqueDestinationURL(const QUrl& folder, const QString& baseName,
+                                             const std::optional<QString>& ext)
+{
+    const QString suffix = ext ? QStringLiteral(".") + *ext : QString();
+    const QDir directory(folder.toLocalFile());
+    const auto isFree = [&directory](const QString& name) {
+        const QFileInfo candidate(directory.filePath(name));
+        return !candidate.exists() && !candidate.isSymLink();
+    };
+    if (isFree(baseName + suffix))
+        return QUrl::fromLocalFile(directory.filePath(baseName + suffix));
+    // Numbers go on past 999: callers write a new item at the answer and must never get a taken
+    // name.
+    for (qint64 n = 2;; ++n) {
+        const QString name = baseName + QLatin1Char(' ') + QString::number(n) + suffix;
+        if (isFree(name))
+            return QUrl::fromLocalFile(directory.filePath(name));
+    }
+}

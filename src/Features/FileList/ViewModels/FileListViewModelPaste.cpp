@@ -1,0 +1,112 @@
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+
+#include "Common/Utilities/AppRuntime.h"
+#include "Common/Utilities/DragModifierResolver.h"
+#include "Common/Utilities/FilePasteboardService.h"
+#include "Common/Utilities/RemotePasteboard.h"
+#include "Common/Utilities/TransferCenter.h"
+#include "Domain/Models/FootprintTitle.h"
+#include "Infrastructure/FileSystem/SystemFolderURLs.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString standardizedPath(const QUrl& url)
+{
+    return QDir::cleanPath(url.toLocalFile());
+}
+
+QString parentPath(const QUrl& url)
+{
+    return QDir::cleanPath(QFileInfo(standardizedPath(url)).path());
+}
+
+} // namespace
+
+void FileListViewModel::paste(bool asMove)
+{
+    const std::optional<QList<QUrl>> pasted = FilePasteboardService::shared().currentURLs();
+    if (pasted && !pasted->isEmpty()) {
+        FilePasteboardService& pasteboard = FilePasteboardService::shared();
+        const bool move = asMove || pasteboard.holdsPendingMove(*pasted);
+        enqueueTransfer({*pasted, m_currentURL,
+                         move ? FileTransferOperation::move : FileTransferOperation::copy});
+        if (move)
+            pasteboard.clearPendingMoveURLs();
+        return;
+    }
+    const std::optional<RemotePasteboard::Item>& remote = RemotePasteboard::shared().item();
+    if (remote && m_onRemotePasteRequested)
+        m_onRemotePasteRequested(
+            RemotePasteItem{remote->connectionID, remote->remotePaths, remote->names},
+            m_currentURL);
+}
+
+void FileListViewModel::acceptDrop(const QList<QUrl>& urls, const QUrl& destination,
+                                   Qt::KeyboardModifiers modifiers, Qt::DropActions sourceActions)
+{
+    if (urls.isEmpty())
+        return;
+    // A source that offers only copying (a read-only place, another app's copy drag) must keep
+    // its items, whatever the keys say.
+    const bool copy =
+        modifiers.testFlag(Qt::AltModifier) || !sourceActions.testFlag(Qt::MoveAction);
+    if (copy) {
+        enqueueTransfer({urls, destination, FileTransferOperation::copy});
+        return;
+    }
+
+    const QString folder = standardizedPath(destination);
+    QList<QUrl> kept;
+    for (const QUrl& url : urls) {
+        if (parentPath(url) != folder)
+            kept << url;
+    }
+    if (kept.isEmpty())
+        return;
+    if (crossesStorageBoundary(kept.first(), destination)) {
+        setPendingMoveConfirmation(MoveConfirmation{QUuid::createUuid(), kept, destination});
+        return;
+    }
+    enqueueTransfer({kept, destination, FileTransferOperation::move});
+}
+
+void FileListViewModel::confirmPendingMove()
+{
+    if (!m_pendingMoveConfirmation)
+        return;
+    const MoveConfirmation confirmation = *m_pendingMoveConfirmation;
+    setPendingMoveConfirmation(std::nullopt);
+    enqueueTransfer({confirmation.urls, confirmation.destination, FileTransferOperation::move});
+}
+
+void FileListViewModel::enqueueTransfer(const FileTransferRequest& request,
+                                        std::optional<FileTransferProgressKind> kind)
+{
+    TransferCenter* center = AppRuntime::transferCenter();
+    if (!center)
+        return;
+    const bool isMove = request.operation == FileTransferOperation::move;
+    QStringList names;
+    for (const QUrl& url : request.sources)
+        names << QFileInfo(url.toLocalFile()).fileName();
+    center->enqueueTransfer(
+        request,
+        kind.value_or(isMove ? FileTransferProgressKind::move : FileTransferProgressKind::copy),
+        makeFootprintTitle(isMove ? FootprintKind::move : FootprintKind::copy, names));
+}
+
+bool FileListViewModel::crossesStorageBoundary(const QUrl& source, const QUrl& destination)
+{
+    if (!DragModifierResolver::isSameVolume(source, destination))
+        return true;
+    const std::optional<QUrl> sourceRoot = SystemFolderURLs::cloudDomainRoot(source);
+    const std::optional<QUrl> destinationRoot = SystemFolderURLs::cloudDomainRoot(destination);
+    if (!sourceRoot && !destinationRoot)
+        return false;
+    if (!sourceRoot || !destinationRoot)
+        return true;
+    return standardizedPath(*sourceRoot) != standardizedPath(*destinationRoot);
+}
