@@ -7,6 +7,7 @@
 #include "Features/FileList/ViewModels/FutureFailure.h"
 #include "Infrastructure/Logging/AppLog.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPromise>
 #include <QTimer>
@@ -137,7 +138,7 @@ QFuture<void> FileListViewModel::createNewItem(bool folder)
     const QString folderPath = m_currentURL.toLocalFile();
     const QString name =
         folder ? uniqueNewFolderName(folderPath) : uniqueNewDocumentName(folderPath);
-    const QUrl target = QUrl::fromLocalFile(folderPath + u'/' + name);
+    const QUrl target = QUrl::fromLocalFile(QDir::cleanPath(folderPath + u'/' + name));
     QFuture<void> creation =
         folder ? m_repository->createDirectory(target) : m_repository->createFile(target);
 
