@@ -2,6 +2,8 @@
 #include "App/MainWindow.h"
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/TransferCenter.h"
+#include "Features/QuickLook/ViewModels/QuickLookController.h"
+#include "Features/QuickLook/Views/QuickLookPanelWindow.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 
 #include <QApplication>
@@ -33,6 +35,9 @@ int main(int argc, char** argv)
     // Lives as long as the process; every panel queues its long file jobs here.
     TransferCenter transferCenter;
     AppRuntime::setTransferCenter(&transferCenter);
+
+    QuickLookPanelWindow quickLookPanel;
+    QuickLookController::shared().setPanel(&quickLookPanel);
 
     MainWindow window;
     window.show();
