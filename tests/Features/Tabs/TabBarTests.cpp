@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -270,6 +271,12 @@ TEST_F(TabBarTest, BarShowsOneChipPerTabAndWiresClicks)
     coordinator->setActivePanel(PanelID::right);
     QTest::mouseClick(bar.chips()[2], Qt::LeftButton);
     EXPECT_EQ(coordinator->activePanel(), PanelID::left);
+    EXPECT_EQ(coordinator->activeTab(PanelID::left), tabs[2]);
+
+    coordinator->setActivePanel(PanelID::right);
+    QWidget* beside = bar.findChild<QScrollArea*>()->viewport();
+    QTest::mouseClick(beside, Qt::LeftButton, {}, QPoint(beside->width() - 5, 10));
+    EXPECT_EQ(coordinator->activePanel(), PanelID::left); // a click beside the chips
     EXPECT_EQ(coordinator->activeTab(PanelID::left), tabs[2]);
 
     QTest::mouseClick(bar.newTabButton(), Qt::LeftButton);
