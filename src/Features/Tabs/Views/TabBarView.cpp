@@ -71,18 +71,30 @@ TabBarView::TabBarView(PanelID panel, NavigationCoordinator& coordinator, UserDe
     buttonBox->addWidget(m_newTabButton);
     row->addLayout(buttonBox);
 
-    // Signals come in bursts (a restore replaces tabs and active ids of a panel one after the
-    // other); one rebuild per turn of the event loop is enough.
-    connect(&m_viewModel, &TabBarViewModel::changed, this, [this] {
-        if (m_rebuildQueued)
-            return;
-        m_rebuildQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_rebuildQueued = false;
-            rebuild();
-        });
-    });
+    connect(&m_viewModel, &TabBarViewModel::changed, this, &TabBarView::scheduleRebuild);
+    // The width rule works on the chip area's own width, known once the layout has placed it.
+    m_scrollArea->viewport()->installEventFilter(this);
     rebuild();
+}
+
+void TabBarView::scheduleRebuild()
+{
+    // Changes come in bursts (a restore replaces tabs and active ids of a panel one after the
+    // other); one rebuild per turn of the event loop is enough.
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildQueued = false;
+        rebuild();
+    });
+}
+
+bool TabBarView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scrollArea->viewport() && event->type() == QEvent::Resize)
+        scheduleRebuild();
+    return QWidget::eventFilter(watched, event);
 }
 
 QList<TabChip*> TabBarView::chips() const
@@ -162,10 +174,4 @@ void TabBarView::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         m_viewModel.activatePanel();
     QWidget::mousePressEvent(event);
-}
-
-void TabBarView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    rebuild();
 }
