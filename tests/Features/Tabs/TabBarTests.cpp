@@ -14,6 +14,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -223,6 +224,32 @@ TEST_F(TabBarTest, ColoursFollowTheFilePanelOrTheirOwnSettings)
     defaults->set(QStringLiteral("tabBarBackgroundColor"), QStringLiteral("nonsense"));
     EXPECT_EQ(model.effectiveBackground(palette),
               TessaplumeBackgroundSetting::resolveColor(QStringLiteral("system")));
+}
+
+TEST_F(TabBarTest, ModelReportsChangesOfItsPanelAndSettingsOnly)
+{
+    const QList<TabStatePtr> tabs = setTabs({"A", "B"});
+    TabBarViewModel model(PanelID::left, *coordinator, *defaults);
+    QSignalSpy changed(&model, &TabBarViewModel::changed);
+
+    defaults->set(QStringLiteral("sidebarFontSize"), 20);
+    setTabs({"C"}, PanelID::right);
+    EXPECT_EQ(changed.count(), 0);
+
+    defaults->set(QStringLiteral("tabBarFontSize"), 15);
+    EXPECT_EQ(changed.count(), 1);
+    coordinator->setActiveTab(tabs[1]->id(), PanelID::left);
+    EXPECT_EQ(changed.count(), 2);
+    changed.clear();
+    tabs[1]->push(QUrl::fromLocalFile(root + "/home/D")); // a new name
+    EXPECT_GE(changed.count(), 1);
+
+    EXPECT_EQ(model.fontSize(), 15);
+    EXPECT_EQ(model.titleFont(true).weight(), QFont::Medium);
+    EXPECT_EQ(model.titleFont(false).weight(), QFont::Normal);
+    defaults->set(QStringLiteral("appFontFamily"), QStringLiteral("No Such Family 1234"));
+    EXPECT_EQ(model.measuringFont(true).weight(), QFont::Medium); // the system font stands in
+    EXPECT_NE(model.measuringFont(true).family(), QStringLiteral("No Such Family 1234"));
 }
 
 TEST_F(TabBarTest, ChipShowsItsCloseAreaByState)

@@ -8,8 +8,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 
@@ -92,8 +94,18 @@ void TabBarView::scheduleRebuild()
 
 bool TabBarView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_scrollArea->viewport() && event->type() == QEvent::Resize)
+    if (watched != m_scrollArea->viewport())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize) {
         scheduleRebuild();
+    } else if (event->type() == QEvent::Wheel) {
+        // The strip only scrolls sideways; an ordinary wheel turn scrolls it too.
+        const QPoint delta = static_cast<QWheelEvent*>(event)->angleDelta();
+        QScrollBar* bar = m_scrollArea->horizontalScrollBar();
+        const int step = delta.x() != 0 ? delta.x() : delta.y();
+        bar->setValue(bar->value() - step / 2);
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -151,7 +163,12 @@ void TabBarView::rebuild()
         it.value()->deleteLater(); // it may be the sender of the close that got us here
     }
     m_strip->setFixedHeight(kHeight - 4);
+    layout->activate();
     m_strip->adjustSize();
+    for (const TabChipState& state : states) {
+        if (state.isActive)
+            m_scrollArea->ensureWidgetVisible(m_chips.value(state.tab->id()), 0, 0);
+    }
 }
 
 void TabBarView::applyColours()
