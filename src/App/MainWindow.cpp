@@ -1,5 +1,7 @@
 #include "App/MainWindow.h"
 
+#include "App/MainWindowToolbar.h"
+
 #include "Common/Utilities/FootprintsStore.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/RecentFoldersStore.h"
@@ -83,6 +85,8 @@ MainWindow::MainWindow(Services services, QWidget* parent)
             &MainWindow::updateTitle);
 
     bootstrap();
+    m_toolbar = new MainWindowToolbar(*this, *m_footprints);
+    addToolBar(m_toolbar->toolBar());
     updateTitle();
 }
 

@@ -9,6 +9,7 @@
 
 class ConflictResolutionSheet;
 class FootprintsStore;
+class MainWindowToolbar;
 class NavigationCoordinator;
 class ObjectStore;
 class PaneLayoutView;
@@ -42,6 +43,7 @@ public:
     PaneLayoutView& paneArea() const { return *m_paneArea; }
     PaneStartupMode paneMode() const { return m_paneMode; }
     void setPaneMode(PaneStartupMode mode);
+    MainWindowToolbar& toolbar() const { return *m_toolbar; }
 
     // What the window does when the application quits: saves the tab session, captures the
     // default workspace, disconnects remote tabs, releases held folder access.
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<NavigationCoordinator> m_coordinator;
     std::unique_ptr<TabSessionController> m_session;
     PaneLayoutView* m_paneArea = nullptr;
+    MainWindowToolbar* m_toolbar = nullptr;
     PaneStartupMode m_paneMode = PaneStartupMode::single;
     bool m_isSwitchingWorkspace = false;
     bool m_preparedForQuit = false;
