@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -136,6 +137,22 @@ TEST_F(WindowKeyEventFilterTest, KeysOfAnotherWindowNeverReachAPanel)
     EXPECT_TRUE(posted.isEmpty());
     EXPECT_EQ(WindowCommandWidgetHooks::keyWindow(&window, nullptr), KeyWindowKind::other);
     EXPECT_EQ(WindowCommandWidgetHooks::keyWindow(&window, &settings), KeyWindowKind::compare);
+}
+
+TEST_F(WindowKeyEventFilterTest, ModalDialogKeepsKeysFromThePanels)
+{
+    QDialog dialog(&window);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* dialogList = new QListWidget;
+    layout->addWidget(dialogList);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    show(dialog);
+    EXPECT_EQ(WindowCommandWidgetHooks::keyWindow(&window, nullptr), KeyWindowKind::other);
+    dialogList->setFocus();
+    QTest::keyClick(dialogList, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(dialogList, Qt::Key_Return);
+    EXPECT_TRUE(posted.isEmpty());
+    dialog.hide();
 }
 
 TEST_F(WindowKeyEventFilterTest, BackMouseButtonGoesBack)
