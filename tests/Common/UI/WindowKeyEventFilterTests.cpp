@@ -158,8 +158,10 @@ TEST_F(WindowKeyEventFilterTest, ModalDialogKeepsKeysFromThePanels)
 TEST_F(WindowKeyEventFilterTest, BackMouseButtonGoesBack)
 {
     coordinator->navigate(QUrl::fromLocalFile(root + "/home/sub"));
+    coordinator->navigate(QUrl::fromLocalFile(root + "/home"));
+    // One step per click, however many objects see the press.
     QTest::mousePress(list->viewport(), Qt::BackButton);
-    EXPECT_EQ(coordinator->activeTab()->history().current, QUrl::fromLocalFile(root + "/home"));
+    EXPECT_EQ(coordinator->activeTab()->history().current, QUrl::fromLocalFile(root + "/home/sub"));
 }
 
 TEST(WindowCommandWidgetHooksTest, EditActionsGoToTheFocusedWidget)
