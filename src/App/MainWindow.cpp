@@ -2,16 +2,20 @@
 
 #include "App/MainWindowToolbar.h"
 
+#include "Common/UI/WindowCommandWidgetHooks.h"
+#include "Common/UI/WindowKeyEventFilter.h"
 #include "Common/Utilities/FootprintsStore.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/RecentFoldersStore.h"
 #include "Common/Utilities/SessionBookmarkScope.h"
 #include "Common/Utilities/TabSessionController.h"
 #include "Common/Utilities/TransferCenter.h"
+#include "Common/Utilities/WindowCommandRouter.h"
 #include "Common/Utilities/WorkspaceSessionBridge.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileListView.h"
+#include "Features/MenuBar/Views/TessaplumeCommands.h"
 #include "Features/Panes/Views/PaneLayoutView.h"
 #include "Features/Transfers/Views/ConflictResolutionSheet.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
@@ -85,7 +89,8 @@ MainWindow::MainWindow(Services services, QWidget* parent)
             &MainWindow::updateTitle);
 
     bootstrap();
-    m_toolbar = new MainWindowToolbar(*this, *m_footprints);
+    installCommands();
+    m_toolbar = new MainWindowToolbar(*this, *m_router);
     addToolBar(m_toolbar->toolBar());
     updateTitle();
 }
@@ -135,6 +140,21 @@ void MainWindow::bootstrap()
                             m_services.defaults.string(QStringLiteral("sidebarStartupMode"),
                                                        QStringLiteral("favorites")));
     m_session->startAutosave();
+}
+
+void MainWindow::installCommands()
+{
+    WindowCommandHooks hooks;
+    hooks.paneMode = [this] { return m_paneMode; };
+    hooks.setPaneMode = [this](PaneStartupMode mode) { setPaneMode(mode); };
+    hooks.workspaces = [this] { return m_services.workspaces.workspaces(); };
+    WindowCommandWidgetHooks::fill(hooks, this);
+    m_router = std::make_unique<WindowCommandRouter>(
+        *m_coordinator,
+        WindowCommandRouter::Services{&m_services.defaults, nullptr, m_footprints.get()}, hooks);
+    m_router->observeNotifications();
+    m_keyFilter = new WindowKeyEventFilter(*m_router, this);
+    TessaplumeCommands::install(*menuBar(), {}, nullptr, &m_services.defaults);
 }
 
 void MainWindow::setPaneMode(PaneStartupMode mode)

@@ -17,6 +17,8 @@ class RecentFoldersStore;
 class SessionBookmarkScope;
 class TabSessionController;
 class TransferCenter;
+class WindowCommandRouter;
+class WindowKeyEventFilter;
 class UserDefaults;
 class WorkspaceStore;
 
@@ -44,6 +46,7 @@ public:
     PaneStartupMode paneMode() const { return m_paneMode; }
     void setPaneMode(PaneStartupMode mode);
     MainWindowToolbar& toolbar() const { return *m_toolbar; }
+    WindowCommandRouter& router() const { return *m_router; }
 
     // What the window does when the application quits: saves the tab session, captures the
     // default workspace, disconnects remote tabs, releases held folder access.
@@ -53,6 +56,7 @@ private:
     void bootstrap();
     void updateTitle();
     void presentConflict();
+    void installCommands();
 
     Services m_services;
     std::unique_ptr<RecentFoldersStore> m_recentFolders;
@@ -62,6 +66,8 @@ private:
     std::unique_ptr<TabSessionController> m_session;
     PaneLayoutView* m_paneArea = nullptr;
     MainWindowToolbar* m_toolbar = nullptr;
+    std::unique_ptr<WindowCommandRouter> m_router;
+    WindowKeyEventFilter* m_keyFilter = nullptr;
     PaneStartupMode m_paneMode = PaneStartupMode::single;
     bool m_isSwitchingWorkspace = false;
     bool m_preparedForQuit = false;

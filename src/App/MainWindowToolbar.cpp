@@ -1,15 +1,12 @@
 #include "App/MainWindowToolbar.h"
 
 #include "App/MainWindow.h"
-#include "Common/Utilities/FootprintsStore.h"
 #include "Common/Utilities/NavigationCoordinator.h"
-#include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
-#include "Common/Utilities/PanelNotificationObject.h"
+#include "Common/Utilities/WindowCommandRouter.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Panes/Views/PaneModeIcon.h"
 #include "Features/Panes/Views/PaneModePopover.h"
-#include "Infrastructure/Platform/TerminalLauncher.h"
 
 #include <QActionGroup>
 #include <QToolBar>
@@ -24,10 +21,10 @@ QIcon themed(const char* name)
 
 } // namespace
 
-MainWindowToolbar::MainWindowToolbar(MainWindow& window, FootprintsStore& footprints)
+MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& router)
     : QObject(&window)
     , m_window(window)
-    , m_footprints(footprints)
+    , m_router(router)
 {
     m_toolBar = new QToolBar(&window);
     m_toolBar->setObjectName(QStringLiteral("mainToolbar"));
@@ -58,13 +55,14 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, FootprintsStore& footpr
     for (const Command& command : commands) {
         QAction* action =
             m_toolBar->addAction(themed(command.icon), L10n::text(command.key),
-                                 [this, name = command.name] { postPanelCommand(name); });
+                                 [this, name = command.name] { m_router.postPanelCommand(name); });
         action->setToolTip(L10n::text(command.key));
     }
     m_toolBar->addAction(themed("edit-undo"), L10n::text("toolbar.undo"),
-                         [this] { m_footprints.undoTop(); });
-    m_toolBar->addAction(themed("user-trash"), L10n::text("toolbar.move_to_trash"),
-                         [this] { postPanelCommand(NotificationName::tessaplumeFileMoveToTrash); });
+                         [this] { m_router.performUndo(); });
+    m_toolBar->addAction(themed("user-trash"), L10n::text("toolbar.move_to_trash"), [this] {
+        m_router.postPanelCommand(NotificationName::tessaplumeFileMoveToTrash);
+    });
     m_toolBar->addSeparator();
 
     m_paneButton = new QToolButton(m_toolBar);
@@ -74,8 +72,9 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, FootprintsStore& footpr
     m_toolBar->addWidget(m_paneButton);
 
     QAction* quickLook =
-        m_toolBar->addAction(themed("document-preview"), L10n::text("toolbar.quick_look"),
-                             [this] { postPanelCommand(NotificationName::tessaplumeQuickLook); });
+        m_toolBar->addAction(themed("document-preview"), L10n::text("toolbar.quick_look"), [this] {
+            m_router.postPanelCommand(NotificationName::tessaplumeQuickLook);
+        });
     quickLook->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
 
     m_viewModes = new QActionGroup(this);
@@ -100,14 +99,11 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, FootprintsStore& footpr
         m_viewModes->addAction(action);
     }
 
-    m_toolBar->addAction(
-        themed("utilities-terminal"), L10n::text("toolbar.open_in_terminal"), [&coordinator] {
-            const TabStatePtr tab = coordinator.activeTab();
-            if (tab && !tab->remoteBrowser())
-                TerminalLauncher().open(tab->history().current, TerminalLauncher::chosenOption());
-        });
-    m_toolBar->addAction(themed("edit-find"), L10n::text("toolbar.search"),
-                         [this] { postPanelCommand(NotificationName::tessaplumeToggleSearch); });
+    m_toolBar->addAction(themed("utilities-terminal"), L10n::text("toolbar.open_in_terminal"),
+                         [this] { m_router.openTerminalAtActiveFolder(); });
+    m_toolBar->addAction(themed("edit-find"), L10n::text("toolbar.search"), [this] {
+        m_router.postPanelCommand(NotificationName::tessaplumeToggleSearch);
+    });
 
     const auto refresh = [this] {
         refreshNavigation();
@@ -116,12 +112,6 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, FootprintsStore& footpr
     connect(&coordinator, &NavigationCoordinator::activePanelChanged, this, refresh);
     connect(&coordinator, &NavigationCoordinator::autosaveSignatureChanged, this, refresh);
     refresh();
-}
-
-void MainWindowToolbar::postPanelCommand(const QString& name) const
-{
-    NotificationCenter::defaultCenter().post(
-        name, PanelNotificationObject::box(m_window.coordinator().activePanel()));
 }
 
 void MainWindowToolbar::refreshNavigation()

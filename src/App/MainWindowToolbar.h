@@ -3,12 +3,12 @@
 #include <QObject>
 #include <QPointer>
 
-class FootprintsStore;
 class MainWindow;
 class QAction;
 class QActionGroup;
 class QToolBar;
 class QToolButton;
+class WindowCommandRouter;
 
 // The main window's toolbar: back and forward; the common file commands for the active panel;
 // the pane layout chooser, Quick Look, the view mode of the active tab, a terminal at the active
@@ -17,14 +17,11 @@ class QToolButton;
 class MainWindowToolbar : public QObject {
     Q_OBJECT
 public:
-    MainWindowToolbar(MainWindow& window, FootprintsStore& footprints);
+    MainWindowToolbar(MainWindow& window, WindowCommandRouter& router);
 
     QToolBar* toolBar() const { return m_toolBar; }
     QAction* backAction() const { return m_back; }
     QAction* forwardAction() const { return m_forward; }
-
-    // Posts `name` with the active panel as its object.
-    void postPanelCommand(const QString& name) const;
 
 private:
     void refreshNavigation();
@@ -32,7 +29,7 @@ private:
     void showPaneModes();
 
     MainWindow& m_window;
-    FootprintsStore& m_footprints;
+    WindowCommandRouter& m_router;
     QToolBar* m_toolBar = nullptr;
     QAction* m_back = nullptr;
     QAction* m_forward = nullptr;
