@@ -14,7 +14,8 @@ using namespace FileCommandTestSupport;
 
 namespace {
 
-constexpr std::chrono::milliseconds kQuiet{150};
+// Long enough that a loaded machine does not split one burst into two.
+constexpr std::chrono::milliseconds kQuiet{300};
 
 class FileListWatchingTest : public ::testing::Test {
 protected:
@@ -51,7 +52,7 @@ TEST_F(FileListWatchingTest, aBurstOfChangesEndsInOneReloadAfterTheQuietInterval
     startWatching();
     for (int i = 0; i < 6; ++i) {
         TestSupport::writeFile(folder + QStringLiteral("/f%1").arg(i));
-        pump(int(kQuiet.count()) / 3);
+        pump(int(kQuiet.count()) / 5);
         EXPECT_EQ(refreshes(), 0) << "reloaded in the middle of the burst";
     }
     ASSERT_TRUE(waitUntil([&] { return refreshes() == 1; }));
