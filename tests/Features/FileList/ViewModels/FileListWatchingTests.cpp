@@ -30,7 +30,12 @@ protected:
         await(model->reload());
     }
 
-    void TearDown() override { AppRuntime::setTransferCenter(nullptr); }
+    void TearDown() override
+    {
+        // A model must outlive its loads: Qt asserts on continuations whose context is gone.
+        EXPECT_TRUE(waitUntil([&] { return !model || !model->isLoading(); }));
+        AppRuntime::setTransferCenter(nullptr);
+    }
 
     // Reloads since the test's own first one.
     qint64 refreshes() const { return model->reloadGeneration() - 1; }
