@@ -1,6 +1,7 @@
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/FileTransferProgress.h"
 #include "Infrastructure/FileSystem/FileTransferService.h"
+#include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -283,4 +284,15 @@ TEST_F(FileTransferServiceTest, ACancelWhileCopyingLeavesEveryItemDoneOrRemainin
         QDir(path("dest")).entryList({"*.tptmp"}, QDir::Hidden | QDir::AllEntries).isEmpty());
     for (const TransferredItem& item : outcome.succeeded)
         EXPECT_EQ(QFileInfo(item.destination.toLocalFile()).size(), chunk.size());
+}
+
+TEST_F(FileTransferServiceTest, CopiesKeepTheirTags)
+{
+    if (!TestSupport::supportsUserXattrs(path("")))
+        GTEST_SKIP() << "this file system holds no user attributes";
+    write("src/tagged.txt");
+    ExtendedAttributes::set(path("src/tagged.txt"), ExtendedAttributes::userTagsName, "tags");
+    run({"src/tagged.txt"}, "", FileTransferOperation::copy);
+    EXPECT_EQ(ExtendedAttributes::get(path("tagged.txt"), ExtendedAttributes::userTagsName),
+              "tags");
 }

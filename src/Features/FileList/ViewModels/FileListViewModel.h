@@ -19,6 +19,7 @@
 #include "Infrastructure/Tags/TagService.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QHash>
 #include <QList>
@@ -36,11 +37,14 @@
 #include <memory>
 #include <optional>
 
+class Debouncer;
 class FileTransferProgress;
+class FolderWatcher;
 class FootprintsStore;
 class NavigationCoordinator;
 class PanelSearchState;
 class SmartFolder;
+class TagService;
 
 // The model of one tab's local folder: lists it through the tab's file-system repository, keeps
 // the listing sorted, tracks the selection and carries out the panel's file commands. Every tab
@@ -226,7 +230,8 @@ public:
     // Lists `currentURL` and publishes the sorted listing, unless a later load started or the tab
     // moved to another folder meanwhile. A failed listing shows the folder empty (no alert); a
     // folder that has gone hands the nearest existing enclosing folder to `onDirectoryVanished`.
-    // The future finishes once the load has been published or dropped; it never fails.
+    // The future finishes on the main thread's event loop once the load has been published or
+    // dropped (never block the main thread on it); it never fails.
     QFuture<void> reload();
     // Flips `showHiddenFiles` and reloads.
     QFuture<void> toggleHidden();
@@ -475,6 +480,9 @@ private:
     void setRevealItemRequest(const std::optional<RevealItemRequest>& request);
     // Re-sorts `items` under the current descriptor in one assignment.
     void applySort();
+    // Publishes or drops the result of the load `generation` of `url` (steps after the wait).
+    void finishReload(qint64 generation, const QUrl& url, const QString& name,
+                      const QElapsedTimer& clock, QFuture<QList<FileItem>> listing);
     // Moves the tab out of a folder that no longer exists.
     void fallbackToNearestExistingAncestor();
     // Reopens the inline rename of `url` with `draft` after a short wait.
@@ -520,6 +528,11 @@ private:
     std::optional<QUrl> m_selectionAnchorID;
     std::optional<QUrl> m_selectionActiveID;
     std::shared_ptr<FileSystemRepositoryProtocol> m_repository;
+    // The folder watcher, its 1 s debouncer and the tag commands' service belong to the folder
+    // watching and tag command families, which make them; absent until then.
+    std::shared_ptr<FolderWatcher> m_monitor;
+    std::shared_ptr<Debouncer> m_debouncer;
+    std::shared_ptr<TagService> m_tagService;
     QPointer<ViewPreferenceRepositoryProtocol> m_preferenceRepository;
     RemotePasteHandler m_onRemotePasteRequested;
     std::chrono::milliseconds m_renameRestartDelay{150};
