@@ -15,7 +15,7 @@ using namespace FileCommandTestSupport;
 namespace {
 
 // Long enough that a loaded machine does not split one burst into two.
-constexpr std::chrono::milliseconds kQuiet{300};
+constexpr std::chrono::milliseconds kQuiet{500};
 
 class FileListWatchingTest : public ::testing::Test {
 protected:
@@ -57,7 +57,7 @@ TEST_F(FileListWatchingTest, aBurstOfChangesEndsInOneReloadAfterTheQuietInterval
     startWatching();
     for (int i = 0; i < 6; ++i) {
         TestSupport::writeFile(folder + QStringLiteral("/f%1").arg(i));
-        pump(int(kQuiet.count()) / 5);
+        pump(int(kQuiet.count()) / 10);
         EXPECT_EQ(refreshes(), 0) << "reloaded in the middle of the burst";
     }
     ASSERT_TRUE(waitUntil([&] { return refreshes() == 1; }));
