@@ -2,6 +2,7 @@
 
 #include "Common/Utilities/FootprintsStore.h"
 #include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/NotificationNames.h"
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/FootprintTitle.h"
@@ -231,7 +232,7 @@ void TransferCenter::concludeTransfer(const QFuture<FileTransferOutcome>& finish
             emit pendingErrorsChanged();
         }
     }
-    NotificationCenter::defaultCenter().post(QStringLiteral("TessaplumeReloadPanels"));
+    NotificationCenter::defaultCenter().post(NotificationName::tessaplumeReloadPanels);
 }
 
 void TransferCenter::registerTransferUndo(const FileTransferOutcome& outcome,
