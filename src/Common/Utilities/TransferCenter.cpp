@@ -91,6 +91,16 @@ TransferCenter::~TransferCenter()
     }
 }
 
+FootprintsStore* TransferCenter::footprints() const
+{
+    return m_footprints;
+}
+
+void TransferCenter::setFootprints(FootprintsStore* footprints)
+{
+    m_footprints = footprints;
+}
+
 void TransferCenter::enqueue(TransferJob* job)
 {
     job->setParent(this);
