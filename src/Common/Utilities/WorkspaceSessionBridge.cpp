@@ -23,9 +23,10 @@ TabRecord captureTab(const TabState& tab, qint64 index, const std::optional<QUui
     record.iconSize = tab.iconSize();
     record.isActive = activeID == tab.id();
     record.index = index;
-    if (tab.isRemote()) {
-        if (const RemoteTabBrowser* browser = RemoteTabBrowser::of(tab))
-            record.remoteConnectionID = browser->connectionID();
+    // A browser that cannot name its connection could not be restored as remote; such a tab is
+    // kept by its folder like a local one instead of as a record that restores to nowhere.
+    if (const RemoteTabBrowser* browser = RemoteTabBrowser::of(tab)) {
+        record.remoteConnectionID = browser->connectionID();
         return record;
     }
     const QUrl url = tab.history().current;

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -224,6 +226,32 @@ TEST_F(TabBarTest, ColoursFollowTheFilePanelOrTheirOwnSettings)
               TessaplumeBackgroundSetting::resolveColor(QStringLiteral("system")));
 }
 
+TEST_F(TabBarTest, ModelReportsChangesOfItsPanelAndSettingsOnly)
+{
+    const QList<TabStatePtr> tabs = setTabs({"A", "B"});
+    TabBarViewModel model(PanelID::left, *coordinator, *defaults);
+    QSignalSpy changed(&model, &TabBarViewModel::changed);
+
+    defaults->set(QStringLiteral("sidebarFontSize"), 20);
+    setTabs({"C"}, PanelID::right);
+    EXPECT_EQ(changed.count(), 0);
+
+    defaults->set(QStringLiteral("tabBarFontSize"), 15);
+    EXPECT_EQ(changed.count(), 1);
+    coordinator->setActiveTab(tabs[1]->id(), PanelID::left);
+    EXPECT_EQ(changed.count(), 2);
+    changed.clear();
+    tabs[1]->push(QUrl::fromLocalFile(root + "/home/D")); // a new name
+    EXPECT_GE(changed.count(), 1);
+
+    EXPECT_EQ(model.fontSize(), 15);
+    EXPECT_EQ(model.titleFont(true).weight(), QFont::Medium);
+    EXPECT_EQ(model.titleFont(false).weight(), QFont::Normal);
+    defaults->set(QStringLiteral("appFontFamily"), QStringLiteral("No Such Family 1234"));
+    EXPECT_EQ(model.measuringFont(true).weight(), QFont::Medium); // the system font stands in
+    EXPECT_NE(model.measuringFont(true).family(), QStringLiteral("No Such Family 1234"));
+}
+
 TEST_F(TabBarTest, ChipShowsItsCloseAreaByState)
 {
     const QList<TabStatePtr> tabs = setTabs({"A", "B"});
@@ -270,6 +298,12 @@ TEST_F(TabBarTest, BarShowsOneChipPerTabAndWiresClicks)
     coordinator->setActivePanel(PanelID::right);
     QTest::mouseClick(bar.chips()[2], Qt::LeftButton);
     EXPECT_EQ(coordinator->activePanel(), PanelID::left);
+    EXPECT_EQ(coordinator->activeTab(PanelID::left), tabs[2]);
+
+    coordinator->setActivePanel(PanelID::right);
+    QWidget* beside = bar.findChild<QScrollArea*>()->viewport();
+    QTest::mouseClick(beside, Qt::LeftButton, {}, QPoint(beside->width() - 5, 10));
+    EXPECT_EQ(coordinator->activePanel(), PanelID::left); // a click beside the chips
     EXPECT_EQ(coordinator->activeTab(PanelID::left), tabs[2]);
 
     QTest::mouseClick(bar.newTabButton(), Qt::LeftButton);

@@ -8,8 +8,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 
@@ -71,18 +73,40 @@ TabBarView::TabBarView(PanelID panel, NavigationCoordinator& coordinator, UserDe
     buttonBox->addWidget(m_newTabButton);
     row->addLayout(buttonBox);
 
-    // Signals come in bursts (a restore replaces tabs and active ids of a panel one after the
-    // other); one rebuild per turn of the event loop is enough.
-    connect(&m_viewModel, &TabBarViewModel::changed, this, [this] {
-        if (m_rebuildQueued)
-            return;
-        m_rebuildQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_rebuildQueued = false;
-            rebuild();
-        });
-    });
+    connect(&m_viewModel, &TabBarViewModel::changed, this, &TabBarView::scheduleRebuild);
+    // The width rule works on the chip area's own width, known once the layout has placed it.
+    m_scrollArea->viewport()->installEventFilter(this);
     rebuild();
+}
+
+void TabBarView::scheduleRebuild()
+{
+    // Changes come in bursts (a restore replaces tabs and active ids of a panel one after the
+    // other); one rebuild per turn of the event loop is enough.
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildQueued = false;
+        rebuild();
+    });
+}
+
+bool TabBarView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_scrollArea->viewport())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize) {
+        scheduleRebuild();
+    } else if (event->type() == QEvent::Wheel) {
+        // The strip only scrolls sideways; an ordinary wheel turn scrolls it too.
+        const QPoint delta = static_cast<QWheelEvent*>(event)->angleDelta();
+        QScrollBar* bar = m_scrollArea->horizontalScrollBar();
+        const int step = delta.x() != 0 ? delta.x() : delta.y();
+        bar->setValue(bar->value() - step / 2);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QList<TabChip*> TabBarView::chips() const
@@ -139,7 +163,12 @@ void TabBarView::rebuild()
         it.value()->deleteLater(); // it may be the sender of the close that got us here
     }
     m_strip->setFixedHeight(kHeight - 4);
+    layout->activate();
     m_strip->adjustSize();
+    for (const TabChipState& state : states) {
+        if (state.isActive)
+            m_scrollArea->ensureWidgetVisible(m_chips.value(state.tab->id()), 0, 0);
+    }
 }
 
 void TabBarView::applyColours()
@@ -162,10 +191,4 @@ void TabBarView::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         m_viewModel.activatePanel();
     QWidget::mousePressEvent(event);
-}
-
-void TabBarView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    rebuild();
 }

@@ -31,10 +31,11 @@ public:
     QToolButton* newTabButton() const { return m_newTabButton; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void scheduleRebuild();
     void rebuild();
     void applyColours();
     TabChip* chipFor(const QUuid& tabID);

@@ -183,13 +183,13 @@ void TabChip::leaveEvent(QEvent* event)
 
 void TabChip::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
+    // Other buttons stop here too: the bar behind would make its panel active, which the chip's
+    // context menu must not do.
+    event->accept();
+    if (event->button() != Qt::LeftButton)
         return;
-    }
     m_pressPosition = event->position().toPoint();
     m_pressOnClose = showsCloseButton() && closeButtonRect().contains(*m_pressPosition);
-    event->accept();
 }
 
 void TabChip::mouseMoveEvent(QMouseEvent* event)
@@ -223,11 +223,14 @@ void TabChip::mouseReleaseEvent(QMouseEvent* event)
 void TabChip::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
-    connect(menu.addAction(L10n::text("tab.menu.close")), &QAction::triggered, this,
-            &TabChip::closeFromMenuRequested);
-    connect(menu.addAction(L10n::text("tab.menu.close_others")), &QAction::triggered, this,
-            &TabChip::closeOthersRequested);
-    menu.exec(event->globalPos());
+    QAction* close = menu.addAction(L10n::text("tab.menu.close"));
+    QAction* closeOthers = menu.addAction(L10n::text("tab.menu.close_others"));
+    // Reported once the menu is gone: closing tabs rebuilds the bar, which may delete this chip.
+    QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == close)
+        emit closeFromMenuRequested();
+    else if (chosen == closeOthers)
+        emit closeOthersRequested();
 }
 
 void TabChip::dragEnterEvent(QDragEnterEvent* event)

@@ -32,7 +32,7 @@ void WorkspaceCommands::rebuild()
          WorkspaceListEntry::make(m_store.workspaces(), m_store.activeWorkspaceID())) {
         QString title = WorkspaceSymbols::escapedForAction(entry.title);
         if (entry.isDefault)
-            title += QStringLiteral("  ") + WorkspaceSymbols::lock;
+            title += QStringLiteral("  ") + WorkspaceSymbols::lockText;
         QAction* action = addAction(title);
         action->setData(entry.id);
         action->setCheckable(true);

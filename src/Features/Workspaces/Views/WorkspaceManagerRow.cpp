@@ -39,11 +39,9 @@ WorkspaceManagerRow::WorkspaceManagerRow(const WorkspaceSnapshot& workspace, QWi
     if (workspace.isDefault) {
         auto* name = new QLabel(workspace.displayName(), this);
         name->setTextFormat(Qt::PlainText);
-        auto* lock = new QLabel(WorkspaceSymbols::lock, this);
-        QFont small = lock->font();
-        small.setPointSizeF(small.pointSizeF() * 0.8);
-        lock->setFont(small);
-        lock->setForegroundRole(QPalette::PlaceholderText);
+        auto* lock = new QLabel(this);
+        lock->setPixmap(WorkspaceSymbols::lock(10, palette().color(QPalette::PlaceholderText),
+                                               devicePixelRatioF()));
         layout->addWidget(name);
         layout->addWidget(lock);
         layout->addStretch(1);
@@ -59,9 +57,9 @@ WorkspaceManagerRow::WorkspaceManagerRow(const WorkspaceSnapshot& workspace, QWi
 
     m_deleteButton = new QToolButton(this);
     m_deleteButton->setAutoRaise(true);
-    m_deleteButton->setIcon(QIcon::fromTheme(QStringLiteral("user-trash")));
-    if (m_deleteButton->icon().isNull())
-        m_deleteButton->setText(QStringLiteral("\U0001F5D1"));
+    // Destructive: drawn in red.
+    m_deleteButton->setIcon(
+        QIcon(WorkspaceSymbols::trash(14, QColor(0xd7, 0x37, 0x2f), devicePixelRatioF())));
     m_deleteButton->setToolTip(L10n::text("workspace.menu.delete"));
     m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
     connect(m_deleteButton, &QToolButton::clicked, this, &WorkspaceManagerRow::deleteRequested);

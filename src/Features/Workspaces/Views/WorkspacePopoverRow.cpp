@@ -53,7 +53,9 @@ WorkspacePopoverRow::WorkspacePopoverRow(const Content& content, QWidget* parent
     layout->addStretch(1);
     layout->addSpacing(4);
     if (content.showsLock) {
-        m_lock = secondaryLabel(WorkspaceSymbols::lock, 9, this);
+        m_lock = secondaryLabel({}, 9, this);
+        m_lock->setPixmap(WorkspaceSymbols::lock(9, palette().color(QPalette::PlaceholderText),
+                                                 devicePixelRatioF()));
         layout->addWidget(m_lock);
     }
     if (!content.keyHint.isEmpty()) {
