@@ -3,7 +3,8 @@
 #   vsftpd.sh DIR PORT ftp|ftps [EXTRA_CONFIG_LINE...]
 # DIR is a fresh folder owned by the caller; the server serves DIR/root as "/" to the test user
 # (made once, shared by every run). For ftps it writes a self-signed certificate for 127.0.0.1 only
-# to DIR/cert.pem, which clients must trust explicitly. The protocol log goes to
+# to DIR/cert.pem, which clients must trust explicitly; data connections must resume the control
+# connection's TLS session, as vsftpd requires by default. The protocol log goes to
 # DIR/vsftpd.log. Needs root (vsftpd logs local users in through PAM).
 set -euo pipefail
 
@@ -73,7 +74,6 @@ rsa_cert_file=$dir/cert.pem
 rsa_private_key_file=$dir/key.pem
 force_local_data_ssl=YES
 force_local_logins_ssl=YES
-require_ssl_reuse=NO
 ssl_tlsv1=YES
 ssl_sslv2=NO
 ssl_sslv3=NO

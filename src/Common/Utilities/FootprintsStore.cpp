@@ -1,8 +1,12 @@
 #include "Common/Utilities/FootprintsStore.h"
 
 #include "Common/Utilities/NotificationCenter.h"
+#include "Domain/Support/AppError.h"
 #include "Domain/Support/Localization.h"
+#include "Infrastructure/FileSystem/AtomicCopy.h"
+#include "Infrastructure/FileSystem/SourceScan.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 
 #include <QDateTime>
@@ -11,15 +15,12 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <sys/stat.h>
 
 namespace {
 
-// An item stands at the path, a dangling symbolic link included.
 bool exists(const QUrl& url)
 {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(url.toLocalFile()).constData(), &info) == 0;
+    return FileStatus::exists(url.toLocalFile());
 }
 
 QUrl renameTarget(const ReverseStep& step)
@@ -66,10 +67,28 @@ void forgetTrashRecord(const QString& formerPath)
                                            + QStringLiteral(".trashinfo")));
 }
 
+// A move back to another volume copies, checks the copy's size and only then removes the item.
+std::optional<QString> moveAcrossVolumes(const QString& from, const QString& to)
+{
+    try {
+        const TransferCancellation never;
+        TransferProgressCounter uncounted;
+        AtomicCopy::copy(from, to, false, never, uncounted);
+        if (logicalSize(from) != logicalSize(to))
+            return QStringLiteral("the copy at %1 does not match the original; both kept").arg(to);
+        AtomicCopy::removeItem(from);
+    } catch (const AppError& error) {
+        return error.description();
+    }
+    return std::nullopt;
+}
+
 // Moves or renames without replacing; the error text on failure.
 std::optional<QString> moveWithoutReplacing(const QUrl& from, const QUrl& to)
 {
     const int error = NoReplaceRename::rename(from.toLocalFile(), to.toLocalFile());
+    if (error == EXDEV)
+        return moveAcrossVolumes(from.toLocalFile(), to.toLocalFile());
     if (error != 0)
         return NoReplaceRename::errorText(error);
     return std::nullopt;

@@ -3,7 +3,7 @@
 #include "Domain/Models/NavigationHistory.h"
 #include "Domain/Support/AppError.h"
 #include "Domain/Support/JsonNode.h"
-#include "Infrastructure/Platform/HomeScope.h"
+#include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/Platform/SecurityScopedBookmark.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
@@ -33,7 +33,7 @@ QList<RecentFolderEntry> loadEntries(const UserDefaults& defaults)
 
 std::optional<QByteArray> bookmarkOutsideHome(const QUrl& folder)
 {
-    if (HomeScope::contains(folder))
+    if (SystemFolderURLs::isWithinHomeScope(folder))
         return std::nullopt;
     for (const auto scope :
          {SecurityScopedBookmark::Scope::securityScoped, SecurityScopedBookmark::Scope::none}) {

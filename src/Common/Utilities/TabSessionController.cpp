@@ -4,8 +4,8 @@
 #include "Common/Utilities/SessionBookmarkScope.h"
 #include "Domain/Models/TabSession.h"
 #include "Domain/Support/AppError.h"
+#include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/Logging/AppLog.h"
-#include "Infrastructure/Platform/HomeScope.h"
 #include "Infrastructure/Platform/SecurityScopedBookmark.h"
 
 namespace {
@@ -70,7 +70,7 @@ void TabSessionController::restoreSession()
             if (const auto bookmark = record->bookmarkData()) {
                 if (const auto resolved = resolveBookmark(*bookmark)) {
                     folder = *resolved;
-                    if (m_scope && !HomeScope::contains(folder))
+                    if (m_scope && !SystemFolderURLs::isWithinHomeScope(folder))
                         m_scope->startAccess(folder);
                 }
             }
@@ -112,7 +112,7 @@ SessionRepository::Entry TabSessionController::makeEntry(const TabState& tab,
     const QUrl url = tab.history().current;
     return {
         url,
-        HomeScope::contains(url) ? std::nullopt : makeBookmark(url),
+        SystemFolderURLs::isWithinHomeScope(url) ? std::nullopt : makeBookmark(url),
         tab.viewMode(),
         tab.iconSize(),
         activeID == tab.id(),

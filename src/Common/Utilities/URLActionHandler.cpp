@@ -1,6 +1,7 @@
 #include "Common/Utilities/URLActionHandler.h"
 
 #include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/NotificationNames.h"
 #include "Infrastructure/Logging/AppLog.h"
 
 #include <QFileInfo>
@@ -160,5 +161,5 @@ QList<TrustedNavigation> URLActionHandler::takePendingTrustedNavigations()
 
 void URLActionHandler::announce()
 {
-    NotificationCenter::defaultCenter().post(handleNotificationName);
+    NotificationCenter::defaultCenter().post(NotificationName::tessaplumeHandleURLAction);
 }

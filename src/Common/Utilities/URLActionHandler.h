@@ -11,8 +11,8 @@
 // Receives the URLs other programs hand to the app and the menu-bar extra's navigations, keeps
 // only targets that exist and queues them until the main window drains the queues, so URLs that
 // arrive before the window exists are acted on when it is shown. Every enqueue posts
-// "TessaplumeHandleURLAction" (no object). Ignored URLs leave no message and no log line.
-// Main thread only.
+// NotificationName::tessaplumeHandleURLAction (no object). Ignored URLs leave no message and no log
+// line. Main thread only.
 class URLActionHandler {
 public:
     static inline const QString handleNotificationName =

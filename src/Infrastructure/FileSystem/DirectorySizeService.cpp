@@ -40,13 +40,16 @@ DirectorySizeService::DirectorySizeService()
 
 DirectorySizeService::~DirectorySizeService()
 {
+    m_shuttingDown = true;
     m_worker.waitForDone();
 }
 
 QFuture<qint64> DirectorySizeService::totalSize(const QList<QUrl>& urls)
 {
-    return QtConcurrent::run(&m_worker, [urls](QPromise<qint64>& promise) {
-        const std::function<bool()> isCancelled = [&promise] { return promise.isCanceled(); };
+    return QtConcurrent::run(&m_worker, [this, urls](QPromise<qint64>& promise) {
+        const std::function<bool()> isCancelled = [this, &promise] {
+            return promise.isCanceled() || m_shuttingDown.load(std::memory_order_relaxed);
+        };
         qint64 sum = 0;
         for (const QUrl& url : urls) {
             if (isCancelled())
@@ -75,10 +78,15 @@ QFuture<qint64> DirectorySizeService::folderSize(const QUrl& folder,
         return QtFuture::makeReadyFuture(*cached);
     const QString path = cacheKey(folder);
     return QtConcurrent::run(&m_worker, [this, path, modificationDate](QPromise<qint64>& promise) {
-        const std::function<bool()> isCancelled = [&promise] { return promise.isCanceled(); };
+        const std::function<bool()> isCancelled = [this, &promise] {
+            return promise.isCanceled() || m_shuttingDown.load(std::memory_order_relaxed);
+        };
         const qint64 size = measureTree(QFile::encodeName(path), isCancelled);
-        if (isCancelled())
+        if (isCancelled()) {
+            // A partial sum is no total: the future ends without a result, as cancelled.
+            promise.future().cancel();
             return;
+        }
         remember(path, modificationDate, size);
         promise.addResult(size);
     });

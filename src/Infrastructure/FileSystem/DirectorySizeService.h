@@ -8,6 +8,7 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -28,6 +29,8 @@ public:
     static DirectorySizeService& shared();
 
     DirectorySizeService();
+    // Cuts the measurement under way and the queued ones short, so quitting never waits for a
+    // large tree.
     ~DirectorySizeService();
     DirectorySizeService(const DirectorySizeService&) = delete;
     DirectorySizeService& operator=(const DirectorySizeService&) = delete;
@@ -57,6 +60,7 @@ private:
     void remember(const QString& path, const std::optional<QDateTime>& modificationDate,
                   qint64 size);
 
+    std::atomic<bool> m_shuttingDown{false};
     QThreadPool m_worker;
     mutable QMutex m_cacheLock;
     QHash<QString, CacheEntry> m_cache;

@@ -1,12 +1,16 @@
 #include "Infrastructure/Logging/ActivityLogFileWriter.h"
 
 #include "Domain/Models/RemoteActivityLog.h"
-#include "Infrastructure/Platform/AppFolders.h"
-
-#include <QFile>
+#include "Infrastructure/Logging/LogFolder.h"
+#include "Infrastructure/Logging/LogLineFormat.h"
 
 ActivityLogFileWriter::ActivityLogFileWriter()
-    : m_queue(QStringLiteral("co.quenby.Tessaplume.activitylog"))
+    : m_file(
+        [](const QString& day) {
+            return QStringLiteral("transfer-") + day + QStringLiteral(".log");
+        },
+        {})
+    , m_queue(QStringLiteral("co.quenby.Tessaplume.activitylog"))
 {
 }
 
@@ -33,14 +37,9 @@ void ActivityLogFileWriter::append(const QString& levelWord, const QString& tag,
 void ActivityLogFileWriter::append(const QDateTime& time, const QString& levelWord,
                                    const QString& tag, const QString& message)
 {
-    const QDateTime local = time.toLocalTime();
-    const QByteArray line = (formatLine(local, levelWord, tag, message) + u'\n').toUtf8();
-    const QString name = fileName(local.date());
-    m_queue.async([line, name] {
-        QFile file(AppFolders::logs() + u'/' + name);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            return;
-        file.write(line);
+    m_queue.async([this, time, levelWord, tag, message] {
+        const QByteArray line = (formatLine(time, levelWord, tag, message) + u'\n').toUtf8();
+        m_file.write(line, LogLineFormat::day(time), LogFolder::path());
     });
 }
 

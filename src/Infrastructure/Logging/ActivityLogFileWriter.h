@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Infrastructure/Logging/DailyLogFile.h"
 #include "Infrastructure/Platform/SerialQueue.h"
 
 #include <QDate>
@@ -8,8 +9,9 @@
 
 // Appends the lines of the remote activity logs to the day's file "transfer-yyyy-MM-dd.log" in the
 // app's log folder, creating it when missing. Writes run in call order on the serial queue
-// "co.quenby.Tessaplume.activitylog", so callers (the main thread) never wait for the disk; a
-// failed write is dropped silently. The writer records exactly the text it is given: callers keep
+// "co.quenby.Tessaplume.activitylog", so callers (the main thread) never wait for the disk; the
+// day's file stays open for all its lines and is never pruned; a failed write is dropped
+// silently. The writer records exactly the text it is given: callers keep
 // secrets out of their messages.
 class ActivityLogFileWriter {
 public:
@@ -38,5 +40,6 @@ public:
 private:
     ActivityLogFileWriter();
 
+    DailyLogFile m_file;
     SerialQueue m_queue;
 };

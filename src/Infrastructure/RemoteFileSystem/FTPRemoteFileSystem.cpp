@@ -6,6 +6,7 @@
 #include "Infrastructure/RemoteFileSystem/FTPErrorRules.h"
 #include "Infrastructure/RemoteFileSystem/FTPListingParser.h"
 #include "Infrastructure/RemoteFileSystem/FTPPassiveAddress.h"
+#include "Infrastructure/RemoteFileSystem/FTPReplyParser.h"
 #include "Infrastructure/RemoteFileSystem/FTPTransportError.h"
 
 #include <QDeadlineTimer>
@@ -221,6 +222,9 @@ FTPRemoteFileSystem::FTPRemoteFileSystem(Variant variant, const QString& host, i
         m_sslConfiguration = QSslConfiguration::defaultConfiguration();
         m_sslConfiguration.setProtocol(QSsl::TlsV1_2OrLater);
         m_sslConfiguration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        // Data connections resume the control connection's TLS session: servers take that as
+        // proof that both come from the same client, and many insist on it.
+        m_sslConfiguration.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
         if (!m_options.additionalCaCertificates.isEmpty())
             m_sslConfiguration.addCaCertificates(m_options.additionalCaCertificates);
     }
@@ -383,7 +387,10 @@ std::unique_ptr<QTcpSocket> FTPRemoteFileSystem::makeSocket() const
 {
     if (m_variant == Variant::ftps) {
         auto socket = std::make_unique<QSslSocket>();
-        socket->setSslConfiguration(m_sslConfiguration);
+        QSslConfiguration configuration = m_sslConfiguration;
+        if (const auto* control = qobject_cast<const QSslSocket*>(m_control.get()))
+            configuration.setSessionTicket(control->sslConfiguration().sessionTicket());
+        socket->setSslConfiguration(configuration);
         socket->setPeerVerifyName(trimmedForConnection(m_host));
         return socket;
     }

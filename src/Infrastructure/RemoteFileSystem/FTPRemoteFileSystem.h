@@ -3,7 +3,7 @@
 #include "Infrastructure/Platform/IntervalTicker.h"
 #include "Infrastructure/Platform/SerialQueue.h"
 #include "Infrastructure/RemoteFileSystem/FTPClientOptions.h"
-#include "Infrastructure/RemoteFileSystem/FTPReplyParser.h"
+#include "Infrastructure/RemoteFileSystem/FTPReply.h"
 #include "Infrastructure/RemoteFileSystem/RemoteFileSystem.h"
 
 #include <QByteArray>
@@ -27,7 +27,9 @@ class QTcpSocket;
 // future, and operations run one after another in call order, each holding the control channel
 // for its whole duration. An operation that finds the control channel dead reconnects once and
 // runs again. While connected a quiet "NOOP" keeps the session alive. The worker's sockets block
-// with bounded waits; nothing here blocks the caller.
+// with bounded waits; nothing here blocks the caller. A call cancelled before its turn fails with
+// FileTransferError::cancelled without touching the server. Paths go to the server as they are;
+// one holding a line break is refused, since it would smuggle in a second command.
 class FTPRemoteFileSystem : public RemoteFileSystem {
 public:
     enum class Variant { ftp, ftps };
@@ -51,8 +53,13 @@ public:
     QFuture<QList<RemoteFileEntry>> listDirectory(const QString& path) override;
     QFuture<QString> homeDirectory() override;
     QFuture<void> disconnect() override;
+    // The bytes arrive in a temporary file beside the target, which replaces the target only once
+    // the whole file is there; a failed download leaves the target as it was. Progress comes per
+    // received chunk (at most 64 KiB) with the server's SIZE as total, when it gives one.
     QFuture<void> downloadFile(const QString& remotePath, const QUrl& localUrl,
                                RemoteByteProgress progress = {}) override;
+    // Streams 64 KiB chunks, one in flight; a caller that cancels the future stops it between two
+    // chunks with FileTransferError::cancelled, leaving what the server stored so far.
     QFuture<void> uploadFile(const QUrl& localUrl, const QString& remotePath,
                              RemoteByteProgress progress = {}) override;
     QFuture<bool> entryExists(const QString& path) override;

@@ -1,20 +1,10 @@
 #pragma once
 
+#include "Infrastructure/RemoteFileSystem/FTPReply.h"
+
 #include <QByteArray>
-#include <QString>
 
 #include <optional>
-
-// One complete reply of an FTP control connection.
-struct FTPReply {
-    int code = 0;
-    // The text of the reply's last line after the code and its separator.
-    QString message;
-    // Bytes from the start of the buffer that belong to this reply (and any stray lines before it).
-    qsizetype consumed = 0;
-
-    bool operator==(const FTPReply&) const = default;
-};
 
 // Finds replies in the bytes received on a control connection. Pure; any thread.
 namespace FTPReplyParser {

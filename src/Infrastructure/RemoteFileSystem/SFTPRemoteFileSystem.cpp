@@ -304,12 +304,15 @@ void SFTPRemoteFileSystem::connectNow()
     unsigned int portNumber = unsigned(m_port);
     long timeoutSeconds = 30;
     bool processConfig = false;
+    // One request at a time: without this every small packet waits for the peer's delayed ACK.
+    int noDelay = 1;
     const bool configured =
         session && ssh_options_set(session.get(), SSH_OPTIONS_HOST, hostBytes.constData()) == 0
         && ssh_options_set(session.get(), SSH_OPTIONS_PORT, &portNumber) == 0
         && ssh_options_set(session.get(), SSH_OPTIONS_USER, userBytes.constData()) == 0
         && ssh_options_set(session.get(), SSH_OPTIONS_TIMEOUT, &timeoutSeconds) == 0
         && ssh_options_set(session.get(), SSH_OPTIONS_PROCESS_CONFIG, &processConfig) == 0
+        && ssh_options_set(session.get(), SSH_OPTIONS_NODELAY, &noDelay) == 0
         && ssh_options_set(session.get(), SSH_OPTIONS_KNOWNHOSTS, noKnownHostsFile) == 0
         && ssh_options_set(session.get(), SSH_OPTIONS_GLOBAL_KNOWNHOSTS, noKnownHostsFile) == 0;
 

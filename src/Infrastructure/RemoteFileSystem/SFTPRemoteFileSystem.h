@@ -17,8 +17,8 @@ class TOFUHostKeyValidator;
 // future and requests run one at a time. A request that finds the connection gone reconnects
 // once and runs again from its start. Downloads land in a temporary file beside the target and
 // are renamed into place only when complete, so a failed download leaves the target as it was.
-// A download's or upload's future may be cancelled; the transfer then stops after the current
-// chunk with FileTransferError::cancelled.
+// A download's or upload's future may be cancelled: the transfer stops after the current chunk
+// (a download leaving its target as it was) and the future finishes cancelled.
 class SFTPRemoteFileSystem final : public RemoteFileSystem {
 public:
     SFTPRemoteFileSystem(const QString& host, qint64 port, const QString& username,

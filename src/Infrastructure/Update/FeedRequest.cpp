@@ -1,11 +1,13 @@
 #include "Infrastructure/Update/FeedRequest.h"
 
-#include "Infrastructure/Platform/CurlLibrary.h"
 #include "Infrastructure/Update/UpdateCheckError.h"
 
 #include <QFile>
 
+#include <curl/curl.h>
+
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -27,22 +29,25 @@ size_t collect(char* data, size_t size, size_t count, void* context)
     return bytes;
 }
 
+void initialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 } // namespace
 
 FeedRequest::Response FeedRequest::get(const QUrl& url, const Options& options)
 {
     if (url.scheme() != u"https")
         throw UpdateCheckError::network(QStringLiteral("the feed address is not an HTTPS URL"));
-    const CurlLibrary* curl = CurlLibrary::get();
-    if (!curl)
-        throw UpdateCheckError::network(QStringLiteral("libcurl is not available"));
-
-    const std::unique_ptr<CURL, void (*)(CURL*)> handle(curl->easyInit(), curl->easyCleanup);
+    initialiseCurlOnce();
+    const std::unique_ptr<CURL, void (*)(CURL*)> handle(curl_easy_init(), curl_easy_cleanup);
     if (!handle)
         throw UpdateCheckError::network(QStringLiteral("libcurl could not start a request"));
-    curl_slist* headers = curl->slistAppend(nullptr, "Accept: application/json");
+    curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
     const std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers,
-                                                                        curl->slistFreeAll);
+                                                                        curl_slist_free_all);
     const QByteArray address = url.toEncoded();
     const QByteArray caFile = QFile::encodeName(options.caFile);
     Download download;
@@ -50,33 +55,33 @@ FeedRequest::Response FeedRequest::get(const QUrl& url, const Options& options)
     char errorText[CURL_ERROR_SIZE] = {};
 
     CURL* h = handle.get();
-    curl->easySetopt(h, CURLOPT_URL, address.constData());
-    curl->easySetopt(h, CURLOPT_PROTOCOLS_STR, "https");
-    curl->easySetopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl->easySetopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl->easySetopt(h, CURLOPT_MAXREDIRS, 5L);
-    curl->easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl->easySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_URL, address.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.isEmpty())
-        curl->easySetopt(h, CURLOPT_CAINFO, caFile.constData());
-    curl->easySetopt(h, CURLOPT_HTTPHEADER, headerList.get());
-    curl->easySetopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count()));
-    curl->easySetopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl->easySetopt(h, CURLOPT_WRITEFUNCTION, &collect);
-    curl->easySetopt(h, CURLOPT_WRITEDATA, &download);
-    curl->easySetopt(h, CURLOPT_ERRORBUFFER, errorText);
+        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get());
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count()));
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &download);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
 
-    const CURLcode code = curl->easyPerform(h);
+    const CURLcode code = curl_easy_perform(h);
     if (download.overLimit)
         throw UpdateCheckError::network(
             QStringLiteral("the answer is larger than %1 bytes").arg(options.maxBodyBytes));
     if (code != CURLE_OK) {
         const QString detail = errorText[0] ? QString::fromUtf8(errorText)
-                                            : QString::fromUtf8(curl->easyStrerror(code));
+                                            : QString::fromUtf8(curl_easy_strerror(code));
         throw UpdateCheckError::network(detail);
     }
     Response response;
-    curl->easyGetinfo(h, CURLINFO_RESPONSE_CODE, &response.statusCode);
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.statusCode);
     response.body = std::move(download.body);
     return response;
 }

@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 
 TEST(Debouncer, ABurstRunsOnlyItsLastActionOneIntervalAfterTheLastCall)
 {
-    Debouncer debouncer(100ms);
+    Debouncer debouncer(200ms);
     int runs = 0;
     int lastValue = -1;
     QElapsedTimer sinceLastCall;
@@ -23,13 +23,13 @@ TEST(Debouncer, ABurstRunsOnlyItsLastActionOneIntervalAfterTheLastCall)
             quietBeforeRun = sinceLastCall.elapsed();
         });
         sinceLastCall.start();
-        QTest::qWait(50);
+        QTest::qWait(40);
         EXPECT_EQ(runs, 0) << "ran during the burst, after call " << i;
     }
     QTRY_COMPARE_WITH_TIMEOUT(runs, 1, 2000);
     EXPECT_EQ(lastValue, 9);
-    EXPECT_GE(quietBeforeRun, 95);
-    QTest::qWait(150);
+    EXPECT_GE(quietBeforeRun, 195);
+    QTest::qWait(250);
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(debouncer.isPending());
 }

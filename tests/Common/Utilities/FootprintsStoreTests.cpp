@@ -10,6 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 QUrl url(const QString& path)
@@ -189,4 +191,23 @@ TEST_F(FootprintsStoreTest, ASecondRequestWhileUndoRunsIsIgnored)
     EXPECT_TRUE(store.footprints().first().undone);
     EXPECT_FALSE(store.errorMessage());
     EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(FootprintsStoreTest, AMoveBackToAnotherVolumeCopiesThenRemoves)
+{
+    QTemporaryDir otherVolume("/dev/shm/tp-undo-XXXXXX");
+    struct stat here {
+    }, there{};
+    if (!otherVolume.isValid() || ::stat(otherVolume.path().toLocal8Bit(), &there) != 0
+        || ::stat(path("").toLocal8Bit(), &here) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second volume to move across";
+    TestSupport::writeFile(path("moved/inner.txt"), "payload");
+    store.record(FootprintKind::move, "move",
+                 {ReverseStep::moveBack(url(path("moved")), url(otherVolume.filePath("moved")))});
+    undo();
+    EXPECT_TRUE(store.footprints().first().undone);
+    EXPECT_FALSE(exists(path("moved")));
+    QFile back(otherVolume.filePath("moved/inner.txt"));
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), "payload");
 }

@@ -1,4 +1,6 @@
+#include "Common/Utilities/LaunchArguments.h"
 #include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/URLActionConfirmation.h"
 #include "Common/Utilities/URLActionHandler.h"
 #include "Domain/Support/Localization.h"
@@ -27,7 +29,7 @@ protected:
         TestSupport::writeFile(m_root + "/notes.txt", "x");
         handler().takePendingActions();
         handler().takePendingTrustedNavigations();
-        NotificationCenter::defaultCenter().addObserver(URLActionHandler::handleNotificationName,
+        NotificationCenter::defaultCenter().addObserver(NotificationName::tessaplumeHandleURLAction,
                                                         &m_context,
                                                         [this](const Notification&) { ++m_posts; });
     }
@@ -148,4 +150,22 @@ TEST(URLActionConfirmationTest, DescribesNamesAndActions)
     EXPECT_EQ(
         URLActionConfirmation::describeURLAction({URLAction::Kind::addBookmark, {file("/a")}}),
         L10n::format("url_action.confirm.bookmark_message %@", {"a"}));
+}
+
+TEST_F(URLActionHandlerTest, LaunchArgumentsAreMadeAbsoluteAndRouted)
+{
+    const QStringList absolute = LaunchArguments::absolutised(
+        {"Folder One", "../x/./y", "tessaplume://open?paths=/a", "file:///tmp"}, m_root);
+    EXPECT_EQ(absolute, (QStringList{m_root + "/Folder One", QDir::cleanPath(m_root + "/../x/y"),
+                                     "tessaplume://open?paths=/a", "file:///tmp"}));
+
+    LaunchArguments::route({absolute[0], "relative",
+                            QUrl::fromLocalFile(m_root + "/Ünïcode").toString(),
+                            "tessaplume://open?paths=" + encoded(m_root + "/Folder One")},
+                           handler());
+    EXPECT_EQ(handler().takePendingTrustedNavigations(),
+              (QList<TrustedNavigation>{{file(m_root + "/Folder One"), false},
+                                        {file(m_root + "/Ünïcode"), false}}));
+    EXPECT_EQ(handler().takePendingActions(),
+              (QList<URLAction>{{URLAction::Kind::open, {file(m_root + "/Folder One")}}}));
 }

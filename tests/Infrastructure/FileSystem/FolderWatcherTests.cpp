@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <functional>
@@ -41,6 +42,19 @@ protected:
         return false;
     }
 
+    // Waits until no call has come for a while: the events of earlier changes are all in.
+    static int settled(const std::atomic<int>& calls)
+    {
+        int last = calls.load();
+        for (int round = 0; round < 30; ++round) {
+            QTest::qWait(100);
+            if (calls.load() == last)
+                break;
+            last = calls.load();
+        }
+        return last;
+    }
+
     std::unique_ptr<QTemporaryDir> scratch;
     QString root;
 };
@@ -72,11 +86,10 @@ TEST_F(FolderWatcherTest, ChangesDeepBelowTheFolderAndInNewSubfoldersReachTheHan
         TestSupport::writeFile(root + QStringLiteral("/m/g.txt"), QByteArray::number(++n));
     }));
     ASSERT_TRUE(QDir().rename(root + QStringLiteral("/a"), outside + QStringLiteral("/a")));
-    QTest::qWait(100);
-    const int settled = calls.load();
+    const int beforeWrite = settled(calls);
     TestSupport::writeFile(outside + QStringLiteral("/a/b/c/deep.txt"), "moved away");
     QTest::qWait(200);
-    EXPECT_EQ(calls.load(), settled);
+    EXPECT_EQ(calls.load(), beforeWrite);
     watcher.stop();
     QDir(outside).removeRecursively();
 }
@@ -138,4 +151,47 @@ TEST_F(FolderWatcherTest, AMissingFolderIsSilent)
     watcher.start(QUrl::fromLocalFile(root + QStringLiteral("/missing")), [&] { ++calls; });
     QTest::qWait(100);
     EXPECT_EQ(calls.load(), 0);
+}
+
+TEST_F(FolderWatcherTest, AnOverflowedQueueCountsAsAChangeAndNewFoldersAreStillWatched)
+{
+    QFile limitFile(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
+    ASSERT_TRUE(limitFile.open(QIODevice::ReadOnly));
+    const int queueLimit = limitFile.readAll().trimmed().toInt();
+    if (queueLimit <= 0 || queueLimit > 100'000)
+        GTEST_SKIP() << "event queue too long to overflow quickly: " << queueLimit;
+
+    FolderWatcher watcher;
+    std::atomic<int> calls{0};
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+    watcher.start(QUrl::fromLocalFile(root), [&] {
+        // The first call holds the reading thread so that the kernel queue fills up.
+        if (calls.fetch_add(1) == 0) {
+            holding = true;
+            while (!release.load())
+                QThread::msleep(5);
+        }
+    });
+    int n = 0;
+    ASSERT_TRUE(heardAfterRepeating(calls, [&] {
+        TestSupport::writeFile(root + QStringLiteral("/first.txt"), QByteArray::number(++n));
+    }));
+    QTRY_VERIFY_WITH_TIMEOUT(holding.load(), 5000);
+
+    // More creations than the queue holds; the folder made last is announced only by the
+    // overflow.
+    for (int i = 0; i < queueLimit; ++i) {
+        QFile file(root + QStringLiteral("/flood-%1").arg(i));
+        file.open(QIODevice::WriteOnly);
+    }
+    QDir().mkpath(root + QStringLiteral("/late"));
+    const int beforeRelease = calls.load();
+    release = true;
+    QTRY_VERIFY_WITH_TIMEOUT(calls.load() > beforeRelease, 5000);
+
+    EXPECT_TRUE(heardAfterRepeating(calls, [&] {
+        TestSupport::writeFile(root + QStringLiteral("/late/x.txt"), QByteArray::number(++n));
+    }));
+    watcher.stop();
 }

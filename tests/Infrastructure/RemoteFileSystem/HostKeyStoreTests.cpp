@@ -96,6 +96,18 @@ TEST_F(HostKeyStoreTest, MismatchKeepsThePinAndTheFileUnchanged)
         Kind::firstUse);
 }
 
+TEST_F(HostKeyStoreTest, ConcurrentFirstConnectionsPinOnce)
+{
+    auto store = makeStore();
+    QList<QFuture<HostKeyStore::Verdict>> verdicts;
+    for (int i = 0; i < 8; ++i)
+        verdicts.append(store->verify(QStringLiteral("h"), 22, keyA, QStringLiteral("a")));
+    int firstUses = 0;
+    for (auto& verdict : verdicts)
+        firstUses += verdict.result().kind == Kind::firstUse ? 1 : 0;
+    EXPECT_EQ(firstUses, 1);
+}
+
 TEST_F(HostKeyStoreTest, ResetForgetsOnePinAndWritesOnlyWhenSomethingWasRemoved)
 {
     auto store = makeStore();

@@ -3,6 +3,7 @@
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Support/Localization.h"
 #include "FakeHttpsServer.h"
+#include "LoopbackCertificate.h"
 #include "S3TestClient.h"
 #include "S3rverProcess.h"
 #include "Support/TestSupport.h"
@@ -388,4 +389,72 @@ TEST(S3WireTest, TruncatedEnumerationWithoutTokenStopsTheFolderRename)
                           ->renameDirectory(QStringLiteral("/b/src"), QStringLiteral("/b/dst"))),
               RemoteFileSystemError::other(L10n::text("remote.error.s3.listing_truncated")));
     EXPECT_TRUE(requestsWith(server.requests(), "PUT").isEmpty());
+}
+
+TEST(S3WireTest, ConnectWithBucketAndPrefixAsksForOneKey)
+{
+    FakeHttpsServer server([](const Request&) {
+        return Response{200, listingPage({}), {}, false, false};
+    });
+    S3RemoteFileSystem client(QStringLiteral("AK"), QStringLiteral("SK"),
+                              QStringLiteral("us-east-1"), QStringLiteral("b"),
+                              QStringLiteral("photos"), server.endpoint(), {},
+                              S3ClientOptions{LoopbackCertificate::shared().certificatePath});
+    await(client.connect());
+    const QList<Request> requests = server.requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].path, "/b");
+    EXPECT_EQ(requests[0].query, "list-type=2&delimiter=%2F&prefix=photos%2F&max-keys=1");
+}
+
+TEST(S3WireTest, FolderRenameGoesOnPastAFailedObjectAndCountsIt)
+{
+    FakeHttpsServer server([](const Request& request) {
+        if (request.method == "GET" && hasQuery(request, "prefix=dst%2F"))
+            return Response{200, listingPage({}), {}, false, false};
+        if (request.method == "GET")
+            return Response{200,
+                            listingPage({{"src/a", "1"}, {"src/b", "1"}, {"src/c", "1"}}),
+                            {},
+                            false,
+                            false};
+        if (request.method == "PUT" && request.path == "/b/dst/b")
+            return Response{500, errorDocument("InternalError", "no"), {}, false, false};
+        if (request.method == "PUT")
+            return Response{200, copyResult("e"), {}, false, false};
+        return Response{204, {}, {}, false, false};
+    });
+    auto client = S3TestClient::make(server.endpoint());
+    QList<RemoteDirectoryRenameEvent> events;
+    EXPECT_EQ(errorOf(client->renameDirectory(
+                  QStringLiteral("/b/src/"), QStringLiteral("/b/dst"),
+                  [&](const RemoteDirectoryRenameEvent& event) { events.append(event); })),
+              RemoteFileSystemError::other(L10n::format(
+                  QStringLiteral("remote.error.s3.folder_rename_partial %lld %lld"), {"1", "3"})));
+    const QList<RemoteDirectoryRenameEvent> expected{{0, 3, std::nullopt},
+                                                     {1, 3, QStringLiteral("a")},
+                                                     {2, 3, QStringLiteral("b")},
+                                                     {3, 3, QStringLiteral("c")}};
+    EXPECT_EQ(events, expected);
+    const QList<Request> deletes = requestsWith(server.requests(), "DELETE");
+    ASSERT_EQ(deletes.size(), 2);
+    EXPECT_EQ(deletes[0].path, "/b/src/a");
+    EXPECT_EQ(deletes[1].path, "/b/src/c");
+}
+
+TEST(S3WireTest, ObjectRenameWhoseDeleteFailsThrowsTheDeleteError)
+{
+    FakeHttpsServer server([](const Request& request) {
+        if (request.method == "PUT")
+            return Response{200, copyResult("e"), {}, false, false};
+        return Response{500, errorDocument("InternalError", "kept"), {}, false, false};
+    });
+    EXPECT_EQ(errorOf(S3TestClient::make(server.endpoint())
+                          ->rename(QStringLiteral("/b/a"), QStringLiteral("/b/c"))),
+              RemoteFileSystemError::other(QStringLiteral("InternalError: kept")));
+    const QList<Request> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].path, "/b/c");
+    EXPECT_EQ(requests[0].headers.value("x-amz-copy-source"), "/b/a");
+    EXPECT_EQ(requests[1].method, "DELETE");
 }

@@ -125,8 +125,15 @@ bool VsftpdServer::start(bool implicitTls, const QStringList& extraConfig)
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
         if (probe.waitForConnected(500)) {
+            // Another test's server may have taken the port first: ours logs the probe.
+            const QDeadlineTimer logged(2'000);
+            while (!logged.hasExpired() && !protocolLog().contains(QStringLiteral("CONNECT")))
+                QThread::msleep(20);
             probe.abort();
-            return true;
+            if (protocolLog().contains(QStringLiteral("CONNECT")))
+                return true;
+            stop();
+            return false;
         }
         QThread::msleep(50);
     }

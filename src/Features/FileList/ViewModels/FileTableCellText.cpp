@@ -1,0 +1,113 @@
+#include "Features/FileList/ViewModels/FileTableCellText.h"
+
+#include "Domain/Support/Localization.h"
+
+#include <QLocale>
+#include <QMimeDatabase>
+
+namespace FileTableCellText {
+
+QString missing()
+{
+    return L10n::text("--");
+}
+
+QString byteCount(qint64 bytes)
+{
+    const QLocale locale;
+    if (bytes == 0)
+        return L10n::text("filelist.size.zero");
+    if (bytes < 1000)
+        return L10n::format(QStringLiteral("filelist.size.bytes %lld"), {locale.toString(bytes)});
+    static const char* const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+    double value = double(bytes) / 1000;
+    int unit = 0;
+    while (value >= 999.5 && unit < 5) {
+        value /= 1000;
+        ++unit;
+    }
+    // Kilobytes whole, megabytes to one decimal, larger units to two.
+    const int decimals = unit == 0 ? 0 : unit == 1 ? 1 : 2;
+    QString number = locale.toString(value, 'f', decimals);
+    if (decimals > 0) {
+        const QString zero = QString(locale.decimalPoint()) + QString(decimals, u'0');
+        if (number.endsWith(zero))
+            number.chop(zero.size());
+    }
+    return number + u' ' + QString::fromLatin1(units[unit]);
+}
+
+QString date(const QDateTime& value)
+{
+    const QLocale locale;
+    const QDateTime local = value.toLocalTime();
+    return locale.toString(local.date(), QLocale::ShortFormat) + u' '
+           + locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+QString kind(const FileItem& item)
+{
+    if (item.contentType) {
+        static const QMimeDatabase database;
+        const QMimeType type = database.mimeTypeForName(*item.contentType);
+        if (type.isValid() && !type.comment().isEmpty())
+            return type.comment();
+    }
+    return item.isDirectory ? QStringLiteral("Folder") : QStringLiteral("File");
+}
+
+QString size(const FileItem& item)
+{
+    return item.size ? byteCount(*item.size) : missing();
+}
+
+std::optional<QDateTime> dateOf(const FileItem& item, FileListColumn column)
+{
+    switch (column) {
+    case FileListColumn::modified:
+        return item.modificationDate;
+    case FileListColumn::created:
+        return item.creationDate;
+    case FileListColumn::lastUsed:
+        return item.accessDate;
+    case FileListColumn::dateAdded:
+        return item.addedDate;
+    default:
+        return std::nullopt;
+    }
+}
+
+QString text(const FileItem& item, FileListColumn column)
+{
+    switch (column) {
+    case FileListColumn::name:
+        return item.name;
+    case FileListColumn::size:
+        return size(item);
+    case FileListColumn::kind:
+        return kind(item);
+    case FileListColumn::tags:
+        return {};
+    case FileListColumn::modified:
+    case FileListColumn::created:
+    case FileListColumn::lastUsed:
+    case FileListColumn::dateAdded: {
+        const std::optional<QDateTime> value = dateOf(item, column);
+        return value ? date(*value) : missing();
+    }
+    }
+    return {};
+}
+
+QStringList contentStrings(FileListColumn column, const QList<FileItem>& items)
+{
+    QStringList texts;
+    if (column == FileListColumn::tags)
+        return texts;
+    texts.reserve(items.size());
+    for (const FileItem& item : items)
+        texts.append(text(item, column));
+    return texts;
+}
+
+} // namespace FileTableCellText

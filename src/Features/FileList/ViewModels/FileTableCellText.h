@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Domain/Models/FileItem.h"
+#include "Domain/Models/FileListColumn.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The texts of the file table's cells, which the column fitting measures too. Main thread (the
+// locale and the MIME database are read).
+namespace FileTableCellText {
+
+// The placeholder for a missing size or date, looked up as a text key.
+QString missing();
+// A byte count the way file sizes are shown: decimal units ("12 KB", "1.2 MB", "1.23 GB").
+QString byteCount(qint64 bytes);
+// Medium date and short time in the user's locale.
+QString date(const QDateTime& date);
+// The content type's description; "Folder" or "File" without one.
+QString kind(const FileItem& item);
+QString size(const FileItem& item);
+std::optional<QDateTime> dateOf(const FileItem& item, FileListColumn column);
+
+// The text of one cell; empty for the tags column, which shows dots.
+QString text(const FileItem& item, FileListColumn column);
+// One text per item, in item order; none for the tags column.
+QStringList contentStrings(FileListColumn column, const QList<FileItem>& items);
+
+} // namespace FileTableCellText

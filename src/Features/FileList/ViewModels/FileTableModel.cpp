@@ -1,0 +1,91 @@
+#include "Features/FileList/ViewModels/FileTableModel.h"
+
+#include "Features/FileList/ViewModels/FileTableCellText.h"
+#include "Features/FileList/ViewModels/FileTableColumns.h"
+
+FileTableModel::FileTableModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+bool FileTableModel::showsSame(const FileItem& a, const FileItem& b)
+{
+    return a == b && a.name == b.name && a.isDirectory == b.isDirectory
+           && a.contentType == b.contentType && a.creationDate == b.creationDate
+           && a.accessDate == b.accessDate && a.addedDate == b.addedDate;
+}
+
+void FileTableModel::setItems(const QList<FileItem>& items)
+{
+    bool sameRows = items.size() == m_items.size();
+    for (qsizetype i = 0; sameRows && i < items.size(); ++i)
+        sameRows = items.at(i).url == m_items.at(i).url;
+    if (!sameRows) {
+        beginResetModel();
+        m_items = items;
+        m_rows.clear();
+        for (qsizetype i = 0; i < m_items.size(); ++i)
+            m_rows.insert(m_items.at(i).url, int(i));
+        endResetModel();
+        return;
+    }
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (showsSame(items.at(i), m_items.at(i)))
+            continue;
+        m_items[i] = items.at(i);
+        emit dataChanged(index(int(i), 0), index(int(i), columnCount() - 1));
+    }
+}
+
+int FileTableModel::rowOf(const QUrl& url) const
+{
+    return m_rows.value(url, -1);
+}
+
+int FileTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+int FileTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(FileListColumns::allCases().size());
+}
+
+QVariant FileTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_items.size())
+        return {};
+    const FileItem& item = m_items.at(index.row());
+    const FileListColumn column = columnAt(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return FileTableCellText::text(item, column);
+    case Qt::ToolTipRole:
+        return column == FileListColumn::name ? QVariant(item.name) : QVariant();
+    case Qt::TextAlignmentRole:
+        return column == FileListColumn::size ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                              : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    case ItemRole:
+        return QVariant::fromValue(index.row());
+    case ColumnRole:
+        return int(column);
+    default:
+        return {};
+    }
+}
+
+QVariant FileTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
+        || section >= columnCount())
+        return {};
+    return FileTableColumns::title(columnAt(section));
+}
+
+Qt::ItemFlags FileTableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}

@@ -1,0 +1,695 @@
+#include "Features/FileList/Views/FileTableView.h"
+
+#include "Features/FileList/ViewModels/FileTableColumns.h"
+#include "Features/FileList/ViewModels/FileTableModel.h"
+#include "Features/FileList/Views/FileTableDelegate.h"
+#include "Features/FileList/Views/FileTableHeaderView.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QList<QUrl> fileUrls(const QMimeData* data)
+{
+    QList<QUrl> urls;
+    if (!data || !data->hasUrls())
+        return urls;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        urls.append(url);
+    }
+    return urls;
+}
+
+bool containsPath(const QList<QUrl>& urls, const QUrl& url)
+{
+    const QString path = url.adjusted(QUrl::StripTrailingSlash).toLocalFile();
+    return std::any_of(urls.cbegin(), urls.cend(), [&](const QUrl& candidate) {
+        return candidate.adjusted(QUrl::StripTrailingSlash).toLocalFile() == path;
+    });
+}
+
+} // namespace
+
+FileTableView::FileTableView(const Inputs& inputs, Callbacks callbacks, QWidget* parent)
+    : QTableView(parent)
+    , m_callbacks(std::move(callbacks))
+{
+    m_model = new FileTableModel(this);
+    m_delegate = new FileTableDelegate(*m_model, this);
+    m_header = new FileTableHeaderView([](int logical) -> std::optional<FileListColumn> {
+        if (logical < 0 || logical >= FileListColumns::allCases().size())
+            return std::nullopt;
+        return FileTableModel::columnAt(logical);
+    });
+    setHorizontalHeader(m_header);
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    verticalHeader()->hide();
+    setShowGrid(false);
+    setWordWrap(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSortingEnabled(false);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    m_header->setSortIndicatorShown(true);
+    m_header->setStretchLastSection(false);
+    m_header->setMinimumSectionSize(40);
+    m_header->setSectionResizeMode(QHeaderView::Interactive);
+
+    m_header->onAutoFitColumn = [this](FileListColumn column) { autoFitColumn(column); };
+    m_header->onHideColumn = [this](FileListColumn column) {
+        if (m_callbacks.onHideColumn)
+            m_callbacks.onHideColumn(column);
+    };
+    connect(m_header, &QHeaderView::sortIndicatorChanged, this, [this](int logical, Qt::SortOrder) {
+        if (m_applyingSort)
+            return;
+        const FileListColumn column = FileTableModel::columnAt(logical);
+        const FileListSortDescriptor current = m_inputs.sortDescriptor;
+        const FileListSortDescriptor chosen{column,
+                                            column == current.column ? !current.ascending : true};
+        m_inputs.sortDescriptor = chosen;
+        applySort(chosen);
+        if (m_callbacks.onSortChange)
+            m_callbacks.onSortChange(chosen);
+    });
+    connect(m_header, &QHeaderView::sectionMoved, this, [this] {
+        if (m_applyingOrder)
+            return;
+        const QList<FileListColumn> order = columnOrder();
+        QTimer::singleShot(0, this, [this, order] {
+            if (m_callbacks.onColumnOrderChange)
+                m_callbacks.onColumnOrderChange(order);
+        });
+    });
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        const FileListColumn column = FileTableModel::columnAt(logical);
+        const double minimum = FileTableColumns::spec(column).minimumWidth;
+        if (size < minimum) {
+            m_header->resizeSection(logical, int(minimum));
+            return;
+        }
+        if (m_applyingWidth || column == FileListColumn::name)
+            return;
+        if (m_savedWidths.value(column, -1) == size)
+            return;
+        m_savedWidths.insert(column, size);
+        const QHash<FileListColumn, double> widths = m_savedWidths;
+        QTimer::singleShot(0, this, [this, widths] {
+            if (m_callbacks.onColumnWidthChange)
+                m_callbacks.onColumnWidthChange(widths);
+        });
+    });
+
+    m_inputs = inputs;
+    m_model->setItems(inputs.items);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_applyingSelection)
+            reportSelection();
+    });
+    createColumns(inputs);
+    m_savedWidths = inputs.columnWidths;
+    m_lastRenamingItemID = inputs.renamingItemID;
+    m_lastRevealToken = inputs.revealRequest ? inputs.revealRequest->token : 0;
+    m_lastAutoSizeNameColumn = inputs.autoSizeNameColumn;
+    m_delegate->setCellFont(cellFont());
+    m_delegate->setForeground(inputs.foreground);
+    verticalHeader()->setDefaultSectionSize(inputs.rowHeight);
+    applySort(inputs.sortDescriptor);
+    applyColors(inputs);
+    applySelection(inputs.selection);
+    QTimer::singleShot(0, this, [this] {
+        applyColumnWidths();
+        if (m_inputs.autoSizeNameColumn)
+            fitNameColumn();
+    });
+}
+
+FileTableView::~FileTableView() = default;
+
+QFont FileTableView::cellFont() const
+{
+    return FileTableColumns::cellFont(m_inputs.fontFamily, m_inputs.nameColumnFontSize);
+}
+
+void FileTableView::createColumns(const Inputs& inputs)
+{
+    QList<FileListColumn> order = inputs.columnOrder;
+    for (FileListColumn column : FileListColumns::allCases()) {
+        if (!order.contains(column))
+            order.append(column);
+    }
+    applyColumnOrder(order);
+    m_applyingWidth = true;
+    for (FileListColumn column : FileListColumns::allCases()) {
+        double width = FileTableColumns::spec(column).initialWidth;
+        if (column != FileListColumn::name && inputs.columnWidths.contains(column))
+            width = inputs.columnWidths.value(column);
+        m_header->resizeSection(FileTableModel::sectionOf(column), int(std::lround(width)));
+    }
+    m_applyingWidth = false;
+    applyVisibility(inputs.visibleColumns);
+}
+
+void FileTableView::apply(const Inputs& inputs)
+{
+    const bool itemsSame = inputs.items == m_inputs.items;
+    const bool foregroundSame = inputs.foreground == m_inputs.foreground;
+    m_inputs = inputs;
+
+    m_applyingSelection = true;
+    m_model->setItems(inputs.items);
+    m_applyingSelection = false;
+    m_delegate->setForeground(inputs.foreground);
+    m_delegate->setCellFont(cellFont());
+    applyRename(inputs);
+    applyVisibility(inputs.visibleColumns);
+    applyColumnOrder(inputs.columnOrder);
+    if (verticalHeader()->defaultSectionSize() != inputs.rowHeight)
+        verticalHeader()->setDefaultSectionSize(inputs.rowHeight);
+    applySort(inputs.sortDescriptor);
+    if (!foregroundSame)
+        viewport()->update();
+    if (inputs.autoSizeNameColumn && !(itemsSame && m_lastAutoSizeNameColumn))
+        fitNameColumn();
+    m_lastAutoSizeNameColumn = inputs.autoSizeNameColumn;
+    m_savedWidths = inputs.columnWidths;
+    applyColumnWidths();
+    applySelection(inputs.selection);
+    applyColors(inputs);
+    applyReveal(inputs);
+}
+
+void FileTableView::applySelection(const QSet<QUrl>& selection)
+{
+    QSet<int> wanted;
+    for (const QUrl& url : selection) {
+        const int row = m_model->rowOf(url);
+        if (row >= 0)
+            wanted.insert(row);
+    }
+    QSet<int> current;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        current.insert(index.row());
+    if (wanted == current)
+        return;
+    QItemSelection rows;
+    for (int row : wanted)
+        rows.select(m_model->index(row, 0), m_model->index(row, m_model->columnCount() - 1));
+    m_applyingSelection = true;
+    selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    m_applyingSelection = false;
+}
+
+void FileTableView::reportSelection()
+{
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    QSet<QUrl> urls;
+    for (int row : rows) {
+        if (row >= 0 && row < m_model->items().size())
+            urls.insert(m_model->items().at(row).url);
+    }
+    if (m_callbacks.onSelectionChange)
+        m_callbacks.onSelectionChange(urls);
+}
+
+void FileTableView::applySort(const FileListSortDescriptor& sort)
+{
+    const int section = FileTableModel::sectionOf(sort.column);
+    const Qt::SortOrder order = sort.ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    if (m_header->sortIndicatorSection() == section && m_header->sortIndicatorOrder() == order)
+        return;
+    m_applyingSort = true;
+    m_header->setSortIndicator(section, order);
+    m_applyingSort = false;
+}
+
+void FileTableView::applyVisibility(const FileListColumnSet& visible)
+{
+    for (FileListColumn column : FileListColumns::allCases()) {
+        const int section = FileTableModel::sectionOf(column);
+        const bool shown = visible.contains(column) || column == FileListColumn::name;
+        if (isColumnHidden(section) == shown)
+            setColumnHidden(section, !shown);
+    }
+}
+
+QList<FileListColumn> FileTableView::columnOrder() const
+{
+    QList<FileListColumn> order;
+    for (int visual = 0; visual < m_header->count(); ++visual)
+        order.append(FileTableModel::columnAt(m_header->logicalIndex(visual)));
+    return order;
+}
+
+void FileTableView::applyColumnOrder(const QList<FileListColumn>& desired)
+{
+    if (desired.isEmpty() || columnOrder().mid(0, desired.size()) == desired)
+        return;
+    m_applyingOrder = true;
+    for (qsizetype i = 0; i < desired.size(); ++i) {
+        const int visual = m_header->visualIndex(FileTableModel::sectionOf(desired.at(i)));
+        if (visual >= 0 && visual != i)
+            m_header->moveSection(visual, int(i));
+    }
+    m_applyingOrder = false;
+}
+
+void FileTableView::applyColumnWidths()
+{
+    QHash<FileListColumn, double> widths = m_savedWidths;
+    bool changed = false;
+    m_applyingWidth = true;
+    for (FileListColumn column : columnOrder()) {
+        if (column == FileListColumn::name)
+            continue;
+        const int section = FileTableModel::sectionOf(column);
+        if (widths.contains(column)) {
+            const double width = widths.value(column);
+            if (std::abs(m_header->sectionSize(section) - width) > 0.5)
+                m_header->resizeSection(section, int(std::lround(width)));
+        } else if (!m_model->items().isEmpty()) {
+            const double fitted = FileTableColumns::fittedWidth(column, m_model->items(),
+                                                                cellFont(), m_header->font());
+            m_header->resizeSection(section, int(std::lround(fitted)));
+            widths.insert(column, fitted);
+            changed = true;
+        }
+    }
+    m_applyingWidth = false;
+    if (changed) {
+        m_savedWidths = widths;
+        QTimer::singleShot(0, this, [this, widths] {
+            if (m_callbacks.onColumnWidthChange)
+                m_callbacks.onColumnWidthChange(widths);
+        });
+    }
+}
+
+void FileTableView::fitNameColumn()
+{
+    const int section = FileTableModel::sectionOf(FileListColumn::name);
+    const double width =
+        FileTableColumns::autoNameColumnWidth(m_model->items(), cellFont(), viewport()->width());
+    if (std::abs(m_header->sectionSize(section) - width) <= 0.5)
+        return;
+    m_applyingWidth = true;
+    m_header->resizeSection(section, int(std::lround(width)));
+    m_applyingWidth = false;
+}
+
+void FileTableView::autoFitColumn(FileListColumn column)
+{
+    if (column == FileListColumn::name) {
+        fitNameColumn();
+        return;
+    }
+    const double fitted =
+        FileTableColumns::fittedWidth(column, m_model->items(), cellFont(), m_header->font());
+    m_applyingWidth = true;
+    m_header->resizeSection(FileTableModel::sectionOf(column), int(std::lround(fitted)));
+    m_applyingWidth = false;
+    m_savedWidths.insert(column, fitted);
+    if (m_callbacks.onColumnWidthChange)
+        m_callbacks.onColumnWidthChange(m_savedWidths);
+}
+
+void FileTableView::applyColors(const Inputs& inputs)
+{
+    QPalette colors = QApplication::palette(this);
+    std::optional<QColor> headerBackground;
+    if (inputs.background || inputs.zebra) {
+        const QColor background = inputs.background.value_or(colors.color(QPalette::Base));
+        colors.setColor(QPalette::Base, background);
+        colors.setColor(QPalette::AlternateBase,
+                        inputs.zebra.value_or(colors.color(QPalette::AlternateBase)));
+        headerBackground = background;
+    }
+    setAlternatingRowColors(true);
+    if (palette() != colors)
+        setPalette(colors);
+    m_header->setColors(headerBackground, inputs.foreground);
+}
+
+void FileTableView::applyRename(const Inputs& inputs)
+{
+    m_delegate->setRename({inputs.renamingItemID, inputs.renameDraft,
+                           m_callbacks.onRenameDraftChange, m_callbacks.onRenameCommit,
+                           m_callbacks.onRenameCancel});
+    if (inputs.renamingItemID == m_lastRenamingItemID)
+        return;
+    const int name = FileTableModel::sectionOf(FileListColumn::name);
+    if (m_lastRenamingItemID) {
+        const int row = m_model->rowOf(*m_lastRenamingItemID);
+        if (row >= 0)
+            closePersistentEditor(m_model->index(row, name));
+    }
+    if (inputs.renamingItemID) {
+        const int row = m_model->rowOf(*inputs.renamingItemID);
+        if (row >= 0)
+            openPersistentEditor(m_model->index(row, name));
+    }
+    m_lastRenamingItemID = inputs.renamingItemID;
+}
+
+void FileTableView::applyReveal(const Inputs& inputs)
+{
+    if (!inputs.revealRequest || inputs.revealRequest->token == m_lastRevealToken)
+        return;
+    m_lastRevealToken = inputs.revealRequest->token;
+    const int row = m_model->rowOf(inputs.revealRequest->url);
+    if (row < 0)
+        return;
+    QTimer::singleShot(0, this, [this, row] {
+        if (row >= m_model->rowCount())
+            return;
+        // The end first, so the requested row lands at the top of a long list.
+        scrollTo(m_model->index(m_model->rowCount() - 1, 0));
+        scrollTo(m_model->index(row, 0), QAbstractItemView::PositionAtTop);
+    });
+}
+
+int FileTableView::nameSection() const
+{
+    return FileTableModel::sectionOf(FileListColumn::name);
+}
+
+QRect FileTableView::nameCellRect(int row) const
+{
+    return visualRect(m_model->index(row, nameSection()));
+}
+
+bool FileTableView::isOverNameText(QPoint point, int row) const
+{
+    if (row < 0 || row >= m_model->items().size() || isColumnHidden(nameSection()))
+        return false;
+    const QRect cell = nameCellRect(row);
+    const double start = cell.left() + 24;
+    if (point.x() < start)
+        return false;
+    const double width =
+        std::ceil(QFontMetricsF(cellFont()).horizontalAdvance(m_model->items().at(row).name));
+    return point.x() <= std::min<double>(cell.right() + 1, start + width + 8);
+}
+
+bool FileTableView::isEmptyRowArea(QPoint point, int row) const
+{
+    const QRect cell = nameCellRect(row);
+    const double width =
+        std::ceil(QFontMetricsF(cellFont()).horizontalAdvance(m_model->items().at(row).name));
+    if (!(point.x() > cell.left() + 24 + width + 8))
+        return false;
+    int lastRight = -1;
+    for (int section = 0; section < m_model->columnCount(); ++section) {
+        if (!isColumnHidden(section))
+            lastRight = std::max(lastRight, columnViewportPosition(section) + columnWidth(section));
+    }
+    if (lastRight < 0)
+        lastRight = viewport()->width();
+    return point.x() < cell.right() + 1 || point.x() >= lastRight;
+}
+
+void FileTableView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QTableView::mousePressEvent(event);
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    const int row = rowAt(point.y());
+    if (row < 0 || isColumnHidden(nameSection())) {
+        QTableView::mousePressEvent(event);
+        return;
+    }
+    const QRect cell = nameCellRect(row);
+    const FileItem& item = m_model->items().at(row);
+    if (QRect(cell.right() + 1 - 30, cell.top(), 30, cell.height()).contains(point)
+        && item.isCloudOnly() && m_callbacks.onCloudBadgeClick
+        && m_callbacks.onCloudBadgeClick(item))
+        return;
+    if (isEmptyRowArea(point, row)) {
+        setFocus(Qt::MouseFocusReason);
+        m_marqueeStart = point;
+        m_marqueeMoved = false;
+        m_marqueeToggles = event->modifiers() & Qt::ControlModifier;
+        m_marqueeBase.clear();
+        if (m_marqueeToggles) {
+            for (const QModelIndex& index : selectionModel()->selectedRows())
+                m_marqueeBase.insert(index.row());
+        } else {
+            clearSelection();
+        }
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void FileTableView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_marqueeStart) {
+        QTableView::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    m_marqueeMoved = true;
+    m_marqueeRect = QRect(*m_marqueeStart, point).normalized();
+    QSet<int> rows = m_marqueeBase;
+    const int first = std::max(0, rowAt(m_marqueeRect.top()) < 0 ? 0 : rowAt(m_marqueeRect.top()));
+    for (int row = first; row < m_model->rowCount(); ++row) {
+        const int top = rowViewportPosition(row);
+        if (top > m_marqueeRect.bottom())
+            break;
+        if (top + rowHeight(row) > m_marqueeRect.top())
+            rows.insert(row);
+    }
+    QItemSelection selection;
+    for (int row : rows)
+        selection.select(m_model->index(row, 0), m_model->index(row, m_model->columnCount() - 1));
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    viewport()->update();
+}
+
+void FileTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_marqueeStart) {
+        QTableView::mouseReleaseEvent(event);
+        return;
+    }
+    if (!m_marqueeMoved) {
+        const int row = rowAt(m_marqueeStart->y());
+        if (row >= 0) {
+            const QItemSelection whole(m_model->index(row, 0),
+                                       m_model->index(row, m_model->columnCount() - 1));
+            if (m_marqueeToggles)
+                selectionModel()->select(whole, QItemSelectionModel::Toggle);
+            else
+                selectionModel()->select(whole, QItemSelectionModel::ClearAndSelect);
+        }
+    }
+    m_marqueeStart.reset();
+    m_marqueeRect = QRect();
+    viewport()->update();
+}
+
+void FileTableView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const int row = rowAt(event->position().toPoint().y());
+    if (event->button() == Qt::LeftButton && row >= 0 && row < m_model->items().size()
+        && m_callbacks.onActivate)
+        m_callbacks.onActivate(m_model->items().at(row));
+}
+
+void FileTableView::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (m_callbacks.onQuickLook)
+            m_callbacks.onQuickLook();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_callbacks.onReturnKey)
+            m_callbacks.onReturnKey();
+        return;
+    default:
+        QTableView::keyPressEvent(event);
+    }
+}
+
+void FileTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const int row = rowAt(event->pos().y());
+    if (row >= 0) {
+        if (!selectionModel()->isRowSelected(row, {}))
+            selectRow(row);
+    } else {
+        clearSelection();
+    }
+    if (!m_callbacks.contextMenuProvider)
+        return;
+    if (QMenu* menu = m_callbacks.contextMenuProvider()) {
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+    }
+}
+
+void FileTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    if (m_inputs.autoSizeNameColumn)
+        fitNameColumn();
+}
+
+void FileTableView::startDrag(Qt::DropActions)
+{
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    QList<QUrl> urls;
+    for (int row : rows) {
+        if (row >= 0 && row < m_model->items().size())
+            urls.append(m_model->items().at(row).url);
+    }
+    if (urls.isEmpty())
+        return;
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
+}
+
+std::optional<QUrl> FileTableView::springFolder(int row) const
+{
+    const FileItem& item = m_model->items().at(row);
+    if (!item.isDirectory && item.isAlias && item.resolvedAliasTargetPath)
+        return QUrl::fromLocalFile(*item.resolvedAliasTargetPath);
+    return item.url;
+}
+
+FileTableView::DropTarget FileTableView::dropTargetAt(QPoint point,
+                                                      const QList<QUrl>& dragged) const
+{
+    const int row = rowAt(point.y());
+    if (row >= 0 && row < m_model->items().size()) {
+        const FileItem& item = m_model->items().at(row);
+        const bool folderLike =
+            item.isDirectory || (item.isAlias && item.aliasTargetIsDirectory.value_or(false));
+        if (folderLike && isOverNameText(point, row))
+            return {row, containsPath(dragged, item.url)};
+    }
+    return {-1, containsPath(dragged, m_inputs.currentFolder)};
+}
+
+void FileTableView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (fileUrls(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void FileTableView::dragMoveEvent(QDragMoveEvent* event)
+{
+    const QList<QUrl> dragged = fileUrls(event->mimeData());
+    const DropTarget target = dropTargetAt(event->position().toPoint(), dragged);
+    if (m_callbacks.onSpringHover)
+        m_callbacks.onSpringHover(target.row >= 0 && !target.refused ? springFolder(target.row)
+                                                                     : std::nullopt);
+    if (dragged.isEmpty() || target.refused) {
+        m_dropRow = -2;
+        viewport()->update();
+        event->ignore();
+        return;
+    }
+    m_dropRow = target.row;
+    viewport()->update();
+    event->setDropAction(event->possibleActions() & Qt::MoveAction ? Qt::MoveAction
+                                                                   : Qt::CopyAction);
+    event->accept();
+}
+
+void FileTableView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    m_dropRow = -2;
+    viewport()->update();
+    if (m_callbacks.onSpringEnd)
+        m_callbacks.onSpringEnd();
+    QTableView::dragLeaveEvent(event);
+}
+
+void FileTableView::dropEvent(QDropEvent* event)
+{
+    if (m_callbacks.onSpringEnd)
+        m_callbacks.onSpringEnd();
+    const QList<QUrl> dragged = fileUrls(event->mimeData());
+    const DropTarget target = dropTargetAt(event->position().toPoint(), dragged);
+    m_dropRow = -2;
+    viewport()->update();
+    if (dragged.isEmpty() || target.refused) {
+        event->ignore();
+        return;
+    }
+    QUrl destination = m_inputs.currentFolder;
+    if (target.row >= 0) {
+        const FileItem& item = m_model->items().at(target.row);
+        destination = item.isDirectory ? item.url
+                                       : (item.resolvedAliasTargetPath
+                                              ? QUrl::fromLocalFile(*item.resolvedAliasTargetPath)
+                                              : item.url);
+    }
+    const bool allowsMove = event->possibleActions() & Qt::MoveAction;
+    event->setDropAction(allowsMove ? Qt::MoveAction : Qt::CopyAction);
+    event->accept();
+    if (m_callbacks.onDrop)
+        m_callbacks.onDrop(dragged, destination, allowsMove);
+}
+
+void FileTableView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    if (m_marqueeRect.isNull() && m_dropRow == -2)
+        return;
+    QPainter painter(viewport());
+    QColor accent = palette().color(QPalette::Highlight);
+    if (!m_marqueeRect.isNull()) {
+        QColor fill = accent;
+        fill.setAlphaF(0.18);
+        QColor stroke = accent;
+        stroke.setAlphaF(0.6);
+        painter.fillRect(m_marqueeRect, fill);
+        painter.setPen(QPen(stroke, 1));
+        painter.drawRect(QRectF(m_marqueeRect).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    if (m_dropRow != -2) {
+        painter.setPen(QPen(accent, 2));
+        const QRect area = m_dropRow >= 0 ? QRect(0, rowViewportPosition(m_dropRow),
+                                                  viewport()->width(), rowHeight(m_dropRow))
+                                          : viewport()->rect();
+        painter.drawRect(area.adjusted(1, 1, -1, -1));
+    }
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "Domain/Models/FileItem.h"
+#include "Domain/Models/FileListColumn.h"
+#include "Domain/Models/FileListSortDescriptor.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QTableView>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class FileTableDelegate;
+class FileTableHeaderView;
+class FileTableModel;
+class QMenu;
+
+// The list presentation's table of a local folder: one row per item, the eight columns in the
+// panel's order, widths and visibility, the panel's colours and font. The owner calls apply()
+// with the current state whenever it changes; the table changes only what differs, so applying
+// never reports the user's actions back (selection, sort, column moves and widths flow both
+// ways without loops).
+//
+// Mouse and keys: a press on the free part of a row starts a marquee (Ctrl adds to the
+// selection); the trailing 30 points of a name cell are a cloud item's download badge; Space asks
+// for Quick Look and Return for a rename; a right click selects the row under it unless it is
+// already selected. Dragging rows carries their file URLs; drops go into the folder row under the
+// name or into the current folder.
+class FileTableView : public QTableView {
+    Q_OBJECT
+public:
+    struct RevealRequest {
+        QUrl url;
+        int token = 0;
+    };
+
+    struct Inputs {
+        QList<FileItem> items;
+        QSet<QUrl> selection;
+        FileListSortDescriptor sortDescriptor;
+        FileListColumnSet visibleColumns = FileListColumns::defaultVisible();
+        QList<FileListColumn> columnOrder;
+        QHash<FileListColumn, double> columnWidths;
+        int rowHeight = 27;
+        QUrl currentFolder = QUrl::fromLocalFile(QStringLiteral("/"));
+        std::optional<QUrl> renamingItemID;
+        QString renameDraft;
+        std::optional<RevealRequest> revealRequest;
+        std::optional<QColor> background;
+        std::optional<QColor> zebra;
+        std::optional<QColor> foreground;
+        bool autoSizeNameColumn = true;
+        double nameColumnFontSize = 13;
+        QString fontFamily;
+    };
+
+    struct Callbacks {
+        std::function<void(const FileItem&)> onActivate;
+        std::function<void(const QSet<QUrl>&)> onSelectionChange;
+        std::function<void(const FileListSortDescriptor&)> onSortChange;
+        std::function<void(const QList<FileListColumn>&)> onColumnOrderChange;
+        std::function<void(const QHash<FileListColumn, double>&)> onColumnWidthChange;
+        std::function<void(FileListColumn)> onHideColumn;
+        std::function<void()> onReturnKey;
+        std::function<void()> onQuickLook;
+        // A click on a cloud-only item's badge; true when it was handled.
+        std::function<bool(const FileItem&)> onCloudBadgeClick;
+        std::function<QMenu*()> contextMenuProvider;
+        // Dropped file URLs, the destination folder and whether the source allows moving.
+        std::function<void(const QList<QUrl>&, const QUrl&, bool sourceAllowsMove)> onDrop;
+        std::function<void(const std::optional<QUrl>&)> onSpringHover;
+        std::function<void()> onSpringEnd;
+        std::function<void(const QString&)> onRenameDraftChange;
+        std::function<void()> onRenameCommit;
+        std::function<void()> onRenameCancel;
+    };
+
+    FileTableView(const Inputs& inputs, Callbacks callbacks, QWidget* parent = nullptr);
+    ~FileTableView() override;
+
+    void apply(const Inputs& inputs);
+
+    FileTableModel& tableModel() const { return *m_model; }
+    FileTableHeaderView& headerView() const { return *m_header; }
+    QFont cellFont() const;
+
+    // Whether `point` (viewport coordinates) lies over the name text of `row`'s name cell.
+    bool isOverNameText(QPoint point, int row) const;
+    // Whether a press at `point` on `row` lies on the free part of the row: after the name text
+    // in the name cell, or right of the last column.
+    bool isEmptyRowArea(QPoint point, int row) const;
+    // The visible column order, hidden columns included.
+    QList<FileListColumn> columnOrder() const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct DropTarget {
+        int row = -1; // -1: the current folder
+        bool refused = false;
+    };
+
+    void createColumns(const Inputs& inputs);
+    void applySelection(const QSet<QUrl>& selection);
+    void applySort(const FileListSortDescriptor& sort);
+    void applyVisibility(const FileListColumnSet& visible);
+    void applyColumnOrder(const QList<FileListColumn>& desired);
+    void applyColumnWidths();
+    void fitNameColumn();
+    void autoFitColumn(FileListColumn column);
+    void applyColors(const Inputs& inputs);
+    void applyRename(const Inputs& inputs);
+    void applyReveal(const Inputs& inputs);
+    void reportSelection();
+    DropTarget dropTargetAt(QPoint point, const QList<QUrl>& dragged) const;
+    std::optional<QUrl> springFolder(int row) const;
+    int nameSection() const;
+    QRect nameCellRect(int row) const;
+
+    FileTableModel* m_model = nullptr;
+    FileTableDelegate* m_delegate = nullptr;
+    FileTableHeaderView* m_header = nullptr;
+    Callbacks m_callbacks;
+    Inputs m_inputs;
+    QHash<FileListColumn, double> m_savedWidths;
+    bool m_applyingSelection = false;
+    bool m_applyingOrder = false;
+    bool m_applyingWidth = false;
+    bool m_applyingSort = false;
+    std::optional<QUrl> m_lastRenamingItemID;
+    int m_lastRevealToken = 0;
+    bool m_lastAutoSizeNameColumn = true;
+    // The marquee: start point and the selection it adds to.
+    std::optional<QPoint> m_marqueeStart;
+    QRect m_marqueeRect;
+    QSet<int> m_marqueeBase;
+    bool m_marqueeMoved = false;
+    bool m_marqueeToggles = false;
+    int m_dropRow = -2; // -2: no drop highlight
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Domain/Support/AppError.h"
+
+#include <QString>
+
+// A failed compression ("Tessaplume.Zip") or expansion ("Tessaplume.Unzip"). The code stands
+// where an archiver's exit status would: the system error number when there is one, else 1.
+// Any thread.
+class ArchiveError : public AppError {
+public:
+    enum class Domain { zip, unzip };
+
+    ArchiveError(Domain domain, int code, QString detail);
+
+    Domain domain() const { return m_domain; }
+    // "Tessaplume.Zip" or "Tessaplume.Unzip".
+    QString domainName() const;
+    int code() const { return m_code; }
+    // What went wrong, for the log; may name paths from the archive.
+    const QString& detail() const { return m_detail; }
+
+    // The domain name; the texts below have no key of their own.
+    QString localizationKey() const override;
+    // "zip exit status <code>" or "ditto -xk exit status <code>".
+    QString description() const override;
+
+private:
+    Domain m_domain;
+    int m_code;
+    QString m_detail;
+};

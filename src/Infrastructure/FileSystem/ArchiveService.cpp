@@ -1,0 +1,369 @@
+#include "Infrastructure/FileSystem/ArchiveService.h"
+
+#include "Domain/Support/Localization.h"
+#include "Infrastructure/FileSystem/ArchiveError.h"
+#include "Infrastructure/Platform/FileStatus.h"
+#include "Infrastructure/Platform/NoReplaceRename.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <QtConcurrent>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kLastNumberedName = 999;
+
+using ArchivePtr = std::unique_ptr<struct archive, int (*)(struct archive*)>;
+using EntryPtr = std::unique_ptr<struct archive_entry, void (*)(struct archive_entry*)>;
+
+EntryPtr newEntry()
+{
+    return EntryPtr(archive_entry_new(), archive_entry_free);
+}
+
+QString standardised(const QUrl& url)
+{
+    return QDir::cleanPath(url.toLocalFile());
+}
+
+QStringList components(const QString& path)
+{
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+[[noreturn]] void fail(ArchiveError::Domain domain, struct archive* archive, const QString& what)
+{
+    const int code = archive && archive_errno(archive) > 0 ? archive_errno(archive) : 1;
+    const QString reason = archive && archive_error_string(archive)
+                               ? QString::fromUtf8(archive_error_string(archive))
+                               : QString();
+    throw ArchiveError(domain, code,
+                       reason.isEmpty() ? what : what + QStringLiteral(": ") + reason);
+}
+
+[[noreturn]] void failZip(struct archive* archive, const QString& what)
+{
+    fail(ArchiveError::Domain::zip, archive, what);
+}
+
+[[noreturn]] void failUnzip(struct archive* archive, const QString& what)
+{
+    fail(ArchiveError::Domain::unzip, archive, what);
+}
+
+QString temporaryBeside(const QString& folder)
+{
+    return QDir(folder).filePath(QLatin1Char('.')
+                                 + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+                                 + QStringLiteral(".tptmp"));
+}
+
+void writeFileData(struct archive* zip, const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        throw ArchiveError(ArchiveError::Domain::zip, errno, QStringLiteral("cannot read ") + path);
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw ArchiveError(ArchiveError::Domain::zip, error,
+                               QStringLiteral("cannot read ") + path);
+        }
+        if (count == 0)
+            break;
+        if (archive_write_data(zip, buffer, size_t(count)) < 0) {
+            ::close(fd);
+            failZip(zip, QStringLiteral("cannot write ") + path);
+        }
+    }
+    ::close(fd);
+}
+
+QByteArray readLinkTarget(const QString& path)
+{
+    QByteArray raw(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), raw.data(), raw.size());
+    raw.truncate(length < 0 ? 0 : length);
+    return QFile::decodeName(raw).toUtf8();
+}
+
+// The name without its last extension; a hidden name without another dot keeps its dot.
+QString stemOf(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot <= 0 ? name : name.left(dot);
+}
+
+// Adds the item at `path` under `name` and, for a folder, everything inside it. Symbolic links
+// are stored as links, so a link to a folder cannot pull in a tree from elsewhere or loop.
+void addItem(struct archive* zip, const QString& path, const QString& name)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        throw ArchiveError(ArchiveError::Domain::zip, errno, QStringLiteral("cannot read ") + path);
+    EntryPtr entry = newEntry();
+    archive_entry_copy_stat(entry.get(), &info);
+    archive_entry_set_uid(entry.get(), 0);
+    archive_entry_set_gid(entry.get(), 0);
+    archive_entry_set_pathname_utf8(entry.get(), name.toUtf8().constData());
+    if (S_ISLNK(info.st_mode)) {
+        archive_entry_set_size(entry.get(), 0);
+        archive_entry_set_symlink_utf8(entry.get(), readLinkTarget(path).constData());
+    } else if (S_ISDIR(info.st_mode)) {
+        archive_entry_set_size(entry.get(), 0);
+    } else if (!S_ISREG(info.st_mode)) {
+        return;
+    }
+    if (archive_write_header(zip, entry.get()) < ARCHIVE_WARN)
+        failZip(zip, QStringLiteral("cannot add ") + name);
+    if (S_ISREG(info.st_mode))
+        writeFileData(zip, path);
+    if (S_ISDIR(info.st_mode)) {
+        const QStringList children = QDir(path).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString& child : children)
+            addItem(zip, QDir(path).filePath(child), name + QLatin1Char('/') + child);
+    }
+}
+
+QUrl compressNow(const QList<QUrl>& sources, const QUrl& folder)
+{
+    const QString base = sources.size() == 1
+                             ? stemOf(QFileInfo(standardised(sources.first())).fileName())
+                             : L10n::text("filelist.compress.archive_name");
+    const QString folderPath = standardised(folder);
+    QStringList paths;
+    for (const QUrl& source : sources)
+        paths << standardised(source);
+    const QString workingDir = ArchiveService::commonAncestorDirectory(sources)
+                                   .value_or(QUrl::fromLocalFile(folderPath))
+                                   .toLocalFile();
+
+    const QString temporary = temporaryBeside(folderPath);
+    auto discard = [&] { QFile::remove(temporary); };
+    try {
+        ArchivePtr zip(archive_write_new(), archive_write_free);
+        if (archive_write_set_format_zip(zip.get()) != ARCHIVE_OK
+            || archive_write_open_filename(zip.get(), QFile::encodeName(temporary).constData())
+                   != ARCHIVE_OK)
+            failZip(zip.get(), QStringLiteral("cannot create the archive"));
+        for (const QString& path : paths) {
+            // An absolute name is stored without its leading "/".
+            const QString name = ArchiveService::relativePath(QUrl::fromLocalFile(path),
+                                                              QUrl::fromLocalFile(workingDir))
+                                     .value_or(path.mid(1));
+            addItem(zip.get(), path, name);
+        }
+        if (archive_write_close(zip.get()) != ARCHIVE_OK)
+            failZip(zip.get(), QStringLiteral("cannot finish the archive"));
+    } catch (...) {
+        discard();
+        throw;
+    }
+
+    const std::optional<QUrl> output =
+        ArchiveService::uniqueDestinationURL(folder, base, QStringLiteral("zip"));
+    if (!output) {
+        discard();
+        throw ArchiveError(ArchiveError::Domain::zip, EEXIST,
+                           QStringLiteral("no free archive name for ") + base);
+    }
+    if (const int error = NoReplaceRename::rename(temporary, output->toLocalFile())) {
+        discard();
+        throw ArchiveError(ArchiveError::Domain::zip, error,
+                           QStringLiteral("cannot name the archive ") + output->toLocalFile());
+    }
+    return *output;
+}
+
+// An entry name that stays inside the expansion folder: relative, no "..", not empty.
+bool isSafeEntryName(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')))
+        return false;
+    for (const QString& component : name.split(QRegularExpression(QStringLiteral("[/\\\\]")))) {
+        if (component == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
+QString entryName(struct archive_entry* entry, bool hardlink)
+{
+    const char* utf8 =
+        hardlink ? archive_entry_hardlink_utf8(entry) : archive_entry_pathname_utf8(entry);
+    if (utf8)
+        return QString::fromUtf8(utf8);
+    const char* raw = hardlink ? archive_entry_hardlink(entry) : archive_entry_pathname(entry);
+    return raw ? QFile::decodeName(raw) : QString();
+}
+
+void extractInto(const QString& archivePath, const QString& destination)
+{
+    ArchivePtr zip(archive_read_new(), archive_read_free);
+    archive_read_support_format_zip(zip.get());
+    if (archive_read_open_filename(zip.get(), QFile::encodeName(archivePath).constData(), 1 << 16)
+        != ARCHIVE_OK)
+        failUnzip(zip.get(), QStringLiteral("cannot open ") + archivePath);
+    ArchivePtr disk(archive_write_disk_new(), archive_write_free);
+    archive_write_disk_set_options(disk.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM
+                                                   | ARCHIVE_EXTRACT_SECURE_SYMLINKS
+                                                   | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+    // Entries are written under the folder's absolute path, so absolute entry names are refused
+    // by name below instead of by the library; the resolved path keeps the library's check for
+    // links from tripping over a linked ancestor of the folder itself.
+    const QString prefix = QFileInfo(destination).canonicalFilePath() + QLatin1Char('/');
+    struct archive_entry* entry = nullptr;
+    int status = ARCHIVE_OK;
+    while ((status = archive_read_next_header(zip.get(), &entry)) == ARCHIVE_OK) {
+        const QString name = entryName(entry, false);
+        if (!isSafeEntryName(name))
+            throw ArchiveError(ArchiveError::Domain::unzip, EPERM,
+                               QStringLiteral("refused entry outside the folder: ") + name);
+        archive_entry_set_pathname_utf8(entry, (prefix + name).toUtf8().constData());
+        if (archive_entry_hardlink(entry)) {
+            const QString target = entryName(entry, true);
+            if (!isSafeEntryName(target))
+                throw ArchiveError(ArchiveError::Domain::unzip, EPERM,
+                                   QStringLiteral("refused link outside the folder: ") + target);
+            archive_entry_set_hardlink_utf8(entry, (prefix + target).toUtf8().constData());
+        }
+        // Only the user's own permission bits; never set-id bits from an archive.
+        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
+        if (archive_write_header(disk.get(), entry) < ARCHIVE_WARN)
+            failUnzip(disk.get(), QStringLiteral("cannot write ") + name);
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        int dataStatus = ARCHIVE_OK;
+        while ((dataStatus = archive_read_data_block(zip.get(), &block, &size, &offset))
+               == ARCHIVE_OK) {
+            if (archive_write_data_block(disk.get(), block, size, offset) < ARCHIVE_OK)
+                failUnzip(disk.get(), QStringLiteral("cannot write ") + name);
+        }
+        if (dataStatus != ARCHIVE_EOF)
+            failUnzip(zip.get(), QStringLiteral("cannot read ") + name);
+        if (archive_write_finish_entry(disk.get()) < ARCHIVE_WARN)
+            failUnzip(disk.get(), QStringLiteral("cannot write ") + name);
+    }
+    if (status != ARCHIVE_EOF)
+        failUnzip(zip.get(), QStringLiteral("damaged archive ") + archivePath);
+    if (archive_write_close(disk.get()) != ARCHIVE_OK)
+        failUnzip(disk.get(), QStringLiteral("cannot finish ") + destination);
+}
+
+QUrl expandNow(const QUrl& archive)
+{
+    const QString archivePath = standardised(archive);
+    const QFileInfo info(archivePath);
+    const QString parent = info.path();
+    const QString stem = stemOf(info.fileName());
+    // The folder is made here, exclusively: a name taken meanwhile moves on to the next one,
+    // and nothing that existed before is ever written into.
+    for (int n = 1; n <= kLastNumberedName; ++n) {
+        const QString name = n == 1 ? stem : stem + QLatin1Char(' ') + QString::number(n);
+        const QString destination = QDir(parent).filePath(name);
+        if (::mkdir(QFile::encodeName(destination).constData(), 0755) != 0) {
+            if (errno == EEXIST)
+                continue;
+            throw ArchiveError(ArchiveError::Domain::unzip, errno,
+                               QStringLiteral("cannot create ") + destination);
+        }
+        try {
+            extractInto(archivePath, destination);
+        } catch (...) {
+            QDir(destination).removeRecursively();
+            throw;
+        }
+        return QUrl::fromLocalFile(destination);
+    }
+    throw ArchiveError(ArchiveError::Domain::unzip, EEXIST,
+                       QStringLiteral("no free folder name for ") + stem);
+}
+
+template <typename Work> QFuture<QUrl> runOnPool(Work work)
+{
+    return QtConcurrent::run([work](QPromise<QUrl>& promise) {
+        try {
+            promise.addResult(work());
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+    });
+}
+
+} // namespace
+
+namespace ArchiveService {
+
+QFuture<QUrl> compress(const QList<QUrl>& sources, const QUrl& folder)
+{
+    return runOnPool([sources, folder] { return compressNow(sources, folder); });
+}
+
+QFuture<QUrl> expand(const QUrl& archive)
+{
+    return runOnPool([archive] { return expandNow(archive); });
+}
+
+std::optional<QUrl> commonAncestorDirectory(const QList<QUrl>& urls)
+{
+    if (urls.isEmpty())
+        return std::nullopt;
+    QStringList common = components(QFileInfo(standardised(urls.first())).path());
+    for (qsizetype i = 1; i < urls.size(); ++i) {
+        const QStringList other = components(QFileInfo(standardised(urls[i])).path());
+        qsizetype shared = 0;
+        while (shared < common.size() && shared < other.size() && common[shared] == other[shared])
+            ++shared;
+        common = common.mid(0, shared);
+    }
+    // The path components of "/a" are "/" and "a": one component below the root is enough.
+    if (common.size() + 1 < 2)
+        return std::nullopt;
+    return QUrl::fromLocalFile(QLatin1Char('/') + common.join(QLatin1Char('/')));
+}
+
+std::optional<QString> relativePath(const QUrl& url, const QUrl& base)
+{
+    const QStringList path = components(standardised(url));
+    const QStringList basePath = components(standardised(base));
+    if (path.size() <= basePath.size() || path.mid(0, basePath.size()) != basePath)
+        return std::nullopt;
+    return path.mid(basePath.size()).join(QLatin1Char('/'));
+}
+
+std::optional<QUrl> uniqueDestinationURL(const QUrl& folder, const QString& baseName,
+                                         const std::optional<QString>& ext)
+{
+    const QString suffix = ext ? QLatin1Char('.') + *ext : QString();
+    const QDir dir(folder.toLocalFile());
+    for (int n = 1; n <= kLastNumberedName; ++n) {
+        const QString name =
+            (n == 1 ? baseName : baseName + QLatin1Char(' ') + QString::number(n)) + suffix;
+        if (!FileStatus::exists(dir.filePath(name)))
+            return QUrl::fromLocalFile(dir.filePath(name));
+    }
+    return std::nullopt;
+}
+
+} // namespace ArchiveService

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// ZIP archives of a panel: packs items into a new archive in the panel's folder and expands an
+// archive into a new folder beside it, in-process (no external program). Neither ever writes
+// into, replaces or removes an existing item: the archive is written under a hidden temporary
+// name and moved into place without replacing; the expansion folder is created exclusively and
+// removed, with only what the expansion wrote, when it fails. Entries that would land outside
+// that folder (absolute names, "..", writing through a symbolic link) fail the expansion.
+//
+// Every call runs on the shared pool (several may run at once) and fails its future with an
+// ArchiveError.
+namespace ArchiveService {
+
+// Packs `sources` into "<base>.zip" (or "<base> <n>.zip") in `folder`; the base is the one
+// source's name without extension, or the localised "filelist.compress.archive_name" for
+// several. Entries are named relative to the sources' deepest common folder. Gives the archive.
+QFuture<QUrl> compress(const QList<QUrl>& sources, const QUrl& folder);
+
+// Expands `archive` into a new folder "<stem>" (or "<stem> <n>") beside it. Gives the folder.
+QFuture<QUrl> expand(const QUrl& archive);
+
+// The deepest folder that holds every URL's parent; none below two path components ("/").
+std::optional<QUrl> commonAncestorDirectory(const QList<QUrl>& urls);
+
+// The path of `url` below `base`, joined with "/"; none when it does not lie below it.
+std::optional<QString> relativePath(const QUrl& url, const QUrl& base);
+
+// `baseName` + suffix, else `baseName` + " " + n + suffix for n = 2 … 999, whichever is free
+// first; none when all are taken. The suffix is "." + `ext` when given.
+std::optional<QUrl> uniqueDestinationURL(const QUrl& folder, const QString& baseName,
+                                         const std::optional<QString>& ext);
+
+} // namespace ArchiveService

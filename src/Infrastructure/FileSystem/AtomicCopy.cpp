@@ -1,0 +1,232 @@
+#include "Infrastructure/FileSystem/AtomicCopy.h"
+
+#include "Domain/Models/FileTransferError.h"
+#include "Infrastructure/Platform/FileStatus.h"
+#include "Infrastructure/Platform/NoReplaceRename.h"
+#include "Infrastructure/Platform/PosixError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void copyFileContents(const QString& source, const QString& target, const struct stat& info)
+{
+    const int in =
+        ::open(FileStatus::encoded(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        throw PosixError::fromErrno();
+    const int out = ::open(FileStatus::encoded(target).constData(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        throw PosixError{error};
+    }
+    auto fail = [&](int error) {
+        ::close(in);
+        ::close(out);
+        throw PosixError{error};
+    };
+#if defined(__linux__)
+    bool useCopyRange = true;
+#endif
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t done = -1;
+#if defined(__linux__)
+        if (useCopyRange) {
+            done = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+            if (done < 0
+                && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                useCopyRange = false;
+                continue;
+            }
+            if (done < 0)
+                fail(errno);
+            if (done == 0)
+                break;
+            continue;
+        }
+#endif
+        done = ::read(in, buffer, sizeof buffer);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno);
+        }
+        if (done == 0)
+            break;
+        for (ssize_t written = 0; written < done;) {
+            const ssize_t step = ::write(out, buffer + written, size_t(done - written));
+            if (step < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(errno);
+            }
+            written += step;
+        }
+    }
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    ::futimens(out, times);
+    ::fchmod(out, info.st_mode & 07777);
+    if (::close(out) != 0) {
+        const int error = errno;
+        ::close(in);
+        throw PosixError{error};
+    }
+    ::close(in);
+}
+
+// Copies the tree at `source` to the new path `target`, one counter step per item, stopping
+// before the next item once the job is cancelled. Symbolic links are copied as links.
+void copyTree(const QString& source, const QString& target, const TransferCancellation& cancel,
+              TransferProgressCounter& counter)
+{
+    if (cancel.flag())
+        return;
+    counter.add();
+    const auto info = FileStatus::of(source);
+    if (!info)
+        throw PosixError::fromErrno();
+    if (S_ISLNK(info->st_mode)) {
+        QByteArray raw(PATH_MAX, '\0');
+        const ssize_t length =
+            ::readlink(FileStatus::encoded(source).constData(), raw.data(), raw.size());
+        if (length < 0)
+            throw PosixError::fromErrno();
+        raw.truncate(length);
+        if (::symlink(raw.constData(), FileStatus::encoded(target).constData()) != 0)
+            throw PosixError::fromErrno();
+        return;
+    }
+    if (S_ISDIR(info->st_mode)) {
+        if (::mkdir(FileStatus::encoded(target).constData(), 0700) != 0)
+            throw PosixError::fromErrno();
+        const QStringList children = QDir(source).entryList(QDir::AllEntries | QDir::Hidden
+                                                            | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& name : children)
+            copyTree(QDir(source).filePath(name), QDir(target).filePath(name), cancel, counter);
+        ::chmod(FileStatus::encoded(target).constData(), info->st_mode & 07777);
+        return;
+    }
+    if (!S_ISREG(info->st_mode))
+        throw PosixError{ENOTSUP};
+    copyFileContents(source, target, *info);
+}
+
+} // namespace
+
+namespace AtomicCopy {
+
+QString temporaryPathBeside(const QString& target)
+{
+    return QFileInfo(target).dir().filePath(
+        QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+        + QStringLiteral(".tptmp"));
+}
+
+void sweepTempFiles(const QString& folder)
+{
+    const QStringList leftovers = QDir(folder).entryList({QStringLiteral(".*.tptmp")},
+                                                         QDir::AllEntries | QDir::Hidden
+                                                             | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : leftovers) {
+        const QString path = QDir(folder).filePath(name);
+        const auto info = FileStatus::of(path);
+        if (info && S_ISDIR(info->st_mode))
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    }
+}
+
+void removeItem(const QString& path)
+{
+    const auto info = FileStatus::of(path);
+    if (!info)
+        return;
+    if (S_ISDIR(info->st_mode)) {
+        if (!QDir(path).removeRecursively())
+            throw PosixError{EACCES};
+    } else if (::unlink(FileStatus::encoded(path).constData()) != 0) {
+        throw PosixError::fromErrno();
+    }
+}
+
+// Puts `replacement` where `target` stands: a file or link replaces atomically; a folder is
+// swapped in and the old one removed afterwards, so the target never goes missing.
+void replaceItem(const QString& replacement, const QString& target)
+{
+    const QByteArray from = FileStatus::encoded(replacement);
+    const QByteArray to = FileStatus::encoded(target);
+    const auto targetInfo = FileStatus::of(target);
+    if (!targetInfo) {
+        if (const int error = NoReplaceRename::rename(replacement, target))
+            throw PosixError{error};
+        return;
+    }
+#if defined(__linux__)
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+        removeItem(replacement);
+        return;
+    }
+#endif
+    if (!S_ISDIR(targetInfo->st_mode)) {
+        if (::rename(from.constData(), to.constData()) != 0)
+            throw PosixError::fromErrno();
+        return;
+    }
+    const QString aside = temporaryPathBeside(target);
+    if (::rename(to.constData(), FileStatus::encoded(aside).constData()) != 0)
+        throw PosixError::fromErrno();
+    if (::rename(from.constData(), to.constData()) != 0) {
+        const int error = errno;
+        ::rename(FileStatus::encoded(aside).constData(), to.constData());
+        throw PosixError{error};
+    }
+    removeItem(aside);
+}
+
+void copy(const QString& source, const QString& target, bool replacingExisting,
+          const TransferCancellation& cancel, TransferProgressCounter& counter)
+{
+    const QString temporary = temporaryPathBeside(target);
+    auto discardTemporary = [&] {
+        try {
+            removeItem(temporary);
+        } catch (const PosixError&) {
+        }
+    };
+    try {
+        copyTree(source, temporary, cancel, counter);
+    } catch (...) {
+        discardTemporary();
+        throw;
+    }
+    if (cancel.flag()) {
+        discardTemporary();
+        throw FileTransferError::cancelled();
+    }
+    try {
+        if (replacingExisting) {
+            replaceItem(temporary, target);
+        } else if (const int error = NoReplaceRename::rename(temporary, target)) {
+            throw PosixError{error};
+        }
+    } catch (...) {
+        discardTemporary();
+        throw;
+    }
+}
+
+} // namespace AtomicCopy

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <sys/stat.h>
+
+// The file system's view of one path, without Qt's caches. Any thread.
+namespace FileStatus {
+
+// The path in the file system's encoding.
+QByteArray encoded(const QString& path);
+
+// The item itself; a symbolic link is described, not followed.
+std::optional<struct stat> of(const QString& path);
+// What the path leads to, through symbolic links.
+std::optional<struct stat> followed(const QString& path);
+
+// Something stands at the path, a dangling symbolic link included.
+bool exists(const QString& path);
+
+// The same file-system object (device and inode).
+bool sameObject(const struct stat& a, const struct stat& b);
+
+} // namespace FileStatus

@@ -1,0 +1,136 @@
+#include "Infrastructure/Platform/SingleInstance.h"
+
+#include "Infrastructure/Platform/AppFolders.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray confirmation = "ok\n";
+
+// The peer's user id, checked on the connection itself rather than trusted from the message.
+bool peerIsCurrentUser(QLocalSocket* socket)
+{
+    const int fd = static_cast<int>(socket->socketDescriptor());
+    if (fd < 0)
+        return false;
+#if defined(SO_PEERCRED)
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    return credentials.uid == ::getuid();
+#else
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (::getpeereid(fd, &uid, &gid) != 0)
+        return false;
+    return uid == ::getuid();
+#endif
+}
+
+QByteArray encode(const QStringList& arguments)
+{
+    return QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact)
+           + '\n';
+}
+
+} // namespace
+
+QString SingleInstance::defaultSocketPath()
+{
+    return AppFolders::privateTemporary() + QStringLiteral("/instance-%1.sock").arg(::getuid());
+}
+
+SingleInstance::SingleInstance(QString socketPath, QObject* parent)
+    : QObject(parent)
+    , m_socketPath(std::move(socketPath))
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+SingleInstance::Claim SingleInstance::claim(const QStringList& arguments,
+                                            std::chrono::milliseconds timeout)
+{
+    // Two starts at once must not both find the socket dead and both remove and re-create it.
+    QLockFile lock(m_socketPath + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(static_cast<int>(timeout.count())))
+        return Claim::handOverFailed;
+    QLocalSocket socket;
+    socket.connectToServer(m_socketPath);
+    if (socket.waitForConnected(static_cast<int>(timeout.count()))) {
+        lock.unlock();
+        return handOver(socket, arguments, timeout);
+    }
+    return listen() ? Claim::primary : Claim::handOverFailed;
+}
+
+SingleInstance::Claim SingleInstance::handOver(QLocalSocket& socket, const QStringList& arguments,
+                                               std::chrono::milliseconds timeout)
+{
+    const int waitMs = static_cast<int>(timeout.count());
+    socket.write(encode(arguments));
+    if (!socket.waitForBytesWritten(waitMs))
+        return Claim::handOverFailed;
+    QByteArray answer;
+    while (!answer.contains('\n') && socket.waitForReadyRead(waitMs))
+        answer += socket.readAll();
+    return answer == confirmation ? Claim::handedOver : Claim::handOverFailed;
+}
+
+bool SingleInstance::listen()
+{
+    // Nobody answered, so a socket file left here belongs to an instance that died.
+    QLocalServer::removeServer(m_socketPath);
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_socketPath)) {
+        m_server.reset();
+        return false;
+    }
+    connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = m_server->nextPendingConnection())
+            serve(socket);
+    });
+    return true;
+}
+
+void SingleInstance::serve(QLocalSocket* socket)
+{
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (!peerIsCurrentUser(socket)) {
+        socket->abort();
+        return;
+    }
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        if (socket->bytesAvailable() > maxMessageBytes) {
+            socket->abort();
+            return;
+        }
+        if (!socket->canReadLine())
+            return;
+        const QByteArray line = socket->readLine(maxMessageBytes);
+        const QJsonDocument document = QJsonDocument::fromJson(line);
+        if (!document.isArray()) {
+            socket->abort();
+            return;
+        }
+        QStringList arguments;
+        for (const QJsonValue& value : document.array())
+            arguments.append(value.toString());
+        socket->write(confirmation);
+        socket->disconnectFromServer();
+        emit argumentsReceived(arguments);
+    });
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+// Keeps the app to one process per user. The first process listens on a local socket in the
+// user's private runtime folder; a later start hands its arguments to it and exits. Only
+// connections from the same user are served. Main thread only.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    enum class Claim {
+        primary,       // no other instance: this one now serves hand-overs
+        handedOver,    // another instance took the arguments; this process should exit
+        handOverFailed // another instance holds the socket but did not confirm in time
+    };
+
+    // The socket of the current user: "<private runtime folder>/instance-<uid>.sock".
+    static QString defaultSocketPath();
+
+    explicit SingleInstance(QString socketPath = defaultSocketPath(), QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Becomes the primary instance or hands `arguments` to the running one. Blocks for at most
+    // `timeout` while talking to another instance.
+    Claim claim(const QStringList& arguments,
+                std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+
+    // Largest hand-over accepted, in bytes.
+    static constexpr qint64 maxMessageBytes = 256 * 1024;
+
+signals:
+    // Arguments handed over by a later start, in its order.
+    void argumentsReceived(const QStringList& arguments);
+
+private:
+    Claim handOver(QLocalSocket& socket, const QStringList& arguments,
+                   std::chrono::milliseconds timeout);
+    bool listen();
+    void serve(QLocalSocket* socket);
+
+    QString m_socketPath;
+    std::unique_ptr<QLocalServer> m_server;
+};

@@ -1,0 +1,179 @@
+#include "Features/FileList/ViewModels/FileTableColumns.h"
+#include "Features/FileList/ViewModels/FileTableModel.h"
+#include "Features/FileList/Views/FileTableHeaderView.h"
+#include "Features/FileList/Views/FileTableView.h"
+
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+FileItem item(const QString& name, bool isDirectory = false)
+{
+    FileItem result;
+    result.url = QUrl::fromLocalFile(QStringLiteral("/data/") + name);
+    result.name = name;
+    result.isDirectory = isDirectory;
+    if (!isDirectory)
+        result.size = 1200;
+    result.contentType =
+        isDirectory ? QStringLiteral("inode/directory") : QStringLiteral("text/plain");
+    return result;
+}
+
+struct Recorder {
+    QList<QSet<QUrl>> selections;
+    QList<FileListSortDescriptor> sorts;
+    QList<QString> activated;
+    QList<std::pair<QList<QUrl>, QUrl>> drops;
+    QList<bool> dropMoves;
+    int quickLooks = 0, returns = 0;
+
+    FileTableView::Callbacks callbacks()
+    {
+        FileTableView::Callbacks c;
+        c.onSelectionChange = [this](const QSet<QUrl>& s) { selections.append(s); };
+        c.onSortChange = [this](const FileListSortDescriptor& d) { sorts.append(d); };
+        c.onActivate = [this](const FileItem& i) { activated.append(i.name); };
+        c.onQuickLook = [this] { ++quickLooks; };
+        c.onReturnKey = [this] { ++returns; };
+        c.onDrop = [this](const QList<QUrl>& urls, const QUrl& to, bool move) {
+            drops.append({urls, to});
+            dropMoves.append(move);
+        };
+        return c;
+    }
+};
+
+class FileTableViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        inputs.items = {item("Alpha", true), item("b.txt"), item("c.txt")};
+        inputs.currentFolder = QUrl::fromLocalFile("/data");
+        view = std::make_unique<FileTableView>(inputs, recorder.callbacks());
+        view->resize(900, 300);
+        view->show();
+        QTest::qWait(5);
+    }
+
+    QPoint nameTextPoint(int row) const
+    {
+        const QRect cell = view->visualRect(view->tableModel().index(row, 0));
+        return QPoint(cell.left() + 30, cell.center().y());
+    }
+
+    FileTableView::Inputs inputs;
+    Recorder recorder;
+    std::unique_ptr<FileTableView> view;
+};
+
+} // namespace
+
+TEST(FileTableModel, ReloadRefreshesOnlyRowsWhoseShownFieldsChanged)
+{
+    FileTableModel model;
+    model.setItems({item("a.txt"), item("b.txt")});
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    QList<FileItem> reloaded{item("a.txt"), item("b.txt")};
+    reloaded[1].contentType = QStringLiteral("application/pdf"); // equal by FileItem's rule
+    reloaded[1].creationDate = QDateTime::currentDateTimeUtc();
+    model.setItems(reloaded);
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.first().at(0).toModelIndex().row(), 1);
+    EXPECT_EQ(model.items().at(1).contentType, QStringLiteral("application/pdf"));
+
+    model.setItems({item("b.txt")});
+    EXPECT_EQ(resets.count(), 1);
+}
+
+TEST(FileTableColumns, FittingRules)
+{
+    QList<FileItem> items{item("a"), item("b"), item("c")};
+    items[0].tagColorIndices = {1};
+    items[1].tagColorIndices = {1, 2, 3, 4};
+    EXPECT_DOUBLE_EQ(FileTableColumns::maxContentWidth(FileListColumn::tags, items, QFont()), 33.6);
+    items[2].tagColorIndices = {1, 2, 3, 4, 5};
+    EXPECT_DOUBLE_EQ(FileTableColumns::maxContentWidth(FileListColumn::tags, items, QFont()), 61.6);
+    EXPECT_EQ(FileTableColumns::autoNameColumnWidth({}, QFont(), 800), 120);
+    QList<FileItem> longName{item(QString(300, u'W'))};
+    EXPECT_EQ(FileTableColumns::autoNameColumnWidth(longName, QFont(), 600), 580);
+    EXPECT_EQ(FileTableColumns::autoNameColumnWidth(longName, QFont(), 50), 600);
+}
+
+TEST_F(FileTableViewTest, SelectionFlowsBothWaysWithoutEchoes)
+{
+    inputs.selection = {inputs.items.at(1).url, QUrl::fromLocalFile("/elsewhere")};
+    view->apply(inputs);
+    EXPECT_TRUE(view->selectionModel()->isRowSelected(1, {}));
+    EXPECT_TRUE(recorder.selections.isEmpty()) << "applying must not report back";
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, nameTextPoint(2));
+    ASSERT_EQ(recorder.selections.size(), 1);
+    EXPECT_EQ(recorder.selections.last(), QSet<QUrl>({inputs.items.at(2).url}));
+}
+
+TEST_F(FileTableViewTest, HeaderClicksFlipOrChooseTheSort)
+{
+    FileTableHeaderView& header = view->headerView();
+    auto click = [&](FileListColumn column) {
+        const int logical = FileTableModel::sectionOf(column);
+        QTest::mouseClick(
+            header.viewport(), Qt::LeftButton, {},
+            QPoint(header.sectionViewportPosition(logical) + 10, header.height() / 2));
+    };
+    click(FileListColumn::name);
+    click(FileListColumn::size);
+    ASSERT_EQ(recorder.sorts.size(), 2);
+    EXPECT_EQ(recorder.sorts.at(0), (FileListSortDescriptor{FileListColumn::name, false}));
+    EXPECT_EQ(recorder.sorts.at(1), (FileListSortDescriptor{FileListColumn::size, true}));
+}
+
+TEST_F(FileTableViewTest, KeysDoubleClicksAndMarquee)
+{
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, nameTextPoint(0));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(30, 280));
+    EXPECT_EQ(recorder.activated, QList<QString>({"Alpha"}));
+    QTest::keyClick(view.get(), Qt::Key_Space);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(recorder.quickLooks, 1);
+    EXPECT_EQ(recorder.returns, 1);
+
+    // A press right of a short name starts a marquee; dragging it over rows selects them.
+    const QRect first = view->visualRect(view->tableModel().index(0, 0));
+    const QPoint start(first.right() - 6, first.center().y());
+    EXPECT_TRUE(view->isEmptyRowArea(start, 0));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(view->viewport(), start + QPoint(-5, view->rowHeight(0) * 2));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {},
+                        start + QPoint(-5, view->rowHeight(0) * 2));
+    EXPECT_EQ(view->selectionModel()->selectedRows().size(), 3);
+}
+
+TEST_F(FileTableViewTest, DropsGoIntoTheFolderUnderTheNameOrTheCurrentFolder)
+{
+    auto drop = [&](QPoint at, Qt::DropActions actions, const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &enter);
+        QDragMoveEvent move(at, actions, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &move);
+        QDropEvent dropEvent(at, actions, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &dropEvent);
+    };
+    const QUrl outside = QUrl::fromLocalFile("/other/x.txt");
+    drop(nameTextPoint(0), Qt::CopyAction | Qt::MoveAction, {outside});
+    drop(nameTextPoint(1), Qt::CopyAction, {outside});
+    drop(nameTextPoint(0), Qt::MoveAction, {inputs.items.at(0).url}); // a folder onto itself
+    ASSERT_EQ(recorder.drops.size(), 2);
+    EXPECT_EQ(recorder.drops.at(0).second, inputs.items.at(0).url);
+    EXPECT_TRUE(recorder.dropMoves.at(0));
+    EXPECT_EQ(recorder.drops.at(1).second, inputs.currentFolder);
+    EXPECT_FALSE(recorder.dropMoves.at(1)) << "a copy-only source is never moved";
+}

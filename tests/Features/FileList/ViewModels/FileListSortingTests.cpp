@@ -1,0 +1,222 @@
+#include "ControlledFileSystemRepository.h"
+#include "FileListTestItems.h"
+
+#include "Domain/Models/FolderViewPreference.h"
+#include "Domain/Support/StandardNameOrder.h"
+#include "Features/FileList/ViewModels/FileListSortOrder.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+namespace {
+
+using namespace FileListTestItems;
+
+FileItem dated(const QString& name, std::optional<int> day)
+{
+    FileItem file = item(name, false, 1);
+    if (day)
+        file.modificationDate = QDateTime(QDate(2024, 1, *day), QTime(12, 0), QTimeZone::utc());
+    return file;
+}
+
+const QList<FileItem> mixedListing{
+    item("big", false, 100),   folder("beta"),           item("nosize"),
+    item("b-same", false, 50), item("small", false, 10), item("a-same", false, 50),
+    folder("Alpha"),
+};
+
+TEST(FileListSortOrder, OrdersFoldersFirstThenTheColumnThenNameAscending)
+{
+    struct Case {
+        const char* label;
+        QList<FileItem> items;
+        FileListSortDescriptor descriptor;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"size ascending",
+         mixedListing,
+         {FileListColumn::size, true},
+         {"Alpha", "beta", "small", "a-same", "b-same", "big", "nosize"}},
+        {"size descending",
+         mixedListing,
+         {FileListColumn::size, false},
+         {"Alpha", "beta", "nosize", "big", "a-same", "b-same", "small"}},
+        {"name descending",
+         mixedListing,
+         {FileListColumn::name, false},
+         {"beta", "Alpha", "small", "nosize", "big", "b-same", "a-same"}},
+        {"digits by value",
+         {item("file10"), item("file2"), item("File1")},
+         {FileListColumn::name, true},
+         {"File1", "file2", "file10"}},
+        {"dates, absent last ascending",
+         {dated("undated", std::nullopt), dated("late", 20), dated("early", 2)},
+         {FileListColumn::modified, true},
+         {"early", "late", "undated"}},
+        {"dates, absent first descending",
+         {dated("early", 2), dated("undated", std::nullopt), dated("late", 20)},
+         {FileListColumn::modified, false},
+         {"undated", "late", "early"}},
+    };
+    for (const Case& testCase : cases) {
+        const FileListSortOrder order(testCase.descriptor);
+        EXPECT_EQ(namesOf(order.sorted(testCase.items)), testCase.expected) << testCase.label;
+        // The one-pair predicate agrees with the keyed sort.
+        const QList<FileItem> sorted = order.sorted(testCase.items);
+        for (qsizetype index = 1; index < sorted.size(); ++index)
+            EXPECT_FALSE(order.precedes(sorted[index], sorted[index - 1]))
+                << testCase.label << " at " << index;
+    }
+}
+
+TEST(FileListSortOrder, ItemsTheOrderCannotTellApartKeepTheirOrder)
+{
+    QList<FileItem> twins{item("Same", false, 5), item("same", false, 5)};
+    twins[0].url = QUrl::fromLocalFile("/f/one/Same");
+    twins[1].url = QUrl::fromLocalFile("/f/two/same");
+    const QList<FileItem> sorted = FileListSortOrder({FileListColumn::size, false}).sorted(twins);
+    EXPECT_EQ(sorted[0].url, twins[0].url);
+    EXPECT_EQ(sorted[1].url, twins[1].url);
+}
+
+TEST(FileListSortOrder, KindAndTagsSortByTheirTexts)
+{
+    FileItem text = item("a.txt");
+    text.contentType = QStringLiteral("text/plain");
+    FileItem image = item("b.png");
+    image.contentType = QStringLiteral("image/png");
+    FileItem untyped = item("c");
+    const QList<FileItem> byKind =
+        FileListSortOrder({FileListColumn::kind, true}).sorted({text, untyped, image});
+    QStringList kinds;
+    for (const FileItem& file : byKind)
+        kinds << FileListSortOrder::kindText(file);
+    QStringList expected = kinds;
+    std::sort(expected.begin(), expected.end(),
+              [collator = makeStandardNameCollator()](const QString& a, const QString& b) {
+                  return collator.compare(a, b) < 0;
+              });
+    EXPECT_EQ(kinds, expected);
+    EXPECT_TRUE(kinds.contains("File"));
+
+    FileItem red = item("red");
+    red.tagNames = {"Red", "Work"};
+    FileItem blue = item("blue");
+    blue.tagNames = {"Blue"};
+    EXPECT_EQ(
+        namesOf(FileListSortOrder({FileListColumn::tags, true}).sorted({red, item("none"), blue})),
+        (QStringList{"none", "blue", "red"}));
+}
+
+// Records what the model stores, and answers lookups with one prepared row.
+class RecordingPreferences final : public ViewPreferenceRepositoryProtocol {
+public:
+    FolderViewPreference* preference(const QUrl& folder) override
+    {
+        lookups << folder;
+        return row.get();
+    }
+    void set(FileListViewMode, const QUrl&) override {}
+    void set(double, const QUrl&) override {}
+    void set(const FileListColumnSet& columns, const QUrl& folder) override
+    {
+        storedColumns << std::pair{columns, folder};
+    }
+    void set(const FileListSortDescriptor& descriptor, const QUrl& folder) override
+    {
+        storedSorts << std::pair{descriptor, folder};
+    }
+
+    std::unique_ptr<FolderViewPreference> row;
+    QList<QUrl> lookups;
+    QList<std::pair<FileListColumnSet, QUrl>> storedColumns;
+    QList<std::pair<FileListSortDescriptor, QUrl>> storedSorts;
+};
+
+class FileListViewModelSortingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_model.setItems(mixedListing);
+        m_model.setPreferenceRepository(m_preferences.get());
+    }
+
+    const QUrl m_folder = QUrl::fromLocalFile("/f");
+    FileListViewModel m_model{m_folder, std::make_shared<ControlledFileSystemRepository>()};
+    std::unique_ptr<RecordingPreferences> m_preferences = std::make_unique<RecordingPreferences>();
+};
+
+TEST_F(FileListViewModelSortingTest, ChoosingTheSortColumnAgainReversesItAndIsRemembered)
+{
+    QSignalSpy descriptorChanged(&m_model, &FileListViewModel::sortDescriptorChanged);
+    m_model.setSort(FileListColumn::size);
+    EXPECT_EQ(namesOf(m_model.items()),
+              (QStringList{"Alpha", "beta", "small", "a-same", "b-same", "big", "nosize"}));
+    m_model.setSort(FileListColumn::size);
+    EXPECT_EQ(m_model.sortDescriptor(), (FileListSortDescriptor{FileListColumn::size, false}));
+    EXPECT_EQ(namesOf(m_model.items()).mid(2, 2), (QStringList{"nosize", "big"}));
+    m_model.setSort(FileListColumn::name);
+    EXPECT_EQ(m_model.sortDescriptor(), (FileListSortDescriptor{FileListColumn::name, true}));
+    EXPECT_EQ(descriptorChanged.count(), 3);
+
+    ASSERT_EQ(m_preferences->storedSorts.size(), 3);
+    EXPECT_EQ(m_preferences->storedSorts[1],
+              (std::pair{FileListSortDescriptor{FileListColumn::size, false}, m_folder}));
+}
+
+TEST_F(FileListViewModelSortingTest, WithoutAPreferenceStoreSortingStillWorks)
+{
+    m_preferences.reset();
+    EXPECT_EQ(m_model.preferenceRepository(), nullptr);
+    m_model.applySortDescriptor({FileListColumn::name, false});
+    EXPECT_EQ(namesOf(m_model.items()).constFirst(), "beta");
+    m_model.toggleColumn(FileListColumn::tags);
+    EXPECT_TRUE(m_model.visibleColumns().contains(FileListColumn::tags));
+}
+
+TEST_F(FileListViewModelSortingTest, TogglingColumnsKeepsTheNameColumnAndDoesNotResort)
+{
+    const QList<FileItem> before = m_model.items();
+    m_model.toggleColumn(FileListColumn::name);
+    EXPECT_EQ(m_model.visibleColumns(), FileListColumns::defaultVisible());
+    EXPECT_TRUE(m_preferences->storedColumns.isEmpty());
+
+    m_model.toggleColumn(FileListColumn::size);
+    m_model.toggleColumn(FileListColumn::created);
+    const FileListColumnSet expected{FileListColumn::name, FileListColumn::modified,
+                                     FileListColumn::kind, FileListColumn::created};
+    EXPECT_EQ(m_model.visibleColumns(), expected);
+    ASSERT_EQ(m_preferences->storedColumns.size(), 2);
+    EXPECT_EQ(m_preferences->storedColumns[1], (std::pair{expected, m_folder}));
+    EXPECT_EQ(m_model.items(), before);
+}
+
+TEST_F(FileListViewModelSortingTest, AStoredPreferenceAppliesColumnsAndSortWithoutResorting)
+{
+    EXPECT_EQ(m_model.loadPreference(), std::nullopt);
+    EXPECT_EQ(m_model.sortDescriptor(), (FileListSortDescriptor{}));
+
+    m_preferences->row = std::make_unique<FolderViewPreference>("/f", FileListViewMode::icon, 96);
+    m_preferences->row->setSortColumnRaw("size");
+    m_preferences->row->setSortAscending(false);
+    m_preferences->row->setVisibleColumnsRaw("tags");
+    const QList<FileItem> before = m_model.items();
+
+    const auto preference = m_model.loadPreference();
+
+    ASSERT_TRUE(preference.has_value());
+    EXPECT_EQ(preference->first, FileListViewMode::icon);
+    EXPECT_EQ(preference->second, 96.0);
+    EXPECT_EQ(m_model.sortDescriptor(), (FileListSortDescriptor{FileListColumn::size, false}));
+    EXPECT_EQ(m_model.visibleColumns(),
+              (FileListColumnSet{FileListColumn::name, FileListColumn::tags}));
+    EXPECT_EQ(m_model.items(), before);
+    EXPECT_TRUE(m_preferences->storedSorts.isEmpty());
+    EXPECT_EQ(m_preferences->lookups.constLast(), m_folder);
+}
+
+} // namespace

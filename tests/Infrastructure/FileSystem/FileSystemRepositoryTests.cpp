@@ -1,0 +1,248 @@
+#include "Domain/Models/FileSystemError.h"
+#include "Infrastructure/FileSystem/FileSystemRepository.h"
+#include "Infrastructure/Platform/AppFolders.h"
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+using TestSupport::writeFile;
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList namesOf(const QList<FileItem>& items)
+{
+    QStringList names;
+    for (const FileItem& item : items)
+        names << item.name;
+    names.sort();
+    return names;
+}
+
+// The case of the FileSystemError a future fails with; fails the test for anything else.
+template <typename Result> FileSystemError::Case failureOf(QFuture<Result> future)
+{
+    try {
+        future.waitForFinished();
+        ADD_FAILURE() << "the operation succeeded";
+    } catch (const FileSystemError& error) {
+        return error.errorCase();
+    }
+    return FileSystemError::Case::other;
+}
+
+class FileSystemRepositoryTest : public ::testing::Test {
+protected:
+    QUrl url(const QString& relative) const { return QUrl::fromLocalFile(path(relative)); }
+    QString path(const QString& relative) const { return m_dir->path() + u'/' + relative; }
+
+    std::unique_ptr<QTemporaryDir> m_dir = TestSupport::makeScratchDir();
+    FileSystemRepository m_repository{FreedesktopTrash(path(QStringLiteral("trash")))};
+};
+
+TEST_F(FileSystemRepositoryTest, ListsTheDirectChildrenOnly)
+{
+    QDir().mkpath(path("folder/sub/deeper"));
+    writeFile(path("folder/a.txt"), "abc");
+    writeFile(path("folder/sub/inner.txt"));
+
+    const QList<FileItem> items = m_repository.contents(url("folder"), false).result();
+
+    EXPECT_EQ(namesOf(items), (QStringList{"a.txt", "sub"}));
+    const auto file = std::find_if(items.begin(), items.end(),
+                                   [](const FileItem& item) { return item.name == "a.txt"; });
+    ASSERT_NE(file, items.end());
+    EXPECT_EQ(file->size, 3);
+    EXPECT_EQ(file->url, url("folder/a.txt"));
+    EXPECT_TRUE(m_repository.contents(url("folder/sub/deeper"), true).result().isEmpty());
+}
+
+TEST_F(FileSystemRepositoryTest, ListingAFileOrAMissingFolderFails)
+{
+    writeFile(path("plain.txt"));
+    EXPECT_EQ(failureOf(m_repository.contents(url("plain.txt"), false)),
+              FileSystemError::Case::notAFolder);
+    EXPECT_EQ(failureOf(m_repository.contents(url("missing"), false)),
+              FileSystemError::Case::notFound);
+}
+
+TEST_F(FileSystemRepositoryTest, HiddenItemsAreDotFilesAndTheNamesTheFolderListsAsHidden)
+{
+    writeFile(path("folder/.profile"));
+    writeFile(path("folder/shown.txt"));
+    writeFile(path("folder/listed.txt"));
+    writeFile(path("folder/.hidden"), "listed.txt\n\nnot-there\n");
+
+    EXPECT_EQ(namesOf(m_repository.contents(url("folder"), false).result()),
+              QStringList{"shown.txt"});
+    EXPECT_EQ(namesOf(m_repository.contents(url("folder"), true).result()),
+              (QStringList{".hidden", ".profile", "listed.txt", "shown.txt"}));
+}
+
+TEST_F(FileSystemRepositoryTest, ALargeFolderListsEveryChildOnce)
+{
+    QStringList expected;
+    for (int index = 0; index < 1500; ++index) {
+        const QString name = QStringLiteral("file-%1").arg(index, 4, 10, QLatin1Char('0'));
+        QFile file(path("big/" + name));
+        QDir().mkpath(path("big"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        expected << name;
+    }
+    EXPECT_EQ(namesOf(m_repository.contents(url("big"), false).result()), expected);
+}
+
+TEST_F(FileSystemRepositoryTest, EveryItemCarriesTheCloudFlagOfTheListedFolder)
+{
+    AppFolders::setRealHomeOverride(path("home"));
+    const QString container = "home/Library/Mobile Documents/docs";
+    writeFile(path(container + "/note.txt"));
+    QDir().mkpath(path(container + "/Drafts"));
+    writeFile(path("home/local.txt"));
+
+    const QList<FileItem> cloud = m_repository.contents(url(container), false).result();
+    const QList<FileItem> local = m_repository.contents(url("home"), false).result();
+    AppFolders::setRealHomeOverride(QString());
+
+    ASSERT_EQ(cloud.size(), 2);
+    for (const FileItem& item : cloud)
+        EXPECT_TRUE(item.isUbiquitous) << item.name.toStdString();
+    for (const FileItem& item : local)
+        EXPECT_FALSE(item.isUbiquitous) << item.name.toStdString();
+}
+
+TEST_F(FileSystemRepositoryTest, CreatesFoldersAndEmptyFilesWithoutReplacingAnything)
+{
+    m_repository.createDirectory(url("new")).waitForFinished();
+    EXPECT_TRUE(QFileInfo(path("new")).isDir());
+    EXPECT_EQ(failureOf(m_repository.createDirectory(url("new"))),
+              FileSystemError::Case::alreadyExists);
+    EXPECT_EQ(failureOf(m_repository.createDirectory(url("missing/child"))),
+              FileSystemError::Case::notFound);
+    EXPECT_FALSE(QFileInfo::exists(path("missing")));
+
+    m_repository.createFile(url("new/empty.txt")).waitForFinished();
+    EXPECT_EQ(QFileInfo(path("new/empty.txt")).size(), 0);
+    writeFile(path("kept.txt"), "contents");
+    EXPECT_EQ(failureOf(m_repository.createFile(url("kept.txt"))),
+              FileSystemError::Case::alreadyExists);
+    EXPECT_EQ(readAll(path("kept.txt")), "contents");
+}
+
+TEST_F(FileSystemRepositoryTest, RenameReturnsTheNewURL)
+{
+    writeFile(path("old.txt"), "x");
+    EXPECT_EQ(m_repository.rename(url("old.txt"), " new name.txt").result(), url(" new name.txt"));
+    EXPECT_EQ(readAll(path(" new name.txt")), "x");
+    EXPECT_FALSE(QFileInfo::exists(path("old.txt")));
+}
+
+TEST_F(FileSystemRepositoryTest, RenameRefusesNamesThatLeaveTheFolderAndNeverReplaces)
+{
+    writeFile(path("folder/item.txt"), "item");
+    writeFile(path("folder/other.txt"), "other");
+    writeFile(path("outside.txt"), "outside");
+    struct Case {
+        QString name;
+        FileSystemError::Case expected;
+    };
+    const Case cases[] = {
+        {"", FileSystemError::Case::invalidName},
+        {".", FileSystemError::Case::invalidName},
+        {"..", FileSystemError::Case::invalidName},
+        {"../outside.txt", FileSystemError::Case::invalidName},
+        {"sub/item.txt", FileSystemError::Case::invalidName},
+        {QStringLiteral("a") + QChar(u'\0') + "b", FileSystemError::Case::invalidName},
+        {"other.txt", FileSystemError::Case::alreadyExists},
+    };
+    for (const Case& testCase : cases) {
+        EXPECT_EQ(failureOf(m_repository.rename(url("folder/item.txt"), testCase.name)),
+                  testCase.expected)
+            << testCase.name.toStdString();
+    }
+    EXPECT_EQ(readAll(path("folder/item.txt")), "item");
+    EXPECT_EQ(readAll(path("folder/other.txt")), "other");
+    EXPECT_EQ(readAll(path("outside.txt")), "outside");
+}
+
+TEST_F(FileSystemRepositoryTest, MoveFailsWhenTheDestinationExists)
+{
+    writeFile(path("a.txt"), "a");
+    writeFile(path("b.txt"), "b");
+    EXPECT_EQ(failureOf(m_repository.move(url("a.txt"), url("b.txt"))),
+              FileSystemError::Case::alreadyExists);
+    EXPECT_EQ(readAll(path("a.txt")), "a");
+    EXPECT_EQ(readAll(path("b.txt")), "b");
+
+    QDir().mkpath(path("folder"));
+    m_repository.move(url("a.txt"), url("folder/a.txt")).waitForFinished();
+    EXPECT_EQ(readAll(path("folder/a.txt")), "a");
+}
+
+TEST_F(FileSystemRepositoryTest, RemoveDeletesAFolderTreeWithoutFollowingLinks)
+{
+    writeFile(path("keep/precious.txt"), "precious");
+    writeFile(path("doomed/a/b/c.txt"));
+    writeFile(path("doomed/.dot"));
+    ASSERT_TRUE(QFile::link(path("keep"), path("doomed/a/link-to-keep")));
+
+    m_repository.removeItem(url("doomed")).waitForFinished();
+
+    EXPECT_FALSE(QFileInfo::exists(path("doomed")));
+    EXPECT_EQ(readAll(path("keep/precious.txt")), "precious");
+    EXPECT_EQ(failureOf(m_repository.removeItem(url("doomed"))), FileSystemError::Case::notFound);
+}
+
+TEST_F(FileSystemRepositoryTest, TrashedItemsComeBackWithAMove)
+{
+    writeFile(path("folder/report.txt"), "report");
+
+    const std::optional<QUrl> trashed = m_repository.moveToTrash(url("folder/report.txt")).result();
+
+    ASSERT_TRUE(trashed.has_value());
+    EXPECT_FALSE(QFileInfo::exists(path("folder/report.txt")));
+    EXPECT_EQ(readAll(trashed->toLocalFile()), "report");
+    EXPECT_TRUE(QFileInfo::exists(path("trash/info/report.txt.trashinfo")));
+
+    m_repository.move(*trashed, url("folder/report.txt")).waitForFinished();
+    EXPECT_EQ(readAll(path("folder/report.txt")), "report");
+    EXPECT_FALSE(QFileInfo::exists(path("trash/info/report.txt.trashinfo")));
+}
+
+TEST_F(FileSystemRepositoryTest, CopiesFilesAndLinksButNeverOverwrites)
+{
+    writeFile(path("source.txt"), "source");
+    writeFile(path("taken.txt"), "taken");
+    ASSERT_TRUE(QFile::link("source.txt", path("link")));
+
+    m_repository.copy(url("source.txt"), url("copy.txt")).waitForFinished();
+    m_repository.copy(url("link"), url("link-copy")).waitForFinished();
+
+    EXPECT_EQ(readAll(path("copy.txt")), "source");
+    EXPECT_EQ(QFileInfo(path("link-copy")).symLinkTarget(), path("source.txt"));
+    EXPECT_EQ(failureOf(m_repository.copy(url("source.txt"), url("taken.txt"))),
+              FileSystemError::Case::alreadyExists);
+    EXPECT_EQ(readAll(path("taken.txt")), "taken");
+}
+
+TEST_F(FileSystemRepositoryTest, CreatesSymbolicLinks)
+{
+    QDir().mkpath(path("target"));
+    m_repository.createSymbolicLink(url("link"), url("target")).waitForFinished();
+    EXPECT_EQ(QFileInfo(path("link")).symLinkTarget(), path("target"));
+    EXPECT_EQ(failureOf(m_repository.createSymbolicLink(url("link"), url("target"))),
+              FileSystemError::Case::alreadyExists);
+}
+
+} // namespace

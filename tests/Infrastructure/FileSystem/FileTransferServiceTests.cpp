@@ -1,0 +1,251 @@
+#include "Domain/Models/FileTransferError.h"
+#include "Domain/Models/FileTransferProgress.h"
+#include "Infrastructure/FileSystem/FileTransferService.h"
+#include "Support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <sys/stat.h>
+
+namespace {
+
+QUrl url(const QString& path)
+{
+    return QUrl::fromLocalFile(path);
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+dev_t deviceOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_dev : 0;
+}
+
+// A scratch tree, one engine, and a run helper that keeps the main loop turning so progress
+// updates land.
+class FileTransferServiceTest : public ::testing::Test {
+protected:
+    FileTransferServiceTest()
+        : m_scratch(TestSupport::makeScratchDir())
+        , m_root(m_scratch->path())
+    {
+    }
+
+    QString path(const QString& relative) const { return m_root.filePath(relative); }
+    void write(const QString& relative, const QByteArray& data = "x")
+    {
+        TestSupport::writeFile(path(relative), data);
+    }
+
+    QFuture<FileTransferOutcome> start(QList<QString> sources, const QString& destination,
+                                       FileTransferOperation operation,
+                                       FileTransferService::ConflictHandler onConflict = {})
+    {
+        FileTransferRequest request{{}, url(path(destination)), operation};
+        for (const QString& source : sources)
+            request.sources << url(source.startsWith('/') ? source : path(source));
+        if (!onConflict) {
+            onConflict = [this](const QUrl& target) {
+                asked << target.fileName();
+                return FileTransferResolution{FileTransferConflictPolicy::keepBoth, false};
+            };
+        }
+        return engine.execute(request, &progress, onConflict);
+    }
+
+    FileTransferOutcome run(QList<QString> sources, const QString& destination,
+                            FileTransferOperation operation,
+                            FileTransferService::ConflictHandler onConflict = {})
+    {
+        QFuture<FileTransferOutcome> future =
+            start(std::move(sources), destination, operation, std::move(onConflict));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
+        QCoreApplication::processEvents();
+        return future.result();
+    }
+
+    std::optional<FileTransferError::Case>
+    rejection(QList<QString> sources, const QString& destination, FileTransferOperation operation)
+    {
+        QFuture<FileTransferOutcome> future = start(std::move(sources), destination, operation);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
+        try {
+            future.result();
+        } catch (const FileTransferError& error) {
+            return error.errorCase();
+        }
+        return std::nullopt;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_scratch;
+    QDir m_root;
+    FileTransferService engine;
+    FileTransferProgress progress;
+    QStringList asked;
+};
+
+} // namespace
+
+TEST_F(FileTransferServiceTest, InventsCopyAndKeepBothNames)
+{
+    write("Report.pdf");
+    write("Report copy.pdf");
+    QDir().mkpath(path("Photos"));
+    write("archive.tar.gz");
+    const QUrl folder = url(path(""));
+    using S = FileTransferService;
+    EXPECT_EQ(S::uniqueCopyDestination(folder, "Report.pdf"), url(path("Report copy 2.pdf")));
+    EXPECT_EQ(S::uniqueCopyDestination(folder, "Report.pdf", {path("Report copy 2.pdf")}),
+              url(path("Report copy 3.pdf")));
+    EXPECT_EQ(S::uniqueCopyDestination(folder, "Photos"), url(path("Photos copy")));
+    EXPECT_EQ(S::uniqueCopyDestination(folder, "archive.tar.gz"), url(path("archive.tar copy.gz")));
+    EXPECT_EQ(S::uniqueDestination(folder, "Report.pdf"), url(path("Report (2).pdf")));
+    write("Report (2).pdf");
+    EXPECT_EQ(S::uniqueDestination(folder, "Report.pdf"), url(path("Report (3).pdf")));
+    EXPECT_EQ(S::uniqueDestination(folder, "Photos"), url(path("Photos (2)")));
+}
+
+TEST_F(FileTransferServiceTest, RejectsTransfersIntoThemselvesAndMovesOntoTheirOwnPlace)
+{
+    write("b/file");
+    QDir().mkpath(path("bc"));
+    QDir().mkpath(path("b/sub"));
+    QFile::link(path("b"), path("alias-of-b"));
+    using Op = FileTransferOperation;
+    using Case = FileTransferError::Case;
+    EXPECT_EQ(rejection({"b"}, "b", Op::copy), Case::cannotMoveIntoSelfOrDescendant);
+    EXPECT_EQ(rejection({"b"}, "b/sub", Op::move), Case::cannotMoveIntoSelfOrDescendant);
+    EXPECT_EQ(rejection({"b"}, "alias-of-b/sub", Op::copy), Case::cannotMoveIntoSelfOrDescendant);
+    EXPECT_EQ(rejection({"b/file"}, "b", Op::move), Case::sameLocation);
+    EXPECT_EQ(rejection({"b/file"}, "alias-of-b", Op::move), Case::sameLocation);
+    EXPECT_FALSE(progress.isPreparing());
+    EXPECT_EQ(progress.total(), 0);
+
+    const FileTransferOutcome intoSibling = run({"b"}, "bc", Op::copy);
+    ASSERT_EQ(intoSibling.succeeded.size(), 1);
+    EXPECT_EQ(contents(path("bc/b/file")), "x");
+    const FileTransferOutcome duplicate = run({"b/file", "b/file"}, "b", Op::copy);
+    EXPECT_TRUE(asked.isEmpty());
+    ASSERT_EQ(duplicate.succeeded.size(), 2);
+    EXPECT_EQ(duplicate.succeeded[0].destination, url(path("b/file copy")));
+    EXPECT_EQ(duplicate.succeeded[1].destination, url(path("b/file copy 2")));
+}
+
+TEST_F(FileTransferServiceTest, CopiesATreeAtomicallyAndCountsEveryItem)
+{
+    write("src/tree/a.txt", "alpha");
+    write("src/tree/deep/b.txt", "beta");
+    write("src/tree/.hidden", "h");
+    QFile::link("a.txt", path("src/tree/link"));
+    ::chmod(QFile::encodeName(path("src/tree/a.txt")).constData(), 0640);
+    write("dest/.0000-LEFTOVER.tptmp", "stale");
+
+    const FileTransferOutcome outcome = run({"src/tree"}, "dest", FileTransferOperation::copy);
+    ASSERT_EQ(outcome.succeeded.size(), 1);
+    EXPECT_EQ(outcome.succeeded[0],
+              (TransferredItem{url(path("src/tree")), url(path("dest/tree")), false}));
+    EXPECT_EQ(contents(path("dest/tree/a.txt")), "alpha");
+    EXPECT_EQ(contents(path("dest/tree/deep/b.txt")), "beta");
+    EXPECT_EQ(contents(path("dest/tree/.hidden")), "h");
+    EXPECT_EQ(QFileInfo(path("dest/tree/link")).symLinkTarget(), path("dest/tree/a.txt"));
+    EXPECT_EQ(QFileInfo(path("dest/tree/a.txt")).permissions() & QFile::ReadGroup,
+              QFile::ReadGroup);
+    EXPECT_TRUE(
+        QDir(path("dest")).entryList({"*.tptmp"}, QDir::Hidden | QDir::AllEntries).isEmpty());
+    // The folder, its five entries.
+    EXPECT_EQ(progress.total(), 6);
+    EXPECT_EQ(progress.completed(), 6);
+    EXPECT_FALSE(progress.isActive());
+}
+
+TEST_F(FileTransferServiceTest, AsksOncePerConflictAndActsOnTheAnswer)
+{
+    write("one/same.txt", "first");
+    write("two/same.txt", "second");
+    write("dest/taken.txt", "old");
+    write("src/taken.txt", "new");
+    write("dest/folder/old-only.txt", "old");
+    write("src/folder/new-only.txt", "new");
+
+    // Two sources of one name: the second one is asked about after the first arrived.
+    FileTransferOutcome outcome =
+        run({"one/same.txt", "two/same.txt"}, "dest", FileTransferOperation::copy);
+    EXPECT_EQ(asked, QStringList{"same.txt"});
+    EXPECT_EQ(contents(path("dest/same.txt")), "first");
+    EXPECT_EQ(contents(path("dest/same (2).txt")), "second");
+
+    // Replace swaps a folder as a whole; skip for all answers the rest without asking.
+    QStringList questions;
+    outcome = run({"src/folder", "src/taken.txt"}, "dest", FileTransferOperation::move,
+                  [&](const QUrl& target) {
+                      questions << target.fileName();
+                      return FileTransferResolution{FileTransferConflictPolicy::replace, false};
+                  });
+    EXPECT_EQ(questions, (QStringList{"folder", "taken.txt"}));
+    ASSERT_EQ(outcome.succeeded.size(), 2);
+    EXPECT_TRUE(outcome.succeeded[0].replacedExisting);
+    EXPECT_FALSE(QFileInfo::exists(path("dest/folder/old-only.txt")));
+    EXPECT_EQ(contents(path("dest/folder/new-only.txt")), "new");
+    EXPECT_EQ(contents(path("dest/taken.txt")), "new");
+    EXPECT_FALSE(QFileInfo::exists(path("src/taken.txt")));
+
+    write("again/folder/x", "x");
+    write("again/taken.txt", "x");
+    questions.clear();
+    outcome = run({"again/folder", "again/taken.txt"}, "dest", FileTransferOperation::copy,
+                  [&](const QUrl& target) {
+                      questions << target.fileName();
+                      return FileTransferResolution{FileTransferConflictPolicy::skip, true};
+                  });
+    EXPECT_EQ(questions, QStringList{"folder"});
+    EXPECT_EQ(outcome.skipped,
+              (QList<QUrl>{url(path("again/folder")), url(path("again/taken.txt"))}));
+    EXPECT_EQ(progress.completed(), progress.total());
+}
+
+TEST_F(FileTransferServiceTest, ACancelDuringTheConflictsLeavesTheRestRemaining)
+{
+    write("dest/a", "old");
+    write("dest/b", "old");
+    write("src/a", "new");
+    write("src/b", "new");
+    write("src/c", "new");
+    const FileTransferOutcome outcome =
+        run({"src/a", "src/b", "src/c"}, "dest", FileTransferOperation::copy, [&](const QUrl&) {
+            progress.cancellation()->setFlag(true);
+            return FileTransferResolution{FileTransferConflictPolicy::skip, false};
+        });
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(outcome.succeeded.size(), 1);
+    EXPECT_EQ(outcome.skipped, QList<QUrl>{url(path("src/a"))});
+    EXPECT_EQ(outcome.remaining, QList<QUrl>{url(path("src/b"))});
+    EXPECT_EQ(contents(path("dest/b")), "old");
+}
+
+TEST_F(FileTransferServiceTest, MovesWithinAVolumeAndAcrossOnlyAfterTheCopyIsVerified)
+{
+    write("src/folder/inner.txt", "inner");
+    FileTransferOutcome outcome = run({"src/folder"}, "", FileTransferOperation::move);
+    ASSERT_EQ(outcome.succeeded.size(), 1);
+    EXPECT_EQ(contents(path("folder/inner.txt")), "inner");
+    EXPECT_FALSE(QFileInfo::exists(path("src/folder")));
+
+    QTemporaryDir otherVolume("/dev/shm/tp-transfer-XXXXXX");
+    if (!otherVolume.isValid() || deviceOf(otherVolume.path()) == deviceOf(path("")))
+        GTEST_SKIP() << "no second volume to move across";
+    TestSupport::writeFile(otherVolume.filePath("far/file.txt"), "far away");
+    outcome = run({otherVolume.filePath("far")}, "", FileTransferOperation::move);
+    ASSERT_EQ(outcome.succeeded.size(), 1);
+    EXPECT_EQ(contents(path("far/file.txt")), "far away");
+    EXPECT_FALSE(QFileInfo::exists(otherVolume.filePath("far")));
+}

@@ -1,0 +1,110 @@
+#include "Domain/Models/FileSystemError.h"
+#include "Infrastructure/Platform/FreedesktopTrash.h"
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+class FreedesktopTrashTest : public ::testing::Test {
+protected:
+    QString path(const QString& relative) const { return m_dir->path() + u'/' + relative; }
+
+    std::unique_ptr<QTemporaryDir> m_dir = TestSupport::makeScratchDir();
+    FreedesktopTrash m_trash{path(QStringLiteral("Trash"))};
+};
+
+TEST_F(FreedesktopTrashTest, WritesTheInfoFileAndMovesTheItemIntoFiles)
+{
+    const QString original = path("my folder/50% done.txt");
+    TestSupport::writeFile(original, "work");
+
+    const QString trashed = m_trash.trash(original);
+
+    EXPECT_EQ(trashed, path("Trash/files/50% done.txt"));
+    EXPECT_EQ(readAll(trashed), "work");
+    EXPECT_FALSE(QFileInfo::exists(original));
+    const QList<QByteArray> lines = readAll(path("Trash/info/50% done.txt.trashinfo")).split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], "[Trash Info]");
+    EXPECT_EQ(lines[1], "Path=" + QFile::encodeName(original).toPercentEncoding("/"));
+    EXPECT_TRUE(lines[1].contains("my%20folder/50%25%20done.txt"));
+    EXPECT_TRUE(lines[2].startsWith("DeletionDate="));
+    EXPECT_TRUE(
+        QDateTime::fromString(QString::fromLatin1(lines[2].mid(13)), Qt::ISODate).isValid());
+    EXPECT_EQ(QFileInfo(path("Trash/files")).permissions() & 0x0077, 0);
+}
+
+TEST_F(FreedesktopTrashTest, ItemsOfTheSameNameGetNumberedNamesBeforeTheExtension)
+{
+    TestSupport::writeFile(path("a/notes.txt"), "first");
+    TestSupport::writeFile(path("b/notes.txt"), "second");
+    TestSupport::writeFile(path("c/notes.txt"), "third");
+
+    EXPECT_EQ(m_trash.trash(path("a/notes.txt")), path("Trash/files/notes.txt"));
+    EXPECT_EQ(m_trash.trash(path("b/notes.txt")), path("Trash/files/notes.2.txt"));
+    EXPECT_EQ(m_trash.trash(path("c/notes.txt")), path("Trash/files/notes.3.txt"));
+    EXPECT_EQ(readAll(path("Trash/files/notes.2.txt")), "second");
+    EXPECT_TRUE(QFileInfo::exists(path("Trash/info/notes.3.txt.trashinfo")));
+}
+
+TEST_F(FreedesktopTrashTest, AFailedTrashLeavesNoInfoFile)
+{
+    try {
+        m_trash.trash(path("missing.txt"));
+        FAIL() << "trashed a missing item";
+    } catch (const FileSystemError& error) {
+        EXPECT_EQ(error.errorCase(), FileSystemError::Case::notFound);
+    }
+    EXPECT_TRUE(QDir(path("Trash/info")).isEmpty() || !QFileInfo::exists(path("Trash/info")));
+}
+
+TEST_F(FreedesktopTrashTest, TrashesALinkAsItself)
+{
+    TestSupport::writeFile(path("target.txt"), "target");
+    ASSERT_TRUE(QFile::link(path("target.txt"), path("link")));
+
+    const QString trashed = m_trash.trash(path("link"));
+
+    EXPECT_TRUE(QFileInfo(trashed).isSymLink());
+    EXPECT_EQ(readAll(path("target.txt")), "target");
+}
+
+TEST_F(FreedesktopTrashTest, RestoreNeverReplacesAndKeepsTheItemInTheTrashOnFailure)
+{
+    TestSupport::writeFile(path("doc.txt"), "old");
+    const QString trashed = m_trash.trash(path("doc.txt"));
+    TestSupport::writeFile(path("doc.txt"), "new");
+
+    EXPECT_THROW(FreedesktopTrash::restore(trashed, path("doc.txt")), FileSystemError);
+    EXPECT_EQ(readAll(path("doc.txt")), "new");
+    EXPECT_EQ(readAll(trashed), "old");
+    EXPECT_TRUE(QFileInfo::exists(path("Trash/info/doc.txt.trashinfo")));
+
+    FreedesktopTrash::restore(trashed, path("doc-restored.txt"));
+    EXPECT_EQ(readAll(path("doc-restored.txt")), "old");
+    EXPECT_FALSE(QFileInfo::exists(path("Trash/info/doc.txt.trashinfo")));
+}
+
+TEST_F(FreedesktopTrashTest, InfoFilesBelongOnlyToItemsInATrashFilesFolder)
+{
+    QDir().mkpath(path("Trash/files"));
+    QDir().mkpath(path("Trash/info"));
+    EXPECT_EQ(FreedesktopTrash::infoFileFor(path("Trash/files/x.txt")),
+              path("Trash/info/x.txt.trashinfo"));
+    EXPECT_EQ(FreedesktopTrash::infoFileFor(path("Trash/x.txt")), std::nullopt);
+    QDir().mkpath(path("project/files"));
+    EXPECT_EQ(FreedesktopTrash::infoFileFor(path("project/files/x.txt")), std::nullopt);
+}
+
+} // namespace

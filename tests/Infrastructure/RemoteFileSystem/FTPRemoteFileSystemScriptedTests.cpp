@@ -1,0 +1,399 @@
+#include "Infrastructure/RemoteFileSystem/FTPRemoteFileSystem.h"
+
+#include "Domain/Models/RemoteFileSystemError.h"
+#include "ScriptedFtpServer.h"
+#include "Support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+using Level = RemoteActivityLog::Level;
+using Session = ScriptedFtpServer::Session;
+using namespace std::chrono_literals;
+
+// Answers the login and housekeeping commands like an ordinary server and hands every other
+// command to `rest`; what neither knows is refused with 502.
+ScriptedFtpServer::Script ordinaryServer(std::function<bool(Session&, const QString&)> rest = {})
+{
+    return [rest](Session& session, const QString& command) {
+        if (rest && rest(session, command))
+            return;
+        if (command.startsWith("USER "))
+            session.reply("331 password please\r\n");
+        else if (command.startsWith("PASS "))
+            session.reply("230 welcome\r\n");
+        else if (command == "TYPE I" || command == "NOOP")
+            session.reply("200 ok\r\n");
+        else if (command == "QUIT") {
+            session.reply("221 bye\r\n");
+            session.closeControl();
+        } else
+            session.reply("502 not here\r\n");
+    };
+}
+
+class Messages {
+public:
+    RemoteServerMessageHandler handler()
+    {
+        return [this](const QString& message, Level level) {
+            std::lock_guard lock(m_mutex);
+            m_lines.append({message, level});
+        };
+    }
+    bool contains(const QString& prefix, Level level) const
+    {
+        std::lock_guard lock(m_mutex);
+        return std::any_of(m_lines.begin(), m_lines.end(), [&](const auto& line) {
+            return line.first.startsWith(prefix) && line.second == level;
+        });
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QList<std::pair<QString, Level>> m_lines;
+};
+
+FTPClientOptions quickOptions()
+{
+    FTPClientOptions options;
+    options.controlConnectTimeout = 2s;
+    options.dataConnectTimeout = 2s;
+    options.replyTimeout = 5s;
+    options.reconnectPause = 1ms;
+    options.drainDeadline = 2s;
+    return options;
+}
+
+std::unique_ptr<FTPRemoteFileSystem> clientFor(const ScriptedFtpServer& server,
+                                               Messages* messages = nullptr,
+                                               const QString& password = "pw")
+{
+    return std::make_unique<FTPRemoteFileSystem>(
+        FTPRemoteFileSystem::Variant::ftp, "127.0.0.1", server.port(), " user\r", password,
+        messages ? messages->handler() : RemoteServerMessageHandler{}, quickOptions());
+}
+
+template <typename T> T await(QFuture<T> future)
+{
+    future.waitForFinished();
+    if constexpr (!std::is_void_v<T>)
+        return future.result();
+}
+
+template <typename T> RemoteFileSystemError awaitError(QFuture<T> future)
+{
+    try {
+        await(std::move(future));
+    } catch (const RemoteFileSystemError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "the operation succeeded";
+    return RemoteFileSystemError::other({});
+}
+
+} // namespace
+
+TEST(FTPScriptedServer, LogsInThroughSplitGreetingsAndUnusualReplyCodes)
+{
+    ScriptedFtpServer direct(
+        [](Session& session, const QString& command) {
+            if (command.startsWith("USER "))
+                session.reply("230 no password needed\r\n");
+            else if (command == "TYPE I")
+                session.reply("504 not that type\r\n");
+        },
+        {"220-first line\r\n22", "0-second\r\n230 other code inside\r\n220", " ready\r\n"});
+    auto client = clientFor(direct);
+    await(client->connect());
+    await(client->connect());
+    EXPECT_EQ(direct.commands(), QStringList({"USER user", "TYPE I"}));
+
+    ScriptedFtpServer account(ordinaryServer([](Session& session, const QString& command) {
+        if (command.startsWith("USER ")) {
+            session.reply("332 account please\r\n");
+            return true;
+        }
+        if (command.startsWith("PASS ")) {
+            session.reply("202 superfluous\r\n");
+            return true;
+        }
+        return false;
+    }));
+    await(clientFor(account, nullptr, "secret\r\n")->connect());
+    EXPECT_EQ(account.commands(), QStringList({"USER user", "PASS secret", "TYPE I"}));
+
+    ScriptedFtpServer refusing(ordinaryServer([](Session& session, const QString& command) {
+        if (command.startsWith("PASS ")) {
+            session.reply("530 no\r\n");
+            return true;
+        }
+        return false;
+    }));
+    auto refused = clientFor(refusing);
+    EXPECT_EQ(awaitError(refused->connect()), RemoteFileSystemError::authentication());
+    // A failed login leaves nothing half-open behind: the next attempt logs in again.
+    awaitError(refused->connect());
+    EXPECT_EQ(refusing.commands().count("USER user"), 2);
+}
+
+TEST(FTPScriptedServer, HomeDirectoryIsTheQuotedPathOfPwd)
+{
+    const QList<std::pair<QByteArray, QString>> cases = {
+        {"257 \"/home/me\" is current\r\n", "/home/me"},
+        {"257 \"/a\"\"b\" doubled quotes\r\n", "/a"},
+        {"257 \"\" empty\r\n", ""},
+        {"257 /no/quotes\r\n", "/"},
+        {"550 \"/x\" refused\r\n", "/"},
+    };
+    for (const auto& [reply, expected] : cases) {
+        ScriptedFtpServer server(ordinaryServer([reply](Session& session, const QString& command) {
+            if (command != "PWD")
+                return false;
+            session.reply(reply);
+            return true;
+        }));
+        auto client = clientFor(server);
+        await(client->connect());
+        EXPECT_EQ(await(client->homeDirectory()), expected) << reply.toStdString();
+    }
+}
+
+TEST(FTPScriptedServer, DownloadReadsTheSizeAndIgnoresALateFailureReply)
+{
+    const QByteArray contents(2048, 'x');
+    ScriptedFtpServer server(ordinaryServer([&](Session& session, const QString& command) {
+        if (command == "SIZE /f")
+            session.reply("213  +2048 \r\n");
+        else if (command == "PASV")
+            session.openPassive();
+        else if (command == "RETR /f") {
+            session.reply("150 here it comes\r\n");
+            session.sendData(contents);
+            session.reply("426 connection closed; transfer aborted\r\n");
+        } else
+            return false;
+        return true;
+    }));
+    auto client = clientFor(server);
+    await(client->connect());
+    auto local = TestSupport::makeScratchDir();
+    std::optional<qint64> total;
+    qint64 done = 0;
+    await(client->downloadFile("/f", QUrl::fromLocalFile(local->filePath("f")),
+                               [&](qint64 bytes, std::optional<qint64> size) {
+                                   done = bytes;
+                                   total = size;
+                               }));
+    EXPECT_EQ(done, 2048);
+    EXPECT_EQ(total, 2048);
+    QFile file(local->filePath("f"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), contents);
+}
+
+TEST(FTPScriptedServer, UploadSucceedsDespiteAnUnexpectedCompletionReply)
+{
+    QByteArray received;
+    ScriptedFtpServer server(ordinaryServer([&](Session& session, const QString& command) {
+        if (command == "PASV")
+            session.openPassive();
+        else if (command == "STOR /up") {
+            session.reply("150 go\r\n");
+            received = session.receiveData();
+            session.reply("552 quota exceeded\r\n");
+        } else
+            return false;
+        return true;
+    }));
+    auto client = clientFor(server);
+    await(client->connect());
+    auto local = TestSupport::makeScratchDir();
+    const QByteArray contents(100'000, 'u');
+    TestSupport::writeFile(local->filePath("up"), contents);
+    await(client->uploadFile(QUrl::fromLocalFile(local->filePath("up")), "/up"));
+    EXPECT_EQ(received, contents);
+    await(client->entryExists("/up"));
+}
+
+TEST(FTPScriptedServer, AFailedDataConnectionDrainsStaleRepliesBeforeFailing)
+{
+    ScriptedFtpServer server(ordinaryServer([](Session& session, const QString& command) {
+        if (command.startsWith("CWD "))
+            session.reply("250 ok\r\n");
+        else if (command == "PASV")
+            session.offerDeadPassivePort();
+        else if (command == "NOOP")
+            session.reply("226 stale transfer reply\r\n200 ok\r\n");
+        else if (command == "PWD")
+            session.reply("257 \"/\"\r\n");
+        else
+            return false;
+        return true;
+    }));
+    Messages messages;
+    auto client = clientFor(server, &messages);
+    await(client->connect());
+    const RemoteFileSystemError error = awaitError(client->listDirectory("/d"));
+    EXPECT_EQ(error.errorCase(), RemoteFileSystemError::Case::dataChannelFailure);
+    EXPECT_TRUE(messages.contains("데이터 채널 연결 실패: ", Level::error));
+    const QStringList commands = server.commands();
+    EXPECT_EQ(commands.mid(commands.indexOf("PASV")), QStringList({"PASV", "NOOP"}));
+    // The stream is in step again: the next reply read belongs to the next command.
+    EXPECT_EQ(await(client->homeDirectory()), "/");
+}
+
+TEST(FTPScriptedServer, SilentDataConnectionsAreGivenUpAndTheLocalFileRemoved)
+{
+    ScriptedFtpServer server(ordinaryServer([](Session& session, const QString& command) {
+        if (command.startsWith("CWD "))
+            session.reply("250 ok\r\n");
+        else if (command.startsWith("SIZE "))
+            session.reply("550 no size\r\n");
+        else if (command == "PASV")
+            session.openPassive();
+        else if (command == "LIST" || command == "RETR /f") {
+            session.reply("150 here it comes\r\n");
+            session.holdData(600);
+            session.reply("426 aborted\r\n");
+        } else
+            return false;
+        return true;
+    }));
+    Messages messages;
+    FTPClientOptions options = quickOptions();
+    options.listingIdleTimeout = 150ms;
+    options.downloadIdleTimeout = 150ms;
+    FTPRemoteFileSystem client(FTPRemoteFileSystem::Variant::ftp, "127.0.0.1", server.port(),
+                               "user", "pw", messages.handler(), options);
+    await(client.connect());
+
+    EXPECT_EQ(awaitError(client.listDirectory("/slow")).errorCase(),
+              RemoteFileSystemError::Case::dataChannelFailure);
+    EXPECT_TRUE(messages.contains("데이터 채널 실패: ", Level::error));
+
+    auto local = TestSupport::makeScratchDir();
+    EXPECT_EQ(awaitError(client.downloadFile("/f", QUrl::fromLocalFile(local->filePath("f"))))
+                  .errorCase(),
+              RemoteFileSystemError::Case::other);
+    EXPECT_TRUE(messages.contains("데이터 채널 실패(RETR): ", Level::error));
+    EXPECT_TRUE(QDir(local->path()).isEmpty());
+}
+
+TEST(FTPScriptedServer, DeletesFoldersThatOnlyANameListingReveals)
+{
+    // /d holds the folder sub (holding f) and the file g; listings come only through NLST -a.
+    const QMap<QString, QByteArray> names = {{"/d", "sub\r\ng\r\n"}, {"/d/sub", "f\r\n"}};
+    QSet<QString> removed;
+    QString cwd;
+    ScriptedFtpServer server(ordinaryServer([&](Session& session, const QString& command) {
+        const QString argument = command.section(u' ', 1);
+        if (command.startsWith("DELE ")) {
+            const bool isFile = argument == "/d/g" || argument == "/d/sub/f";
+            session.reply(isFile ? "250 deleted\r\n" : "550 not a file\r\n");
+            if (isFile)
+                removed.insert(argument);
+        } else if (command.startsWith("RMD ")) {
+            const QStringList children = argument == "/d"       ? QStringList{"/d/sub", "/d/g"}
+                                         : argument == "/d/sub" ? QStringList{"/d/sub/f"}
+                                                                : QStringList{};
+            const bool removable =
+                !children.isEmpty() && !removed.contains(argument)
+                && std::all_of(children.begin(), children.end(),
+                               [&](const QString& child) { return removed.contains(child); });
+            session.reply(removable ? "250 removed\r\n" : "550 not empty\r\n");
+            if (removable)
+                removed.insert(argument);
+        } else if (command.startsWith("CWD ")) {
+            cwd = argument;
+            session.reply("250 ok\r\n");
+        } else if (command == "PASV") {
+            session.openPassive();
+        } else if (command == "LIST" || command == "LIST -a" || command == "NLST -a") {
+            session.reply("150 listing\r\n");
+            session.sendData(command == "NLST -a" && !removed.contains(cwd) ? names.value(cwd)
+                                                                            : QByteArray());
+            session.reply("226 done\r\n");
+        } else {
+            return false;
+        }
+        return true;
+    }));
+    auto client = clientFor(server);
+    await(client->connect());
+    await(client->deleteFile("/d"));
+    EXPECT_TRUE(removed.contains("/d"));
+    const QStringList commands = server.commands();
+    EXPECT_LT(commands.indexOf("DELE /d/sub"), commands.indexOf("RMD /d/sub"));
+    EXPECT_LT(commands.indexOf("RMD /d/sub"), commands.indexOf("DELE /d/g"));
+}
+
+TEST(FTPScriptedServer, ExistenceOfAFolderRestoresTheWorkingFolderOrForgetsIt)
+{
+    bool refuseRestore = false;
+    ScriptedFtpServer server(ordinaryServer([&](Session& session, const QString& command) {
+        if (command.startsWith("SIZE ") || command.startsWith("MDTM "))
+            session.reply("550 no\r\n");
+        else if (command == "CWD /dir" || command == "CWD /start")
+            session.reply("250 ok\r\n");
+        else if (command == "CWD /")
+            session.reply(refuseRestore ? "550 no\r\n" : "250 ok\r\n");
+        else if (command.startsWith("CWD "))
+            session.reply("550 missing\r\n");
+        else
+            return false;
+        return true;
+    }));
+    auto client = clientFor(server);
+    await(client->connect());
+    EXPECT_TRUE(await(client->entryExists("/dir")));
+    EXPECT_EQ(server.commands().last(), "CWD /");
+    EXPECT_FALSE(await(client->entryExists("/missing")));
+    EXPECT_EQ(server.commands().last(), "CWD /missing");
+
+    refuseRestore = true;
+    EXPECT_TRUE(await(client->entryExists("/dir")));
+}
+
+TEST(FTPScriptedServer, ASecondDeadChannelReachesTheCallerWithoutAThirdAttempt)
+{
+    ScriptedFtpServer server(ordinaryServer([](Session& session, const QString& command) {
+        if (!command.startsWith("MKD "))
+            return false;
+        session.closeControl();
+        return true;
+    }));
+    Messages messages;
+    auto client = clientFor(server, &messages);
+    await(client->connect());
+    EXPECT_EQ(awaitError(client->createDirectory("/x")), RemoteFileSystemError::connection("EOF"));
+    EXPECT_EQ(server.connectionCount(), 2);
+    EXPECT_TRUE(messages.contains("컨트롤 채널이 끊어졌습니다.", Level::warning));
+    EXPECT_TRUE(messages.contains("재연결 성공 — 작업 재개", Level::success));
+}
+
+TEST(FTPScriptedServer, AnOperationCancelledWhileQueuedNeverReachesTheServer)
+{
+    ScriptedFtpServer server(ordinaryServer([](Session& session, const QString& command) {
+        if (command != "PWD")
+            return false;
+        QThread::msleep(300);
+        session.reply("257 \"/\"\r\n");
+        return true;
+    }));
+    auto client = clientFor(server);
+    await(client->connect());
+    QFuture<QString> slow = client->homeDirectory();
+    QFuture<bool> queued = client->entryExists("/x");
+    queued.cancel();
+    EXPECT_EQ(await(slow), "/");
+    await(client->homeDirectory());
+    EXPECT_FALSE(server.commands().contains("SIZE /x"));
+}

@@ -1,0 +1,84 @@
+#include "Infrastructure/RemoteFileSystem/KeychainHelper.h"
+
+#include "Infrastructure/RemoteFileSystem/KeychainError.h"
+#include "SecretServiceTestSession.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename T> QFuture<T> finished(QFuture<T> future)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 15000));
+    return future;
+}
+
+std::optional<QString> load(const QString& account)
+{
+    return finished(KeychainHelper::load(account)).result();
+}
+
+void save(const QString& password, const QString& account)
+{
+    finished(KeychainHelper::save(password, account)).waitForFinished();
+}
+
+// Runs against gnome-keyring on a private session bus; the whole suite shares one.
+class KeychainHelperTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_session = new SecretServiceTestSession;
+        s_started = s_session->start(&s_error);
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_session;
+        s_session = nullptr;
+    }
+
+    void SetUp() override { ASSERT_TRUE(s_started) << s_error.toStdString(); }
+
+    static inline SecretServiceTestSession* s_session = nullptr;
+    static inline bool s_started = false;
+    static inline QString s_error;
+};
+
+TEST_F(KeychainHelperTest, SaveReplacesTheSecretAndLoadReadsItBack)
+{
+    const QString account = QStringLiteral("0F5C6F0A-0000-4000-8000-000000000001");
+    EXPECT_EQ(load(account), std::nullopt);
+    save(QStringLiteral("first"), account);
+    save(QStringLiteral("pässwörd ✓ 秘密"), account);
+    EXPECT_EQ(load(account), std::optional(QStringLiteral("pässwörd ✓ 秘密")));
+
+    // An empty secret clears the item, and clearing twice is no error.
+    save(QString(), account);
+    EXPECT_EQ(load(account), std::nullopt);
+    save(QString(), account);
+    EXPECT_EQ(load(account), std::nullopt);
+}
+
+TEST_F(KeychainHelperTest, RemoveForgetsOnlyThatAccount)
+{
+    const QString kept = QStringLiteral("0F5C6F0A-0000-4000-8000-000000000002");
+    const QString removed = QStringLiteral("0F5C6F0A-0000-4000-8000-000000000003");
+    save(QStringLiteral("kept"), kept);
+    save(QStringLiteral("removed"), removed);
+    finished(KeychainHelper::remove(removed)).waitForFinished();
+    finished(KeychainHelper::remove(removed)).waitForFinished();
+    EXPECT_EQ(load(removed), std::nullopt);
+    EXPECT_EQ(load(kept), std::optional(QStringLiteral("kept")));
+}
+
+TEST_F(KeychainHelperTest, AnEmptyAccountTouchesNothing)
+{
+    save(QStringLiteral("secret"), QString());
+    EXPECT_EQ(load(QString()), std::nullopt);
+    finished(KeychainHelper::remove(QString())).waitForFinished();
+}
+
+} // namespace
