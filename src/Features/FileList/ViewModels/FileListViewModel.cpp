@@ -4,6 +4,7 @@
 #include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/MainThread.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -261,8 +262,12 @@ QFuture<void> FileListViewModel::reload()
         return m_reloadGeneration == generation && m_currentURL == url;
     };
     return m_repository->contents(url, m_showHiddenFiles)
-        .then(this, [this, isCurrentLoad, generation, url, name,
-                     clock](QFuture<QList<FileItem>> listing) {
+        .then(MainThread::continuationContext(), [this, guard = QPointer<FileListViewModel>(this),
+                                                  isCurrentLoad, generation, url, name,
+                                                  clock](QFuture<QList<FileItem>> listing) {
+            // The tab was closed while its folder was being listed.
+            if (!guard)
+                return;
             std::exception_ptr failure;
             QList<FileItem> listed;
             try {

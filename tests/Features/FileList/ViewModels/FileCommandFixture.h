@@ -84,7 +84,10 @@ protected:
         return names;
     }
 
-    bool queueIsIdle() { return waitFor([this] { return center->jobs().isEmpty(); }); }
+    bool queueIsIdle()
+    {
+        return waitFor([this] { return center->jobs().isEmpty(); });
+    }
 
     // A job that holds the queue until `release` finishes.
     QPromise<void>* blockQueue()
@@ -92,10 +95,9 @@ protected:
         auto* blocker = new QPromise<void>();
         m_blockers.emplace_back(blocker);
         blocker->start();
-        center->enqueue(new TransferJob(FileTransferProgressKind::copy, "blocker",
-                                        [future = blocker->future()](TransferJob&) {
-                                            return future;
-                                        }));
+        center->enqueue(
+            new TransferJob(FileTransferProgressKind::copy, "blocker",
+                            [future = blocker->future()](TransferJob&) { return future; }));
         return blocker;
     }
 

@@ -1,5 +1,6 @@
 #include "FileCommandFixture.h"
 
+#include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/FootprintTitle.h"
 
 namespace {
@@ -40,8 +41,8 @@ TEST_F(FileListDeleteTest, DeletesForGoodRowByRowAndJournalsWithoutUndo)
     const Footprint& entry = footprints.footprints().first();
     EXPECT_EQ(entry.kind, FootprintKind::permanentDelete);
     EXPECT_TRUE(entry.steps.isEmpty());
-    EXPECT_EQ(entry.title, makeFootprintTitle(FootprintKind::permanentDelete,
-                                              QStringList(8, QString())));
+    EXPECT_EQ(entry.title,
+              makeFootprintTitle(FootprintKind::permanentDelete, QStringList(8, QString())));
     EXPECT_FALSE(footprints.canUndo());
 }
 
@@ -82,7 +83,8 @@ TEST_F(FileListDeleteTest, WhenEveryDeletionFailsNothingIsJournaledButTheListIsR
     const int listings = repository->listingCalls;
     model->performImmediateDelete(urls({"a.txt"}));
     ASSERT_TRUE(queueIsIdle());
-    ASSERT_TRUE(waitFor([&] { return repository->listingCalls > listings && !model->isLoading(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return repository->listingCalls > listings && !model->isLoading(); }));
     EXPECT_TRUE(footprints.footprints().isEmpty());
     EXPECT_TRUE(model->selectedItemIDs().isEmpty());
     EXPECT_EQ(listedNames(), QStringList{"a.txt"});

@@ -32,10 +32,7 @@ protected:
         }
         return std::nullopt;
     }
-    bool allMeasured() const
-    {
-        return sizeOf("empty") && sizeOf("full") && sizeOf("nested");
-    }
+    bool allMeasured() const { return sizeOf("empty") && sizeOf("full") && sizeOf("nested"); }
 };
 
 } // namespace

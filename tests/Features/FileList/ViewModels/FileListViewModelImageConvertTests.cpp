@@ -1,5 +1,6 @@
 #include "FileCommandFixture.h"
 
+#include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/FootprintTitle.h"
 #include "Features/ImageConversion/ViewModels/ImageConvertOutcomeSummary.h"
 
@@ -10,7 +11,8 @@ namespace {
 // Two 1×1 frames: an animation as far as the readers are concerned.
 QByteArray twoFrameGif()
 {
-    const QByteArray header = QByteArray::fromHex("474946383961010001008000000000" "00ffffff");
+    const QByteArray header = QByteArray::fromHex("474946383961010001008000000000"
+                                                  "00ffffff");
     const QByteArray frame = QByteArray::fromHex("2c0000000001000100000202440100");
     return header + frame + frame + QByteArray::fromHex("3b");
 }
@@ -39,7 +41,7 @@ TEST_F(FileListImageConvertTest, AQuickConversionOfStillImagesWritesJournalsAndL
     EXPECT_FALSE(model->pendingImageConvert().has_value());
     ASSERT_TRUE(queueIsIdle());
 
-    for (const QString& name : {"one.jpg", "two.jpg", "three.jpg"}) {
+    for (const QString name : {"one.jpg", "two.jpg", "three.jpg"}) {
         QImage written(path(name));
         EXPECT_FALSE(written.isNull()) << name.toStdString();
         EXPECT_FALSE(written.hasAlphaChannel());
@@ -83,13 +85,14 @@ TEST_F(FileListImageConvertTest, SkippedFilesAreReportedOnceAndOnlyWrittenFilesJ
     EXPECT_EQ(footprints.footprints().first().title,
               makeFootprintTitle(FootprintKind::convertImage, {"pic 2.png"}));
 
+    ASSERT_TRUE(waitFor([&] { return listedNames().contains("pic 2.png"); }));
     const int listings = repository->listingCalls;
     model->startImageConvert(urls({"notes.txt"}), {ImageFormat::png, 0.8, std::nullopt});
     ASSERT_TRUE(queueIsIdle());
     ASSERT_EQ(center->pendingErrors().size(), 2);
     EXPECT_EQ(center->pendingErrors().last().message,
-              ImageConvertOutcomeSummary({ConversionOutcome::skipped(
-                                              url("notes.txt"),
+              ImageConvertOutcomeSummary(
+                  {ConversionOutcome::skipped(url("notes.txt"),
                                               ConversionOutcome::SkipReason::notAnImage)})
                   .allFailedMessage());
     EXPECT_EQ(footprints.footprints().size(), 1);

@@ -2,6 +2,7 @@
 
 #include "Common/Utilities/FilePasteboardService.h"
 #include "Common/Utilities/RemotePasteboard.h"
+#include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/FootprintTitle.h"
 
 #include <QClipboard>
@@ -130,7 +131,8 @@ TEST_F(FileListPasteTest, ADropFromASourceThatOnlyLetsCopyIsCopied)
 
 TEST_F(FileListPasteTest, AMoveToAnotherVolumeWaitsForConfirmation)
 {
-    struct stat here {}, there {};
+    struct stat here {
+    }, there{};
     if (::stat("/dev/shm", &there) != 0 || ::stat(m_folder.toLocal8Bit(), &here) != 0
         || here.st_dev == there.st_dev)
         GTEST_SKIP() << "needs a second volume at /dev/shm";

@@ -65,8 +65,7 @@ TEST_F(FileListTrashTest, OnlyItemsNotAlreadyOnTheirWayMakeANewJob)
     model->moveToTrash(urls({"a.txt"}));
     model->moveToTrash(urls({"a.txt", "b.txt"}));
     ASSERT_EQ(center->jobs().size(), 3);
-    EXPECT_EQ(center->jobs().last()->title(),
-              makeFootprintTitle(FootprintKind::trash, {"b.txt"}));
+    EXPECT_EQ(center->jobs().last()->title(), makeFootprintTitle(FootprintKind::trash, {"b.txt"}));
 }
 
 TEST_F(FileListTrashTest, QueuedItemsStayHiddenFromReloadsAndComeBackWhenTheJobIsCancelled)
@@ -247,8 +246,7 @@ TEST_F(FileListTrashTest, FinishingAnApplicationRemovalJournalsOnlyWhatCanGoBack
     const QUrl app = url("Tool.app");
     const QUrl prefs = QUrl::fromLocalFile("/home/u/.config/tool");
     const QUrl trashed = QUrl::fromLocalFile(m_scratch->filePath("Trash/files/Tool.app"));
-    QFuture<void> done = model->finishApplicationDelete(
-        {{app, trashed}, {prefs, std::nullopt}});
+    QFuture<void> done = model->finishApplicationDelete({{app, trashed}, {prefs, std::nullopt}});
     ASSERT_TRUE(waitFor([&] { return done.isFinished(); }));
     EXPECT_TRUE(model->selectedItemIDs().isEmpty());
     ASSERT_EQ(footprints.footprints().size(), 1);

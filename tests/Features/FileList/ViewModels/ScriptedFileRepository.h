@@ -69,8 +69,8 @@ public:
     {
         return later([this, source, destination] {
             if (failMove.contains(source))
-                throw FileSystemError(FileSystemError::Case::permissionDenied,
-                                      source.toLocalFile(), EACCES);
+                throw FileSystemError(FileSystemError::Case::permissionDenied, source.toLocalFile(),
+                                      EACCES);
             m_real.move(source, destination).waitForFinished();
         });
     }
