@@ -101,6 +101,18 @@ TabStatePtr NavigationCoordinator::makeTab(const QUrl& folder, FileListViewMode 
                        &QObject::deleteLater);
 }
 
+TabStatePtr NavigationCoordinator::makeRemoteTab(RemoteConnection& connection)
+{
+    if (!m_services.makeRemoteBrowser)
+        return {};
+    QObject* browser = m_services.makeRemoteBrowser(connection);
+    if (!browser)
+        return {};
+    const TabStatePtr tab = makeTab(homeFolderURL());
+    tab->setRemoteBrowser(browser);
+    return tab;
+}
+
 // --- State ---
 
 void NavigationCoordinator::setActivePanel(PanelID panel)

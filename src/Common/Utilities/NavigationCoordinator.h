@@ -19,6 +19,7 @@
 #include <optional>
 
 class RecentFoldersStore;
+class RemoteConnection;
 class SessionBookmarkScope;
 class UserDefaults;
 
@@ -27,6 +28,9 @@ struct NavigationCoordinatorServices {
     UserDefaults* defaults = nullptr;            // settings and column layouts
     RecentFoldersStore* recentFolders = nullptr; // records every navigated folder
     TabFolderModelHooks folderModels;
+    // A remote browser model (a RemoteTabBrowser) for a saved connection, not yet connected; the
+    // tab takes ownership. Left empty while the window cannot browse remote folders.
+    std::function<QObject*(RemoteConnection& connection)> makeRemoteBrowser;
     // Writes one user-action line of the navigation category.
     std::function<void(const QString&)> logAction;
 };
@@ -68,6 +72,10 @@ public:
     // the session and workspace restores as well.
     TabStatePtr makeTab(const QUrl& folder, FileListViewMode viewMode = FileListViewMode::list,
                         double iconSize = kNewTabIconSize);
+
+    // A remote tab for `connection` with a new id at the home folder in list mode, its browser
+    // made but not connected; not yet in any panel. Null when no remote browser can be made.
+    TabStatePtr makeRemoteTab(RemoteConnection& connection);
 
     // --- State ---
 

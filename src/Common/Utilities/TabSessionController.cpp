@@ -8,34 +8,6 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/SecurityScopedBookmark.h"
 
-namespace {
-
-using Scope = SecurityScopedBookmark::Scope;
-
-std::optional<QUrl> resolveBookmark(const QByteArray& data)
-{
-    for (const Scope scope : {Scope::securityScoped, Scope::none}) {
-        try {
-            return SecurityScopedBookmark::resolve(data, scope).url;
-        } catch (const AppError&) {
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<QByteArray> makeBookmark(const QUrl& url)
-{
-    for (const Scope scope : {Scope::securityScoped, Scope::none}) {
-        try {
-            return SecurityScopedBookmark::create(url, scope);
-        } catch (const AppError&) {
-        }
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 TabSessionController::TabSessionController(ModelContext& context,
                                            NavigationCoordinator& coordinator,
                                            SessionBookmarkScope* scope, Options options,
@@ -68,7 +40,8 @@ void TabSessionController::restoreSession()
         for (const TabSession* record : records) {
             QUrl folder = QUrl::fromLocalFile(record->urlPath());
             if (const auto bookmark = record->bookmarkData()) {
-                if (const auto resolved = resolveBookmark(*bookmark)) {
+                if (const auto resolved =
+                        SecurityScopedBookmark::resolvePreferringScope(*bookmark)) {
                     folder = *resolved;
                     if (m_scope && !SystemFolderURLs::isWithinHomeScope(folder))
                         m_scope->startAccess(folder);
@@ -112,7 +85,9 @@ SessionRepository::Entry TabSessionController::makeEntry(const TabState& tab,
     const QUrl url = tab.history().current;
     return {
         url,
-        SystemFolderURLs::isWithinHomeScope(url) ? std::nullopt : makeBookmark(url),
+        SystemFolderURLs::isWithinHomeScope(url)
+            ? std::nullopt
+            : SecurityScopedBookmark::createPreferringScope(url),
         tab.viewMode(),
         tab.iconSize(),
         activeID == tab.id(),

@@ -16,6 +16,8 @@
 #include <QPromise>
 #include <QUnhandledException>
 
+#include <mutex>
+
 namespace {
 
 using ResolutionPromise = std::shared_ptr<QPromise<FileTransferResolution>>;
@@ -29,8 +31,11 @@ ResolutionPromise startedPromise()
     return promise;
 }
 
+// Also safe on a promise that was fulfilled or given up already: then it does nothing.
 void fulfil(const ResolutionPromise& promise, const FileTransferResolution& resolution)
 {
+    if (promise->future().isFinished())
+        return;
     promise->addResult(resolution);
     promise->finish();
 }
@@ -51,6 +56,12 @@ void logTransferFailure(const QString& description)
 
 } // namespace
 
+struct TransferCenter::OpenAnswers {
+    std::mutex mutex;
+    bool closed = false;
+    QList<std::weak_ptr<QPromise<FileTransferResolution>>> promises;
+};
+
 TransferCenter::TransferCenter(QObject* parent)
     : TransferCenter(std::make_unique<FileTransferService>(), parent)
 {
@@ -59,14 +70,24 @@ TransferCenter::TransferCenter(QObject* parent)
 TransferCenter::TransferCenter(std::unique_ptr<FileTransferService> service, QObject* parent)
     : QObject(parent)
     , m_service(std::move(service))
+    , m_openAnswers(std::make_shared<OpenAnswers>())
 {
 }
 
-// Dropping the pending prompt releases a waiting engine (it reads the unanswered prompt as
-// "skip") before the engine's worker is joined.
+// The engine's worker is joined when the engine goes: the running job is told to stop, and every
+// engine still waiting for an answer (a prompt, or a question not yet delivered because the
+// event loop has ended) is answered "skip".
 TransferCenter::~TransferCenter()
 {
+    for (TransferJob* job : std::as_const(m_jobs))
+        job->progress()->cancellation()->setFlag(true);
     m_pendingConflict.reset();
+    std::lock_guard lock(m_openAnswers->mutex);
+    m_openAnswers->closed = true;
+    for (const auto& weakPromise : std::as_const(m_openAnswers->promises)) {
+        if (ResolutionPromise promise = weakPromise.lock())
+            fulfil(promise, {FileTransferConflictPolicy::skip, false});
+    }
 }
 
 void TransferCenter::enqueue(TransferJob* job)
@@ -99,7 +120,16 @@ void TransferCenter::pump()
             finishRunningJob(job);
             pump();
         });
-        watcher->setFuture(job->runBody());
+        QFuture<void> body;
+        try {
+            body = job->runBody();
+        } catch (...) {
+            // A body that fails before it starts its work still ends its job.
+            AppLog::error(LogCategory::transfer,
+                          QStringLiteral("transfer job failed to start: ") + job->title());
+            body = QtFuture::makeReadyFuture();
+        }
+        watcher->setFuture(body);
         return;
     }
     m_running = false;
@@ -139,29 +169,46 @@ QFuture<void> TransferCenter::runTransfer(TransferJob& job, const FileTransferRe
     job.progress()->setKind(job.kind());
     const qint64 sourceCount = request.sources.size();
     // Runs on the engine's worker and holds it until the main thread answers.
-    auto onConflict = [center = QPointer(this), sourceCount](const QUrl& url) {
+    auto onConflict = [center = QPointer(this), sourceCount,
+                       open = m_openAnswers](const QUrl& url) {
         ResolutionPromise answer = startedPromise();
         QFuture<FileTransferResolution> future = answer->future();
-        MainThread::post([center, url, sourceCount, answer] {
+        {
+            std::lock_guard lock(open->mutex);
+            if (open->closed)
+                return FileTransferResolution{FileTransferConflictPolicy::skip, false};
+            open->promises.append(answer);
+        }
+        // The worker keeps only the future: an answer nobody gives cancels it.
+        MainThread::post([center, url, sourceCount, answer = std::move(answer)] {
             if (!center) {
                 fulfil(answer, {FileTransferConflictPolicy::skip, false});
                 return;
             }
-            center->requestConflict(url, sourceCount)
-                .then(center.data(), [answer](const FileTransferResolution& resolution) {
-                    fulfil(answer, resolution);
-                });
+            center->askConflict(url, sourceCount, answer);
         });
         future.waitForFinished();
-        // An abandoned prompt (the centre went away) leaves the item alone.
+        {
+            std::lock_guard lock(open->mutex);
+            open->promises.removeIf([](const auto& promise) { return promise.expired(); });
+        }
+        // An abandoned prompt leaves the item alone.
         if (future.resultCount() == 0)
             return FileTransferResolution{FileTransferConflictPolicy::skip, false};
         return future.result();
     };
-    return m_service->execute(request, job.progress(), onConflict)
-        .then(this, [this, request](const QFuture<FileTransferOutcome>& finished) {
-            concludeTransfer(finished, request);
-        });
+    // A watcher owned by the centre, not a continuation bound to it: the engine's run may end
+    // while the centre is being destroyed, and then nothing of the centre may run any more.
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    auto* watcher = new QFutureWatcher<FileTransferOutcome>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request, done] {
+        watcher->deleteLater();
+        concludeTransfer(watcher->future(), request);
+        done->finish();
+    });
+    watcher->setFuture(m_service->execute(request, job.progress(), onConflict));
+    return done->future();
 }
 
 void TransferCenter::concludeTransfer(const QFuture<FileTransferOutcome>& finished,
@@ -213,9 +260,20 @@ void TransferCenter::reportError(const QString& message)
 
 QFuture<FileTransferResolution> TransferCenter::requestConflict(const QUrl& url, qint64 remaining)
 {
-    if (!m_conflictPresenterAvailable)
-        return QtFuture::makeReadyFuture(kUnattendedAnswer);
     ResolutionPromise answer = startedPromise();
+    askConflict(url, remaining, answer);
+    return answer->future();
+}
+
+// The prompt holds the only reference to the engine's promise: dropping the prompt unanswered
+// cancels the promise at once, which the engine reads as "skip".
+void TransferCenter::askConflict(const QUrl& url, qint64 remaining,
+                                 std::shared_ptr<QPromise<FileTransferResolution>> answer)
+{
+    if (!m_conflictPresenterAvailable) {
+        fulfil(answer, kUnattendedAnswer);
+        return;
+    }
     m_pendingConflict = TransferConflictPrompt{
         .url = url,
         .remaining = remaining,
@@ -223,7 +281,6 @@ QFuture<FileTransferResolution> TransferCenter::requestConflict(const QUrl& url,
             [answer](const FileTransferResolution& resolution) { fulfil(answer, resolution); },
     };
     emit pendingConflictChanged();
-    return answer->future();
 }
 
 void TransferCenter::resolveConflict(const FileTransferResolution& resolution)

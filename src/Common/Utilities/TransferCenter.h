@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 
 #include <exception>
 #include <memory>
@@ -95,6 +96,8 @@ signals:
     void pendingErrorsChanged();
 
 private:
+    void askConflict(const QUrl& url, qint64 remaining,
+                     std::shared_ptr<QPromise<FileTransferResolution>> answer);
     void pump();
     void finishRunningJob(TransferJob* job);
     void removeJob(TransferJob* job);
@@ -104,6 +107,9 @@ private:
     void registerTransferUndo(const FileTransferOutcome& outcome,
                               const FileTransferRequest& request);
 
+    // The answers engine workers wait for; shared with them, closed when the centre goes.
+    struct OpenAnswers;
+
     QList<TransferJob*> m_jobs;
     std::unique_ptr<FileTransferService> m_service;
     std::optional<TransferConflictPrompt> m_pendingConflict;
@@ -112,4 +118,5 @@ private:
     QPointer<FootprintsStore> m_footprints;
     bool m_conflictPresenterAvailable = false;
     bool m_running = false;
+    std::shared_ptr<OpenAnswers> m_openAnswers;
 };

@@ -282,7 +282,7 @@ QUrl expandNow(const QUrl& archive)
     for (int n = 1; n <= kLastNumberedName; ++n) {
         const QString name = n == 1 ? stem : stem + QLatin1Char(' ') + QString::number(n);
         const QString destination = QDir(parent).filePath(name);
-        if (::mkdir(QFile::encodeName(destination).constData(), 0755) != 0) {
+        if (::mkdir(QFile::encodeName(destination).constData(), 0777) != 0) {
             if (errno == EEXIST)
                 continue;
             throw ArchiveError(ArchiveError::Domain::unzip, errno,
@@ -317,6 +317,8 @@ namespace ArchiveService {
 
 QFuture<QUrl> compress(const QList<QUrl>& sources, const QUrl& folder)
 {
+    if (sources.isEmpty())
+        return QtFuture::makeReadyFuture(QUrl());
     return runOnPool([sources, folder] { return compressNow(sources, folder); });
 }
 

@@ -20,7 +20,8 @@ namespace ArchiveService {
 
 // Packs `sources` into "<base>.zip" (or "<base> <n>.zip") in `folder`; the base is the one
 // source's name without extension, or the localised "filelist.compress.archive_name" for
-// several. Entries are named relative to the sources' deepest common folder. Gives the archive.
+// several. Entries are named relative to the sources' deepest common folder. Gives the archive;
+// an empty list writes nothing and gives an empty URL.
 QFuture<QUrl> compress(const QList<QUrl>& sources, const QUrl& folder);
 
 // Expands `archive` into a new folder "<stem>" (or "<stem> <n>") beside it. Gives the folder.

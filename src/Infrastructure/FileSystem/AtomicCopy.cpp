@@ -1,6 +1,8 @@
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 
 #include "Domain/Models/FileTransferError.h"
+#include "Infrastructure/Platform/ExtendedAttributeError.h"
+#include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 #include "Infrastructure/Platform/PosixError.h"
@@ -18,6 +20,21 @@
 #include <unistd.h>
 
 namespace {
+
+// Tags and comments live in extended attributes and travel with the copy. A target that cannot
+// hold them (another file system) still gets the contents.
+void copyAttributes(const QString& source, const QString& target)
+{
+    using Links = ExtendedAttributes::Links;
+    try {
+        for (const QString& name : ExtendedAttributes::list(source, Links::noFollow)) {
+            ExtendedAttributes::set(target, name,
+                                    ExtendedAttributes::get(source, name, Links::noFollow),
+                                    Links::noFollow);
+        }
+    } catch (const ExtendedAttributeError&) {
+    }
+}
 
 void copyFileContents(const QString& source, const QString& target, const struct stat& info)
 {
@@ -116,12 +133,14 @@ void copyTree(const QString& source, const QString& target, const TransferCancel
                                                             | QDir::System | QDir::NoDotAndDotDot);
         for (const QString& name : children)
             copyTree(QDir(source).filePath(name), QDir(target).filePath(name), cancel, counter);
+        copyAttributes(source, target);
         ::chmod(FileStatus::encoded(target).constData(), info->st_mode & 07777);
         return;
     }
     if (!S_ISREG(info->st_mode))
         throw PosixError{ENOTSUP};
     copyFileContents(source, target, *info);
+    copyAttributes(source, target);
 }
 
 } // namespace

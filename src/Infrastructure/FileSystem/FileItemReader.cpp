@@ -1,11 +1,12 @@
 #include "Infrastructure/FileSystem/FileItemReader.h"
 
+#include "Infrastructure/FileSystem/FileNameContentTypes.h"
+
 #include "Infrastructure/Platform/ExtendedAttributeError.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Infrastructure/Platform/PropertyList.h"
 
 #include <QFile>
-#include <QMimeDatabase>
 #include <QTimeZone>
 
 #include <cstdlib>
@@ -28,7 +29,7 @@ bool statItem(const QString& path, struct statx& info, bool followLinks)
     const QByteArray file = QFile::encodeName(path);
     const int flags = AT_NO_AUTOMOUNT | (followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
     return ::statx(AT_FDCWD, file.constData(), flags, STATX_BASIC_STATS | STATX_BTIME, &info) == 0
-        && (info.stx_mask & STATX_TYPE) != 0;
+           && (info.stx_mask & STATX_TYPE) != 0;
 }
 
 // The last path component as the item is named in its folder; "/" for the root.
@@ -115,12 +116,10 @@ QList<FileItem::TagEntry> FileItemReader::tagEntries(const QUrl& url)
     const QString name = QString::fromLatin1(ExtendedAttributes::userTagsName);
     QByteArray bytes;
     try {
-        const qint64 size = ExtendedAttributes::size(path, name);
-        if (size < 1)
+        const std::optional<QByteArray> value = ExtendedAttributes::find(path, name);
+        if (!value || value->isEmpty())
             return {};
-        bytes = ExtendedAttributes::read(path, name, size);
-        if (bytes.size() != size)
-            return {};
+        bytes = *value;
     } catch (const ExtendedAttributeError&) {
         return {};
     }
@@ -176,8 +175,6 @@ QString FileItemReader::contentType(const QString& fileName, unsigned int mode)
     default:
         break;
     }
-    // One database for every thread: its lookups lock internally, and the returned names are
-    // shared strings, so a listing of many files of a type holds one copy of the name.
-    static const QMimeDatabase database;
-    return database.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).name();
+    // Shared strings: a listing of many files of a type holds one copy of the name.
+    return FileNameContentTypes::forFileName(fileName);
 }

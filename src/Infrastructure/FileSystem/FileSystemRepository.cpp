@@ -3,6 +3,7 @@
 #include "Domain/Models/FileSystemError.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/RenameNoReplace.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,18 +17,23 @@
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // Below this many children a listing is read on its own thread; above it the item reads (a statx
 // and attribute reads each) are spread over the pool.
 constexpr qsizetype parallelListingThreshold = 512;
+// Items per piece of parallel work: small enough to balance the threads, large enough that
+// handing out pieces costs nothing next to the reads.
+constexpr qsizetype parallelListingChunk = 256;
 
 // Runs `work` on the shared pool. Unlike QtConcurrent::run, an error reaches the future with its
 // own type, as it does from the serialised worker.
@@ -270,12 +276,21 @@ QList<FileItem> FileSystemRepository::listFolder(const QString& folderPath, bool
     const auto readItem = [&](const QString& name) {
         return FileItemReader::read(QUrl::fromLocalFile(prefix + name), ubiquitous);
     };
-    if (names.size() >= parallelListingThreshold)
-        return QtConcurrent::blockingMapped<QList<FileItem>>(names, readItem);
-    QList<FileItem> items;
-    items.reserve(names.size());
-    for (const QString& name : names)
-        items.append(readItem(name));
+    QList<FileItem> items(names.size());
+    // Each worker fills its own slots in place, so no item is copied and no result is merged.
+    FileItem* filled = items.data();
+    const auto readRange = [&](const std::pair<qsizetype, qsizetype>& range) {
+        for (qsizetype index = range.first; index < range.second; ++index)
+            filled[index] = readItem(names.at(index));
+    };
+    if (names.size() < parallelListingThreshold) {
+        readRange({0, names.size()});
+        return items;
+    }
+    std::vector<std::pair<qsizetype, qsizetype>> ranges;
+    for (qsizetype start = 0; start < names.size(); start += parallelListingChunk)
+        ranges.emplace_back(start, std::min(start + parallelListingChunk, names.size()));
+    QtConcurrent::blockingMap(ranges, readRange);
     return items;
 }
 
@@ -318,12 +333,8 @@ QFuture<void> FileSystemRepository::move(const QUrl& source, const QUrl& destina
             FreedesktopTrash::restore(from, to);
             return;
         }
-        if (::renameat2(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData(),
-                        RENAME_NOREPLACE)
-            != 0) {
-            const int failure = errno;
+        if (const int failure = renameNoReplace(from, to))
             throw FileSystemError::fromErrno(failure, failure == EEXIST ? to : from);
-        }
     });
 }
 
@@ -364,12 +375,8 @@ QFuture<QUrl> FileSystemRepository::rename(const QUrl& url, const QString& newNa
         if (!isValidItemName(newName))
             throw FileSystemError(FileSystemError::Case::invalidName, newName);
         const QString target = QFileInfo(path).path() + u'/' + newName;
-        if (::renameat2(AT_FDCWD, encoded(path).constData(), AT_FDCWD, encoded(target).constData(),
-                        RENAME_NOREPLACE)
-            != 0) {
-            const int failure = errno;
+        if (const int failure = renameNoReplace(path, target))
             throw FileSystemError::fromErrno(failure, failure == EEXIST ? target : path);
-        }
         return QUrl::fromLocalFile(target);
     });
 }

@@ -19,6 +19,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -140,6 +141,48 @@ struct JobContext {
     std::shared_ptr<TransferNameHolder> names;
 };
 
+// A rename; false when the two places turn out to lie on different mounts after all.
+bool moveWithinVolume(const WorkItem& work, bool replacedExisting, TransferProgressCounter& counter)
+{
+    const QString source = work.source.toLocalFile();
+    const QString destination = work.destination.toLocalFile();
+    if (replacedExisting && FileStatus::exists(destination)) {
+        AtomicCopy::replaceItem(source, destination);
+    } else if (const int error = NoReplaceRename::rename(source, destination)) {
+        if (error == EXDEV)
+            return false;
+        throw PosixError(error);
+    }
+    counter.setValue(work.scan.fileCount);
+    return true;
+}
+
+// Copies, checks the copy's size against the source and only then removes the source; on a
+// mismatch both stay.
+void moveAcrossVolumes(const JobContext& job, const WorkItem& work, bool replacedExisting,
+                       TransferProgressCounter& counter)
+{
+    const QString source = work.source.toLocalFile();
+    const QString destination = work.destination.toLocalFile();
+    AtomicCopy::copy(source, destination, replacedExisting, *job.cancellation, counter);
+    const qint64 copied = logicalSize(destination);
+    const bool verified = (work.scan.sizeComplete && work.scan.logicalSize == copied)
+                          || logicalSize(source) == copied;
+    // Two unreadable sizes are equal but prove nothing: the source stays.
+    if (!verified || copied < 0) {
+        AppLog::error(LogCategory::transfer,
+                      QStringLiteral("Verify size mismatch '%1': src=%2 dst=%3 "
+                                     "preflight=%4 — 원본·사본 모두 보존")
+                          .arg(QFileInfo(source).fileName())
+                          .arg(logicalSize(source))
+                          .arg(copied)
+                          .arg(work.scan.sizeComplete ? QString::number(work.scan.logicalSize)
+                                                      : QStringLiteral("n/a")));
+        throw FileTransferError::verificationFailed();
+    }
+    AtomicCopy::removeItem(source);
+}
+
 ItemResult transferItem(const JobContext& job, const WorkItem& work, bool reportName)
 {
     const QString source = work.source.toLocalFile();
@@ -153,31 +196,8 @@ ItemResult transferItem(const JobContext& job, const WorkItem& work, bool report
     try {
         if (job.operation == FileTransferOperation::copy) {
             AtomicCopy::copy(source, destination, replacedExisting, *job.cancellation, *counter);
-        } else if (work.sameVolume) {
-            if (replacedExisting && FileStatus::exists(destination)) {
-                AtomicCopy::replaceItem(source, destination);
-            } else if (const int error = NoReplaceRename::rename(source, destination)) {
-                throw PosixError(error);
-            }
-            counter->setValue(work.scan.fileCount);
-        } else {
-            AtomicCopy::copy(source, destination, replacedExisting, *job.cancellation, *counter);
-            const qint64 copied = logicalSize(destination);
-            const bool verified = (work.scan.sizeComplete && work.scan.logicalSize == copied)
-                                  || logicalSize(source) == copied;
-            if (!verified || copied < 0) {
-                AppLog::error(LogCategory::transfer,
-                              QStringLiteral("Verify size mismatch '%1': src=%2 dst=%3 "
-                                             "preflight=%4 — 원본·사본 모두 보존")
-                                  .arg(QFileInfo(source).fileName())
-                                  .arg(logicalSize(source))
-                                  .arg(copied)
-                                  .arg(work.scan.sizeComplete
-                                           ? QString::number(work.scan.logicalSize)
-                                           : QStringLiteral("n/a")));
-                throw FileTransferError::verificationFailed();
-            }
-            AtomicCopy::removeItem(source);
+        } else if (!work.sameVolume || !moveWithinVolume(work, replacedExisting, *counter)) {
+            moveAcrossVolumes(job, work, replacedExisting, *counter);
         }
         result.status = ItemStatus::succeeded;
         result.item = TransferredItem{work.source, work.destination, replacedExisting};
@@ -270,11 +290,14 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
     return m_queue.async([request, progress, job, onConflict, publisher] {
         validate(request);
         onProgress(progress, [](FileTransferProgress& p) {
-            // Preparing clears the cancel state; a cancel that came first must survive it.
-            const bool cancelledEarly = p.isCancelled();
+            // Preparing clears the cancel state, and the workers may already read it: a cancel
+            // that came before this point must not be wiped out, not even for a moment.
+            if (p.isCancelled()) {
+                p.setIsPreparing(true);
+                p.setIsActive(true);
+                return;
+            }
             p.beginPreparing();
-            if (cancelledEarly)
-                p.cancel();
         });
         const QString destination = request.destination.toLocalFile();
         QList<SourceScan> scans;

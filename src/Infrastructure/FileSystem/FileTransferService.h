@@ -7,6 +7,7 @@
 
 #include <QFuture>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 
 #include <functional>

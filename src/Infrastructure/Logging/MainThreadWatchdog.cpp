@@ -66,13 +66,15 @@ void MainThreadWatchdog::run()
 
 void MainThreadWatchdog::tick(double now)
 {
+    // Without an application there is no main loop left to watch: the process is exiting, and
+    // the log writers may already be gone.
+    if (!QCoreApplication::instance())
+        return;
     std::weak_ptr<MainThreadWatchdog*> self = m_self;
-    if (QCoreApplication::instance()) {
-        MainThread::post([self] {
-            if (const auto watchdog = self.lock())
-                (*watchdog)->acknowledge(clockNow());
-        });
-    }
+    MainThread::post([self] {
+        if (const auto watchdog = self.lock())
+            (*watchdog)->acknowledge(clockNow());
+    });
     double sinceAck = 0;
     {
         std::lock_guard lock(m_lock);

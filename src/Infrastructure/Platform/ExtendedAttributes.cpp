@@ -22,6 +22,16 @@ constexpr qint64 maximumValueSize = 64 * 1024;
     throw ExtendedAttributeError(errno, QString::fromLatin1(operation), path, name);
 }
 
+// "No such attribute", or a file system without attributes.
+bool isMissingAttribute(int error)
+{
+#if defined(ENOATTR)
+    if (error == ENOATTR)
+        return true;
+#endif
+    return error == ENODATA || error == ENOTSUP;
+}
+
 } // namespace
 
 QByteArray ExtendedAttributes::systemName(const QString& name)
@@ -69,6 +79,25 @@ QByteArray ExtendedAttributes::get(const QString& path, const QString& name, Lin
                 throw;
         }
     }
+}
+
+std::optional<QByteArray> ExtendedAttributes::find(const QString& path, const QString& name,
+                                                   Links links)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray key = systemName(name);
+    char buffer[1024];
+    const ssize_t result =
+        links == Links::follow
+            ? ::getxattr(file.constData(), key.constData(), buffer, sizeof buffer)
+            : ::lgetxattr(file.constData(), key.constData(), buffer, sizeof buffer);
+    if (result >= 0)
+        return QByteArray(buffer, qsizetype(result));
+    if (isMissingAttribute(errno))
+        return std::nullopt;
+    if (errno == ERANGE)
+        return get(path, name, links);
+    fail("getxattr", path, name);
 }
 
 void ExtendedAttributes::set(const QString& path, const QString& name, const QByteArray& value,

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Extended attributes of file-system items under the names the app uses
 // ("com.apple.metadata:_kMDItemUserTags", "com.apple.FinderInfo"). On Linux they live in the
 // `user.` namespace ("user.com.apple.FinderInfo"); other systems store them under the bare name.
@@ -35,6 +37,13 @@ public:
     // The whole value (at most 64 KiB, the Linux limit), retried when it grows between the size
     // probe and the read.
     static QByteArray get(const QString& path, const QString& name, Links links = Links::follow);
+
+    // The whole value as `get` reads it, or none when the item has no such attribute or its file
+    // system keeps none. One system call for values up to 1 KiB (tag lists are far smaller).
+    // Listings call it for every item, so a missing attribute must not cost an exception. Throws
+    // for other failures.
+    static std::optional<QByteArray> find(const QString& path, const QString& name,
+                                          Links links = Links::follow);
 
     // Creates or replaces an attribute.
     static void set(const QString& path, const QString& name, const QByteArray& value,

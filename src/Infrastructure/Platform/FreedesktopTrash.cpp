@@ -1,6 +1,7 @@
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 
 #include "Domain/Models/FileSystemError.h"
+#include "Infrastructure/Platform/RenameNoReplace.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,7 +11,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +98,25 @@ FreedesktopTrash::FreedesktopTrash(QString homeTrashPath)
 {
 }
 
+QString FreedesktopTrash::volumeTrashFolder(const QString& top)
+{
+    const QString uid = QString::number(::getuid());
+    const QString shared = top + QStringLiteral("/.Trash");
+    struct stat sharedInfo {};
+    if (::lstat(encoded(shared).constData(), &sharedInfo) == 0 && S_ISDIR(sharedInfo.st_mode)
+        && (sharedInfo.st_mode & S_ISVTX) != 0) {
+        const QString own = shared + u'/' + uid;
+        if ((::mkdir(encoded(own).constData(), 0700) == 0 || errno == EEXIST)
+            && isPrivateFolderOfThisUser(own))
+            return own;
+    }
+    const QString own = top + QStringLiteral("/.Trash-") + uid;
+    if ((::mkdir(encoded(own).constData(), 0700) == 0 || errno == EEXIST)
+        && isPrivateFolderOfThisUser(own))
+        return own;
+    return {};
+}
+
 QByteArray FreedesktopTrash::infoContents(const QString& storedPath, const QDateTime& deletedAt)
 {
     return QByteArrayLiteral("[Trash Info]\nPath=") + encoded(storedPath).toPercentEncoding("/")
@@ -134,11 +153,8 @@ QString FreedesktopTrash::trash(const QString& path) const
         const QString realFolder = QFileInfo(folder).canonicalFilePath();
         const QString top =
             mountTopOf(realFolder.isEmpty() ? folder : realFolder, folderInfo.st_dev);
-        trashFolder = (top == QLatin1String("/") ? QString() : top) + QStringLiteral("/.Trash-")
-                      + QString::number(::getuid());
-        if (::mkdir(encoded(trashFolder).constData(), 0700) != 0 && errno != EEXIST)
-            throw FileSystemError(FileSystemError::Case::trashUnavailable, itemPath, errno);
-        if (!isPrivateFolderOfThisUser(trashFolder))
+        trashFolder = volumeTrashFolder(top == QLatin1String("/") ? QString() : top);
+        if (trashFolder.isEmpty())
             throw FileSystemError(FileSystemError::Case::trashUnavailable, itemPath);
         const QString relative =
             QDir(top).relativeFilePath(realFolder.isEmpty() ? folder : realFolder);
@@ -169,11 +185,9 @@ QString FreedesktopTrash::trash(const QString& path) const
         ::close(descriptor);
 
         const QString trashedPath = filesFolder + u'/' + trashedName;
-        if (::renameat2(AT_FDCWD, encoded(itemPath).constData(), AT_FDCWD,
-                        encoded(trashedPath).constData(), RENAME_NOREPLACE)
-            == 0)
+        const int failure = renameNoReplace(itemPath, trashedPath);
+        if (failure == 0)
             return trashedPath;
-        const int failure = errno;
         ::unlink(encoded(infoPath).constData());
         if (failure != EEXIST)
             throw FileSystemError::fromErrno(failure, itemPath);
@@ -183,10 +197,8 @@ QString FreedesktopTrash::trash(const QString& path) const
 
 void FreedesktopTrash::restore(const QString& trashedPath, const QString& originalPath)
 {
-    if (::renameat2(AT_FDCWD, encoded(trashedPath).constData(), AT_FDCWD,
-                    encoded(originalPath).constData(), RENAME_NOREPLACE)
-        != 0)
-        throw FileSystemError::fromErrno(errno, originalPath);
+    if (const int failure = renameNoReplace(trashedPath, originalPath))
+        throw FileSystemError::fromErrno(failure, originalPath);
     if (const std::optional<QString> info = infoFileFor(trashedPath))
         ::unlink(encoded(*info).constData());
 }

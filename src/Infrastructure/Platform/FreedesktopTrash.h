@@ -8,8 +8,8 @@
 
 // The user's Trash as the freedesktop.org Trash specification lays it out, shared with the
 // desktop's other file managers: the home Trash "$XDG_DATA_HOME/Trash" for items on its volume,
-// "$topdir/.Trash-$uid" for items on other volumes; each with "files/" (the items) and "info/"
-// ("<name>.trashinfo": original path and deletion time).
+// a Trash at the top of each other volume; each with "files/" (the items) and "info/"
+// ("<name>.trashinfo": original path and deletion time). Items are never copied across volumes.
 //
 // Blocking; any thread, any number of calls at once: names are claimed by creating the info file
 // exclusively, and items are moved without ever replacing anything.
@@ -33,6 +33,12 @@ public:
 
     // The info file that belongs to an item in a Trash's "files" folder; none for other paths.
     static std::optional<QString> infoFileFor(const QString& trashedPath);
+
+    // This user's Trash on the volume whose top folder is `top` ("" for the root), made when
+    // missing: "$top/.Trash/$uid" when the administrator provides "$top/.Trash" (a real folder
+    // with the sticky bit), else "$top/.Trash-$uid". Only a real folder of this user that no one
+    // else may open qualifies, never a link; empty when neither does.
+    static QString volumeTrashFolder(const QString& top);
 
     // The info file's contents: `storedPath` is the item's former path (absolute in the home
     // Trash, relative to the volume's top folder in a volume's Trash), percent-encoded.

@@ -67,6 +67,28 @@ QByteArray SecurityScopedBookmark::create(const QUrl& url, Scope scope)
     return data;
 }
 
+std::optional<QByteArray> SecurityScopedBookmark::createPreferringScope(const QUrl& url)
+{
+    for (const Scope scope : {Scope::securityScoped, Scope::none}) {
+        try {
+            return create(url, scope);
+        } catch (const AppError&) {
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QUrl> SecurityScopedBookmark::resolvePreferringScope(const QByteArray& data)
+{
+    for (const Scope scope : {Scope::securityScoped, Scope::none}) {
+        try {
+            return resolve(data, scope).url;
+        } catch (const AppError&) {
+        }
+    }
+    return std::nullopt;
+}
+
 SecurityScopedBookmark::Resolution SecurityScopedBookmark::resolve(const QByteArray& data,
                                                                    Scope scope)
 {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 // Bookmark data of our own, standing in for the platform's security-scoped bookmarks: a small
 // versioned record of a local item's absolute path and file identity (device and inode), and
 // whether it was made with security scope. It resolves by path; an item at that path with another
@@ -28,6 +30,13 @@ public:
     // as it does on the platform. Throws BookmarkError (malformedData, scopeMissing, itemNotFound
     // when nothing is at the path any more).
     static Resolution resolve(const QByteArray& data, Scope scope);
+
+    // What saved tabs keep of a folder: a security-scoped bookmark, else a plain one, else
+    // nothing when neither can be made.
+    static std::optional<QByteArray> createPreferringScope(const QUrl& url);
+    // The URL of saved bookmark data, resolved with security scope, else without; nothing when
+    // both fail. Staleness is not looked at.
+    static std::optional<QUrl> resolvePreferringScope(const QByteArray& data);
 
     // Starts access to `url`; true when granted (always, for a local URL).
     static bool startAccessing(const QUrl& url);

@@ -10,12 +10,13 @@
 #include "Infrastructure/RemoteFileSystem/FTPTransportError.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QPromise>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSslSocket>
 #include <QStringDecoder>
@@ -24,6 +25,9 @@
 #include <QUuid>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -188,6 +192,63 @@ void readUntilClosed(QTcpSocket& socket, std::chrono::milliseconds idleTimeout,
         }
     }
 }
+
+// The local side of a download: the bytes go to a hidden file beside the target, which replaces
+// the target only once the whole file has arrived, so a failed download leaves an existing file as
+// it was. Unlike QSaveFile it does not force the file to disk, which would halve throughput.
+class StagedLocalFile {
+public:
+    explicit StagedLocalFile(const QString& target)
+        : m_target(target)
+    {
+        const QFileInfo info(target);
+        m_staging.setFileName(
+            info.dir().filePath(u'.' + info.fileName() + u'.'
+                                + QString::number(QRandomGenerator::global()->generate64(), 36)
+                                + QStringLiteral(".part")));
+    }
+    ~StagedLocalFile() { discard(); }
+    StagedLocalFile(const StagedLocalFile&) = delete;
+    StagedLocalFile& operator=(const StagedLocalFile&) = delete;
+
+    bool open() { return m_staging.open(QIODevice::WriteOnly | QIODevice::NewOnly); }
+    bool write(const QByteArray& bytes) { return m_staging.write(bytes) == bytes.size(); }
+    QString errorString() const { return m_staging.errorString(); }
+
+    // Moves the complete file over the target in one step.
+    bool commit()
+    {
+        if (!m_staging.flush())
+            return false;
+        m_staging.close();
+        if (std::rename(QFile::encodeName(m_staging.fileName()).constData(),
+                        QFile::encodeName(m_target).constData())
+            != 0) {
+            m_renameError = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        m_committed = true;
+        return true;
+    }
+    QString commitError() const
+    {
+        return m_renameError.isEmpty() ? m_staging.errorString() : m_renameError;
+    }
+
+    void discard()
+    {
+        if (m_committed || !m_staging.exists())
+            return;
+        m_staging.close();
+        m_staging.remove();
+    }
+
+private:
+    QString m_target;
+    QFile m_staging;
+    QString m_renameError;
+    bool m_committed = false;
+};
 
 // Refuses text that would end the command line early and smuggle in a second command.
 void requireSingleLine(const QString& command)
@@ -850,10 +911,8 @@ void FTPRemoteFileSystem::downloadFileInternal(const QString& remotePath, const 
     m_quietMode = false;
 
     const std::unique_ptr<QTcpSocket> data = openDataConnection(DataFailureReport::transfer);
-    // The bytes go to a temporary file beside the target, which replaces the target only once the
-    // whole file has arrived: a failed download leaves an existing local file as it was.
-    QSaveFile file(localPath);
-    if (!file.open(QIODevice::WriteOnly)) {
+    StagedLocalFile file(localPath);
+    if (!file.open()) {
         data->abort();
         throw RemoteFileSystemError::other(file.errorString());
     }
@@ -861,12 +920,12 @@ void FTPRemoteFileSystem::downloadFileInternal(const QString& remotePath, const 
     try {
         reply = exchange(QStringLiteral("RETR ") + remotePath);
     } catch (...) {
-        file.cancelWriting();
+        file.discard();
         data->abort();
         throw;
     }
     if (!isPreliminary(reply.code)) {
-        file.cancelWriting();
+        file.discard();
         data->abort();
         throw RemoteFileSystemError::other(QStringLiteral("RETR: ") + reply.message);
     }
@@ -878,14 +937,14 @@ void FTPRemoteFileSystem::downloadFileInternal(const QString& remotePath, const 
                         QStringLiteral("FTP RETR receive watchdog: %1s no data → cancel dataConn")
                             .arg(m_options.downloadIdleTimeout.count() / 1000),
                         [&](const QByteArray& chunk) {
-                            if (file.write(chunk) != chunk.size())
+                            if (!file.write(chunk))
                                 throw RemoteFileSystemError::other(file.errorString());
                             moved += chunk.size();
                             if (progress)
                                 progress(moved, total);
                         });
     } catch (const std::exception& error) {
-        file.cancelWriting();
+        file.discard();
         const QString text = FTPErrorRules::textualDescription(error);
         AppLog::error(LogCategory::remoteConnection,
                       protocolName() + QStringLiteral(" download failed: ") + remotePath
@@ -902,7 +961,7 @@ void FTPRemoteFileSystem::downloadFileInternal(const QString& remotePath, const 
         // Every byte has arrived; what the server reports afterwards does not change that.
     }
     if (!file.commit())
-        throw RemoteFileSystemError::other(file.errorString());
+        throw RemoteFileSystemError::other(file.commitError());
     qCInfo(ftpLog).noquote() << protocolName() << "download done:" << remotePath << moved
                              << "bytes";
 }

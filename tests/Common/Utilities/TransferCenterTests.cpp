@@ -36,18 +36,33 @@ public:
     QFuture<FileTransferOutcome> execute(const FileTransferRequest& request, FileTransferProgress*,
                                          ConflictHandler onConflict) override
     {
-        return QtConcurrent::run(
-            [this, request, onConflict](QPromise<FileTransferOutcome>& promise) {
+        QFuture<FileTransferOutcome> run =
+            QtConcurrent::run([this, request, onConflict](QPromise<FileTransferOutcome>& promise) {
                 try {
                     promise.addResult(m_script(request, onConflict));
                 } catch (...) {
                     promise.setException(std::current_exception());
                 }
             });
+        m_runs << run;
+        return run;
+    }
+
+    // Like the real engine, going away waits for the run in progress.
+    ~ScriptedService() override
+    {
+        for (QFuture<FileTransferOutcome>& run : m_runs) {
+            try {
+                run.waitForFinished();
+            } catch (...) {
+                // The centre saw the error already; only the end of the run matters here.
+            }
+        }
     }
 
 private:
     Script m_script;
+    QList<QFuture<FileTransferOutcome>> m_runs;
 };
 
 QUrl file(const QString& path)
@@ -366,4 +381,61 @@ TEST(TransferCenter, CopiesThroughTheRealEngineAndKeepsBothWithoutAWindow)
     EXPECT_EQ(kept.readAll(), "new");
     EXPECT_TRUE(center.pendingSummaries().isEmpty());
     EXPECT_TRUE(center.pendingErrors().isEmpty());
+}
+
+TEST(TransferCenter, ABodyThatFailsToStartStillLetsTheQueueMoveOn)
+{
+    TransferCenter center(std::make_unique<ScriptedService>(
+        [](const auto&, const auto&) { return FileTransferOutcome{}; }));
+    bool secondRan = false;
+    center.enqueue(
+        new TransferJob(FileTransferProgressKind::convert, "broken",
+                        [](TransferJob&) -> QFuture<void> { throw std::runtime_error("no"); }));
+    center.enqueue(new TransferJob(FileTransferProgressKind::convert, "fine", [&](TransferJob&) {
+        secondRan = true;
+        return QtFuture::makeReadyFuture();
+    }));
+    ASSERT_TRUE(waitFor([&] { return center.jobs().isEmpty(); }));
+    EXPECT_TRUE(secondRan);
+}
+
+TEST(TransferCenter, GoingAwayWithAPromptOpenReleasesTheWaitingEngineAsSkip)
+{
+    std::atomic<bool> asked{false};
+    FileTransferResolution seen;
+    auto center = std::make_unique<TransferCenter>(std::make_unique<ScriptedService>(
+        [&](const FileTransferRequest&, const FileTransferService::ConflictHandler& ask) {
+            asked = true;
+            seen = ask(file("/dest/a"));
+            return FileTransferOutcome{};
+        }));
+    center->setConflictPresenterAvailable(true);
+    center->enqueueTransfer(copyOf({file("/src/a"), file("/src/b")}),
+                            FileTransferProgressKind::copy, "t");
+    ASSERT_TRUE(waitFor([&] { return center->pendingConflict().has_value(); }));
+    center.reset();
+    EXPECT_EQ(seen, (FileTransferResolution{FileTransferConflictPolicy::skip, false}));
+}
+
+TEST(TransferCenter, GoingAwayBeforeAQuestionArrivesReleasesTheEngineToo)
+{
+    std::atomic<bool> asking{false};
+    FileTransferResolution seen;
+    auto center = std::make_unique<TransferCenter>(std::make_unique<ScriptedService>(
+        [&](const FileTransferRequest&, const FileTransferService::ConflictHandler& ask) {
+            asking = true;
+            seen = ask(file("/dest/a"));
+            return FileTransferOutcome{};
+        }));
+    center->setConflictPresenterAvailable(true);
+    center->enqueueTransfer(copyOf({file("/src/a")}), FileTransferProgressKind::copy, "t");
+    // Start the job, then stop turning the event loop: the question stays undelivered.
+    ASSERT_TRUE(
+        waitFor([&] { return center->jobs().first()->state() == TransferJob::State::active; }));
+    while (!asking)
+        QThread::msleep(1);
+    QThread::msleep(20);
+    center.reset();
+    EXPECT_EQ(seen, (FileTransferResolution{FileTransferConflictPolicy::skip, false}));
+    QCoreApplication::processEvents();
 }

@@ -1,6 +1,7 @@
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/FileTransferProgress.h"
 #include "Infrastructure/FileSystem/FileTransferService.h"
+#include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -248,4 +249,50 @@ TEST_F(FileTransferServiceTest, MovesWithinAVolumeAndAcrossOnlyAfterTheCopyIsVer
     ASSERT_EQ(outcome.succeeded.size(), 1);
     EXPECT_EQ(contents(path("far/file.txt")), "far away");
     EXPECT_FALSE(QFileInfo::exists(otherVolume.filePath("far")));
+}
+
+TEST_F(FileTransferServiceTest, ACancelBeforeTheStartLeavesEverythingRemaining)
+{
+    write("src/a");
+    write("src/b");
+    progress.cancel();
+    const FileTransferOutcome outcome =
+        run({"src/a", "src/b"}, "dest-parent", FileTransferOperation::copy);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_TRUE(outcome.succeeded.isEmpty());
+    EXPECT_EQ(outcome.remaining, (QList<QUrl>{url(path("src/a")), url(path("src/b"))}));
+    EXPECT_FALSE(QFileInfo::exists(path("dest-parent/a")));
+}
+
+TEST_F(FileTransferServiceTest, ACancelWhileCopyingLeavesEveryItemDoneOrRemainingAndNoTemporaries)
+{
+    const QByteArray chunk(4 << 20, 'z');
+    QStringList sources;
+    for (int i = 0; i < 8; ++i) {
+        write(QString("big/%1.bin").arg(i), chunk);
+        sources << path(QString("big/%1.bin").arg(i));
+    }
+    QDir().mkpath(path("dest"));
+    QFuture<FileTransferOutcome> future = start(sources, "dest", FileTransferOperation::copy);
+    QTest::qWait(2);
+    progress.cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
+    const FileTransferOutcome outcome = future.result();
+    EXPECT_EQ(outcome.succeeded.size() + outcome.remaining.size(), 8);
+    EXPECT_TRUE(outcome.failed.isEmpty());
+    EXPECT_TRUE(
+        QDir(path("dest")).entryList({"*.tptmp"}, QDir::Hidden | QDir::AllEntries).isEmpty());
+    for (const TransferredItem& item : outcome.succeeded)
+        EXPECT_EQ(QFileInfo(item.destination.toLocalFile()).size(), chunk.size());
+}
+
+TEST_F(FileTransferServiceTest, CopiesKeepTheirTags)
+{
+    if (!TestSupport::supportsUserXattrs(path("")))
+        GTEST_SKIP() << "this file system holds no user attributes";
+    write("src/tagged.txt");
+    ExtendedAttributes::set(path("src/tagged.txt"), ExtendedAttributes::userTagsName, "tags");
+    run({"src/tagged.txt"}, "", FileTransferOperation::copy);
+    EXPECT_EQ(ExtendedAttributes::get(path("tagged.txt"), ExtendedAttributes::userTagsName),
+              "tags");
 }

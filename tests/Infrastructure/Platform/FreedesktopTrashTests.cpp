@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray readAll(const QString& path)
@@ -105,6 +108,31 @@ TEST_F(FreedesktopTrashTest, InfoFilesBelongOnlyToItemsInATrashFilesFolder)
     EXPECT_EQ(FreedesktopTrash::infoFileFor(path("Trash/x.txt")), std::nullopt);
     QDir().mkpath(path("project/files"));
     EXPECT_EQ(FreedesktopTrash::infoFileFor(path("project/files/x.txt")), std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FreedesktopTrashTest, AVolumeTrashIsAPrivateFolderOfThisUserAndNeverALink)
+{
+    const QString uid = QString::number(::getuid());
+    QDir().mkpath(path("plain"));
+    EXPECT_EQ(FreedesktopTrash::volumeTrashFolder(path("plain")), path("plain/.Trash-" + uid));
+    EXPECT_EQ(QFileInfo(path("plain/.Trash-" + uid)).permissions() & 0x0077, 0);
+
+    QDir().mkpath(path("shared/.Trash"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path("shared/.Trash")).constData(), 01777), 0);
+    EXPECT_EQ(FreedesktopTrash::volumeTrashFolder(path("shared")), path("shared/.Trash/" + uid));
+
+    QDir().mkpath(path("unsticky/.Trash"));
+    EXPECT_EQ(FreedesktopTrash::volumeTrashFolder(path("unsticky")),
+              path("unsticky/.Trash-" + uid));
+
+    QDir().mkpath(path("linked"));
+    QDir().mkpath(path("elsewhere"));
+    ASSERT_TRUE(QFile::link(path("elsewhere"), path("linked/.Trash-" + uid)));
+    EXPECT_EQ(FreedesktopTrash::volumeTrashFolder(path("linked")), QString());
 }
 
 } // namespace

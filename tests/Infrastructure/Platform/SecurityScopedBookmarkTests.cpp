@@ -38,10 +38,10 @@ TEST(SecurityScopedBookmark, ResolvesByPathAndNoticesAReplacedItem)
     EXPECT_EQ(SecurityScopedBookmark::resolve(plain, Scope::none).url, QUrl::fromLocalFile(path));
 
     // Another folder at the same path is found, but as stale; no folder at all is an error.
-    QDir().rmdir(path);
+    // The old folder stays (renamed aside) so its inode cannot be reused by the new one.
+    ASSERT_TRUE(QDir().rename(path, scratch->path() + "/volume/aside"));
     EXPECT_EQ(failureOf([&] { SecurityScopedBookmark::resolve(scoped, Scope::none); }),
               BookmarkError::Case::itemNotFound);
-    TestSupport::writeFile(scratch->path() + "/volume/filler"); // keeps the old inode from reuse
     QDir().mkpath(path);
     EXPECT_TRUE(SecurityScopedBookmark::resolve(scoped, Scope::none).isStale);
 }

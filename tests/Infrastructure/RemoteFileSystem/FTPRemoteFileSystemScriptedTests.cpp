@@ -284,7 +284,8 @@ TEST(FTPScriptedServer, SilentDataConnectionsAreGivenUpAndTheLocalFileRemoved)
                   .errorCase(),
               RemoteFileSystemError::Case::other);
     EXPECT_TRUE(messages.contains("데이터 채널 실패(RETR): ", Level::error));
-    EXPECT_TRUE(QDir(local->path()).isEmpty());
+    EXPECT_TRUE(
+        QDir(local->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 TEST(FTPScriptedServer, DeletesFoldersThatOnlyANameListingReveals)

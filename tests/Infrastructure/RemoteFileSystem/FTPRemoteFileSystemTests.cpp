@@ -274,7 +274,7 @@ TEST_P(FTPRemoteFileSystemTest, RefusedDownloadLeavesTheLocalFileAlone)
         awaitError(client->downloadFile("/nope.txt", QUrl::fromLocalFile(target)));
     EXPECT_TRUE(error.message().startsWith("RETR: ")) << error.message().toStdString();
     EXPECT_EQ(readAll(target), QByteArray("precious"));
-    EXPECT_EQ(QDir(local->path()).entryList(QDir::Files), QStringList({"keep.txt"}));
+    EXPECT_EQ(QDir(local->path()).entryList(QDir::Files | QDir::Hidden), QStringList({"keep.txt"}));
 }
 
 TEST_P(FTPRemoteFileSystemTest, ReconnectsOnceWhenTheControlChannelDied)

@@ -5,13 +5,19 @@
 #include <QCollatorSortKey>
 #include <QHash>
 #include <QMimeDatabase>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// Below this many items the keys are made on the calling thread.
+constexpr qsizetype parallelKeyThreshold = 4096;
+constexpr qsizetype parallelKeyChunk = 2048;
 
 // Absent counts as greater than any value; two absent values are the same.
 template <typename Value>
@@ -121,28 +127,40 @@ QList<FileItem> FileListSortOrder::sorted(QList<FileItem> items) const
     const bool ascending = m_descriptor.ascending;
 
     // One key per item: collation keys compare as bytes, so no comparison collates a string.
-    std::vector<QCollatorSortKey> nameKeys;
-    nameKeys.reserve(size_t(count));
-    std::vector<QCollatorSortKey> textKeys;
-    std::vector<std::optional<qint64>> numbers;
-    KindTexts kindTexts;
-    if (isTextColumn(column))
-        textKeys.reserve(size_t(count));
-    else if (column != FileListColumn::name)
-        numbers.reserve(size_t(count));
-    for (const FileItem& item : std::as_const(items)) {
-        nameKeys.push_back(m_collator.sortKey(item.name));
-        if (column == FileListColumn::kind) {
-            textKeys.push_back(m_collator.sortKey(kindTexts.of(item)));
-        } else if (column == FileListColumn::tags) {
-            textKeys.push_back(m_collator.sortKey(tagText(item)));
-        } else if (column == FileListColumn::size) {
-            numbers.push_back(item.size);
-        } else if (column != FileListColumn::name) {
-            const std::optional<QDateTime>& date = dateOf(item, column);
-            numbers.push_back(date ? std::optional<qint64>(date->toMSecsSinceEpoch())
-                                   : std::nullopt);
+    // Making the keys is most of the work; large listings make them on the pool, a collator per
+    // piece (a collator is not thread-safe).
+    struct Key {
+        QCollatorSortKey name;
+        std::optional<QCollatorSortKey> text;
+        std::optional<qint64> number;
+    };
+    std::vector<std::optional<Key>> keys(static_cast<size_t>(count));
+    const auto makeKeys = [&](const std::pair<qsizetype, qsizetype>& range) {
+        const QCollator collator = makeStandardNameCollator();
+        KindTexts kindTexts;
+        for (qsizetype index = range.first; index < range.second; ++index) {
+            const FileItem& item = items.at(index);
+            Key key{collator.sortKey(item.name), std::nullopt, std::nullopt};
+            if (column == FileListColumn::kind) {
+                key.text = collator.sortKey(kindTexts.of(item));
+            } else if (column == FileListColumn::tags) {
+                key.text = collator.sortKey(tagText(item));
+            } else if (column == FileListColumn::size) {
+                key.number = item.size;
+            } else if (column != FileListColumn::name) {
+                if (const std::optional<QDateTime>& date = dateOf(item, column))
+                    key.number = date->toMSecsSinceEpoch();
+            }
+            keys[size_t(index)].emplace(std::move(key));
         }
+    };
+    if (count < parallelKeyThreshold) {
+        makeKeys({0, count});
+    } else {
+        std::vector<std::pair<qsizetype, qsizetype>> ranges;
+        for (qsizetype start = 0; start < count; start += parallelKeyChunk)
+            ranges.emplace_back(start, std::min(start + parallelKeyChunk, count));
+        QtConcurrent::blockingMap(ranges, makeKeys);
     }
 
     std::vector<qsizetype> order(static_cast<size_t>(count));
@@ -152,21 +170,30 @@ QList<FileItem> FileListSortOrder::sorted(QList<FileItem> items) const
         const FileItem& b = items.at(right);
         if (a.isDirectory != b.isDirectory)
             return a.isDirectory;
+        const Key& keyA = *keys[size_t(left)];
+        const Key& keyB = *keys[size_t(right)];
         int result = 0;
         if (column == FileListColumn::name)
-            result = nameKeys[size_t(left)].compare(nameKeys[size_t(right)]);
+            result = keyA.name.compare(keyB.name);
         else if (isTextColumn(column))
-            result = textKeys[size_t(left)].compare(textKeys[size_t(right)]);
+            result = keyA.text->compare(*keyB.text);
         else
-            result = compareOptional(numbers[size_t(left)], numbers[size_t(right)]);
+            result = compareOptional(keyA.number, keyB.number);
         if (result == 0)
-            return nameKeys[size_t(left)].compare(nameKeys[size_t(right)]) < 0;
+            return keyA.name.compare(keyB.name) < 0;
         return ascending ? result < 0 : result > 0;
     });
 
+    // Items are moved out of a list no one else holds; a shared one is copied once, not twice.
     QList<FileItem> result;
     result.reserve(count);
-    for (const qsizetype index : order)
-        result.append(std::move(items[index]));
+    if (items.isDetached()) {
+        FileItem* source = items.data();
+        for (const qsizetype index : order)
+            result.append(std::move(source[index]));
+    } else {
+        for (const qsizetype index : order)
+            result.append(items.at(index));
+    }
     return result;
 }

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPromise>
 
 #include <cstdlib>
 #include <cxxabi.h>
@@ -258,57 +259,65 @@ QFuture<void> FileListViewModel::reload()
     AppLog::action(LogCategory::fileList,
                    QStringLiteral("reload start: '%1' gen=%2").arg(name).arg(generation));
 
-    const auto isCurrentLoad = [this, generation, url] {
+    // The model may be dropped while its load runs: the result then goes nowhere, and the
+    // returned future still finishes.
+    auto finished = std::make_shared<QPromise<void>>();
+    finished->start();
+    QPointer<FileListViewModel> self(this);
+    m_repository->contents(url, m_showHiddenFiles)
+        .then(QtFuture::Launch::Sync,
+              [self, finished, generation, url, name, clock](QFuture<QList<FileItem>> listing) {
+                  MainThread::post([self, finished, generation, url, name, clock, listing] {
+                      if (self)
+                          self->finishReload(generation, url, name, clock, listing);
+                      finished->finish();
+                  });
+              });
+    return finished->future();
+}
+
+void FileListViewModel::finishReload(qint64 generation, const QUrl& url, const QString& name,
+                                     const QElapsedTimer& clock, QFuture<QList<FileItem>> listing)
+{
+    const auto isCurrentLoad = [&] {
         return m_reloadGeneration == generation && m_currentURL == url;
     };
-    return m_repository->contents(url, m_showHiddenFiles)
-        .then(MainThread::continuationContext(), [this, guard = QPointer<FileListViewModel>(this),
-                                                  isCurrentLoad, generation, url, name,
-                                                  clock](QFuture<QList<FileItem>> listing) {
-            // The tab was closed while its folder was being listed.
-            if (!guard)
-                return;
-            std::exception_ptr failure;
-            QList<FileItem> listed;
-            try {
-                listed = listing.result();
-            } catch (...) {
-                failure = std::current_exception();
-            }
+    std::exception_ptr failure;
+    QList<FileItem> listed;
+    try {
+        listed = listing.result();
+    } catch (...) {
+        failure = std::current_exception();
+    }
 
-            if (!failure && !isCurrentLoad()) {
-                AppLog::action(
-                    LogCategory::fileList,
-                    QStringLiteral("reload superseded: '%1' gen=%2").arg(name).arg(generation));
-            } else if (!failure) {
-                if (!m_trashInFlight.isEmpty())
-                    listed.removeIf([this](const FileItem& item) {
-                        return m_trashInFlight.contains(item.url);
-                    });
-                setItems(sorted(std::move(listed), m_sortDescriptor));
-                recomputeFolderSizesIfEnabled();
-                AppLog::action(LogCategory::fileList,
-                               QStringLiteral("reload done: '%1' items=%2 in %3ms")
-                                   .arg(name)
-                                   .arg(m_items.size())
-                                   .arg(clock.elapsed()));
-            } else if (isCurrentLoad()) {
-                if (QFileInfo::exists(url.toLocalFile())) {
-                    AppLog::error(LogCategory::fileList,
-                                  QStringLiteral("reload failed: '%1' \u2014 %2")
-                                      .arg(name, describeFailure(failure)));
-                    setItems({});
-                } else {
-                    AppLog::action(LogCategory::fileList,
-                                   QStringLiteral("reload escape (folder gone): '%1'").arg(name));
-                    fallbackToNearestExistingAncestor();
-                }
-            }
+    if (!failure && !isCurrentLoad()) {
+        AppLog::action(LogCategory::fileList,
+                       QStringLiteral("reload superseded: '%1' gen=%2").arg(name).arg(generation));
+    } else if (!failure) {
+        if (!m_trashInFlight.isEmpty())
+            listed.removeIf(
+                [this](const FileItem& item) { return m_trashInFlight.contains(item.url); });
+        setItems(sorted(std::move(listed), m_sortDescriptor));
+        recomputeFolderSizesIfEnabled();
+        AppLog::action(LogCategory::fileList, QStringLiteral("reload done: '%1' items=%2 in %3ms")
+                                                  .arg(name)
+                                                  .arg(m_items.size())
+                                                  .arg(clock.elapsed()));
+    } else if (isCurrentLoad()) {
+        if (QFileInfo::exists(url.toLocalFile())) {
+            AppLog::error(LogCategory::fileList, QStringLiteral("reload failed: '%1' \u2014 %2")
+                                                     .arg(name, describeFailure(failure)));
+            setItems({});
+        } else {
+            AppLog::action(LogCategory::fileList,
+                           QStringLiteral("reload escape (folder gone): '%1'").arg(name));
+            fallbackToNearestExistingAncestor();
+        }
+    }
 
-            // A superseded load leaves the flag to the current one.
-            if (isCurrentLoad())
-                setIsLoading(false);
-        });
+    // A superseded load leaves the flag to the current one.
+    if (isCurrentLoad())
+        setIsLoading(false);
 }
 
 QFuture<void> FileListViewModel::toggleHidden()

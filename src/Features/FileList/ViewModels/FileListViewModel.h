@@ -1,24 +1,31 @@
 #pragma once
 
+#include "Common/Utilities/Debouncer.h"
 #include "Domain/Models/AppDeleterTarget.h"
 #include "Domain/Models/ConversionOutcome.h"
 #include "Domain/Models/FileItem.h"
 #include "Domain/Models/FileListColumn.h"
 #include "Domain/Models/FileListSortDescriptor.h"
 #include "Domain/Models/FileListViewMode.h"
+#include "Domain/Models/FileTag.h"
 #include "Domain/Models/FileTransferProgressKind.h"
 #include "Domain/Models/FileTransferRequest.h"
 #include "Domain/Models/ImageConvertOptions.h"
 #include "Domain/Models/ImageFormat.h"
+#include "Domain/Models/PanelID.h"
 #include "Domain/Repositories/FileSystemRepositoryProtocol.h"
 #include "Domain/Repositories/ViewPreferenceRepositoryProtocol.h"
+#include "Infrastructure/FileSystem/FolderWatcher.h"
+#include "Infrastructure/Tags/TagService.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -30,10 +37,14 @@
 #include <memory>
 #include <optional>
 
+class Debouncer;
 class FileTransferProgress;
+class FolderWatcher;
 class FootprintsStore;
+class NavigationCoordinator;
 class PanelSearchState;
 class SmartFolder;
+class TagService;
 
 // The model of one tab's local folder: lists it through the tab's file-system repository, keeps
 // the listing sorted, tracks the selection and carries out the panel's file commands. Every tab
@@ -219,7 +230,8 @@ public:
     // Lists `currentURL` and publishes the sorted listing, unless a later load started or the tab
     // moved to another folder meanwhile. A failed listing shows the folder empty (no alert); a
     // folder that has gone hands the nearest existing enclosing folder to `onDirectoryVanished`.
-    // The future finishes once the load has been published or dropped; it never fails.
+    // The future finishes on the main thread's event loop once the load has been published or
+    // dropped (never block the main thread on it); it never fails.
     QFuture<void> reload();
     // Flips `showHiddenFiles` and reloads.
     QFuture<void> toggleHidden();
@@ -264,8 +276,80 @@ public:
 
     // --- Inline rename (FileListViewModelRename.cpp) ----------------------------------------
 
+    // Opens the rename field for `selectedItem()`, or for the displayed item with `url`.
+    void startRename();
+    void startRename(const QUrl& url);
+    // Renames the item of `renamingItemID` to the trimmed `renameDraft`, journals, selects and
+    // reloads; a taken name offers the field again once the alert is confirmed. Always closes
+    // the field; the future never fails.
+    QFuture<void> commitRename();
     // How long a refused rename waits before reopening; tests shorten it.
     void setRenameRestartDelay(std::chrono::milliseconds delay) { m_renameRestartDelay = delay; }
+
+    // --- Watching the shown folder (FileListViewModelWatching.cpp) --------------------------
+
+    // Watches `currentURL` and everything below it; each burst of changes ends, once it has
+    // been quiet for the debounce interval, in one reload (held back while the transfer queue
+    // has jobs or a rename is open). Replaces a running watch: never more than one.
+    void startMonitoring();
+    // Stops watching and drops a pending refresh and a scheduled start.
+    void stopMonitoring();
+    // Starts watching after the start delay when the model still shows the folder it shows
+    // now; the views call it after reloading a newly shown folder.
+    void scheduleMonitoringStart();
+    bool isMonitoring() const { return m_monitor.isWatching(); }
+    // Tests shorten the waits (1 s quiet interval, 1.5 s start delay).
+    void setRefreshDebounceInterval(std::chrono::milliseconds interval);
+    void setMonitoringStartDelay(std::chrono::milliseconds delay) { m_monitorStartDelay = delay; }
+
+    // --- New items (FileListViewModelCreate.cpp) --------------------------------------------
+
+    // Creates a folder / an empty document under a free default name in `currentURL`, journals
+    // it, reloads, then selects it, brings it into view and opens its rename field. Failures
+    // end in `errorMessage`; the future never fails.
+    QFuture<void> createNewFolder();
+    QFuture<void> createNewDocument();
+    // One symbolic link beside each source, named after it; a failed link does not stop the
+    // others. Journals the links made and reloads (unless `urls` is empty).
+    QFuture<void> createSymbolicLink(const QList<QUrl>& urls);
+
+    // --- Opening (FileListViewModelOpen.cpp) ------------------------------------------------
+
+    // Opens an item by its kind (aliases followed): downloads a cloud placeholder, launches an
+    // application, enters a folder through `coordinator`, expands a ZIP archive beside itself,
+    // hands anything else to the system. Returns at once.
+    void open(const FileItem& item, NavigationCoordinator& coordinator, PanelID panelID);
+
+    // --- Compress and expand (FileListViewModelArchive.cpp) ---------------------------------
+
+    // Packs the items into one new archive in `currentURL`, journals it and reloads.
+    QFuture<void> compress(const QList<QUrl>& urls);
+    // Expands the archive into a new folder beside it and reloads.
+    QFuture<void> unzipInPlace(const QUrl& archive);
+
+    // --- Cloud items (FileListViewModelCloud.cpp) -------------------------------------------
+
+    // Requests the item's download and watches it until it is listed as downloaded.
+    QFuture<void> downloadCloudItem(const FileItem& item);
+    // Removes the local copy of a downloaded cloud item and reloads.
+    QFuture<void> evictCloudItem(const FileItem& item);
+    const QSet<QUrl>& cloudDownloading() const { return m_cloudDownloading; }
+    bool isCloudDownloadPolling() const { return m_cloudDownloadPoll.has_value(); }
+    // Tests shorten the 0.4 s between two checks of requested downloads.
+    void setCloudPollInterval(std::chrono::milliseconds interval)
+    {
+        m_cloudPollInterval = interval;
+    }
+
+    // --- Tags and Quick Look (FileListViewModelTags.cpp) ------------------------------------
+
+    // Adds the tag to every item, or removes it from all when every one carries it; reloads
+    // whatever the outcome. The future never fails.
+    QFuture<void> toggleTag(const FileTag& tag, const QList<QUrl>& urls);
+    // Shows or hides the preview panel for `urls`; a single displayed item brings the whole
+    // displayed list, starting at that item.
+    void quickLook(const QList<QUrl>& urls);
+    void quickLookSelected();
 
 signals:
     void currentURLChanged();
@@ -396,10 +480,21 @@ private:
     void setRevealItemRequest(const std::optional<RevealItemRequest>& request);
     // Re-sorts `items` under the current descriptor in one assignment.
     void applySort();
+    // Publishes or drops the result of the load `generation` of `url` (steps after the wait).
+    void finishReload(qint64 generation, const QUrl& url, const QString& name,
+                      const QElapsedTimer& clock, QFuture<QList<FileItem>> listing);
     // Moves the tab out of a folder that no longer exists.
     void fallbackToNearestExistingAncestor();
     // Reopens the inline rename of `url` with `draft` after a short wait.
     void restartRename(const QUrl& url, const QString& draft);
+
+    // Watching, creation, archives and cloud items.
+    void scheduleDebouncedRefresh();
+    void handleExternalChange();
+    QFuture<void> createNewItem(bool folder);
+    QFuture<void> selectAndRenameCreated(const QString& name);
+    void runCloudDownloadPoll(int pass, const std::shared_ptr<QPromise<void>>& loop);
+    void applyCloudDownloadResults(const QSet<QUrl>& completed, const QSet<QUrl>& gone);
 
     QUrl m_currentURL;
     QList<FileItem> m_items;
@@ -438,4 +533,12 @@ private:
     std::chrono::milliseconds m_renameRestartDelay{150};
     // Command families.
     std::chrono::milliseconds m_imageConvertCancelPoll{150};
+
+    // Watching, cloud polling and tags.
+    FolderWatcher m_monitor;
+    Debouncer* m_debouncer = new Debouncer(std::chrono::seconds(1), this);
+    std::chrono::milliseconds m_monitorStartDelay{1500};
+    int m_monitorStartToken = 0;
+    std::chrono::milliseconds m_cloudPollInterval{400};
+    TagService m_tagService;
 };

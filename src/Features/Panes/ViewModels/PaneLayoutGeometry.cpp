@@ -245,4 +245,44 @@ PaneLayoutGeometry sixPanel(QSizeF size, const RatioReader& ratio)
     return geometry;
 }
 
+namespace {
+
+PaneLayoutGeometry single(QSizeF size, const RatioReader&)
+{
+    PaneLayoutGeometry geometry;
+    geometry.cells = {{PanelID::left, cell(0, 0, size.width(), size.height())}};
+    return geometry;
+}
+
+} // namespace
+
+Layout forMode(PaneStartupMode mode)
+{
+    switch (mode) {
+    case PaneStartupMode::single:
+        return single;
+    case PaneStartupMode::dual:
+        return dual;
+    case PaneStartupMode::tripleHorizontal:
+        return tripleHorizontal;
+    case PaneStartupMode::dualVertical:
+        return dualVertical;
+    case PaneStartupMode::tripleVertical:
+        return tripleVertical;
+    case PaneStartupMode::leftOneRightTwo:
+        return leftOneRightTwo;
+    case PaneStartupMode::leftTwoRightOne:
+        return leftTwoRightOne;
+    case PaneStartupMode::topOneBottomTwo:
+        return topOneBottomTwo;
+    case PaneStartupMode::topTwoBottomOne:
+        return topTwoBottomOne;
+    case PaneStartupMode::quad:
+        return quad;
+    case PaneStartupMode::sixPanel:
+        return sixPanel;
+    }
+    return single;
+}
+
 } // namespace PaneLayouts

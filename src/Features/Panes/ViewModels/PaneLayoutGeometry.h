@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Domain/Models/PaneStartupMode.h"
 #include "Domain/Models/PanelID.h"
 #include "Features/Panes/ViewModels/PaneDividerCursor.h"
 
@@ -64,5 +65,9 @@ PaneLayoutGeometry topOneBottomTwo(QSizeF size, const RatioReader& ratio);
 PaneLayoutGeometry topTwoBottomOne(QSizeF size, const RatioReader& ratio);
 PaneLayoutGeometry quad(QSizeF size, const RatioReader& ratio);
 PaneLayoutGeometry sixPanel(QSizeF size, const RatioReader& ratio);
+
+using Layout = PaneLayoutGeometry (*)(QSizeF, const RatioReader&);
+// The layout of a pane mode; `single` is the left panel alone, without dividers.
+Layout forMode(PaneStartupMode mode);
 
 } // namespace PaneLayouts

@@ -5,6 +5,9 @@
 #include "Domain/Support/StandardNameOrder.h"
 #include "Features/FileList/ViewModels/FileListSortOrder.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Persistence/ViewPreferenceRepository.h"
+#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +220,33 @@ TEST_F(FileListViewModelSortingTest, AStoredPreferenceAppliesColumnsAndSortWitho
     EXPECT_EQ(m_model.items(), before);
     EXPECT_TRUE(m_preferences->storedSorts.isEmpty());
     EXPECT_EQ(m_preferences->lookups.constLast(), m_folder);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FileListViewModelPreferences, ASortChosenInOneTabIsAppliedWhenAnotherShowsTheFolder)
+{
+    const auto dir = TestSupport::makeScratchDir();
+    const auto store = ObjectStore::open(dir->filePath("Tessaplume.sqlite"));
+    ViewPreferenceRepository preferences(store->mainContext());
+    const QUrl folder = QUrl::fromLocalFile("/data/photos");
+
+    FileListViewModel first(folder, std::make_shared<ControlledFileSystemRepository>());
+    first.setPreferenceRepository(&preferences);
+    first.setSort(FileListColumn::modified);
+    first.toggleColumn(FileListColumn::tags);
+
+    FileListViewModel second(QUrl::fromLocalFile("/data/photos/"),
+                             std::make_shared<ControlledFileSystemRepository>());
+    second.setPreferenceRepository(&preferences);
+    const auto preference = second.loadPreference();
+    ASSERT_TRUE(preference.has_value());
+    EXPECT_EQ(preference->first, FileListViewMode::list);
+    EXPECT_EQ(preference->second, 64.0);
+    EXPECT_EQ(second.sortDescriptor(), (FileListSortDescriptor{FileListColumn::modified, true}));
+    EXPECT_TRUE(second.visibleColumns().contains(FileListColumn::tags));
 }
 
 } // namespace

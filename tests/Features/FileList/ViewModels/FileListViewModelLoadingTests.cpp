@@ -102,6 +102,15 @@ TEST_F(FileListViewModelLoadingTest, PublishesTheListingSortedWithTheDescriptorO
     EXPECT_EQ(namesOf(model.items()), (QStringList{"m", "b", "z", "a"}));
 }
 
+TEST_F(FileListViewModelLoadingTest, AModelDroppedDuringItsLoadIsLeftAlone)
+{
+    makeModel(QUrl::fromLocalFile("/f"));
+    const QFuture<void> load = m_model->reload();
+    m_model.reset();
+    m_repository->listings[0].succeed({item("late")});
+    EXPECT_TRUE(settle(load));
+}
+
 TEST_F(FileListViewModelLoadingTest, AnUnreadableFolderShowsEmptyWithoutAnAlert)
 {
     const auto dir = TestSupport::makeScratchDir();

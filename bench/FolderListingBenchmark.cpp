@@ -1,0 +1,128 @@
+// Lists a generated folder of many files through the file-system repository and sorts it in the
+// file list model; prints time and peak memory beside `ls -f | wc -l` and `find -maxdepth 1` on
+// the same folder.
+//
+// Usage: FolderListingBenchmark [file count (100000)] [folder (a new temporary one)]
+
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Infrastructure/FileSystem/FileSystemRepository.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+long peakResidentKiB(int who)
+{
+    rusage usage{};
+    ::getrusage(who, &usage);
+    return usage.ru_maxrss;
+}
+
+// One line per step: its time and this program's peak memory so far.
+void report(const char* label, qint64 milliseconds, const QString& detail = {})
+{
+    std::printf("%-40s %7lld ms  peak %6.1f MiB  %s\n", label, static_cast<long long>(milliseconds),
+                double(peakResidentKiB(RUSAGE_SELF)) / 1024.0, qPrintable(detail));
+}
+
+// Files of varied names and sizes (0 to 4 KiB), so that name and size sorts have work to do.
+bool generate(const QString& folder, int count)
+{
+    QDir().mkpath(folder);
+    const QByteArray block(4096, 'x');
+    for (int index = 0; index < count; ++index) {
+        const QByteArray name = QFile::encodeName(QStringLiteral("%1/Report %2 draft-%3.txt")
+                                                      .arg(folder)
+                                                      .arg(index * 7919 % count)
+                                                      .arg(index));
+        const int descriptor = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (descriptor < 0)
+            return false;
+        const ssize_t written = ::write(descriptor, block.constData(), size_t(index % 4097));
+        ::close(descriptor);
+        if (written < 0)
+            return false;
+    }
+    return true;
+}
+
+void runReference(const char* label, const QString& command)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QProcess process;
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    process.waitForFinished(-1);
+    const QString output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    std::printf("%-40s %7lld ms  peak %6.1f MiB  entries=%s (tools' own peak)\n", label,
+                static_cast<long long>(clock.elapsed()),
+                double(peakResidentKiB(RUSAGE_CHILDREN)) / 1024.0, qPrintable(output));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    QTemporaryDir scratch(QDir::currentPath() + QStringLiteral("/folder-listing-XXXXXX"));
+    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : scratch.path() + "/files";
+    const bool reuse = argc > 2 && QDir(folder).exists();
+
+    QElapsedTimer clock;
+    clock.start();
+    if (!reuse && !generate(folder, count)) {
+        std::fprintf(stderr, "cannot create the files in %s\n", qPrintable(folder));
+        return 1;
+    }
+    std::printf("folder %s (%s)\n", qPrintable(folder), reuse ? "reused" : "generated");
+    if (!reuse)
+        report("generating", clock.elapsed(), QStringLiteral("%1 files").arg(count));
+
+    const QString quoted = QStringLiteral("'") + folder + QStringLiteral("'");
+    runReference("reference: ls -f | wc -l", QStringLiteral("ls -f %1 | wc -l").arg(quoted));
+    runReference("reference: find -maxdepth 1 | wc -l",
+                 QStringLiteral("find %1 -maxdepth 1 | wc -l").arg(quoted));
+
+    FileListViewModel model(QUrl::fromLocalFile(folder), std::make_shared<FileSystemRepository>());
+    clock.restart();
+    QEventLoop loop;
+    QFuture<void> load = model.reload();
+    load.then(&loop, [&loop] { loop.quit(); });
+    if (!load.isFinished())
+        loop.exec();
+    report("model reload (list, sort, publish)", clock.elapsed(),
+           QStringLiteral("items=%1").arg(model.items().size()));
+
+    clock.restart();
+    const QList<FileItem> listed = FileSystemRepository::listFolder(folder, false);
+    report("repository listing (FileItems)", clock.elapsed(),
+           QStringLiteral("items=%1").arg(listed.size()));
+
+    for (const FileListColumn column : {FileListColumn::name, FileListColumn::size,
+                                        FileListColumn::modified, FileListColumn::kind}) {
+        clock.restart();
+        const QList<FileItem> sorted =
+            FileListViewModel::sorted(listed, FileListSortDescriptor{column, true});
+        report(qPrintable(QStringLiteral("sort by %1").arg(rawName(column))), clock.elapsed(),
+               QStringLiteral("first '%1'").arg(sorted.isEmpty() ? QString() : sorted[0].name));
+    }
+
+    if (!reuse) {
+        clock.restart();
+        FileSystemRepository().removeItem(QUrl::fromLocalFile(folder)).waitForFinished();
+        report("removing the generated folder", clock.elapsed());
+    }
+    return 0;
+}

@@ -1,0 +1,69 @@
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+
+#include "Common/Utilities/AppRuntime.h"
+#include "Common/Utilities/TransferCenter.h"
+#include "Infrastructure/Platform/MainThread.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+void FileListViewModel::startMonitoring()
+{
+    // The watcher calls from its own thread: only hop to the main thread there, and hold the
+    // model weakly so that watching never keeps a closed tab's model alive.
+    const QPointer<FileListViewModel> model(this);
+    m_monitor.start(m_currentURL, [model] {
+        MainThread::post([model] {
+            if (model)
+                model->scheduleDebouncedRefresh();
+        });
+    });
+}
+
+void FileListViewModel::stopMonitoring()
+{
+    ++m_monitorStartToken;
+    m_monitor.stop();
+    m_debouncer->cancel();
+}
+
+void FileListViewModel::scheduleMonitoringStart()
+{
+    const int token = ++m_monitorStartToken;
+    const QUrl folder = m_currentURL;
+    QTimer::singleShot(m_monitorStartDelay, this, [this, token, folder] {
+        if (token == m_monitorStartToken && folder == m_currentURL)
+            startMonitoring();
+    });
+}
+
+void FileListViewModel::setRefreshDebounceInterval(std::chrono::milliseconds interval)
+{
+    const bool pending = m_debouncer->isPending();
+    delete m_debouncer;
+    m_debouncer = new Debouncer(interval, this);
+    if (pending)
+        scheduleDebouncedRefresh();
+}
+
+void FileListViewModel::scheduleDebouncedRefresh()
+{
+    // The debouncer is the model's child: a model that goes away drops the pending refresh.
+    m_debouncer->call([this] { handleExternalChange(); });
+}
+
+void FileListViewModel::handleExternalChange()
+{
+    // A running job or an open rename field would see its rows change under it: try again after
+    // another quiet interval.
+    const TransferCenter* center = AppRuntime::transferCenter();
+    if ((center && !center->jobs().isEmpty()) || m_renamingItemID) {
+        scheduleDebouncedRefresh();
+        return;
+    }
+    if (QFileInfo::exists(m_currentURL.toLocalFile()))
+        reload();
+    else
+        fallbackToNearestExistingAncestor();
+}

@@ -1,0 +1,118 @@
+#include "Features/QuickLook/Views/QuickLookPanelWindow.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr QSize kPreviewSize(640, 480);
+// Enough of a text file to recognise it; a preview never reads a whole large file.
+constexpr qint64 kTextPreviewBytes = 64 * 1024;
+
+} // namespace
+
+QuickLookPanelWindow::QuickLookPanelWindow(QWidget* parent)
+    : QWidget(parent, Qt::Tool)
+    , m_title(new QLabel(this))
+    , m_pages(new QStackedWidget(this))
+    , m_image(new QLabel(m_pages))
+    , m_text(new QPlainTextEdit(m_pages))
+    , m_summary(new QLabel(m_pages))
+{
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_image->setAlignment(Qt::AlignCenter);
+    m_text->setReadOnly(true);
+    m_summary->setTextFormat(Qt::PlainText);
+    m_summary->setAlignment(Qt::AlignCenter);
+    m_pages->addWidget(m_image);
+    m_pages->addWidget(m_text);
+    m_pages->addWidget(m_summary);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_title);
+    layout->addWidget(m_pages, 1);
+    resize(kPreviewSize);
+}
+
+void QuickLookPanelWindow::present(const QList<QUrl>& urls, int index, const void* source)
+{
+    if (urls.isEmpty())
+        return;
+    m_urls = urls;
+    m_index = std::clamp(index, 0, int(urls.size()) - 1);
+    m_source = source;
+    showCurrent();
+    show();
+    raise();
+    activateWindow();
+}
+
+void QuickLookPanelWindow::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        if (m_index > 0) {
+            --m_index;
+            showCurrent();
+        }
+        return;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        if (m_index + 1 < m_urls.size()) {
+            ++m_index;
+            showCurrent();
+        }
+        return;
+    case Qt::Key_Space:
+    case Qt::Key_Escape:
+        dismiss();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void QuickLookPanelWindow::showCurrent()
+{
+    const QString path = m_urls.at(m_index).toLocalFile();
+    const QFileInfo info(path);
+    m_title->setText(info.fileName());
+    setWindowTitle(info.fileName());
+
+    QImageReader reader(path);
+    if (info.isFile() && reader.canRead()) {
+        const QSize size = reader.size();
+        if (size.isValid())
+            reader.setScaledSize(size.scaled(kPreviewSize, Qt::KeepAspectRatio).boundedTo(size));
+        const QImage image = reader.read();
+        if (!image.isNull()) {
+            m_image->setPixmap(QPixmap::fromImage(image));
+            m_pages->setCurrentWidget(m_image);
+            return;
+        }
+    }
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    if (info.isFile() && type.inherits(QStringLiteral("text/plain"))) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            m_text->setPlainText(QString::fromUtf8(file.read(kTextPreviewBytes)));
+            m_pages->setCurrentWidget(m_text);
+            return;
+        }
+    }
+    const QString size = info.isFile() ? QLocale().formattedDataSize(info.size()) : QString();
+    m_summary->setText(size.isEmpty() ? type.comment() : type.comment() + u'\n' + size);
+    m_pages->setCurrentWidget(m_summary);
+}

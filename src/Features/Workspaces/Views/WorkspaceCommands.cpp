@@ -1,0 +1,52 @@
+#include "Features/Workspaces/Views/WorkspaceCommands.h"
+
+#include "Common/Utilities/WorkspaceStore.h"
+#include "Domain/Support/Localization.h"
+#include "Features/Workspaces/ViewModels/WorkspaceListEntry.h"
+#include "Features/Workspaces/ViewModels/WorkspaceNotifications.h"
+#include "Features/Workspaces/Views/WorkspaceSymbols.h"
+
+namespace {
+
+// The modifier is Option on the Mac (Qt's Alt) with no Command.
+QKeySequence optionKey(QChar key)
+{
+    return QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(key.unicode())));
+}
+
+} // namespace
+
+WorkspaceCommands::WorkspaceCommands(WorkspaceStore& store, QWidget* parent)
+    : QMenu(L10n::text("menu.workspace"), parent)
+    , m_store(store)
+{
+    connect(&store, &WorkspaceStore::workspacesChanged, this, &WorkspaceCommands::rebuild);
+    connect(&store, &WorkspaceStore::activeWorkspaceIDChanged, this, &WorkspaceCommands::rebuild);
+    rebuild();
+}
+
+void WorkspaceCommands::rebuild()
+{
+    clear();
+    for (const WorkspaceListEntry& entry :
+         WorkspaceListEntry::make(m_store.workspaces(), m_store.activeWorkspaceID())) {
+        QString title = WorkspaceSymbols::escapedForAction(entry.title);
+        if (entry.isDefault)
+            title += QStringLiteral("  ") + WorkspaceSymbols::lockText;
+        QAction* action = addAction(title);
+        action->setData(entry.id);
+        action->setCheckable(true);
+        action->setChecked(entry.isActive);
+        if (entry.key)
+            action->setShortcut(optionKey(*entry.key));
+        const QUuid id = entry.id;
+        connect(action, &QAction::triggered, this,
+                [id] { WorkspaceNotifications::postSwitchTo(id); });
+    }
+    addSeparator();
+    connect(addAction(L10n::text("workspace.menu.save_as_new")), &QAction::triggered, this,
+            [] { WorkspaceNotifications::postCreate(); });
+    addSeparator();
+    connect(addAction(L10n::text("workspace.menu.manage")), &QAction::triggered, this,
+            [] { WorkspaceNotifications::postManage(); });
+}

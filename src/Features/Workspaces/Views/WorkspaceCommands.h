@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QMenu>
+
+class WorkspaceStore;
+
+// The "Workspace" menu of the menu bar: one item per workspace (checkmark on the active one, a
+// lock after the default one's name, its Option key), then "save as new" and "manage". Every item
+// only posts its workspace notification; the menu never changes the store. Rebuilt whenever the
+// store's workspaces or active workspace change. Main thread only.
+class WorkspaceCommands : public QMenu {
+    Q_OBJECT
+public:
+    explicit WorkspaceCommands(WorkspaceStore& store, QWidget* parent = nullptr);
+
+private:
+    void rebuild();
+
+    WorkspaceStore& m_store;
+};

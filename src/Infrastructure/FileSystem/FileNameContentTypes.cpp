@@ -1,0 +1,81 @@
+#include "Infrastructure/FileSystem/FileNameContentTypes.h"
+
+#include <QHash>
+#include <QMimeDatabase>
+#include <QReadWriteLock>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+// "*." followed by a literal: matches exactly the names that end in that suffix.
+bool isSuffixPattern(const QString& pattern)
+{
+    if (!pattern.startsWith(QLatin1String("*.")))
+        return false;
+    for (qsizetype index = 2; index < pattern.size(); ++index) {
+        const QChar character = pattern.at(index);
+        if (character == u'*' || character == u'?' || character == u'[' || character == u'\\')
+            return false;
+    }
+    return true;
+}
+
+struct Cache {
+    Cache()
+    {
+        // Every pattern of another shape, as one case-insensitive expression: a superset of what
+        // those patterns match, whatever their own case rule.
+        QStringList others;
+        for (const QMimeType& type : database.allMimeTypes()) {
+            for (const QString& pattern : type.globPatterns()) {
+                if (!isSuffixPattern(pattern))
+                    others << QStringLiteral("(?:%1)").arg(
+                        QRegularExpression::wildcardToRegularExpression(pattern));
+            }
+        }
+        otherPatterns =
+            QRegularExpression(others.join(u'|'), QRegularExpression::CaseInsensitiveOption);
+        otherPatterns.optimize();
+        hasOtherPatterns = !others.isEmpty();
+    }
+
+    QString lookUp(const QString& fileName) const
+    {
+        return database.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).name();
+    }
+
+    QMimeDatabase database;
+    QRegularExpression otherPatterns;
+    bool hasOtherPatterns = false;
+    QReadWriteLock lock;
+    QHash<QString, QString> bySuffix;
+};
+
+Cache& cache()
+{
+    static Cache instance;
+    return instance;
+}
+
+} // namespace
+
+QString FileNameContentTypes::forFileName(const QString& fileName)
+{
+    Cache& shared = cache();
+    if (shared.hasOtherPatterns && shared.otherPatterns.match(fileName).hasMatch())
+        return shared.lookUp(fileName);
+
+    const qsizetype dot = fileName.indexOf(u'.');
+    const QString suffix = dot < 0 ? QString() : fileName.mid(dot);
+    {
+        const QReadLocker reader(&shared.lock);
+        const auto found = shared.bySuffix.constFind(suffix);
+        if (found != shared.bySuffix.constEnd())
+            return *found;
+    }
+    const QString name = shared.lookUp(fileName);
+    const QWriteLocker writer(&shared.lock);
+    shared.bySuffix.insert(suffix, name);
+    return name;
+}

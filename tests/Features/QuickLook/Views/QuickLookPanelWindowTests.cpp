@@ -1,0 +1,64 @@
+#include "Features/QuickLook/Views/QuickLookPanelWindow.h"
+#include "Support/TestSupport.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class QuickLookPanelWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        scratch = TestSupport::makeScratchDir();
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(path("picture.png")));
+        TestSupport::writeFile(path("notes.txt"), "<b>plain</b> text");
+        TestSupport::writeFile(path("data.bin"), QByteArray(10, '\x01'));
+        urls = {QUrl::fromLocalFile(path("picture.png")), QUrl::fromLocalFile(path("notes.txt")),
+                QUrl::fromLocalFile(path("data.bin"))};
+    }
+
+    QString path(const char* name) const
+    {
+        return scratch->path() + u'/' + QString::fromLatin1(name);
+    }
+    QWidget* currentPage() const { return window.findChild<QStackedWidget*>()->currentWidget(); }
+
+    std::unique_ptr<QTemporaryDir> scratch;
+    QList<QUrl> urls;
+    QuickLookPanelWindow window;
+    int source = 0;
+};
+
+TEST_F(QuickLookPanelWindowTest, showsEachKindAndStepsThroughTheList)
+{
+    window.present(urls, 0, &source);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.source(), &source);
+    auto* image = qobject_cast<QLabel*>(currentPage());
+    ASSERT_TRUE(image);
+    EXPECT_FALSE(image->pixmap().isNull());
+
+    QTest::keyClick(&window, Qt::Key_Right);
+    auto* text = qobject_cast<QPlainTextEdit*>(currentPage());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("<b>plain</b> text"));
+
+    QTest::keyClick(&window, Qt::Key_Right);
+    QTest::keyClick(&window, Qt::Key_Right);
+    EXPECT_EQ(window.currentIndex(), 2);
+    QTest::keyClick(&window, Qt::Key_Left);
+    EXPECT_EQ(window.currentIndex(), 1);
+
+    QTest::keyClick(&window, Qt::Key_Space);
+    EXPECT_FALSE(window.isVisible());
+}
+
+} // namespace
