@@ -11,6 +11,8 @@ TransferProgressPanel::TransferProgressPanel(TransferCenter* center, QWidget* pa
                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Stays visible while another application is active.
+    setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     setWindowTitle(L10n::text("transfer.progress_window.title"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
