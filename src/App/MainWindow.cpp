@@ -1,11 +1,207 @@
 #include "App/MainWindow.h"
 
-MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent)
+#include "App/MainWindowToolbar.h"
+
+#include "Common/UI/WindowCommandWidgetHooks.h"
+#include "Common/UI/WindowKeyEventFilter.h"
+#include "Common/Utilities/FootprintsStore.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Common/Utilities/RecentFoldersStore.h"
+#include "Common/Utilities/SessionBookmarkScope.h"
+#include "Common/Utilities/TabSessionController.h"
+#include "Common/Utilities/TransferCenter.h"
+#include "Common/Utilities/WindowCommandRouter.h"
+#include "Common/Utilities/WorkspaceSessionBridge.h"
+#include "Common/Utilities/WorkspaceStore.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/Views/FileListView.h"
+#include "Features/MenuBar/Views/TessaplumeCommands.h"
+#include "Features/Panes/Views/PaneLayoutView.h"
+#include "Features/Transfers/Views/ConflictResolutionSheet.h"
+#include "Infrastructure/FileSystem/FileSystemRepository.h"
+#include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+
+#include <QTimer>
+
+namespace {
+
+WorkspaceSnapshot activeRecord(const WorkspaceStore& store)
 {
-    setObjectName(QStringLiteral("main"));
+    if (const auto record = store.startupSnapshot(store.activeWorkspaceID()))
+        return *record;
+    return store.defaultWorkspace();
+}
+
+bool holdsNoTab(const WorkspaceSnapshot& snapshot)
+{
+    for (const PanelSnapshotRecord& panel : snapshot.panels) {
+        if (!panel.tabs.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+MainWindow::MainWindow(Services services, QWidget* parent)
+    : QMainWindow(parent)
+    , m_services(services)
+{
     setWindowTitle(QStringLiteral("Tessaplume"));
     setMinimumSize(minimumWindowSize);
-    resize(1200, 800);
-    setCentralWidget(new QWidget(this));
+    resize(1200, 760);
+
+    m_recentFolders = std::make_unique<RecentFoldersStore>(m_services.defaults);
+    m_sessionScope = std::make_unique<SessionBookmarkScope>();
+    m_footprints = std::make_unique<FootprintsStore>();
+
+    NavigationCoordinator::Services coordinatorServices;
+    coordinatorServices.defaults = &m_services.defaults;
+    coordinatorServices.recentFolders = m_recentFolders.get();
+    coordinatorServices.folderModels.makeFolderModel = [](const QUrl& folder) -> QObject* {
+        return new FileListViewModel(folder, std::make_shared<FileSystemRepository>());
+    };
+    coordinatorServices.folderModels.closeSearch = [](QObject* model) {
+        if (auto* folderModel = qobject_cast<FileListViewModel*>(model))
+            folderModel->closeSearch();
+    };
+    m_coordinator = std::make_unique<NavigationCoordinator>(coordinatorServices);
+    m_coordinator->setBookmarkScope(m_sessionScope.get());
+
+    ActiveTabView::Environment environment{*m_coordinator, m_services.defaults,
+                                           &m_services.store.mainContext(), m_footprints.get()};
+    m_paneArea = new PaneLayoutView(
+        [environment](PanelID panel) { return new FileListView(panel, environment); },
+        *m_coordinator, m_services.defaults, this);
+    setCentralWidget(m_paneArea);
+
+    m_services.transferCenter.setFootprints(m_footprints.get());
+    m_services.transferCenter.setConflictPresenterAvailable(true);
+    connect(&m_services.transferCenter, &TransferCenter::pendingConflictChanged, this,
+            &MainWindow::presentConflict);
+
+    connect(m_coordinator.get(), &NavigationCoordinator::activePanelChanged, this,
+            &MainWindow::updateTitle);
+    connect(m_coordinator.get(), &NavigationCoordinator::autosaveSignatureChanged, this,
+            &MainWindow::updateTitle);
+    connect(m_coordinator.get(), &NavigationCoordinator::effectiveTitleOverrideChanged, this,
+            &MainWindow::updateTitle);
+
+    bootstrap();
+    installCommands();
+    m_toolbar = new MainWindowToolbar(*this, *m_router);
+    addToolBar(m_toolbar->toolBar());
+    updateTitle();
+}
+
+MainWindow::~MainWindow()
+{
+    m_services.transferCenter.setConflictPresenterAvailable(false);
+    // A conflict still waiting for this window is answered so its job can finish.
+    if (m_services.transferCenter.pendingConflict())
+        m_services.transferCenter.resolveConflict({FileTransferConflictPolicy::keepBoth, true});
+    delete m_paneArea;
+    m_paneArea = nullptr;
+}
+
+void MainWindow::bootstrap()
+{
+    TabSessionController::Options options;
+    options.isSwitchingWorkspace = [this] { return m_isSwitchingWorkspace; };
+    options.scheduleMirror = [this] {
+        QTimer::singleShot(250, this, [this] {
+            if (m_isSwitchingWorkspace)
+                return;
+            m_services.workspaces.updateActiveSession(WorkspaceSessionBridge::capture(
+                *m_coordinator, m_paneMode, activeRecord(m_services.workspaces),
+                m_services.defaults));
+        });
+    };
+    m_session = std::make_unique<TabSessionController>(
+        m_services.store.mainContext(), *m_coordinator, m_sessionScope.get(), options);
+    m_session->restoreSession();
+
+    const QString startup =
+        m_services.defaults.string(QStringLiteral("startupPaneMode"), QStringLiteral("single"));
+    PaneStartupMode mode = fromRaw<PaneStartupMode>(startup).value_or(PaneStartupMode::single);
+    m_isSwitchingWorkspace = true;
+    const WorkspaceSnapshot record = activeRecord(m_services.workspaces);
+    if (holdsNoTab(record)) {
+        m_services.workspaces.updateActive(
+            WorkspaceSessionBridge::capture(*m_coordinator, mode, record, m_services.defaults));
+    } else {
+        mode = WorkspaceSessionBridge::restore(record, *m_coordinator, *m_sessionScope,
+                                               m_services.store.mainContext(), m_services.defaults);
+    }
+    setPaneMode(mode);
+    QTimer::singleShot(0, this, [this] { m_isSwitchingWorkspace = false; });
+    m_services.defaults.set(QStringLiteral("sidebarMode"),
+                            m_services.defaults.string(QStringLiteral("sidebarStartupMode"),
+                                                       QStringLiteral("favorites")));
+    m_session->startAutosave();
+}
+
+void MainWindow::installCommands()
+{
+    WindowCommandHooks hooks;
+    hooks.paneMode = [this] { return m_paneMode; };
+    hooks.setPaneMode = [this](PaneStartupMode mode) { setPaneMode(mode); };
+    hooks.workspaces = [this] { return m_services.workspaces.workspaces(); };
+    WindowCommandWidgetHooks::fill(hooks, this);
+    m_router = std::make_unique<WindowCommandRouter>(
+        *m_coordinator,
+        WindowCommandRouter::Services{&m_services.defaults, nullptr, m_footprints.get()}, hooks);
+    m_router->observeNotifications();
+    m_keyFilter = new WindowKeyEventFilter(*m_router, this);
+    TessaplumeCommands::install(*menuBar(), {}, nullptr, &m_services.defaults);
+}
+
+void MainWindow::setPaneMode(PaneStartupMode mode)
+{
+    m_paneMode = mode;
+    m_paneArea->setMode(mode);
+}
+
+void MainWindow::updateTitle()
+{
+    if (const auto title = m_coordinator->effectiveTitleOverride(); title && !title->isEmpty()) {
+        setWindowTitle(*title);
+        return;
+    }
+    const QUrl folder = m_coordinator->activeURL().adjusted(QUrl::StripTrailingSlash);
+    const QString name = folder.fileName();
+    setWindowTitle(name.isEmpty() ? QStringLiteral("Tessaplume") : name);
+}
+
+void MainWindow::presentConflict()
+{
+    const auto& pending = m_services.transferCenter.pendingConflict();
+    if (!pending || m_conflictSheet)
+        return;
+    TransferCenter* center = &m_services.transferCenter;
+    m_conflictSheet = new ConflictResolutionSheet(
+        pending->url, pending->remaining > 1,
+        [center](const FileTransferResolution& resolution) { center->resolveConflict(resolution); },
+        this);
+    m_conflictSheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_conflictSheet->open();
+}
+
+void MainWindow::prepareForQuit()
+{
+    if (m_preparedForQuit)
+        return;
+    m_preparedForQuit = true;
+    m_session->cancelPendingAutosave();
+    m_session->saveSession();
+    const WorkspaceSnapshot record = activeRecord(m_services.workspaces);
+    if (record.isDefault) {
+        m_services.workspaces.updateActive(WorkspaceSessionBridge::capture(
+            *m_coordinator, m_paneMode, record, m_services.defaults));
+    }
+    m_services.workspaces.discardAllSessions();
+    m_coordinator->disconnectAllStashedRemotes();
+    m_coordinator->disconnectAllLiveRemotes();
+    m_sessionScope->releaseAll();
 }

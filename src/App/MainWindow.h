@@ -1,13 +1,75 @@
 #pragma once
 
-#include <QMainWindow>
+#include "Domain/Models/PaneStartupMode.h"
 
-// The single main window ("main"). Holds the sidebar, deck, pane layout and right sidebar as the
-// features that fill it are built.
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class ConflictResolutionSheet;
+class FootprintsStore;
+class MainWindowToolbar;
+class NavigationCoordinator;
+class ObjectStore;
+class PaneLayoutView;
+class RecentFoldersStore;
+class SessionBookmarkScope;
+class TabSessionController;
+class TransferCenter;
+class WindowCommandRouter;
+class WindowKeyEventFilter;
+class UserDefaults;
+class WorkspaceStore;
+
+// The single main window: the panels of the chosen pane layout, each with its tabs, over the
+// window's navigation coordinator, operation journal and tab session. Starts by restoring the
+// saved tabs and the active workspace; on quit saves the tabs and, for the default workspace, the
+// window's state.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr QSize minimumWindowSize{900, 600};
 
-    explicit MainWindow(QWidget* parent = nullptr);
+    struct Services {
+        ObjectStore& store;
+        WorkspaceStore& workspaces;
+        TransferCenter& transferCenter;
+        UserDefaults& defaults;
+    };
+
+    explicit MainWindow(Services services, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    NavigationCoordinator& coordinator() const { return *m_coordinator; }
+    PaneLayoutView& paneArea() const { return *m_paneArea; }
+    PaneStartupMode paneMode() const { return m_paneMode; }
+    void setPaneMode(PaneStartupMode mode);
+    MainWindowToolbar& toolbar() const { return *m_toolbar; }
+    WindowCommandRouter& router() const { return *m_router; }
+
+    // What the window does when the application quits: saves the tab session, captures the
+    // default workspace, disconnects remote tabs, releases held folder access.
+    void prepareForQuit();
+
+private:
+    void bootstrap();
+    void updateTitle();
+    void presentConflict();
+    void installCommands();
+
+    Services m_services;
+    std::unique_ptr<RecentFoldersStore> m_recentFolders;
+    std::unique_ptr<SessionBookmarkScope> m_sessionScope;
+    std::unique_ptr<FootprintsStore> m_footprints;
+    std::unique_ptr<NavigationCoordinator> m_coordinator;
+    std::unique_ptr<TabSessionController> m_session;
+    PaneLayoutView* m_paneArea = nullptr;
+    MainWindowToolbar* m_toolbar = nullptr;
+    std::unique_ptr<WindowCommandRouter> m_router;
+    WindowKeyEventFilter* m_keyFilter = nullptr;
+    PaneStartupMode m_paneMode = PaneStartupMode::single;
+    bool m_isSwitchingWorkspace = false;
+    bool m_preparedForQuit = false;
+    QPointer<ConflictResolutionSheet> m_conflictSheet;
 };

@@ -1,12 +1,19 @@
 #include "App/AppStartup.h"
 #include "App/MainWindow.h"
 #include "Common/Utilities/AppRuntime.h"
+#include "Common/Utilities/LaunchArguments.h"
 #include "Common/Utilities/TransferCenter.h"
-#include "Features/QuickLook/ViewModels/QuickLookController.h"
-#include "Features/QuickLook/Views/QuickLookPanelWindow.h"
+#include "Common/Utilities/URLActionHandler.h"
+#include "Common/Utilities/WorkspaceStore.h"
+#include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Logging/MainThreadWatchdog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/SingleInstance.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Update/AppBundleInfo.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -14,12 +21,26 @@
 
 int main(int argc, char** argv)
 {
+    AppLog::installCrashHandlers();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaplume"));
+    QApplication::setApplicationVersion(QStringLiteral(TESSAPLUME_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("quenby.co"));
     QApplication::setDesktopFileName(QStringLiteral("co.quenby.Tessaplume"));
+    AppBundleInfo::setCurrent(
+        {QStringLiteral(TESSAPLUME_VERSION), QStringLiteral(TESSAPLUME_BUILD)});
+
+    // One process per user: a later start hands its folder or URL over and leaves.
+    const QStringList arguments =
+        LaunchArguments::absolutised(app.arguments().mid(1), QDir::currentPath());
+    SingleInstance instance;
+    if (instance.claim(arguments) != SingleInstance::Claim::primary)
+        return EXIT_SUCCESS;
 
     AppStartup::prepareServices();
+    AppLog::action(LogCategory::lifecycle,
+                   QStringLiteral("app launched — build ") + QStringLiteral(TESSAPLUME_BUILD));
+    MainThreadWatchdog::shared().start();
 
     QString failure;
     const std::unique_ptr<ObjectStore> store =
@@ -32,14 +53,23 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     }
 
-    // Lives as long as the process; every panel queues its long file jobs here.
+    // These live as long as the process; panels queue their long file jobs on the centre.
+    const std::unique_ptr<WorkspaceStore> workspaces = WorkspaceStore::bootstrap();
     TransferCenter transferCenter;
     AppRuntime::setTransferCenter(&transferCenter);
 
-    QuickLookPanelWindow quickLookPanel;
-    QuickLookController::shared().setPanel(&quickLookPanel);
-
-    MainWindow window;
+    MainWindow window({*store, *workspaces, transferCenter, UserDefaults::standard()});
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window,
+                     [&window] { window.prepareForQuit(); });
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &window,
+                     [&window](const QStringList& handedOver) {
+                         LaunchArguments::route(handedOver, URLActionHandler::shared());
+                         window.raise();
+                         window.activateWindow();
+                     });
+    LaunchArguments::route(arguments, URLActionHandler::shared());
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    workspaces->waitForWrites();
+    return status;
 }

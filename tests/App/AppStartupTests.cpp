@@ -1,5 +1,4 @@
 #include "App/AppStartup.h"
-#include "App/MainWindow.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Support/TestSupport.h"
 
@@ -42,19 +41,4 @@ TEST(AppStartup, AnUnreadableStoreStopsTheAppWithoutTouchingTheFile)
     EXPECT_TRUE(app.readAllStandardError().contains("Failed to initialize ModelContainer: "));
     EXPECT_EQ(fileDigest(storePath), before);
     EXPECT_FALSE(QFile::exists(storePath + "-wal"));
-}
-
-TEST(AppStartup, AStoreOpensAndTheMainWindowShows)
-{
-    auto dir = TestSupport::makeScratchDir();
-    QString failure;
-    const auto store = AppStartup::openObjectStore(dir->path() + "/Tessaplume.sqlite", failure);
-    ASSERT_TRUE(store) << failure.toStdString();
-
-    MainWindow window;
-    window.show();
-    EXPECT_EQ(window.windowTitle(), "Tessaplume");
-    EXPECT_GE(window.width(), 900);
-    EXPECT_GE(window.height(), 600);
-    EXPECT_EQ(window.minimumSize(), QSize(900, 600));
 }

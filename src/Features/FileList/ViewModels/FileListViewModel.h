@@ -528,11 +528,6 @@ private:
     std::optional<QUrl> m_selectionAnchorID;
     std::optional<QUrl> m_selectionActiveID;
     std::shared_ptr<FileSystemRepositoryProtocol> m_repository;
-    // The folder watcher, its 1 s debouncer and the tag commands' service belong to the folder
-    // watching and tag command families, which make them; absent until then.
-    std::shared_ptr<FolderWatcher> m_monitor;
-    std::shared_ptr<Debouncer> m_debouncer;
-    std::shared_ptr<TagService> m_tagService;
     QPointer<ViewPreferenceRepositoryProtocol> m_preferenceRepository;
     RemotePasteHandler m_onRemotePasteRequested;
     std::chrono::milliseconds m_renameRestartDelay{150};

@@ -1,0 +1,262 @@
+#include "Features/FileList/Views/ActiveTabView.h"
+
+#include "Common/UI/ColorHex.h"
+#include "Common/UI/TessaplumeBackgroundSetting.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Domain/Support/Localization.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/Views/ListFileView.h"
+#include "Features/PathBar/Views/PathBarView.h"
+#include "Infrastructure/Persistence/ViewPreferenceRepository.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame* separatorLine(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+QString setting(const UserDefaults& defaults, const char* key)
+{
+    return defaults.string(QString::fromLatin1(key), QStringLiteral("system"));
+}
+
+} // namespace
+
+ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environment,
+                             QWidget* parent)
+    : QWidget(parent)
+    , m_panel(panel)
+    , m_tab(std::move(tab))
+    , m_environment(environment)
+{
+    FileListViewModel& model = *this->model();
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+
+    NavigationCoordinator& coordinator = m_environment.coordinator;
+    QPointer<FileListViewModel> weakModel = &model;
+    m_pathBar = new PathBarView(
+        {[this, &coordinator] {
+             coordinator.setActivePanel(m_panel);
+             coordinator.goUp(m_panel);
+         },
+         [this, &coordinator](const QUrl& url) {
+             coordinator.navigate(url, m_panel);
+             coordinator.setActivePanel(m_panel);
+         },
+         [this, weakModel, &coordinator](const QList<QUrl>& urls, const QUrl& folder) {
+             if (weakModel)
+                 weakModel->acceptDrop(urls, folder, QApplication::keyboardModifiers());
+             coordinator.setActivePanel(m_panel);
+         }},
+        m_environment.defaults, this);
+    m_separator = separatorLine(this);
+    m_list = new ListFileView(model, m_panel, coordinator, m_environment.defaults, this);
+    placePathBar();
+
+    // The tab's model for as long as this view shows it.
+    model.setFootprints(m_environment.footprints);
+    if (m_environment.modelContext) {
+        m_preferences = std::make_unique<ViewPreferenceRepository>(*m_environment.modelContext);
+        model.setPreferenceRepository(m_preferences.get());
+    }
+    model.setOnDirectoryVanished(
+        [this, &coordinator](const QUrl& folder) { coordinator.navigate(folder, m_panel); });
+
+    connect(m_tab.get(), &TabState::historyChanged, this, &ActiveTabView::followHistory);
+    connect(&model, &FileListViewModel::currentURLChanged, this,
+            [this] { m_pathBar->setUrl(this->model()->currentURL()); });
+    connect(&model, &FileListViewModel::errorMessageChanged, this, &ActiveTabView::showError);
+    connect(&model, &FileListViewModel::pendingDeleteImmediatelyChanged, this,
+            &ActiveTabView::confirmDelete);
+    connect(&model, &FileListViewModel::pendingMoveConfirmationChanged, this,
+            &ActiveTabView::confirmMove);
+    connect(&m_environment.defaults, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key.startsWith(QStringLiteral("pathBar"))
+            || key == QStringLiteral("filePanelBackgroundColor")
+            || key == QStringLiteral("tessaplumeBackgroundColor"))
+            placePathBar();
+    });
+    m_pathBar->setUrl(model.currentURL());
+    followHistory();
+    applyPreference();
+}
+
+ActiveTabView::~ActiveTabView()
+{
+    if (FileListViewModel* model = this->model()) {
+        model->stopMonitoring();
+        if (model->preferenceRepository() == m_preferences.get())
+            model->setPreferenceRepository(nullptr);
+    }
+}
+
+FileListViewModel* ActiveTabView::model() const
+{
+    return qobject_cast<FileListViewModel*>(m_tab->viewModel());
+}
+
+void ActiveTabView::placePathBar()
+{
+    const UserDefaults& defaults = m_environment.defaults;
+    const bool atBottom = defaults.string(QStringLiteral("pathBarPosition"), QStringLiteral("top"))
+                          == QStringLiteral("bottom");
+    m_layout->removeWidget(m_pathBar);
+    m_layout->removeWidget(m_separator);
+    m_layout->removeWidget(m_list);
+    if (atBottom) {
+        m_layout->addWidget(m_list, 1);
+        m_layout->addWidget(m_separator);
+        m_layout->addWidget(m_pathBar);
+        m_layout->addSpacing(2);
+    } else {
+        m_layout->addWidget(m_pathBar);
+        m_layout->addWidget(m_separator);
+        m_layout->addWidget(m_list, 1);
+    }
+    // The chips, their text and the row behind them.
+    const QString chipRaw = setting(defaults, "pathBarBackgroundColor");
+    const QColor chips = chipRaw == QStringLiteral("system")
+                             ? palette().color(QPalette::Base)
+                             : TessaplumeBackgroundSetting::resolveColor(chipRaw);
+    const QString textRaw = setting(defaults, "pathBarItemForegroundColor");
+    m_pathBar->setColors(chips, textRaw == QStringLiteral("system")
+                                    ? std::nullopt
+                                    : ColorHex::colorFromHex(textRaw));
+    QString fillRaw = setting(defaults, "pathBarFillColor");
+    if (defaults.boolean(QStringLiteral("pathBarMatchesToolbar")))
+        fillRaw = setting(defaults, "tessaplumeBackgroundColor");
+    else if (defaults.boolean(QStringLiteral("pathBarMatchesFilePanel")))
+        fillRaw = setting(defaults, "filePanelBackgroundColor");
+    m_pathBar->setAutoFillBackground(fillRaw != QStringLiteral("system"));
+    if (fillRaw != QStringLiteral("system")) {
+        QPalette fill = m_pathBar->palette();
+        fill.setColor(QPalette::Window, TessaplumeBackgroundSetting::resolveColor(fillRaw));
+        m_pathBar->setPalette(fill);
+    }
+}
+
+void ActiveTabView::followHistory()
+{
+    FileListViewModel* model = this->model();
+    const QUrl shown = m_tab->history().current;
+    if (model->currentURL() != shown) {
+        model->setCurrentURL(shown);
+        applyPreference();
+    }
+    model->reload();
+    if (isVisible())
+        model->scheduleMonitoringStart();
+}
+
+void ActiveTabView::applyPreference()
+{
+    const auto stored = model()->loadPreference();
+    if (!stored)
+        return;
+    if (m_tab->viewMode() != stored->first)
+        m_tab->setViewMode(stored->first);
+    if (m_tab->iconSize() != stored->second)
+        m_tab->setIconSize(stored->second);
+}
+
+void ActiveTabView::showEvent(QShowEvent*)
+{
+    model()->scheduleMonitoringStart();
+}
+
+void ActiveTabView::hideEvent(QHideEvent*)
+{
+    model()->stopMonitoring();
+}
+
+void ActiveTabView::showError()
+{
+    QPointer<FileListViewModel> model = this->model();
+    if (!model || !model->errorMessage())
+        return;
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tessaplume"),
+                                *model->errorMessage(), QMessageBox::NoButton, this);
+    box->setTextFormat(Qt::PlainText);
+    box->addButton(L10n::text("common.ok"), QMessageBox::AcceptRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::finished, this, [model] {
+        if (model)
+            model->confirmErrorMessage();
+    });
+    box->open();
+}
+
+void ActiveTabView::confirmDelete()
+{
+    QPointer<FileListViewModel> model = this->model();
+    if (!model || !model->pendingDeleteImmediately())
+        return;
+    const QList<QUrl> urls = *model->pendingDeleteImmediately();
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, L10n::text("filelist.delete_immediately.title"),
+                        L10n::format(QStringLiteral("filelist.delete_immediately.message"),
+                                     {QString::number(urls.size())}),
+                        QMessageBox::NoButton, this);
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* confirm = box->addButton(L10n::text("filelist.delete_immediately.confirm"),
+                                          QMessageBox::DestructiveRole);
+    box->addButton(L10n::text("common.cancel"), QMessageBox::RejectRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::finished, this, [model, box, confirm, urls] {
+        if (!model)
+            return;
+        if (box->clickedButton() == confirm)
+            model->performImmediateDelete(urls);
+        else
+            model->setPendingDeleteImmediately(std::nullopt);
+    });
+    box->open();
+}
+
+void ActiveTabView::confirmMove()
+{
+    QPointer<FileListViewModel> model = this->model();
+    if (!model || !model->pendingMoveConfirmation())
+        return;
+    const FileListViewModel::MoveConfirmation pending = *model->pendingMoveConfirmation();
+    const QString destination = pending.destination.adjusted(QUrl::StripTrailingSlash).fileName();
+    const QString title = pending.urls.size() == 1
+                              ? L10n::format(QStringLiteral("drop.move.title.single %@ %@"),
+                                             {pending.urls.first().fileName(), destination})
+                              : L10n::format(QStringLiteral("drop.move.title.multiple %lld %@"),
+                                             {QString::number(pending.urls.size()), destination});
+    auto* box = new QMessageBox(QMessageBox::Question, title, L10n::text("drop.move.hint"),
+                                QMessageBox::NoButton, this);
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* confirm = box->addButton(L10n::text("drop.move.confirm"), QMessageBox::AcceptRole);
+    box->addButton(L10n::text("common.cancel"), QMessageBox::RejectRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::finished, this, [model, box, confirm] {
+        if (!model)
+            return;
+        if (box->clickedButton() == confirm)
+            model->confirmPendingMove();
+        else
+            model->setPendingMoveConfirmation(std::nullopt);
+    });
+    box->open();
+}

@@ -1,0 +1,73 @@
+#include "Features/FileList/Views/FileListView.h"
+
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Features/Tabs/Views/TabBarView.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+FileListView::FileListView(PanelID panel, ActiveTabView::Environment environment, QWidget* parent)
+    : QWidget(parent)
+    , m_panel(panel)
+    , m_environment(environment)
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_tabBar = new TabBarView(panel, environment.coordinator, environment.defaults, this);
+    m_layout->addWidget(m_tabBar);
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    m_layout->addWidget(line);
+
+    NavigationCoordinator& coordinator = environment.coordinator;
+    connect(&coordinator, &NavigationCoordinator::panelActiveTabIDChanged, this,
+            [this](PanelID changed) {
+                if (changed == m_panel)
+                    showActiveTab();
+            });
+    connect(&coordinator, &NavigationCoordinator::panelTabsChanged, this, [this](PanelID changed) {
+        if (changed == m_panel)
+            showActiveTab();
+    });
+    qApp->installEventFilter(this);
+    showActiveTab();
+}
+
+void FileListView::showActiveTab()
+{
+    const TabStatePtr tab = m_environment.coordinator.activeTab(m_panel);
+    const QUuid id = tab ? tab->id() : QUuid();
+    if (id == m_shownTabID && (m_active || !tab))
+        return;
+    m_shownTabID = id;
+    if (m_active) {
+        m_layout->removeWidget(m_active);
+        m_active->hide();
+        m_active->deleteLater();
+    }
+    if (!tab || !tab->viewModel())
+        return;
+    m_active = new ActiveTabView(m_panel, tab, m_environment, this);
+    m_layout->addWidget(m_active, 1);
+}
+
+bool FileListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == this || isAncestorOf(widget))
+            && m_environment.coordinator.activePanel() != m_panel) {
+            QTimer::singleShot(0, this, [this] {
+                if (m_environment.coordinator.activePanel() != m_panel)
+                    m_environment.coordinator.setActivePanel(m_panel);
+            });
+        }
+    }
+    return false;
+}

@@ -1,0 +1,326 @@
+#include "Features/FileList/Views/ListFileView.h"
+
+#include "Common/UI/ColorHex.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/NotificationNames.h"
+#include "Common/Utilities/PanelNotificationObject.h"
+#include "Domain/Support/Localization.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/ViewModels/FileTableColumns.h"
+#include "Features/PathBar/ViewModels/SpringLoadController.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+std::optional<QColor> settingColor(const UserDefaults& defaults, const char* key)
+{
+    const QString raw = defaults.string(QString::fromLatin1(key), QStringLiteral("system"));
+    return raw == QStringLiteral("system") ? std::nullopt : ColorHex::colorFromHex(raw);
+}
+
+const QStringList& watchedKeys()
+{
+    static const QStringList keys{"filePanelBackgroundColor", "filePanelZebraColor",
+                                  "filePanelForegroundColor", "listNameColumnAutoWidth"};
+    return keys;
+}
+
+} // namespace
+
+ListFileView::ListFileView(FileListViewModel& model, PanelID panel,
+                           NavigationCoordinator& coordinator, UserDefaults& defaults,
+                           QWidget* parent)
+    : QWidget(parent)
+    , m_model(&model)
+    , m_panel(panel)
+    , m_coordinator(coordinator)
+    , m_defaults(defaults)
+{
+    m_springLoad = new SpringLoadController(std::chrono::milliseconds(500), this);
+    rebuildTable();
+
+    m_optionsButton = new QToolButton(this);
+    m_optionsButton->setAutoRaise(true);
+    m_optionsButton->setText(QStringLiteral("☰"));
+    m_optionsButton->setIcon(QIcon::fromTheme(QStringLiteral("view-more-horizontal")));
+    m_optionsButton->setToolTip(L10n::text("filelist.view_options.help"));
+    connect(m_optionsButton, &QToolButton::clicked, this, [this] {
+        QMenu* menu = makeViewOptionsMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_optionsButton->mapToGlobal(QPoint(0, m_optionsButton->height())));
+    });
+
+    const auto queueRefresh = [this] { refresh(); };
+    connect(&model, &FileListViewModel::displayItemsChanged, this, queueRefresh);
+    connect(&model, &FileListViewModel::selectedItemIDsChanged, this, queueRefresh);
+    connect(&model, &FileListViewModel::visibleColumnsChanged, this, queueRefresh);
+    connect(&model, &FileListViewModel::sortDescriptorChanged, this, queueRefresh);
+    connect(&model, &FileListViewModel::renamingItemIDChanged, this, queueRefresh);
+    connect(&model, &FileListViewModel::revealItemRequestChanged, this, queueRefresh);
+    connect(&model, &FileListViewModel::currentURLChanged, this, queueRefresh);
+    connect(&coordinator, &NavigationCoordinator::columnOrderChanged, this, [this](PanelID p) {
+        if (p == m_panel)
+            refresh();
+    });
+    connect(&coordinator, &NavigationCoordinator::columnWidthsChanged, this, [this](PanelID p) {
+        if (p == m_panel)
+            refresh();
+    });
+    connect(&coordinator, &NavigationCoordinator::activePanelChanged, this,
+            &ListFileView::followActivePanel);
+    connect(&defaults, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == QStringLiteral("filePanelFontSize") || key == QStringLiteral("appFontFamily"))
+            rebuildTable();
+        else if (key == QStringLiteral("showFolderSizesInList"))
+            applyFolderSizeSetting();
+        else if (watchedKeys().contains(key))
+            refresh();
+    });
+    QTimer::singleShot(0, this, [this] {
+        followActivePanel();
+        applyFolderSizeSetting();
+    });
+}
+
+ListFileView::~ListFileView() = default;
+
+double ListFileView::fontSize() const
+{
+    return m_defaults.number(QStringLiteral("filePanelFontSize"), 13);
+}
+
+FileTableView::Inputs ListFileView::inputs() const
+{
+    FileTableView::Inputs in;
+    const FileListViewModel& model = *m_model;
+    in.items = model.displayItems();
+    in.selection = model.selectedItemIDs();
+    in.sortDescriptor = model.sortDescriptor();
+    in.visibleColumns = model.visibleColumns();
+    in.columnOrder = m_coordinator.columnOrder(m_panel);
+    in.columnWidths = m_coordinator.columnWidths(m_panel);
+    in.rowHeight = int(fontSize() + 14);
+    in.currentFolder = model.currentURL();
+    in.renamingItemID = model.renamingItemID();
+    in.renameDraft = model.renameDraft();
+    if (const auto& reveal = model.revealItemRequest())
+        in.revealRequest = FileTableView::RevealRequest{reveal->url, reveal->token};
+    in.background = settingColor(m_defaults, "filePanelBackgroundColor");
+    in.zebra = settingColor(m_defaults, "filePanelZebraColor");
+    in.foreground = settingColor(m_defaults, "filePanelForegroundColor");
+    in.autoSizeNameColumn = m_defaults.boolean(QStringLiteral("listNameColumnAutoWidth"), true);
+    in.nameColumnFontSize = fontSize();
+    in.fontFamily = m_defaults.string(QStringLiteral("appFontFamily"));
+    return in;
+}
+
+FileTableView::Callbacks ListFileView::callbacks()
+{
+    FileTableView::Callbacks c;
+    QPointer<FileListViewModel> model = m_model;
+    const PanelID panel = m_panel;
+    NavigationCoordinator* coordinator = &m_coordinator;
+    c.onActivate = [model, panel, coordinator](const FileItem& item) {
+        if (!model)
+            return;
+        model->open(item, *coordinator, panel);
+        coordinator->setActivePanel(panel);
+    };
+    c.onSelectionChange = [model](const QSet<QUrl>& selection) {
+        if (model && model->selectedItemIDs() != selection)
+            model->setSelectedItemIDs(selection);
+    };
+    c.onSortChange = [model](const FileListSortDescriptor& sort) {
+        if (model && model->sortDescriptor() != sort)
+            model->applySortDescriptor(sort);
+    };
+    c.onColumnOrderChange = [coordinator, panel](const QList<FileListColumn>& order) {
+        coordinator->setColumnOrder(order, panel);
+    };
+    c.onColumnWidthChange = [coordinator, panel](const ColumnWidths& widths) {
+        coordinator->setColumnWidths(widths, panel);
+    };
+    c.onHideColumn = [model](FileListColumn column) {
+        if (model)
+            model->toggleColumn(column);
+    };
+    c.onReturnKey = [model] {
+        if (model)
+            model->startRename();
+    };
+    c.onQuickLook = [model] {
+        if (model)
+            model->quickLookSelected();
+    };
+    c.onCloudBadgeClick = [model](const FileItem& item) {
+        if (model)
+            model->downloadCloudItem(item);
+        return true;
+    };
+    c.contextMenuProvider = [this] { return makeContextMenu(); };
+    c.onDrop = [model, coordinator, panel](const QList<QUrl>& urls, const QUrl& destination,
+                                           bool sourceAllowsMove) {
+        if (model)
+            model->acceptDrop(urls, destination, QApplication::keyboardModifiers(),
+                              sourceAllowsMove ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction);
+        coordinator->setActivePanel(panel);
+    };
+    c.onSpringHover = [this](const std::optional<QUrl>& folder) {
+        if (!m_model)
+            return;
+        m_springLoad->hover(folder, m_model->currentURL(), [this](const QUrl& target) {
+            m_coordinator.navigate(target, m_panel);
+            m_coordinator.setActivePanel(m_panel);
+        });
+    };
+    c.onSpringEnd = [this] {
+        m_springLoad->leaveFolder();
+        m_springLoad->setSuppressedUntilLeave(false);
+    };
+    c.onRenameDraftChange = [model](const QString& draft) {
+        if (model)
+            model->setRenameDraft(draft);
+    };
+    c.onRenameCommit = [model] {
+        if (model)
+            QTimer::singleShot(0, model, [model] { model->commitRename(); });
+    };
+    c.onRenameCancel = [model] {
+        if (!model)
+            return;
+        model->setRenamingItemID(std::nullopt);
+        model->setRenameDraft(QString());
+    };
+    return c;
+}
+
+void ListFileView::rebuildTable()
+{
+    if (!m_model)
+        return;
+    delete m_table;
+    m_table = new FileTableView(inputs(), callbacks(), this);
+    m_table->setGeometry(rect());
+    m_table->show();
+    if (m_optionsButton)
+        m_optionsButton->raise();
+    followActivePanel();
+}
+
+void ListFileView::refresh()
+{
+    // Several model changes in one turn end in one pass over the table.
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshQueued = false;
+        if (m_model && m_table)
+            m_table->apply(inputs());
+    });
+}
+
+void ListFileView::followActivePanel()
+{
+    if (m_table && m_coordinator.activePanel() == m_panel && isVisible())
+        m_table->setFocus(Qt::OtherFocusReason);
+}
+
+void ListFileView::applyFolderSizeSetting()
+{
+    if (!m_model)
+        return;
+    if (m_defaults.boolean(QStringLiteral("showFolderSizesInList"), false))
+        m_model->recomputeFolderSizesIfEnabled();
+    else
+        m_model->cancelFolderSizes();
+}
+
+void ListFileView::resizeEvent(QResizeEvent*)
+{
+    if (m_table)
+        m_table->setGeometry(rect());
+    const int rowHeight = int(fontSize() + 14);
+    m_optionsButton->adjustSize();
+    m_optionsButton->move(width() - m_optionsButton->width() - 8,
+                          (rowHeight - m_optionsButton->height()) / 2);
+    m_optionsButton->raise();
+}
+
+QMenu* ListFileView::makeViewOptionsMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->addSection(L10n::text("filelist.view_options.columns_section"));
+    QPointer<FileListViewModel> model = m_model;
+    for (FileListColumn column : FileListColumns::toggleable()) {
+        QAction* action = menu->addAction(FileTableColumns::title(column), [model, column] {
+            if (model)
+                model->toggleColumn(column);
+        });
+        action->setCheckable(true);
+        action->setChecked(m_model->visibleColumns().contains(column));
+    }
+    menu->addSection(L10n::text("filelist.view_options.sort_section"));
+    const FileListSortDescriptor sort = m_model->sortDescriptor();
+    for (FileListColumn column : FileListColumns::allCases()) {
+        QString title = FileTableColumns::title(column);
+        if (column == sort.column)
+            title += sort.ascending ? QStringLiteral(" ▲") : QStringLiteral(" ▼");
+        QAction* action =
+            menu->addAction(title.replace(u'&', QStringLiteral("&&")), [model, column] {
+                if (model)
+                    model->setSort(column);
+            });
+        action->setCheckable(true);
+        action->setChecked(column == sort.column);
+    }
+    menu->addSeparator();
+    menu->addAction(L10n::text("filelist.view_options.reset"), [this, model] {
+        if (!model)
+            return;
+        model->setVisibleColumns({FileListColumn::name, FileListColumn::modified,
+                                  FileListColumn::size, FileListColumn::kind});
+        model->applySortDescriptor({FileListColumn::name, true});
+        m_coordinator.setColumnOrder(FileListColumns::allCases(), m_panel);
+    });
+    return menu;
+}
+
+QMenu* ListFileView::makeContextMenu()
+{
+    // The panel's commands, posted for this panel as the menu bar and shortcuts post them.
+    auto* menu = new QMenu(this);
+    const PanelID panel = m_panel;
+    auto command = [menu, panel](const char* key, const QString& name) {
+        menu->addAction(L10n::text(key), [panel, name] {
+            NotificationCenter::defaultCenter().post(name, PanelNotificationObject::box(panel));
+        });
+    };
+    if (m_model && !m_model->selectedItemIDs().isEmpty()) {
+        command("filelist.menu.open", NotificationName::tessaplumeFileOpen);
+        command("filelist.menu.get_info", NotificationName::tessaplumeFileGetInfo);
+        menu->addSeparator();
+        command("filelist.menu.rename", NotificationName::tessaplumeFileRename);
+        command("filelist.menu.duplicate", NotificationName::tessaplumeFileDuplicate);
+        command("filelist.menu.copy", NotificationName::tessaplumeFileCopy);
+        command("filelist.menu.cut", NotificationName::tessaplumeFileCut);
+        command("filelist.menu.compress", NotificationName::tessaplumeFileCompress);
+        command("filelist.menu.share", NotificationName::tessaplumeFileShare);
+        menu->addSeparator();
+        command("filelist.menu.move_to_trash", NotificationName::tessaplumeFileMoveToTrash);
+        command("filelist.menu.delete_immediately",
+                NotificationName::tessaplumeFileDeleteImmediately);
+    } else {
+        command("filelist.menu.new_folder", NotificationName::tessaplumeFileNewFolder);
+        command("filelist.menu.paste", NotificationName::tessaplumeFilePaste);
+        command("filelist.menu.select_all", NotificationName::tessaplumeSelectAll);
+        command("filelist.menu.toggle_hidden", NotificationName::tessaplumeToggleHidden);
+    }
+    return menu;
+}

@@ -1,0 +1,140 @@
+#include "App/AppStartup.h"
+#include "App/MainWindow.h"
+#include "App/MainWindowToolbar.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Common/Utilities/TransferCenter.h"
+#include "Common/Utilities/WorkspaceStore.h"
+#include "Features/FileList/ViewModels/FileTableModel.h"
+#include "Features/FileList/Views/FileTableView.h"
+#include "Features/Panes/Views/PaneLayoutView.h"
+#include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+#include "Support/TestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QSet>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppStartup::prepareServices();
+        dir = TestSupport::makeScratchDir();
+        QString failure;
+        store = AppStartup::openObjectStore(dir->filePath("Tessaplume.sqlite"), failure);
+        ASSERT_TRUE(store) << failure.toStdString();
+        defaults = std::make_unique<UserDefaults>(dir->filePath("defaults.json"));
+        workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
+        for (const char* name : {"alpha.txt", "beta.pdf", "gamma.png"})
+            TestSupport::writeFile(dir->filePath(QStringLiteral("listing/") + name), "x");
+        QDir().mkpath(dir->filePath("listing/Folder"));
+    }
+
+    // Shows the window, points every panel at the fixture folder and waits for the listings.
+    std::unique_ptr<MainWindow> showWindow()
+    {
+        auto window = std::make_unique<MainWindow>(
+            MainWindow::Services{*store, *workspaces, center, *defaults});
+        window->resize(1400, 900);
+        window->show();
+        for (PanelID panel : allPanelIDs)
+            window->coordinator().navigate(QUrl::fromLocalFile(dir->filePath("listing")), panel);
+        return window;
+    }
+
+    static int rowsShown(MainWindow& window)
+    {
+        int shown = 0;
+        for (FileTableView* table : window.findChildren<FileTableView*>()) {
+            if (table->isVisibleTo(&window))
+                shown += table->tableModel().rowCount();
+        }
+        return shown;
+    }
+
+    // Renders the window to a PNG kept with the test results; fails when the picture is blank.
+    static void screenshot(MainWindow& window, const QString& name)
+    {
+        const QImage image = window.grab().toImage();
+        const QString folder = QStringLiteral(TESSAPLUME_TEST_ARTIFACTS);
+        QDir().mkpath(folder);
+        ASSERT_TRUE(image.save(folder + u'/' + name));
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 7) {
+            for (int x = 0; x < image.width(); x += 7)
+                colours.insert(image.pixel(x, y));
+        }
+        EXPECT_GT(colours.size(), 8) << name.toStdString() << " rendered almost uniform";
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ObjectStore> store;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<WorkspaceStore> workspaces;
+    TransferCenter center;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, StartsWithTheWindowSizeAndEveryLayoutShowsListings)
+{
+    auto window = showWindow();
+    EXPECT_EQ(window->minimumSize(), QSize(900, 600));
+
+    window->setPaneMode(PaneStartupMode::dual);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsShown(*window) == 2 * 4; }, 10000));
+    screenshot(*window, QStringLiteral("main-window-dual.png"));
+
+    window->setPaneMode(PaneStartupMode::sixPanel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowsShown(*window) == 6 * 4; }, 10000));
+    screenshot(*window, QStringLiteral("main-window-six-panel.png"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("listing"));
+
+    // Switching through every layout keeps each panel's tab and folder.
+    for (PaneStartupMode mode : allPaneStartupModes) {
+        window->setPaneMode(mode);
+        for (PanelID panel : PaneStartupModes::visiblePanels(mode)) {
+            EXPECT_EQ(window->coordinator().activeTab(panel)->history().current,
+                      QUrl::fromLocalFile(dir->filePath("listing")));
+        }
+    }
+}
+
+TEST_F(MainWindowTest, TheLayoutAndTabsComeBackAfterARestart)
+{
+    {
+        auto window = showWindow();
+        window->setPaneMode(PaneStartupMode::quad);
+        window->coordinator().newTab(QUrl::fromLocalFile(dir->filePath("listing/Folder")),
+                                     PanelID::right);
+        window->prepareForQuit();
+    }
+    workspaces->waitForWrites();
+    workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
+    MainWindow again(MainWindow::Services{*store, *workspaces, center, *defaults});
+    EXPECT_EQ(again.paneMode(), PaneStartupMode::quad);
+    EXPECT_EQ(again.coordinator().tabs(PanelID::right).size(), 2);
+    EXPECT_EQ(again.coordinator().activeTab(PanelID::right)->history().current,
+              QUrl::fromLocalFile(dir->filePath("listing/Folder")));
+}
+
+TEST_F(MainWindowTest, ToolbarFollowsTheActiveTabsHistoryAndLayout)
+{
+    auto window = showWindow();
+    MainWindowToolbar& toolbar = window->toolbar();
+    NavigationCoordinator& coordinator = window->coordinator();
+    coordinator.setActivePanel(PanelID::left);
+    coordinator.navigate(QUrl::fromLocalFile(dir->filePath("listing/Folder")), PanelID::left);
+    EXPECT_TRUE(toolbar.backAction()->isEnabled());
+    EXPECT_FALSE(toolbar.forwardAction()->isEnabled());
+    toolbar.backAction()->trigger();
+    EXPECT_EQ(coordinator.activeTab()->history().current,
+              QUrl::fromLocalFile(dir->filePath("listing")));
+    EXPECT_TRUE(toolbar.forwardAction()->isEnabled());
+}
