@@ -44,7 +44,11 @@ void TransferJobListView::rebuild()
         kept.insert(job->id(), row);
         m_order << row;
     }
-    qDeleteAll(m_rows);
+    // A row may be going because its own cancel button was pressed: it goes after the press.
+    for (TransferProgressRow* gone : std::as_const(m_rows)) {
+        gone->hide();
+        gone->deleteLater();
+    }
     m_rows = kept;
 
     for (qsizetype i = 0; i < m_order.size(); ++i) {
