@@ -17,9 +17,6 @@ public:
     // Where a line that does not fit is cut; the last of several lines is always cut at its end.
     void setElideMode(Qt::TextElideMode mode);
 
-    // The lines drawn at the current width.
-    QStringList shownLines() const { return lines(width()); }
-
     // `text` laid out in lines of at most `width` pixels, at most `maxLines` of them. O(length).
     static QStringList elidedLines(const QString& text, const QFont& font, int width, int maxLines,
                                    Qt::TextElideMode mode);

@@ -40,11 +40,6 @@ const QHash<QString, SymbolEntry>& table()
 
 namespace SymbolIcon {
 
-QString themeName(const QString& symbol)
-{
-    return table().value(symbol).themeName;
-}
-
 QIcon icon(const QString& symbol)
 {
     const auto it = table().constFind(symbol);

@@ -8,9 +8,6 @@
 // an empty icon. Main thread.
 namespace SymbolIcon {
 
-// The freedesktop icon-theme name for `symbol`, or "" for a symbol without one.
-QString themeName(const QString& symbol);
-
 QIcon icon(const QString& symbol);
 
 } // namespace SymbolIcon

@@ -31,7 +31,6 @@ public:
     // The panel is closing, by the user or because `closeRequested` asked for it.
     void panelClosed();
 
-    bool isPanelOpen() const { return m_panelOpen; }
     bool isShowPending() const { return m_showTimer.isActive(); }
     bool userDismissed() const { return m_userDismissed; }
 

@@ -63,5 +63,4 @@ void TransferJobListView::rebuild()
     }
     m_layout->addStretch(1);
     m_dividerCount = int(m_dividers.size());
-    emit rowsChanged();
 }

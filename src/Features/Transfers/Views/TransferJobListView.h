@@ -29,10 +29,6 @@ public:
     QList<TransferProgressRow*> rows() const { return m_order; }
     int dividerCount() const { return m_dividerCount; }
 
-signals:
-    // The rows were rebuilt after the job list changed.
-    void rowsChanged();
-
 private:
     void rebuild();
 
