@@ -1,21 +1,30 @@
 #include "App/MainWindow.h"
 
+#include "App/MainWindowToolbar.h"
+#include "App/MainWindowWorkspaces.h"
+
+#include "Common/UI/WindowCommandWidgetHooks.h"
+#include "Common/UI/WindowKeyEventFilter.h"
 #include "Common/Utilities/FootprintsStore.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/RecentFoldersStore.h"
 #include "Common/Utilities/SessionBookmarkScope.h"
 #include "Common/Utilities/TabSessionController.h"
 #include "Common/Utilities/TransferCenter.h"
+#include "Common/Utilities/WindowCommandRouter.h"
 #include "Common/Utilities/WorkspaceSessionBridge.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileListView.h"
+#include "Features/MenuBar/Views/TessaplumeCommands.h"
 #include "Features/Panes/Views/PaneLayoutView.h"
 #include "Features/Transfers/Views/ConflictResolutionSheet.h"
+#include "Features/Workspaces/Views/WorkspaceCommands.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
+#include <QMenuBar>
 #include <QTimer>
 
 namespace {
@@ -82,7 +91,13 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     connect(m_coordinator.get(), &NavigationCoordinator::effectiveTitleOverrideChanged, this,
             &MainWindow::updateTitle);
 
+    m_workspaceCommands =
+        new MainWindowWorkspaces({*this, *m_coordinator, m_services.workspaces, *m_sessionScope,
+                                  m_services.store.mainContext(), m_services.defaults});
     bootstrap();
+    installCommands();
+    m_toolbar = new MainWindowToolbar(*this, *m_router);
+    addToolBar(m_toolbar->toolBar());
     updateTitle();
 }
 
@@ -99,16 +114,8 @@ MainWindow::~MainWindow()
 void MainWindow::bootstrap()
 {
     TabSessionController::Options options;
-    options.isSwitchingWorkspace = [this] { return m_isSwitchingWorkspace; };
-    options.scheduleMirror = [this] {
-        QTimer::singleShot(250, this, [this] {
-            if (m_isSwitchingWorkspace)
-                return;
-            m_services.workspaces.updateActiveSession(WorkspaceSessionBridge::capture(
-                *m_coordinator, m_paneMode, activeRecord(m_services.workspaces),
-                m_services.defaults));
-        });
-    };
+    options.isSwitchingWorkspace = [this] { return m_workspaceCommands->isSwitching(); };
+    options.scheduleMirror = [this] { m_workspaceCommands->scheduleMirror(); };
     m_session = std::make_unique<TabSessionController>(
         m_services.store.mainContext(), *m_coordinator, m_sessionScope.get(), options);
     m_session->restoreSession();
@@ -116,7 +123,7 @@ void MainWindow::bootstrap()
     const QString startup =
         m_services.defaults.string(QStringLiteral("startupPaneMode"), QStringLiteral("single"));
     PaneStartupMode mode = fromRaw<PaneStartupMode>(startup).value_or(PaneStartupMode::single);
-    m_isSwitchingWorkspace = true;
+    m_workspaceCommands->beginSwitch();
     const WorkspaceSnapshot record = activeRecord(m_services.workspaces);
     if (holdsNoTab(record)) {
         m_services.workspaces.updateActive(
@@ -126,17 +133,37 @@ void MainWindow::bootstrap()
                                                m_services.store.mainContext(), m_services.defaults);
     }
     setPaneMode(mode);
-    QTimer::singleShot(0, this, [this] { m_isSwitchingWorkspace = false; });
     m_services.defaults.set(QStringLiteral("sidebarMode"),
                             m_services.defaults.string(QStringLiteral("sidebarStartupMode"),
                                                        QStringLiteral("favorites")));
     m_session->startAutosave();
 }
 
+void MainWindow::installCommands()
+{
+    WindowCommandHooks hooks;
+    hooks.paneMode = [this] { return m_paneMode; };
+    hooks.setPaneMode = [this](PaneStartupMode mode) { setPaneMode(mode); };
+    hooks.workspaces = [this] { return m_services.workspaces.workspaces(); };
+    WindowCommandWidgetHooks::fill(hooks, this);
+    m_router = std::make_unique<WindowCommandRouter>(
+        *m_coordinator,
+        WindowCommandRouter::Services{&m_services.defaults, nullptr, m_footprints.get()}, hooks);
+    m_router->observeNotifications();
+    m_keyFilter = new WindowKeyEventFilter(*m_router, this);
+    const TessaplumeCommands::Menus menus =
+        TessaplumeCommands::install(*menuBar(), {}, nullptr, &m_services.defaults);
+    menuBar()->insertMenu(menus.help->menuAction(),
+                          new WorkspaceCommands(m_services.workspaces, this));
+}
+
 void MainWindow::setPaneMode(PaneStartupMode mode)
 {
+    if (mode == m_paneMode && m_paneArea->mode() == mode)
+        return;
     m_paneMode = mode;
     m_paneArea->setMode(mode);
+    m_workspaceCommands->scheduleMirror();
 }
 
 void MainWindow::updateTitle()
@@ -169,6 +196,7 @@ void MainWindow::prepareForQuit()
     if (m_preparedForQuit)
         return;
     m_preparedForQuit = true;
+    m_workspaceCommands->cancelMirror();
     m_session->cancelPendingAutosave();
     m_session->saveSession();
     const WorkspaceSnapshot record = activeRecord(m_services.workspaces);

@@ -9,6 +9,8 @@
 
 class ConflictResolutionSheet;
 class FootprintsStore;
+class MainWindowToolbar;
+class MainWindowWorkspaces;
 class NavigationCoordinator;
 class ObjectStore;
 class PaneLayoutView;
@@ -16,6 +18,8 @@ class RecentFoldersStore;
 class SessionBookmarkScope;
 class TabSessionController;
 class TransferCenter;
+class WindowCommandRouter;
+class WindowKeyEventFilter;
 class UserDefaults;
 class WorkspaceStore;
 
@@ -42,6 +46,9 @@ public:
     PaneLayoutView& paneArea() const { return *m_paneArea; }
     PaneStartupMode paneMode() const { return m_paneMode; }
     void setPaneMode(PaneStartupMode mode);
+    MainWindowToolbar& toolbar() const { return *m_toolbar; }
+    WindowCommandRouter& router() const { return *m_router; }
+    MainWindowWorkspaces& workspaceCommands() const { return *m_workspaceCommands; }
 
     // What the window does when the application quits: saves the tab session, captures the
     // default workspace, disconnects remote tabs, releases held folder access.
@@ -51,6 +58,7 @@ private:
     void bootstrap();
     void updateTitle();
     void presentConflict();
+    void installCommands();
 
     Services m_services;
     std::unique_ptr<RecentFoldersStore> m_recentFolders;
@@ -59,8 +67,11 @@ private:
     std::unique_ptr<NavigationCoordinator> m_coordinator;
     std::unique_ptr<TabSessionController> m_session;
     PaneLayoutView* m_paneArea = nullptr;
+    MainWindowToolbar* m_toolbar = nullptr;
+    MainWindowWorkspaces* m_workspaceCommands = nullptr;
+    std::unique_ptr<WindowCommandRouter> m_router;
+    WindowKeyEventFilter* m_keyFilter = nullptr;
     PaneStartupMode m_paneMode = PaneStartupMode::single;
-    bool m_isSwitchingWorkspace = false;
     bool m_preparedForQuit = false;
     QPointer<ConflictResolutionSheet> m_conflictSheet;
 };

@@ -1,5 +1,6 @@
 #include "App/AppStartup.h"
 #include "App/MainWindow.h"
+#include "App/MainWindowToolbar.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/WorkspaceStore.h"
@@ -121,4 +122,19 @@ TEST_F(MainWindowTest, TheLayoutAndTabsComeBackAfterARestart)
     EXPECT_EQ(again.coordinator().tabs(PanelID::right).size(), 2);
     EXPECT_EQ(again.coordinator().activeTab(PanelID::right)->history().current,
               QUrl::fromLocalFile(dir->filePath("listing/Folder")));
+}
+
+TEST_F(MainWindowTest, ToolbarFollowsTheActiveTabsHistoryAndLayout)
+{
+    auto window = showWindow();
+    MainWindowToolbar& toolbar = window->toolbar();
+    NavigationCoordinator& coordinator = window->coordinator();
+    coordinator.setActivePanel(PanelID::left);
+    coordinator.navigate(QUrl::fromLocalFile(dir->filePath("listing/Folder")), PanelID::left);
+    EXPECT_TRUE(toolbar.backAction()->isEnabled());
+    EXPECT_FALSE(toolbar.forwardAction()->isEnabled());
+    toolbar.backAction()->trigger();
+    EXPECT_EQ(coordinator.activeTab()->history().current,
+              QUrl::fromLocalFile(dir->filePath("listing")));
+    EXPECT_TRUE(toolbar.forwardAction()->isEnabled());
 }

@@ -1,0 +1,152 @@
+#include "App/MainWindowToolbar.h"
+
+#include "App/MainWindow.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Common/Utilities/NotificationNames.h"
+#include "Common/Utilities/WindowCommandRouter.h"
+#include "Domain/Support/Localization.h"
+#include "Features/Panes/Views/PaneModeIcon.h"
+#include "Features/Panes/Views/PaneModePopover.h"
+
+#include <QActionGroup>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+QIcon themed(const char* name)
+{
+    return QIcon::fromTheme(QString::fromLatin1(name));
+}
+
+} // namespace
+
+MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& router)
+    : QObject(&window)
+    , m_window(window)
+    , m_router(router)
+{
+    m_toolBar = new QToolBar(&window);
+    m_toolBar->setObjectName(QStringLiteral("mainToolbar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    NavigationCoordinator& coordinator = window.coordinator();
+
+    m_back = m_toolBar->addAction(themed("go-previous"), L10n::text("toolbar.back"),
+                                  [&coordinator] { coordinator.goBack(); });
+    m_back->setShortcut(QKeySequence(QStringLiteral("Ctrl+[")));
+    m_forward = m_toolBar->addAction(themed("go-next"), L10n::text("toolbar.forward"),
+                                     [&coordinator] { coordinator.goForward(); });
+    m_forward->setShortcut(QKeySequence(QStringLiteral("Ctrl+]")));
+    m_toolBar->addSeparator();
+
+    struct Command {
+        const char* key;
+        const char* icon;
+        const QString& name;
+    };
+    const Command commands[] = {
+        {"toolbar.copy", "edit-copy", NotificationName::tessaplumeFileCopy},
+        {"toolbar.paste", "edit-paste", NotificationName::tessaplumeFilePaste},
+        {"toolbar.duplicate", "edit-copy", NotificationName::tessaplumeFileDuplicate},
+        {"toolbar.new_folder", "folder-new", NotificationName::tessaplumeFileNewFolder},
+        {"toolbar.share", "document-send", NotificationName::tessaplumeFileShare},
+    };
+    for (const Command& command : commands) {
+        QAction* action =
+            m_toolBar->addAction(themed(command.icon), L10n::text(command.key),
+                                 [this, name = command.name] { m_router.postPanelCommand(name); });
+        action->setToolTip(L10n::text(command.key));
+    }
+    m_toolBar->addAction(themed("edit-undo"), L10n::text("toolbar.undo"),
+                         [this] { m_router.performUndo(); });
+    m_toolBar->addAction(themed("user-trash"), L10n::text("toolbar.move_to_trash"), [this] {
+        m_router.postPanelCommand(NotificationName::tessaplumeFileMoveToTrash);
+    });
+    m_toolBar->addSeparator();
+
+    m_paneButton = new QToolButton(m_toolBar);
+    m_paneButton->setToolTip(L10n::text("toolbar.toggle_panes"));
+    m_paneButton->setText(L10n::text("toolbar.toggle_panes"));
+    connect(m_paneButton, &QToolButton::clicked, this, &MainWindowToolbar::showPaneModes);
+    m_toolBar->addWidget(m_paneButton);
+
+    QAction* quickLook =
+        m_toolBar->addAction(themed("document-preview"), L10n::text("toolbar.quick_look"), [this] {
+            m_router.postPanelCommand(NotificationName::tessaplumeQuickLook);
+        });
+    quickLook->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
+
+    m_viewModes = new QActionGroup(this);
+    struct Mode {
+        const char* icon;
+        const char* title;
+        FileListViewMode mode;
+    };
+    const Mode modes[] = {{"view-list-icons", "toolbar.view_mode.icon", FileListViewMode::icon},
+                          {"view-list-details", "toolbar.view_mode.list", FileListViewMode::list},
+                          {"view-list-tree", "toolbar.view_mode.column", FileListViewMode::column}};
+    for (const Mode& mode : modes) {
+        QAction* action = m_toolBar->addAction(themed(mode.icon), L10n::text(mode.title),
+                                               [&coordinator, chosen = mode.mode] {
+                                                   const TabStatePtr tab = coordinator.activeTab();
+                                                   if (tab && tab->viewMode() != chosen)
+                                                       tab->setViewMode(chosen);
+                                               });
+        action->setCheckable(true);
+        action->setData(int(mode.mode));
+        action->setToolTip(L10n::text("toolbar.view_mode"));
+        m_viewModes->addAction(action);
+    }
+
+    m_toolBar->addAction(themed("utilities-terminal"), L10n::text("toolbar.open_in_terminal"),
+                         [this] { m_router.openTerminalAtActiveFolder(); });
+    m_toolBar->addAction(themed("edit-find"), L10n::text("toolbar.search"), [this] {
+        m_router.postPanelCommand(NotificationName::tessaplumeToggleSearch);
+    });
+
+    const auto refresh = [this] {
+        refreshNavigation();
+        refreshViewMode();
+    };
+    connect(&coordinator, &NavigationCoordinator::activePanelChanged, this, refresh);
+    connect(&coordinator, &NavigationCoordinator::autosaveSignatureChanged, this, refresh);
+    refresh();
+}
+
+void MainWindowToolbar::refreshNavigation()
+{
+    NavigationCoordinator& coordinator = m_window.coordinator();
+    m_back->setEnabled(coordinator.canGoBack());
+    const TabStatePtr tab = coordinator.activeTab();
+    m_forward->setEnabled(tab && !tab->history().forward.isEmpty());
+    m_paneButton->setIcon(PaneModeIcon::icon(m_window.paneMode(),
+                                             m_toolBar->palette().color(QPalette::ButtonText),
+                                             m_toolBar->devicePixelRatioF()));
+}
+
+void MainWindowToolbar::refreshViewMode()
+{
+    const TabStatePtr tab = m_window.coordinator().activeTab();
+    FileListViewMode shown = tab ? tab->viewMode() : FileListViewMode::list;
+    if (shown == FileListViewMode::gallery)
+        shown = FileListViewMode::icon;
+    for (QAction* action : m_viewModes->actions())
+        action->setChecked(action->data().toInt() == int(shown));
+}
+
+void MainWindowToolbar::showPaneModes()
+{
+    auto* popover = new PaneModePopover(
+        m_window.paneMode(),
+        [this](PaneStartupMode mode) {
+            m_window.setPaneMode(mode);
+            refreshNavigation();
+            if (auto* open = m_toolBar->findChild<PaneModePopover*>())
+                open->close();
+        },
+        {}, m_toolBar);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->move(m_paneButton->mapToGlobal(QPoint(0, m_paneButton->height())));
+    popover->show();
+}

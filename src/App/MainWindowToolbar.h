@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class MainWindow;
+class QAction;
+class QActionGroup;
+class QToolBar;
+class QToolButton;
+class WindowCommandRouter;
+
+// The main window's toolbar: back and forward; the common file commands for the active panel;
+// the pane layout chooser, Quick Look, the view mode of the active tab, a terminal at the active
+// folder and the panel search. It carries nothing out itself: file commands are posted for the
+// active panel, navigation goes through the window's coordinator.
+class MainWindowToolbar : public QObject {
+    Q_OBJECT
+public:
+    MainWindowToolbar(MainWindow& window, WindowCommandRouter& router);
+
+    QToolBar* toolBar() const { return m_toolBar; }
+    QAction* backAction() const { return m_back; }
+    QAction* forwardAction() const { return m_forward; }
+
+private:
+    void refreshNavigation();
+    void refreshViewMode();
+    void showPaneModes();
+
+    MainWindow& m_window;
+    WindowCommandRouter& m_router;
+    QToolBar* m_toolBar = nullptr;
+    QAction* m_back = nullptr;
+    QAction* m_forward = nullptr;
+    QToolButton* m_paneButton = nullptr;
+    QActionGroup* m_viewModes = nullptr;
+};

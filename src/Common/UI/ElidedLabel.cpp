@@ -1,0 +1,115 @@
+#include "Common/UI/ElidedLabel.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void ElidedLabel::setMaxLines(int maxLines)
+{
+    m_maxLines = std::max(1, maxLines);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(m_maxLines > 1);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+void ElidedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_mode = mode;
+    update();
+}
+
+QStringList ElidedLabel::elidedLines(const QString& text, const QFont& font, int width,
+                                     int maxLines, Qt::TextElideMode mode)
+{
+    if (text.isEmpty())
+        return {};
+    const QFontMetrics metrics(font);
+    width = std::max(1, width);
+    if (maxLines <= 1)
+        return {metrics.elidedText(text, mode, width)};
+    QTextLayout layout(text);
+    layout.setFont(font);
+    QStringList result;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qsizetype consumed = 0;
+    while (result.size() < maxLines - 1) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        result << text.mid(line.textStart(), line.textLength()).trimmed();
+        consumed = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    const QString rest = text.mid(consumed).trimmed();
+    if (!rest.isEmpty())
+        result << metrics.elidedText(rest, Qt::ElideRight, width);
+    return result;
+}
+
+QStringList ElidedLabel::lines(int width) const
+{
+    return elidedLines(m_text, font(), width, m_maxLines, m_mode);
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const int naturalWidth = metrics.horizontalAdvance(m_text);
+    const int width = m_maxLines > 1 ? std::min(naturalWidth, 300) : naturalWidth;
+    return {std::max(1, width), heightForWidth(std::max(1, width))};
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return {1, fontMetrics().height()};
+}
+
+int ElidedLabel::heightForWidth(int width) const
+{
+    const qsizetype count = std::max<qsizetype>(1, lines(width).size());
+    return int(count) * fontMetrics().lineSpacing();
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    const QFontMetrics metrics = fontMetrics();
+    int y = metrics.ascent();
+    for (const QString& line : lines(width())) {
+        painter.drawText(0, y, line);
+        y += metrics.lineSpacing();
+    }
+}
+
+void ElidedLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
+    QWidget::changeEvent(event);
+}

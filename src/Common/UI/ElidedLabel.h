@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+// Plain text on at most `maxLines` lines of the width it is given: wrapped at word boundaries and
+// cut with an ellipsis where it does not fit (in the middle for a single line in middle mode,
+// keeping a name's start and extension). The text is never read as markup. Main thread.
+class ElidedLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    void setMaxLines(int maxLines);
+    // Where a line that does not fit is cut; the last of several lines is always cut at its end.
+    void setElideMode(Qt::TextElideMode mode);
+
+    // `text` laid out in lines of at most `width` pixels, at most `maxLines` of them. O(length).
+    static QStringList elidedLines(const QString& text, const QFont& font, int width, int maxLines,
+                                   Qt::TextElideMode mode);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_maxLines > 1; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QStringList lines(int width) const;
+
+    QString m_text;
+    int m_maxLines = 1;
+    Qt::TextElideMode m_mode = Qt::ElideRight;
+};

@@ -1,0 +1,196 @@
+#include "Features/MenuBar/Views/TessaplumeCommands.h"
+
+#include "Common/Utilities/KeyShortcutKeys.h"
+#include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/NotificationNames.h"
+#include "Common/Utilities/ShortcutStore.h"
+#include "Domain/Support/Localization.h"
+#include "Features/MenuBar/ViewModels/ManualPage.h"
+#include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+QString title(const char* key)
+{
+    // Texts are ours, but an "&" must show as itself rather than mark a mnemonic.
+    return L10n::text(key).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+class MenuBuilder {
+public:
+    MenuBuilder(NotificationCenter& center, const UserDefaults& defaults)
+        : m_center(center)
+        , m_defaults(defaults)
+    {
+    }
+
+    QAction* item(QMenu* menu, const char* titleKey, const std::optional<QKeySequence>& key,
+                  std::function<void()> perform)
+    {
+        QAction* action = menu->addAction(title(titleKey));
+        action->setObjectName(QString::fromLatin1(titleKey));
+        if (key)
+            action->setShortcut(*key);
+        QObject::connect(action, &QAction::triggered, menu,
+                         [perform = std::move(perform)] { perform(); });
+        return action;
+    }
+
+    QAction* commandItem(QMenu* menu, MenuCommand command, const char* titleKey,
+                         const std::optional<QKeySequence>& key)
+    {
+        NotificationCenter* center = &m_center;
+        return item(menu, titleKey, key, [center, command] {
+            center->post(NotificationName::tessaplumeRunMenuCommand, rawName(command));
+        });
+    }
+
+    QAction* shortcutItem(QMenu* menu, ShortcutAction shortcut, const char* titleKey)
+    {
+        NotificationCenter* center = &m_center;
+        const std::optional<QKeySequence> key =
+            KeyShortcutKeys::keyEquivalent(ShortcutStore::current(shortcut, m_defaults));
+        return item(menu, titleKey, key, [center, shortcut] {
+            center->post(NotificationName::tessaplumeRunShortcut, rawName(shortcut));
+        });
+    }
+
+    // An item that only shows its key: the key belongs to a toolbar button of the window, so the
+    // item's shortcut works only inside the open menu and never competes with the button.
+    QAction* displayItem(QMenu* menu, const char* titleKey, const QKeySequence& key)
+    {
+        QAction* action = item(menu, titleKey, key, [] {});
+        action->setShortcutContext(Qt::WidgetShortcut);
+        return action;
+    }
+
+private:
+    NotificationCenter& m_center;
+    const UserDefaults& m_defaults;
+};
+
+QKeySequence keys(Qt::KeyboardModifiers modifiers, Qt::Key key)
+{
+    return QKeySequence(QKeyCombination(modifiers, key));
+}
+
+} // namespace
+
+TessaplumeCommands::Menus TessaplumeCommands::install(QMenuBar& menuBar, Actions actions,
+                                                      NotificationCenter* notifications,
+                                                      const UserDefaults* defaults)
+{
+    NotificationCenter& center =
+        notifications ? *notifications : NotificationCenter::defaultCenter();
+    const UserDefaults& settings = defaults ? *defaults : UserDefaults::standard();
+    MenuBuilder build(center, settings);
+    constexpr Qt::KeyboardModifiers command = Qt::ControlModifier;
+    constexpr Qt::KeyboardModifiers shiftCommand = Qt::ControlModifier | Qt::ShiftModifier;
+    using C = MenuCommand;
+    using A = ShortcutAction;
+    Menus menus;
+
+    menus.file = menuBar.addMenu(title("menu.file"));
+    menus.file->setObjectName(QStringLiteral("menu.file"));
+    build.item(menus.file, "menu.new_window", keys(command, Qt::Key_N), [] {});
+    build.commandItem(menus.file, C::newTab, "menu.new_tab", keys(command, Qt::Key_T));
+    build.commandItem(menus.file, C::closeTab, "menu.close_tab", keys(command, Qt::Key_W));
+    menus.file->addSeparator();
+    build.commandItem(menus.file, C::newFolder, "menu.new_folder", keys(shiftCommand, Qt::Key_N));
+    menus.file->addSeparator();
+    build.shortcutItem(menus.file, A::fileOpen, "filelist.menu.open");
+    build.commandItem(menus.file, C::quickLook, "filelist.menu.quick_look",
+                      keys(Qt::NoModifier, Qt::Key_Space));
+    build.commandItem(menus.file, C::getInfo, "filelist.menu.properties", keys(command, Qt::Key_I));
+    build.item(menus.file, "menu.compare", std::nullopt, [show = actions.showCompareWindow] {
+        if (show)
+            show();
+    });
+    menus.file->addSeparator();
+    build.commandItem(menus.file, C::compress, "filelist.menu.compress", std::nullopt);
+    build.commandItem(menus.file, C::share, "filelist.menu.share", std::nullopt);
+    menus.file->addSeparator();
+    build.commandItem(menus.file, C::revealInFinder, "filelist.menu.reveal_finder", std::nullopt);
+
+    menus.edit = menuBar.addMenu(title("menu.edit"));
+    menus.edit->setObjectName(QStringLiteral("menu.edit"));
+    build.item(menus.edit, "menu.undo", keys(command, Qt::Key_Z),
+               [&center] { center.post(NotificationName::tessaplumeUndo); });
+    menus.edit->addSeparator();
+    build.shortcutItem(menus.edit, A::fileCopy, "filelist.menu.copy");
+    build.shortcutItem(menus.edit, A::fileCut, "filelist.menu.cut");
+    build.shortcutItem(menus.edit, A::filePaste, "filelist.menu.paste");
+    build.shortcutItem(menus.edit, A::filePasteMove, "menu.paste_move");
+    menus.edit->addSeparator();
+    build.shortcutItem(menus.edit, A::fileDuplicate, "filelist.menu.duplicate");
+    build.shortcutItem(menus.edit, A::fileRename, "filelist.menu.rename");
+    menus.edit->addSeparator();
+    build.commandItem(menus.edit, C::selectAll, "menu.select_all", keys(command, Qt::Key_A));
+    menus.edit->addSeparator();
+    build.shortcutItem(menus.edit, A::fileMoveToTrash, "filelist.menu.move_to_trash");
+    build.shortcutItem(menus.edit, A::fileDeleteImmediately, "menu.delete_immediately");
+
+    menus.view = menuBar.addMenu(title("menu.view"));
+    menus.view->setObjectName(QStringLiteral("menu.view"));
+    build.commandItem(menus.view, C::viewIcon, "menu.view_as_icon", keys(command, Qt::Key_1));
+    build.commandItem(menus.view, C::viewList, "menu.view_as_list", keys(command, Qt::Key_2));
+    build.commandItem(menus.view, C::viewColumn, "menu.view_as_column", keys(command, Qt::Key_3));
+    menus.view->addSeparator();
+    build.commandItem(menus.view, C::toggleHidden, "menu.toggle_hidden",
+                      keys(shiftCommand, Qt::Key_Period));
+    build.shortcutItem(menus.view, A::toggleSidebar, "shortcuts.toggle_sidebar");
+    menus.view->addSeparator();
+    build.commandItem(menus.view, C::search, "menu.search", keys(command, Qt::Key_F));
+
+    menus.go = menuBar.addMenu(title("menu.go"));
+    menus.go->setObjectName(QStringLiteral("menu.go"));
+    build.displayItem(menus.go, "menu.go_back", keys(command, Qt::Key_BracketLeft));
+    build.displayItem(menus.go, "menu.go_forward", keys(command, Qt::Key_BracketRight));
+    build.commandItem(menus.go, C::goUp, "filelist.menu.go_up", keys(command, Qt::Key_Up));
+    menus.go->addSeparator();
+    build.shortcutItem(menus.go, A::goHome, "sidebar.home");
+    build.shortcutItem(menus.go, A::goDocuments, "sidebar.documents");
+    build.shortcutItem(menus.go, A::goDesktop, "sidebar.desktop");
+    build.shortcutItem(menus.go, A::goDownloads, "sidebar.downloads");
+    build.shortcutItem(menus.go, A::goApplications, "sidebar.applications");
+    build.shortcutItem(menus.go, A::goUtilities, "menu.utilities");
+    build.shortcutItem(menus.go, A::goLibrary, "menu.library");
+    build.shortcutItem(menus.go, A::goICloud, "sidebar.icloud");
+    menus.go->addSeparator();
+    build.shortcutItem(menus.go, A::goToFolder, "menu.go_to_folder");
+    menus.go->addSeparator();
+    build.commandItem(menus.go, C::prevTab, "menu.previous_tab",
+                      keys(shiftCommand, Qt::Key_BracketLeft));
+    build.commandItem(menus.go, C::nextTab, "menu.next_tab",
+                      keys(shiftCommand, Qt::Key_BracketRight));
+
+    menus.help = menuBar.addMenu(title("menu.help_menu"));
+    menus.help->setObjectName(QStringLiteral("menu.help_menu"));
+    build.item(menus.help, "menu.help", keys(command, Qt::Key_Question),
+               [&settings, open = actions.openURL] { openManual(settings, open); });
+    menus.help->addSeparator();
+    menus.checkForUpdates =
+        build.item(menus.help, "menu.check_for_updates", std::nullopt,
+                   [&center] { center.post(NotificationName::tessaplumeCheckForUpdates); });
+    menus.checkForUpdates->setMenuRole(QAction::ApplicationSpecificRole);
+    return menus;
+}
+
+void TessaplumeCommands::openManual(const UserDefaults& defaults,
+                                    const std::function<void(const QUrl&)>& openURL)
+{
+    const std::optional<QUrl> page = ManualPage::currentURL(defaults);
+    if (!page)
+        return;
+    AppLog::info(LogCategory::urlAction, QStringLiteral("Opening manual: ") + page->toString());
+    if (openURL)
+        openURL(*page);
+    else
+        QDesktopServices::openUrl(*page);
+}

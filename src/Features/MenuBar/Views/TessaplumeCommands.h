@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Domain/Models/MenuCommand.h"
+#include "Domain/Models/ShortcutAction.h"
+
+#include <QKeySequence>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class NotificationCenter;
+class QAction;
+class QMenu;
+class QMenuBar;
+class UserDefaults;
+
+// The app's menus in the main window's menu bar: File, Edit, View, the navigation menu "menu.go"
+// and Help, in that order (the workspace menu belongs between Go and Help). Items never touch a
+// panel: they post "TessaplumeRunMenuCommand" with a MenuCommand's raw value (fixed keys),
+// "TessaplumeRunShortcut" with a ShortcutAction's raw value (the key is the action's binding
+// when the menus are built), or a notification of their own; the main window carries them out.
+// The compare window and the manual open directly.
+//
+// Nothing is observed: call `install` again on a fresh menu bar to show rebound keys. Main
+// thread only.
+class TessaplumeCommands {
+public:
+    struct Actions {
+        std::function<void()> showCompareWindow;
+        // Opens an address in the browser; empty uses QDesktopServices.
+        std::function<void(const QUrl&)> openURL;
+    };
+
+    struct Menus {
+        QMenu* file = nullptr;
+        QMenu* edit = nullptr;
+        QMenu* view = nullptr;
+        QMenu* go = nullptr;
+        QMenu* help = nullptr;
+        // "menu.check_for_updates": in Help here; on macOS Qt moves it into the application menu
+        // (application-specific role).
+        QAction* checkForUpdates = nullptr;
+    };
+
+    TessaplumeCommands() = delete;
+
+    // Adds the five menus to `menuBar`. Each item's object name is its title key. The centre and
+    // the settings (null: the app's) must outlive the menus.
+    static Menus install(QMenuBar& menuBar, Actions actions = {},
+                         NotificationCenter* notifications = nullptr,
+                         const UserDefaults* defaults = nullptr);
+
+    // Opens the manual page of the current language, logging its address; nothing when the
+    // configured host gives no valid https address.
+    static void openManual(const UserDefaults& defaults,
+                           const std::function<void(const QUrl&)>& openURL = {});
+};
