@@ -82,21 +82,23 @@ void FileListViewModel::recomputeFolderSizesIfEnabled()
             return;
         }
         const FolderCandidate candidate = run->pending[run->next++];
-        run->measuring = DirectorySizeService::shared().totalSize({candidate.url});
+        // A local handle: the continuation may run at once (a quick tree) and replace the member.
+        QFuture<qint64> measuring = DirectorySizeService::shared().totalSize({candidate.url});
+        run->measuring = measuring;
         const auto next = weakNext.lock();
-        run->measuring.then(MainThread::continuationContext(),
-                            [run, model, candidate, next](QFuture<qint64> measured) {
-                                if (!model || run->task.isCanceled() || measured.isCanceled()
-                                    || measured.resultCount() == 0) {
-                                    run->task.finish();
-                                    return;
-                                }
-                                const qint64 total = measured.result();
-                                model->m_folderSizeCache.insert(
-                                    candidate.url, FolderSize{candidate.modificationDate, total});
-                                model->applyFolderSize(total, candidate.url, run->generation);
-                                (*next)();
-                            });
+        measuring.then(MainThread::continuationContext(),
+                       [run, model, candidate, next](QFuture<qint64> measured) {
+                           if (!model || run->task.isCanceled() || measured.isCanceled()
+                               || measured.resultCount() == 0) {
+                               run->task.finish();
+                               return;
+                           }
+                           const qint64 total = measured.result();
+                           model->m_folderSizeCache.insert(
+                               candidate.url, FolderSize{candidate.modificationDate, total});
+                           model->applyFolderSize(total, candidate.url, run->generation);
+                           MainThread::post([next] { (*next)(); });
+                       });
     };
     // The continuation of each step keeps the stepper alive for the next one.
     auto start = measureNext;

@@ -5,6 +5,7 @@
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/Views/FileOperationListeners.h"
 #include "Features/FileList/Views/ListFileView.h"
 #include "Features/PathBar/Views/PathBarView.h"
 #include "Infrastructure/Persistence/ViewPreferenceRepository.h"
@@ -77,6 +78,7 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
     }
     model.setOnDirectoryVanished(
         [this, &coordinator](const QUrl& folder) { coordinator.navigate(folder, m_panel); });
+    new FileOperationListeners(&model, &coordinator, m_panel, this);
 
     connect(m_tab.get(), &TabState::historyChanged, this, &ActiveTabView::followHistory);
     connect(&model, &FileListViewModel::currentURLChanged, this,
