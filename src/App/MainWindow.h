@@ -43,6 +43,7 @@ public:
     ~MainWindow() override;
 
     NavigationCoordinator& coordinator() const { return *m_coordinator; }
+    WorkspaceStore& workspaceStore() const { return m_services.workspaces; }
     PaneLayoutView& paneArea() const { return *m_paneArea; }
     PaneStartupMode paneMode() const { return m_paneMode; }
     void setPaneMode(PaneStartupMode mode);

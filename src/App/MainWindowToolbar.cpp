@@ -4,9 +4,11 @@
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/WindowCommandRouter.h"
+#include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Panes/Views/PaneModeIcon.h"
 #include "Features/Panes/Views/PaneModePopover.h"
+#include "Features/Workspaces/Views/WorkspaceDeckPopover.h"
 
 #include <QActionGroup>
 #include <QToolBar>
@@ -70,6 +72,13 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
     m_paneButton->setText(L10n::text("toolbar.toggle_panes"));
     connect(m_paneButton, &QToolButton::clicked, this, &MainWindowToolbar::showPaneModes);
     m_toolBar->addWidget(m_paneButton);
+
+    m_workspaceButton = new QToolButton(m_toolBar);
+    m_workspaceButton->setIcon(themed("preferences-desktop-display"));
+    m_workspaceButton->setText(L10n::text("menu.workspace"));
+    m_workspaceButton->setToolTip(L10n::text("workspace.deck.help"));
+    connect(m_workspaceButton, &QToolButton::clicked, this, &MainWindowToolbar::showWorkspaces);
+    m_toolBar->addWidget(m_workspaceButton);
 
     QAction* quickLook =
         m_toolBar->addAction(themed("document-preview"), L10n::text("toolbar.quick_look"), [this] {
@@ -148,5 +157,23 @@ void MainWindowToolbar::showPaneModes()
         {}, m_toolBar);
     popover->setAttribute(Qt::WA_DeleteOnClose);
     popover->move(m_paneButton->mapToGlobal(QPoint(0, m_paneButton->height())));
+    popover->show();
+}
+
+void MainWindowToolbar::showWorkspaces()
+{
+    const WorkspaceStore& store = m_window.workspaceStore();
+    // Every command closes the list after posting its notification.
+    auto open = std::make_shared<QPointer<WorkspaceDeckPopover>>();
+    auto* popover = new WorkspaceDeckPopover(
+        store.workspaces(), store.activeWorkspaceID(),
+        [open] {
+            if (*open)
+                (*open)->close();
+        },
+        m_toolBar);
+    *open = popover;
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->move(m_workspaceButton->mapToGlobal(QPoint(0, m_workspaceButton->height())));
     popover->show();
 }
