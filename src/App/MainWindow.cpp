@@ -1,6 +1,7 @@
 #include "App/MainWindow.h"
 
 #include "App/MainWindowToolbar.h"
+#include "App/MainWindowWorkspaces.h"
 
 #include "Common/UI/WindowCommandWidgetHooks.h"
 #include "Common/UI/WindowKeyEventFilter.h"
@@ -18,10 +19,12 @@
 #include "Features/MenuBar/Views/TessaplumeCommands.h"
 #include "Features/Panes/Views/PaneLayoutView.h"
 #include "Features/Transfers/Views/ConflictResolutionSheet.h"
+#include "Features/Workspaces/Views/WorkspaceCommands.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
+#include <QMenuBar>
 #include <QTimer>
 
 namespace {
@@ -88,6 +91,9 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     connect(m_coordinator.get(), &NavigationCoordinator::effectiveTitleOverrideChanged, this,
             &MainWindow::updateTitle);
 
+    m_workspaceCommands =
+        new MainWindowWorkspaces({*this, *m_coordinator, m_services.workspaces, *m_sessionScope,
+                                  m_services.store.mainContext(), m_services.defaults});
     bootstrap();
     installCommands();
     m_toolbar = new MainWindowToolbar(*this, *m_router);
@@ -108,16 +114,8 @@ MainWindow::~MainWindow()
 void MainWindow::bootstrap()
 {
     TabSessionController::Options options;
-    options.isSwitchingWorkspace = [this] { return m_isSwitchingWorkspace; };
-    options.scheduleMirror = [this] {
-        QTimer::singleShot(250, this, [this] {
-            if (m_isSwitchingWorkspace)
-                return;
-            m_services.workspaces.updateActiveSession(WorkspaceSessionBridge::capture(
-                *m_coordinator, m_paneMode, activeRecord(m_services.workspaces),
-                m_services.defaults));
-        });
-    };
+    options.isSwitchingWorkspace = [this] { return m_workspaceCommands->isSwitching(); };
+    options.scheduleMirror = [this] { m_workspaceCommands->scheduleMirror(); };
     m_session = std::make_unique<TabSessionController>(
         m_services.store.mainContext(), *m_coordinator, m_sessionScope.get(), options);
     m_session->restoreSession();
@@ -125,7 +123,7 @@ void MainWindow::bootstrap()
     const QString startup =
         m_services.defaults.string(QStringLiteral("startupPaneMode"), QStringLiteral("single"));
     PaneStartupMode mode = fromRaw<PaneStartupMode>(startup).value_or(PaneStartupMode::single);
-    m_isSwitchingWorkspace = true;
+    m_workspaceCommands->beginSwitch();
     const WorkspaceSnapshot record = activeRecord(m_services.workspaces);
     if (holdsNoTab(record)) {
         m_services.workspaces.updateActive(
@@ -135,7 +133,6 @@ void MainWindow::bootstrap()
                                                m_services.store.mainContext(), m_services.defaults);
     }
     setPaneMode(mode);
-    QTimer::singleShot(0, this, [this] { m_isSwitchingWorkspace = false; });
     m_services.defaults.set(QStringLiteral("sidebarMode"),
                             m_services.defaults.string(QStringLiteral("sidebarStartupMode"),
                                                        QStringLiteral("favorites")));
@@ -154,13 +151,19 @@ void MainWindow::installCommands()
         WindowCommandRouter::Services{&m_services.defaults, nullptr, m_footprints.get()}, hooks);
     m_router->observeNotifications();
     m_keyFilter = new WindowKeyEventFilter(*m_router, this);
-    TessaplumeCommands::install(*menuBar(), {}, nullptr, &m_services.defaults);
+    const TessaplumeCommands::Menus menus =
+        TessaplumeCommands::install(*menuBar(), {}, nullptr, &m_services.defaults);
+    menuBar()->insertMenu(menus.help->menuAction(),
+                          new WorkspaceCommands(m_services.workspaces, this));
 }
 
 void MainWindow::setPaneMode(PaneStartupMode mode)
 {
+    if (mode == m_paneMode && m_paneArea->mode() == mode)
+        return;
     m_paneMode = mode;
     m_paneArea->setMode(mode);
+    m_workspaceCommands->scheduleMirror();
 }
 
 void MainWindow::updateTitle()
@@ -193,6 +196,7 @@ void MainWindow::prepareForQuit()
     if (m_preparedForQuit)
         return;
     m_preparedForQuit = true;
+    m_workspaceCommands->cancelMirror();
     m_session->cancelPendingAutosave();
     m_session->saveSession();
     const WorkspaceSnapshot record = activeRecord(m_services.workspaces);

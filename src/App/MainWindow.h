@@ -10,6 +10,7 @@
 class ConflictResolutionSheet;
 class FootprintsStore;
 class MainWindowToolbar;
+class MainWindowWorkspaces;
 class NavigationCoordinator;
 class ObjectStore;
 class PaneLayoutView;
@@ -47,6 +48,7 @@ public:
     void setPaneMode(PaneStartupMode mode);
     MainWindowToolbar& toolbar() const { return *m_toolbar; }
     WindowCommandRouter& router() const { return *m_router; }
+    MainWindowWorkspaces& workspaceCommands() const { return *m_workspaceCommands; }
 
     // What the window does when the application quits: saves the tab session, captures the
     // default workspace, disconnects remote tabs, releases held folder access.
@@ -66,10 +68,10 @@ private:
     std::unique_ptr<TabSessionController> m_session;
     PaneLayoutView* m_paneArea = nullptr;
     MainWindowToolbar* m_toolbar = nullptr;
+    MainWindowWorkspaces* m_workspaceCommands = nullptr;
     std::unique_ptr<WindowCommandRouter> m_router;
     WindowKeyEventFilter* m_keyFilter = nullptr;
     PaneStartupMode m_paneMode = PaneStartupMode::single;
-    bool m_isSwitchingWorkspace = false;
     bool m_preparedForQuit = false;
     QPointer<ConflictResolutionSheet> m_conflictSheet;
 };

@@ -1,12 +1,15 @@
 #include "Common/Utilities/FootprintsStore.h"
 
 #include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/NotificationNames.h"
 #include "Domain/Support/AppError.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/AtomicCopy.h"
+#include "Infrastructure/FileSystem/FileSystemRepository.h"
 #include "Infrastructure/FileSystem/SourceScan.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/FileStatus.h"
+#include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 
 #include <QDateTime>
@@ -48,25 +51,6 @@ bool isBlocked(const ReverseStep& step)
     return target && exists(step.url) && exists(*target);
 }
 
-// A freedesktop Trash keeps the item under "<trash>/files/<name>" and its record under
-// "<trash>/info/<name>.trashinfo"; a record without its item would show a ghost in the Trash.
-void forgetTrashRecord(const QString& formerPath)
-{
-    const QFileInfo item(formerPath);
-    const QDir filesFolder = item.dir();
-    if (filesFolder.dirName() != QLatin1String("files"))
-        return;
-    const QString trashPath = QFileInfo(filesFolder.absolutePath()).path();
-    const QString trashName = QFileInfo(trashPath).fileName();
-    const bool isTrash =
-        trashName == QLatin1String("Trash") || trashName.startsWith(QLatin1String(".Trash-"))
-        || QFileInfo(QFileInfo(trashPath).path()).fileName() == QLatin1String(".Trash");
-    if (!isTrash)
-        return;
-    QFile::remove(QDir(trashPath).filePath(QStringLiteral("info/") + item.fileName()
-                                           + QStringLiteral(".trashinfo")));
-}
-
 // A move back to another volume copies, checks the copy's size and only then removes the item.
 std::optional<QString> moveAcrossVolumes(const QString& from, const QString& to)
 {
@@ -94,26 +78,43 @@ std::optional<QString> moveWithoutReplacing(const QUrl& from, const QUrl& to)
     return std::nullopt;
 }
 
+// The error text of a finished call, or nothing when it succeeded.
+template <typename T> std::optional<QString> failureOf(QFuture<T> call)
+{
+    try {
+        call.waitForFinished();
+    } catch (const AppError& error) {
+        return error.description();
+    }
+    return std::nullopt;
+}
+
 // Runs one step on the worker; the failure's text, or nothing when it is done or already done.
-std::optional<QString> runStep(const ReverseStep& step)
+std::optional<QString> runStep(const ReverseStep& step, FileSystemRepository& repository)
 {
     const QString noSuchFile = NoReplaceRename::errorText(ENOENT);
     switch (step.kind) {
     case ReverseStep::Kind::moveBack:
         if (exists(step.url)) {
-            if (auto failure = moveWithoutReplacing(step.url, step.to))
-                return failure;
-            forgetTrashRecord(step.url.toLocalFile());
-            return std::nullopt;
+            // Out of the Trash the item's record goes with it.
+            if (FreedesktopTrash::infoFileFor(step.url.toLocalFile())) {
+                try {
+                    FreedesktopTrash::restore(step.url.toLocalFile(), step.to.toLocalFile());
+                    return std::nullopt;
+                } catch (const AppError& error) {
+                    return error.description();
+                }
+            }
+            return moveWithoutReplacing(step.url, step.to);
         }
         return exists(step.to) ? std::nullopt : std::optional(noSuchFile);
     case ReverseStep::Kind::trashCreated:
-        if (exists(step.url) && !QFile::moveToTrash(step.url.toLocalFile()))
-            return QStringLiteral("cannot move to the Trash: ") + step.url.toLocalFile();
+        if (exists(step.url))
+            return failureOf(repository.moveToTrash(step.url));
         return std::nullopt;
     case ReverseStep::Kind::renameBack:
         if (exists(step.url))
-            return moveWithoutReplacing(step.url, renameTarget(step));
+            return failureOf(repository.rename(step.url, step.toName));
         return exists(renameTarget(step)) ? std::nullopt : std::optional(noSuchFile);
     }
     return std::nullopt;
@@ -179,10 +180,10 @@ QFuture<void> FootprintsStore::undoTop()
 
     m_undoRunning = true;
     return m_worker
-        .async([steps] {
+        .async([steps, &repository = m_repository] {
             QStringList failures;
             for (const ReverseStep& step : steps) {
-                if (std::optional<QString> failure = runStep(step))
+                if (std::optional<QString> failure = runStep(step, repository))
                     failures << *failure;
             }
             return failures;
@@ -197,7 +198,7 @@ void FootprintsStore::finishUndo(qsizetype position, const QStringList& failures
     for (const QString& failure : failures)
         AppLog::error(LogCategory::transfer,
                       QStringLiteral("footprints undo step failed: ") + failure);
-    NotificationCenter::defaultCenter().post(QStringLiteral("TessaplumeReloadPanels"));
+    NotificationCenter::defaultCenter().post(NotificationName::tessaplumeReloadPanels);
     if (!failures.isEmpty()) {
         setErrorMessage(L10n::text("footprints.undo.failed"));
         return;

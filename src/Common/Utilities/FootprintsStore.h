@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Domain/Models/Footprint.h"
+#include "Infrastructure/FileSystem/FileSystemRepository.h"
 #include "Infrastructure/Platform/SerialQueue.h"
 
 #include <QFuture>
@@ -51,5 +52,7 @@ private:
     QList<Footprint> m_footprints;
     std::optional<QString> m_errorMessage;
     bool m_undoRunning = false;
+    // Only undo uses it; declared before the worker, whose steps call it, so it outlives them.
+    FileSystemRepository m_repository;
     SerialQueue m_worker;
 };

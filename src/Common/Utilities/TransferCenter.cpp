@@ -2,6 +2,7 @@
 
 #include "Common/Utilities/FootprintsStore.h"
 #include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/NotificationNames.h"
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/FootprintTitle.h"
@@ -88,6 +89,16 @@ TransferCenter::~TransferCenter()
         if (ResolutionPromise promise = weakPromise.lock())
             fulfil(promise, {FileTransferConflictPolicy::skip, false});
     }
+}
+
+FootprintsStore* TransferCenter::footprints() const
+{
+    return m_footprints;
+}
+
+void TransferCenter::setFootprints(FootprintsStore* footprints)
+{
+    m_footprints = footprints;
 }
 
 void TransferCenter::enqueue(TransferJob* job)
@@ -231,7 +242,7 @@ void TransferCenter::concludeTransfer(const QFuture<FileTransferOutcome>& finish
             emit pendingErrorsChanged();
         }
     }
-    NotificationCenter::defaultCenter().post(QStringLiteral("TessaplumeReloadPanels"));
+    NotificationCenter::defaultCenter().post(NotificationName::tessaplumeReloadPanels);
 }
 
 void TransferCenter::registerTransferUndo(const FileTransferOutcome& outcome,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Common/Utilities/FootprintsStore.h"
 #include "Common/Utilities/TransferConflictPrompt.h"
 #include "Common/Utilities/TransferNote.h"
 #include "Common/Utilities/TransferPresentation.h"
@@ -19,6 +18,7 @@
 #include <optional>
 
 class FileTransferService;
+class FootprintsStore;
 class TransferJob;
 struct FileTransferOutcome;
 
@@ -49,8 +49,8 @@ public:
     const QList<TransferNote>& pendingErrors() const { return m_pendingErrors; }
 
     // The journal that receives the undo footprints of transfers; held weakly.
-    FootprintsStore* footprints() const { return m_footprints; }
-    void setFootprints(FootprintsStore* footprints) { m_footprints = footprints; }
+    FootprintsStore* footprints() const;
+    void setFootprints(FootprintsStore* footprints);
 
     // A window that can show the conflict sheet is on screen. Without one every conflict is
     // answered "keep both, apply to all".

@@ -74,7 +74,7 @@ QString temporaryBeside(const QString& folder)
 
 void writeFileData(struct archive* zip, const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw ArchiveError(ArchiveError::Domain::zip, errno, QStringLiteral("cannot read ") + path);
     char buffer[1 << 16];
@@ -113,13 +113,23 @@ QString stemOf(const QString& name)
     return dot <= 0 ? name : name.left(dot);
 }
 
+// The folders being added, outermost first, by device and inode.
+using FolderChain = QList<QPair<dev_t, ino_t>>;
+
 // Adds the item at `path` under `name` and, for a folder, everything inside it. Symbolic links
-// are stored as links, so a link to a folder cannot pull in a tree from elsewhere or loop.
-void addItem(struct archive* zip, const QString& path, const QString& name)
+// are followed, as archivers do by default; a link that leads nowhere, or back into a folder
+// being added (a loop), is stored as the link itself.
+void addItem(struct archive* zip, const QString& path, const QString& name, FolderChain& chain)
 {
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         throw ArchiveError(ArchiveError::Domain::zip, errno, QStringLiteral("cannot read ") + path);
+    if (S_ISLNK(info.st_mode)) {
+        struct stat target {};
+        if (::stat(QFile::encodeName(path).constData(), &target) == 0
+            && !(S_ISDIR(target.st_mode) && chain.contains({target.st_dev, target.st_ino})))
+            info = target;
+    }
     EntryPtr entry = newEntry();
     archive_entry_copy_stat(entry.get(), &info);
     archive_entry_set_uid(entry.get(), 0);
@@ -138,10 +148,12 @@ void addItem(struct archive* zip, const QString& path, const QString& name)
     if (S_ISREG(info.st_mode))
         writeFileData(zip, path);
     if (S_ISDIR(info.st_mode)) {
+        chain.append({info.st_dev, info.st_ino});
         const QStringList children = QDir(path).entryList(
             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString& child : children)
-            addItem(zip, QDir(path).filePath(child), name + QLatin1Char('/') + child);
+            addItem(zip, QDir(path).filePath(child), name + QLatin1Char('/') + child, chain);
+        chain.removeLast();
     }
 }
 
@@ -171,7 +183,8 @@ QUrl compressNow(const QList<QUrl>& sources, const QUrl& folder)
             const QString name = ArchiveService::relativePath(QUrl::fromLocalFile(path),
                                                               QUrl::fromLocalFile(workingDir))
                                      .value_or(path.mid(1));
-            addItem(zip.get(), path, name);
+            FolderChain chain;
+            addItem(zip.get(), path, name, chain);
         }
         if (archive_write_close(zip.get()) != ARCHIVE_OK)
             failZip(zip.get(), QStringLiteral("cannot finish the archive"));

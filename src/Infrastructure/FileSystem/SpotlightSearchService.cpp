@@ -2,6 +2,7 @@
 
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
+#include "Infrastructure/Platform/MainThread.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -170,8 +171,9 @@ QFuture<void> SpotlightSearchService::search(const QString& query,
     return QtConcurrent::run([root, matches](QPromise<QList<FileItem>>& promise) {
                promise.addResult(walk(root, matches, promise));
            })
-        .then(this, [this, generation](const QList<FileItem>& found) {
-            if (generation == m_generation)
-                setResults(found);
+        .then(MainThread::continuationContext(), [service = QPointer<SpotlightSearchService>(this),
+                                                  generation](const QList<FileItem>& found) {
+            if (service && generation == service->m_generation)
+                service->setResults(found);
         });
 }

@@ -17,16 +17,22 @@ inline bool isCurrent()
 }
 
 // Queues `work` on the main thread's event loop; never runs it inline.
-template <typename Work>
-void post(Work&& work)
+template <typename Work> void post(Work&& work)
 {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<Work>(work),
                               Qt::QueuedConnection);
 }
 
+// The context for `future.then(context, ...)` continuations whose own object may be destroyed
+// before the future ends: Qt 6.4 aborts (debug builds) when a continuation's context dies first.
+// Continue on this object and check a QPointer to the real owner inside the continuation.
+inline QObject* continuationContext()
+{
+    return QCoreApplication::instance();
+}
+
 // Runs `work` now when already on the main thread, else queues it.
-template <typename Work>
-void run(Work&& work)
+template <typename Work> void run(Work&& work)
 {
     if (isCurrent())
         std::forward<Work>(work)();

@@ -240,7 +240,9 @@ TEST(TransferCenter, AConflictTakesTheSheetOverAndTheSummaryComesBack)
     center.enqueueTransfer(copyOf({file("/src/fail")}), FileTransferProgressKind::copy, "t");
     ASSERT_TRUE(waitFor([&] { return center.jobs().isEmpty(); }));
     const QString summaryID = center.currentPresentation()->id();
-    EXPECT_TRUE(summaryID.startsWith("summary-"));
+    EXPECT_EQ(summaryID,
+              "summary-"
+                  + center.pendingSummaries().first().id.toString(QUuid::WithoutBraces).toUpper());
 
     center.enqueueTransfer(copyOf({file("/src/ask")}), FileTransferProgressKind::copy, "t");
     ASSERT_TRUE(waitFor([&] { return center.pendingConflict().has_value(); }));

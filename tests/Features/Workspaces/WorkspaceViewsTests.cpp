@@ -338,6 +338,12 @@ TEST_F(WorkspaceViewsTest, ManagerRowsRenameDeleteAndShowTheDefaultLocked)
 
     sheet.addButton()->click();
     EXPECT_EQ(commands.posted.last().name, NotificationName::tessaplumeWorkspaceCreate);
+
+    sheet.show();
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_TRUE(sheet.isVisible());
+    sheet.doneButton()->click();
+    EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
     EXPECT_EQ(sheet.size(), QSize(420, 360));
 }

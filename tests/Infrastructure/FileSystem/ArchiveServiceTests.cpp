@@ -139,6 +139,7 @@ TEST_F(ArchiveServiceTest, AFolderRoundTripsUnderItsOwnNameBesideTakenNames)
     TestSupport::writeFile(path("Photos/.hidden"), "dot");
     TestSupport::writeFile(path("Photos/sub/-rf"), "dash");
     QFile::link("a.jpg", path("Photos/link"));
+    QFile::link("..", path("Photos/sub/loop"));
     TestSupport::writeFile(path("Photos.zip"), "older archive");
     TestSupport::writeFile(path("Photos 2.zip"), "older archive");
 
@@ -158,8 +159,10 @@ TEST_F(ArchiveServiceTest, AFolderRoundTripsUnderItsOwnNameBesideTakenNames)
     EXPECT_EQ(contents(path("out/Photos 2/Photos/a.jpg")), "jpeg");
     EXPECT_EQ(contents(path("out/Photos 2/Photos/.hidden")), "dot");
     EXPECT_EQ(contents(path("out/Photos 2/Photos/sub/-rf")), "dash");
-    EXPECT_EQ(QFileInfo(path("out/Photos 2/Photos/link")).symLinkTarget(),
-              path("out/Photos 2/Photos/a.jpg"));
+    // A link is followed; one that loops back stays a link.
+    EXPECT_EQ(contents(path("out/Photos 2/Photos/link")), "jpeg");
+    EXPECT_EQ(QFileInfo(path("out/Photos 2/Photos/sub/loop")).symLinkTarget(),
+              path("out/Photos 2/Photos"));
     EXPECT_TRUE(QDir(path("out/Photos")).isEmpty());
 }
 

@@ -322,14 +322,16 @@ public:
 
     // --- Compress and expand (FileListViewModelArchive.cpp) ---------------------------------
 
-    // Packs the items into one new archive in `currentURL`, journals it and reloads.
+    // Packs the items into one new archive in `currentURL`, journals it and reloads. Failures
+    // of both end in `errorMessage`; the futures never fail.
     QFuture<void> compress(const QList<QUrl>& urls);
     // Expands the archive into a new folder beside it and reloads.
     QFuture<void> unzipInPlace(const QUrl& archive);
 
     // --- Cloud items (FileListViewModelCloud.cpp) -------------------------------------------
 
-    // Requests the item's download and watches it until it is listed as downloaded.
+    // Requests the item's download and watches it until it is listed as downloaded. Refused
+    // requests of both end in `errorMessage`; the futures never fail.
     QFuture<void> downloadCloudItem(const FileItem& item);
     // Removes the local copy of a downloaded cloud item and reloads.
     QFuture<void> evictCloudItem(const FileItem& item);

@@ -47,16 +47,18 @@ QFuture<void> FileListViewModel::evictCloudItem(const FileItem& item)
 {
     const QUrl url = item.url;
     return QtConcurrent::run([url] { CloudItemService::shared()->evict(url); })
-        .then(this, [this](QFuture<void> evicted) {
-            if (const std::exception_ptr failure = FutureFailure::of(evicted)) {
-                const QString description = FileCommandFailure::describe(failure);
-                AppLog::error(LogCategory::transfer,
-                              QStringLiteral("evictCloudItem failed: ") + description);
-                setErrorMessage(description);
-                return;
-            }
-            reload();
-        });
+        .then(this,
+              [this](QFuture<void> evicted) {
+                  if (const std::exception_ptr failure = FutureFailure::of(evicted)) {
+                      const QString description = FileCommandFailure::describe(failure);
+                      AppLog::error(LogCategory::transfer,
+                                    QStringLiteral("evictCloudItem failed: ") + description);
+                      setErrorMessage(description);
+                      return QtFuture::makeReadyFuture();
+                  }
+                  return reload();
+              })
+        .unwrap();
 }
 
 // One check of the watched downloads. The timers and continuations are bound to the model, so

@@ -150,7 +150,7 @@ QFuture<void> FileListViewModel::createNewItem(bool folder)
                           QStringLiteral("%1 failed at %2: %3")
                               .arg(folder ? QStringLiteral("createNewFolder")
                                           : QStringLiteral("createNewDocument"),
-                                   QFileInfo(folderPath).fileName(), description));
+                                   QDir(folderPath).dirName(), description));
             setErrorMessage(description);
             done->finish();
             return;

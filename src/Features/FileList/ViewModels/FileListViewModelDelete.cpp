@@ -9,6 +9,7 @@
 #include "Domain/Models/TransferJob.h"
 #include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/MainThread.h"
 
 #include <QFileInfo>
 
@@ -79,21 +80,23 @@ QFuture<void> FileListViewModel::performDeleteWork(QList<QUrl> urls, FileTransfe
                    if (!run->firstError)
                        run->firstError = description;
                })
-        .then(this,
-              [this, run] {
+        .then(MainThread::continuationContext(),
+              [model, run] {
                   TransferCenter* center = AppRuntime::transferCenter();
                   if (run->firstError && center)
                       center->reportError(*run->firstError);
-                  if (!run->deleted.isEmpty() && m_footprints) {
+                  if (!model)
+                      return QtFuture::makeReadyFuture();
+                  if (!run->deleted.isEmpty() && model->m_footprints) {
                       QStringList names;
                       for (const QUrl& url : std::as_const(run->deleted))
                           names << lastPathComponent(url);
-                      m_footprints->record(
+                      model->m_footprints->record(
                           FootprintKind::permanentDelete,
                           makeFootprintTitle(FootprintKind::permanentDelete, names), {});
                   }
-                  setSelectedItemIDs({});
-                  return reload();
+                  model->setSelectedItemIDs({});
+                  return model->reload();
               })
         .unwrap();
 }

@@ -2,6 +2,7 @@
 
 #include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Infrastructure/FileSystem/DirectorySizeService.h"
+#include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
 #include <QFutureWatcher>
@@ -43,7 +44,9 @@ void FileListViewModel::recomputeFolderSizesIfEnabled()
 
     auto run = std::make_shared<FolderSizeRun>();
     run->generation = m_reloadGeneration;
-    for (const FileItem& item : std::as_const(m_items)) {
+    // A copy: applying a cached total replaces `m_items`.
+    const QList<FileItem> listed = m_items;
+    for (const FileItem& item : listed) {
         if (!item.isDirectory)
             continue;
         // Measuring a folder that is not downloaded would fetch it from the cloud.
@@ -81,17 +84,19 @@ void FileListViewModel::recomputeFolderSizesIfEnabled()
         const FolderCandidate candidate = run->pending[run->next++];
         run->measuring = DirectorySizeService::shared().totalSize({candidate.url});
         const auto next = weakNext.lock();
-        run->measuring.then(model, [run, model, candidate, next](QFuture<qint64> measured) {
-            if (run->task.isCanceled() || measured.isCanceled() || measured.resultCount() == 0) {
-                run->task.finish();
-                return;
-            }
-            const qint64 total = measured.result();
-            model->m_folderSizeCache.insert(candidate.url,
-                                            FolderSize{candidate.modificationDate, total});
-            model->applyFolderSize(total, candidate.url, run->generation);
-            (*next)();
-        });
+        run->measuring.then(MainThread::continuationContext(),
+                            [run, model, candidate, next](QFuture<qint64> measured) {
+                                if (!model || run->task.isCanceled() || measured.isCanceled()
+                                    || measured.resultCount() == 0) {
+                                    run->task.finish();
+                                    return;
+                                }
+                                const qint64 total = measured.result();
+                                model->m_folderSizeCache.insert(
+                                    candidate.url, FolderSize{candidate.modificationDate, total});
+                                model->applyFolderSize(total, candidate.url, run->generation);
+                                (*next)();
+                            });
     };
     // The continuation of each step keeps the stepper alive for the next one.
     auto start = measureNext;

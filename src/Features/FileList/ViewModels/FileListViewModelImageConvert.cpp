@@ -22,17 +22,17 @@ QString lastPathComponent(const QUrl& url)
 }
 
 // Asks the service about each URL in turn; resolves true at the first image with several frames.
-QFuture<bool> anyHasSeveralFrames(QList<QUrl> urls, qsizetype index, QObject* context)
+QFuture<bool> anyHasSeveralFrames(QList<QUrl> urls, qsizetype index)
 {
     if (index == urls.size())
         return QtFuture::makeReadyFuture(false);
     return ImageConversionService::shared()
         .sourceInfo(urls[index])
-        .then(context,
-              [urls, index, context](const std::optional<ImageSourceInfo>& info) {
+        .then(MainThread::continuationContext(),
+              [urls, index](const std::optional<ImageSourceInfo>& info) {
                   if (info && info->frameCount >= 2)
                       return QtFuture::makeReadyFuture(true);
-                  return anyHasSeveralFrames(urls, index + 1, context);
+                  return anyHasSeveralFrames(urls, index + 1);
               })
         .unwrap();
 }
@@ -48,13 +48,17 @@ void FileListViewModel::requestImageConvert(const QList<QUrl>& urls)
 
 QFuture<void> FileListViewModel::requestQuickConvert(const QList<QUrl>& urls, ImageFormat format)
 {
-    return anyHasSeveralFrames(urls, 0, this).then(this, [this, urls, format](bool severalFrames) {
-        if (severalFrames) {
-            setPendingImageConvert(ImageConvertRequest{QUuid::createUuid(), urls});
-            return;
-        }
-        startImageConvert(urls, ImageConvertOptions{format, 0.85, std::nullopt});
-    });
+    return anyHasSeveralFrames(urls, 0).then(
+        MainThread::continuationContext(),
+        [model = QPointer<FileListViewModel>(this), urls, format](bool severalFrames) {
+            if (!model)
+                return;
+            if (severalFrames) {
+                model->setPendingImageConvert(ImageConvertRequest{QUuid::createUuid(), urls});
+                return;
+            }
+            model->startImageConvert(urls, ImageConvertOptions{format, 0.85, std::nullopt});
+        });
 }
 
 void FileListViewModel::startImageConvert(const QList<QUrl>& urls,
@@ -119,19 +123,24 @@ QFuture<void> FileListViewModel::performImageConvertWork(QList<QUrl> urls,
 
     return ImageConversionService::shared()
         .convertBatch(urls, options, report, stop)
-        .then(this, [this, watcher](const QList<ConversionOutcome>& outcomes) {
-            watcher->stop();
-            watcher->deleteLater();
-            recordImageConversion(outcomes);
-            const ImageConvertOutcomeSummary summary(outcomes);
-            TransferCenter* center = AppRuntime::transferCenter();
-            if (!center)
-                return;
-            if (summary.successCount() == 0)
-                center->reportError(summary.allFailedMessage());
-            else if (outcomes.size() - summary.successCount() >= 1)
-                center->reportError(summary.partialMessage());
-        });
+        .then(MainThread::continuationContext(),
+              [model = QPointer<FileListViewModel>(this),
+               watcher = QPointer<QTimer>(watcher)](const QList<ConversionOutcome>& outcomes) {
+                  if (watcher) {
+                      watcher->stop();
+                      watcher->deleteLater();
+                  }
+                  if (model)
+                      model->recordImageConversion(outcomes);
+                  const ImageConvertOutcomeSummary summary(outcomes);
+                  TransferCenter* center = AppRuntime::transferCenter();
+                  if (!center)
+                      return;
+                  if (summary.successCount() == 0)
+                      center->reportError(summary.allFailedMessage());
+                  else if (outcomes.size() - summary.successCount() >= 1)
+                      center->reportError(summary.partialMessage());
+              });
 }
 
 void FileListViewModel::recordImageConversion(const QList<ConversionOutcome>& outcomes)

@@ -11,6 +11,7 @@
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/MainThread.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -144,11 +145,11 @@ QFuture<void> FileListViewModel::performTrashWork(QList<QUrl> targets,
                 model->reinsertItemAfterFailure(result.item);
             }
         })
-        .then(this,
-              [this, run, targets, progress]() -> QFuture<void> {
-                  if (progress->cancellation()->flag() && !run->moved.isEmpty())
-                      return restoreTrashedAfterCancel(run->moved, progress)
-                          .then(this, [run](const QSet<QUrl>& restored) {
+        .then(MainThread::continuationContext(),
+              [model, run, progress]() -> QFuture<void> {
+                  if (model && progress->cancellation()->flag() && !run->moved.isEmpty())
+                      return model->restoreTrashedAfterCancel(run->moved, progress)
+                          .then([run](const QSet<QUrl>& restored) {
                               run->moved.removeIf([&restored](const TrashedItem& item) {
                                   return restored.contains(item.original);
                               });
@@ -156,25 +157,28 @@ QFuture<void> FileListViewModel::performTrashWork(QList<QUrl> targets,
                   return QtFuture::makeReadyFuture();
               })
         .unwrap()
-        .then(this,
-              [this, run, targets, progress] {
+        .then(MainThread::continuationContext(),
+              [model, run, targets, progress] {
                   TransferCenter* center = AppRuntime::transferCenter();
                   if (run->firstError && center)
                       center->reportError(*run->firstError);
-                  if (!run->moved.isEmpty() && m_footprints) {
+                  progress->finish();
+                  if (!model)
+                      return QtFuture::makeReadyFuture();
+                  if (!run->moved.isEmpty() && model->m_footprints) {
                       QStringList names;
                       QList<ReverseStep> steps;
                       for (const TrashedItem& item : std::as_const(run->moved)) {
                           names << lastPathComponent(item.original);
                           steps << ReverseStep::moveBack(*item.trashed, item.original);
                       }
-                      m_footprints->record(FootprintKind::trash,
-                                           makeFootprintTitle(FootprintKind::trash, names), steps);
+                      model->m_footprints->record(FootprintKind::trash,
+                                                  makeFootprintTitle(FootprintKind::trash, names),
+                                                  steps);
                   }
                   for (const QUrl& url : targets)
-                      m_trashInFlight.remove(url);
-                  progress->finish();
-                  return reload();
+                      model->m_trashInFlight.remove(url);
+                  return model->reload();
               })
         .unwrap()
         .then([run] { run->done.finish(); });
@@ -233,7 +237,7 @@ QFuture<QSet<QUrl>> FileListViewModel::restoreTrashedAfterCancel(QList<TrashedIt
                    if (!run->firstError)
                        run->firstError = description;
                })
-        .then(this, [run] {
+        .then(MainThread::continuationContext(), [run] {
             if (run->firstError) {
                 if (TransferCenter* center = AppRuntime::transferCenter())
                     center->reportError(*run->firstError);

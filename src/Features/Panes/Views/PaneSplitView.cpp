@@ -27,13 +27,6 @@ PaneSplitView::PaneSplitView(Layout layout, CellProvider cells, UserDefaults& de
 PaneSplitView::~PaneSplitView()
 {
     m_cursor.reset();
-    // The cells belong to the caller: hand them back instead of deleting them with this view.
-    for (const QPointer<QWidget>& cell : m_shownCells) {
-        if (cell && cell->parent() == this) {
-            cell->hide();
-            cell->setParent(nullptr);
-        }
-    }
 }
 
 void PaneSplitView::resizeEvent(QResizeEvent*)

@@ -16,8 +16,8 @@ class UserDefaults;
 
 // A split layout of panel cells: lays the cells out from the ratios in user defaults, draws each
 // divider's hairline over them with its hit strip on top, and lays out again whenever the size
-// or one of its ratio keys changes. The cells belong to the caller, which may reuse them in the
-// next layout.
+// or one of its ratio keys changes. The cells become its children; a caller that reuses them in
+// another layout takes them back before this view goes.
 class PaneSplitView : public QWidget {
     Q_OBJECT
 public:

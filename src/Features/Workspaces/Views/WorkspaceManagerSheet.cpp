@@ -7,6 +7,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -128,6 +129,15 @@ void WorkspaceManagerSheet::rebuild()
         it.value()->hide();
         it.value()->deleteLater(); // it may be the sender of the change
     }
+}
+
+void WorkspaceManagerSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void WorkspaceManagerSheet::setDropTarget(const QUuid& id, bool entered)

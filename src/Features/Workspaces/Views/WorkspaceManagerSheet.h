@@ -27,6 +27,10 @@ public:
     QPushButton* doneButton() const { return m_doneButton; }
     const std::optional<QUuid>& dropTargetID() const { return m_dropTarget.hovered(); }
 
+protected:
+    // Escape does not dismiss: the sheet has no cancel, "Done" closes it.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void rebuild();
     WorkspaceManagerRow* rowFor(const QUuid& id);

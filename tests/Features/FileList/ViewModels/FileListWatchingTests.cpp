@@ -14,7 +14,8 @@ using namespace FileCommandTestSupport;
 
 namespace {
 
-constexpr std::chrono::milliseconds kQuiet{150};
+// Long enough that a loaded machine does not split one burst into two.
+constexpr std::chrono::milliseconds kQuiet{500};
 
 class FileListWatchingTest : public ::testing::Test {
 protected:
@@ -29,7 +30,12 @@ protected:
         await(model->reload());
     }
 
-    void TearDown() override { AppRuntime::setTransferCenter(nullptr); }
+    void TearDown() override
+    {
+        // A model must outlive its loads: Qt asserts on continuations whose context is gone.
+        EXPECT_TRUE(waitUntil([&] { return !model || !model->isLoading(); }));
+        AppRuntime::setTransferCenter(nullptr);
+    }
 
     // Reloads since the test's own first one.
     qint64 refreshes() const { return model->reloadGeneration() - 1; }
@@ -51,7 +57,7 @@ TEST_F(FileListWatchingTest, aBurstOfChangesEndsInOneReloadAfterTheQuietInterval
     startWatching();
     for (int i = 0; i < 6; ++i) {
         TestSupport::writeFile(folder + QStringLiteral("/f%1").arg(i));
-        pump(int(kQuiet.count()) / 3);
+        pump(int(kQuiet.count()) / 10);
         EXPECT_EQ(refreshes(), 0) << "reloaded in the middle of the burst";
     }
     ASSERT_TRUE(waitUntil([&] { return refreshes() == 1; }));

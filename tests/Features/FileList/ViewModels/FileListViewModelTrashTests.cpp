@@ -1,0 +1,261 @@
+#include "FileCommandFixture.h"
+
+#include "Domain/Models/FileTransferProgress.h"
+#include "Domain/Models/FootprintTitle.h"
+
+#include <QDirIterator>
+
+namespace {
+
+class FileListTrashTest : public FileCommandFixture {
+protected:
+    QStringList trashedNames() const
+    {
+        QStringList names = QDir(m_scratch->filePath("Trash/files"))
+                                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    }
+};
+
+} // namespace
+
+TEST_F(FileListTrashTest, HidesAtOnceTrashesInTheBackgroundAndJournalsWithUndo)
+{
+    makeFiles({"a.txt", "b.txt", "c.txt"});
+    reloadAndWait();
+    model->setSelectedItemIDs({url("a.txt"), url("c.txt")});
+
+    model->moveToTrash(urls({"a.txt", "b.txt"}));
+    EXPECT_EQ(listedNames(), QStringList{"c.txt"});
+    EXPECT_EQ(model->selectedItemIDs(), QSet<QUrl>{url("c.txt")});
+    ASSERT_EQ(center->jobs().size(), 1);
+    EXPECT_EQ(center->jobs().first()->title(),
+              makeFootprintTitle(FootprintKind::trash, {"a.txt", "b.txt"}));
+
+    // Repeating the command while the items are on their way queues nothing.
+    model->moveToTrash(urls({"a.txt", "b.txt"}));
+    EXPECT_EQ(center->jobs().size(), 1);
+
+    ASSERT_TRUE(queueIsIdle());
+    ASSERT_TRUE(waitFor([&] { return model->trashInFlight().isEmpty(); }));
+    EXPECT_EQ(listedNames(), QStringList{"c.txt"});
+    EXPECT_EQ(trashedNames(), (QStringList{"a.txt", "b.txt"}));
+    ASSERT_EQ(footprints.footprints().size(), 1);
+    const Footprint& entry = footprints.footprints().first();
+    EXPECT_EQ(entry.kind, FootprintKind::trash);
+    ASSERT_EQ(entry.steps.size(), 2);
+    QSet<QUrl> putBack;
+    for (const ReverseStep& step : entry.steps)
+        putBack << step.to;
+    EXPECT_EQ(putBack, (QSet<QUrl>{url("a.txt"), url("b.txt")}));
+    EXPECT_TRUE(center->pendingErrors().isEmpty());
+
+    QFuture<void> undo = footprints.undoTop();
+    ASSERT_TRUE(waitFor([&] { return undo.isFinished(); }));
+    EXPECT_TRUE(QFileInfo::exists(path("a.txt")));
+    EXPECT_TRUE(QFileInfo::exists(path("b.txt")));
+}
+
+TEST_F(FileListTrashTest, OnlyItemsNotAlreadyOnTheirWayMakeANewJob)
+{
+    makeFiles({"a.txt", "b.txt"});
+    reloadAndWait();
+    blockQueue();
+    model->moveToTrash(urls({"a.txt"}));
+    model->moveToTrash(urls({"a.txt", "b.txt"}));
+    ASSERT_EQ(center->jobs().size(), 3);
+    EXPECT_EQ(center->jobs().last()->title(), makeFootprintTitle(FootprintKind::trash, {"b.txt"}));
+}
+
+TEST_F(FileListTrashTest, QueuedItemsStayHiddenFromReloadsAndComeBackWhenTheJobIsCancelled)
+{
+    makeFiles({"a.txt", "b.txt"});
+    reloadAndWait();
+    blockQueue();
+    model->moveToTrash(urls({"a.txt"}));
+    reloadAndWait();
+    EXPECT_EQ(listedNames(), QStringList{"b.txt"});
+
+    center->cancel(center->jobs().last()->id());
+    EXPECT_TRUE(model->trashInFlight().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return listedNames() == QStringList({"a.txt", "b.txt"}); }));
+    EXPECT_TRUE(footprints.footprints().isEmpty());
+    EXPECT_TRUE(center->pendingErrors().isEmpty());
+    EXPECT_TRUE(trashedNames().isEmpty());
+}
+
+TEST_F(FileListTrashTest, WithoutATransferQueueNothingIsHiddenOrQueued)
+{
+    makeFiles({"a.txt"});
+    reloadAndWait();
+    AppRuntime::setTransferCenter(nullptr);
+    model->moveToTrash(urls({"a.txt"}));
+    EXPECT_EQ(listedNames(), QStringList{"a.txt"});
+    EXPECT_TRUE(model->trashInFlight().isEmpty());
+}
+
+TEST_F(FileListTrashTest, ALoneApplicationGoesToTheUninstallerButOneAmongOthersIsTrashed)
+{
+    QDir().mkpath(path("Tool.app"));
+    makeFiles({"a.txt"});
+    reloadAndWait();
+
+    model->moveToTrash(urls({"Tool.app"}));
+    ASSERT_TRUE(model->pendingAppDelete().has_value());
+    EXPECT_EQ(model->pendingAppDelete()->url, url("Tool.app"));
+    EXPECT_TRUE(center->jobs().isEmpty());
+    EXPECT_EQ(listedNames(), (QStringList{"Tool.app", "a.txt"}));
+
+    model->moveToTrash(urls({"Tool.app", "a.txt"}));
+    ASSERT_TRUE(queueIsIdle());
+    ASSERT_TRUE(waitFor([&] { return trashedNames().size() == 2; }));
+}
+
+TEST_F(FileListTrashTest, FailedItemsComeBackTwentyAtOnceTheRestWithTheReloadAndOneNote)
+{
+    QStringList names;
+    for (int i = 0; i < 25; ++i)
+        names << QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+    makeFiles(names);
+    makeFiles({"ok.txt"});
+    reloadAndWait();
+    for (const QString& name : names)
+        repository->failTrash.insert(url(name));
+
+    // The final reload waits, so the list shows what the job put back by itself.
+    repository->holdListing = true;
+    const int listingsBefore = repository->listingCalls;
+    model->moveToTrash(urls(names + QStringList{"ok.txt"}));
+    ASSERT_TRUE(waitFor([&] { return repository->listingCalls > listingsBefore; }));
+    EXPECT_EQ(model->items().size(), 20);
+    EXPECT_EQ(model->items().first().name, "f00.txt");
+    EXPECT_TRUE(model->selectedItemIDs().isEmpty());
+
+    repository->holdListing = false;
+    repository->listingGate.release(1000);
+    ASSERT_TRUE(queueIsIdle());
+    ASSERT_TRUE(waitFor([&] { return model->items().size() == 25; }));
+    EXPECT_FALSE(listedNames().contains("ok.txt"));
+    ASSERT_EQ(center->pendingErrors().size(), 1);
+    EXPECT_FALSE(center->pendingErrors().first().message.isEmpty());
+    ASSERT_EQ(footprints.footprints().size(), 1);
+    EXPECT_EQ(footprints.footprints().first().title,
+              makeFootprintTitle(FootprintKind::trash, {"ok.txt"}));
+}
+
+TEST_F(FileListTrashTest, AFailedItemIsNotPutIntoAnotherFolderShown)
+{
+    makeFiles({"a.txt"});
+    QDir().mkpath(path("other"));
+    reloadAndWait();
+    repository->failTrash.insert(url("a.txt"));
+    blockQueue();
+    model->moveToTrash(urls({"a.txt"}));
+    model->setCurrentURL(url("other"));
+    reloadAndWait();
+    m_blockers.back()->finish();
+    ASSERT_TRUE(queueIsIdle());
+    ASSERT_TRUE(waitFor([&] { return !model->isLoading(); }));
+    EXPECT_TRUE(listedNames().isEmpty());
+    EXPECT_EQ(center->pendingErrors().size(), 1);
+}
+
+TEST_F(FileListTrashTest, AnItemGoneBeforeItsTurnIsPassedOverSilently)
+{
+    makeFiles({"a.txt", "b.txt"});
+    reloadAndWait();
+    blockQueue();
+    model->moveToTrash(urls({"a.txt", "b.txt"}));
+    QFile::remove(path("a.txt"));
+    m_blockers.back()->finish();
+    ASSERT_TRUE(queueIsIdle());
+    ASSERT_TRUE(waitFor([&] { return model->trashInFlight().isEmpty(); }));
+    EXPECT_TRUE(center->pendingErrors().isEmpty());
+    ASSERT_EQ(footprints.footprints().size(), 1);
+    EXPECT_EQ(footprints.footprints().first().steps.size(), 1);
+    EXPECT_EQ(footprints.footprints().first().steps.first().to, url("b.txt"));
+}
+
+TEST_F(FileListTrashTest, CancellingWhileRunningLetsCallsInFlightEndAndPutsEverythingBack)
+{
+    QStringList names;
+    for (int i = 0; i < 10; ++i)
+        names << QStringLiteral("f%1.txt").arg(i);
+    makeFiles(names);
+    reloadAndWait();
+    repository->holdTrash = true;
+    model->moveToTrash(urls(names));
+    ASSERT_TRUE(waitFor([&] { return repository->trashCalls == 4; }));
+    repository->trashGate.release(2);
+    ASSERT_TRUE(waitFor([&] { return repository->trashCalls == 6 && trashedNames().size() == 2; }));
+
+    TransferJob* job = center->jobs().first();
+    FileTransferProgress* progress = job->progress();
+    center->cancel(job->id());
+    qint64 restoreTotal = 0;
+    QObject::connect(progress, &FileTransferProgress::totalChanged,
+                     [&] { restoreTotal = progress->total(); });
+    repository->trashGate.release(4);
+
+    ASSERT_TRUE(queueIsIdle());
+    EXPECT_EQ(repository->trashCalls, 6);
+    EXPECT_EQ(restoreTotal, 6);
+    ASSERT_TRUE(waitFor([&] { return model->items().size() == 10; }));
+    EXPECT_TRUE(trashedNames().isEmpty());
+    EXPECT_TRUE(footprints.footprints().isEmpty());
+    EXPECT_TRUE(center->pendingErrors().isEmpty());
+}
+
+TEST_F(FileListTrashTest, ItemsThatCannotComeBackAfterACancelKeepTheirUndo)
+{
+    const QStringList names{"a.txt", "b.txt", "c.txt"};
+    makeFiles(names);
+    reloadAndWait();
+    const QUrl trashedB = QUrl::fromLocalFile(m_scratch->filePath("Trash/files/b.txt"));
+    repository->failMove.insert(trashedB);
+    repository->holdTrash = true;
+    model->moveToTrash(urls(names));
+    ASSERT_TRUE(waitFor([&] { return repository->trashCalls == 3; }));
+    center->cancel(center->jobs().first()->id());
+    repository->trashGate.release(3);
+
+    ASSERT_TRUE(queueIsIdle());
+    ASSERT_TRUE(waitFor([&] { return model->trashInFlight().isEmpty(); }));
+    EXPECT_TRUE(QFileInfo::exists(path("a.txt")));
+    EXPECT_TRUE(QFileInfo::exists(path("c.txt")));
+    EXPECT_EQ(trashedNames(), QStringList{"b.txt"});
+    ASSERT_EQ(footprints.footprints().size(), 1);
+    EXPECT_EQ(footprints.footprints().first().title,
+              makeFootprintTitle(FootprintKind::trash, {"b.txt"}));
+    EXPECT_EQ(footprints.footprints().first().steps,
+              QList<ReverseStep>{ReverseStep::moveBack(trashedB, url("b.txt"))});
+    EXPECT_EQ(center->pendingErrors().size(), 1);
+}
+
+TEST_F(FileListTrashTest, FinishingAnApplicationRemovalJournalsOnlyWhatCanGoBack)
+{
+    makeFiles({"a.txt"});
+    reloadAndWait();
+    model->setSelectedItemIDs({url("a.txt")});
+
+    QFuture<void> nothing = model->finishApplicationDelete({});
+    EXPECT_TRUE(nothing.isFinished());
+    EXPECT_FALSE(model->selectedItemIDs().isEmpty());
+
+    const QUrl app = url("Tool.app");
+    const QUrl prefs = QUrl::fromLocalFile("/home/u/.config/tool");
+    const QUrl trashed = QUrl::fromLocalFile(m_scratch->filePath("Trash/files/Tool.app"));
+    QFuture<void> done = model->finishApplicationDelete({{app, trashed}, {prefs, std::nullopt}});
+    ASSERT_TRUE(waitFor([&] { return done.isFinished(); }));
+    EXPECT_TRUE(model->selectedItemIDs().isEmpty());
+    ASSERT_EQ(footprints.footprints().size(), 1);
+    const Footprint& entry = footprints.footprints().first();
+    EXPECT_EQ(entry.kind, FootprintKind::appDelete);
+    EXPECT_EQ(entry.title, makeFootprintTitle(FootprintKind::appDelete, {"Tool.app", "tool"}));
+    EXPECT_EQ(entry.steps, QList<ReverseStep>{ReverseStep::moveBack(trashed, app)});
+
+    QFuture<void> withoutSteps = model->finishApplicationDelete({{prefs, std::nullopt}});
+    ASSERT_TRUE(waitFor([&] { return withoutSteps.isFinished(); }));
+    EXPECT_EQ(footprints.footprints().size(), 1);
+}
