@@ -8,6 +8,7 @@
 #include "Domain/Support/Localization.h"
 #include "Features/Panes/Views/PaneModeIcon.h"
 #include "Features/Panes/Views/PaneModePopover.h"
+#include "Features/Transfers/Views/TransferQueueButton.h"
 #include "Features/Workspaces/Views/WorkspaceDeckPopover.h"
 
 #include <QActionGroup>
@@ -113,6 +114,11 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
     m_toolBar->addAction(themed("edit-find"), L10n::text("toolbar.search"), [this] {
         m_router.postPanelCommand(NotificationName::tessaplumeToggleSearch);
     });
+
+    m_toolBar->addWidget(new TransferQueueButton(
+        &window.transferCenter(), [this] { m_window.showTransferQueue(); }, m_toolBar));
+    m_toolBar->addAction(themed("view-right-new"), L10n::text("toolbar.toggle_right_sidebar"),
+                         [this] { m_window.toggleRightSidebar(); });
 
     const auto refresh = [this] {
         refreshNavigation();
