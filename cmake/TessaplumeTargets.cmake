@@ -2,6 +2,10 @@
 
 function(tessaplume_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    # GCC's flow analysis reports std::optional members as maybe uninitialized at -O3, wrongly.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+    endif()
 endfunction()
 
 # Shared precompiled header: the Qt and standard headers every layer leans on.

@@ -3,7 +3,7 @@
 #include "Domain/Models/FileSystemError.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/Platform/AppFolders.h"
-#include "Infrastructure/Platform/RenameNoReplace.h"
+#include "Infrastructure/Platform/NoReplaceRename.h"
 
 #include <QDir>
 #include <QFile>
@@ -333,7 +333,7 @@ QFuture<void> FileSystemRepository::move(const QUrl& source, const QUrl& destina
             FreedesktopTrash::restore(from, to);
             return;
         }
-        if (const int failure = renameNoReplace(from, to))
+        if (const int failure = NoReplaceRename::rename(from, to))
             throw FileSystemError::fromErrno(failure, failure == EEXIST ? to : from);
     });
 }
@@ -375,7 +375,7 @@ QFuture<QUrl> FileSystemRepository::rename(const QUrl& url, const QString& newNa
         if (!isValidItemName(newName))
             throw FileSystemError(FileSystemError::Case::invalidName, newName);
         const QString target = QFileInfo(path).path() + u'/' + newName;
-        if (const int failure = renameNoReplace(path, target))
+        if (const int failure = NoReplaceRename::rename(path, target))
             throw FileSystemError::fromErrno(failure, failure == EEXIST ? target : path);
         return QUrl::fromLocalFile(target);
     });

@@ -1,7 +1,7 @@
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 
 #include "Domain/Models/FileSystemError.h"
-#include "Infrastructure/Platform/RenameNoReplace.h"
+#include "Infrastructure/Platform/NoReplaceRename.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -185,7 +185,7 @@ QString FreedesktopTrash::trash(const QString& path) const
         ::close(descriptor);
 
         const QString trashedPath = filesFolder + u'/' + trashedName;
-        const int failure = renameNoReplace(itemPath, trashedPath);
+        const int failure = NoReplaceRename::rename(itemPath, trashedPath);
         if (failure == 0)
             return trashedPath;
         ::unlink(encoded(infoPath).constData());
@@ -197,7 +197,7 @@ QString FreedesktopTrash::trash(const QString& path) const
 
 void FreedesktopTrash::restore(const QString& trashedPath, const QString& originalPath)
 {
-    if (const int failure = renameNoReplace(trashedPath, originalPath))
+    if (const int failure = NoReplaceRename::rename(trashedPath, originalPath))
         throw FileSystemError::fromErrno(failure, originalPath);
     if (const std::optional<QString> info = infoFileFor(trashedPath))
         ::unlink(encoded(*info).constData());
