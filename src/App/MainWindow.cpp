@@ -14,17 +14,23 @@
 #include "Common/Utilities/WindowCommandRouter.h"
 #include "Common/Utilities/WorkspaceSessionBridge.h"
 #include "Common/Utilities/WorkspaceStore.h"
+#include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileListView.h"
+#include "Features/History/Views/RightSidebarHistoryView.h"
 #include "Features/MenuBar/Views/TessaplumeCommands.h"
 #include "Features/Panes/Views/PaneLayoutView.h"
-#include "Features/Transfers/Views/ConflictResolutionSheet.h"
+#include "Features/Transfers/Views/TransferNotificationsPresenter.h"
+#include "Features/Transfers/Views/TransferProgressWindowPresenter.h"
+#include "Features/Transfers/Views/TransferQueueSection.h"
 #include "Features/Workspaces/Views/WorkspaceCommands.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
+#include <QDockWidget>
 #include <QMenuBar>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -80,9 +86,10 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     setCentralWidget(m_paneArea);
 
     m_services.transferCenter.setFootprints(m_footprints.get());
-    m_services.transferCenter.setConflictPresenterAvailable(true);
-    connect(&m_services.transferCenter, &TransferCenter::pendingConflictChanged, this,
-            &MainWindow::presentConflict);
+    // Conflicts, summaries and error notes as sheets over this window; the progress window.
+    new TransferNotificationsPresenter(&m_services.transferCenter, this);
+    new TransferProgressWindowPresenter(&m_services.transferCenter, this);
+    buildRightSidebar();
 
     connect(m_coordinator.get(), &NavigationCoordinator::activePanelChanged, this,
             &MainWindow::updateTitle);
@@ -103,10 +110,6 @@ MainWindow::MainWindow(Services services, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
-    m_services.transferCenter.setConflictPresenterAvailable(false);
-    // A conflict still waiting for this window is answered so its job can finish.
-    if (m_services.transferCenter.pendingConflict())
-        m_services.transferCenter.resolveConflict({FileTransferConflictPolicy::keepBoth, true});
     delete m_paneArea;
     m_paneArea = nullptr;
 }
@@ -177,18 +180,46 @@ void MainWindow::updateTitle()
     setWindowTitle(name.isEmpty() ? QStringLiteral("Tessaplume") : name);
 }
 
-void MainWindow::presentConflict()
+void MainWindow::buildRightSidebar()
 {
-    const auto& pending = m_services.transferCenter.pendingConflict();
-    if (!pending || m_conflictSheet)
+    m_rightSidebar = new QDockWidget(this);
+    m_rightSidebar->setObjectName(QStringLiteral("rightSidebar"));
+    m_rightSidebar->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    m_rightSidebar->setTitleBarWidget(new QWidget(m_rightSidebar));
+    m_rightSidebarTabs = new QTabWidget(m_rightSidebar);
+    m_rightSidebarTabs->addTab(new RightSidebarHistoryView(m_footprints.get()),
+                               L10n::text("right_sidebar.tab.history"));
+    m_rightSidebarTabs->addTab(new TransferQueueSection(&m_services.transferCenter),
+                               L10n::text("right_sidebar.tab.queue"));
+    m_rightSidebar->setWidget(m_rightSidebarTabs);
+    m_rightSidebar->setMinimumWidth(220);
+    addDockWidget(Qt::RightDockWidgetArea, m_rightSidebar);
+    const QStringList tabs{QStringLiteral("history"), QStringLiteral("queue")};
+    m_rightSidebarTabs->setCurrentIndex(std::max<qsizetype>(
+        0, tabs.indexOf(m_services.defaults.string(QStringLiteral("rightSidebarSelectedTab")))));
+    connect(m_rightSidebarTabs, &QTabWidget::currentChanged, this, [this, tabs](int index) {
+        m_services.defaults.set(QStringLiteral("rightSidebarSelectedTab"), tabs.value(index));
+    });
+    m_rightSidebar->setVisible(m_services.defaults.boolean(QStringLiteral("showRightSidebar")));
+}
+
+void MainWindow::toggleRightSidebar()
+{
+    const bool show = !m_rightSidebar->isVisible();
+    m_rightSidebar->setVisible(show);
+    m_services.defaults.set(QStringLiteral("showRightSidebar"), show);
+}
+
+void MainWindow::showTransferQueue()
+{
+    const int queue = 1;
+    if (m_rightSidebar->isVisible() && m_rightSidebarTabs->currentIndex() == queue) {
+        toggleRightSidebar();
         return;
-    TransferCenter* center = &m_services.transferCenter;
-    m_conflictSheet = new ConflictResolutionSheet(
-        pending->url, pending->remaining > 1,
-        [center](const FileTransferResolution& resolution) { center->resolveConflict(resolution); },
-        this);
-    m_conflictSheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_conflictSheet->open();
+    }
+    m_rightSidebarTabs->setCurrentIndex(queue);
+    if (!m_rightSidebar->isVisible())
+        toggleRightSidebar();
 }
 
 void MainWindow::prepareForQuit()

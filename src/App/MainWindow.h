@@ -7,13 +7,14 @@
 
 #include <memory>
 
-class ConflictResolutionSheet;
 class FootprintsStore;
 class MainWindowToolbar;
 class MainWindowWorkspaces;
 class NavigationCoordinator;
 class ObjectStore;
 class PaneLayoutView;
+class QDockWidget;
+class QTabWidget;
 class RecentFoldersStore;
 class SessionBookmarkScope;
 class TabSessionController;
@@ -43,6 +44,8 @@ public:
     ~MainWindow() override;
 
     NavigationCoordinator& coordinator() const { return *m_coordinator; }
+    WorkspaceStore& workspaceStore() const { return m_services.workspaces; }
+    TransferCenter& transferCenter() const { return m_services.transferCenter; }
     PaneLayoutView& paneArea() const { return *m_paneArea; }
     PaneStartupMode paneMode() const { return m_paneMode; }
     void setPaneMode(PaneStartupMode mode);
@@ -54,10 +57,16 @@ public:
     // default workspace, disconnects remote tabs, releases held folder access.
     void prepareForQuit();
 
+    // The right sidebar: its history and transfer queue tabs.
+    QDockWidget* rightSidebar() const { return m_rightSidebar; }
+    void toggleRightSidebar();
+    // Opens the sidebar on the queue, or closes it when the queue is already what it shows.
+    void showTransferQueue();
+
 private:
     void bootstrap();
     void updateTitle();
-    void presentConflict();
+    void buildRightSidebar();
     void installCommands();
 
     Services m_services;
@@ -73,5 +82,6 @@ private:
     WindowKeyEventFilter* m_keyFilter = nullptr;
     PaneStartupMode m_paneMode = PaneStartupMode::single;
     bool m_preparedForQuit = false;
-    QPointer<ConflictResolutionSheet> m_conflictSheet;
+    QDockWidget* m_rightSidebar = nullptr;
+    QTabWidget* m_rightSidebarTabs = nullptr;
 };

@@ -4,9 +4,12 @@
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/WindowCommandRouter.h"
+#include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Panes/Views/PaneModeIcon.h"
 #include "Features/Panes/Views/PaneModePopover.h"
+#include "Features/Transfers/Views/TransferQueueButton.h"
+#include "Features/Workspaces/Views/WorkspaceDeckPopover.h"
 
 #include <QActionGroup>
 #include <QToolBar>
@@ -71,6 +74,13 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
     connect(m_paneButton, &QToolButton::clicked, this, &MainWindowToolbar::showPaneModes);
     m_toolBar->addWidget(m_paneButton);
 
+    m_workspaceButton = new QToolButton(m_toolBar);
+    m_workspaceButton->setIcon(themed("preferences-desktop-display"));
+    m_workspaceButton->setText(L10n::text("menu.workspace"));
+    m_workspaceButton->setToolTip(L10n::text("workspace.deck.help"));
+    connect(m_workspaceButton, &QToolButton::clicked, this, &MainWindowToolbar::showWorkspaces);
+    m_toolBar->addWidget(m_workspaceButton);
+
     QAction* quickLook =
         m_toolBar->addAction(themed("document-preview"), L10n::text("toolbar.quick_look"), [this] {
             m_router.postPanelCommand(NotificationName::tessaplumeQuickLook);
@@ -104,6 +114,11 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
     m_toolBar->addAction(themed("edit-find"), L10n::text("toolbar.search"), [this] {
         m_router.postPanelCommand(NotificationName::tessaplumeToggleSearch);
     });
+
+    m_toolBar->addWidget(new TransferQueueButton(
+        &window.transferCenter(), [this] { m_window.showTransferQueue(); }, m_toolBar));
+    m_toolBar->addAction(themed("view-right-new"), L10n::text("toolbar.toggle_right_sidebar"),
+                         [this] { m_window.toggleRightSidebar(); });
 
     const auto refresh = [this] {
         refreshNavigation();
@@ -148,5 +163,23 @@ void MainWindowToolbar::showPaneModes()
         {}, m_toolBar);
     popover->setAttribute(Qt::WA_DeleteOnClose);
     popover->move(m_paneButton->mapToGlobal(QPoint(0, m_paneButton->height())));
+    popover->show();
+}
+
+void MainWindowToolbar::showWorkspaces()
+{
+    const WorkspaceStore& store = m_window.workspaceStore();
+    // Every command closes the list after posting its notification.
+    auto open = std::make_shared<QPointer<WorkspaceDeckPopover>>();
+    auto* popover = new WorkspaceDeckPopover(
+        store.workspaces(), store.activeWorkspaceID(),
+        [open] {
+            if (*open)
+                (*open)->close();
+        },
+        m_toolBar);
+    *open = popover;
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->move(m_workspaceButton->mapToGlobal(QPoint(0, m_workspaceButton->height())));
     popover->show();
 }

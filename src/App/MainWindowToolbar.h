@@ -27,6 +27,7 @@ private:
     void refreshNavigation();
     void refreshViewMode();
     void showPaneModes();
+    void showWorkspaces();
 
     MainWindow& m_window;
     WindowCommandRouter& m_router;
@@ -34,5 +35,6 @@ private:
     QAction* m_back = nullptr;
     QAction* m_forward = nullptr;
     QToolButton* m_paneButton = nullptr;
+    QToolButton* m_workspaceButton = nullptr;
     QActionGroup* m_viewModes = nullptr;
 };

@@ -5,6 +5,8 @@
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/URLActionHandler.h"
 #include "Common/Utilities/WorkspaceStore.h"
+#include "Features/QuickLook/ViewModels/QuickLookController.h"
+#include "Features/QuickLook/Views/QuickLookPanelWindow.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Logging/MainThreadWatchdog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
@@ -57,6 +59,9 @@ int main(int argc, char** argv)
     const std::unique_ptr<WorkspaceStore> workspaces = WorkspaceStore::bootstrap();
     TransferCenter transferCenter;
     AppRuntime::setTransferCenter(&transferCenter);
+
+    QuickLookPanelWindow quickLookPanel;
+    QuickLookController::shared().setPanel(&quickLookPanel);
 
     MainWindow window({*store, *workspaces, transferCenter, UserDefaults::standard()});
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window,

@@ -1,18 +1,27 @@
 #include "App/AppStartup.h"
 #include "App/MainWindow.h"
 #include "App/MainWindowToolbar.h"
+#include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/NotificationNames.h"
+#include "Common/Utilities/PanelNotificationObject.h"
 #include "Common/Utilities/TransferCenter.h"
+#include "Common/Utilities/WindowCommandRouter.h"
 #include "Common/Utilities/WorkspaceStore.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FileTableModel.h"
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/Panes/Views/PaneLayoutView.h"
+#include "Features/Transfers/Views/ConflictResolutionView.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 
@@ -137,4 +146,47 @@ TEST_F(MainWindowTest, ToolbarFollowsTheActiveTabsHistoryAndLayout)
     EXPECT_EQ(coordinator.activeTab()->history().current,
               QUrl::fromLocalFile(dir->filePath("listing")));
     EXPECT_TRUE(toolbar.forwardAction()->isEnabled());
+}
+
+TEST_F(MainWindowTest, CopyBetweenPanelsAsksAboutAConflictAndUndoTakesTheCopyBack)
+{
+    AppRuntime::setTransferCenter(&center);
+    TestSupport::writeFile(dir->filePath("target/alpha.txt"), "old");
+    auto window = showWindow();
+    window->setPaneMode(PaneStartupMode::dual);
+    NavigationCoordinator& coordinator = window->coordinator();
+    coordinator.navigate(QUrl::fromLocalFile(dir->filePath("target")), PanelID::right);
+    auto* left =
+        qobject_cast<FileListViewModel*>(coordinator.activeTab(PanelID::left)->viewModel());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left->items().size() == 4; }, 10000));
+
+    const QUrl alpha = QUrl::fromLocalFile(dir->filePath("listing/alpha.txt"));
+    left->setSelectedItemIDs({alpha});
+    NotificationCenter& notifications = NotificationCenter::defaultCenter();
+    notifications.post(NotificationName::tessaplumeFileCopy,
+                       PanelNotificationObject::box(PanelID::left));
+    notifications.post(NotificationName::tessaplumeFilePaste,
+                       PanelNotificationObject::box(PanelID::right));
+
+    // The name conflict is asked in a sheet over the window; keep both.
+    ConflictResolutionView* question = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            question = window->findChild<ConflictResolutionView*>();
+            return question && question->isVisible();
+        },
+        10000));
+    question->keepBothButton()->click();
+    const QString copy = dir->filePath("target/alpha (2).txt");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(copy); }, 10000));
+    QFile original(dir->filePath("target/alpha.txt"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), "old");
+
+    // Undo moves the copy to the Trash.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return center.jobs().isEmpty(); }, 10000));
+    window->router().performUndo();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(copy); }, 10000));
+    EXPECT_TRUE(QFile::exists(dir->filePath("target/alpha.txt")));
+    AppRuntime::setTransferCenter(nullptr);
 }

@@ -73,6 +73,18 @@ TEST(OperationHistoryPage, MarksUndoneThenIrreversibleThenTheTopEntry)
     EXPECT_EQ(OperationHistoryPage::marker(irreversible, entry.id), Marker::undoneBadge);
 }
 
+TEST(OperationHistoryPage, ShowsTheTimeOfDayWithoutSeconds)
+{
+    const QDateTime at(QDate(2026, 3, 4), QTime(9, 41, 27));
+    EXPECT_EQ(OperationHistoryPage::timeOfDay(at, QLocale::c()), "09:41");
+    EXPECT_EQ(OperationHistoryPage::timeOfDay(at, QLocale(QLocale::German, QLocale::Germany)),
+              "09:41");
+    const QString american =
+        OperationHistoryPage::timeOfDay(at, QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_TRUE(american.startsWith("9:41")) << american.toStdString();
+    EXPECT_FALSE(american.contains("27"));
+}
+
 TEST(RightSidebarHistoryView, ShowsTheEmptyStateUnderAnErrorBanner)
 {
     FootprintsStore store;

@@ -1,5 +1,7 @@
 #include "Features/History/ViewModels/OperationHistoryPage.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -33,4 +35,13 @@ OperationHistoryPage::Marker OperationHistoryPage::marker(const Footprint& footp
     if (top && footprint.id == *top)
         return Marker::undoButton;
     return Marker::none;
+}
+
+QString OperationHistoryPage::timeOfDay(const QDateTime& timestamp, const QLocale& locale)
+{
+    // Some locales' short style still carries seconds; the list shows minutes at most.
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(seconds);
+    return locale.toString(timestamp.toLocalTime().time(), format.trimmed());
 }

@@ -3,6 +3,7 @@
 #include "Domain/Models/Footprint.h"
 
 #include <QList>
+#include <QLocale>
 #include <QUuid>
 
 #include <optional>
@@ -30,4 +31,8 @@ struct OperationHistoryPage {
 
     // The undone badge, else the irreversible badge, else the undo button for `top`.
     static Marker marker(const Footprint& footprint, const std::optional<QUuid>& top);
+
+    // The local time of day of `timestamp` in `locale`'s short time style, hours and minutes
+    // only ("09:41", "9:41 AM").
+    static QString timeOfDay(const QDateTime& timestamp, const QLocale& locale);
 };

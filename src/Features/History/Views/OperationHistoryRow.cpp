@@ -57,8 +57,7 @@ OperationHistoryRow::OperationHistoryRow(const Footprint& footprint,
     auto* title = new ElidedLabel(footprint.title);
     title->setMaxLines(2);
     TextStyle::apply(*title, TextStyle::Style::caption);
-    auto* time = new QLabel(
-        QLocale().toString(footprint.timestamp.toLocalTime().time(), QLocale::ShortFormat));
+    auto* time = new QLabel(OperationHistoryPage::timeOfDay(footprint.timestamp, QLocale()));
     time->setTextFormat(Qt::PlainText);
     TextStyle::apply(*time, TextStyle::Style::caption2, TextStyle::Level::tertiary);
     texts->addWidget(title);

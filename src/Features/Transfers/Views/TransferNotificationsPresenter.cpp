@@ -61,13 +61,12 @@ void TransferNotificationsPresenter::evaluate()
     m_shownID = id;
     if (!presentation)
         return;
-    m_sheet = makeSheet();
+    m_sheet = makeSheet(*presentation);
     m_sheet->open();
 }
 
-QDialog* TransferNotificationsPresenter::makeSheet()
+QDialog* TransferNotificationsPresenter::makeSheet(const TransferPresentation& presentation)
 {
-    const TransferPresentation presentation = *m_center->currentPresentation();
     const QPointer<TransferCenter> center = m_center;
     if (const auto* prompt = std::get_if<TransferConflictPrompt>(&presentation.payload)) {
         return new ConflictResolutionSheet(

@@ -7,6 +7,7 @@
 class QDialog;
 class QWidget;
 class TransferCenter;
+struct TransferPresentation;
 
 // Shows the transfer centre's current presentation (a name conflict, an end-of-job summary or an
 // error note) as one window-modal sheet over `window`, the next one as soon as the shown one is
@@ -30,7 +31,7 @@ public:
 private:
     void scheduleEvaluation();
     void evaluate();
-    QDialog* makeSheet();
+    QDialog* makeSheet(const TransferPresentation& presentation);
     void closeSheet();
 
     QPointer<TransferCenter> m_center;

@@ -48,6 +48,7 @@ QWidget* symbolLabel(const QString& text, const QString& symbol, const QColor& c
     icon->setPixmap(SymbolIcon::icon(symbol).pixmap(size, size));
     layout->addWidget(icon, 0, Qt::AlignVCenter);
     layout->addWidget(label, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
     return box;
 }
 
