@@ -60,6 +60,7 @@ FileOperationListeners::FileOperationListeners(FileListViewModel* viewModel,
                 model->paste(true);
         });
     });
+    listen(tessaplumeFileRename, [](FileListViewModel& model) { model.startRename(); });
     listen(tessaplumeFileDuplicate, [this](FileListViewModel& model) {
         inTask(this, [model = QPointer(&model)] {
             if (model)
@@ -77,9 +78,29 @@ FileOperationListeners::FileOperationListeners(FileListViewModel* viewModel,
         if (!selection.isEmpty())
             model.setPendingDeleteImmediately(selection);
     });
+    listen(tessaplumeFileOpen, [this](FileListViewModel& model) {
+        const std::optional<FileItem> item = model.selectedItem();
+        if (item && m_coordinator)
+            model.open(*item, *m_coordinator, m_panelID);
+    });
+    listen(tessaplumeFileNewFolder, [this](FileListViewModel& model) {
+        // The column browser's own selection owns the command meanwhile.
+        if (model.isColumnSelectionActive())
+            return;
+        inTask(this, [model = QPointer(&model)] {
+            if (model)
+                model->createNewFolder();
+        });
+    });
     listen(tessaplumeFileShare, [this](FileListViewModel& model) {
         if (m_services.share)
             m_services.share(model.selectedURLs());
+    });
+    listen(tessaplumeFileCompress, [this](FileListViewModel& model) {
+        inTask(this, [model = QPointer(&model)] {
+            if (model)
+                model->compress(model->selectedURLs());
+        });
     });
     listen(tessaplumeFileGetInfo, [this](FileListViewModel& model) {
         for (const QUrl& url : model.selectedURLs()) {

@@ -117,3 +117,26 @@ TEST_F(FileOperationListenersTest, ReloadPanelsReloadsWhateverItsObject)
     post(NotificationName::tessaplumeReloadPanels, PanelID::left);
     ASSERT_TRUE(waitFor([&] { return repository->listingCalls == listings + 2; }));
 }
+
+TEST_F(FileOperationListenersTest, NewFolderWaitsForTheColumnBrowserToLetGo)
+{
+    model->setIsColumnSelectionActive(true);
+    post(NotificationName::tessaplumeFileNewFolder);
+    QTest::qWait(100);
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 0);
+
+    model->setIsColumnSelectionActive(false);
+    post(NotificationName::tessaplumeFileNewFolder);
+    ASSERT_TRUE(waitFor(
+        [&] { return QDir(m_folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() == 1; }));
+    // The new folder ends selected with its rename field open.
+    ASSERT_TRUE(waitFor([&] { return model->renamingItemID().has_value(); }));
+}
+
+TEST_F(FileOperationListenersTest, RenameOpensTheFieldAndOpenNeedsASelection)
+{
+    post(NotificationName::tessaplumeFileOpen); // nothing selected, no coordinator: nothing
+    model->setSelectedItemIDs({url("b.txt")});
+    post(NotificationName::tessaplumeFileRename);
+    EXPECT_EQ(model->renamingItemID(), url("b.txt"));
+}
