@@ -60,9 +60,12 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
              coordinator.navigate(url, m_panel);
              coordinator.setActivePanel(m_panel);
          },
-         [this, weakModel, &coordinator](const QList<QUrl>& urls, const QUrl& folder) {
+         [this, weakModel, &coordinator](const QList<QUrl>& urls, const QUrl& folder,
+                                         bool sourceAllowsMove) {
              if (weakModel)
-                 weakModel->acceptDrop(urls, folder, QApplication::keyboardModifiers());
+                 weakModel->acceptDrop(urls, folder, QApplication::keyboardModifiers(),
+                                       sourceAllowsMove ? Qt::CopyAction | Qt::MoveAction
+                                                        : Qt::CopyAction);
              coordinator.setActivePanel(m_panel);
          }},
         m_environment.defaults, this);

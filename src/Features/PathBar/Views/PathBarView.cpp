@@ -37,7 +37,7 @@ QString rootVolumeName()
 // A folder chip: a flat button that takes file drops and reports drags resting on it.
 class PathChip : public QToolButton {
 public:
-    PathChip(QUrl folder, std::function<void(const QList<QUrl>&, const QUrl&)> onDrop,
+    PathChip(QUrl folder, std::function<void(const QList<QUrl>&, const QUrl&, bool)> onDrop,
              SpringLoadController& springLoad, std::function<void(const QUrl&)> onFire,
              QWidget* parent)
         : QToolButton(parent)
@@ -68,12 +68,12 @@ protected:
             return event->ignore();
         event->acceptProposedAction();
         if (m_onDrop)
-            m_onDrop(urls, m_folder);
+            m_onDrop(urls, m_folder, event->possibleActions() & Qt::MoveAction);
     }
 
 private:
     QUrl m_folder;
-    std::function<void(const QList<QUrl>&, const QUrl&)> m_onDrop;
+    std::function<void(const QList<QUrl>&, const QUrl&, bool)> m_onDrop;
     SpringLoadController& m_springLoad;
     std::function<void(const QUrl&)> m_onFire;
 };

@@ -24,7 +24,8 @@ public:
     struct Actions {
         std::function<void()> onGoUp;
         std::function<void(const QUrl&)> onNavigate;
-        std::function<void(const QList<QUrl>&, const QUrl&)> onDropInto;
+        // Dropped files, the chip's folder and whether the drag's source allows moving.
+        std::function<void(const QList<QUrl>&, const QUrl&, bool sourceAllowsMove)> onDropInto;
     };
 
     PathBarView(Actions actions, UserDefaults& defaults, QWidget* parent = nullptr);
