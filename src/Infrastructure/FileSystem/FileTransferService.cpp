@@ -142,6 +142,20 @@ struct JobContext {
 };
 
 // A rename; false when the two places turn out to lie on different mounts after all.
+// Whether `folder` is, or lies above, one of `sources` (real paths, so links cannot hide it).
+bool holdsAnySource(const QString& folder, const QList<QUrl>& sources)
+{
+    const QString base = QFileInfo(folder).canonicalFilePath();
+    if (base.isEmpty())
+        return false;
+    for (const QUrl& source : sources) {
+        const QString path = QFileInfo(source.toLocalFile()).canonicalFilePath();
+        if (path == base || path.startsWith(base + u'/'))
+            return true;
+    }
+    return false;
+}
+
 bool moveWithinVolume(const WorkItem& work, bool replacedExisting, TransferProgressCounter& counter)
 {
     const QString source = work.source.toLocalFile();
@@ -418,6 +432,13 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
                     outcome.skipped << item.source;
                     job.aggregate->addCommitted(item.scan.fileCount);
                     continue;
+                }
+                // Replacing what this job itself put there, or a folder that holds one of the
+                // job's own sources, would destroy the job's data: such targets are kept.
+                if (policy == FileTransferConflictPolicy::replace
+                    && (reserved.contains(pathKey(item.destination.toLocalFile()))
+                        || holdsAnySource(item.destination.toLocalFile(), request.sources))) {
+                    policy = FileTransferConflictPolicy::keepBoth;
                 }
                 if (policy == FileTransferConflictPolicy::keepBoth)
                     item.destination =

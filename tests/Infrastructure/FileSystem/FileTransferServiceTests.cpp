@@ -296,3 +296,23 @@ TEST_F(FileTransferServiceTest, CopiesKeepTheirTags)
     EXPECT_EQ(ExtendedAttributes::get(path("tagged.txt"), ExtendedAttributes::userTagsName),
               "tags");
 }
+
+TEST_F(FileTransferServiceTest, ReplaceNeverDestroysWhatTheJobItselfNeeds)
+{
+    const auto replace = [](const QUrl&) {
+        return FileTransferResolution{FileTransferConflictPolicy::replace, true};
+    };
+    // Two sources of one name: the second never replaces the first one's copy.
+    write("one/same.txt", "first");
+    write("two/same.txt", "second");
+    QDir().mkpath(path("dest"));
+    run({"one/same.txt", "two/same.txt"}, "dest", FileTransferOperation::copy, replace);
+    EXPECT_EQ(contents(path("dest/same.txt")), "first");
+    EXPECT_EQ(contents(path("dest/same (2).txt")), "second");
+
+    // A move into the folder above never replaces the folder that holds the moved item.
+    write("top/Inbox/Inbox", "inside");
+    run({"top/Inbox/Inbox"}, "top", FileTransferOperation::move, replace);
+    EXPECT_TRUE(QFileInfo(path("top/Inbox")).isDir());
+    EXPECT_EQ(contents(path("top/Inbox (2)")), "inside");
+}
