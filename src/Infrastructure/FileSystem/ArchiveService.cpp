@@ -1,5 +1,7 @@
 #include "Infrastructure/FileSystem/ArchiveService.h"
 
+#include "Infrastructure/FileSystem/AtomicCopy.h"
+
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/ArchiveError.h"
 #include "Infrastructure/Platform/FileStatus.h"
@@ -63,13 +65,6 @@ QStringList components(const QString& path)
 [[noreturn]] void failUnzip(struct archive* archive, const QString& what)
 {
     fail(ArchiveError::Domain::unzip, archive, what);
-}
-
-QString temporaryBeside(const QString& folder)
-{
-    return QDir(folder).filePath(QLatin1Char('.')
-                                 + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-                                 + QStringLiteral(".tptmp"));
 }
 
 void writeFileData(struct archive* zip, const QString& path)
@@ -170,7 +165,8 @@ QUrl compressNow(const QList<QUrl>& sources, const QUrl& folder)
                                    .value_or(QUrl::fromLocalFile(folderPath))
                                    .toLocalFile();
 
-    const QString temporary = temporaryBeside(folderPath);
+    const AtomicCopy::TemporaryClaim claim(QDir(folderPath).filePath(QStringLiteral("archive")));
+    const QString& temporary = claim.path();
     auto discard = [&] { QFile::remove(temporary); };
     try {
         ArchivePtr zip(archive_write_new(), archive_write_free);

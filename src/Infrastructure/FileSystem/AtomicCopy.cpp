@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QUuid>
 
 #include <cerrno>
@@ -147,11 +149,26 @@ void copyTree(const QString& source, const QString& target, const TransferCancel
 
 namespace AtomicCopy {
 
-QString temporaryPathBeside(const QString& target)
-{
-    return QFileInfo(target).dir().filePath(
+namespace {
+
+QMutex claimedMutex;
+QSet<QString> claimedPaths;
+
+} // namespace
+
+TemporaryClaim::TemporaryClaim(const QString& target)
+    : m_path(QFileInfo(target).dir().filePath(
         QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-        + QStringLiteral(".tptmp"));
+        + QStringLiteral(".tptmp")))
+{
+    QMutexLocker lock(&claimedMutex);
+    claimedPaths.insert(m_path);
+}
+
+TemporaryClaim::~TemporaryClaim()
+{
+    QMutexLocker lock(&claimedMutex);
+    claimedPaths.remove(m_path);
 }
 
 void sweepTempFiles(const QString& folder)
@@ -161,6 +178,11 @@ void sweepTempFiles(const QString& folder)
                                                              | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : leftovers) {
         const QString path = QDir(folder).filePath(name);
+        {
+            QMutexLocker lock(&claimedMutex);
+            if (claimedPaths.contains(path))
+                continue;
+        }
         const auto info = FileStatus::of(path);
         if (info && S_ISDIR(info->st_mode))
             QDir(path).removeRecursively();
@@ -205,7 +227,8 @@ void replaceItem(const QString& replacement, const QString& target)
             throw PosixError::fromErrno();
         return;
     }
-    const QString aside = temporaryPathBeside(target);
+    const TemporaryClaim claim(target);
+    const QString& aside = claim.path();
     if (::rename(to.constData(), FileStatus::encoded(aside).constData()) != 0)
         throw PosixError::fromErrno();
     if (::rename(from.constData(), to.constData()) != 0) {
@@ -219,7 +242,8 @@ void replaceItem(const QString& replacement, const QString& target)
 void copy(const QString& source, const QString& target, bool replacingExisting,
           const TransferCancellation& cancel, TransferProgressCounter& counter)
 {
-    const QString temporary = temporaryPathBeside(target);
+    const TemporaryClaim claim(target);
+    const QString& temporary = claim.path();
     auto discardTemporary = [&] {
         try {
             removeItem(temporary);

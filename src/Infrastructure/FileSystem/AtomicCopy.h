@@ -10,8 +10,20 @@
 // PosixError (or FileTransferError::cancelled) after removing the temporary item. Any thread.
 namespace AtomicCopy {
 
-// A new hidden temporary path in the folder of `target`.
-QString temporaryPathBeside(const QString& target);
+// A hidden temporary path in the folder of `target`, claimed for as long as the claim lives:
+// sweeps leave claimed items alone, so one job never removes another's work in progress.
+class TemporaryClaim {
+public:
+    explicit TemporaryClaim(const QString& target);
+    ~TemporaryClaim();
+    TemporaryClaim(const TemporaryClaim&) = delete;
+    TemporaryClaim& operator=(const TemporaryClaim&) = delete;
+
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
 
 // Copies the item at `source` (a folder with everything inside; links stay links) to `target`.
 // Without `replacingExisting` an item that appears at `target` meanwhile is never replaced and
@@ -27,7 +39,8 @@ void replaceItem(const QString& replacement, const QString& target);
 // Removes the item at `path` with everything inside; nothing when it is gone already.
 void removeItem(const QString& path);
 
-// Removes ".*.tptmp" items an interrupted earlier run left directly in `folder`; ignores errors.
+// Removes ".*.tptmp" items an interrupted earlier run left directly in `folder`, except those
+// this process has claimed; ignores errors.
 void sweepTempFiles(const QString& folder);
 
 } // namespace AtomicCopy

@@ -1,5 +1,6 @@
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/FileTransferProgress.h"
+#include "Infrastructure/FileSystem/AtomicCopy.h"
 #include "Infrastructure/FileSystem/FileTransferService.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Support/TestSupport.h"
@@ -315,4 +316,14 @@ TEST_F(FileTransferServiceTest, ReplaceNeverDestroysWhatTheJobItselfNeeds)
     run({"top/Inbox/Inbox"}, "top", FileTransferOperation::move, replace);
     EXPECT_TRUE(QFileInfo(path("top/Inbox")).isDir());
     EXPECT_EQ(contents(path("top/Inbox (2)")), "inside");
+}
+
+TEST_F(FileTransferServiceTest, SweepsLeaveTemporariesThatARunningJobStillWrites)
+{
+    write("dest/.OLD.tptmp", "left over");
+    const AtomicCopy::TemporaryClaim running(path("dest/target"));
+    TestSupport::writeFile(running.path(), "in progress");
+    AtomicCopy::sweepTempFiles(path("dest"));
+    EXPECT_FALSE(QFile::exists(path("dest/.OLD.tptmp")));
+    EXPECT_TRUE(QFile::exists(running.path()));
 }
