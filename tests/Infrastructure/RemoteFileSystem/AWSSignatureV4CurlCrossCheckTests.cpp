@@ -92,7 +92,16 @@ TEST(AWSSignatureV4CurlCrossCheck, SignsByteForByteLikeCurl)
     };
     const Case cases[] = {
         {"GET", "/", {}, {}, emptyHash, {}},
-        {"GET", "/bucket", "list-type=2&delimiter=%2F&prefix=a%20b%2F", {}, emptyHash, {}},
+        // Queries already in canonical order: curl 7.88 signs the query as written, whereas the
+        // signing rules sort it (which our own tests check against the published examples).
+        {"GET", "/bucket", "delimiter=%2F&list-type=2&prefix=a%20b%2F", {}, emptyHash, {}},
+        {"GET",
+         "/bucket",
+         "continuation-token=t%2B1%3D&list-type=2&max-keys=1000",
+         {},
+         emptyHash,
+         {}},
+        {"POST", "/bucket/big.bin", "uploads=", {}, emptyHash, {}},
         {"GET", "/bucket/dir/na%C3%AFve%20file~%2A.txt", {}, {}, emptyHash, {}},
         {"HEAD", "/bucket/key", {}, {}, emptyHash, {}},
         {"DELETE", "/bucket/key", "uploadId=abc%2Fdef", {}, emptyHash, {}},
