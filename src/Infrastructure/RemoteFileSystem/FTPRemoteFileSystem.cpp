@@ -35,8 +35,6 @@ Q_LOGGING_CATEGORY(ftpLog, "tessaplume.remote.ftp", QtWarningMsg)
 
 constexpr qint64 chunkSize = 65'536;
 constexpr qint64 controlChunkSize = 4'096;
-// Deeper folder trees than this are taken for a server that lists a folder inside itself.
-constexpr int maxDeleteDepth = 256;
 constexpr std::chrono::milliseconds quitReplyTimeout{5'000};
 
 int toMs(std::chrono::milliseconds duration)
@@ -1129,7 +1127,7 @@ void FTPRemoteFileSystem::deleteFileInternal(const QString& path)
 
 void FTPRemoteFileSystem::deleteDirectoryRecursivelyInternal(const QString& path, int depth)
 {
-    if (depth > maxDeleteDepth)
+    if (depth > m_options.maxDeleteDepth)
         throw RemoteFileSystemError::other(QStringLiteral("RMD ") + path
                                            + QStringLiteral(": folder tree too deep"));
     for (const RemoteFileEntry& entry : listDirectoryForDeletion(path)) {

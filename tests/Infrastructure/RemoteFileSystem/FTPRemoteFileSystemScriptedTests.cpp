@@ -312,9 +312,13 @@ TEST(FTPScriptedServer, RecursiveDeleteOfAFolderThatContainsItselfStopsAtTheDept
             return false;
         return true;
     }));
-    auto client = clientFor(server);
-    await(client->connect());
-    EXPECT_TRUE(awaitError(client->deleteFile("/loop")).message().contains("too deep"));
+    FTPClientOptions options = quickOptions();
+    options.maxDeleteDepth = 5;
+    FTPRemoteFileSystem client(FTPRemoteFileSystem::Variant::ftp, "127.0.0.1", server.port(),
+                               "user", "pw", {}, options);
+    await(client.connect());
+    EXPECT_TRUE(awaitError(client.deleteFile("/loop")).message().contains("too deep"));
+    EXPECT_EQ(server.commands().count("LIST"), 6);
 }
 
 TEST(FTPScriptedServer, AFailedDataConnectionDrainsStaleRepliesBeforeFailing)
