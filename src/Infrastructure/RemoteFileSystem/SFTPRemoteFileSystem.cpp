@@ -32,9 +32,11 @@ Q_LOGGING_CATEGORY(remoteLog, "co.quenby.Tessaplume.RemoteConnection")
 // Downloads keep this many reads of readSize in flight, so the link never idles for a round trip.
 constexpr int readsInFlight = 32;
 constexpr uint32_t readSize = 65536;
-// Writes wait for each reply (libssh has no asynchronous write here); big writes make those waits
-// rare. OpenSSH servers take messages up to 256 KiB, header included.
-constexpr qint64 writeSize = 255 * 1024;
+// Writes wait for each reply (libssh has no asynchronous write here), so big writes make those
+// waits rare. Servers announcing "limits@openssh.com" are OpenSSH's, which take 255 KiB per write;
+// others get the size every server here has taken so far.
+constexpr qint64 largeWriteSize = 255 * 1024;
+constexpr qint64 defaultWriteSize = 128 * 1024;
 // Where libssh would read or write known-hosts files: nowhere. Trust is our store's alone.
 constexpr const char* noKnownHostsFile = "/dev/null";
 
@@ -643,6 +645,9 @@ void SFTPRemoteFileSystem::uploadFileInternal(Channel sftp, const QString& local
         throwMapped(failure);
     }
     try {
+        const qint64 writeSize = sftp_extension_supported(sftp, "limits@openssh.com", "1") != 0
+                                     ? largeWriteSize
+                                     : defaultWriteSize;
         QByteArray buffer(writeSize, Qt::Uninitialized);
         qint64 transferred = 0;
         for (;;) {
