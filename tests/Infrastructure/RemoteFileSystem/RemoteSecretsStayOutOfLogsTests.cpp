@@ -28,7 +28,7 @@ public:
     Transcript()
     {
         s_current = this;
-        QLoggingCategory::setFilterRules(QStringLiteral("tessaplume.*=true"));
+        QLoggingCategory::setFilterRules(QStringLiteral("tessaplume.*=true\nco.quenby.*=true"));
         m_previous =
             qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
                                       const QString& message) { s_current->add(message); });
@@ -117,9 +117,11 @@ TEST(RemoteSecrets, FtpPasswordStaysOutOfEveryLog)
         settle(client.connect());
         settle(client.disconnect());
         ASSERT_TRUE(server.commands().contains("PASS " + password));
+        const QString text = transcript.text();
+        // Both the activity line and the debug line of the masked command were captured.
+        EXPECT_GE(text.count(QStringLiteral("PASS ****")), 2) << text.toStdString();
         // The length would narrow a guess as well.
-        expectAbsent(transcript.text(),
-                     {password, QStringLiteral("length=%1").arg(password.size())});
+        expectAbsent(text, {password, QStringLiteral("length=%1").arg(password.size())});
     }
 }
 
