@@ -826,11 +826,16 @@ QByteArray FTPRemoteFileSystem::readListing(const QString& command, const QStrin
         throw RemoteFileSystemError::dataChannelFailure(text);
     }
     data->abort();
+    std::optional<FTPReply> done;
     try {
-        readResponse();
+        done = readResponse();
     } catch (const std::exception&) {
-        // The data is complete; a lost completion reply does not undo it.
+        // A lost completion reply alone does not make the listing incomplete.
     }
+    // A server that gives up part-way closes the data connection just as at the end; showing what
+    // came would pass a part of the folder off as all of it.
+    if (done && done->code >= 400)
+        throw RemoteFileSystemError::other(command + QStringLiteral(": ") + done->message);
     qCDebug(ftpLog).noquote() << protocolName() << command << target << ":" << bytes.size()
                               << "bytes";
     return bytes;

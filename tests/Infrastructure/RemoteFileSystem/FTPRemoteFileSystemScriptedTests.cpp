@@ -221,6 +221,26 @@ TEST(FTPScriptedServer, DownloadKeepsOnlyAFileTheServerReportsCompleteAtItsAnnou
     }
 }
 
+TEST(FTPScriptedServer, AListingTheServerAbortsAfterPartOfItFails)
+{
+    ScriptedFtpServer server(ordinaryServer([&](Session& session, const QString& command) {
+        if (command.startsWith("CWD "))
+            session.reply("250 ok\r\n");
+        else if (command == "PASV")
+            session.openPassive();
+        else if (command == "LIST") {
+            session.reply("150 here it comes\r\n");
+            session.sendData("-rw-r--r-- 1 o g 5 Jan 1 12:00 a\r\n");
+            session.reply("451 local error in processing\r\n");
+        } else
+            return false;
+        return true;
+    }));
+    auto client = clientFor(server);
+    await(client->connect());
+    EXPECT_TRUE(awaitError(client->listDirectory("/d")).message().contains("local error"));
+}
+
 TEST(FTPScriptedServer, AnUploadTheServerRefusesAtTheEndFailsAndIsRemoved)
 {
     QByteArray received;
