@@ -121,8 +121,6 @@ int main(int argc, char** argv)
     environment.insert(
         QStringLiteral("TESSAPLUME_BUILD_DIR"),
         QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath());
-    // The emulator makes continuation tokens with a cipher OpenSSL 3 keeps in its legacy provider.
-    environment.insert(QStringLiteral("NODE_OPTIONS"), QStringLiteral("--openssl-legacy-provider"));
     server.setProcessEnvironment(environment);
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start(
