@@ -1,6 +1,7 @@
 // Upload and download of one 200 MB file through the FTP client against a private vsftpd on
 // loopback, beside curl moving the same file to and from the same server. Plain FTP and implicit
-// FTPS. Prints MB/s (1 MB = 10^6 bytes). Needs root (the server logs a local test user in).
+// FTPS. Prints MB/s (1 MB = 10^6 bytes), then the time to list a folder of 10,000 files beside
+// curl listing it. Needs root (the server logs a local test user in).
 
 #include "Infrastructure/RemoteFileSystem/FTPRemoteFileSystem.h"
 
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr qint64 fileSize = 200'000'000;
+constexpr int listedFiles = 10'000;
 const QString user = QStringLiteral("tpftptest");
 const QString password = QStringLiteral("tp-ftp-secret");
 
@@ -134,6 +136,16 @@ void benchmark(bool tls, const QString& scratch)
         client.downloadFile(QStringLiteral("/client.bin"), QUrl::fromLocalFile(downloaded))
             .waitForFinished();
     });
+    const QString manyFolder = served + QStringLiteral("/many");
+    QDir().mkpath(manyFolder);
+    for (int i = 0; i < listedFiles; ++i) {
+        QFile file(manyFolder + QStringLiteral("/file-%1.txt").arg(i, 5, 10, QLatin1Char('0')));
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(file.fileName()));
+    }
+    qsizetype listed = 0;
+    const qint64 listing =
+        timed([&] { listed = client.listDirectory(QStringLiteral("/many")).result().size(); });
     client.disconnect().waitForFinished();
     const bool clientIntact = digest(served + QStringLiteral("/client.bin")) == expected
                               && digest(downloaded) == expected;
@@ -152,11 +164,19 @@ void benchmark(bool tls, const QString& scratch)
         runCurl(common + QStringList{QStringLiteral("-o"), curlDownloaded, base + "/curl.bin"});
     });
 
+    const qint64 curlListing = timed([&] {
+        runCurl(common
+                + QStringList{QStringLiteral("-o"), QStringLiteral("/dev/null"), base + "/many/"});
+    });
+
     std::printf("%s, %lld MB file on loopback\n", qPrintable(variantName), fileSize / 1'000'000);
     std::printf("  upload    Tessaplume %8.1f MB/s   curl %8.1f MB/s\n", megabytesPerSecond(upload),
                 megabytesPerSecond(curlUpload));
     std::printf("  download  Tessaplume %8.1f MB/s   curl %8.1f MB/s\n",
                 megabytesPerSecond(download), megabytesPerSecond(curlDownload));
+    std::printf("  list %d   Tessaplume %8.1f ms     curl %8.1f ms   (%lld entries listed)\n",
+                listedFiles, double(listing) / 1e6, double(curlListing) / 1e6,
+                static_cast<long long>(listed));
     std::printf("  contents  %s\n", clientIntact ? "intact" : "DIFFER");
     std::fflush(stdout);
 
@@ -175,8 +195,8 @@ int main(int argc, char** argv)
     if (!scratch.isValid())
         qFatal("no scratch folder");
     // The server's test user must reach the served folder inside it.
-    QFile::setPermissions(scratch.path(), QFile::permissions(scratch.path()) | QFile::ExeOther
-                                              | QFile::ReadOther);
+    QFile::setPermissions(scratch.path(),
+                          QFile::permissions(scratch.path()) | QFile::ExeOther | QFile::ReadOther);
     writeSource(scratch.filePath(QStringLiteral("source.bin")));
     try {
         benchmark(false, scratch.path());

@@ -1,5 +1,6 @@
 // Upload and download of one 100 MB object through the S3 client against the S3 emulator on
-// loopback (HTTPS), beside curl moving the same file to the same server. Prints MB/s.
+// loopback (HTTPS), beside curl moving the same file to the same server. Prints MB/s, then the
+// time to list a folder of 10,000 objects (ten pages) beside curl fetching the same pages.
 
 #include "Infrastructure/RemoteFileSystem/S3RemoteFileSystem.h"
 
@@ -16,12 +17,15 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
 constexpr qint64 objectSize = 100 * 1000 * 1000;
+constexpr int listedObjects = 10'000;
 const QString bucket = QStringLiteral("bench");
 
 int freePort()
@@ -59,6 +63,29 @@ bool writeRandomFile(const QString& path)
 double megabytesPerSecond(qint64 milliseconds)
 {
     return milliseconds > 0 ? (objectSize / 1e6) / (milliseconds / 1000.0) : 0.0;
+}
+
+// Runs curl and returns what it printed, or nothing when it failed.
+std::optional<QByteArray> fetch(const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("curl"), arguments);
+    if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+QByteArray continuationToken(const QByteArray& page)
+{
+    QXmlStreamReader reader(page);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement
+            && reader.name() == u"NextContinuationToken")
+            return reader.readElementText().toUtf8();
+    }
+    return {};
 }
 
 void printRow(const char* tool, const char* direction, qint64 milliseconds)
@@ -163,6 +190,48 @@ int main(int argc, char** argv)
         return 1;
     printRow("curl", "download", timer.elapsed());
 
+    // Many small objects, uploaded in parallel by curl; only the listings are timed.
+    const QString empty = work.filePath(QStringLiteral("empty"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    if (!run(QStringLiteral("curl"),
+             common
+                 + QStringList{"--no-progress-meter", "--parallel", "--parallel-max", "32", "-T",
+                               empty,
+                               base + QStringLiteral("many/f[00000-%1]").arg(listedObjects - 1)})) {
+        std::fprintf(stderr, "curl could not create the listed objects\n");
+        return 1;
+    }
+    // The query goes in signing order: curl signs it as written.
+    timer.restart();
+    QByteArray token;
+    int pages = 0;
+    do {
+        QByteArray query = "delimiter=%2F&list-type=2&prefix=many%2F";
+        if (!token.isEmpty())
+            query = "continuation-token=" + QUrl::toPercentEncoding(QString::fromUtf8(token)) + '&'
+                    + query;
+        const std::optional<QByteArray> page =
+            fetch(common + QStringList{base + u'?' + QString::fromLatin1(query)});
+        if (!page) {
+            std::fprintf(stderr, "curl listing failed\n");
+            return 1;
+        }
+        token = continuationToken(*page);
+        ++pages;
+    } while (!token.isEmpty());
+    std::printf("%-10s %-9s %8lld ms   (%d pages)\n", "curl", "list",
+                static_cast<long long>(timer.elapsed()), pages);
+
+    try {
+        timer.restart();
+        const qsizetype listed =
+            client.listDirectory(u'/' + bucket + QStringLiteral("/many")).result().size();
+        std::printf("%-10s %-9s %8lld ms   (%lld entries)\n", "client", "list",
+                    static_cast<long long>(timer.elapsed()), static_cast<long long>(listed));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "client listing failed: %s\n", error.what());
+        return 1;
+    }
     server.terminate();
     server.waitForFinished(5000);
     return 0;

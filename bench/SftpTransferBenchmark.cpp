@@ -1,5 +1,6 @@
 // Upload and download of one large file over SFTP to a local OpenSSH sshd: our client against
-// OpenSSH's own `sftp` and `scp` on the same file and server. Prints MB/s for each.
+// OpenSSH's own `sftp` and `scp` on the same file and server. Prints MB/s for each, then the time
+// to list a folder of 10,000 files beside `sftp` listing it with "ls -l".
 // Usage: SftpTransferBenchmark [megabytes, default 200]. Needs root (it starts sshd and makes
 // the test user, as the SFTP tests do).
 
@@ -16,8 +17,11 @@
 
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 
 namespace {
+
+constexpr int listedFiles = 10'000;
 
 double megabytesPerSecond(qint64 bytes, qint64 milliseconds)
 {
@@ -124,6 +128,17 @@ int main(int argc, char** argv)
             timer.restart();
             client.downloadFile(remoteFile, QUrl::fromLocalFile(downloaded)).waitForFinished();
             report("Tessaplume", "download", bytes, timer.elapsed());
+            const QString many = remoteFolder + QStringLiteral("/many");
+            QDir().mkpath(many);
+            for (int i = 0; i < listedFiles; ++i) {
+                QFile file(many + QStringLiteral("/file-%1.txt").arg(i, 5, 10, QLatin1Char('0')));
+                if (!file.open(QIODevice::WriteOnly))
+                    throw std::runtime_error("cannot write the listed files");
+            }
+            timer.restart();
+            const qsizetype listed = client.listDirectory(many).result().size();
+            std::printf("%-10s %-9s %8lld ms   (%lld entries)\n", "Tessaplume", "list",
+                        static_cast<long long>(timer.elapsed()), static_cast<long long>(listed));
             client.disconnect().waitForFinished();
         } catch (const std::exception& failure) {
             std::fprintf(stderr, "Tessaplume transfer failed: %s\n", failure.what());
@@ -177,6 +192,16 @@ int main(int argc, char** argv)
          common + QStringList{account + QLatin1Char(':') + remoteFile, downloaded},
          {}},
     };
+    const qint64 listing =
+        timeTool(QStringLiteral("sftp"),
+                 common + QStringList{QStringLiteral("-b"), QStringLiteral("-"), account},
+                 QStringLiteral("ls -l %1/many\n").arg(remoteFolder).toUtf8());
+    if (listing < 0) {
+        std::fprintf(stderr, "sftp list failed\n");
+        status = 1;
+    } else {
+        std::printf("%-10s %-9s %8lld ms\n", "sftp", "list", static_cast<long long>(listing));
+    }
     for (const auto& reference : references) {
         const qint64 elapsed = timeTool(reference.program, reference.arguments, reference.input);
         if (elapsed < 0) {

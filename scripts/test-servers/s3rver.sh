@@ -35,4 +35,7 @@ for bucket in "$@"; do
     args+=(--configure-bucket "$bucket")
 done
 mkdir -p "$data_dir"
+# Continuation tokens of listings longer than one page use a cipher OpenSSL 3 keeps in its legacy
+# provider; without it such listings fail with 500.
+export NODE_OPTIONS="${NODE_OPTIONS:+$NODE_OPTIONS }--openssl-legacy-provider"
 exec "$bin" "${args[@]}"

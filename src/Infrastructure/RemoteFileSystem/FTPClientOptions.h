@@ -19,6 +19,9 @@ struct FTPClientOptions {
     std::chrono::milliseconds downloadIdleTimeout{60'000};
     std::chrono::milliseconds reconnectPause{500};
     std::chrono::milliseconds drainDeadline{5'000};
+    // Deeper folder trees than this are taken for a server that lists a folder inside itself,
+    // and a recursive delete stops there.
+    int maxDeleteDepth = 256;
     // Trusted in addition to the system's authorities; verification itself is never relaxed.
     QList<QSslCertificate> additionalCaCertificates;
 };

@@ -1,5 +1,7 @@
 #include "Infrastructure/RemoteFileSystem/FTPListingParser.h"
 
+#include "Infrastructure/RemoteFileSystem/RemoteEntryName.h"
+
 #include "Infrastructure/RemoteFileSystem/RemoteListingOrder.h"
 
 namespace {
@@ -56,11 +58,6 @@ std::optional<qint64> readDecimal(QStringView text)
     return value;
 }
 
-bool isDotName(QStringView name)
-{
-    return name == u"." || name == u"..";
-}
-
 template <typename LineHandler> void forEachLine(QStringView text, LineHandler handle)
 {
     qsizetype start = 0;
@@ -107,7 +104,7 @@ std::optional<RemoteFileEntry> parseUnixListLine(QStringView line, const QString
         if (arrow >= 0)
             name = name.first(arrow);
     }
-    if (isDotName(name))
+    if (!RemoteEntryName::isAcceptable(name))
         return std::nullopt;
     RemoteFileEntry entry;
     entry.name = name.toString();
@@ -138,7 +135,7 @@ std::optional<RemoteFileEntry> parseDosListLine(QStringView line, const QString&
     // Servers pad the size column; the name starts after that padding, so names that truly begin
     // with spaces cannot be told apart in this form and lose them.
     const QStringView name = fields[3].trimmed();
-    if (name.isEmpty() || isDotName(name))
+    if (!RemoteEntryName::isAcceptable(name))
         return std::nullopt;
     RemoteFileEntry entry;
     entry.name = name.toString();
@@ -176,7 +173,7 @@ std::optional<RemoteFileEntry> parseNameLine(QStringView line, const QString& pa
     if (trimmed.isEmpty() || trimmed == u"/")
         return std::nullopt;
     const QStringView name = trimmed.sliced(trimmed.lastIndexOf(u'/') + 1);
-    if (isDotName(name))
+    if (!RemoteEntryName::isAcceptable(name))
         return std::nullopt;
     RemoteFileEntry entry;
     entry.name = name.toString();

@@ -35,8 +35,6 @@ Q_LOGGING_CATEGORY(ftpLog, "tessaplume.remote.ftp", QtWarningMsg)
 
 constexpr qint64 chunkSize = 65'536;
 constexpr qint64 controlChunkSize = 4'096;
-// Deeper folder trees than this are taken for a server that lists a folder inside itself.
-constexpr int maxDeleteDepth = 256;
 constexpr std::chrono::milliseconds quitReplyTimeout{5'000};
 
 int toMs(std::chrono::milliseconds duration)
@@ -529,7 +527,7 @@ void FTPRemoteFileSystem::connectInternal()
         const QString password = withoutLineBreaks(m_password);
         const FTPReply userReply = exchange(QStringLiteral("USER ") + user);
         if (userReply.code == 331 || userReply.code == 332) {
-            qCDebug(ftpLog).noquote() << "→ PASS ******** (length=" << password.size() << ")";
+            qCDebug(ftpLog).noquote() << "→ PASS ****";
             const FTPReply passReply = exchange(QStringLiteral("PASS ") + password);
             if (passReply.code != 202 && passReply.code != 230) {
                 AppLog::error(LogCategory::remoteConnection,
@@ -828,11 +826,16 @@ QByteArray FTPRemoteFileSystem::readListing(const QString& command, const QStrin
         throw RemoteFileSystemError::dataChannelFailure(text);
     }
     data->abort();
+    std::optional<FTPReply> done;
     try {
-        readResponse();
+        done = readResponse();
     } catch (const std::exception&) {
-        // The data is complete; a lost completion reply does not undo it.
+        // A lost completion reply alone does not make the listing incomplete.
     }
+    // A server that gives up part-way closes the data connection just as at the end; showing what
+    // came would pass a part of the folder off as all of it.
+    if (done && done->code >= 400)
+        throw RemoteFileSystemError::other(command + QStringLiteral(": ") + done->message);
     qCDebug(ftpLog).noquote() << protocolName() << command << target << ":" << bytes.size()
                               << "bytes";
     return bytes;
@@ -955,10 +958,24 @@ void FTPRemoteFileSystem::downloadFileInternal(const QString& remotePath, const 
         throw RemoteFileSystemError::other(userFacingDescription(error));
     }
     data->abort();
+    std::optional<FTPReply> done;
     try {
-        readResponse();
+        done = readResponse();
     } catch (const std::exception&) {
-        // Every byte has arrived; what the server reports afterwards does not change that.
+        // A lost completion reply alone proves nothing; the byte count below still has to match.
+    }
+    // The data connection ends the same way whether the file is complete or the server gave up
+    // part-way; only the completion reply and the announced size tell the two apart.
+    if (done && done->code >= 400) {
+        file.discard();
+        message(QStringLiteral("RETR: ") + QString::number(done->code) + u' ' + done->message,
+                RemoteActivityLog::Level::error);
+        throw RemoteFileSystemError::other(QStringLiteral("RETR: ") + done->message);
+    }
+    if (total && *total != moved) {
+        file.discard();
+        throw RemoteFileSystemError::other(
+            QStringLiteral("RETR: received %1 of %2 bytes").arg(moved).arg(*total));
     }
     if (!file.commit())
         throw RemoteFileSystemError::other(file.commitError());
@@ -1025,19 +1042,42 @@ void FTPRemoteFileSystem::uploadFileInternal(const QString& localPath, const QSt
         throw RemoteFileSystemError::other(QStringLiteral("STOR data: ") + description);
     }
     data->abort();
+    std::optional<FTPReply> done;
     try {
-        const FTPReply done = readResponse();
-        if (!isPositiveCompletion(done.code))
-            AppLog::notice(LogCategory::remoteConnection,
-                           QStringLiteral("FTP STOR end response unexpected: ")
-                               + QString::number(done.code) + u' ' + done.message);
+        done = readResponse();
     } catch (const std::exception&) {
-        // The data is on its way; the missing reply is not worth failing the transfer for.
+        // The data is on its way; a missing reply alone is not worth failing the transfer for.
+    }
+    const bool refused = done && done->code >= 400;
+    if (refused || (total && *total != moved)) {
+        // What the server kept is a truncated copy that would pass for the file.
+        const QString reason = refused ? done->message
+                                       : QStringLiteral("sent %1 of %2 bytes; the local file "
+                                                        "changed during the upload")
+                                             .arg(moved)
+                                             .arg(*total);
+        removeRemnant(remotePath);
+        throw RemoteFileSystemError::other(QStringLiteral("STOR: ") + reason);
     }
     qCInfo(ftpLog).noquote() << protocolName() << "upload done:" << remotePath << moved << "bytes";
 }
 
 // ---- File operations --------------------------------------------------------------------------
+
+void FTPRemoteFileSystem::removeRemnant(const QString& remotePath)
+{
+    try {
+        const FTPReply reply = exchange(QStringLiteral("DELE ") + remotePath);
+        if (!isPositiveCompletion(reply.code))
+            AppLog::notice(LogCategory::remoteConnection,
+                           QStringLiteral("FTP could not remove the incomplete upload ")
+                               + remotePath + QStringLiteral(": ") + reply.message);
+    } catch (const std::exception& error) {
+        AppLog::notice(LogCategory::remoteConnection,
+                       QStringLiteral("FTP could not remove the incomplete upload ") + remotePath
+                           + QStringLiteral(": ") + FTPErrorRules::textualDescription(error));
+    }
+}
 
 bool FTPRemoteFileSystem::entryExistsInternal(const QString& path)
 {
@@ -1092,7 +1132,7 @@ void FTPRemoteFileSystem::deleteFileInternal(const QString& path)
 
 void FTPRemoteFileSystem::deleteDirectoryRecursivelyInternal(const QString& path, int depth)
 {
-    if (depth > maxDeleteDepth)
+    if (depth > m_options.maxDeleteDepth)
         throw RemoteFileSystemError::other(QStringLiteral("RMD ") + path
                                            + QStringLiteral(": folder tree too deep"));
     for (const RemoteFileEntry& entry : listDirectoryForDeletion(path)) {

@@ -54,12 +54,15 @@ public:
     QFuture<QString> homeDirectory() override;
     QFuture<void> disconnect() override;
     // The bytes arrive in a temporary file beside the target, which replaces the target only once
-    // the whole file is there; a failed download leaves the target as it was. Progress comes per
-    // received chunk (at most 64 KiB) with the server's SIZE as total, when it gives one.
+    // the whole file is there; a failed download leaves the target as it was. A failure reply after
+    // the data, or fewer or more bytes than the announced size, fails the download. Progress comes
+    // per received chunk (at most 64 KiB) with the server's SIZE as total, when it gives one.
     QFuture<void> downloadFile(const QString& remotePath, const QUrl& localUrl,
                                RemoteByteProgress progress = {}) override;
     // Streams 64 KiB chunks, one in flight; a caller that cancels the future stops it between two
-    // chunks with FileTransferError::cancelled, leaving what the server stored so far.
+    // chunks with FileTransferError::cancelled, leaving what the server stored so far. A transfer
+    // the server reports as failed, or that sent other than the file's size, fails and deletes
+    // what the server stored.
     QFuture<void> uploadFile(const QUrl& localUrl, const QString& remotePath,
                              RemoteByteProgress progress = {}) override;
     QFuture<bool> entryExists(const QString& path) override;
@@ -110,6 +113,8 @@ private:
                               const RemoteByteProgress& progress);
     void uploadFileInternal(const QString& localPath, const QString& remotePath,
                             const RemoteByteProgress& progress);
+    // Best effort: deletes what a failed upload left on the server.
+    void removeRemnant(const QString& remotePath);
     bool entryExistsInternal(const QString& path);
     void deleteFileInternal(const QString& path);
     void deleteDirectoryRecursivelyInternal(const QString& path, int depth);

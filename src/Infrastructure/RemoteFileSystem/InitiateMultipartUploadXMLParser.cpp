@@ -5,10 +5,11 @@
 InitiateMultipartUploadXMLParser InitiateMultipartUploadXMLParser::parse(const QByteArray& body)
 {
     InitiateMultipartUploadXMLParser result;
-    S3XmlDocument::walk(
-        body, {.elementStarted = {}, .elementEnded = [&](const QString& name, const QString& text) {
-                   if (name == u"UploadId" && !result.uploadId)
-                       result.uploadId = text;
-               }});
+    S3XmlDocument::walk(body, {.elementStarted = {},
+                               .elementEnded = [&](const QString& name, const QString& sentText) {
+                                   const QString text = sentText.trimmed();
+                                   if (name == u"UploadId" && !result.uploadId)
+                                       result.uploadId = text;
+                               }});
     return result;
 }

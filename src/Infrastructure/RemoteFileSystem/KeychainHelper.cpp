@@ -57,29 +57,27 @@ QFuture<void> save(const QString& password, const QString& account)
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QFuture<void> future = promise->future();
-    deleteItem(account, [promise, password, account](QKeychain::Error error,
-                                                     const QString& detail) {
-        if (error != QKeychain::NoError && error != QKeychain::EntryNotFound) {
-            promise->setException(
-                std::make_exception_ptr(KeychainError::deleteFailed(int(error), detail)));
-            promise->finish();
-            return;
-        }
-        if (password.isEmpty()) {
-            promise->finish();
-            return;
-        }
-        auto* job = makeJob<QKeychain::WritePasswordJob>();
-        job->setKey(account);
-        job->setBinaryData(password.toUtf8());
-        QObject::connect(job, &QKeychain::Job::finished, job, [promise](QKeychain::Job* written) {
-            if (written->error() != QKeychain::NoError)
-                promise->setException(std::make_exception_ptr(
-                    KeychainError::saveFailed(int(written->error()), written->errorString())));
+    if (password.isEmpty()) {
+        deleteItem(account, [promise](QKeychain::Error error, const QString& detail) {
+            if (error != QKeychain::NoError && error != QKeychain::EntryNotFound)
+                promise->setException(
+                    std::make_exception_ptr(KeychainError::deleteFailed(int(error), detail)));
             promise->finish();
         });
-        job->start();
+        return future;
+    }
+    // Writing replaces the item in one step; deleting first would lose the old secret whenever
+    // the write then fails.
+    auto* job = makeJob<QKeychain::WritePasswordJob>();
+    job->setKey(account);
+    job->setBinaryData(password.toUtf8());
+    QObject::connect(job, &QKeychain::Job::finished, job, [promise](QKeychain::Job* written) {
+        if (written->error() != QKeychain::NoError)
+            promise->setException(std::make_exception_ptr(
+                KeychainError::saveFailed(int(written->error()), written->errorString())));
+        promise->finish();
     });
+    job->start();
     return future;
 }
 

@@ -16,8 +16,8 @@ namespace KeychainHelper {
 
 inline constexpr const char* serviceName = "co.quenby.Tessaplume.RemoteConnections";
 
-// Replaces the account's secret: deletes the old item (its absence is no error), then adds the
-// new one unless `password` is empty, which thus clears it. Fails with KeychainError.
+// Replaces the account's secret in one write, so a failed save keeps the old one; an empty
+// `password` deletes the item instead (its absence is no error). Fails with KeychainError.
 QFuture<void> save(const QString& password, const QString& account);
 
 // The stored secret, or nothing: a missing item and an unreadable keychain look alike.

@@ -18,7 +18,8 @@ ListBucketsXMLParser ListBucketsXMLParser::parse(const QByteArray& body)
                                        }
                                    },
                                .elementEnded =
-                                   [&](const QString& name, const QString& text) {
+                                   [&](const QString& name, const QString& sentText) {
+                                       const QString text = sentText.trimmed();
                                        if (!inBucket)
                                            return;
                                        if (name == u"Name") {

@@ -36,14 +36,15 @@ ListObjectsV2XMLParser ListObjectsV2XMLParser::parse(const QByteArray& body)
                        }
                    },
                .elementEnded =
-                   [&](const QString& name, const QString& text) {
+                   [&](const QString& name, const QString& sentText) {
+                       const QString text = sentText.trimmed();
                        if (name == u"IsTruncated" && context == Context::none) {
                            result.isTruncated = text == u"true";
                        } else if (name == u"NextContinuationToken" && context == Context::none) {
                            result.nextContinuationToken =
                                text.isEmpty() ? std::nullopt : std::optional<QString>(text);
                        } else if (name == u"Key" && context == Context::contents) {
-                           key = text;
+                           key = sentText;
                        } else if (name == u"Size" && context == Context::contents) {
                            size = parseSize(text);
                        } else if (name == u"LastModified" && context == Context::contents) {
@@ -53,8 +54,8 @@ ListObjectsV2XMLParser ListObjectsV2XMLParser::parse(const QByteArray& body)
                                result.contents.append({*key, size, date});
                            context = Context::none;
                        } else if (name == u"Prefix" && context == Context::commonPrefixes) {
-                           if (!text.isEmpty())
-                               result.commonPrefixes.append(text);
+                           if (!sentText.isEmpty())
+                               result.commonPrefixes.append(sentText);
                        } else if (name == u"CommonPrefixes") {
                            context = Context::none;
                        }

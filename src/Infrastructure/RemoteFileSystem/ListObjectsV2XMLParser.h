@@ -8,8 +8,8 @@
 #include <optional>
 
 // One page of a ListObjectsV2 answer: objects and common prefixes in document order, and whether
-// more pages follow. Keys and prefixes are trimmed; an object without a key is dropped; a size or
-// date that does not parse is absent. Any thread.
+// more pages follow. Keys and prefixes are kept exactly as sent, blanks included; an object without
+// a key is dropped; a size or date that does not parse is absent. Any thread.
 struct ListObjectsV2XMLParser {
     struct Object {
         QString key;

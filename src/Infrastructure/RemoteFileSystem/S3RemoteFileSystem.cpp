@@ -6,6 +6,7 @@
 #include "Infrastructure/RemoteFileSystem/InitiateMultipartUploadXMLParser.h"
 #include "Infrastructure/RemoteFileSystem/ListBucketsXMLParser.h"
 #include "Infrastructure/RemoteFileSystem/ListObjectsV2XMLParser.h"
+#include "Infrastructure/RemoteFileSystem/RemoteEntryName.h"
 #include "Infrastructure/RemoteFileSystem/RemoteListingOrder.h"
 #include "Infrastructure/RemoteFileSystem/S3ErrorXMLParser.h"
 #include "Infrastructure/RemoteFileSystem/S3FirstETagXMLParser.h"
@@ -50,13 +51,6 @@ QString displayName(const QString& keyOrPrefix)
         name.chop(1);
     const qsizetype slash = name.lastIndexOf(u'/');
     return slash < 0 ? name : name.mid(slash + 1);
-}
-
-// Keys may hold any segment, but a listing never offers "." or "..": callers join names to local
-// folders, where those would leave the folder.
-bool isListableName(const QString& name)
-{
-    return !name.isEmpty() && name != u"." && name != u"..";
 }
 
 QString folderPrefix(const QString& key)
@@ -186,6 +180,11 @@ S3RemoteFileSystem::makeSignedRequest(const QString& method, const std::optional
     }
     if (request.host.isEmpty() || request.host.contains(u' '))
         throw RemoteFileSystemError::other(QStringLiteral("invalid S3 URL"));
+    // A region becomes part of the host name; "evil.example/" would send the signed request
+    // elsewhere.
+    static const QRegularExpression regionPattern(QStringLiteral("^[a-z0-9-]+$"));
+    if (!m_endpoint.host && !regionPattern.match(m_region).hasMatch())
+        throw RemoteFileSystemError::other(QStringLiteral("invalid S3 region"));
 
     QByteArray path = "/";
     if (bucket)
@@ -435,8 +434,11 @@ S3RemoteFileSystem::ListPage S3RemoteFileSystem::listObjectsPaged(const QString&
         const ListPage page = listObjects(bucket, prefix, std::nullopt, token);
         all.objects += page.objects;
         all.prefixes += page.prefixes;
-        if (!page.isTruncated || !page.token)
+        if (!page.isTruncated)
             return all;
+        // Ending here would show a part of the folder as all of it.
+        if (!page.token)
+            throw RemoteFileSystemError::other(localized("remote.error.s3.listing_truncated"));
         token = page.token;
     }
 }
@@ -456,7 +458,7 @@ QList<RemoteFileEntry> S3RemoteFileSystem::listDirectoryNow(const QString& path)
     const ListPage page = listObjectsPaged(bucket, prefix);
     for (const QString& commonPrefix : page.prefixes) {
         const QString name = displayName(commonPrefix);
-        if (isListableName(name))
+        if (RemoteEntryName::isAcceptable(name))
             entries.append(
                 {u'/' + bucket + u'/' + commonPrefix, name, true, std::nullopt, std::nullopt});
     }
@@ -464,7 +466,7 @@ QList<RemoteFileEntry> S3RemoteFileSystem::listDirectoryNow(const QString& path)
         if (object.key == prefix)
             continue;
         const QString name = displayName(object.key);
-        if (isListableName(name))
+        if (RemoteEntryName::isAcceptable(name))
             entries.append(
                 {u'/' + bucket + u'/' + object.key, name, false, object.size, object.lastModified});
     }

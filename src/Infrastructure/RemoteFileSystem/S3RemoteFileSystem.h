@@ -59,8 +59,10 @@ public:
     using QueryItems = QList<QPair<QString, QString>>;
     using PartList = QList<QPair<int, QString>>;
 
-    // `region` empty or blank means "us-east-1"; `bucket` and `prefix` are trimmed (the prefix
-    // loses its leading slashes); `endpoint` is the user's text (see normalizeEndpoint).
+    // `region` empty or blank means "us-east-1"; without an endpoint it names the host, so
+    // requests fail unless it is lower-case letters, digits and "-". `bucket` and `prefix` are
+    // trimmed (the prefix loses its leading slashes); `endpoint` is the user's text (see
+    // normalizeEndpoint).
     S3RemoteFileSystem(const QString& accessKeyID, const QString& secretAccessKey,
                        const QString& region, const QString& bucket, const QString& prefix,
                        const std::optional<QString>& endpoint,

@@ -22,7 +22,7 @@ void walk(const QByteArray& body, const Handlers& handlers)
             break;
         case QXmlStreamReader::EndElement:
             if (handlers.elementEnded)
-                handlers.elementEnded(reader.name().toString(), text.trimmed());
+                handlers.elementEnded(reader.name().toString(), text);
             text.clear();
             break;
         default:

@@ -4,6 +4,7 @@
 #include "Domain/Models/RemoteFileSystemError.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/RemoteFileSystem/RemoteEntryName.h"
 #include "Infrastructure/RemoteFileSystem/RemoteHostText.h"
 #include "Infrastructure/RemoteFileSystem/RemoteListingOrder.h"
 #include "Infrastructure/RemoteFileSystem/SFTPFailure.h"
@@ -21,13 +22,21 @@
 
 #include <fcntl.h>
 
+#include <deque>
 #include <limits>
 
 namespace {
 
 Q_LOGGING_CATEGORY(remoteLog, "co.quenby.Tessaplume.RemoteConnection")
 
-constexpr qint64 chunkSize = 131072;
+// Downloads keep this many reads of readSize in flight, so the link never idles for a round trip.
+constexpr int readsInFlight = 32;
+constexpr uint32_t readSize = 65536;
+// Writes wait for each reply (libssh has no asynchronous write here), so big writes make those
+// waits rare. Servers announcing "limits@openssh.com" are OpenSSH's, which take 255 KiB per write;
+// others get the size every server here has taken so far.
+constexpr qint64 largeWriteSize = 255 * 1024;
+constexpr qint64 defaultWriteSize = 128 * 1024;
 // Where libssh would read or write known-hosts files: nowhere. Trust is our store's alone.
 constexpr const char* noKnownHostsFile = "/dev/null";
 
@@ -453,7 +462,7 @@ QList<RemoteFileEntry> SFTPRemoteFileSystem::listDirectoryInternal(Channel sftp,
             throw lastFailure(sftp);
         while (const Attributes attributes{sftp_readdir(sftp, directory)}) {
             const char* name = attributes->name;
-            if (!name || qstrcmp(name, ".") == 0 || qstrcmp(name, "..") == 0)
+            if (!name || !RemoteEntryName::isAcceptable(QString::fromUtf8(name)))
                 continue;
             entries.append(entryFrom(folder, attributes.get()));
         }
@@ -509,22 +518,13 @@ void SFTPRemoteFileSystem::downloadFileInternal(Channel sftp, const QString& rem
             throw RemoteFileSystemError::other(target.errorString());
         if (cancelled())
             throw FileTransferError::cancelled();
-        QByteArray buffer(chunkSize, Qt::Uninitialized);
-        qint64 transferred = 0;
-        for (;;) {
-            const ssize_t count = sftp_read(file.get(), buffer.data(), size_t(buffer.size()));
-            if (count < 0)
-                throw lastFailure(sftp);
-            if (count == 0)
-                break;
-            if (target.write(buffer.constData(), count) != count)
-                throw RemoteFileSystemError::other(target.errorString());
-            transferred += count;
-            if (progress)
-                progress(transferred, expected);
-            if (cancelled())
-                throw FileTransferError::cancelled();
-        }
+        const qint64 transferred = readPipelined(
+            sftp, file.get(), expected,
+            [&](const char* bytes, qint64 count) {
+                if (target.write(bytes, count) != count)
+                    throw RemoteFileSystemError::other(target.errorString());
+            },
+            progress, cancelled);
         file.reset();
         if (expected && transferred != *expected)
             throw RemoteFileSystemError::other(
@@ -542,6 +542,78 @@ void SFTPRemoteFileSystem::downloadFileInternal(Channel sftp, const QString& rem
                           + QString::fromUtf8(error.what()));
         throwMapped(error);
     }
+}
+
+qint64 SFTPRemoteFileSystem::readPipelined(Channel sftp, sftp_file file,
+                                           std::optional<qint64> expected,
+                                           const std::function<void(const char*, qint64)>& consume,
+                                           const RemoteByteProgress& progress,
+                                           const CancelCheck& cancelled)
+{
+    struct Request {
+        int id;
+        qint64 offset;
+    };
+    std::deque<Request> inFlight;
+    QByteArray buffer(readSize, Qt::Uninitialized);
+    qint64 nextOffset = 0;
+    qint64 transferred = 0;
+    bool endReached = false;
+    // Replies arrive in order of request; one that ends short leaves a gap, so whatever was asked
+    // after it is read and dropped and reading goes on from the real end of the data.
+    const auto dropInFlight = [&] {
+        for (const Request& request : inFlight)
+            sftp_async_read(file, buffer.data(), readSize, uint32_t(request.id));
+        inFlight.clear();
+    };
+    for (;;) {
+        while (!endReached && int(inFlight.size()) < readsInFlight
+               && (!expected || nextOffset < *expected)) {
+            sftp_seek64(file, quint64(nextOffset));
+            const int id = sftp_async_read_begin(file, readSize);
+            if (id < 0) {
+                const SFTPFailure failure = lastFailure(sftp);
+                dropInFlight();
+                throw failure;
+            }
+            inFlight.push_back({id, nextOffset});
+            nextOffset += readSize;
+        }
+        if (inFlight.empty())
+            break;
+        const Request request = inFlight.front();
+        inFlight.pop_front();
+        const int count = sftp_async_read(file, buffer.data(), readSize, uint32_t(request.id));
+        if (count < 0) {
+            const SFTPFailure failure = lastFailure(sftp);
+            dropInFlight();
+            throw failure;
+        }
+        if (count > 0) {
+            consume(buffer.constData(), count);
+            transferred += count;
+            if (progress)
+                progress(transferred, expected);
+        }
+        if (count < qint64(readSize)) {
+            dropInFlight();
+            nextOffset = request.offset + count;
+            endReached = count == 0;
+        }
+        if (cancelled()) {
+            dropInFlight();
+            throw FileTransferError::cancelled();
+        }
+    }
+    // Everything announced has arrived; a file that grew meanwhile shows up as a size mismatch.
+    if (expected && !endReached) {
+        sftp_seek64(file, quint64(transferred));
+        const ssize_t more = sftp_read(file, buffer.data(), size_t(buffer.size()));
+        if (more < 0)
+            throw lastFailure(sftp);
+        transferred += more;
+    }
+    return transferred;
 }
 
 void SFTPRemoteFileSystem::uploadFileInternal(Channel sftp, const QString& localPath,
@@ -573,7 +645,10 @@ void SFTPRemoteFileSystem::uploadFileInternal(Channel sftp, const QString& local
         throwMapped(failure);
     }
     try {
-        QByteArray buffer(chunkSize, Qt::Uninitialized);
+        const qint64 writeSize = sftp_extension_supported(sftp, "limits@openssh.com", "1") != 0
+                                     ? largeWriteSize
+                                     : defaultWriteSize;
+        QByteArray buffer(writeSize, Qt::Uninitialized);
         qint64 transferred = 0;
         for (;;) {
             if (cancelled())

@@ -9,6 +9,7 @@
 
 struct ssh_session_struct;
 struct sftp_session_struct;
+struct sftp_file_struct;
 class TOFUHostKeyValidator;
 
 // The SFTP client: password login over SSH (libssh), with the server's host key checked against
@@ -64,6 +65,13 @@ private:
     void downloadFileInternal(Channel sftp, const QString& remotePath, const QString& localPath,
                               const RemoteByteProgress& progress,
                               const CancelCheck& cancelled) const;
+    // Reads `file` from its start with several requests in flight, handing the bytes in order to
+    // `consume`; returns how many there were. With `expected` known it asks for no more than that
+    // and then checks that the file ends there.
+    static qint64 readPipelined(Channel sftp, sftp_file_struct* file,
+                                std::optional<qint64> expected,
+                                const std::function<void(const char*, qint64)>& consume,
+                                const RemoteByteProgress& progress, const CancelCheck& cancelled);
     void uploadFileInternal(Channel sftp, const QString& localPath, const QString& remotePath,
                             const RemoteByteProgress& progress, const CancelCheck& cancelled) const;
     void deleteFileInternal(Channel sftp, const QString& path) const;

@@ -62,11 +62,16 @@ TEST(FTPListingParser, ReadsOneLineOfEitherForm)
         {"01-31-24  1015AM  <DIR> nocolon", std::nullopt},
         {"01-31-24  10:15AM  <DIR> ..", std::nullopt},
         {"01-31-24  10:15AM  <DIR>", std::nullopt},
+        {"-rw-r--r-- 1 o g 5 Jan 1 12:00 ../../etc/passwd", std::nullopt},
+        {"01-31-24  10:15AM  <DIR> up/../..", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(FTPListingParser::parseListLine(QString::fromUtf8(c.line), parent), c.expected);
     }
+    EXPECT_EQ(FTPListingParser::parseListLine(
+                  QStringLiteral("-rw-r--r-- 1 o g 5 Jan 1 12:00 a") + QChar(0) + u'b', parent),
+              std::nullopt);
 }
 
 TEST(FTPListingParser, ListingSortsFoldersFirstByNumberAwareNameAcrossFormsAndLineEnds)

@@ -166,40 +166,82 @@ TEST(FTPScriptedServer, HomeDirectoryIsTheQuotedPathOfPwd)
     }
 }
 
-TEST(FTPScriptedServer, DownloadReadsTheSizeAndIgnoresALateFailureReply)
+TEST(FTPScriptedServer, DownloadKeepsOnlyAFileTheServerReportsCompleteAtItsAnnouncedSize)
 {
-    const QByteArray contents(2048, 'x');
+    struct Case {
+        QByteArray sizeReply;
+        qint64 sent;
+        QByteArray completion;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"213  +2048 \r\n", 2048, "226 done\r\n", true},
+        {"550 no size\r\n", 2048, "226 done\r\n", true},
+        {"213 2048\r\n", 2048, "426 connection closed; transfer aborted\r\n", false},
+        {"550 no size\r\n", 1024, "451 local error\r\n", false},
+        {"213 4096\r\n", 2048, "226 done\r\n", false},
+        {"213 1024\r\n", 2048, "226 done\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sizeReply.toStdString() + c.completion.toStdString());
+        const QByteArray contents(c.sent, 'x');
+        ScriptedFtpServer server(ordinaryServer([&](Session& session, const QString& command) {
+            if (command == "SIZE /f")
+                session.reply(c.sizeReply);
+            else if (command == "PASV")
+                session.openPassive();
+            else if (command == "RETR /f") {
+                session.reply("150 here it comes\r\n");
+                session.sendData(contents);
+                session.reply(c.completion);
+            } else
+                return false;
+            return true;
+        }));
+        auto client = clientFor(server);
+        await(client->connect());
+        auto local = TestSupport::makeScratchDir();
+        TestSupport::writeFile(local->filePath("f"), "old");
+        qint64 done = 0;
+        QFuture<void> download =
+            client->downloadFile("/f", QUrl::fromLocalFile(local->filePath("f")),
+                                 [&](qint64 bytes, std::optional<qint64>) { done = bytes; });
+        QFile file(local->filePath("f"));
+        if (c.succeeds) {
+            await(download);
+            EXPECT_EQ(done, c.sent);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), contents);
+        } else {
+            awaitError(download);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), "old");
+        }
+        EXPECT_EQ(QDir(local->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"f"});
+    }
+}
+
+TEST(FTPScriptedServer, AListingTheServerAbortsAfterPartOfItFails)
+{
     ScriptedFtpServer server(ordinaryServer([&](Session& session, const QString& command) {
-        if (command == "SIZE /f")
-            session.reply("213  +2048 \r\n");
+        if (command.startsWith("CWD "))
+            session.reply("250 ok\r\n");
         else if (command == "PASV")
             session.openPassive();
-        else if (command == "RETR /f") {
+        else if (command == "LIST") {
             session.reply("150 here it comes\r\n");
-            session.sendData(contents);
-            session.reply("426 connection closed; transfer aborted\r\n");
+            session.sendData("-rw-r--r-- 1 o g 5 Jan 1 12:00 a\r\n");
+            session.reply("451 local error in processing\r\n");
         } else
             return false;
         return true;
     }));
     auto client = clientFor(server);
     await(client->connect());
-    auto local = TestSupport::makeScratchDir();
-    std::optional<qint64> total;
-    qint64 done = 0;
-    await(client->downloadFile("/f", QUrl::fromLocalFile(local->filePath("f")),
-                               [&](qint64 bytes, std::optional<qint64> size) {
-                                   done = bytes;
-                                   total = size;
-                               }));
-    EXPECT_EQ(done, 2048);
-    EXPECT_EQ(total, 2048);
-    QFile file(local->filePath("f"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), contents);
+    EXPECT_TRUE(awaitError(client->listDirectory("/d")).message().contains("local error"));
 }
 
-TEST(FTPScriptedServer, UploadSucceedsDespiteAnUnexpectedCompletionReply)
+TEST(FTPScriptedServer, AnUploadTheServerRefusesAtTheEndFailsAndIsRemoved)
 {
     QByteArray received;
     ScriptedFtpServer server(ordinaryServer([&](Session& session, const QString& command) {
@@ -209,7 +251,9 @@ TEST(FTPScriptedServer, UploadSucceedsDespiteAnUnexpectedCompletionReply)
             session.reply("150 go\r\n");
             received = session.receiveData();
             session.reply("552 quota exceeded\r\n");
-        } else
+        } else if (command == "DELE /up")
+            session.reply("250 deleted\r\n");
+        else
             return false;
         return true;
     }));
@@ -218,9 +262,83 @@ TEST(FTPScriptedServer, UploadSucceedsDespiteAnUnexpectedCompletionReply)
     auto local = TestSupport::makeScratchDir();
     const QByteArray contents(100'000, 'u');
     TestSupport::writeFile(local->filePath("up"), contents);
-    await(client->uploadFile(QUrl::fromLocalFile(local->filePath("up")), "/up"));
+    EXPECT_TRUE(awaitError(client->uploadFile(QUrl::fromLocalFile(local->filePath("up")), "/up"))
+                    .message()
+                    .contains("quota exceeded"));
     EXPECT_EQ(received, contents);
-    await(client->entryExists("/up"));
+    EXPECT_EQ(server.commands().last(), "DELE /up");
+}
+
+TEST(FTPScriptedServer, PassiveDataGoesToTheControlPeerWhateverAddressTheServerAnnounces)
+{
+    // 192.0.2.1 is reserved for documentation and reaches nobody; the listener is on loopback.
+    ScriptedFtpServer server(ordinaryServer([&](Session& session, const QString& command) {
+        if (command.startsWith("CWD "))
+            session.reply("250 ok\r\n");
+        else if (command == "PASV")
+            session.openPassive("192,0,2,1");
+        else if (command == "LIST") {
+            session.reply("150 here it comes\r\n");
+            session.sendData("-rw-r--r-- 1 o g 5 Jan 1 12:00 a\r\n");
+            session.reply("226 done\r\n");
+        } else
+            return false;
+        return true;
+    }));
+    auto client = clientFor(server);
+    await(client->connect());
+    const QList<RemoteFileEntry> entries = await(client->listDirectory("/d"));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first().path, "/d/a");
+}
+
+TEST(FTPScriptedServer, CommandsWithLineBreaksOrNulAreRefusedBeforeAnythingIsSent)
+{
+    ScriptedFtpServer server(ordinaryServer());
+    auto client = clientFor(server);
+    await(client->connect());
+    const QStringList before = server.commands();
+    const QString nul = QStringLiteral("/a") + QChar(0) + QStringLiteral("DELE /x");
+    for (const QString& path :
+         {QStringLiteral("/a\rDELE /x"), QStringLiteral("/a\nDELE /x"), nul}) {
+        awaitError(client->createDirectory(path));
+        awaitError(client->deleteFile(path));
+        awaitError(client->rename("/ok", path));
+        awaitError(client->downloadFile(path, QUrl::fromLocalFile("/nonexistent/x")));
+    }
+    await(client->entryExists("/probe"));
+    // Only the probe's commands reached the server, none of the refused ones.
+    const QStringList after = server.commands().mid(before.size());
+    EXPECT_EQ(after.first(), "SIZE /probe");
+    for (const QString& command : after)
+        EXPECT_FALSE(command.contains("DELE /x")) << command.toStdString();
+}
+
+TEST(FTPScriptedServer, RecursiveDeleteOfAFolderThatContainsItselfStopsAtTheDepthLimit)
+{
+    // Every folder lists one more folder inside it, forever.
+    ScriptedFtpServer server(ordinaryServer([&](Session& session, const QString& command) {
+        if (command.startsWith("DELE ") || command.startsWith("RMD "))
+            session.reply("550 not empty\r\n");
+        else if (command.startsWith("CWD "))
+            session.reply("250 ok\r\n");
+        else if (command == "PASV")
+            session.openPassive();
+        else if (command == "LIST") {
+            session.reply("150 here it comes\r\n");
+            session.sendData("drwxr-xr-x 2 o g 4096 Jan 1 12:00 again\r\n");
+            session.reply("226 done\r\n");
+        } else
+            return false;
+        return true;
+    }));
+    FTPClientOptions options = quickOptions();
+    options.maxDeleteDepth = 5;
+    FTPRemoteFileSystem client(FTPRemoteFileSystem::Variant::ftp, "127.0.0.1", server.port(),
+                               "user", "pw", {}, options);
+    await(client.connect());
+    EXPECT_TRUE(awaitError(client.deleteFile("/loop")).message().contains("too deep"));
+    EXPECT_EQ(server.commands().count("LIST"), 6);
 }
 
 TEST(FTPScriptedServer, AFailedDataConnectionDrainsStaleRepliesBeforeFailing)

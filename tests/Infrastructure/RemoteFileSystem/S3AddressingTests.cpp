@@ -76,6 +76,24 @@ TEST(S3AddressingTest, SignedRequestUsesHttpsAndEncodedQuery)
               "https://s3.eu-west-3.amazonaws.com/");
 }
 
+TEST(S3AddressingTest, ARegionThatIsNoHostNameLabelIsRefusedBeforeSigning)
+{
+    for (const QString& region : {QStringLiteral("evil.example/x"), QStringLiteral("eu west"),
+                                  QStringLiteral("EU-WEST-1"), QStringLiteral("a:1@b")}) {
+        S3RemoteFileSystem aws(QStringLiteral("AK"), QStringLiteral("SK"), region, {}, {},
+                               std::nullopt, {});
+        EXPECT_THROW(aws.makeSignedRequest(QStringLiteral("GET"), std::nullopt, {}, {},
+                                           QStringLiteral("h"), false, {}),
+                     RemoteFileSystemError)
+            << region.toStdString();
+    }
+    // With an endpoint of its own the region only names the signing scope.
+    S3RemoteFileSystem custom(QStringLiteral("AK"), QStringLiteral("SK"), QStringLiteral("Garage"),
+                              {}, {}, QStringLiteral("10.0.0.5:9000"), {});
+    EXPECT_NO_THROW(custom.makeSignedRequest(QStringLiteral("GET"), std::nullopt, {}, {},
+                                             QStringLiteral("h"), false, {}));
+}
+
 TEST(S3AddressingTest, HomeDirectoryFollowsBucketAndStartPrefix)
 {
     const struct {

@@ -75,7 +75,7 @@ TEST(S3WireTest, ListingFollowsContinuationTokensAndMergesPages)
         else if (hasQuery(request, "continuation-token=t1"))
             response.body = listingPage({{"f/C.txt", "2"}}, "true", "t%2F2");
         else
-            response.body = listingPage({{"f/a.txt", "3"}, {"f/..", "1"}, {"f/.", "1"}}, "true");
+            response.body = listingPage({{"f/a.txt", "3"}, {"f/..", "1"}, {"f/.", "1"}});
         return response;
     });
     auto client = S3TestClient::make(server.endpoint());
@@ -90,6 +90,27 @@ TEST(S3WireTest, ListingFollowsContinuationTokensAndMergesPages)
     EXPECT_EQ(requests[0].path, "/b");
     EXPECT_EQ(requests[0].query, "list-type=2&delimiter=%2F&prefix=f%2F");
     EXPECT_TRUE(hasQuery(requests[2], "continuation-token=t%252F2"));
+}
+
+TEST(S3WireTest, ATruncatedListingWithoutAContinuationTokenFailsInsteadOfEndingEarly)
+{
+    FakeHttpsServer server([](const Request&) {
+        return Response{200, listingPage({{"f/a.txt", "1"}}, "true"), {}, false, false};
+    });
+    EXPECT_EQ(errorOf(S3TestClient::make(server.endpoint())->listDirectory(QStringLiteral("/b/f"))),
+              RemoteFileSystemError::other(L10n::text("remote.error.s3.listing_truncated")));
+}
+
+TEST(S3WireTest, ListedKeysKeepTheirBlanks)
+{
+    FakeHttpsServer server([](const Request&) {
+        return Response{200, listingPage({{"f/ lead", "1"}, {"f/trail ", "2"}}), {}, false, false};
+    });
+    const QList<RemoteFileEntry> entries =
+        await(S3TestClient::make(server.endpoint())->listDirectory(QStringLiteral("/b/f")));
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].path, QStringLiteral("/b/f/ lead"));
+    EXPECT_EQ(entries[1].name, QStringLiteral("trail "));
 }
 
 TEST(S3WireTest, RequestsCarryTheEncodedPathAndSignedHeaders)

@@ -19,17 +19,20 @@ TEST(S3XmlParsersTest, ObjectListingReadsObjectsPrefixesAndPaging)
   <Contents><Key>f/b.txt</Key><Size>abc</Size><LastModified>2024-05-01T10:00:00Z</LastModified></Contents>
   <Contents><Size>3</Size></Contents>
   <CommonPrefixes><Prefix>f/sub/</Prefix></CommonPrefixes>
+  <CommonPrefixes><Prefix>f/ spaced /</Prefix></CommonPrefixes>
   <CommonPrefixes><Prefix></Prefix></CommonPrefixes>
 </ListBucketResult>)";
     const ListObjectsV2XMLParser page = ListObjectsV2XMLParser::parse(body);
     ASSERT_EQ(page.contents.size(), 2);
-    EXPECT_EQ(page.contents[0].key, QStringLiteral("f/a.txt"));
+    // Keys are taken exactly as sent: blanks and line breaks are legal in them.
+    EXPECT_EQ(page.contents[0].key, QStringLiteral("  f/a.txt\n  "));
     EXPECT_EQ(page.contents[0].size, 12);
     EXPECT_EQ(page.contents[0].lastModified,
               QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0, 123), Qt::UTC));
     EXPECT_EQ(page.contents[1].size, std::nullopt);
     EXPECT_EQ(page.contents[1].lastModified, QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
-    EXPECT_EQ(page.commonPrefixes, QList<QString>{QStringLiteral("f/sub/")});
+    EXPECT_EQ(page.commonPrefixes,
+              (QList<QString>{QStringLiteral("f/sub/"), QStringLiteral("f/ spaced /")}));
     EXPECT_TRUE(page.isTruncated);
     EXPECT_EQ(page.nextContinuationToken, QStringLiteral("tok"));
 

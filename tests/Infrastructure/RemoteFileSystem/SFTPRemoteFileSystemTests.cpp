@@ -306,7 +306,7 @@ TEST_F(SFTPRemoteFileSystemTest, TransfersReportGrowingProgressAndReplaceTheirTa
     client.uploadFile(QUrl::fromLocalFile(source), remote(QStringLiteral("up.bin")), record)
         .waitForFinished();
     EXPECT_EQ(readLocal(remote(QStringLiteral("up.bin"))), payload);
-    ASSERT_EQ(calls.size(), 3);
+    ASSERT_GE(calls.size(), 2);
     EXPECT_EQ(calls.last(),
               std::make_pair(qint64(payload.size()), std::optional(qint64(payload.size()))));
 
@@ -325,7 +325,7 @@ TEST_F(SFTPRemoteFileSystemTest, TransfersReportGrowingProgressAndReplaceTheirTa
     client.downloadFile(remote(QStringLiteral("up.bin")), QUrl::fromLocalFile(target), record)
         .waitForFinished();
     EXPECT_EQ(readLocal(target), payload);
-    ASSERT_EQ(calls.size(), 3);
+    ASSERT_GE(calls.size(), 2);
     for (qsizetype i = 1; i < calls.size(); ++i)
         EXPECT_GT(calls[i].first, calls[i - 1].first);
     EXPECT_EQ(calls.last().first, payload.size());
@@ -391,6 +391,38 @@ TEST_F(SFTPRemoteFileSystemTest, CancelledDownloadStopsAndLeavesTheTargetAsItWas
     EXPECT_EQ(readLocal(target), QByteArray("before"));
     // The client goes on working after the cancelled transfer.
     EXPECT_TRUE(client.entryExists(remote(QStringLiteral("big.bin"))).result());
+}
+
+TEST_F(SFTPRemoteFileSystemTest, LargeFilesArriveIntactAfterACancelledDownload)
+{
+    SFTPRemoteFileSystem& client = connectedClient();
+    // Larger than all reads in flight together, and no multiple of one read.
+    const QByteArray payload = patternBytes(5 * 1024 * 1024 + 4321);
+    const QString source = m_local->filePath(QStringLiteral("large.bin"));
+    TestSupport::writeFile(source, payload);
+    client.uploadFile(QUrl::fromLocalFile(source), remote(QStringLiteral("large.bin")))
+        .waitForFinished();
+    EXPECT_EQ(readLocal(remote(QStringLiteral("large.bin"))), payload);
+
+    const QString target = m_local->filePath(QStringLiteral("large-copy.bin"));
+    QFuture<void> cancelled;
+    std::mutex mutex;
+    {
+        std::lock_guard lock(mutex);
+        cancelled =
+            client.downloadFile(remote(QStringLiteral("large.bin")), QUrl::fromLocalFile(target),
+                                [&](qint64, std::optional<qint64>) {
+                                    std::lock_guard lock(mutex);
+                                    cancelled.cancel();
+                                });
+    }
+    cancelled.waitForFinished();
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    // Replies to the reads abandoned above must not leak into this download.
+    client.downloadFile(remote(QStringLiteral("large.bin")), QUrl::fromLocalFile(target))
+        .waitForFinished();
+    EXPECT_EQ(readLocal(target), payload);
 }
 
 TEST_F(SFTPRemoteFileSystemTest, ReconnectsOnceAfterTheServerDropsTheConnection)

@@ -46,9 +46,10 @@ int acceptWithin(int listener, int milliseconds)
     return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
 }
 
-QByteArray passiveReply(int port)
+QByteArray passiveReply(int port, const QString& announcedHost = QStringLiteral("127,0,0,1"))
 {
-    return QStringLiteral("227 Entering Passive Mode (127,0,0,1,%1,%2)\r\n")
+    return QStringLiteral("227 Entering Passive Mode (%1,%2,%3)\r\n")
+        .arg(announcedHost)
         .arg(port / 256)
         .arg(port % 256)
         .toLatin1();
@@ -67,13 +68,13 @@ void ScriptedFtpServer::Session::closeControl()
     m_closed = true;
 }
 
-void ScriptedFtpServer::Session::openPassive()
+void ScriptedFtpServer::Session::openPassive(const QString& announcedHost)
 {
     if (m_dataListener >= 0)
         ::close(m_dataListener);
     int port = 0;
     m_dataListener = listenOnLoopback(&port);
-    reply(passiveReply(port));
+    reply(passiveReply(port, announcedHost));
 }
 
 void ScriptedFtpServer::Session::offerDeadPassivePort()

@@ -22,8 +22,9 @@ public:
         void reply(const QByteArray& bytes);
         // Ends the control connection, as a server that dies would.
         void closeControl();
-        // Opens a data listener and replies 227 with its address.
-        void openPassive();
+        // Opens a data listener on loopback and replies 227 with its port and `announcedHost`
+        // (comma-separated, as the reply spells it).
+        void openPassive(const QString& announcedHost = QStringLiteral("127,0,0,1"));
         // Replies 227 with a port nobody listens on.
         void offerDeadPassivePort();
         // Accepts the data connection, sends `bytes` and closes it.
