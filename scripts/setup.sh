@@ -10,6 +10,7 @@ packages=(
     qtkeychain-qt6-dev libplist-dev libssh-dev libcurl4-openssl-dev libarchive-dev
     libheif-dev libglib2.0-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
     xvfb xauth
     # Real peers of the remote-client tests, started on loopback by the tests themselves.
     openssh-server openssh-client vsftpd openssl dbus gnome-keyring
