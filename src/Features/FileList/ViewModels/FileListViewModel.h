@@ -15,7 +15,7 @@
 #include "Domain/Models/PanelID.h"
 #include "Domain/Repositories/FileSystemRepositoryProtocol.h"
 #include "Domain/Repositories/ViewPreferenceRepositoryProtocol.h"
-#include "Infrastructure/FileSystem/FolderWatcher.h"
+#include "Infrastructure/FileSystem/FileSystemMonitor.h"
 #include "Infrastructure/Tags/TagService.h"
 
 #include <QDateTime>
@@ -39,7 +39,7 @@
 
 class Debouncer;
 class FileTransferProgress;
-class FolderWatcher;
+class FileSystemMonitor;
 class FootprintsStore;
 class NavigationCoordinator;
 class PanelSearchState;
@@ -537,7 +537,7 @@ private:
     std::chrono::milliseconds m_imageConvertCancelPoll{150};
 
     // Watching, cloud polling and tags.
-    FolderWatcher m_monitor;
+    FileSystemMonitor m_monitor;
     Debouncer* m_debouncer = new Debouncer(std::chrono::seconds(1), this);
     std::chrono::milliseconds m_monitorStartDelay{1500};
     int m_monitorStartToken = 0;

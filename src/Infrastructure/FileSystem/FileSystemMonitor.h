@@ -17,15 +17,15 @@
 // watched on the hub's thread. The handler runs on the hub's thread and must only hand the work
 // on (post to the main thread); it is never called once `stop` has returned. Watching that cannot
 // be set up leaves the owner with explicit reloads only, silently.
-class FolderWatcher {
+class FileSystemMonitor {
 public:
     using Handler = std::function<void()>;
 
-    FolderWatcher();
+    FileSystemMonitor();
     // Stops watching.
-    ~FolderWatcher();
-    FolderWatcher(const FolderWatcher&) = delete;
-    FolderWatcher& operator=(const FolderWatcher&) = delete;
+    ~FileSystemMonitor();
+    FileSystemMonitor(const FileSystemMonitor&) = delete;
+    FileSystemMonitor& operator=(const FileSystemMonitor&) = delete;
 
     // Stops any running watch, then watches `folder` (its path as given, links not resolved) and
     // calls `handler` for every change.

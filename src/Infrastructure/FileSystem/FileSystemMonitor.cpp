@@ -1,4 +1,4 @@
-#include "Infrastructure/FileSystem/FolderWatcher.h"
+#include "Infrastructure/FileSystem/FileSystemMonitor.h"
 
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/InotifyHub.h"
@@ -61,8 +61,8 @@ std::vector<QByteArray> childFolders(const QByteArray& path, bool followLink)
 
 // One run of watching: a new session per `start`, so that a late event of an earlier run can
 // never reach the later handler.
-class FolderWatcher::Session : public InotifySubscriber,
-                               public std::enable_shared_from_this<Session> {
+class FileSystemMonitor::Session : public InotifySubscriber,
+                                   public std::enable_shared_from_this<Session> {
 public:
     Session(QByteArray root, Handler handler)
         : m_root(std::move(root))
@@ -187,14 +187,14 @@ private:
     bool m_reportedLimit = false;
 };
 
-FolderWatcher::FolderWatcher() = default;
+FileSystemMonitor::FileSystemMonitor() = default;
 
-FolderWatcher::~FolderWatcher()
+FileSystemMonitor::~FileSystemMonitor()
 {
     stop();
 }
 
-void FolderWatcher::start(const QUrl& folder, Handler handler)
+void FileSystemMonitor::start(const QUrl& folder, Handler handler)
 {
     stop();
     InotifyHub& hub = InotifyHub::shared();
@@ -207,7 +207,7 @@ void FolderWatcher::start(const QUrl& folder, Handler handler)
     hub.post([session = m_session, root] { session->watchTree(root); });
 }
 
-void FolderWatcher::stop()
+void FileSystemMonitor::stop()
 {
     if (!m_session)
         return;

@@ -1,4 +1,4 @@
-#include "Infrastructure/FileSystem/FolderWatcher.h"
+#include "Infrastructure/FileSystem/FileSystemMonitor.h"
 
 #include "Support/TestSupport.h"
 
@@ -17,7 +17,7 @@
 
 namespace {
 
-class FolderWatcherTest : public ::testing::Test {
+class FileSystemMonitorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -61,10 +61,10 @@ protected:
 
 } // namespace
 
-TEST_F(FolderWatcherTest, ChangesDeepBelowTheFolderAndInNewSubfoldersReachTheHandler)
+TEST_F(FileSystemMonitorTest, ChangesDeepBelowTheFolderAndInNewSubfoldersReachTheHandler)
 {
     QDir().mkpath(root + QStringLiteral("/a/b/c"));
-    FolderWatcher watcher;
+    FileSystemMonitor watcher;
     std::atomic<int> calls{0};
     watcher.start(QUrl::fromLocalFile(root), [&] { ++calls; });
 
@@ -94,9 +94,9 @@ TEST_F(FolderWatcherTest, ChangesDeepBelowTheFolderAndInNewSubfoldersReachTheHan
     QDir(outside).removeRecursively();
 }
 
-TEST_F(FolderWatcherTest, RestartingReplacesTheHandlerAndStopEndsEveryCall)
+TEST_F(FileSystemMonitorTest, RestartingReplacesTheHandlerAndStopEndsEveryCall)
 {
-    FolderWatcher watcher;
+    FileSystemMonitor watcher;
     std::atomic<int> first{0};
     std::atomic<int> second{0};
     watcher.start(QUrl::fromLocalFile(root), [&] { ++first; });
@@ -124,10 +124,10 @@ TEST_F(FolderWatcherTest, RestartingReplacesTheHandlerAndStopEndsEveryCall)
     EXPECT_FALSE(watcher.isWatching());
 }
 
-TEST_F(FolderWatcherTest, WatchersOfTheSameFolderAreIndependent)
+TEST_F(FileSystemMonitorTest, WatchersOfTheSameFolderAreIndependent)
 {
-    auto one = std::make_unique<FolderWatcher>();
-    FolderWatcher two;
+    auto one = std::make_unique<FileSystemMonitor>();
+    FileSystemMonitor two;
     std::atomic<int> oneCalls{0};
     std::atomic<int> twoCalls{0};
     one->start(QUrl::fromLocalFile(root), [&] { ++oneCalls; });
@@ -144,16 +144,16 @@ TEST_F(FolderWatcherTest, WatchersOfTheSameFolderAreIndependent)
     EXPECT_TRUE(heardAfterRepeating(twoCalls, change));
 }
 
-TEST_F(FolderWatcherTest, AMissingFolderIsSilent)
+TEST_F(FileSystemMonitorTest, AMissingFolderIsSilent)
 {
-    FolderWatcher watcher;
+    FileSystemMonitor watcher;
     std::atomic<int> calls{0};
     watcher.start(QUrl::fromLocalFile(root + QStringLiteral("/missing")), [&] { ++calls; });
     QTest::qWait(100);
     EXPECT_EQ(calls.load(), 0);
 }
 
-TEST_F(FolderWatcherTest, AnOverflowedQueueCountsAsAChangeAndNewFoldersAreStillWatched)
+TEST_F(FileSystemMonitorTest, AnOverflowedQueueCountsAsAChangeAndNewFoldersAreStillWatched)
 {
     QFile limitFile(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
     ASSERT_TRUE(limitFile.open(QIODevice::ReadOnly));
@@ -161,7 +161,7 @@ TEST_F(FolderWatcherTest, AnOverflowedQueueCountsAsAChangeAndNewFoldersAreStillW
     if (queueLimit <= 0 || queueLimit > 100'000)
         GTEST_SKIP() << "event queue too long to overflow quickly: " << queueLimit;
 
-    FolderWatcher watcher;
+    FileSystemMonitor watcher;
     std::atomic<int> calls{0};
     std::atomic<bool> holding{false};
     std::atomic<bool> release{false};
