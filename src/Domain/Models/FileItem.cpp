@@ -107,13 +107,30 @@ bool FileItem::customIconFlag(const QByteArray& finderInfo)
 bool operator==(const FileItem& a, const FileItem& b)
 {
     return a.url == b.url && a.tagNames == b.tagNames && a.tagColorIndices == b.tagColorIndices
-        && a.hasCustomIcon == b.hasCustomIcon && a.size == b.size
-        && a.modificationDate == b.modificationDate && a.isUbiquitous == b.isUbiquitous
-        && a.downloadingStatusRaw == b.downloadingStatusRaw && a.isAlias == b.isAlias
-        && a.aliasTargetIsDirectory == b.aliasTargetIsDirectory;
+           && a.hasCustomIcon == b.hasCustomIcon && a.size == b.size
+           && a.modificationDate == b.modificationDate && a.isUbiquitous == b.isUbiquitous
+           && a.downloadingStatusRaw == b.downloadingStatusRaw && a.isAlias == b.isAlias
+           && a.aliasTargetIsDirectory == b.aliasTargetIsDirectory;
 }
 
 size_t qHash(const FileItem& item, size_t seed) noexcept
 {
     return qHash(item.url, seed);
+}
+
+const std::optional<QDateTime>& FileItem::date(FileListColumn column) const
+{
+    static const std::optional<QDateTime> none;
+    switch (column) {
+    case FileListColumn::modified:
+        return modificationDate;
+    case FileListColumn::created:
+        return creationDate;
+    case FileListColumn::lastUsed:
+        return accessDate;
+    case FileListColumn::dateAdded:
+        return addedDate;
+    default:
+        return none;
+    }
 }

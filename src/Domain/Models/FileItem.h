@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Domain/Models/FileListColumn.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -57,6 +59,9 @@ struct FileItem {
 
     const QUrl& id() const { return url; }
 
+    // The date a date column shows (modified, created, last used, added); none for the others.
+    const std::optional<QDateTime>& date(FileListColumn column) const;
+
     // In a cloud container and known not to be downloaded.
     bool isCloudOnly() const;
     // The entries of `tagColorIndices` that are 1 or more, in order, duplicates kept.
@@ -92,7 +97,6 @@ struct FileItem {
 // Uses the URL alone, like the identity.
 size_t qHash(const FileItem& item, size_t seed = 0) noexcept;
 
-template <>
-struct std::hash<FileItem> {
+template <> struct std::hash<FileItem> {
     size_t operator()(const FileItem& item) const noexcept { return qHash(item); }
 };

@@ -28,20 +28,6 @@ int compareOptional(const std::optional<Value>& a, const std::optional<Value>& b
     return *a < *b ? -1 : (*b < *a ? 1 : 0);
 }
 
-const std::optional<QDateTime>& dateOf(const FileItem& item, FileListColumn column)
-{
-    switch (column) {
-    case FileListColumn::created:
-        return item.creationDate;
-    case FileListColumn::lastUsed:
-        return item.accessDate;
-    case FileListColumn::dateAdded:
-        return item.addedDate;
-    default:
-        return item.modificationDate;
-    }
-}
-
 bool isTextColumn(FileListColumn column)
 {
     return column == FileListColumn::kind || column == FileListColumn::tags;
@@ -105,7 +91,7 @@ int FileListSortOrder::compare(const FileItem& a, const FileItem& b, FileListCol
     case FileListColumn::created:
     case FileListColumn::lastUsed:
     case FileListColumn::dateAdded:
-        return compareOptional(dateOf(a, column), dateOf(b, column));
+        return compareOptional(a.date(column), b.date(column));
     }
     return 0;
 }
@@ -148,7 +134,7 @@ QList<FileItem> FileListSortOrder::sorted(QList<FileItem> items) const
             } else if (column == FileListColumn::size) {
                 key.number = item.size;
             } else if (column != FileListColumn::name) {
-                if (const std::optional<QDateTime>& date = dateOf(item, column))
+                if (const std::optional<QDateTime>& date = item.date(column))
                     key.number = date->toMSecsSinceEpoch();
             }
             keys[size_t(index)].emplace(std::move(key));

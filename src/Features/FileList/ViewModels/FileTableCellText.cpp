@@ -61,22 +61,6 @@ QString size(const FileItem& item)
     return item.size ? byteCount(*item.size) : missing();
 }
 
-std::optional<QDateTime> dateOf(const FileItem& item, FileListColumn column)
-{
-    switch (column) {
-    case FileListColumn::modified:
-        return item.modificationDate;
-    case FileListColumn::created:
-        return item.creationDate;
-    case FileListColumn::lastUsed:
-        return item.accessDate;
-    case FileListColumn::dateAdded:
-        return item.addedDate;
-    default:
-        return std::nullopt;
-    }
-}
-
 QString text(const FileItem& item, FileListColumn column)
 {
     switch (column) {
@@ -92,7 +76,7 @@ QString text(const FileItem& item, FileListColumn column)
     case FileListColumn::created:
     case FileListColumn::lastUsed:
     case FileListColumn::dateAdded: {
-        const std::optional<QDateTime> value = dateOf(item, column);
+        const std::optional<QDateTime>& value = item.date(column);
         return value ? date(*value) : missing();
     }
     }

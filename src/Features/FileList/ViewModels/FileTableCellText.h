@@ -22,7 +22,6 @@ QString date(const QDateTime& date);
 // The content type's description; "Folder" or "File" without one.
 QString kind(const FileItem& item);
 QString size(const FileItem& item);
-std::optional<QDateTime> dateOf(const FileItem& item, FileListColumn column);
 
 // The text of one cell; empty for the tags column, which shows dots.
 QString text(const FileItem& item, FileListColumn column);

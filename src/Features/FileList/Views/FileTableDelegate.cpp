@@ -108,7 +108,7 @@ void FileTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         const QString value = FileTableCellText::text(item, column);
         const bool isMissing = (column == FileListColumn::size && !item.size)
                                || (column != FileListColumn::size && column != FileListColumn::kind
-                                   && !FileTableCellText::dateOf(item, column));
+                                   && !item.date(column));
         painter->setPen(isMissing ? dimmed(text) : text);
         const Qt::Alignment alignment =
             (column == FileListColumn::size ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
