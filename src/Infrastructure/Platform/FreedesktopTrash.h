@@ -6,7 +6,7 @@
 
 #include <optional>
 
-// The user's Trash as the freedesktop.org Trash specification lays it out, shared with the
+// The user's Trash in the freedesktop.org Trash layout, shared with the
 // desktop's other file managers: the home Trash "$XDG_DATA_HOME/Trash" for items on its volume,
 // a Trash at the top of each other volume; each with "files/" (the items) and "info/"
 // ("<name>.trashinfo": original path and deletion time). Items are never copied across volumes.
