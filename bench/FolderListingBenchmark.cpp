@@ -1,5 +1,5 @@
 // Lists a generated folder of many files through the file-system repository and sorts it in the
-// file list model; prints time and peak memory beside `ls -f | wc -l` and `find -maxdepth 1` on
+// file list model; prints time and peak memory beside `ls -f`, `ls -la` and `find -maxdepth 1` on
 // the same folder.
 //
 // Usage: FolderListingBenchmark [file count (100000)] [folder (a new temporary one)]
@@ -92,6 +92,7 @@ int main(int argc, char** argv)
 
     const QString quoted = QStringLiteral("'") + folder + QStringLiteral("'");
     runReference("reference: ls -f | wc -l", QStringLiteral("ls -f %1 | wc -l").arg(quoted));
+    runReference("reference: ls -la | wc -l", QStringLiteral("ls -la %1 | wc -l").arg(quoted));
     runReference("reference: find -maxdepth 1 | wc -l",
                  QStringLiteral("find %1 -maxdepth 1 | wc -l").arg(quoted));
 
