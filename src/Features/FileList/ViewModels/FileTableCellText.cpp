@@ -2,6 +2,7 @@
 
 #include "Domain/Support/Localization.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QMimeDatabase>
 
@@ -48,10 +49,17 @@ QString date(const QDateTime& value)
 QString kind(const FileItem& item)
 {
     if (item.contentType) {
-        static const QMimeDatabase database;
-        const QMimeType type = database.mimeTypeForName(*item.contentType);
-        if (type.isValid() && !type.comment().isEmpty())
-            return type.comment();
+        // One description per content type: a folder of thousands of files has a handful.
+        static QHash<QString, QString> descriptions;
+        auto found = descriptions.constFind(*item.contentType);
+        if (found == descriptions.cend()) {
+            static const QMimeDatabase database;
+            const QMimeType type = database.mimeTypeForName(*item.contentType);
+            found =
+                descriptions.insert(*item.contentType, type.isValid() ? type.comment() : QString());
+        }
+        if (!found->isEmpty())
+            return *found;
     }
     return item.isDirectory ? QStringLiteral("Folder") : QStringLiteral("File");
 }
