@@ -1,6 +1,7 @@
 #include "App/MainWindow.h"
 
 #include "App/MainWindowToolbar.h"
+#include "App/MainWindowURLActions.h"
 #include "App/MainWindowWorkspaces.h"
 
 #include "Common/UI/WindowCommandWidgetHooks.h"
@@ -102,6 +103,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
         new MainWindowWorkspaces({*this, *m_coordinator, m_services.workspaces, *m_sessionScope,
                                   m_services.store.mainContext(), m_services.defaults});
     bootstrap();
+    m_urlActions = new MainWindowURLActions(*this);
     installCommands();
     m_toolbar = new MainWindowToolbar(*this, *m_router);
     addToolBar(m_toolbar->toolBar());
@@ -140,6 +142,13 @@ void MainWindow::bootstrap()
                             m_services.defaults.string(QStringLiteral("sidebarStartupMode"),
                                                        QStringLiteral("favorites")));
     m_session->startAutosave();
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // URLs that arrived before the window was on screen.
+    m_urlActions->processPending();
 }
 
 void MainWindow::installCommands()

@@ -9,6 +9,7 @@
 
 class FootprintsStore;
 class MainWindowToolbar;
+class MainWindowURLActions;
 class MainWindowWorkspaces;
 class NavigationCoordinator;
 class ObjectStore;
@@ -52,6 +53,7 @@ public:
     MainWindowToolbar& toolbar() const { return *m_toolbar; }
     WindowCommandRouter& router() const { return *m_router; }
     MainWindowWorkspaces& workspaceCommands() const { return *m_workspaceCommands; }
+    MainWindowURLActions& urlActions() const { return *m_urlActions; }
 
     // What the window does when the application quits: saves the tab session, captures the
     // default workspace, disconnects remote tabs, releases held folder access.
@@ -62,6 +64,9 @@ public:
     void toggleRightSidebar();
     // Opens the sidebar on the queue, or closes it when the queue is already what it shows.
     void showTransferQueue();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void bootstrap();
@@ -78,6 +83,7 @@ private:
     PaneLayoutView* m_paneArea = nullptr;
     MainWindowToolbar* m_toolbar = nullptr;
     MainWindowWorkspaces* m_workspaceCommands = nullptr;
+    MainWindowURLActions* m_urlActions = nullptr;
     std::unique_ptr<WindowCommandRouter> m_router;
     WindowKeyEventFilter* m_keyFilter = nullptr;
     PaneStartupMode m_paneMode = PaneStartupMode::single;

@@ -1,12 +1,14 @@
 #include "App/AppStartup.h"
 #include "App/MainWindow.h"
 #include "App/MainWindowToolbar.h"
+#include "App/MainWindowURLActions.h"
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/PanelNotificationObject.h"
 #include "Common/Utilities/TransferCenter.h"
+#include "Common/Utilities/URLActionHandler.h"
 #include "Common/Utilities/WindowCommandRouter.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -189,4 +192,25 @@ TEST_F(MainWindowTest, CopyBetweenPanelsAsksAboutAConflictAndUndoTakesTheCopyBac
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(copy); }, 10000));
     EXPECT_TRUE(QFile::exists(dir->filePath("target/alpha.txt")));
     AppRuntime::setTransferCenter(nullptr);
+}
+
+TEST_F(MainWindowTest, URLActionsAskFirstAndOpenedFoldersNavigateAtOnce)
+{
+    auto window = showWindow();
+    NavigationCoordinator& coordinator = window->coordinator();
+    coordinator.setActivePanel(PanelID::left);
+    const QString folder = dir->filePath("listing/Folder");
+
+    URLActionHandler::shared().openFolder(QUrl::fromLocalFile(dir->filePath("listing")));
+    EXPECT_EQ(coordinator.activeTab()->history().current,
+              QUrl::fromLocalFile(dir->filePath("listing")));
+
+    URLActionHandler::shared().handle(QStringLiteral("tessaplume://open?paths=")
+                                      + QString::fromUtf8(QUrl::toPercentEncoding(folder)));
+    QMessageBox* dialog = window->urlActions().dialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->informativeText().contains(folder)) << "full paths are shown";
+    EXPECT_NE(coordinator.activeTab()->history().current, QUrl::fromLocalFile(folder));
+    dialog->buttons().first()->click();
+    EXPECT_EQ(coordinator.activeTab()->history().current, QUrl::fromLocalFile(folder));
 }
