@@ -1,5 +1,5 @@
-// Reads one request as JSON from stdin and prints the Authorization header the independent signer
-// gives it:
+// Reads requests as JSON, one a line, from stdin and prints, one a line, the Authorization header
+// the independent signer gives each:
 //   {"method", "host", "path" (percent-encoded as sent), "query" (encoded, "a=1&b=2"),
 //    "headers" {name: value}, "payloadHash", "date" ("yyyyMMddTHHmmssZ"),
 //    "accessKeyId", "secretAccessKey", "region", "service"}
@@ -40,7 +40,12 @@ async function main() {
     const chunks = [];
     for await (const chunk of process.stdin)
         chunks.push(chunk);
-    const input = JSON.parse(Buffer.concat(chunks).toString("utf8"));
+    const lines = Buffer.concat(chunks).toString("utf8").split("\n").filter((line) => line.trim());
+    for (const line of lines)
+        process.stdout.write((await authorization(JSON.parse(line))) + "\n");
+}
+
+async function authorization(input) {
     const signer = new SignatureV4({
         credentials: { accessKeyId: input.accessKeyId, secretAccessKey: input.secretAccessKey },
         region: input.region,
@@ -61,7 +66,7 @@ async function main() {
         headers,
     };
     const signed = await signer.sign(request, { signingDate: parseDate(input.date) });
-    process.stdout.write(signed.headers.authorization + "\n");
+    return signed.headers.authorization;
 }
 
 main().catch((error) => {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Signs one request with an independent AWS Signature Version 4 signer (@smithy/signature-v4) and
-# prints the Authorization header's value. The request comes as JSON on stdin, see sigv4-sign.cjs.
+# Signs requests with an independent AWS Signature Version 4 signer (@smithy/signature-v4) and
+# prints each one's Authorization header value. Requests come as JSON lines on stdin, see
+# sigv4-sign.cjs.
 # Installs the signer into <build>/test-tools on first use (TESSAPLUME_BUILD_DIR, default "build").
 # "sigv4-sign.sh --install" only installs.
 set -euo pipefail
