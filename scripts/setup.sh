@@ -13,7 +13,7 @@ packages=(
     clang libclang-rt-14-dev
     xvfb xauth
     # Real peers of the remote-client tests, started on loopback by the tests themselves.
-    openssh-server openssh-client vsftpd pure-ftpd openssl dbus gnome-keyring
+    openssh-server openssh-client vsftpd openssl dbus gnome-keyring
 )
 # The S3 emulator and the independent request signer are npm packages; use the machine's Node.js when it has one.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
