@@ -15,7 +15,7 @@ packages=(
     # Real peers of the remote-client tests, started on loopback by the tests themselves.
     openssh-server openssh-client vsftpd openssl dbus gnome-keyring
 )
-# The S3 emulator and the independent request signer are npm packages; use the machine's Node.js when it has one.
+# The S3 emulator is an npm package; use the machine's Node.js when it has one.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
 missing=()
