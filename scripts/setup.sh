@@ -14,6 +14,9 @@ packages=(
     xvfb xauth
     # Real peers of the remote-client tests, started on loopback by the tests themselves.
     openssh-server openssh-client vsftpd openssl dbus gnome-keyring
+    # Libraries of the second FTP server, which the tests unpack from its package (Debian's FTP
+    # servers conflict with each other, so it is never installed).
+    libsodium23 libcap2 libpam0g
 )
 # The S3 emulator is an npm package; use the machine's Node.js when it has one.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
