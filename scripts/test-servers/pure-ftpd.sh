@@ -27,7 +27,9 @@ else
         flock 9
         if [ ! -x "$server" ]; then
             download=$(mktemp -d "$tools/pure-ftpd-download.XXXXXX")
-            (cd "$download" && apt-get download pure-ftpd >&2 2>/dev/null)
+            # Package lists may be missing on a machine that had nothing to install.
+            (cd "$download" && { apt-get download pure-ftpd >&2 2>/dev/null \
+                || { apt-get update -qq >&2 && apt-get download pure-ftpd >&2; }; })
             dpkg-deb -x "$download"/pure-ftpd_*.deb "$unpacked"
             rm -rf "$download"
         fi
