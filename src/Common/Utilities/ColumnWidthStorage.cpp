@@ -11,21 +11,6 @@ QString keyFor(PanelID panel)
     return QStringLiteral("columnWidth.") + rawName(panel);
 }
 
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 ColumnWidths ColumnWidthStorage::load(PanelID panel, const UserDefaults& defaults)
@@ -37,7 +22,7 @@ ColumnWidths ColumnWidthStorage::load(PanelID panel, const UserDefaults& default
     const QVariantMap map = stored->toMap();
     for (auto it = map.begin(); it != map.end(); ++it) {
         const auto column = fromRaw<FileListColumn>(it.key());
-        if (column && *column != FileListColumn::name && isNumber(it.value()))
+        if (column && *column != FileListColumn::name && UserDefaults::isNumber(it.value()))
             widths.insert(*column, it.value().toDouble());
     }
     return widths;

@@ -216,16 +216,22 @@ void NavigationCoordinator::navigate(const QUrl& folder, std::optional<PanelID> 
     m_services.recentFolders->record(folder);
 }
 
+void NavigationCoordinator::postToRemoteBrowser(const TabStatePtr& tab,
+                                                QFuture<void> (RemoteTabBrowser::*action)())
+{
+    MainThread::post([tab = QPointer<TabState>(tab.data()), action] {
+        if (RemoteTabBrowser* browser = tab ? RemoteTabBrowser::of(*tab) : nullptr)
+            (browser->*action)();
+    });
+}
+
 void NavigationCoordinator::goUp(std::optional<PanelID> panel)
 {
     const TabStatePtr tab = activeTab(panel);
     if (!tab)
         return;
     if (tab->isRemote()) {
-        MainThread::post([tab = QPointer<TabState>(tab.data())] {
-            if (RemoteTabBrowser* browser = tab ? RemoteTabBrowser::of(*tab) : nullptr)
-                browser->navigateUp();
-        });
+        postToRemoteBrowser(tab, &RemoteTabBrowser::navigateUp);
         return;
     }
     const QUrl current = tab->history().current;
@@ -246,10 +252,7 @@ void NavigationCoordinator::goBack(std::optional<PanelID> panel)
     if (!tab)
         return;
     if (tab->isRemote()) {
-        MainThread::post([tab = QPointer<TabState>(tab.data())] {
-            if (RemoteTabBrowser* browser = tab ? RemoteTabBrowser::of(*tab) : nullptr)
-                browser->goBack();
-        });
+        postToRemoteBrowser(tab, &RemoteTabBrowser::goBack);
         return;
     }
     tab->goBack();

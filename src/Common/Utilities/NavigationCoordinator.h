@@ -20,6 +20,7 @@
 
 class RecentFoldersStore;
 class RemoteConnection;
+class RemoteTabBrowser;
 class SessionBookmarkScope;
 class UserDefaults;
 
@@ -204,6 +205,9 @@ private:
     using WorkspaceStash = QHash<PanelID, PanelRemoteStash>;
 
     PanelID resolve(std::optional<PanelID> panel) const { return panel.value_or(m_activePanel); }
+    // Runs a remote tab's browser action on a later turn, while the tab still exists.
+    static void postToRemoteBrowser(const TabStatePtr& tab,
+                                    QFuture<void> (RemoteTabBrowser::*action)());
     std::optional<QUuid> activeTabID(PanelID panel) const;
     void closeSearch(const TabState& tab) const;
     // Starts the browser's disconnect on a later turn; the tab lives until it has finished.

@@ -164,9 +164,7 @@ LayoutRatios currentLayout(const UserDefaults& defaults)
         const std::optional<QVariant> value = defaults.object(QString(field.settingsKey));
         if (!value)
             continue;
-        const auto type = value->typeId();
-        if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong
-            || type == QMetaType::UInt || type == QMetaType::ULongLong)
+        if (UserDefaults::isNumber(*value))
             layout.*field.member = value->toDouble();
     }
     return layout;

@@ -5,48 +5,28 @@
 
 namespace ThemeSettingsDefaults {
 
-namespace {
-
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 ThemeSettings capture(const UserDefaults& defaults)
 {
     ThemeSettings settings;
     for (const auto& [key, fallback] : ThemeSettings::stringDefaults()) {
         const auto value = defaults.object(key);
-        settings.strings.insert(key, value && value->typeId() == QMetaType::QString
-                                         ? value->toString()
-                                         : fallback);
+        settings.strings.insert(
+            key, value && value->typeId() == QMetaType::QString ? value->toString() : fallback);
     }
     for (const auto& [key, fallback] : ThemeSettings::doubleDefaults()) {
         const auto value = defaults.object(key);
-        settings.doubles.insert(key, value && isNumber(*value) ? value->toDouble() : fallback);
+        settings.doubles.insert(key, value && UserDefaults::isNumber(*value) ? value->toDouble()
+                                                                             : fallback);
     }
     for (const auto& [key, fallback] : ThemeSettings::boolDefaults()) {
         const auto value = defaults.object(key);
         settings.bools.insert(key, value && value->typeId() == QMetaType::Bool ? value->toBool()
-                                                                                : fallback);
+                                                                               : fallback);
     }
     for (const QString& key : ThemeSettings::imageKeys()) {
         const auto value = defaults.object(key);
-        settings.images.insert(key, value && value->typeId() == QMetaType::QString
-                                        ? value->toString()
-                                        : QString());
+        settings.images.insert(
+            key, value && value->typeId() == QMetaType::QString ? value->toString() : QString());
     }
     return settings;
 }

@@ -43,28 +43,13 @@ QSettings::Format jsonFormat()
     return format;
 }
 
-bool isNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Numbers compare by value (an int written over the same number read back as a 64-bit integer
 // is no change); everything else by type and value.
 bool sameValue(const QVariant& current, const QVariant& value)
 {
     if (!current.isValid())
         return false;
-    if (isNumber(current) && isNumber(value))
+    if (UserDefaults::isNumber(current) && UserDefaults::isNumber(value))
         return current.toDouble() == value.toDouble();
     return current.typeId() == value.typeId() && current == value;
 }
@@ -119,7 +104,7 @@ QString UserDefaults::string(const QString& key, const QString& fallback) const
         return fallback;
     if (value->typeId() == QMetaType::QString)
         return value->toString();
-    if (isNumber(*value))
+    if (UserDefaults::isNumber(*value))
         return value->toString();
     return fallback;
 }
@@ -129,7 +114,7 @@ double UserDefaults::number(const QString& key, double fallback) const
     const auto value = object(key);
     if (!value)
         return fallback;
-    if (isNumber(*value) || value->typeId() == QMetaType::Bool)
+    if (UserDefaults::isNumber(*value) || value->typeId() == QMetaType::Bool)
         return value->toDouble();
     bool ok = false;
     const double parsed = value->toString().trimmed().toDouble(&ok);
@@ -141,7 +126,7 @@ qint64 UserDefaults::integer(const QString& key, qint64 fallback) const
     const auto value = object(key);
     if (!value)
         return fallback;
-    if (isNumber(*value) || value->typeId() == QMetaType::Bool)
+    if (UserDefaults::isNumber(*value) || value->typeId() == QMetaType::Bool)
         return static_cast<qint64>(value->toDouble());
     bool ok = false;
     const qint64 parsed = value->toString().trimmed().toLongLong(&ok);
@@ -155,7 +140,7 @@ bool UserDefaults::boolean(const QString& key, bool fallback) const
         return fallback;
     if (value->typeId() == QMetaType::Bool)
         return value->toBool();
-    if (isNumber(*value))
+    if (UserDefaults::isNumber(*value))
         return value->toDouble() != 0;
     const QString text = value->toString().trimmed().toLower();
     if (text == u"true" || text == u"yes" || text == u"1")
@@ -222,4 +207,19 @@ void UserDefaults::sync()
 QString UserDefaults::filePath() const
 {
     return m_settings->fileName();
+}
+
+bool UserDefaults::isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
 }

@@ -48,6 +48,9 @@ public:
 
     QString filePath() const;
 
+    // Whether a stored value is a number (integer or real), not a text that reads as one.
+    static bool isNumber(const QVariant& value);
+
 signals:
     void changed(const QString& key);
 

@@ -4,8 +4,6 @@
 #include "Features/Panes/Views/PaneSeparatorLine.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
-#include <QMetaType>
-
 PaneSplitView::PaneSplitView(Layout layout, CellProvider cells, UserDefaults& defaults,
                              QWidget* parent)
     : QWidget(parent)
@@ -43,12 +41,9 @@ void PaneSplitView::relayout()
 {
     const PaneLayouts::RatioReader ratio = [this](const QString& key) -> std::optional<double> {
         const std::optional<QVariant> value = m_defaults.object(key);
-        if (!value)
+        if (!value || !UserDefaults::isNumber(*value))
             return std::nullopt;
-        bool isNumber = false;
-        const double number = value->toDouble(&isNumber);
-        return value->typeId() != QMetaType::QString && isNumber ? std::optional(number)
-                                                                 : std::nullopt;
+        return value->toDouble();
     };
     m_geometry = m_layout(QSizeF(size()), ratio);
 
