@@ -1,11 +1,10 @@
 #include "Features/FileList/Views/FileListView.h"
 
+#include "Common/UI/PanelClickObserver.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Features/Tabs/Views/TabBarView.h"
 
-#include <QApplication>
 #include <QFrame>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -35,7 +34,11 @@ FileListView::FileListView(PanelID panel, ActiveTabView::Environment environment
         if (changed == m_panel)
             showActiveTab();
     });
-    qApp->installEventFilter(this);
+    new PanelClickObserver(this, [this] {
+        if (m_environment.coordinator.activePanel() == m_panel)
+            return;
+        QTimer::singleShot(0, this, [this] { m_environment.coordinator.setActivePanel(m_panel); });
+    });
     showActiveTab();
 }
 
@@ -55,19 +58,4 @@ void FileListView::showActiveTab()
         return;
     m_active = new ActiveTabView(m_panel, tab, m_environment, this);
     m_layout->addWidget(m_active, 1);
-}
-
-bool FileListView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && (widget == this || isAncestorOf(widget))
-            && m_environment.coordinator.activePanel() != m_panel) {
-            QTimer::singleShot(0, this, [this] {
-                if (m_environment.coordinator.activePanel() != m_panel)
-                    m_environment.coordinator.setActivePanel(m_panel);
-            });
-        }
-    }
-    return false;
 }

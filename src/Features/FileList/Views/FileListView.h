@@ -20,9 +20,6 @@ public:
     PanelID panel() const { return m_panel; }
     ActiveTabView* activeTabView() const { return m_active; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void showActiveTab();
 

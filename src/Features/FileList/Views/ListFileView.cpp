@@ -1,6 +1,7 @@
 #include "Features/FileList/Views/ListFileView.h"
 
 #include "Common/UI/ColorHex.h"
+#include "Common/UI/TableFirstResponderBridge.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
@@ -43,6 +44,7 @@ ListFileView::ListFileView(FileListViewModel& model, PanelID panel,
     , m_defaults(defaults)
 {
     m_springLoad = new SpringLoadController(std::chrono::milliseconds(500), this);
+    m_focusBridge = new TableFirstResponderBridge(this);
     rebuildTable();
 
     m_optionsButton = new QToolButton(this);
@@ -206,6 +208,8 @@ void ListFileView::rebuildTable()
         return;
     delete m_table;
     m_table = new FileTableView(inputs(), callbacks(), this);
+    m_focusBridge->setTableView(m_table);
+    m_focusBridge->observeWindowIfNeeded();
     m_table->setGeometry(rect());
     m_table->show();
     if (m_optionsButton)
@@ -228,7 +232,12 @@ void ListFileView::refresh()
 
 void ListFileView::followActivePanel()
 {
-    if (m_table && m_coordinator.activePanel() == m_panel && isVisible())
+    const bool active = m_coordinator.activePanel() == m_panel;
+    const bool wasActive = m_focusBridge->shouldEnforceFocus();
+    m_focusBridge->setShouldEnforceFocus(active);
+    if (!active && wasActive)
+        m_focusBridge->resignFocus();
+    if (m_table && active && isVisible())
         m_table->setFocus(Qt::OtherFocusReason);
 }
 

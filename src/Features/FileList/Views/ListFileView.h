@@ -10,6 +10,7 @@ class FileListViewModel;
 class NavigationCoordinator;
 class QToolButton;
 class SpringLoadController;
+class TableFirstResponderBridge;
 class UserDefaults;
 
 // The list presentation of a local folder in one panel: the file table wired to the tab's model,
@@ -47,5 +48,6 @@ private:
     FileTableView* m_table = nullptr;
     QToolButton* m_optionsButton = nullptr;
     SpringLoadController* m_springLoad = nullptr;
+    TableFirstResponderBridge* m_focusBridge = nullptr;
     bool m_refreshQueued = false;
 };
