@@ -13,8 +13,10 @@
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FileTableModel.h"
+#include "Features/FileList/Views/ActiveTabView.h"
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/Panes/Views/PaneLayoutView.h"
+#include "Features/PathBar/Views/GoToFolderSheet.h"
 #include "Features/Transfers/Views/ConflictResolutionView.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/UserDefaults.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
@@ -213,4 +216,43 @@ TEST_F(MainWindowTest, URLActionsAskFirstAndOpenedFoldersNavigateAtOnce)
     EXPECT_NE(coordinator.activeTab()->history().current, QUrl::fromLocalFile(folder));
     dialog->buttons().first()->click();
     EXPECT_EQ(coordinator.activeTab()->history().current, QUrl::fromLocalFile(folder));
+}
+
+TEST_F(MainWindowTest, PanelEventsReachOnlyTheirPanel)
+{
+    auto window = showWindow();
+    window->setPaneMode(PaneStartupMode::dual);
+    NavigationCoordinator& coordinator = window->coordinator();
+    const QString folder = dir->filePath("listing/Folder");
+    auto* leftModel =
+        qobject_cast<FileListViewModel*>(coordinator.activeTab(PanelID::left)->viewModel());
+    auto* rightModel =
+        qobject_cast<FileListViewModel*>(coordinator.activeTab(PanelID::right)->viewModel());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rightModel->displayItems().isEmpty(); }));
+
+    // Go to folder: only the addressed panel's sheet opens; a folder typed there is shown there.
+    NotificationCenter::defaultCenter().post(NotificationName::tessaplumeGoToFolder,
+                                             PanelNotificationObject::box(PanelID::right));
+    ActiveTabView* right = nullptr;
+    for (auto* view : window->findChildren<ActiveTabView*>())
+        if (view->model() == rightModel)
+            right = view;
+    ASSERT_TRUE(right && right->goToFolderSheet());
+    for (auto* view : window->findChildren<ActiveTabView*>())
+        EXPECT_TRUE(view == right || !view->goToFolderSheet());
+    right->goToFolderSheet()->field()->setText(folder);
+    right->goToFolderSheet()->submit();
+    EXPECT_EQ(coordinator.activeTab(PanelID::right)->history().current,
+              QUrl::fromLocalFile(folder));
+
+    // A selection makes its panel active; a view-mode change is stored for the shown folder.
+    coordinator.setActivePanel(PanelID::right);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !leftModel->displayItems().isEmpty(); }));
+    leftModel->setSelectedItemIDs({leftModel->displayItems().first().url});
+    EXPECT_EQ(coordinator.activePanel(), PanelID::left);
+    coordinator.activeTab(PanelID::left)->setViewMode(FileListViewMode::icon);
+    ASSERT_TRUE(leftModel->preferenceRepository());
+    const auto stored = leftModel->loadPreference();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->first, FileListViewMode::icon);
 }

@@ -7,6 +7,8 @@
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileOperationListeners.h"
 #include "Features/FileList/Views/ListFileView.h"
+#include "Features/FileList/Views/PanelEventListeners.h"
+#include "Features/PathBar/Views/GoToFolderSheet.h"
 #include "Features/PathBar/Views/PathBarView.h"
 #include "Infrastructure/Persistence/ViewPreferenceRepository.h"
 #include "Infrastructure/Platform/UserDefaults.h"
@@ -82,6 +84,8 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
     model.setOnDirectoryVanished(
         [this, &coordinator](const QUrl& folder) { coordinator.navigate(folder, m_panel); });
     new FileOperationListeners(&model, &coordinator, m_panel, this);
+    new PanelEventListeners(this, m_panel, m_tab, model, coordinator, m_environment.defaults,
+                            {[this] { showGoToFolder(); }, {}});
 
     connect(m_tab.get(), &TabState::historyChanged, this, &ActiveTabView::followHistory);
     connect(&model, &FileListViewModel::currentURLChanged, this,
@@ -264,4 +268,16 @@ void ActiveTabView::confirmMove()
             model->setPendingMoveConfirmation(std::nullopt);
     });
     box->open();
+}
+
+void ActiveTabView::showGoToFolder()
+{
+    if (m_goToFolder)
+        return;
+    NavigationCoordinator& coordinator = m_environment.coordinator;
+    m_goToFolder = new GoToFolderSheet(
+        QStringLiteral("~/"),
+        [this, &coordinator](const QUrl& folder) { coordinator.navigate(folder, m_panel); }, this);
+    m_goToFolder->setAttribute(Qt::WA_DeleteOnClose);
+    m_goToFolder->open();
 }

@@ -2,12 +2,14 @@
 
 #include "Domain/Models/PanelID.h"
 #include "Domain/Models/TabState.h"
+#include "Features/PathBar/Views/GoToFolderSheet.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class FileListViewModel;
 class FootprintsStore;
+
 class ListFileView;
 class ModelContext;
 class NavigationCoordinator;
@@ -38,6 +40,9 @@ public:
     FileListViewModel* model() const;
     ListFileView* listView() const { return m_list; }
     PathBarView* pathBar() const { return m_pathBar; }
+    // The go-to-folder sheet while it is open.
+    GoToFolderSheet* goToFolderSheet() const { return m_goToFolder; }
+    void showGoToFolder();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -59,4 +64,5 @@ private:
     QWidget* m_separator = nullptr;
     ListFileView* m_list = nullptr;
     std::unique_ptr<ViewPreferenceRepository> m_preferences;
+    QPointer<GoToFolderSheet> m_goToFolder;
 };
