@@ -4,6 +4,8 @@
 #include "App/MainWindowURLActions.h"
 #include "App/MainWindowWorkspaces.h"
 
+#include "Common/UI/MainWindowBands.h"
+#include "Common/UI/TessaplumeBackgroundSetting.h"
 #include "Common/UI/WindowCommandWidgetHooks.h"
 #include "Common/UI/WindowKeyEventFilter.h"
 #include "Common/Utilities/FootprintsStore.h"
@@ -18,21 +20,30 @@
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileListView.h"
-#include "Features/History/Views/RightSidebarHistoryView.h"
 #include "Features/MenuBar/Views/TessaplumeCommands.h"
 #include "Features/Panes/Views/PaneLayoutView.h"
+#include "Features/RightSidebar/Views/RightSidebarResizeHandle.h"
+#include "Features/RightSidebar/Views/RightSidebarView.h"
 #include "Features/Transfers/Views/TransferNotificationsPresenter.h"
 #include "Features/Transfers/Views/TransferProgressWindowPresenter.h"
-#include "Features/Transfers/Views/TransferQueueSection.h"
 #include "Features/Workspaces/Views/WorkspaceCommands.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
+#include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
-#include <QDockWidget>
+#include <QApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QMenuBar>
-#include <QTabWidget>
+#include <QSet>
+#include <QSplitter>
+#include <QStorageInfo>
 #include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -84,13 +95,12 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     m_paneArea = new PaneLayoutView(
         [environment](PanelID panel) { return new FileListView(panel, environment); },
         *m_coordinator, m_services.defaults, this);
-    setCentralWidget(m_paneArea);
 
     m_services.transferCenter.setFootprints(m_footprints.get());
     // Conflicts, summaries and error notes as sheets over this window; the progress window.
     new TransferNotificationsPresenter(&m_services.transferCenter, this);
     new TransferProgressWindowPresenter(&m_services.transferCenter, this);
-    buildRightSidebar();
+    buildContent();
 
     connect(m_coordinator.get(), &NavigationCoordinator::activePanelChanged, this,
             &MainWindow::updateTitle);
@@ -107,6 +117,23 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     installCommands();
     m_toolbar = new MainWindowToolbar(*this, *m_router);
     addToolBar(m_toolbar->toolBar());
+    applyBands();
+    connect(&m_services.defaults, &UserDefaults::changed, this, [this](const QString& key) {
+        static const QSet<QString> bandKeys{QStringLiteral("tessaplumeBackgroundColor"),
+                                            QStringLiteral("pathBarFillColor"),
+                                            QStringLiteral("pathBarMatchesToolbar"),
+                                            QStringLiteral("pathBarMatchesFilePanel"),
+                                            QStringLiteral("filePanelBackgroundColor"),
+                                            QStringLiteral("pathBarPosition"),
+                                            QStringLiteral("tessaplumeFontSize"),
+                                            QStringLiteral("tessaplumeVerticalPadding"),
+                                            QStringLiteral("tessaplumeVerticalMargin")};
+        if (bandKeys.contains(key))
+            applyBands();
+        else if (key == QStringLiteral("showRightSidebar")
+                 || key == QStringLiteral("rightSidebarWidth"))
+            layoutRightSidebar();
+    });
     updateTitle();
 }
 
@@ -173,62 +200,165 @@ void MainWindow::setPaneMode(PaneStartupMode mode)
 {
     if (mode == m_paneMode && m_paneArea->mode() == mode)
         return;
+    const PaneStartupMode old = m_paneMode;
     m_paneMode = mode;
     m_paneArea->setMode(mode);
-    m_workspaceCommands->scheduleMirror();
+    if (!m_paneModeShown) {
+        m_paneModeShown = true;
+        return;
+    }
+    AppLog::action(LogCategory::panel, QStringLiteral("pane mode ") + rawName(old)
+                                           + QStringLiteral(" → ") + rawName(mode));
+    if (!PaneStartupModes::visiblePanels(mode).contains(m_coordinator->activePanel()))
+        m_coordinator->setActivePanel(PanelID::left);
+    if (!m_workspaceCommands->isSwitching())
+        m_workspaceCommands->scheduleMirror();
+}
+
+QString MainWindow::currentFolderDisplayName(const NavigationCoordinator& coordinator)
+{
+    if (const auto title = coordinator.effectiveTitleOverride(); title && !title->isEmpty())
+        return *title;
+    const QUrl folder = coordinator.activeURL();
+    const QString name = QFileInfo(folder.toLocalFile()).fileName();
+    if (!name.isEmpty() && name != QStringLiteral("/"))
+        return name;
+    const QStorageInfo volume(folder.toLocalFile().isEmpty() ? QStringLiteral("/")
+                                                             : folder.toLocalFile());
+    const QString volumeName = volume.isValid() ? volume.displayName() : QString();
+    return volumeName.isEmpty() ? QStringLiteral("/") : volumeName;
 }
 
 void MainWindow::updateTitle()
 {
-    if (const auto title = m_coordinator->effectiveTitleOverride(); title && !title->isEmpty()) {
-        setWindowTitle(*title);
-        return;
-    }
-    const QUrl folder = m_coordinator->activeURL().adjusted(QUrl::StripTrailingSlash);
-    const QString name = folder.fileName();
-    setWindowTitle(name.isEmpty() ? QStringLiteral("Tessaplume") : name);
+    setWindowTitle(currentFolderDisplayName(*m_coordinator));
 }
 
-void MainWindow::buildRightSidebar()
+void MainWindow::buildContent()
 {
-    m_rightSidebar = new QDockWidget(this);
-    m_rightSidebar->setObjectName(QStringLiteral("rightSidebar"));
-    m_rightSidebar->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    m_rightSidebar->setTitleBarWidget(new QWidget(m_rightSidebar));
-    m_rightSidebarTabs = new QTabWidget(m_rightSidebar);
-    m_rightSidebarTabs->addTab(new RightSidebarHistoryView(m_footprints.get()),
-                               L10n::text("right_sidebar.tab.history"));
-    m_rightSidebarTabs->addTab(new TransferQueueSection(&m_services.transferCenter),
-                               L10n::text("right_sidebar.tab.queue"));
-    m_rightSidebar->setWidget(m_rightSidebarTabs);
-    m_rightSidebar->setMinimumWidth(220);
-    addDockWidget(Qt::RightDockWidgetArea, m_rightSidebar);
-    const QStringList tabs{QStringLiteral("history"), QStringLiteral("queue")};
-    m_rightSidebarTabs->setCurrentIndex(std::max<qsizetype>(
-        0, tabs.indexOf(m_services.defaults.string(QStringLiteral("rightSidebarSelectedTab")))));
-    connect(m_rightSidebarTabs, &QTabWidget::currentChanged, this, [this, tabs](int index) {
-        m_services.defaults.set(QStringLiteral("rightSidebarSelectedTab"), tabs.value(index));
-    });
-    m_rightSidebar->setVisible(m_services.defaults.boolean(QStringLiteral("showRightSidebar")));
+    // The split of the left sidebar and the detail column: the deck band, a divider, then the
+    // panes beside the right sidebar, over the band behind a bottom path bar.
+    m_split = new QSplitter(Qt::Horizontal, this);
+    m_split->setChildrenCollapsible(true);
+    m_sidebarColumn = new QWidget(m_split);
+    auto* sidebarLayout = new QVBoxLayout(m_sidebarColumn);
+    sidebarLayout->setContentsMargins(0, 0, 0, 0);
+    m_sidebarColumn->hide(); // until a sidebar is placed in it
+
+    auto* detail = new QWidget(m_split);
+    auto* detailLayout = new QVBoxLayout(detail);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->setSpacing(0);
+    m_deckBand = new QWidget(detail);
+    m_deckBand->setObjectName(QStringLiteral("deckBand"));
+    auto* deckLayout = new QVBoxLayout(m_deckBand);
+    deckLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->addWidget(m_deckBand);
+    auto* divider = new QFrame(detail);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedHeight(1);
+    detailLayout->addWidget(divider);
+
+    auto* row = new QWidget(detail);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(0);
+    m_paneArea->setParent(row);
+    rowLayout->addWidget(m_paneArea, 1);
+    m_rightColumn = new QWidget(row);
+    m_rightColumn->setObjectName(QStringLiteral("rightSidebar"));
+    auto* rightLayout = new QHBoxLayout(m_rightColumn);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    UserDefaults& defaults = m_services.defaults;
+    rightLayout->addWidget(new RightSidebarResizeHandle(
+        {[&defaults] { return defaults.number(QStringLiteral("rightSidebarWidth"), 280); },
+         [&defaults](double width) { defaults.set(QStringLiteral("rightSidebarWidth"), width); }},
+        MainWindowBands::rightSidebarMinWidth, MainWindowBands::rightSidebarMaxWidth,
+        m_rightColumn));
+    m_rightSidebarView = new RightSidebarView(
+        {*m_coordinator, m_services.transferCenter, m_footprints.get(), defaults}, m_rightColumn);
+    rightLayout->addWidget(m_rightSidebarView);
+    rowLayout->addWidget(m_rightColumn);
+    detailLayout->addWidget(row, 1);
+    m_bottomBand = new QWidget(detail);
+    m_bottomBand->setFixedHeight(int(MainWindowBands::bottomBandHeight));
+    m_bottomBand->setAutoFillBackground(true);
+    detailLayout->addWidget(m_bottomBand);
+
+    m_split->addWidget(m_sidebarColumn);
+    m_split->addWidget(detail);
+    m_split->setStretchFactor(1, 1);
+    setCentralWidget(m_split);
+    layoutRightSidebar();
+}
+
+void MainWindow::applyBands()
+{
+    const UserDefaults& defaults = m_services.defaults;
+    const QString toolbarRaw =
+        defaults.string(QStringLiteral("tessaplumeBackgroundColor"), QStringLiteral("system"));
+    // The toolbar and the deck band under it are one band of one colour.
+    for (QWidget* band :
+         {static_cast<QWidget*>(m_toolbar ? m_toolbar->toolBar() : nullptr), m_deckBand}) {
+        if (!band)
+            continue;
+        band->setAutoFillBackground(toolbarRaw != QStringLiteral("system"));
+        QPalette palette = band->palette();
+        if (toolbarRaw != QStringLiteral("system"))
+            palette.setColor(QPalette::Window,
+                             TessaplumeBackgroundSetting::resolveColor(toolbarRaw));
+        else
+            palette = QApplication::palette(band);
+        band->setPalette(palette);
+    }
+    m_deckBand->setFixedHeight(
+        m_showDeck ? int(std::lround(MainWindowBands::deckBandHeight(defaults))) : 0);
+    m_deckBand->setVisible(m_showDeck);
+    const bool bottom = MainWindowBands::bottomBandActive(defaults);
+    m_bottomBand->setVisible(bottom);
+    if (bottom) {
+        QPalette palette = m_bottomBand->palette();
+        palette.setColor(QPalette::Window, TessaplumeBackgroundSetting::resolveColor(
+                                               MainWindowBands::effectivePathBarFillRaw(defaults)));
+        m_bottomBand->setPalette(palette);
+    }
+}
+
+void MainWindow::setDeckBandShown(bool shown)
+{
+    m_showDeck = shown;
+    applyBands();
+}
+
+void MainWindow::layoutRightSidebar()
+{
+    const UserDefaults& defaults = m_services.defaults;
+    m_rightSidebarView->setFixedWidth(
+        int(std::lround(MainWindowBands::rightSidebarWidth(defaults))));
+    m_rightColumn->setVisible(defaults.boolean(QStringLiteral("showRightSidebar")));
 }
 
 void MainWindow::toggleRightSidebar()
 {
-    const bool show = !m_rightSidebar->isVisible();
-    m_rightSidebar->setVisible(show);
-    m_services.defaults.set(QStringLiteral("showRightSidebar"), show);
+    UserDefaults& defaults = m_services.defaults;
+    defaults.set(QStringLiteral("showRightSidebar"),
+                 !defaults.boolean(QStringLiteral("showRightSidebar")));
 }
 
 void MainWindow::showTransferQueue()
 {
-    const int queue = 1;
-    if (m_rightSidebar->isVisible() && m_rightSidebarTabs->currentIndex() == queue) {
-        toggleRightSidebar();
+    UserDefaults& defaults = m_services.defaults;
+    const QString queue = QStringLiteral("queue");
+    if (defaults.boolean(QStringLiteral("showRightSidebar"))
+        && defaults.string(QStringLiteral("rightSidebarSelectedTab"), QStringLiteral("info"))
+               == queue) {
+        defaults.set(QStringLiteral("showRightSidebar"), false);
         return;
     }
-    m_rightSidebarTabs->setCurrentIndex(queue);
-    if (!m_rightSidebar->isVisible())
-        toggleRightSidebar();
+    defaults.set(QStringLiteral("rightSidebarSelectedTab"), queue);
+    defaults.set(QStringLiteral("showRightSidebar"), true);
 }
 
 void MainWindow::prepareForQuit()

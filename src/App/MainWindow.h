@@ -14,8 +14,8 @@ class MainWindowWorkspaces;
 class NavigationCoordinator;
 class ObjectStore;
 class PaneLayoutView;
-class QDockWidget;
-class QTabWidget;
+class QSplitter;
+class RightSidebarView;
 class RecentFoldersStore;
 class SessionBookmarkScope;
 class TabSessionController;
@@ -45,6 +45,9 @@ public:
     ~MainWindow() override;
 
     NavigationCoordinator& coordinator() const { return *m_coordinator; }
+    // The window title: the title override, else the active folder's name, else for "/" the
+    // volume's name (or "/").
+    static QString currentFolderDisplayName(const NavigationCoordinator& coordinator);
     WorkspaceStore& workspaceStore() const { return m_services.workspaces; }
     TransferCenter& transferCenter() const { return m_services.transferCenter; }
     PaneLayoutView& paneArea() const { return *m_paneArea; }
@@ -59,8 +62,14 @@ public:
     // default workspace, disconnects remote tabs, releases held folder access.
     void prepareForQuit();
 
-    // The right sidebar: its history and transfer queue tabs.
-    QDockWidget* rightSidebar() const { return m_rightSidebar; }
+    // The left sidebar column and the deck band at the top of the detail column.
+    QWidget* sidebarColumn() const { return m_sidebarColumn; }
+    QWidget* deckBand() const { return m_deckBand; }
+    bool isDeckBandShown() const { return m_showDeck; }
+    void setDeckBandShown(bool shown);
+    // The right sidebar column (resize handle and inspector), shown while "showRightSidebar".
+    QWidget* rightSidebar() const { return m_rightColumn; }
+    RightSidebarView* rightSidebarView() const { return m_rightSidebarView; }
     void toggleRightSidebar();
     // Opens the sidebar on the queue, or closes it when the queue is already what it shows.
     void showTransferQueue();
@@ -71,7 +80,9 @@ protected:
 private:
     void bootstrap();
     void updateTitle();
-    void buildRightSidebar();
+    void buildContent();
+    void applyBands();
+    void layoutRightSidebar();
     void installCommands();
 
     Services m_services;
@@ -88,6 +99,12 @@ private:
     WindowKeyEventFilter* m_keyFilter = nullptr;
     PaneStartupMode m_paneMode = PaneStartupMode::single;
     bool m_preparedForQuit = false;
-    QDockWidget* m_rightSidebar = nullptr;
-    QTabWidget* m_rightSidebarTabs = nullptr;
+    QSplitter* m_split = nullptr;
+    QWidget* m_sidebarColumn = nullptr;
+    QWidget* m_deckBand = nullptr;
+    QWidget* m_bottomBand = nullptr;
+    QWidget* m_rightColumn = nullptr;
+    RightSidebarView* m_rightSidebarView = nullptr;
+    bool m_showDeck = true;
+    bool m_paneModeShown = false;
 };

@@ -17,6 +17,7 @@
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/Panes/Views/PaneLayoutView.h"
 #include "Features/PathBar/Views/GoToFolderSheet.h"
+#include "Features/RightSidebar/Views/RightSidebarView.h"
 #include "Features/Transfers/Views/ConflictResolutionView.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/UserDefaults.h"
@@ -255,4 +256,50 @@ TEST_F(MainWindowTest, PanelEventsReachOnlyTheirPanel)
     const auto stored = leftModel->loadPreference();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->first, FileListViewMode::icon);
+}
+
+TEST_F(MainWindowTest, LayoutChromeRightSidebarAndTitle)
+{
+    auto window = showWindow();
+    NavigationCoordinator& coordinator = window->coordinator();
+
+    // The queue command shows the sidebar on the queue, then hides it; from the info tab it
+    // switches the shown sidebar to the queue.
+    EXPECT_FALSE(window->rightSidebar()->isVisible());
+    window->showTransferQueue();
+    EXPECT_TRUE(window->rightSidebar()->isVisible());
+    EXPECT_EQ(defaults->string("rightSidebarSelectedTab"), QStringLiteral("queue"));
+    window->showTransferQueue();
+    EXPECT_FALSE(window->rightSidebar()->isVisible());
+    defaults->set("rightSidebarSelectedTab", QStringLiteral("info"));
+    defaults->set("showRightSidebar", true);
+    window->showTransferQueue();
+    EXPECT_TRUE(window->rightSidebar()->isVisible());
+    EXPECT_EQ(defaults->string("rightSidebarSelectedTab"), QStringLiteral("queue"));
+    defaults->set("rightSidebarWidth", 900);
+    EXPECT_EQ(window->rightSidebarView()->width(), 600);
+
+    // The deck band keeps its height rule and its divider stays when it is hidden.
+    EXPECT_EQ(window->deckBand()->height(), 31);
+    window->setDeckBandShown(false);
+    EXPECT_FALSE(window->deckBand()->isVisible());
+
+    // Layout changes keep the active panel visible.
+    window->setPaneMode(PaneStartupMode::quad);
+    coordinator.setActivePanel(PanelID::bottomRight);
+    window->setPaneMode(PaneStartupMode::dual);
+    EXPECT_EQ(coordinator.activePanel(), PanelID::left);
+    window->setPaneMode(PaneStartupMode::quad);
+    coordinator.setActivePanel(PanelID::bottomLeft);
+    window->setPaneMode(PaneStartupMode::topTwoBottomOne);
+    EXPECT_EQ(coordinator.activePanel(), PanelID::bottomLeft);
+
+    // The title: the folder's name; for "/" the volume's name or "/"; an empty override ignored.
+    coordinator.setActivePanel(PanelID::left);
+    coordinator.setEffectiveTitleOverride(QString());
+    EXPECT_EQ(MainWindow::currentFolderDisplayName(coordinator), QStringLiteral("listing"));
+    coordinator.navigate(QUrl::fromLocalFile("/"), PanelID::left);
+    EXPECT_FALSE(MainWindow::currentFolderDisplayName(coordinator).isEmpty());
+    coordinator.setEffectiveTitleOverride(QStringLiteral("Search"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Search"));
 }
