@@ -10,6 +10,8 @@
 #include "Common/UI/WindowKeyEventFilter.h"
 #include "Common/Utilities/FootprintsStore.h"
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/RecentFoldersStore.h"
 #include "Common/Utilities/SessionBookmarkScope.h"
 #include "Common/Utilities/TabSessionController.h"
@@ -114,6 +116,10 @@ MainWindow::MainWindow(Services services, QWidget* parent)
                                   m_services.store.mainContext(), m_services.defaults});
     bootstrap();
     m_urlActions = new MainWindowURLActions(*this);
+    // The application is ending: save and release everything first.
+    NotificationCenter::defaultCenter().addObserver(
+        NotificationName::tessaplumeWillTerminate, this,
+        [this](const Notification&) { prepareForQuit(); });
     installCommands();
     m_toolbar = new MainWindowToolbar(*this, *m_router);
     addToolBar(m_toolbar->toolBar());
