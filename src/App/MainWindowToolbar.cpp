@@ -1,5 +1,7 @@
 #include "App/MainWindowToolbar.h"
 
+#include "Common/UI/SymbolIcon.h"
+
 #include "App/MainWindow.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/NotificationNames.h"
@@ -67,6 +69,12 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
         m_router.postPanelCommand(NotificationName::tessaplumeFileMoveToTrash);
     });
     m_toolBar->addSeparator();
+
+    QAction* deckToggle = m_toolBar->addAction(
+        SymbolIcon::icon(QStringLiteral("bookmark")), L10n::text("toolbar.toggle_tessaplume"),
+        [this] { m_window.setDeckBandShown(!m_window.isDeckBandShown()); });
+    deckToggle->setShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier,
+                                                         Qt::Key_B)));
 
     m_paneButton = new QToolButton(m_toolBar);
     m_paneButton->setToolTip(L10n::text("toolbar.toggle_panes"));
