@@ -3,6 +3,7 @@
 #include "Common/UI/FolderTagTint.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
 #include <QPainter>
@@ -40,45 +41,77 @@ QIcon iconForType(const QString& contentType, bool isDirectory)
     return icon;
 }
 
+// The base icon drawn into a 512-point square with a white disc in its bottom-left corner (46 %
+// of the side, 18 % black outline) holding a bold black arrow pointing up and forward.
 QIcon withAliasBadge(const QIcon& base)
 {
-    QPixmap pixmap = base.pixmap(64, 64);
+    constexpr double side = 512;
+    constexpr double disc = side * 0.46;
+    QPixmap pixmap{int(side), int(side)};
+    pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF badge(0, pixmap.height() / pixmap.devicePixelRatio() - 24, 24, 24);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    base.paint(&painter, QRect(0, 0, int(side), int(side)));
+    const QRectF discRect(8, side - 8 - disc, disc, disc);
     painter.setBrush(Qt::white);
-    painter.setPen(QPen(Qt::black, 1.5));
-    painter.drawRoundedRect(badge.adjusted(1, 1, -1, -1), 4, 4);
-    QPainterPath arrow;
-    arrow.moveTo(badge.left() + 7, badge.bottom() - 6);
-    arrow.cubicTo(badge.left() + 7, badge.top() + 10, badge.left() + 10, badge.top() + 8,
-                  badge.right() - 7, badge.top() + 8);
-    arrow.moveTo(badge.right() - 11, badge.top() + 4);
-    arrow.lineTo(badge.right() - 7, badge.top() + 8);
-    arrow.lineTo(badge.right() - 11, badge.top() + 12);
+    painter.setPen(QPen(QColor(0, 0, 0, int(0.18 * 255)), disc * 0.04));
+    painter.drawEllipse(discRect);
+    // The arrow fills 56 % of the disc, centred on it.
+    const double arrow = disc * 0.56;
+    const QRectF box(discRect.center().x() - arrow / 2, discRect.center().y() - arrow / 2, arrow,
+                     arrow);
+    QPainterPath path;
+    path.moveTo(box.left() + arrow * 0.15, box.bottom() - arrow * 0.15);
+    path.lineTo(box.right() - arrow * 0.15, box.top() + arrow * 0.15);
+    path.moveTo(box.left() + arrow * 0.4, box.top() + arrow * 0.15);
+    path.lineTo(box.right() - arrow * 0.15, box.top() + arrow * 0.15);
+    path.lineTo(box.right() - arrow * 0.15, box.bottom() - arrow * 0.4);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(arrow);
+    painter.setPen(QPen(Qt::black, arrow * 0.16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(path);
     painter.end();
     return QIcon(pixmap);
+}
+
+QIcon aliasIcon(bool targetIsDirectory, const std::optional<QString>& targetPath)
+{
+    static QHash<QString, QIcon> cache;
+    const QString key = FileIcon::aliasCacheKey(targetIsDirectory, targetPath);
+    if (auto found = cache.constFind(key); found != cache.cend())
+        return *found;
+    QIcon base;
+    if (targetIsDirectory) {
+        base = iconForType({}, true);
+    } else if (targetPath) {
+        static const QMimeDatabase database;
+        base = iconForType(database.mimeTypeForFile(*targetPath).name(), false);
+    } else {
+        base = iconForType(QStringLiteral("application/octet-stream"), false);
+    }
+    const QIcon badged = withAliasBadge(base);
+    cache.insert(key, badged);
+    return badged;
 }
 
 } // namespace
 
 namespace FileIcon {
 
+QString aliasCacheKey(bool targetIsDirectory, const std::optional<QString>& targetPath)
+{
+    if (targetIsDirectory)
+        return QStringLiteral("alias|folder");
+    if (!targetPath)
+        return QStringLiteral("alias|file");
+    return QStringLiteral("alias|file|") + QFileInfo(*targetPath).suffix().toLower();
+}
+
 QIcon icon(const FileItem& item)
 {
-    if (item.isAlias && item.aliasTargetIsDirectory) {
-        static QHash<QString, QIcon> aliasCache;
-        const QString key = item.resolvedAliasTargetPath.value_or(QString());
-        if (auto found = aliasCache.constFind(key); found != aliasCache.cend())
-            return *found;
-        const QIcon badged = withAliasBadge(
-            iconForType(item.contentType.value_or(QString()), *item.aliasTargetIsDirectory));
-        aliasCache.insert(key, badged);
-        return badged;
-    }
+    // An alias whose target kind is unknown is drawn as the file it is.
+    if (item.isAlias && item.aliasTargetIsDirectory)
+        return aliasIcon(*item.aliasTargetIsDirectory, item.resolvedAliasTargetPath);
     if (item.isDirectory && !item.hasCustomIcon) {
         const QList<int> colours = item.coloredTagIndices();
         if (!colours.isEmpty()) {

@@ -3,12 +3,20 @@
 #include "Domain/Models/FileItem.h"
 
 #include <QIcon>
+#include <QString>
 
-// The icon of a listed item: a folder carrying a coloured tag (and no custom icon) in that tag's
-// colour; an alias shows its target's icon with an arrow badge; anything else the icon theme's
-// icon for its content type. Cached per content type, colour and alias target. Main thread.
+#include <optional>
+
+// The icon of a listed item: an alias shows its target kind's icon with an arrow badge; a folder
+// carrying a coloured tag (and no custom icon) is tinted in the last such tag's colour; anything
+// else gets the icon theme's icon for its content type. Badged alias icons are drawn once per
+// key and shared, so aliases to files of one extension share the first one drawn. Main thread.
 namespace FileIcon {
 
 QIcon icon(const FileItem& item);
+
+// The cache key of a badged alias icon: "alias|folder", "alias|file|" + the target's extension
+// in lower case (empty when it has none), or "alias|file" when the target's path is unknown.
+QString aliasCacheKey(bool targetIsDirectory, const std::optional<QString>& targetPath);
 
 } // namespace FileIcon

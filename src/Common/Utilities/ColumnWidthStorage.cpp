@@ -20,9 +20,14 @@ ColumnWidths ColumnWidthStorage::load(PanelID panel, const UserDefaults& default
     if (!stored || stored->typeId() != QMetaType::QVariantMap)
         return widths;
     const QVariantMap map = stored->toMap();
+    // One unreadable value makes the whole stored set suspect.
+    for (const QVariant& value : map) {
+        if (!UserDefaults::isNumber(value))
+            return widths;
+    }
     for (auto it = map.begin(); it != map.end(); ++it) {
         const auto column = fromRaw<FileListColumn>(it.key());
-        if (column && *column != FileListColumn::name && UserDefaults::isNumber(it.value()))
+        if (column && *column != FileListColumn::name)
             widths.insert(*column, it.value().toDouble());
     }
     return widths;
@@ -31,7 +36,9 @@ ColumnWidths ColumnWidthStorage::load(PanelID panel, const UserDefaults& default
 void ColumnWidthStorage::save(const ColumnWidths& widths, PanelID panel, UserDefaults& defaults)
 {
     QVariantMap map;
-    for (auto it = widths.begin(); it != widths.end(); ++it)
-        map.insert(rawName(it.key()), it.value());
+    for (auto it = widths.begin(); it != widths.end(); ++it) {
+        if (it.key() != FileListColumn::name)
+            map.insert(rawName(it.key()), it.value());
+    }
     defaults.set(keyFor(panel), map);
 }

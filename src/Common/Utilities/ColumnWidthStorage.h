@@ -15,9 +15,10 @@ using ColumnWidths = QHash<FileListColumn, double>;
 // space and has no stored width. Main thread.
 namespace ColumnWidthStorage {
 
-// The stored widths without unknown names, non-numbers and the name column; empty when nothing
-// readable is stored. Never fails.
+// The stored widths without unknown names and the name column; empty when nothing is stored or
+// any stored value is not a number. Never fails.
 ColumnWidths load(PanelID panel, const UserDefaults& defaults);
+// Writes every width but the name column's, replacing what was stored.
 void save(const ColumnWidths& widths, PanelID panel, UserDefaults& defaults);
 
 } // namespace ColumnWidthStorage

@@ -4,16 +4,22 @@
 #include "Common/UI/TessaplumeBackgroundSetting.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Support/Localization.h"
+#include "Features/ColumnBrowser/Views/ColumnFileView.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileOperationListeners.h"
 #include "Features/FileList/Views/ListFileView.h"
 #include "Features/FileList/Views/PanelEventListeners.h"
+#include "Features/IconGrid/Views/IconFileView.h"
+#include "Features/IconGrid/Views/IconSizeSlider.h"
 #include "Features/PathBar/Views/GoToFolderSheet.h"
 #include "Features/PathBar/Views/PathBarView.h"
+#include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Infrastructure/Persistence/ViewPreferenceRepository.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QFrame>
 #include <QMessageBox>
 #include <QPushButton>
@@ -72,7 +78,10 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
          }},
         m_environment.defaults, this);
     m_separator = separatorLine(this);
-    m_list = new ListFileView(model, m_panel, coordinator, m_environment.defaults, this);
+    m_content = new QWidget(this);
+    m_contentLayout = new QVBoxLayout(m_content);
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_contentLayout->setSpacing(0);
     placePathBar();
 
     // The tab's model for as long as this view shows it.
@@ -88,8 +97,20 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
                             {[this] { showGoToFolder(); }, {}});
 
     connect(m_tab.get(), &TabState::historyChanged, this, &ActiveTabView::followHistory);
-    connect(&model, &FileListViewModel::currentURLChanged, this,
-            [this] { m_pathBar->setUrl(this->model()->currentURL()); });
+    connect(&model, &FileListViewModel::currentURLChanged, this, [this] {
+        m_pathBar->setUrl(this->model()->currentURL());
+        if (m_columns)
+            m_columns->setRootURL(this->model()->currentURL());
+    });
+    connect(m_tab.get(), &TabState::viewModeChanged, this, &ActiveTabView::showPresentation);
+    connect(&model.search(), &PanelSearchState::isActiveChanged, this,
+            &ActiveTabView::showPresentation);
+    connect(m_tab.get(), &TabState::iconSizeChanged, this, [this] {
+        if (m_icons)
+            m_icons->setIconSize(m_tab->iconSize());
+        if (m_slider)
+            m_slider->setValue(m_tab->iconSize());
+    });
     connect(&model, &FileListViewModel::errorMessageChanged, this, &ActiveTabView::showError);
     connect(&model, &FileListViewModel::pendingDeleteImmediatelyChanged, this,
             &ActiveTabView::confirmDelete);
@@ -104,10 +125,12 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
     m_pathBar->setUrl(model.currentURL());
     followHistory();
     applyPreference();
+    showPresentation();
 }
 
 ActiveTabView::~ActiveTabView()
 {
+    clearPresentation();
     if (FileListViewModel* model = this->model()) {
         model->stopMonitoring();
         if (model->preferenceRepository() == m_preferences.get())
@@ -127,16 +150,16 @@ void ActiveTabView::placePathBar()
                           == QStringLiteral("bottom");
     m_layout->removeWidget(m_pathBar);
     m_layout->removeWidget(m_separator);
-    m_layout->removeWidget(m_list);
+    m_layout->removeWidget(m_content);
     if (atBottom) {
-        m_layout->addWidget(m_list, 1);
+        m_layout->addWidget(m_content, 1);
         m_layout->addWidget(m_separator);
         m_layout->addWidget(m_pathBar);
         m_layout->addSpacing(2);
     } else {
         m_layout->addWidget(m_pathBar);
         m_layout->addWidget(m_separator);
-        m_layout->addWidget(m_list, 1);
+        m_layout->addWidget(m_content, 1);
     }
     // The chips, their text and the row behind them.
     const QString chipRaw = setting(defaults, "pathBarBackgroundColor");
@@ -157,6 +180,110 @@ void ActiveTabView::placePathBar()
         QPalette fill = m_pathBar->palette();
         fill.setColor(QPalette::Window, TessaplumeBackgroundSetting::resolveColor(fillRaw));
         m_pathBar->setPalette(fill);
+    }
+}
+
+FileListViewMode ActiveTabView::effectiveViewMode() const
+{
+    const FileListViewMode mode = m_tab->viewMode();
+    if (mode == FileListViewMode::gallery)
+        return FileListViewMode::list;
+    if (mode == FileListViewMode::column && model()->search().isActive())
+        return FileListViewMode::list;
+    return mode;
+}
+
+void ActiveTabView::clearPresentation()
+{
+    if (m_columns) {
+        // Leaving the column browser drops its selection from the tab's model.
+        FileListViewModel* model = this->model();
+        model->setIsColumnSelectionActive(false);
+        model->setColumnSelectedItem(std::nullopt);
+    }
+    for (QWidget* shown : std::initializer_list<QWidget*>{m_list, m_icons, m_slider, m_columns}) {
+        if (shown) {
+            m_contentLayout->removeWidget(shown);
+            shown->hide();
+            shown->deleteLater();
+        }
+    }
+    m_list = nullptr;
+    m_icons = nullptr;
+    m_slider = nullptr;
+    m_columns = nullptr;
+}
+
+void ActiveTabView::showPresentation()
+{
+    const FileListViewMode mode = effectiveViewMode();
+    if (m_shownMode == mode)
+        return;
+    clearPresentation();
+    m_shownMode = mode;
+    FileListViewModel& model = *this->model();
+    NavigationCoordinator& coordinator = m_environment.coordinator;
+    UserDefaults& defaults = m_environment.defaults;
+    switch (mode) {
+    case FileListViewMode::icon: {
+        m_icons =
+            new IconFileView(model, m_panel, coordinator, defaults, m_tab->iconSize(), m_content);
+        QPointer<FileListViewModel> weakModel = &model;
+        m_slider = new IconSizeSlider(
+            m_tab->iconSize(),
+            [this](double size) {
+                if (m_tab->iconSize() != size)
+                    m_tab->setIconSize(size);
+            },
+            [this, weakModel] {
+                // Stored once per gesture, for the folder shown.
+                if (weakModel && weakModel->preferenceRepository())
+                    weakModel->preferenceRepository()->set(m_tab->iconSize(),
+                                                           weakModel->currentURL());
+            },
+            m_content);
+        m_contentLayout->addWidget(m_icons, 1);
+        m_contentLayout->addWidget(m_slider);
+        break;
+    }
+    case FileListViewMode::column:
+        m_columns = new ColumnFileView(
+            model.currentURL(), m_panel, coordinator, defaults,
+            [this](const QUrl& url) { openFromColumns(url); },
+            [this](const std::optional<FileItem>& item) {
+                this->model()->setColumnSelectedItem(item);
+                if (item && m_environment.coordinator.activePanel() != m_panel)
+                    m_environment.coordinator.setActivePanel(m_panel);
+            },
+            m_content);
+        model.setIsColumnSelectionActive(true);
+        m_contentLayout->addWidget(m_columns, 1);
+        break;
+    case FileListViewMode::list:
+    case FileListViewMode::gallery:
+        m_list = new ListFileView(model, m_panel, coordinator, defaults, m_content);
+        m_contentLayout->addWidget(m_list, 1);
+        break;
+    }
+}
+
+void ActiveTabView::openFromColumns(const QUrl& url)
+{
+    // A symbolic link opens its target; a broken one is handed over as it is.
+    QUrl target = url;
+    const QFileInfo info(url.toLocalFile());
+    if (info.isSymLink()) {
+        const QString resolved = info.canonicalFilePath();
+        if (!resolved.isEmpty())
+            target = QUrl::fromLocalFile(resolved);
+    }
+    const QFileInfo resolvedInfo(target.toLocalFile());
+    if (FileItem::isApplicationBundle(std::nullopt, resolvedInfo.isDir(), target.toLocalFile())) {
+        QDesktopServices::openUrl(target);
+    } else if (resolvedInfo.exists() && resolvedInfo.isDir()) {
+        m_environment.coordinator.navigate(target, m_panel);
+    } else {
+        QDesktopServices::openUrl(target);
     }
 }
 

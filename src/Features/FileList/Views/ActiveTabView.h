@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Domain/Models/FileListViewMode.h"
 #include "Domain/Models/PanelID.h"
 #include "Domain/Models/TabState.h"
 #include "Features/PathBar/Views/GoToFolderSheet.h"
@@ -7,9 +8,11 @@
 #include <QPointer>
 #include <QWidget>
 
+class ColumnFileView;
 class FileListViewModel;
 class FootprintsStore;
-
+class IconFileView;
+class IconSizeSlider;
 class ListFileView;
 class ModelContext;
 class NavigationCoordinator;
@@ -19,10 +22,11 @@ class UserDefaults;
 class ViewPreferenceRepository;
 
 // What a panel shows for its active local tab: the path bar (top or bottom), the folder in the
-// list presentation over the panel colour, and the tab's dialogs (errors, delete confirmation,
-// move confirmation). Attaching the tab's model: journal, stored view preference, vanished-folder
-// fallback, reload of each shown folder and watching it 1.5 s later; its file commands arrive
-// through the panel's command listeners.
+// tab's view mode over the panel colour (the list, also for gallery mode and for column mode while
+// a search is open; the icon grid with its size slider; the column browser), and the tab's dialogs
+// (errors, delete confirmation, move confirmation). Attaching the tab's model: journal, stored view
+// preference, vanished-folder fallback, reload of each shown folder and watching it 1.5 s later;
+// its file commands arrive through the panel's command listeners.
 class ActiveTabView : public QWidget {
     Q_OBJECT
 public:
@@ -38,7 +42,13 @@ public:
     ~ActiveTabView() override;
 
     FileListViewModel* model() const;
+    // The presentation shown now; the others are null.
     ListFileView* listView() const { return m_list; }
+    IconFileView* iconView() const { return m_icons; }
+    IconSizeSlider* iconSizeSlider() const { return m_slider; }
+    ColumnFileView* columnView() const { return m_columns; }
+    // Column mode shows the list while a search is open; gallery mode always does.
+    FileListViewMode effectiveViewMode() const;
     PathBarView* pathBar() const { return m_pathBar; }
     // The go-to-folder sheet while it is open.
     GoToFolderSheet* goToFolderSheet() const { return m_goToFolder; }
@@ -50,6 +60,9 @@ protected:
 
 private:
     void placePathBar();
+    void showPresentation();
+    void clearPresentation();
+    void openFromColumns(const QUrl& url);
     void followHistory();
     void applyPreference();
     void showError();
@@ -62,7 +75,13 @@ private:
     QVBoxLayout* m_layout = nullptr;
     PathBarView* m_pathBar = nullptr;
     QWidget* m_separator = nullptr;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_contentLayout = nullptr;
+    std::optional<FileListViewMode> m_shownMode;
     ListFileView* m_list = nullptr;
+    IconFileView* m_icons = nullptr;
+    IconSizeSlider* m_slider = nullptr;
+    ColumnFileView* m_columns = nullptr;
     std::unique_ptr<ViewPreferenceRepository> m_preferences;
     QPointer<GoToFolderSheet> m_goToFolder;
 };

@@ -3,12 +3,10 @@
 #include "Common/UI/ColorHex.h"
 #include "Common/UI/TableFirstResponderBridge.h"
 #include "Common/Utilities/NavigationCoordinator.h"
-#include "Common/Utilities/NotificationCenter.h"
-#include "Common/Utilities/NotificationNames.h"
-#include "Common/Utilities/PanelNotificationObject.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FileTableColumns.h"
+#include "Features/FileList/Views/PanelCommandMenu.h"
 #include "Features/PathBar/ViewModels/SpringLoadController.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
@@ -303,33 +301,5 @@ QMenu* ListFileView::makeViewOptionsMenu()
 
 QMenu* ListFileView::makeContextMenu()
 {
-    // The panel's commands, posted for this panel as the menu bar and shortcuts post them.
-    auto* menu = new QMenu(this);
-    const PanelID panel = m_panel;
-    auto command = [menu, panel](const char* key, const QString& name) {
-        menu->addAction(L10n::text(key), [panel, name] {
-            NotificationCenter::defaultCenter().post(name, PanelNotificationObject::box(panel));
-        });
-    };
-    if (m_model && !m_model->selectedItemIDs().isEmpty()) {
-        command("filelist.menu.open", NotificationName::tessaplumeFileOpen);
-        command("filelist.menu.get_info", NotificationName::tessaplumeFileGetInfo);
-        menu->addSeparator();
-        command("filelist.menu.rename", NotificationName::tessaplumeFileRename);
-        command("filelist.menu.duplicate", NotificationName::tessaplumeFileDuplicate);
-        command("filelist.menu.copy", NotificationName::tessaplumeFileCopy);
-        command("filelist.menu.cut", NotificationName::tessaplumeFileCut);
-        command("filelist.menu.compress", NotificationName::tessaplumeFileCompress);
-        command("filelist.menu.share", NotificationName::tessaplumeFileShare);
-        menu->addSeparator();
-        command("filelist.menu.move_to_trash", NotificationName::tessaplumeFileMoveToTrash);
-        command("filelist.menu.delete_immediately",
-                NotificationName::tessaplumeFileDeleteImmediately);
-    } else {
-        command("filelist.menu.new_folder", NotificationName::tessaplumeFileNewFolder);
-        command("filelist.menu.paste", NotificationName::tessaplumeFilePaste);
-        command("filelist.menu.select_all", NotificationName::tessaplumeSelectAll);
-        command("filelist.menu.toggle_hidden", NotificationName::tessaplumeToggleHidden);
-    }
-    return menu;
+    return PanelCommandMenu::build(m_panel, m_model && !m_model->selectedItemIDs().isEmpty(), this);
 }

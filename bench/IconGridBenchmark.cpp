@@ -1,0 +1,144 @@
+// Lays out and paints an icon grid of many items and scrolls it end to end; then decodes the
+// thumbnails of a folder of photos through the thumbnail provider (parallel behind the decode
+// gate) beside the desktop's own thumbnailer (gdk-pixbuf-thumbnailer, one run per file) on the
+// same files. Prints the time of each step and the peak memory.
+//
+// Usage: IconGridBenchmark [item count (100000)] [image count (120)]
+
+#include "Features/IconGrid/Views/IconCollectionView.h"
+#include "Infrastructure/Thumbnails/IconThumbnailProvider.h"
+#include "Infrastructure/Thumbnails/ThumbnailDecodeGate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+double peakMiB()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+void report(const char* label, qint64 milliseconds)
+{
+    std::printf("%-40s %7lld ms  peak %6.1f MiB\n", label, static_cast<long long>(milliseconds),
+                peakMiB());
+}
+
+void benchmarkGrid(int count)
+{
+    QElapsedTimer clock;
+    clock.start();
+    IconCollectionView::Inputs inputs;
+    inputs.items.reserve(count);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < count; ++i) {
+        FileItem item;
+        item.name = QStringLiteral("Holiday picture %1 final.txt").arg(i);
+        item.url = QUrl::fromLocalFile(QStringLiteral("/data/") + item.name);
+        item.modificationDate = now.addSecs(-i);
+        item.contentType = QStringLiteral("inode/directory"); // icons only: the grid's own cost
+        item.isDirectory = true;
+        inputs.items.append(item);
+    }
+    report("make items", clock.restart());
+
+    ThumbnailDecodeGate gate(2);
+    IconThumbnailProvider thumbnails(gate);
+    IconCollectionView grid(inputs, {}, thumbnails);
+    grid.resize(1200, 800);
+    grid.show();
+    QApplication::processEvents();
+    report("lay out and show the grid", clock.restart());
+
+    QScrollBar* bar = grid.verticalScrollBar();
+    int frames = 0;
+    for (int value = 0; value <= bar->maximum(); value += grid.viewport()->height()) {
+        bar->setValue(value);
+        grid.viewport()->repaint();
+        ++frames;
+    }
+    const qint64 scrolled = clock.restart();
+    report("scroll end to end, painting each page", scrolled);
+    std::printf("%-40s %7d pages, %.2f ms per page\n", "", frames,
+                frames ? double(scrolled) / frames : 0.0);
+
+    inputs.items.first().size = 1;
+    grid.apply(inputs);
+    report("apply a reload with one change", clock.restart());
+    grid.apply(inputs);
+    report("apply an unchanged list", clock.restart());
+}
+
+void benchmarkThumbnails(int count)
+{
+    QTemporaryDir folder;
+    QImage photo(3000, 2000, QImage::Format_RGB32);
+    QPainter painter(&photo);
+    QLinearGradient gradient(0, 0, 3000, 2000);
+    gradient.setColorAt(0, Qt::darkBlue);
+    gradient.setColorAt(1, Qt::yellow);
+    painter.fillRect(photo.rect(), gradient);
+    painter.end();
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        const QString path = folder.filePath(QStringLiteral("photo%1.jpg").arg(i));
+        photo.save(path, "JPEG", 85);
+        paths << path;
+    }
+    std::printf("\n%d JPEG photos of 3000 x 2000 pixels\n", count);
+
+    QElapsedTimer clock;
+    clock.start();
+    ThumbnailDecodeGate& gate = ThumbnailDecodeGate::shared();
+    IconThumbnailProvider provider(gate);
+    provider.setScale(2.0);
+    int pending = count;
+    int made = 0;
+    for (const QString& path : paths) {
+        provider.thumbnail(QUrl::fromLocalFile(path), std::nullopt, true)
+            .then(&provider, [&](const std::optional<QImage>& image) {
+                --pending;
+                made += image ? 1 : 0;
+            });
+    }
+    while (pending > 0)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    report("provider, 256-pixel thumbnails", clock.restart());
+    std::printf("%-40s %7d made, gate of %d\n", "", made, gate.limit());
+
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("gdk-pixbuf-thumbnailer"));
+    if (tool.isEmpty()) {
+        std::printf("gdk-pixbuf-thumbnailer not found: no reference figure\n");
+        return;
+    }
+    for (const QString& path : paths) {
+        QProcess::execute(tool, {QStringLiteral("-s"), QStringLiteral("256"), path,
+                                 path + QStringLiteral(".thumb.png")});
+    }
+    report("gdk-pixbuf-thumbnailer, one run per file", clock.restart());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmarkGrid(argc > 1 ? std::atoi(argv[1]) : 100000);
+    benchmarkThumbnails(argc > 2 ? std::atoi(argv[2]) : 120);
+    return 0;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Domain/Models/FileItem.h"
+#include "Domain/Models/PanelID.h"
+
+#include <QHash>
+#include <QUrl>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class ColumnPane;
+class ColumnStrip;
+class NavigationCoordinator;
+class QHBoxLayout;
+class QScrollArea;
+class UserDefaults;
+
+// The column mode of a local panel: a horizontal strip of 220-point columns, each followed by a
+// divider, from the panel's folder down to the deepest selected folder. Each column keeps its
+// pane (and folder model) while it stays in the strip; a selection reshapes the strip to its
+// right and is reported through `onSelectionChange`; a double click asks `onOpen`. When shown,
+// and whenever the root changes, the strip starts again from one column; the first column takes
+// keyboard focus when the panel is active and focus is not already in the strip. Main thread.
+class ColumnFileView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kColumnWidth = 220;
+
+    ColumnFileView(const QUrl& rootURL, PanelID panel, NavigationCoordinator& coordinator,
+                   UserDefaults& defaults, std::function<void(const QUrl&)> onOpen,
+                   std::function<void(const std::optional<FileItem>&)> onSelectionChange,
+                   QWidget* parent = nullptr);
+    ~ColumnFileView() override;
+
+    // The panel navigated: the strip collapses to one column for `url`.
+    void setRootURL(const QUrl& url);
+    const QUrl& rootURL() const { return m_rootURL; }
+    ColumnStrip& strip() const { return *m_strip; }
+    // The pane of the column at `index`, or null.
+    ColumnPane* pane(int index) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void syncPanes();
+    void followFocus();
+    void focusRootIfActive();
+
+    QUrl m_rootURL;
+    PanelID m_panel;
+    NavigationCoordinator& m_coordinator;
+    UserDefaults& m_defaults;
+    std::function<void(const QUrl&)> m_onOpen;
+    ColumnStrip* m_strip = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_content = nullptr;
+    QHBoxLayout* m_row = nullptr;
+    QHash<QUuid, ColumnPane*> m_panes;
+    bool m_shown = false;
+};

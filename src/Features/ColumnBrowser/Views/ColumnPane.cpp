@@ -1,0 +1,531 @@
+#include "Features/ColumnBrowser/Views/ColumnPane.h"
+
+#include "Common/UI/AppFont.h"
+#include "Common/UI/ColorHex.h"
+#include "Common/UI/FileIcon.h"
+#include "Common/UI/RenameTextField.h"
+#include "Common/UI/SymbolIcon.h"
+#include "Common/UI/TagDotsView.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
+#include "Features/ColumnBrowser/ViewModels/ColumnStrip.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/ViewModels/FolderDropTarget.h"
+#include "Features/FileList/Views/PanelCommandMenu.h"
+#include "Features/PathBar/ViewModels/SpringLoadController.h"
+#include "Infrastructure/FileSystem/FileSystemRepository.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kRowPadding = 8;
+constexpr double kSpacing = 4;
+constexpr int kMarqueeMinimumDistance = 6;
+
+QList<QUrl> fileUrls(const QMimeData* data)
+{
+    QList<QUrl> urls;
+    if (!data)
+        return urls;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            urls.append(url);
+    }
+    return urls;
+}
+
+bool sameFolder(const QUrl& a, const QUrl& b)
+{
+    const auto options = QUrl::StripTrailingSlash | QUrl::NormalizePathSegments;
+    return a.adjusted(options) == b.adjusted(options);
+}
+
+} // namespace
+
+ColumnPane::ColumnPane(ColumnStrip& strip, const QUuid& columnID, PanelID panel,
+                       NavigationCoordinator& coordinator, UserDefaults& defaults, QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , m_strip(&strip)
+    , m_columnID(columnID)
+    , m_panel(panel)
+    , m_coordinator(coordinator)
+    , m_defaults(defaults)
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_controller = new ColumnPaneController(strip, columnID, panel,
+                                            std::make_shared<FileSystemRepository>(), this);
+    m_springLoad = new SpringLoadController(std::chrono::milliseconds(500), this);
+
+    FileListViewModel& model = m_controller->model();
+    const auto repaint = [this] {
+        updateScrollBars();
+        updateRenameField();
+        viewport()->update();
+    };
+    connect(&model, &FileListViewModel::displayItemsChanged, this, repaint);
+    connect(&model, &FileListViewModel::selectedItemIDsChanged, this, repaint);
+    connect(&model, &FileListViewModel::renamingItemIDChanged, this, repaint);
+    connect(&model, &FileListViewModel::renameDraftChanged, this, &ColumnPane::updateRenameField);
+    connect(&model, &FileListViewModel::revealItemRequestChanged, this, [this] {
+        if (const auto& request = m_controller->model().revealItemRequest())
+            scrollRowTo(request->url, true);
+    });
+    connect(m_controller, &ColumnPaneController::scrollTargetRequested, this,
+            [this](const QUrl& url) { scrollRowTo(url, false); });
+    connect(m_controller, &ColumnPaneController::marqueeBandChanged, viewport(),
+            qOverload<>(&QWidget::update));
+    connect(&strip, &ColumnStrip::columnsChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&defaults, &UserDefaults::changed, this, [this, repaint](const QString& key) {
+        if (key == QStringLiteral("filePanelFontSize") || key == QStringLiteral("appFontFamily")
+            || key == QStringLiteral("filePanelBackgroundColor"))
+            repaint();
+    });
+    m_controller->load();
+}
+
+ColumnPane::~ColumnPane() = default;
+
+double ColumnPane::fontSize() const
+{
+    return m_defaults.number(QStringLiteral("filePanelFontSize"), 13);
+}
+
+double ColumnPane::rowHeight() const
+{
+    return ColumnPaneController::rowHeight(fontSize());
+}
+
+const QList<FileItem>& ColumnPane::items() const
+{
+    return m_controller->model().displayItems();
+}
+
+QRect ColumnPane::rowViewportRect(int row) const
+{
+    const double top =
+        ColumnPaneController::kTopPadding + row * rowHeight() - verticalScrollBar()->value();
+    return QRectF(0, top, viewport()->width(), rowHeight()).toAlignedRect();
+}
+
+std::optional<int> ColumnPane::rowAt(QPoint viewportPoint) const
+{
+    const double y =
+        viewportPoint.y() + verticalScrollBar()->value() - ColumnPaneController::kTopPadding;
+    if (y < 0)
+        return std::nullopt;
+    const int row = int(y / rowHeight());
+    if (row >= items().size())
+        return std::nullopt;
+    return row;
+}
+
+void ColumnPane::updateScrollBars()
+{
+    const double content = 2 * ColumnPaneController::kTopPadding + items().size() * rowHeight();
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(int(rowHeight()));
+    verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(content)) - viewport()->height()));
+}
+
+void ColumnPane::scrollRowTo(const QUrl& url, bool toTop)
+{
+    const QList<FileItem>& list = items();
+    const auto found = std::find_if(list.cbegin(), list.cend(),
+                                    [&](const FileItem& item) { return item.url == url; });
+    if (found == list.cend())
+        return;
+    const double top = ColumnPaneController::kTopPadding + (found - list.cbegin()) * rowHeight();
+    const double target = toTop ? top : top + rowHeight() / 2 - viewport()->height() / 2.0;
+    verticalScrollBar()->setValue(int(std::lround(target)));
+}
+
+void ColumnPane::updateRenameField()
+{
+    FileListViewModel& model = m_controller->model();
+    std::optional<int> row;
+    if (const auto& id = model.renamingItemID()) {
+        const QList<FileItem>& list = items();
+        for (int i = 0; i < list.size(); ++i) {
+            if (list.at(i).url == *id) {
+                row = i;
+                break;
+            }
+        }
+    }
+    if (!row) {
+        if (m_renameField)
+            m_renameField->deleteLater();
+        m_renameField = nullptr;
+        m_renameURL.reset();
+        return;
+    }
+    const FileItem& item = items().at(*row);
+    if (!m_renameField || m_renameURL != item.url) {
+        if (m_renameField)
+            m_renameField->deleteLater();
+        QPointer<FileListViewModel> weak = &model;
+        RenameTextField::Callbacks callbacks;
+        callbacks.onTextChanged = [weak](const QString& text) {
+            if (weak)
+                weak->setRenameDraft(text);
+        };
+        callbacks.onCommit = [weak] {
+            if (weak)
+                QTimer::singleShot(0, weak, [weak] { weak->commitRename(); });
+        };
+        callbacks.onCancel = [weak] {
+            if (!weak)
+                return;
+            weak->setRenamingItemID(std::nullopt);
+            weak->setRenameDraft(QString());
+        };
+        m_renameField = new RenameTextField(model.renameDraft(), !item.isDirectory,
+                                            std::move(callbacks), viewport());
+        m_renameURL = item.url;
+    } else {
+        m_renameField->setBoundText(model.renameDraft());
+    }
+    m_renameField->setFont(
+        AppFont::font(m_defaults.string(AppFont::familyKey), fontSize(), QFont::Normal));
+    const QRect rect = rowViewportRect(*row);
+    const int left = int(kRowPadding + 16 + kSpacing);
+    const int height = int(fontSize() + 4);
+    m_renameField->setGeometry(left, rect.center().y() - height / 2,
+                               rect.width() - left - int(kRowPadding), height);
+    m_renameField->show();
+}
+
+void ColumnPane::paintRow(QPainter& painter, const QRect& rect, const FileItem& item, bool selected,
+                          bool renaming) const
+{
+    const bool active = m_controller->isActiveColumn();
+    if (renaming || selected) {
+        QColor fill = palette().color(QPalette::Active, QPalette::Highlight);
+        if (!renaming && !active)
+            fill = palette().color(QPalette::Inactive, QPalette::Highlight).lighter(125);
+        painter.fillRect(rect, fill);
+    }
+    const QString family = m_defaults.string(AppFont::familyKey);
+    const QFont font = AppFont::font(family, fontSize(), QFont::Normal);
+    const std::optional<QColor> configured = ColorHex::colorFromHex(
+        m_defaults.string(QStringLiteral("filePanelForegroundColor"), QStringLiteral("system")));
+    const QColor text = configured.value_or(
+        palette().color(selected && active ? QPalette::HighlightedText : QPalette::Text));
+    double x = rect.left() + kRowPadding;
+    const double right = rect.right() - kRowPadding;
+    const double centerY = rect.center().y() + 0.5;
+    FileIcon::icon(item).paint(&painter, QRect(int(x), int(centerY - 8), 16, 16));
+    x += 16 + kSpacing;
+
+    // Trailing elements first, so the name gets what is left.
+    double trailing = right;
+    if (item.isDirectory) {
+        QColor chevron = text;
+        chevron.setAlphaF(selected ? (active ? 0.8 : 0.6) : 0.35);
+        if (selected && active)
+            chevron = QColor(255, 255, 255, int(0.8 * 255));
+        QFont small = font;
+        small.setPointSizeF(std::max(8.0, fontSize() - 2));
+        painter.setFont(small);
+        painter.setPen(chevron);
+        const double width = QFontMetricsF(small).horizontalAdvance(QStringLiteral("›"));
+        trailing -= width;
+        painter.drawText(QRectF(trailing, rect.top(), width, rect.height()), Qt::AlignCenter,
+                         QStringLiteral("›"));
+        trailing -= kSpacing;
+    }
+    const QList<int> colours = item.coloredTagIndices();
+    if (!colours.isEmpty()) {
+        const double width = TagDotsView::width(colours, 10, font);
+        trailing -= width;
+        TagDotsView::paint(painter, trailing, centerY, colours, 10, palette());
+        trailing -= kSpacing;
+    }
+    if (item.isCloudOnly()) {
+        const double size = QFontMetricsF(font).height();
+        trailing -= size;
+        SymbolIcon::icon(QStringLiteral("icloud.and.arrow.down"))
+            .paint(&painter, QRectF(trailing, centerY - size / 2, size, size).toAlignedRect());
+        trailing -= kSpacing;
+    }
+    if (renaming)
+        return; // the rename field stands where the name is
+    painter.setFont(font);
+    painter.setPen(text);
+    const QFontMetricsF metrics(font);
+    const QString name =
+        metrics.elidedText(item.name, Qt::ElideMiddle, std::max(0.0, trailing - x - kSpacing));
+    painter.drawText(QRectF(x, rect.top(), trailing - x, rect.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
+}
+
+void ColumnPane::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const std::optional<QColor> background = ColorHex::colorFromHex(
+        m_defaults.string(QStringLiteral("filePanelBackgroundColor"), QStringLiteral("system")));
+    painter.fillRect(event->rect(), background.value_or(palette().color(QPalette::Base)));
+    const FileListViewModel& model = m_controller->model();
+    const QList<FileItem>& list = items();
+    const double offset = verticalScrollBar()->value();
+    const int first = std::max(
+        0, int((event->rect().top() + offset - ColumnPaneController::kTopPadding) / rowHeight()));
+    for (int i = first; i < list.size(); ++i) {
+        const QRect rect = rowViewportRect(i);
+        if (rect.top() > event->rect().bottom())
+            break;
+        const FileItem& item = list.at(i);
+        paintRow(painter, rect, item, model.selectedItemIDs().contains(item.url),
+                 model.renamingItemID() == item.url);
+        if (m_dropRow == i) {
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(rect.adjusted(1, 1, -1, -1));
+        }
+    }
+    if (const auto& band = m_controller->marqueeBand()) {
+        QColor accent = palette().color(QPalette::Highlight);
+        QColor fill = accent;
+        fill.setAlphaF(0.18);
+        accent.setAlphaF(0.55);
+        painter.setPen(QPen(accent, 1));
+        painter.setBrush(fill);
+        painter.drawRect(band->translated(0, -offset));
+    }
+}
+
+void ColumnPane::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+    updateRenameField();
+}
+
+void ColumnPane::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    if (m_renameField)
+        updateRenameField();
+}
+
+void ColumnPane::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint point = event->position().toPoint();
+    m_pressPoint = QPointF(point.x(), point.y() + verticalScrollBar()->value());
+    m_pressedRow = rowAt(point);
+    const auto& renaming = m_controller->model().renamingItemID();
+    if (m_pressedRow && renaming && items().at(*m_pressedRow).url == *renaming)
+        m_pressedRow.reset(); // the row being renamed takes no clicks
+    m_marqueeDragging = false;
+}
+
+void ColumnPane::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint point = event->position().toPoint();
+    const QPointF content(point.x(), point.y() + verticalScrollBar()->value());
+    const double distance =
+        std::hypot(content.x() - m_pressPoint.x(), content.y() - m_pressPoint.y());
+    if (m_pressedRow) {
+        if (distance >= QApplication::startDragDistance()) {
+            const FileItem item = items().at(*m_pressedRow);
+            m_pressedRow.reset();
+            startDrag(item);
+        }
+        return;
+    }
+    if (m_marqueeDragging || distance >= kMarqueeMinimumDistance) {
+        m_marqueeDragging = true;
+        m_controller->updateMarquee(m_pressPoint, content, fontSize());
+    }
+}
+
+void ColumnPane::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_marqueeDragging) {
+        m_marqueeDragging = false;
+        m_controller->endMarquee();
+        return;
+    }
+    if (m_pressedRow && *m_pressedRow < items().size()) {
+        const FileItem item = items().at(*m_pressedRow);
+        m_pressedRow.reset();
+        m_controller->handleRowClick(item, QApplication::keyboardModifiers());
+        return;
+    }
+    // A click on empty space gives the column focus and changes nothing else.
+    if (m_strip)
+        m_strip->setFocusedColumnID(m_columnID);
+}
+
+void ColumnPane::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const std::optional<int> row = rowAt(event->position().toPoint());
+    if (!row)
+        return;
+    const FileItem item = items().at(*row);
+    if (m_controller->model().renamingItemID() == item.url)
+        return;
+    m_controller->handleRowClick(item, QApplication::keyboardModifiers());
+    emit openRequested(item.url);
+}
+
+void ColumnPane::contextMenuEvent(QContextMenuEvent* event)
+{
+    const std::optional<int> row = rowAt(event->pos());
+    const bool onRow = row && m_controller->model().renamingItemID() != items().at(*row).url;
+    QMenu* menu = PanelCommandMenu::build(m_panel, onRow, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void ColumnPane::keyPressEvent(QKeyEvent* event)
+{
+    if (m_controller->handleArrowKey(event->key(), event->modifiers()))
+        return;
+    event->ignore();
+}
+
+void ColumnPane::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    if (m_strip)
+        m_strip->setFocusedColumnID(m_columnID);
+}
+
+void ColumnPane::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    // Switching windows or opening a menu keeps the column's focus; moving it elsewhere ends it.
+    const bool keeps = event->reason() == Qt::ActiveWindowFocusReason
+                       || event->reason() == Qt::PopupFocusReason
+                       || (m_renameField && m_renameField->hasFocus());
+    if (!keeps && m_strip && m_strip->focusedColumnID() == m_columnID)
+        m_strip->setFocusedColumnID(std::nullopt);
+}
+
+void ColumnPane::startDrag(const FileItem& item)
+{
+    // The selection travels whole when the dragged row is part of it, else the row alone.
+    const FileListViewModel& model = m_controller->model();
+    QList<QUrl> urls;
+    if (model.selectedItemIDs().size() > 1 && model.selectedItemIDs().contains(item.url))
+        urls = model.selectedURLs();
+    if (urls.size() < 2)
+        urls = {item.url};
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(
+        SymbolIcon::icon(item.isDirectory ? QStringLiteral("folder") : QStringLiteral("doc"))
+            .pixmap(24, 24));
+    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
+}
+
+std::optional<QUrl> ColumnPane::rowDropFolder(QPoint viewportPoint) const
+{
+    const std::optional<int> row = rowAt(viewportPoint);
+    if (!row)
+        return std::nullopt;
+    const FileItem& item = items().at(*row);
+    if (m_controller->model().renamingItemID() == item.url)
+        return std::nullopt;
+    return FolderDropTarget::dropFolder(item);
+}
+
+void ColumnPane::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (fileUrls(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void ColumnPane::dragMoveEvent(QDragMoveEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    const std::optional<QUrl> folder = rowDropFolder(point);
+    const std::optional<int> row = folder ? rowAt(point) : std::nullopt;
+    if (m_dropRow != row) {
+        m_dropRow = row;
+        viewport()->update();
+    }
+    QPointer<ColumnPaneController> controller = m_controller;
+    const ColumnState* column = m_strip ? m_strip->column(m_columnID) : nullptr;
+    m_springLoad->hover(folder, column ? column->directory : QUrl(), [controller](const QUrl& url) {
+        if (!controller)
+            return;
+        if (const auto item = controller->model().item(url))
+            controller->select(*item);
+    });
+    const QUrl destination = folder.value_or(column ? column->directory : QUrl());
+    const QList<QUrl> dragged = fileUrls(event->mimeData());
+    if (dragged.isEmpty() || std::any_of(dragged.cbegin(), dragged.cend(), [&](const QUrl& url) {
+            return sameFolder(url, destination);
+        })) {
+        event->ignore();
+        return;
+    }
+    // Only the feedback: the drop itself decides between copy and move.
+    const bool copy = QApplication::keyboardModifiers() & Qt::AltModifier;
+    event->setDropAction(copy || !(event->possibleActions() & Qt::MoveAction) ? Qt::CopyAction
+                                                                              : Qt::MoveAction);
+    event->accept();
+}
+
+void ColumnPane::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    m_dropRow.reset();
+    viewport()->update();
+    m_springLoad->leaveFolder();
+    m_springLoad->setSuppressedUntilLeave(false);
+    QAbstractScrollArea::dragLeaveEvent(event);
+}
+
+void ColumnPane::dropEvent(QDropEvent* event)
+{
+    m_dropRow.reset();
+    viewport()->update();
+    const std::optional<QUrl> folder = rowDropFolder(event->position().toPoint());
+    m_springLoad->leaveFolder();
+    m_springLoad->setSuppressedUntilLeave(false);
+    const ColumnState* column = m_strip ? m_strip->column(m_columnID) : nullptr;
+    const QList<QUrl> dragged = fileUrls(event->mimeData());
+    if (!column || dragged.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    const QUrl destination = folder.value_or(column->directory);
+    const bool allowsMove = event->possibleActions() & Qt::MoveAction;
+    event->setDropAction(allowsMove ? Qt::MoveAction : Qt::CopyAction);
+    event->accept();
+    m_controller->model().acceptDrop(dragged, destination, QApplication::keyboardModifiers(),
+                                     allowsMove ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction);
+    m_coordinator.setActivePanel(m_panel);
+}

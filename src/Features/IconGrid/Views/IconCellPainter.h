@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Domain/Models/FileItem.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPalette>
+#include <QRectF>
+
+#include <optional>
+
+class QPainter;
+
+// Draws one cell of the icon grid: the picture square (the file's thumbnail, else its icon) with
+// the tag badge in its bottom-trailing corner, and under it the name on at most two centred lines
+// followed by the cloud symbol for items not downloaded. Selection fills a rounded rectangle
+// behind the cell; a drop target gets a 2-point accent border. Main thread.
+namespace IconCellPainter {
+
+struct Style {
+    double iconSize = 64;
+    QFont font; // the cell font (panel size less 2, at least 9)
+    std::optional<QColor> foreground;
+    QPalette palette;
+};
+
+void paint(QPainter& painter, const QRectF& cell, const FileItem& item,
+           const std::optional<QImage>& thumbnail, bool isSelected, bool isDropTarget,
+           const Style& style);
+
+// Where the picture square and the name area lie inside a cell.
+QRectF pictureRect(const QRectF& cell, double iconSize);
+QRectF nameRect(const QRectF& cell, double iconSize);
+
+// The opacity of the picture: 0.55 for items that are not downloaded, else 1.
+double pictureOpacity(const FileItem& item);
+
+} // namespace IconCellPainter

@@ -1,0 +1,630 @@
+#include "Features/IconGrid/Views/IconCollectionView.h"
+
+#include "Common/UI/AppFont.h"
+#include "Common/UI/FileIcon.h"
+#include "Common/UI/RenameTextField.h"
+#include "Features/FileList/ViewModels/FolderDropTarget.h"
+#include "Features/IconGrid/ViewModels/ThumbnailEligibility.h"
+#include "Features/IconGrid/Views/IconCellPainter.h"
+#include "Infrastructure/Thumbnails/IconThumbnailProvider.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+QList<QUrl> fileUrls(const QMimeData* data)
+{
+    QList<QUrl> urls;
+    if (!data)
+        return urls;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            urls.append(url);
+    }
+    return urls;
+}
+
+bool containsPath(const QList<QUrl>& urls, const QUrl& target)
+{
+    const QUrl wanted = target.adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
+    return std::any_of(urls.cbegin(), urls.cend(), [&](const QUrl& url) {
+        return url.adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments) == wanted;
+    });
+}
+
+bool isTextEditor(const QWidget* widget)
+{
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
+           || qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+} // namespace
+
+IconCollectionView::IconCollectionView(const Inputs& inputs, Callbacks callbacks,
+                                       IconThumbnailProvider& thumbnails, QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , m_callbacks(std::move(callbacks))
+    , m_thumbnails(thumbnails)
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    viewport()->setAutoFillBackground(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(24);
+    // A reveal requested before the grid existed is not acted on.
+    m_lastRevealToken = inputs.reveal ? inputs.reveal->token : 0;
+    // Differs from every real list, so the first apply lays everything out.
+    m_inputs.items = {FileItem{}};
+    apply(inputs);
+}
+
+IconCollectionView::~IconCollectionView() = default;
+
+IconGridLayout IconCollectionView::gridLayout() const
+{
+    return IconGridLayout(m_inputs.iconSize, m_inputs.fontSize, viewport()->width(),
+                          int(m_inputs.items.size()));
+}
+
+QRect IconCollectionView::itemViewportRect(int index) const
+{
+    return gridLayout().itemRect(index).toAlignedRect().translated(0,
+                                                                   -verticalScrollBar()->value());
+}
+
+std::optional<int> IconCollectionView::indexAtViewport(QPoint point) const
+{
+    return gridLayout().indexAt(QPointF(point.x(), point.y() + verticalScrollBar()->value()));
+}
+
+void IconCollectionView::apply(const Inputs& inputs)
+{
+    const bool same = inputs.items == m_inputs.items;
+    const bool changed =
+        inputs.iconSize != m_inputs.iconSize || inputs.fontSize != m_inputs.fontSize
+        || inputs.foreground != m_inputs.foreground || inputs.fontFamily != m_inputs.fontFamily;
+    const QList<FileItem> previousItems = m_inputs.items;
+    m_inputs = inputs;
+    if (!same) {
+        m_selection.itemsReplaced();
+        rebuildIndex();
+    }
+    if (changed || !same) {
+        ++m_fullReloads;
+        updateScrollBars();
+        viewport()->update();
+    }
+
+    // Inline rename: only the cells whose rename state changed are refreshed.
+    if (m_inputs.renamingItemID != m_lastRenamingItemID) {
+        QSet<int> touched;
+        for (const auto& id : {m_lastRenamingItemID, m_inputs.renamingItemID}) {
+            if (id)
+                if (const auto found = m_indexOfURL.constFind(*id); found != m_indexOfURL.cend())
+                    touched.insert(*found);
+        }
+        m_lastRenamingItemID = m_inputs.renamingItemID;
+        if (!touched.isEmpty() && same && !changed)
+            refreshCells(touched);
+    }
+    updateRenameField();
+
+    // The owner's selection, pushed without echoing it back.
+    QSet<int> pushed;
+    for (const QUrl& url : m_inputs.selection) {
+        if (const auto found = m_indexOfURL.constFind(url); found != m_indexOfURL.cend())
+            pushed.insert(*found);
+    }
+    if (pushed != m_selection.selected()) {
+        m_selection.setSelected(pushed);
+        viewport()->update();
+    }
+
+    if (isVisible())
+        enforceFocusIfActive();
+
+    if (m_inputs.reveal && m_inputs.reveal->token != m_lastRevealToken) {
+        m_lastRevealToken = m_inputs.reveal->token;
+        if (const auto found = m_indexOfURL.constFind(m_inputs.reveal->url);
+            found != m_indexOfURL.cend()) {
+            const int index = *found;
+            QPointer<IconCollectionView> self = this;
+            QTimer::singleShot(0, this, [self, index] {
+                if (self && index < self->m_inputs.items.size())
+                    self->scrollToIndex(index, true);
+            });
+        }
+    }
+}
+
+void IconCollectionView::rebuildIndex()
+{
+    m_indexOfURL.clear();
+    m_indexOfURL.reserve(m_inputs.items.size());
+    // Backwards, so the first item with a URL is the one found.
+    for (int i = int(m_inputs.items.size()) - 1; i >= 0; --i)
+        m_indexOfURL.insert(m_inputs.items.at(i).url, i);
+}
+
+void IconCollectionView::updateScrollBars()
+{
+    const IconGridLayout grid = gridLayout();
+    const int content = int(std::ceil(grid.contentHeight()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, content - viewport()->height()));
+}
+
+void IconCollectionView::refreshCell(int index)
+{
+    ++m_cellReloads;
+    viewport()->update(itemViewportRect(index).adjusted(-2, -2, 2, 2));
+}
+
+void IconCollectionView::refreshCells(const QSet<int>& indexes)
+{
+    for (int index : indexes)
+        refreshCell(index);
+}
+
+void IconCollectionView::syncSelectionToOwner()
+{
+    QSet<QUrl> urls;
+    for (int index : m_selection.selected()) {
+        if (index >= 0 && index < m_inputs.items.size())
+            urls.insert(m_inputs.items.at(index).url);
+    }
+    viewport()->update();
+    if (urls == m_inputs.selection)
+        return;
+    m_inputs.selection = urls;
+    if (m_callbacks.onSelectionChange)
+        m_callbacks.onSelectionChange(urls);
+}
+
+void IconCollectionView::scrollToIndex(int index, bool toTop)
+{
+    const QRectF rect = gridLayout().itemRect(index);
+    QScrollBar* bar = verticalScrollBar();
+    const int top = int(rect.top()) - int(IconGridLayout::kInset);
+    if (toTop) {
+        bar->setValue(top);
+        return;
+    }
+    // The nearer of the top and bottom edges.
+    if (rect.top() < bar->value())
+        bar->setValue(top);
+    else if (rect.bottom() > bar->value() + viewport()->height())
+        bar->setValue(int(std::ceil(rect.bottom() + IconGridLayout::kInset))
+                      - viewport()->height());
+}
+
+void IconCollectionView::enforceFocusIfActive()
+{
+    if (!m_inputs.isActivePanel || !window()->isActiveWindow())
+        return;
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == this || isTextEditor(focused))
+        return;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void IconCollectionView::updateRenameField()
+{
+    std::optional<int> index;
+    if (m_inputs.renamingItemID)
+        if (const auto found = m_indexOfURL.constFind(*m_inputs.renamingItemID);
+            found != m_indexOfURL.cend())
+            index = *found;
+    if (!index) {
+        if (m_renameField)
+            m_renameField->deleteLater();
+        m_renameField = nullptr;
+        m_renameIndex.reset();
+        return;
+    }
+    if (!m_renameField || m_renameIndex != index) {
+        if (m_renameField)
+            m_renameField->deleteLater();
+        const FileItem& item = m_inputs.items.at(*index);
+        RenameTextField::Callbacks callbacks{m_callbacks.onRenameDraftChange,
+                                             m_callbacks.onRenameCommit,
+                                             m_callbacks.onRenameCancel};
+        m_renameField = new RenameTextField(m_inputs.renameDraft, !item.isDirectory,
+                                            std::move(callbacks), viewport());
+        m_renameField->setFont(AppFont::font(
+            m_inputs.fontFamily, IconGridLayout::cellFontSize(m_inputs.fontSize), QFont::Normal));
+        m_renameField->setAlignment(Qt::AlignCenter);
+        m_renameIndex = index;
+        scrollToIndex(*index, false);
+    } else {
+        m_renameField->setBoundText(m_inputs.renameDraft);
+    }
+    const QRectF cell = itemViewportRect(*index);
+    const QRectF names = IconCellPainter::nameRect(cell, m_inputs.iconSize);
+    const int height = m_renameField->sizeHint().height();
+    m_renameField->setGeometry(int(cell.left()), int(names.top()), int(cell.width()), height);
+    m_renameField->show();
+}
+
+std::optional<QImage> IconCollectionView::thumbnailFor(int index)
+{
+    const FileItem& item = m_inputs.items.at(index);
+    if (!ThumbnailEligibility::usesThumbnail(item))
+        return std::nullopt;
+    if (auto cached = m_thumbnails.cachedThumbnail(item.url, item.modificationDate))
+        return cached;
+    const QString taskID = ThumbnailEligibility::taskID(item);
+    if (m_thumbnailsInFlight.contains(taskID) || m_thumbnailFailures.contains(taskID))
+        return std::nullopt;
+    m_thumbnailsInFlight.insert(taskID);
+    QPointer<IconCollectionView> self = this;
+    const auto cancelled = [self, index, taskID] {
+        return !self || !self->isShowing(index, taskID);
+    };
+    m_thumbnails
+        .thumbnail(item.url, item.modificationDate, ThumbnailEligibility::isImage(item), cancelled)
+        .then(qApp, [self, index, taskID](const std::optional<QImage>& image) {
+            if (!self)
+                return;
+            self->m_thumbnailsInFlight.remove(taskID);
+            if (!self->isShowing(index, taskID))
+                return;
+            if (image)
+                self->refreshCell(index);
+            else
+                self->m_thumbnailFailures.insert(taskID);
+        });
+    return std::nullopt;
+}
+
+bool IconCollectionView::isShowing(int index, const QString& taskID) const
+{
+    if (index < 0 || index >= m_inputs.items.size()
+        || ThumbnailEligibility::taskID(m_inputs.items.at(index)) != taskID)
+        return false;
+    return itemViewportRect(index).intersects(viewport()->rect());
+}
+
+void IconCollectionView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const int offset = verticalScrollBar()->value();
+    const IconGridLayout grid = gridLayout();
+    const QRect dirty = event->rect();
+    const auto [first, last] = grid.rowsSpanning(dirty.top() + offset, dirty.bottom() + 1 + offset);
+    IconCellPainter::Style style;
+    style.iconSize = m_inputs.iconSize;
+    style.font = AppFont::font(m_inputs.fontFamily, IconGridLayout::cellFontSize(m_inputs.fontSize),
+                               QFont::Normal);
+    style.foreground = m_inputs.foreground;
+    style.palette = palette();
+    for (int i = first; i <= last; ++i) {
+        const QRectF cell = grid.itemRect(i).translated(0, -offset);
+        if (!cell.intersects(dirty))
+            continue;
+        const FileItem& item = m_inputs.items.at(i);
+        const bool renaming = m_renameIndex == i && m_renameField;
+        FileItem shown = item;
+        if (renaming)
+            shown.name.clear(); // the field stands where the name is
+        IconCellPainter::paint(painter, cell, shown, thumbnailFor(i),
+                               m_selection.selected().contains(i) || renaming, m_dropIndex == i,
+                               style);
+    }
+    if (m_marqueeActive && !m_marqueeRect.isNull()) {
+        QColor accent = palette().color(QPalette::Highlight);
+        QColor fill = accent;
+        fill.setAlphaF(0.18);
+        accent.setAlphaF(0.55);
+        painter.setPen(QPen(accent, 1));
+        painter.setBrush(fill);
+        painter.drawRect(m_marqueeRect.translated(0, -offset));
+    }
+}
+
+void IconCollectionView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+    updateRenameField();
+}
+
+void IconCollectionView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    if (m_renameField)
+        updateRenameField();
+}
+
+void IconCollectionView::mousePressEvent(QMouseEvent* event)
+{
+    if (m_callbacks.onActivatePanel
+        && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton))
+        m_callbacks.onActivatePanel();
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        m_selection.rightClick(indexAtViewport(point));
+        syncSelectionToOwner();
+        return;
+    }
+    if (event->button() == Qt::LeftButton)
+        handleLeftPress(event);
+}
+
+void IconCollectionView::handleLeftPress(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    const QPoint point = event->position().toPoint();
+    const std::optional<int> index = indexAtViewport(point);
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    m_pressPoint = point + QPoint(0, verticalScrollBar()->value());
+    m_pressedIndex = index;
+    m_pressMaySelectOnly = false;
+    if (index && (modifiers & Qt::ShiftModifier)) {
+        m_selection.rangeSelect(*index, modifiers & Qt::ControlModifier,
+                                int(m_inputs.items.size()));
+        syncSelectionToOwner();
+        return;
+    }
+    const bool toggle = modifiers & Qt::ControlModifier;
+    if (index && !toggle && m_selection.selected().contains(*index)
+        && m_selection.selected().size() > 1) {
+        // The whole selection may be about to be dragged; a click without a drag selects the
+        // item alone on release.
+        m_pressMaySelectOnly = true;
+        m_selection.moveAnchorAndCursor(*index);
+        return;
+    }
+    if (!index) {
+        m_marqueeActive = true;
+        m_marqueeBase = toggle ? m_selection.selected() : QSet<int>();
+        m_marqueeRect = QRect();
+    }
+    m_selection.click(index, toggle);
+    syncSelectionToOwner();
+}
+
+void IconCollectionView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint point = event->position().toPoint();
+    if (m_marqueeActive) {
+        updateMarquee(point);
+        return;
+    }
+    const QPoint content = point + QPoint(0, verticalScrollBar()->value());
+    if (m_pressedIndex
+        && (content - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
+        m_pressMaySelectOnly = false;
+        startDrag();
+        m_pressedIndex.reset();
+    }
+}
+
+void IconCollectionView::updateMarquee(QPoint viewportPoint)
+{
+    const QPoint content = viewportPoint + QPoint(0, verticalScrollBar()->value());
+    m_marqueeRect = QRect(m_pressPoint, content).normalized();
+    const IconGridLayout grid = gridLayout();
+    QSet<int> hits = m_marqueeBase;
+    const auto [first, last] = grid.rowsSpanning(m_marqueeRect.top(), m_marqueeRect.bottom() + 1);
+    for (int i = first; i <= last; ++i) {
+        if (grid.itemRect(i).intersects(QRectF(m_marqueeRect)))
+            hits.insert(i);
+    }
+    m_selection.setSelected(hits);
+    syncSelectionToOwner();
+}
+
+void IconCollectionView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_marqueeActive) {
+        m_marqueeActive = false;
+        m_marqueeRect = QRect();
+        viewport()->update();
+    }
+    if (m_pressMaySelectOnly && m_pressedIndex) {
+        m_selection.click(m_pressedIndex, false);
+        syncSelectionToOwner();
+    }
+    m_pressMaySelectOnly = false;
+    m_pressedIndex.reset();
+}
+
+void IconCollectionView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const std::optional<int> index = indexAtViewport(event->position().toPoint());
+    if (!index) {
+        mousePressEvent(event); // a double click on empty space acts as a click
+        return;
+    }
+    if (m_callbacks.onActivatePanel)
+        m_callbacks.onActivatePanel();
+    if (m_callbacks.onActivate)
+        m_callbacks.onActivate(m_inputs.items.at(*index));
+}
+
+void IconCollectionView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_callbacks.contextMenuProvider)
+        return;
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        // The keyboard's menu key acts on the selection as it stands.
+        if (m_callbacks.onActivatePanel)
+            m_callbacks.onActivatePanel();
+    }
+    QMenu* menu = m_callbacks.contextMenuProvider();
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void IconCollectionView::keyPressEvent(QKeyEvent* event)
+{
+    const bool extend = event->modifiers() & Qt::ShiftModifier;
+    std::optional<IconArrowDirection> direction;
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (m_callbacks.onQuickLook)
+            m_callbacks.onQuickLook();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_callbacks.onReturnKey)
+            m_callbacks.onReturnKey();
+        return;
+    case Qt::Key_Left:
+        direction = IconArrowDirection::left;
+        break;
+    case Qt::Key_Right:
+        direction = IconArrowDirection::right;
+        break;
+    case Qt::Key_Up:
+        direction = IconArrowDirection::up;
+        break;
+    case Qt::Key_Down:
+        direction = IconArrowDirection::down;
+        break;
+    default:
+        if (event->matches(QKeySequence::SelectAll)) {
+            m_selection.selectAll(int(m_inputs.items.size()));
+            syncSelectionToOwner();
+            return;
+        }
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const IconGridLayout grid = gridLayout();
+    if (const auto target =
+            m_selection.arrow(*direction, extend, grid.count(), grid.itemsPerRow())) {
+        scrollToIndex(*target, false);
+        syncSelectionToOwner();
+    }
+}
+
+void IconCollectionView::startDrag()
+{
+    if (!m_pressedIndex || *m_pressedIndex >= m_inputs.items.size())
+        return;
+    QList<QUrl> urls;
+    if (m_selection.selected().contains(*m_pressedIndex)) {
+        QList<int> rows(m_selection.selected().cbegin(), m_selection.selected().cend());
+        std::sort(rows.begin(), rows.end());
+        for (int row : rows) {
+            if (row < m_inputs.items.size())
+                urls.append(m_inputs.items.at(row).url);
+        }
+    } else {
+        urls.append(m_inputs.items.at(*m_pressedIndex).url);
+    }
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    const FileItem& item = m_inputs.items.at(*m_pressedIndex);
+    drag->setPixmap(FileIcon::icon(item).pixmap(48, 48));
+    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
+}
+
+IconCollectionView::DropDecision IconCollectionView::decideDrop(QPoint viewportPoint,
+                                                                const QList<QUrl>& dragged) const
+{
+    DropDecision decision;
+    if (const auto index = indexAtViewport(viewportPoint)) {
+        const FileItem& item = m_inputs.items.at(*index);
+        if (const auto folder = FolderDropTarget::dropFolder(item)) {
+            // A folder dragged over its own cell has nowhere to go.
+            decision.refused = containsPath(dragged, item.url);
+            if (!decision.refused) {
+                decision.index = index;
+                decision.destination = folder;
+            }
+            return decision;
+        }
+    }
+    decision.refused = dragged.isEmpty() || containsPath(dragged, m_inputs.currentFolder);
+    if (!decision.refused)
+        decision.destination = m_inputs.currentFolder;
+    return decision;
+}
+
+void IconCollectionView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (fileUrls(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void IconCollectionView::dragMoveEvent(QDragMoveEvent* event)
+{
+    const DropDecision decision =
+        decideDrop(event->position().toPoint(), fileUrls(event->mimeData()));
+    if (m_callbacks.onSpringHover)
+        m_callbacks.onSpringHover(decision.index ? decision.destination : std::nullopt);
+    if (m_dropIndex != decision.index) {
+        if (m_dropIndex)
+            refreshCell(*m_dropIndex);
+        m_dropIndex = decision.index;
+        if (m_dropIndex)
+            refreshCell(*m_dropIndex);
+    }
+    if (decision.refused) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(event->possibleActions() & Qt::MoveAction ? Qt::MoveAction
+                                                                   : Qt::CopyAction);
+    event->accept();
+}
+
+void IconCollectionView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    if (m_dropIndex)
+        refreshCell(*m_dropIndex);
+    m_dropIndex.reset();
+    if (m_callbacks.onSpringEnd)
+        m_callbacks.onSpringEnd();
+    QAbstractScrollArea::dragLeaveEvent(event);
+}
+
+void IconCollectionView::dropEvent(QDropEvent* event)
+{
+    if (m_callbacks.onSpringEnd)
+        m_callbacks.onSpringEnd();
+    if (m_dropIndex)
+        refreshCell(*m_dropIndex);
+    m_dropIndex.reset();
+    const QList<QUrl> dragged = fileUrls(event->mimeData());
+    const DropDecision decision = decideDrop(event->position().toPoint(), dragged);
+    if (decision.refused || !decision.destination) {
+        event->ignore();
+        return;
+    }
+    const bool allowsMove = event->possibleActions() & Qt::MoveAction;
+    event->setDropAction(allowsMove ? Qt::MoveAction : Qt::CopyAction);
+    event->accept();
+    if (m_callbacks.onDrop)
+        m_callbacks.onDrop(dragged, *decision.destination, allowsMove);
+}

@@ -1,0 +1,156 @@
+#include "Features/IconGrid/Views/IconFileView.h"
+
+#include "Common/UI/ColorHex.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/Views/PanelCommandMenu.h"
+#include "Features/PathBar/ViewModels/SpringLoadController.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Thumbnails/IconThumbnailProvider.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QVBoxLayout>
+
+IconFileView::IconFileView(FileListViewModel& model, PanelID panel,
+                           NavigationCoordinator& coordinator, UserDefaults& defaults,
+                           double iconSize, QWidget* parent, IconThumbnailProvider* thumbnails)
+    : QWidget(parent)
+    , m_model(&model)
+    , m_panel(panel)
+    , m_coordinator(coordinator)
+    , m_defaults(defaults)
+    , m_iconSize(iconSize)
+{
+    m_springLoad = new SpringLoadController(std::chrono::milliseconds(500), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_grid = new IconCollectionView(
+        inputs(), callbacks(), thumbnails ? *thumbnails : IconThumbnailProvider::shared(), this);
+    layout->addWidget(m_grid);
+    setFocusProxy(m_grid);
+
+    const auto queueRefresh = [this] { refresh(); };
+    connect(&model, &FileListViewModel::displayItemsChanged, this, queueRefresh);
+    connect(&model, &FileListViewModel::selectedItemIDsChanged, this, queueRefresh);
+    connect(&model, &FileListViewModel::renamingItemIDChanged, this, queueRefresh);
+    connect(&model, &FileListViewModel::renameDraftChanged, this, queueRefresh);
+    connect(&model, &FileListViewModel::revealItemRequestChanged, this, queueRefresh);
+    connect(&model, &FileListViewModel::currentURLChanged, this, queueRefresh);
+    connect(&coordinator, &NavigationCoordinator::activePanelChanged, this, queueRefresh);
+    connect(&defaults, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == QStringLiteral("filePanelFontSize")
+            || key == QStringLiteral("filePanelForegroundColor")
+            || key == QStringLiteral("appFontFamily"))
+            refresh();
+    });
+}
+
+void IconFileView::setIconSize(double iconSize)
+{
+    if (m_iconSize == iconSize)
+        return;
+    m_iconSize = iconSize;
+    refresh();
+}
+
+IconCollectionView::Inputs IconFileView::inputs() const
+{
+    IconCollectionView::Inputs in;
+    const FileListViewModel& model = *m_model;
+    in.items = model.displayItems();
+    in.selection = model.selectedItemIDs();
+    in.iconSize = m_iconSize;
+    in.fontSize = m_defaults.number(QStringLiteral("filePanelFontSize"), 13);
+    in.fontFamily = m_defaults.string(QStringLiteral("appFontFamily"));
+    in.currentFolder = model.currentURL();
+    in.isActivePanel = m_coordinator.activePanel() == m_panel;
+    in.foreground = ColorHex::colorFromHex(
+        m_defaults.string(QStringLiteral("filePanelForegroundColor"), QStringLiteral("system")));
+    in.renamingItemID = model.renamingItemID();
+    in.renameDraft = model.renameDraft();
+    if (const auto& reveal = model.revealItemRequest())
+        in.reveal = IconCollectionView::RevealRequest{reveal->url, reveal->token};
+    return in;
+}
+
+IconCollectionView::Callbacks IconFileView::callbacks()
+{
+    IconCollectionView::Callbacks c;
+    QPointer<FileListViewModel> model = m_model;
+    const PanelID panel = m_panel;
+    NavigationCoordinator* coordinator = &m_coordinator;
+    c.onActivate = [model, panel, coordinator](const FileItem& item) {
+        if (model)
+            model->open(item, *coordinator, panel);
+        coordinator->setActivePanel(panel);
+    };
+    c.onActivatePanel = [coordinator, panel] {
+        if (coordinator->activePanel() != panel)
+            coordinator->setActivePanel(panel);
+    };
+    c.onReturnKey = [model] {
+        if (model)
+            model->startRename();
+    };
+    c.onQuickLook = [model] {
+        if (model)
+            model->quickLookSelected();
+    };
+    c.onSelectionChange = [model](const QSet<QUrl>& selection) {
+        if (model && model->selectedItemIDs() != selection)
+            model->setSelectedItemIDs(selection);
+    };
+    c.onDrop = [model, coordinator, panel](const QList<QUrl>& urls, const QUrl& destination,
+                                           bool sourceAllowsMove) {
+        if (model)
+            model->acceptDrop(urls, destination, QApplication::keyboardModifiers(),
+                              sourceAllowsMove ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction);
+        coordinator->setActivePanel(panel);
+    };
+    c.contextMenuProvider = [this] { return makeContextMenu(); };
+    c.onSpringHover = [this](const std::optional<QUrl>& folder) {
+        if (!m_model)
+            return;
+        m_springLoad->hover(folder, m_model->currentURL(), [this](const QUrl& target) {
+            m_coordinator.navigate(target, m_panel);
+            m_coordinator.setActivePanel(m_panel);
+        });
+    };
+    c.onSpringEnd = [this] {
+        m_springLoad->leaveFolder();
+        m_springLoad->setSuppressedUntilLeave(false);
+    };
+    c.onRenameDraftChange = [model](const QString& draft) {
+        if (model)
+            model->setRenameDraft(draft);
+    };
+    c.onRenameCommit = [model] {
+        if (model)
+            QTimer::singleShot(0, model, [model] { model->commitRename(); });
+    };
+    c.onRenameCancel = [model] {
+        if (!model)
+            return;
+        model->setRenamingItemID(std::nullopt);
+        model->setRenameDraft(QString());
+    };
+    return c;
+}
+
+QMenu* IconFileView::makeContextMenu()
+{
+    return PanelCommandMenu::build(m_panel, m_model && !m_model->selectedItemIDs().isEmpty(), this);
+}
+
+void IconFileView::refresh()
+{
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshQueued = false;
+        if (m_model && m_grid)
+            m_grid->apply(inputs());
+    });
+}

@@ -1,0 +1,194 @@
+#include "Infrastructure/Thumbnails/IconThumbnailProvider.h"
+
+#include "Infrastructure/Thumbnails/ImageThumbnailDecoder.h"
+#include "Infrastructure/Thumbnails/ThumbnailDecodeGate.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QPromise>
+#include <QScreen>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+#if defined(QT_PDF_LIB)
+#include <QPdfDocument>
+#endif
+
+namespace {
+
+void finish(QPromise<std::optional<QImage>>& promise, const std::optional<QImage>& image)
+{
+    promise.addResult(image);
+    promise.finish();
+}
+
+bool isCancelled(const IconThumbnailProvider::Cancelled& cancelled)
+{
+    return cancelled && cancelled();
+}
+
+// The first page of a PDF document, when the PDF module is linked in.
+std::optional<QImage> firstPdfPage(const QString& path, int maxPixel)
+{
+#if defined(QT_PDF_LIB)
+    QPdfDocument document;
+    if (document.load(path) != QPdfDocument::Error::None || document.pageCount() < 1)
+        return std::nullopt;
+    const QSize size =
+        document.pagePointSize(0).toSize().scaled(maxPixel, maxPixel, Qt::KeepAspectRatio);
+    QImage page = document.render(0, size);
+    return page.isNull() ? std::nullopt : std::optional(page);
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(maxPixel);
+    return std::nullopt;
+#endif
+}
+
+// Stands in for the system's content thumbnailer: the first page of a PDF document, or anything
+// the image readers recognise by its content, whatever its name says.
+QFuture<std::optional<QImage>> contentThumbnail(const QUrl& url, double scale)
+{
+    const QString path = url.toLocalFile();
+    const int maxPixel = int(std::lround(IconThumbnailProvider::kThumbnailPoints * scale));
+    return QtConcurrent::run([path, maxPixel] {
+        if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+            return firstPdfPage(path, maxPixel);
+        return ImageThumbnailDecoder::decode(path, maxPixel);
+    });
+}
+
+} // namespace
+
+IconThumbnailProvider& IconThumbnailProvider::shared()
+{
+    static IconThumbnailProvider* provider =
+        new IconThumbnailProvider(ThumbnailDecodeGate::shared(), qApp);
+    return *provider;
+}
+
+IconThumbnailProvider::IconThumbnailProvider(ThumbnailDecodeGate& gate, QObject* parent)
+    : QObject(parent)
+    , m_gate(gate)
+    , m_decoder(&ImageThumbnailDecoder::decode)
+    , m_generator(&contentThumbnail)
+{
+}
+
+QString IconThumbnailProvider::cacheKey(const QUrl& url, const std::optional<QDateTime>& modified)
+{
+    const QString seconds =
+        modified ? QString::number(qint64(std::trunc(modified->toMSecsSinceEpoch() / 1000.0)))
+                 : QStringLiteral("0");
+    return url.path(QUrl::FullyDecoded) + u'|' + seconds;
+}
+
+qint64 IconThumbnailProvider::cost(const std::optional<QImage>& image)
+{
+    if (!image)
+        return 0;
+    return std::max<qint64>(1, qint64(4) * image->width() * image->height());
+}
+
+double IconThumbnailProvider::screenScale()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 2.0;
+}
+
+double IconThumbnailProvider::scale() const
+{
+    return m_scaleOverride.value_or(screenScale());
+}
+
+std::optional<QImage>
+IconThumbnailProvider::cachedThumbnail(const QUrl& url, const std::optional<QDateTime>& modified)
+{
+    const ThumbnailCache::Entry* entry = m_cache.find(cacheKey(url, modified));
+    return entry ? *entry : std::nullopt;
+}
+
+QFuture<std::optional<QImage>>
+IconThumbnailProvider::thumbnail(const QUrl& url, const std::optional<QDateTime>& modified,
+                                 bool isImage, Cancelled cancelled)
+{
+    const QString key = cacheKey(url, modified);
+    if (const ThumbnailCache::Entry* entry = m_cache.find(key))
+        return QtFuture::makeReadyFuture(*entry);
+    auto promise = std::make_shared<QPromise<std::optional<QImage>>>();
+    promise->start();
+    QFuture<std::optional<QImage>> future = promise->future();
+    const double scale = this->scale();
+    if (!isImage) {
+        generate(url, key, scale, std::move(cancelled), promise);
+        return future;
+    }
+    // Continuations run on the main thread with the application as their context: a provider
+    // that goes away first leaves its requests answered with nothing, never dangling.
+    QPointer<IconThumbnailProvider> self = this;
+    ThumbnailDecodeGate* gate = &m_gate;
+    gate->acquire().then(qApp, [self, gate, url, key, scale, cancelled, promise] {
+        if (!self || isCancelled(cancelled)) {
+            gate->release();
+            finish(*promise, std::nullopt);
+            return;
+        }
+        self->decodeWithSlot(url, key, scale, cancelled, promise);
+    });
+    return future;
+}
+
+void IconThumbnailProvider::decodeWithSlot(const QUrl& url, const QString& key, double scale,
+                                           Cancelled cancelled, Promise promise)
+{
+    const QString path = url.toLocalFile();
+    const int maxPixel = int(std::lround(kThumbnailPoints * scale));
+    QPointer<IconThumbnailProvider> self = this;
+    ThumbnailDecodeGate* gate = &m_gate;
+    QtConcurrent::run([decoder = m_decoder, path, maxPixel] {
+        return decoder(path, maxPixel);
+    }).then(qApp, [self, gate, url, key, scale, cancelled, promise](std::optional<QImage> image) {
+        // The slot is given back before any further work.
+        gate->release();
+        if (!self) {
+            finish(*promise, std::nullopt);
+        } else if (image && !image->isNull()) {
+            self->store(key, image, cancelled);
+            finish(*promise, image);
+        } else if (isCancelled(cancelled)) {
+            finish(*promise, std::nullopt);
+        } else {
+            self->generate(url, key, scale, cancelled, promise);
+        }
+    });
+}
+
+void IconThumbnailProvider::generate(const QUrl& url, const QString& key, double scale,
+                                     Cancelled cancelled, Promise promise)
+{
+    QPointer<IconThumbnailProvider> self = this;
+    m_generator(url, scale)
+        .then(qApp,
+              [self, key, cancelled, promise](std::optional<QImage> image) {
+                  if (image && image->isNull())
+                      image.reset();
+                  if (self)
+                      self->store(key, image, cancelled);
+                  finish(*promise, image);
+              })
+        .onFailed(qApp, [self, key, cancelled, promise] {
+            if (self)
+                self->store(key, std::nullopt, cancelled);
+            finish(*promise, std::nullopt);
+        });
+}
+
+void IconThumbnailProvider::store(const QString& key, const std::optional<QImage>& image,
+                                  const Cancelled& cancelled)
+{
+    // A failure caused by cancellation says nothing about the file.
+    if (!image && isCancelled(cancelled))
+        return;
+    m_cache.insert(key, image, cost(image));
+}

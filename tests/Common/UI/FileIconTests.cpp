@@ -1,0 +1,68 @@
+#include "Common/UI/FavoriteIconView.h"
+#include "Common/UI/FileIcon.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FileIconTest, AliasIconsShareOneBadgedIconPerTargetKind)
+{
+    struct Case {
+        bool isDirectory;
+        std::optional<QString> path;
+        const char* key;
+    };
+    const Case cases[] = {
+        {true, QString("/srv/docs"), "alias|folder"},
+        {false, QString("/a/Report.PDF"), "alias|file|pdf"},
+        {false, QString("/b/other.pdf"), "alias|file|pdf"},
+        {false, QString("/a/README"), "alias|file|"},
+        {false, std::nullopt, "alias|file"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileIcon::aliasCacheKey(c.isDirectory, c.path), c.key) << c.key;
+
+    FileItem pdfA;
+    pdfA.url = QUrl::fromLocalFile("/x/a");
+    pdfA.isAlias = true;
+    pdfA.aliasTargetIsDirectory = false;
+    pdfA.resolvedAliasTargetPath = "/a/one.pdf";
+    FileItem pdfB = pdfA;
+    pdfB.resolvedAliasTargetPath = "/b/two.Pdf";
+    FileItem folder = pdfA;
+    folder.aliasTargetIsDirectory = true;
+    EXPECT_EQ(FileIcon::icon(pdfA).cacheKey(), FileIcon::icon(pdfB).cacheKey());
+    EXPECT_NE(FileIcon::icon(pdfA).cacheKey(), FileIcon::icon(folder).cacheKey());
+}
+
+TEST(FileIconTest, ColouredFoldersAreTintedByTheirLastColouredTagUnlessTheyHaveACustomIcon)
+{
+    FileItem plain;
+    plain.url = QUrl::fromLocalFile("/f");
+    plain.isDirectory = true;
+    FileItem tagged = plain;
+    tagged.tagColorIndices = {0, 5, 0};
+    FileItem onlyUncoloured = plain;
+    onlyUncoloured.tagColorIndices = {0, 0};
+    FileItem custom = tagged;
+    custom.hasCustomIcon = true;
+    FileItem unresolvedAlias = tagged; // target kind unknown: drawn as the folder it is
+    unresolvedAlias.isAlias = true;
+
+    const qint64 plainKey = FileIcon::icon(plain).cacheKey();
+    EXPECT_NE(FileIcon::icon(tagged).cacheKey(), plainKey);
+    EXPECT_EQ(FileIcon::icon(onlyUncoloured).cacheKey(), plainKey);
+    EXPECT_EQ(FileIcon::icon(custom).cacheKey(), plainKey);
+    EXPECT_EQ(FileIcon::icon(unresolvedAlias).cacheKey(), FileIcon::icon(tagged).cacheKey());
+}
+
+TEST(FavoriteIconViewTest, OnlyTheApplicationsFolderItselfGetsTheApplicationsIcon)
+{
+    EXPECT_TRUE(FavoriteIconView::isApplicationsFolder(QUrl::fromLocalFile("/Applications/")));
+    EXPECT_TRUE(FavoriteIconView::isApplicationsFolder(QUrl::fromLocalFile("/Applications")));
+    EXPECT_FALSE(
+        FavoriteIconView::isApplicationsFolder(QUrl::fromLocalFile("/Applications/Mail.app")));
+    EXPECT_FALSE(FavoriteIconView::isApplicationsFolder(std::nullopt));
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+#include "Infrastructure/Thumbnails/IconThumbnailProvider.h"
+#include "Infrastructure/Thumbnails/ImageThumbnailDecoder.h"
+#include "Infrastructure/Thumbnails/ThumbnailCache.h"
+#include "Infrastructure/Thumbnails/ThumbnailDecodeGate.h"
+#include "Support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <atomic>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename T> T waitFor(QFuture<T> future)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!future.isFinished() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(future.isFinished());
+    return future.result();
+}
+
+TEST(ThumbnailDecodeGateTest, LimitFollowsTheProcessorCount)
+{
+    const std::pair<int, int> cases[] = {{1, 2}, {4, 2}, {6, 4}, {8, 6}, {64, 6}};
+    for (auto [processors, limit] : cases)
+        EXPECT_EQ(ThumbnailDecodeGate::limitForProcessorCount(processors), limit) << processors;
+}
+
+TEST(ThumbnailDecodeGateTest, AReleasedSlotGoesToTheNewestWaiter)
+{
+    ThumbnailDecodeGate gate(2);
+    QList<QFuture<void>> requests;
+    for (int i = 0; i < 5; ++i)
+        requests.append(gate.acquire());
+    EXPECT_TRUE(requests[0].isFinished());
+    EXPECT_TRUE(requests[1].isFinished());
+    EXPECT_FALSE(requests[2].isFinished());
+    EXPECT_EQ(gate.waiting(), 3);
+
+    gate.release();
+    EXPECT_TRUE(requests[4].isFinished());
+    EXPECT_FALSE(requests[2].isFinished());
+    EXPECT_FALSE(requests[3].isFinished());
+    EXPECT_EQ(gate.active(), 2);
+
+    gate.release();
+    gate.release();
+    EXPECT_TRUE(requests[2].isFinished());
+    for (int i = 0; i < 2; ++i)
+        gate.release();
+    EXPECT_EQ(gate.active(), 0);
+}
+
+TEST(ThumbnailCacheTest, EvictsTheLeastRecentlyUsedByCountAndByCost)
+{
+    ThumbnailCache byCount(1000, 2);
+    byCount.insert("a", std::nullopt, 0);
+    byCount.insert("b", std::nullopt, 0);
+    ASSERT_NE(byCount.find("a"), nullptr); // a is now the most recent
+    byCount.insert("c", std::nullopt, 0);
+    EXPECT_NE(byCount.find("a"), nullptr);
+    EXPECT_EQ(byCount.find("b"), nullptr);
+
+    ThumbnailCache byCost(100, 10);
+    byCost.insert("a", QImage(1, 1, QImage::Format_ARGB32), 60);
+    byCost.insert("b", QImage(1, 1, QImage::Format_ARGB32), 60);
+    EXPECT_EQ(byCost.find("a"), nullptr);
+    EXPECT_EQ(byCost.totalCost(), 60);
+    byCost.insert("huge", QImage(1, 1, QImage::Format_ARGB32), 101);
+    EXPECT_EQ(byCost.find("huge"), nullptr);
+    EXPECT_NE(byCost.find("b"), nullptr);
+}
+
+TEST(ImageThumbnailDecoderTest, ScalesTheLongSideDownAndNeverUp)
+{
+    auto dir = TestSupport::makeScratchDir();
+    QImage wide(600, 300, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    ASSERT_TRUE(wide.save(dir->path() + "/wide.png"));
+    QImage small(40, 20, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    ASSERT_TRUE(small.save(dir->path() + "/small.jpg"));
+    TestSupport::writeFile(dir->path() + "/notes.png", "not an image");
+
+    const auto scaled = ImageThumbnailDecoder::decode(dir->path() + "/wide.png", 256);
+    ASSERT_TRUE(scaled);
+    EXPECT_EQ(scaled->size(), QSize(256, 128));
+    EXPECT_EQ(ImageThumbnailDecoder::decode(dir->path() + "/small.jpg", 256)->size(),
+              QSize(40, 20));
+    EXPECT_FALSE(ImageThumbnailDecoder::decode(dir->path() + "/notes.png", 256));
+}
+
+class IconThumbnailProviderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        provider.setScale(2.0);
+        provider.setDecoder([this](const QString& path, int maxPixel) -> std::optional<QImage> {
+            ++decodes;
+            lastMaxPixel = maxPixel;
+            if (path.endsWith(".bad"))
+                return std::nullopt;
+            return QImage(maxPixel, maxPixel / 2, QImage::Format_ARGB32);
+        });
+        provider.setGenerator([this](const QUrl&, double) {
+            ++generated;
+            return QtFuture::makeReadyFuture(std::optional<QImage>());
+        });
+    }
+
+    ThumbnailDecodeGate gate{2};
+    IconThumbnailProvider provider{gate};
+    std::atomic<int> decodes = 0;
+    std::atomic<int> lastMaxPixel = 0;
+    int generated = 0;
+    const QUrl photo = QUrl::fromLocalFile("/photos/a b.jpg");
+    const QDateTime monday = QDateTime(QDate(2024, 1, 1), QTime(8, 0, 30, 900), Qt::UTC);
+};
+
+TEST_F(IconThumbnailProviderTest, KeysJoinThePathAndTheWholeSecondsOfTheModification)
+{
+    EXPECT_EQ(IconThumbnailProvider::cacheKey(photo, monday), "/photos/a b.jpg|1704096030");
+    EXPECT_EQ(IconThumbnailProvider::cacheKey(photo, std::nullopt), "/photos/a b.jpg|0");
+    const QDateTime before1970(QDate(1969, 12, 31), QTime(23, 59, 58, 500), Qt::UTC);
+    EXPECT_EQ(IconThumbnailProvider::cacheKey(photo, before1970), "/photos/a b.jpg|-1");
+    EXPECT_EQ(IconThumbnailProvider::cost(QImage(256, 256, QImage::Format_ARGB32)), 262144);
+    EXPECT_EQ(IconThumbnailProvider::cost(std::nullopt), 0);
+}
+
+TEST_F(IconThumbnailProviderTest, DecodesImagesOnceAtTheScreenScaleAndServesTheCacheAfterwards)
+{
+    const auto first = waitFor(provider.thumbnail(photo, monday, true));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(lastMaxPixel, 256);
+    EXPECT_EQ(gate.active(), 0);
+    EXPECT_TRUE(provider.cachedThumbnail(photo, monday));
+
+    const auto again = waitFor(provider.thumbnail(photo, monday, true));
+    EXPECT_TRUE(again);
+    EXPECT_EQ(decodes, 1);
+
+    waitFor(provider.thumbnail(photo, monday.addSecs(5), true));
+    EXPECT_EQ(decodes, 2);
+}
+
+TEST_F(IconThumbnailProviderTest, AFailureIsRememberedUntilTheFileChanges)
+{
+    const QUrl broken = QUrl::fromLocalFile("/photos/x.bad");
+    EXPECT_FALSE(waitFor(provider.thumbnail(broken, monday, true)));
+    EXPECT_EQ(generated, 1); // an unreadable image falls back to the generator
+    EXPECT_FALSE(waitFor(provider.thumbnail(broken, monday, true)));
+    EXPECT_FALSE(waitFor(provider.thumbnail(QUrl::fromLocalFile("/doc.txt"), monday, false)));
+    EXPECT_EQ(decodes, 1);
+    EXPECT_EQ(generated, 2);
+    EXPECT_EQ(provider.cache().count(), 2);
+}
+
+TEST_F(IconThumbnailProviderTest, CancelledRequestsCacheNothingAndGiveTheirSlotBack)
+{
+    // Cancelled while waiting for a slot: the decoder never runs.
+    EXPECT_FALSE(waitFor(provider.thumbnail(photo, monday, true, [] { return true; })));
+    EXPECT_EQ(decodes, 0);
+
+    // Cancelled while a failing decode runs: no fallback and nothing remembered.
+    std::atomic<bool> cancelled = false;
+    provider.setDecoder([&](const QString&, int) -> std::optional<QImage> {
+        cancelled = true;
+        return std::nullopt;
+    });
+    EXPECT_FALSE(
+        waitFor(provider.thumbnail(photo, monday, true, [&] { return cancelled.load(); })));
+    EXPECT_EQ(generated, 0);
+    EXPECT_EQ(provider.cache().count(), 0);
+    EXPECT_EQ(gate.active(), 0);
+}
+
+} // namespace
