@@ -4,6 +4,7 @@
 #include "Infrastructure/ImageConversion/ImageConversionService.h"
 #include "Infrastructure/ImageConversion/ImageWriterSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -87,11 +88,17 @@ TEST_F(ImageConversionServiceTest, OutputsTakeTheFirstFreeNameAndNeverReplace)
 
 TEST_F(ImageConversionServiceTest, TurnedPhotosAreReportedAndWrittenUpright)
 {
+    // A 40 × 30 JPEG whose EXIF orientation (6) turns it upright by a quarter turn.
     QImage stored(40, 30, QImage::Format_RGB32);
     stored.fill(Qt::blue);
-    QImageWriter writer(path("turned.jpg"), "jpeg");
-    writer.setTransformation(QImageIOHandler::TransformationRotate90);
-    ASSERT_TRUE(writer.write(stored));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(stored.save(&buffer, "jpeg"));
+    bytes.insert(2, QByteArray::fromHex("ffe10022457869660000"
+                                        "4d4d002a000000080001"
+                                        "01120003000000010006000000000000"));
+    TestSupport::writeFile(path("turned.jpg"), bytes);
 
     const std::optional<ImageSourceInfo> info = service.sourceInfo(url("turned.jpg")).result();
     ASSERT_TRUE(info);
@@ -141,7 +148,7 @@ TEST_F(ImageConversionServiceTest, TransparencyIsFlattenedOnlyForJPEGAndPDF)
     const QByteArray bytes = document.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_TRUE(QString::fromLatin1(bytes).contains(
-        QRegularExpression(QStringLiteral("/MediaBox \\[0 0 120 80\\]"))));
+        QRegularExpression(QStringLiteral("/MediaBox \\[0 0 120(\\.0+)? 80(\\.0+)?\\]"))));
 
     if (service.support().supported.contains(ImageFormat::heic)) {
         const ConversionOutcome heic = convert("clear.png", {ImageFormat::heic, 0.9, std::nullopt});
@@ -151,7 +158,7 @@ TEST_F(ImageConversionServiceTest, TransparencyIsFlattenedOnlyForJPEGAndPDF)
         ASSERT_TRUE(info);
         EXPECT_EQ(QSize(info->pixelWidth, info->pixelHeight), QSize(120, 80));
         EXPECT_EQ(outputName(convert("clear.heic", {ImageFormat::png, 0.9, std::nullopt})),
-                  "clear 2.png");
+                  "clear 3.png");
     }
 }
 

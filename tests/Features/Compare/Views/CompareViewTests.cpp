@@ -68,7 +68,7 @@ TEST(CompareView, ShowsModeOptionsAndTheDifferenceList)
     model->pickSecond();
     EXPECT_TRUE(run->isEnabled());
     QTest::keyClick(&view, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->outcome().has_value(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->outcome() && !model->isRunning(); }));
     QListWidget* list = view.findChild<QListWidget*>("differences");
     EXPECT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->toolTip(), "x");
