@@ -2,7 +2,7 @@
 //
 // Usage: ImageConversionBenchmark [images=40] [width=1600] [height=1200]
 // Prints the time per batch of both tools and the total output size. `convert` is skipped when
-// it is not installed.
+// ImageMagick is not installed.
 
 #include "Infrastructure/ImageConversion/ImageConversionService.h"
 
@@ -50,6 +50,17 @@ qint64 folderBytes(const QString& folder, const QString& suffix)
     return total;
 }
 
+// Only a real ImageMagick counts: other programs go by the same name.
+bool isImageMagick(const QString& program)
+{
+    if (program.isEmpty())
+        return false;
+    QProcess process;
+    process.start(program, {QStringLiteral("-version")});
+    process.waitForFinished(10000);
+    return process.readAllStandardOutput().startsWith("Version: ImageMagick");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -89,7 +100,7 @@ int main(int argc, char** argv)
                 converted, static_cast<long long>(folderBytes(ours.path(), "png")));
 
     const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
-    if (convert.isEmpty()) {
+    if (!isImageMagick(convert)) {
         std::printf("convert                (not installed)\n");
         return 0;
     }
