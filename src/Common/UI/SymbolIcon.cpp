@@ -32,6 +32,13 @@ const QHash<QString, SymbolEntry>& table()
         {"link", {"insert-link", QStyle::SP_FileLinkIcon}},
         {"archivebox", {"package-x-generic", QStyle::SP_DirClosedIcon}},
         {"wand.and.stars", {"image-x-generic", QStyle::SP_FileIcon}},
+        {"photo", {"image-x-generic", QStyle::SP_FileIcon}},
+        {"photo.on.rectangle", {"image-x-generic", QStyle::SP_FileIcon}},
+        {"scalemass", {"drive-harddisk", QStyle::SP_DriveHDIcon}},
+        {"exclamationmark.triangle", {"dialog-warning", QStyle::SP_MessageBoxWarning}},
+        {"info.circle", {"dialog-information", QStyle::SP_MessageBoxInformation}},
+        {"folder.badge.gearshape", {"folder", QStyle::SP_DirIcon}},
+        {"app", {"application-x-executable", QStyle::SP_DesktopIcon}},
     };
     return entries;
 }

@@ -1,17 +1,15 @@
 #include "Infrastructure/ImageConversion/ImageConversionService.h"
 
+#include "Domain/Models/ImageConvertError.h"
+#include "Infrastructure/ImageConversion/ImageEncoder.h"
+#include "Infrastructure/ImageConversion/ImageSourceReader.h"
 #include "Infrastructure/ImageConversion/ImageWriterSupport.h"
+#include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
-#include <QMimeDatabase>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QUuid>
 
 #include <cerrno>
@@ -21,92 +19,59 @@ namespace {
 
 using SkipReason = ConversionOutcome::SkipReason;
 
-QByteArray writerFormat(ImageFormat format)
+constexpr qint64 proxyLongerSide = 2048;
+
+// The output's name with the counter n: "holiday.jpg" for 1, then "holiday 2.jpg", ...
+QString outputName(const QString& stem, const QString& extension, qint64 n)
 {
-    switch (format) {
-    case ImageFormat::png:
-        return "png";
-    case ImageFormat::jpeg:
-        return "jpeg";
-    case ImageFormat::heic:
-        return "heif";
-    case ImageFormat::webp:
-        return "webp";
-    case ImageFormat::pdf:
-        return {};
-    }
-    return {};
+    return n == 1 ? stem + u'.' + extension : stem + u' ' + QString::number(n) + u'.' + extension;
 }
 
-QImage prepared(QImage image, const ImageConvertOptions& options)
+// The source's name without its last extension ("archive.tar.gz" gives "archive.tar").
+QString stemOf(const QString& fileName)
 {
-    if (options.maxDimension && *options.maxDimension > 0) {
-        const qint64 limit = *options.maxDimension;
-        if (image.width() > limit || image.height() > limit)
-            image =
-                image.scaled(int(limit), int(limit), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    if (flattensAlpha(options.format) && image.hasAlphaChannel()) {
-        QImage opaque(image.size(), QImage::Format_RGB32);
-        opaque.fill(Qt::white);
-        QPainter painter(&opaque);
-        painter.drawImage(0, 0, image);
-        painter.end();
-        image = opaque;
-    }
-    return image;
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return dot > 0 ? fileName.left(dot) : fileName;
 }
 
-int exifOrientation(QImageIOHandler::Transformations transformation)
-{
-    switch (int(transformation)) {
-    case QImageIOHandler::TransformationMirror:
-        return 2;
-    case QImageIOHandler::TransformationRotate180:
-        return 3;
-    case QImageIOHandler::TransformationFlip:
-        return 4;
-    case QImageIOHandler::TransformationFlipAndRotate90:
-        return 5;
-    case QImageIOHandler::TransformationRotate90:
-        return 6;
-    case QImageIOHandler::TransformationMirrorAndRotate90:
-        return 7;
-    case QImageIOHandler::TransformationRotate270:
-        return 8;
-    default:
-        return 1;
-    }
-}
+struct Placement {
+    std::optional<QString> output;
+    QString failure;
+};
 
-bool writePdf(const QImage& image, const QString& path)
-{
-    QPdfWriter writer(path);
-    writer.setResolution(72);
-    writer.setPageSize(QPageSize(QSizeF(image.width(), image.height()), QPageSize::Point));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return false;
-    painter.drawImage(QRect(0, 0, image.width(), image.height()), image);
-    return painter.end();
-}
-
-// Claims the first free output name in the source's folder by renaming the finished temporary
-// file onto it; never replaces an item.
-std::optional<QString> moveIntoPlace(const QString& temporary, const QString& folder,
-                                     const QString& stem, const QString& extension)
+// Claims the first free output name by renaming the finished temporary file onto it; the rename
+// never replaces an item, so a name taken meanwhile only moves on to the next one.
+Placement moveIntoPlace(const QString& temporary, const QString& folder, const QString& stem,
+                        const QString& extension)
 {
     for (qint64 n = 1;; ++n) {
-        const QString name =
-            n == 1 ? stem + u'.' + extension : stem + u' ' + QString::number(n) + u'.' + extension;
-        const QString target = QDir(folder).filePath(name);
+        const QString target = QDir(folder).filePath(outputName(stem, extension, n));
         const int failure = NoReplaceRename::rename(temporary, target);
         if (failure == 0)
-            return target;
+            return {target, {}};
         if (failure != EEXIST)
-            return std::nullopt;
+            return {std::nullopt, NoReplaceRename::errorText(failure)};
     }
+}
+
+// Writes the encoded output into the temporary file; the failure text, or nothing on success.
+std::optional<QString> writeTemporary(const QImage& image, const QString& temporary,
+                                      const ImageConvertOptions& options)
+{
+    const QImage input = flattensAlpha(options.format) && image.hasAlphaChannel()
+                             ? ImageEncoder::flattened(image)
+                             : image;
+    const std::optional<QByteArray> bytes = ImageEncoder::encode(input, options);
+    if (!bytes)
+        return ImageConvertError(ImageConvertError::Case::encodeFailed,
+                                 QUrl::fromLocalFile(temporary))
+            .description();
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(*bytes) != bytes->size()
+        || !file.flush())
+        return file.errorString();
+    file.close();
+    return std::nullopt;
 }
 
 } // namespace
@@ -117,8 +82,14 @@ ImageConversionService& ImageConversionService::shared()
     return service;
 }
 
+ImageConversionService::ImageConversionService(ImageEncodingSupport support)
+    : m_support(std::move(support))
+    , m_worker(QStringLiteral("co.quenby.Tessaplume.imageConversion"))
+{
+}
+
 ImageConversionService::ImageConversionService()
-    : m_worker(QStringLiteral("co.quenby.Tessaplume.imageConversion"))
+    : ImageConversionService(ImageWriterSupport::current())
 {
 }
 
@@ -141,22 +112,19 @@ QString ImageConversionService::fileExtension(ImageFormat format)
 
 QFuture<std::optional<ImageSourceInfo>> ImageConversionService::sourceInfo(const QUrl& url)
 {
-    return m_worker.async([url]() -> std::optional<ImageSourceInfo> {
-        const QString path = url.toLocalFile();
-        QImageReader reader(path);
-        if (!reader.canRead())
-            return std::nullopt;
-        const QSize size = reader.size();
-        ImageSourceInfo info;
-        info.url = url;
-        info.pixelWidth = size.width();
-        info.pixelHeight = size.height();
-        info.orientation = exifOrientation(reader.transformation());
-        info.frameCount = std::max(1, reader.imageCount());
-        info.byteSize = QFileInfo(path).size();
-        info.utType = QMimeDatabase().mimeTypeForFile(path).name();
-        return info;
-    });
+    return m_worker.async([url] { return ImageSourceReader::sourceInfo(url); });
+}
+
+QFuture<std::optional<qint64>>
+ImageConversionService::estimatedSize(const QUrl& url, const ImageConvertOptions& options)
+{
+    return m_worker.async([this, url, options] { return estimateOnWorker(url, options); });
+}
+
+QFuture<ConversionOutcome> ImageConversionService::convert(const QUrl& url,
+                                                           const ImageConvertOptions& options)
+{
+    return m_worker.async([this, url, options] { return convertOnWorker(url, options); });
 }
 
 QFuture<QList<ConversionOutcome>>
@@ -164,14 +132,19 @@ ImageConversionService::convertBatch(const QList<QUrl>& urls, const ImageConvert
                                      Progress progress,
                                      std::shared_ptr<TransferCancellation> cancellation)
 {
-    return m_worker.async([urls, options, progress, cancellation] {
+    return m_worker.async([this, urls, options, progress, cancellation] {
         QList<ConversionOutcome> outcomes;
         const int total = int(urls.size());
         for (const QUrl& url : urls) {
-            if (cancellation && cancellation->flag())
+            if (cancellation && cancellation->flag()) {
                 outcomes << ConversionOutcome::skipped(url, SkipReason::cancelled);
-            else
-                outcomes << convert(url, options);
+            } else {
+                try {
+                    outcomes << convertOnWorker(url, options);
+                } catch (const std::exception&) {
+                    outcomes << ConversionOutcome::skipped(url, SkipReason::writeFailed);
+                }
+            }
             if (progress)
                 progress(int(outcomes.size()), total);
         }
@@ -179,47 +152,124 @@ ImageConversionService::convertBatch(const QList<QUrl>& urls, const ImageConvert
     });
 }
 
-ConversionOutcome ImageConversionService::convert(const QUrl& source,
-                                                  const ImageConvertOptions& options)
+QFuture<void> ImageConversionService::clearProxyCache()
 {
-    const QString path = source.toLocalFile();
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    if (!reader.canRead())
-        return ConversionOutcome::skipped(source, SkipReason::notAnImage);
-    QImage image = reader.read();
-    if (image.isNull())
-        return ConversionOutcome::skipped(source, SkipReason::decodeFailed);
-    if (!ImageWriterSupport::current().supported.contains(options.format))
-        return ConversionOutcome::skipped(source, SkipReason::encodeUnsupported);
-    image = prepared(std::move(image), options);
+    return m_worker.async([this] {
+        m_proxyURL.reset();
+        m_proxyImage = QImage();
+    });
+}
 
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    if (!QFileInfo(folder).isWritable())
-        return ConversionOutcome::skipped(source, SkipReason::notWritable);
-    const QString temporary = QDir(folder).filePath(
-        u'.' + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tpimgtmp"));
+ConversionOutcome ImageConversionService::convertOnWorker(const QUrl& url,
+                                                          const ImageConvertOptions& options) const
+{
+    const QString path = url.toLocalFile();
+    const QFileInfo source(path);
+    const QString name = source.fileName();
+    AppLog::info(LogCategory::general,
+                 QStringLiteral("imgconvert start %1 fmt=%2").arg(name, rawName(options.format)));
 
-    bool written = false;
+    const std::optional<ImageSourceInfo> info = ImageSourceReader::sourceInfo(url);
+    if (!info) {
+        AppLog::error(LogCategory::general, QStringLiteral("imgconvert skip notAnImage ") + name);
+        return ConversionOutcome::skipped(url, SkipReason::notAnImage);
+    }
+    const QImage image = ImageSourceReader::decoded(path, options.maxDimension);
+    if (image.isNull()) {
+        AppLog::error(LogCategory::general,
+                      QStringLiteral("imgconvert skip decodeFailed %1 src=%2x%3")
+                          .arg(name)
+                          .arg(info->pixelWidth)
+                          .arg(info->pixelHeight));
+        return ConversionOutcome::skipped(url, SkipReason::decodeFailed);
+    }
+    if (options.format != ImageFormat::pdf && !m_support.supported.contains(options.format))
+        return ConversionOutcome::skipped(url, SkipReason::encodeUnsupported);
+
+    const QString folder = source.absolutePath();
+    if (!QFileInfo(folder).isWritable()) {
+        AppLog::error(LogCategory::general, QStringLiteral("imgconvert skip notWritable ") + name);
+        return ConversionOutcome::skipped(url, SkipReason::notWritable);
+    }
+
+    const QString temporary =
+        QDir(folder).filePath(u'.' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+                              + QStringLiteral(".tpimgtmp"));
+    const QString stem = stemOf(name);
+    const QString extension = fileExtension(options.format);
+    std::optional<QString> failure;
     if (options.format == ImageFormat::pdf) {
-        written = writePdf(image, temporary);
+        if (!ImageEncoder::writePdf(image, temporary)) {
+            AppLog::error(LogCategory::general,
+                          QStringLiteral("imgconvert pdf write=false %1 cg=%2x%3")
+                              .arg(name)
+                              .arg(image.width())
+                              .arg(image.height()));
+            failure = ImageConvertError(ImageConvertError::Case::pdfBuildFailed,
+                                        QUrl::fromLocalFile(
+                                            QDir(folder).filePath(outputName(stem, extension, 1))))
+                          .description();
+        }
     } else {
-        QImageWriter writer(temporary, writerFormat(options.format));
-        if (isLossy(options.format))
-            writer.setQuality(int(std::lround(std::clamp(options.quality, 0.0, 1.0) * 100)));
-        written = writer.write(image);
+        failure = writeTemporary(image, temporary, options);
     }
-    if (!written) {
+    Placement placement;
+    if (!failure) {
+        placement = moveIntoPlace(temporary, folder, stem, extension);
+        if (!placement.output)
+            failure = placement.failure;
+    }
+    if (failure) {
+        AppLog::error(LogCategory::general,
+                      QStringLiteral("imgconvert writeFailed %1 err=%2").arg(name, *failure));
         QFile::remove(temporary);
-        return ConversionOutcome::skipped(source, SkipReason::encodeFailed);
+        return ConversionOutcome::skipped(url, SkipReason::writeFailed);
     }
-    const std::optional<QString> output =
-        moveIntoPlace(temporary, folder, info.completeBaseName(), fileExtension(options.format));
-    if (!output) {
-        QFile::remove(temporary);
-        return ConversionOutcome::skipped(source, SkipReason::writeFailed);
-    }
-    return ConversionOutcome::converted(source, QUrl::fromLocalFile(*output),
-                                        QFileInfo(*output).size());
+
+    const QFileInfo output(*placement.output);
+    const qint64 size = output.exists() ? output.size() : 0;
+    AppLog::info(LogCategory::general,
+                 QStringLiteral("imgconvert ok %1 bytes=%2").arg(output.fileName()).arg(size));
+    return ConversionOutcome::converted(url, QUrl::fromLocalFile(*placement.output), size);
+}
+
+std::optional<qint64> ImageConversionService::estimateOnWorker(const QUrl& url,
+                                                               const ImageConvertOptions& options)
+{
+    const std::optional<ImageSourceInfo> info = ImageSourceReader::sourceInfo(url);
+    if (!info)
+        return std::nullopt;
+    const qint64 longer = std::max(info->pixelWidth, info->pixelHeight);
+    if (longer < 1)
+        return std::nullopt;
+    const double scale =
+        double(ImageSourceReader::targetLongerSide(longer, options.maxDimension)) / double(longer);
+    const qint64 width = std::max<qint64>(1, qint64(scale * info->pixelWidth));
+    const qint64 height = std::max<qint64>(1, qint64(scale * info->pixelHeight));
+    if (options.format == ImageFormat::pdf)
+        return qint64(double(width * height) * 4 * 0.4);
+    if (!m_support.supported.contains(options.format))
+        return std::nullopt;
+    const QImage sample = proxy(url);
+    if (sample.isNull())
+        return std::nullopt;
+    const std::optional<QByteArray> bytes = ImageEncoder::encode(sample, options);
+    if (!bytes)
+        return std::nullopt;
+    const qint64 proxyPixels = qint64(sample.width()) * sample.height();
+    double ratio = proxyPixels > 0 ? double(width * height) / double(proxyPixels) : 1.0;
+    ratio = std::max(ratio, 0.0001);
+    return qint64(ratio * double(bytes->size()));
+}
+
+QImage ImageConversionService::proxy(const QUrl& url)
+{
+    if (m_proxyURL == url && !m_proxyImage.isNull())
+        return m_proxyImage;
+    QImage image = ImageSourceReader::decoded(url.toLocalFile(), proxyLongerSide);
+    if (image.isNull())
+        return {};
+    m_proxyURL = url;
+    m_proxyImage = image;
+    return image;
 }

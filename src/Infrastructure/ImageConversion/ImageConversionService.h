@@ -1,51 +1,52 @@
 #pragma once
 
-#include "Domain/Models/ConversionOutcome.h"
-#include "Domain/Models/ImageConvertOptions.h"
-#include "Domain/Models/ImageSourceInfo.h"
-#include "Domain/Models/TransferCancellation.h"
+#include "Domain/Models/ImageEncodingSupport.h"
+#include "Infrastructure/ImageConversion/ImageConverting.h"
 #include "Infrastructure/Platform/SerialQueue.h"
 
-#include <QFuture>
-#include <QList>
-#include <QUrl>
+#include <QImage>
 
-#include <functional>
-#include <memory>
-#include <optional>
-
-// Converts image files between PNG, JPEG, HEIC, WebP and PDF. Each output is written beside its
-// source under the source's name with the format's extension (" 2", " 3"... added when taken),
-// first into a hidden ".<uuid>.tpimgtmp" file that is then renamed into place without replacing
-// anything, so a failed conversion leaves nothing behind.
+// Converts image files into PNG, JPEG, HEIC, WebP or one-page PDF copies, optionally downscaled.
+// Each output goes beside its source under the source's name with the format's extension
+// (" 2", " 3"... added while taken); it is written completely into a hidden ".<UUID>.tpimgtmp"
+// file first, which is then renamed into place without ever replacing an item, so a failure
+// leaves nothing behind and no existing file is overwritten.
 //
-// One process-wide instance; its own worker converts one file at a time for all callers, in
-// arrival order. Every call returns at once.
-class ImageConversionService {
+// Runs on its own worker: one request at a time for all callers, in arrival order; every call
+// returns a future at once. One process-wide instance, `shared()`.
+class ImageConversionService final : public ImageConverting {
 public:
-    // (done, total), called on the worker after each file.
-    using Progress = std::function<void(int done, int total)>;
-
     static ImageConversionService& shared();
 
+    // `support` fixes which formats may be encoded (tests narrow it).
+    explicit ImageConversionService(ImageEncodingSupport support);
     ImageConversionService();
 
-    // The first image's size and orientation, the file's image count, size and content type;
-    // nothing when the file is not a readable image.
-    QFuture<std::optional<ImageSourceInfo>> sourceInfo(const QUrl& url);
+    const ImageEncodingSupport& support() const { return m_support; }
 
-    // Converts the files one after another; once `cancellation` is raised, the remaining files are
-    // skipped as cancelled. One outcome per file, in order; the future never fails.
+    QFuture<std::optional<ImageSourceInfo>> sourceInfo(const QUrl& url) override;
+    QFuture<std::optional<qint64>> estimatedSize(const QUrl& url,
+                                                 const ImageConvertOptions& options) override;
+    QFuture<ConversionOutcome> convert(const QUrl& url,
+                                       const ImageConvertOptions& options) override;
     QFuture<QList<ConversionOutcome>>
     convertBatch(const QList<QUrl>& urls, const ImageConvertOptions& options, Progress progress,
-                 std::shared_ptr<TransferCancellation> cancellation);
+                 std::shared_ptr<TransferCancellation> cancellation) override;
+    QFuture<void> clearProxyCache() override;
 
-    // The file name extension of a format's output ("jpg" for JPEG).
+    // The output's file name extension ("jpg" for JPEG).
     static QString fileExtension(ImageFormat format);
 
-    // Converts one file on the calling thread.
-    static ConversionOutcome convert(const QUrl& source, const ImageConvertOptions& options);
-
 private:
+    ConversionOutcome convertOnWorker(const QUrl& url, const ImageConvertOptions& options) const;
+    std::optional<qint64> estimateOnWorker(const QUrl& url, const ImageConvertOptions& options);
+    // The source downscaled to at most 2048 pixels, kept for the next estimate of the same file.
+    QImage proxy(const QUrl& url);
+
+    const ImageEncodingSupport m_support;
+    // Worker only: the one-entry estimate cache.
+    std::optional<QUrl> m_proxyURL;
+    QImage m_proxyImage;
+    // Last, so that it drains before the fields above go.
     SerialQueue m_worker;
 };

@@ -1,0 +1,186 @@
+#include "Features/Compare/ViewModels/CompareViewModel.h"
+
+#include "Infrastructure/Compare/FileCompareError.h"
+#include "Infrastructure/Compare/FileCompareService.h"
+#include "Infrastructure/Platform/MainThread.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+CompareViewModel::CompareViewModel(const std::optional<QUrl>& prefillURL, QObject* parent)
+    : QObject(parent)
+    , m_service(std::make_unique<FileCompareService>())
+{
+    if (!prefillURL)
+        return;
+    const QFileInfo item(prefillURL->toLocalFile());
+    if (!item.exists())
+        return;
+    setMode(item.isDir() ? Mode::folder : Mode::file);
+    m_firstURL = prefillURL;
+}
+
+CompareViewModel::~CompareViewModel()
+{
+    // The worker finishes what it runs before it goes; a cancelled walk ends at its next check.
+    if (m_runCancellation)
+        m_runCancellation->setFlag(true);
+}
+
+void CompareViewModel::setMode(Mode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    emit modeChanged();
+    reset();
+}
+
+void CompareViewModel::setIncludeHidden(bool includeHidden)
+{
+    if (includeHidden == m_includeHidden)
+        return;
+    m_includeHidden = includeHidden;
+    emit includeHiddenChanged();
+}
+
+void CompareViewModel::clearErrorMessage()
+{
+    setErrorMessage(std::nullopt);
+}
+
+bool CompareViewModel::canRun() const
+{
+    return m_firstURL && m_secondURL && !m_isRunning;
+}
+
+void CompareViewModel::run()
+{
+    if (!canRun())
+        return;
+    setOutcome(std::nullopt);
+    setErrorMessage(std::nullopt);
+    setProgressPath(QString());
+    m_isRunning = true;
+    emit isRunningChanged();
+
+    auto cancellation = std::make_shared<TransferCancellation>();
+    m_runCancellation = cancellation;
+    const QPointer<CompareViewModel> model(this);
+    const auto failed = [model](const std::exception& error) {
+        if (!model)
+            return;
+        const auto* compareError = dynamic_cast<const FileCompareError*>(&error);
+        if (!(compareError && compareError->errorCase() == FileCompareError::Case::cancelled)) {
+            const auto* appError = dynamic_cast<const AppError*>(&error);
+            model->setErrorMessage(appError ? appError->description()
+                                            : QString::fromLocal8Bit(error.what()));
+        }
+        model->finishRun();
+    };
+    if (m_mode == Mode::folder) {
+        const auto progress = [model](const QString& path) {
+            MainThread::post([model, path] {
+                if (model)
+                    model->setProgressPath(path);
+            });
+        };
+        m_service
+            ->compareFolders(*m_firstURL, *m_secondURL, m_includeHidden, progress, cancellation)
+            .then(MainThread::continuationContext(),
+                  [model](const FolderCompareResult& result) {
+                      if (!model)
+                          return;
+                      model->setOutcome(result.differences.isEmpty()
+                                            ? Outcome{Outcome::Kind::identical, {}}
+                                            : Outcome{Outcome::Kind::folderDifferences, result});
+                      model->finishRun();
+                  })
+            .onFailed(MainThread::continuationContext(), failed);
+    } else {
+        m_service->compareFiles(*m_firstURL, *m_secondURL, cancellation)
+            .then(MainThread::continuationContext(),
+                  [model](bool equal) {
+                      if (!model)
+                          return;
+                      model->setOutcome(Outcome{
+                          equal ? Outcome::Kind::identical : Outcome::Kind::fileDifferent, {}});
+                      model->finishRun();
+                  })
+            .onFailed(MainThread::continuationContext(), failed);
+    }
+}
+
+void CompareViewModel::cancelRun()
+{
+    if (m_runCancellation)
+        m_runCancellation->setFlag(true);
+}
+
+void CompareViewModel::finishRun()
+{
+    // Progress reports are posted to the main thread; any still queued arrive before this.
+    MainThread::post([model = QPointer<CompareViewModel>(this)] {
+        if (!model)
+            return;
+        model->m_isRunning = false;
+        emit model->isRunningChanged();
+        model->setProgressPath(QString());
+    });
+}
+
+void CompareViewModel::pickFirst()
+{
+    pick(m_firstURL);
+}
+
+void CompareViewModel::pickSecond()
+{
+    pick(m_secondURL);
+}
+
+void CompareViewModel::pick(std::optional<QUrl>& target)
+{
+    if (!m_picker)
+        return;
+    const std::optional<QUrl> chosen = m_picker(m_mode, m_includeHidden);
+    if (!chosen)
+        return;
+    target = chosen;
+    emit targetsChanged();
+    setOutcome(std::nullopt);
+}
+
+void CompareViewModel::reset()
+{
+    cancelRun();
+    m_firstURL.reset();
+    m_secondURL.reset();
+    emit targetsChanged();
+    setOutcome(std::nullopt);
+    setErrorMessage(std::nullopt);
+}
+
+void CompareViewModel::setOutcome(const std::optional<Outcome>& outcome)
+{
+    if (outcome == m_outcome)
+        return;
+    m_outcome = outcome;
+    emit outcomeChanged();
+}
+
+void CompareViewModel::setErrorMessage(const std::optional<QString>& message)
+{
+    if (message == m_errorMessage)
+        return;
+    m_errorMessage = message;
+    emit errorMessageChanged();
+}
+
+void CompareViewModel::setProgressPath(const QString& path)
+{
+    if (path == m_progressPath)
+        return;
+    m_progressPath = path;
+    emit progressPathChanged();
+}

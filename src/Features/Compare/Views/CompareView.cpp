@@ -1,0 +1,320 @@
+#include "Features/Compare/Views/CompareView.h"
+
+#include "Common/UI/SymbolIcon.h"
+#include "Domain/Support/Localization.h"
+#include "Infrastructure/Platform/WorkspaceOpener.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* plainLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+std::optional<QUrl> chooseWithDialog(QWidget* parent, CompareViewModel::Mode mode, bool hidden)
+{
+    QFileDialog dialog(parent);
+    dialog.setFileMode(mode == CompareViewModel::Mode::file ? QFileDialog::ExistingFile
+                                                            : QFileDialog::Directory);
+    if (mode == CompareViewModel::Mode::folder)
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    QDir::Filters filters = dialog.filter();
+    if (hidden)
+        filters |= QDir::Hidden;
+    dialog.setFilter(filters);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
+        return std::nullopt;
+    return dialog.selectedUrls().first();
+}
+
+void revealInFolder(const QUrl& item)
+{
+    WorkspaceOpener::open(QUrl::fromLocalFile(QFileInfo(item.toLocalFile()).absolutePath()));
+}
+
+} // namespace
+
+CompareView::CompareView(CompareViewModel* viewModel, QWidget* parent)
+    : QWidget(parent)
+    , m_viewModel(viewModel)
+    , m_revealer(revealInFolder)
+{
+    m_viewModel->setParent(this);
+    m_viewModel->setTargetPicker([this](CompareViewModel::Mode mode, bool hidden) {
+        return chooseWithDialog(this, mode, hidden);
+    });
+    setMinimumSize(460, 420);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+
+    auto* modes = new QHBoxLayout;
+    modes->setSpacing(0);
+    m_modeGroup = new QButtonGroup(this);
+    for (const auto& [mode, key] :
+         {std::pair{CompareViewModel::Mode::folder, "compare.mode.folder"},
+          std::pair{CompareViewModel::Mode::file, "compare.mode.file"}}) {
+        auto* button = new QPushButton(L10n::text(key), this);
+        button->setObjectName(QString::fromLatin1(key));
+        button->setCheckable(true);
+        button->setAutoDefault(false);
+        m_modeGroup->addButton(button, int(mode));
+        modes->addWidget(button);
+    }
+    modes->addStretch(1);
+    connect(m_modeGroup, &QButtonGroup::idClicked, this,
+            [this](int id) { m_viewModel->setMode(CompareViewModel::Mode(id)); });
+    column->addLayout(modes);
+
+    const auto targetRow = [&](const char* labelKey, QLabel*& path, QPushButton*& choose,
+                               auto pick) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        auto* label = plainLabel(L10n::text(labelKey), this);
+        label->setFixedWidth(70);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        path = plainLabel(QString(), this);
+        path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        choose = new QPushButton(L10n::text("compare.choose"), this);
+        choose->setAutoDefault(false);
+        connect(choose, &QPushButton::clicked, this, [this, pick] { (m_viewModel->*pick)(); });
+        row->addWidget(label);
+        row->addWidget(path, 1);
+        row->addWidget(choose);
+        column->addLayout(row);
+    };
+    targetRow("compare.first", m_firstPath, m_chooseFirst, &CompareViewModel::pickFirst);
+    targetRow("compare.second", m_secondPath, m_chooseSecond, &CompareViewModel::pickSecond);
+    m_firstPath->setObjectName(QStringLiteral("firstPath"));
+    m_secondPath->setObjectName(QStringLiteral("secondPath"));
+
+    m_includeHidden = new QCheckBox(L10n::text("compare.include_hidden"), this);
+    m_includeHidden->setObjectName(QStringLiteral("includeHidden"));
+    connect(m_includeHidden, &QCheckBox::toggled, m_viewModel, &CompareViewModel::setIncludeHidden);
+    column->addWidget(m_includeHidden);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedWidth(60);
+    m_progressText = plainLabel(QString(), this);
+    m_progressText->setObjectName(QStringLiteral("progressText"));
+    m_progressText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_run = new QPushButton(L10n::text("compare.run"), this);
+    m_run->setObjectName(QStringLiteral("runButton"));
+    m_run->setDefault(true);
+    connect(m_run, &QPushButton::clicked, m_viewModel, &CompareViewModel::run);
+    m_cancel = new QPushButton(L10n::text("common.cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, m_viewModel, &CompareViewModel::cancelRun);
+    actions->addWidget(m_progress);
+    actions->addWidget(m_progressText, 1);
+    actions->addStretch(0);
+    actions->addWidget(m_cancel);
+    actions->addWidget(m_run);
+    column->addLayout(actions);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    column->addWidget(line);
+
+    m_verdict = plainLabel(QString(), this);
+    m_verdict->setObjectName(QStringLiteral("verdict"));
+    column->addWidget(m_verdict);
+    m_differences = new QListWidget(this);
+    m_differences->setObjectName(QStringLiteral("differences"));
+    m_differences->setUniformItemSizes(true);
+    m_differences->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_differences, &QListWidget::customContextMenuRequested, this,
+            [this](const QPoint& position) {
+                const QListWidgetItem* item = m_differences->itemAt(position);
+                if (!item || !m_viewModel->outcome())
+                    return;
+                const int row = m_differences->row(item);
+                const CompareDifference difference =
+                    m_viewModel->outcome()->result.differences.at(row);
+                QMenu* menu = makeRevealMenu(difference, this);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(m_differences->viewport()->mapToGlobal(position));
+            });
+    column->addWidget(m_differences, 1);
+    column->addStretch(0);
+
+    connect(m_viewModel, &CompareViewModel::modeChanged, this, &CompareView::refreshTargets);
+    connect(m_viewModel, &CompareViewModel::targetsChanged, this, &CompareView::refreshTargets);
+    connect(m_viewModel, &CompareViewModel::includeHiddenChanged, this,
+            &CompareView::refreshTargets);
+    connect(m_viewModel, &CompareViewModel::isRunningChanged, this, &CompareView::refreshRunning);
+    connect(m_viewModel, &CompareViewModel::progressPathChanged, this,
+            &CompareView::refreshRunning);
+    connect(m_viewModel, &CompareViewModel::outcomeChanged, this, &CompareView::refreshOutcome);
+    connect(m_viewModel, &CompareViewModel::errorMessageChanged, this, &CompareView::refreshError);
+    refreshTargets();
+    refreshRunning();
+    refreshOutcome();
+}
+
+CompareView::~CompareView()
+{
+    m_viewModel->cancelRun();
+}
+
+QString CompareView::kindLabel(CompareDifference::Kind kind)
+{
+    return L10n::text(labelKey(kind));
+}
+
+QMenu* CompareView::makeRevealMenu(const CompareDifference& difference, QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    const auto addEntry = [&](const char* key, const std::optional<QUrl>& root) {
+        const QUrl item =
+            QUrl::fromLocalFile(QDir(root->toLocalFile()).filePath(difference.relativePath));
+        QAction* action = menu->addAction(L10n::text(key));
+        action->setObjectName(QString::fromLatin1(key));
+        connect(action, &QAction::triggered, this, [this, item] {
+            if (m_revealer)
+                m_revealer(item);
+        });
+    };
+    if (difference.kind != CompareDifference::Kind::onlyInRight && m_viewModel->firstURL())
+        addEntry("compare.reveal_first", m_viewModel->firstURL());
+    if (difference.kind != CompareDifference::Kind::onlyInLeft && m_viewModel->secondURL())
+        addEntry("compare.reveal_second", m_viewModel->secondURL());
+    return menu;
+}
+
+void CompareView::keyPressEvent(QKeyEvent* event)
+{
+    const bool running = m_viewModel->isRunning();
+    if (event->key() == Qt::Key_Escape && running) {
+        m_viewModel->cancelRun();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !running) {
+        m_viewModel->run();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CompareView::refreshTargets()
+{
+    if (QAbstractButton* button = m_modeGroup->button(int(m_viewModel->mode())))
+        button->setChecked(true);
+    const auto showPath = [this](QLabel* label, const std::optional<QUrl>& url) {
+        const QString path = url ? url->toLocalFile() : QString();
+        label->setText(url ? label->fontMetrics().elidedText(path, Qt::ElideMiddle,
+                                                             std::max(label->width(), 200))
+                           : QStringLiteral("—"));
+        label->setToolTip(path);
+        label->setEnabled(url.has_value());
+    };
+    showPath(m_firstPath, m_viewModel->firstURL());
+    showPath(m_secondPath, m_viewModel->secondURL());
+    m_includeHidden->setVisible(m_viewModel->mode() == CompareViewModel::Mode::folder);
+    {
+        const QSignalBlocker blocker(m_includeHidden);
+        m_includeHidden->setChecked(m_viewModel->includeHidden());
+    }
+    refreshRunning();
+}
+
+void CompareView::refreshRunning()
+{
+    const bool running = m_viewModel->isRunning();
+    for (QAbstractButton* button : m_modeGroup->buttons())
+        button->setEnabled(!running);
+    m_chooseFirst->setEnabled(!running);
+    m_chooseSecond->setEnabled(!running);
+    m_includeHidden->setEnabled(!running);
+    m_progress->setVisible(running);
+    m_progressText->setVisible(running);
+    const QString path = m_viewModel->progressPath();
+    m_progressText->setText(path.isEmpty() ? L10n::text("compare.comparing") : path);
+    m_cancel->setVisible(running);
+    m_run->setVisible(!running);
+    m_run->setEnabled(m_viewModel->canRun());
+}
+
+void CompareView::refreshOutcome()
+{
+    using Kind = CompareViewModel::Outcome::Kind;
+    const std::optional<CompareViewModel::Outcome>& outcome = m_viewModel->outcome();
+    m_differences->clear();
+    m_differences->setVisible(outcome && outcome->kind == Kind::folderDifferences);
+    m_verdict->setVisible(outcome.has_value());
+    if (!outcome)
+        return;
+    QPalette palette = m_verdict->palette();
+    switch (outcome->kind) {
+    case Kind::identical:
+        m_verdict->setText(QStringLiteral("✓ ") + L10n::text("compare.result.identical"));
+        palette.setColor(QPalette::WindowText, QColor(52, 199, 89));
+        break;
+    case Kind::fileDifferent:
+        m_verdict->setText(QStringLiteral("⚠ ") + L10n::text("compare.result.file_different"));
+        palette.setColor(QPalette::WindowText, QColor(255, 149, 0));
+        break;
+    case Kind::folderDifferences:
+        m_verdict->setText(QStringLiteral("⚠ ")
+                           + L10n::format(QStringLiteral("compare.result.diff_count"),
+                                          {QString::number(outcome->result.differences.size())}));
+        palette.setColor(QPalette::WindowText, QColor(255, 149, 0));
+        for (const CompareDifference& difference : outcome->result.differences) {
+            auto* item = new QListWidgetItem(difference.relativePath + QStringLiteral("  —  ")
+                                             + kindLabel(difference.kind));
+            item->setToolTip(difference.relativePath);
+            item->setData(Qt::UserRole, difference.relativePath);
+            m_differences->addItem(item);
+        }
+        break;
+    }
+    m_verdict->setPalette(palette);
+}
+
+void CompareView::refreshError()
+{
+    const std::optional<QString>& message = m_viewModel->errorMessage();
+    if (!message) {
+        if (m_alert)
+            m_alert->close();
+        return;
+    }
+    if (m_alert)
+        return;
+    m_alert = new QMessageBox(QMessageBox::Warning, L10n::text("common.error"), *message,
+                              QMessageBox::NoButton, this);
+    m_alert->setObjectName(QStringLiteral("errorAlert"));
+    m_alert->setTextFormat(Qt::PlainText);
+    m_alert->addButton(L10n::text("common.ok"), QMessageBox::RejectRole);
+    m_alert->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_alert, &QMessageBox::finished, this, [this] {
+        m_alert = nullptr;
+        m_viewModel->clearErrorMessage();
+    });
+    m_alert->open();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPointer>
+#include <QUrl>
+
+#include <optional>
+
+class CompareView;
+
+// Owns the app's one compare window: `show` opens it, or brings the open one to the front
+// unchanged. Closing the window frees it with its model; the next `show` starts afresh.
+// Main thread only.
+class CompareWindowController {
+public:
+    static CompareWindowController& shared();
+
+    // Opens a new window prefilled with `prefillURL` (ignored when nothing exists there), or
+    // raises the open one and ignores the prefill.
+    void show(const std::optional<QUrl>& prefillURL);
+
+    // The open window, if any.
+    CompareView* window() const { return m_window; }
+
+private:
+    QPointer<CompareView> m_window;
+};

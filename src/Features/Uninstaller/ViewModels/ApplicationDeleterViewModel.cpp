@@ -1,0 +1,189 @@
+#include "Features/Uninstaller/ViewModels/ApplicationDeleterViewModel.h"
+
+#include "Domain/Support/Localization.h"
+#include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Uninstaller/ApplicationDeleterScanner.h"
+#include "Infrastructure/Uninstaller/ApplicationRemoving.h"
+
+#include <QPointer>
+
+using Category = ApplicationDeleterCandidate::Category;
+
+struct ApplicationDeleterViewModel::Run {
+    QList<FileListViewModel::TrashedItem> items;
+    QList<QUrl> remaining;
+    QList<Failure> failures;
+    QList<QUrl> manual;
+    qsizetype trashCount = 0;
+};
+
+ApplicationDeleterViewModel::ApplicationDeleterViewModel(QUrl appURL,
+                                                         ApplicationDeleterScanner& scanner,
+                                                         ApplicationRemoving& remover,
+                                                         QObject* parent)
+    : QObject(parent)
+    , m_appURL(std::move(appURL))
+    , m_scanner(scanner)
+    , m_remover(remover)
+{
+}
+
+void ApplicationDeleterViewModel::setChecked(const QUrl& url, bool checked)
+{
+    m_checked.insert(url, checked);
+    emit checkedChanged();
+}
+
+QList<ApplicationDeleterCandidate> ApplicationDeleterViewModel::checkedCandidates() const
+{
+    QList<ApplicationDeleterCandidate> checked;
+    for (const ApplicationDeleterCandidate& candidate : m_candidates) {
+        if (isChecked(candidate.url))
+            checked << candidate;
+    }
+    return checked;
+}
+
+QFuture<void> ApplicationDeleterViewModel::load()
+{
+    setLoading(true);
+    const QPointer<ApplicationDeleterViewModel> model(this);
+    return m_scanner.scan(m_appURL).then(
+        MainThread::continuationContext(),
+        [model](const QList<ApplicationDeleterCandidate>& candidates) {
+            if (!model)
+                return;
+            if (candidates != model->m_candidates) {
+                model->m_candidates = candidates;
+                emit model->candidatesChanged();
+            }
+            for (const ApplicationDeleterCandidate& candidate : candidates)
+                model->m_checked.insert(candidate.url, true);
+            emit model->checkedChanged();
+            model->setLoading(false);
+        });
+}
+
+QFuture<ApplicationDeleterViewModel::TrashRun> ApplicationDeleterViewModel::performTrash()
+{
+    if (m_isDeleting)
+        return QtFuture::makeReadyFuture(TrashRun{});
+    setDeleting(true);
+    m_failures.clear();
+    emit failuresChanged();
+    setManualNotice(std::nullopt);
+
+    const QList<ApplicationDeleterCandidate> checked = checkedCandidates();
+    if (checked.isEmpty()) {
+        setDeleting(false);
+        return QtFuture::makeReadyFuture(TrashRun{});
+    }
+    auto run = std::make_shared<Run>();
+    QList<QUrl> trashURLs;
+    for (const ApplicationDeleterCandidate& candidate : checked) {
+        if (candidate.category == Category::container
+            || candidate.category == Category::groupContainer)
+            run->manual << candidate.url;
+        else
+            trashURLs << candidate.url;
+    }
+    run->trashCount = trashURLs.size();
+
+    const QPointer<ApplicationDeleterViewModel> model(this);
+    QFuture<ApplicationRemoving::RecycleResult> recycled =
+        trashURLs.isEmpty() ? QtFuture::makeReadyFuture(ApplicationRemoving::RecycleResult{})
+                            : m_remover.recycle(trashURLs);
+    return recycled
+        .then(MainThread::continuationContext(),
+              [model, run](const ApplicationRemoving::RecycleResult& result) {
+                  for (const auto& [original, trashed] : result.pairs)
+                      run->items << FileListViewModel::TrashedItem{original, trashed};
+                  run->remaining = result.remaining;
+                  if (!model)
+                      return QtFuture::makeReadyFuture();
+                  return model->retryRemaining(run, 0);
+              })
+        .unwrap()
+        .then(MainThread::continuationContext(), [model, run] {
+            if (!model)
+                return TrashRun{run->items, true};
+            return model->finishRun(*run);
+        });
+}
+
+QFuture<void> ApplicationDeleterViewModel::retryRemaining(std::shared_ptr<Run> run, qsizetype index)
+{
+    if (index == run->remaining.size())
+        return QtFuture::makeReadyFuture();
+    const QUrl url = run->remaining[index];
+    const QPointer<ApplicationDeleterViewModel> model(this);
+    return m_remover.removeSingly(url)
+        .then(MainThread::continuationContext(),
+              [model, run, url, index](const std::optional<QString>& reason) {
+                  if (reason)
+                      run->failures << Failure{url, *reason};
+                  else
+                      run->items << FileListViewModel::TrashedItem{url, std::nullopt};
+                  if (!model)
+                      return QtFuture::makeReadyFuture();
+                  return model->retryRemaining(run, index + 1);
+              })
+        .unwrap();
+}
+
+ApplicationDeleterViewModel::TrashRun ApplicationDeleterViewModel::finishRun(const Run& run)
+{
+    m_failures = run.failures;
+    emit failuresChanged();
+    if (!run.failures.isEmpty())
+        AppLog::notice(LogCategory::general, QStringLiteral("App deletion partial failure: %1 of "
+                                                            "%2 failed")
+                                                 .arg(run.failures.size())
+                                                 .arg(run.trashCount));
+    if (!run.manual.isEmpty()) {
+        m_remover.reveal(run.manual);
+        setManualNotice(L10n::format(QStringLiteral("app_deleter.manual_notice"),
+                                     {QString::number(run.manual.size())}));
+        AppLog::notice(LogCategory::general,
+                       QStringLiteral("App deletion: %1 container(s) require manual removal "
+                                      "(revealed in the file manager)")
+                           .arg(run.manual.size()));
+    }
+    QSet<QUrl> removed;
+    for (const FileListViewModel::TrashedItem& item : run.items)
+        removed.insert(item.original);
+    const qsizetype before = m_candidates.size();
+    m_candidates.removeIf([&](const ApplicationDeleterCandidate& candidate) {
+        return removed.contains(candidate.url);
+    });
+    if (m_candidates.size() != before)
+        emit candidatesChanged();
+    const bool hadFailures = !run.failures.isEmpty() || !run.manual.isEmpty();
+    setDeleting(false);
+    return TrashRun{run.items, hadFailures};
+}
+
+void ApplicationDeleterViewModel::setLoading(bool loading)
+{
+    if (loading == m_isLoading)
+        return;
+    m_isLoading = loading;
+    emit isLoadingChanged();
+}
+
+void ApplicationDeleterViewModel::setDeleting(bool deleting)
+{
+    if (deleting == m_isDeleting)
+        return;
+    m_isDeleting = deleting;
+    emit isDeletingChanged();
+}
+
+void ApplicationDeleterViewModel::setManualNotice(const std::optional<QString>& notice)
+{
+    if (notice == m_manualNotice)
+        return;
+    m_manualNotice = notice;
+    emit manualNoticeChanged();
+}

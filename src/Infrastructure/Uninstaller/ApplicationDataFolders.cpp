@@ -1,0 +1,42 @@
+#include "Infrastructure/Uninstaller/ApplicationDataFolders.h"
+
+#include <QDir>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+QString realHome()
+{
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir)
+        return QString::fromLocal8Bit(entry->pw_dir);
+    return QDir::homePath();
+}
+
+QString fromEnvironment(const char* variable, const QString& fallback)
+{
+    const QString value = qEnvironmentVariable(variable);
+    return QDir::isAbsolutePath(value) ? QDir::cleanPath(value) : fallback;
+}
+
+} // namespace
+
+ApplicationDataFolders ApplicationDataFolders::forHome(const QString& home)
+{
+    const QDir root(home);
+    return {root.filePath(".config"),  root.filePath(".local/share"),
+            root.filePath(".cache"),   root.filePath(".local/state"),
+            root.filePath(".var/app"), root.filePath(".config/autostart")};
+}
+
+ApplicationDataFolders ApplicationDataFolders::current()
+{
+    ApplicationDataFolders folders = forHome(realHome());
+    folders.config = fromEnvironment("XDG_CONFIG_HOME", folders.config);
+    folders.data = fromEnvironment("XDG_DATA_HOME", folders.data);
+    folders.cache = fromEnvironment("XDG_CACHE_HOME", folders.cache);
+    folders.state = fromEnvironment("XDG_STATE_HOME", folders.state);
+    folders.autostart = QDir(folders.config).filePath("autostart");
+    return folders;
+}

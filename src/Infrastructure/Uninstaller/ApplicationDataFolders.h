@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// Where a desktop application keeps its per-user data, the folders the uninstaller searches for
+// leftovers. On Linux these are the XDG base folders and the Flatpak per-application data:
+// settings under the config folder, data under the data folder, caches, state and logs under
+// the state folder, the sandbox data "~/.var/app/<app id>", and autostart entries. A plain value.
+struct ApplicationDataFolders {
+    // "$XDG_CONFIG_HOME" (~/.config): settings, the counterpart of Preferences.
+    QString config;
+    // "$XDG_DATA_HOME" (~/.local/share): the counterpart of Application Support.
+    QString data;
+    // "$XDG_CACHE_HOME" (~/.cache).
+    QString cache;
+    // "$XDG_STATE_HOME" (~/.local/state): logs and saved state.
+    QString state;
+    // "~/.var/app": one sandbox folder per Flatpak application id, the counterpart of Containers.
+    QString sandboxes;
+    // "$XDG_CONFIG_HOME/autostart": login items, the counterpart of LaunchAgents.
+    QString autostart;
+
+    // The default layout below `home`, ignoring the environment (tests).
+    static ApplicationDataFolders forHome(const QString& home);
+    // This user's folders: the XDG variables when set to absolute paths, else the defaults below
+    // the login user's real home folder.
+    static ApplicationDataFolders current();
+
+    bool operator==(const ApplicationDataFolders&) const = default;
+};

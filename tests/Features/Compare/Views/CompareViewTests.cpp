@@ -1,0 +1,100 @@
+#include "Support/TestSupport.h"
+
+#include "Domain/Support/Localization.h"
+#include "Features/Compare/Views/CompareView.h"
+#include "Features/Compare/Views/CompareWindowController.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using Kind = CompareDifference::Kind;
+
+TEST(CompareView, RevealEntriesFollowTheSideOfEachDifference)
+{
+    auto* model = new CompareViewModel(std::nullopt);
+    CompareView view(model);
+    QList<QUrl> revealed;
+    view.setRevealer([&](const QUrl& item) { revealed << item; });
+    const QList<QUrl> roots{QUrl::fromLocalFile("/left"), QUrl::fromLocalFile("/right")};
+    qsizetype next = 0;
+    model->setTargetPicker([&](CompareViewModel::Mode, bool) { return roots[next++]; });
+    model->pickFirst();
+    model->pickSecond();
+    EXPECT_EQ(view.findChild<QLabel*>("firstPath")->toolTip(), "/left");
+
+    const struct {
+        Kind kind;
+        QStringList entries;
+    } cases[] = {
+        {Kind::onlyInLeft, {"compare.reveal_first"}},
+        {Kind::onlyInRight, {"compare.reveal_second"}},
+        {Kind::typeMismatch, {"compare.reveal_first", "compare.reveal_second"}},
+        {Kind::unreadable, {"compare.reveal_first", "compare.reveal_second"}},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<QMenu> menu(view.makeRevealMenu({"a/b/c.txt", c.kind}, nullptr));
+        QStringList names;
+        for (QAction* action : menu->actions())
+            names << action->objectName();
+        EXPECT_EQ(names, c.entries);
+    }
+    std::unique_ptr<QMenu> menu(view.makeRevealMenu({"a/b/c.txt", Kind::onlyInRight}, nullptr));
+    menu->actions().first()->trigger();
+    EXPECT_EQ(revealed, QList<QUrl>{QUrl::fromLocalFile("/right/a/b/c.txt")});
+}
+
+TEST(CompareView, ShowsModeOptionsAndTheDifferenceList)
+{
+    std::unique_ptr<QTemporaryDir> dir = TestSupport::makeScratchDir();
+    TestSupport::writeFile(dir->filePath("L/x"), "1");
+    TestSupport::writeFile(dir->filePath("R/y"), "1");
+    auto* model = new CompareViewModel(QUrl::fromLocalFile(dir->filePath("L")));
+    CompareView view(model);
+    view.show();
+    QCheckBox* hidden = view.findChild<QCheckBox*>("includeHidden");
+    QPushButton* run = view.findChild<QPushButton*>("runButton");
+    EXPECT_TRUE(hidden->isVisible());
+    EXPECT_FALSE(run->isEnabled());
+    EXPECT_EQ(view.findChild<QLabel*>("secondPath")->text(), "—");
+
+    model->setTargetPicker(
+        [&](CompareViewModel::Mode, bool) { return QUrl::fromLocalFile(dir->filePath("R")); });
+    model->pickSecond();
+    EXPECT_TRUE(run->isEnabled());
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->outcome() && !model->isRunning(); }));
+    QListWidget* list = view.findChild<QListWidget*>("differences");
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->toolTip(), "x");
+    EXPECT_EQ(view.findChild<QLabel*>("verdict")->text(),
+              QStringLiteral("⚠ ") + L10n::format("compare.result.diff_count", {"2"}));
+
+    view.findChild<QPushButton*>("compare.mode.file")->click();
+    EXPECT_EQ(model->mode(), CompareViewModel::Mode::file);
+    EXPECT_FALSE(hidden->isVisible());
+    EXPECT_FALSE(list->isVisible());
+}
+
+TEST(CompareWindowController, KeepsOneWindowUntilItCloses)
+{
+    CompareWindowController& controller = CompareWindowController::shared();
+    controller.show(std::nullopt);
+    CompareView* first = controller.window();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->size(), QSize(520, 560));
+    controller.show(QUrl::fromLocalFile("/"));
+    EXPECT_EQ(controller.window(), first);
+    EXPECT_FALSE(first->viewModel().firstURL());
+    first->close();
+    EXPECT_EQ(controller.window(), nullptr);
+    controller.show(QUrl::fromLocalFile("/"));
+    ASSERT_NE(controller.window(), nullptr);
+    EXPECT_EQ(controller.window()->viewModel().firstURL(), QUrl::fromLocalFile("/"));
+    controller.window()->close();
+}
