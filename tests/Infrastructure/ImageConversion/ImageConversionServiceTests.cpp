@@ -159,6 +159,11 @@ TEST_F(ImageConversionServiceTest, TransparencyIsFlattenedOnlyForJPEGAndPDF)
         EXPECT_EQ(QSize(info->pixelWidth, info->pixelHeight), QSize(120, 80));
         EXPECT_EQ(outputName(convert("clear.heic", {ImageFormat::png, 0.9, std::nullopt})),
                   "clear 3.png");
+        // The encoder works on even sizes; an odd picture must still come out at its own size.
+        makeImage("odd.png", 7, 5);
+        ASSERT_EQ(outputName(convert("odd.png", {ImageFormat::heic, 0.5, std::nullopt})),
+                  "odd.heic");
+        EXPECT_EQ(HeifCodec::decode(path("odd.heic")).size(), QSize(7, 5));
     }
 }
 

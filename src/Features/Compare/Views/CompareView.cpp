@@ -11,13 +11,14 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -144,16 +145,23 @@ CompareView::CompareView(CompareViewModel* viewModel, QWidget* parent)
     m_verdict = plainLabel(QString(), this);
     m_verdict->setObjectName(QStringLiteral("verdict"));
     column->addWidget(m_verdict);
-    m_differences = new QListWidget(this);
+    m_differences = new QTreeWidget(this);
     m_differences->setObjectName(QStringLiteral("differences"));
-    m_differences->setUniformItemSizes(true);
+    m_differences->setColumnCount(2);
+    m_differences->setHeaderHidden(true);
+    m_differences->setRootIsDecorated(false);
+    m_differences->setUniformRowHeights(true);
+    m_differences->setTextElideMode(Qt::ElideMiddle);
+    m_differences->header()->setStretchLastSection(false);
+    m_differences->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_differences->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_differences->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_differences, &QListWidget::customContextMenuRequested, this,
+    connect(m_differences, &QTreeWidget::customContextMenuRequested, this,
             [this](const QPoint& position) {
-                const QListWidgetItem* item = m_differences->itemAt(position);
+                QTreeWidgetItem* item = m_differences->itemAt(position);
                 if (!item || !m_viewModel->outcome())
                     return;
-                const int row = m_differences->row(item);
+                const int row = m_differences->indexOfTopLevelItem(item);
                 const CompareDifference difference =
                     m_viewModel->outcome()->result.differences.at(row);
                 QMenu* menu = makeRevealMenu(difference, this);
@@ -284,12 +292,22 @@ void CompareView::refreshOutcome()
                            + L10n::format(QStringLiteral("compare.result.diff_count"),
                                           {QString::number(outcome->result.differences.size())}));
         palette.setColor(QPalette::WindowText, QColor(255, 149, 0));
-        for (const CompareDifference& difference : outcome->result.differences) {
-            auto* item = new QListWidgetItem(difference.relativePath + QStringLiteral("  —  ")
-                                             + kindLabel(difference.kind));
-            item->setToolTip(difference.relativePath);
-            item->setData(Qt::UserRole, difference.relativePath);
-            m_differences->addItem(item);
+        {
+            QList<QTreeWidgetItem*> rows;
+            rows.reserve(outcome->result.differences.size());
+            QFont caption = m_differences->font();
+            caption.setPointSizeF(caption.pointSizeF() * 0.85);
+            const QColor secondary = palette.color(QPalette::PlaceholderText);
+            for (const CompareDifference& difference : outcome->result.differences) {
+                auto* row =
+                    new QTreeWidgetItem({difference.relativePath, kindLabel(difference.kind)});
+                row->setToolTip(0, difference.relativePath);
+                row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+                row->setFont(1, caption);
+                row->setForeground(1, secondary);
+                rows << row;
+            }
+            m_differences->addTopLevelItems(rows);
         }
         break;
     }

@@ -9,7 +9,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
-class QListWidget;
+class QTreeWidget;
 class QMenu;
 class QMessageBox;
 class QProgressBar;
@@ -60,6 +60,6 @@ private:
     QPushButton* m_run = nullptr;
     QPushButton* m_cancel = nullptr;
     QLabel* m_verdict = nullptr;
-    QListWidget* m_differences = nullptr;
+    QTreeWidget* m_differences = nullptr;
     QMessageBox* m_alert = nullptr;
 };

@@ -6,10 +6,10 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -69,9 +69,11 @@ TEST(CompareView, ShowsModeOptionsAndTheDifferenceList)
     EXPECT_TRUE(run->isEnabled());
     QTest::keyClick(&view, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->outcome() && !model->isRunning(); }));
-    QListWidget* list = view.findChild<QListWidget*>("differences");
-    EXPECT_EQ(list->count(), 2);
-    EXPECT_EQ(list->item(0)->toolTip(), "x");
+    QTreeWidget* list = view.findChild<QTreeWidget*>("differences");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "x");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), CompareView::kindLabel(Kind::onlyInLeft));
+    EXPECT_EQ(list->topLevelItem(1)->toolTip(0), "y");
     EXPECT_EQ(view.findChild<QLabel*>("verdict")->text(),
               QStringLiteral("⚠ ") + L10n::format("compare.result.diff_count", {"2"}));
 
