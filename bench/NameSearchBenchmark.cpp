@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -80,18 +82,29 @@ void runEngine(const char* label, const QString& root)
         QStringLiteral("hits=%1 held=%2").arg(engine.resultCount()).arg(engine.results().size()));
 }
 
+// The tool's own peak comes from GNU time when it is installed: a child's resource figures
+// inherit this process's peak at the fork, so they cannot tell the tool's.
 void runFind(const QString& root)
 {
+    const bool hasTime = QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable();
+    const QString find = QStringLiteral("find '%1' -mindepth 1 -iname '*invoice*'").arg(root);
+    QTemporaryFile peakFile;
+    peakFile.open();
+    const QString command = hasTime ? QStringLiteral("/usr/bin/time -f %M -o '%1' %2 | wc -l")
+                                          .arg(peakFile.fileName(), find)
+                                    : find + QStringLiteral(" | wc -l");
     QElapsedTimer clock;
     clock.start();
     QProcess process;
-    process.start(QStringLiteral("/bin/sh"),
-                  {QStringLiteral("-c"),
-                   QStringLiteral("find '%1' -mindepth 1 -iname '*invoice*' | wc -l").arg(root)});
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
     process.waitForFinished(-1);
-    std::printf("%-44s %7lld ms  peak %6.1f MiB  hits=%s (tool's own peak)\n",
-                "reference: find -iname | wc -l", static_cast<long long>(clock.elapsed()),
-                double(peakResidentKiB(RUSAGE_CHILDREN)) / 1024.0,
+    const qint64 elapsed = clock.elapsed();
+    const QString peak =
+        hasTime ? QStringLiteral("%1 MiB").arg(
+            QString::fromLatin1(peakFile.readAll()).trimmed().toDouble() / 1024.0, 0, 'f', 1)
+                : QStringLiteral("n/a (no /usr/bin/time)");
+    std::printf("%-44s %7lld ms  find's peak %s  hits=%s\n", "reference: find -iname | wc -l",
+                static_cast<long long>(elapsed), qPrintable(peak),
                 qPrintable(QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed()));
 }
 
