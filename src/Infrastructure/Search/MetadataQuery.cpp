@@ -2,6 +2,7 @@
 
 #include "Domain/Models/FileItem.h"
 #include "Domain/Support/StandardNameOrder.h"
+#include "Infrastructure/FileSystem/HiddenFileList.h"
 #include "Infrastructure/Search/MetadataRecord.h"
 
 #include <QFile>
@@ -116,8 +117,12 @@ private:
             return;
         }
         const QString folderPath = QFile::decodeName(folder);
+        const QStringList listedHidden = HiddenFileList::names(folderPath);
         while (const dirent* entry = ::readdir(directory.get())) {
             if (entry->d_name[0] == '.')
+                continue;
+            const QString name = QFile::decodeName(entry->d_name);
+            if (!listedHidden.isEmpty() && listedHidden.contains(name))
                 continue;
             bool isDirectory = entry->d_type == DT_DIR;
             if (entry->d_type == DT_UNKNOWN) {
@@ -126,7 +131,7 @@ private:
                     ::fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
                     && S_ISDIR(status.st_mode);
             }
-            MetadataRecord record(folderPath, QFile::decodeName(entry->d_name), isDirectory);
+            MetadataRecord record(folderPath, name, isDirectory);
             if (m_predicate.matches(record))
                 keep(record);
             if (isDirectory

@@ -9,9 +9,10 @@
 #include <vector>
 
 // The metadata query of a search: a parallel walk of folder trees that tests every visible item
-// (names beginning with a dot are neither tested nor entered, nor are the insides of application
-// bundles; symbolic links are not followed) against a predicate, and keeps the first hits in
-// display-name order (the standard name order) with the count of every hit.
+// (hidden items, named with a leading dot or listed in their folder's ".hidden", are neither
+// tested nor entered, nor are the insides of application bundles; symbolic links are not followed)
+// against a predicate, and keeps the first hits in display-name order (the standard name order)
+// with the count of every hit.
 //
 // Blocking: call it from a worker. It starts one walker thread per core and returns when the
 // trees are walked or `cancelled` is raised (checked before each folder), keeping at most

@@ -65,7 +65,9 @@ protected:
 TEST_F(SpotlightSearchServiceTest, NameSearchWalksTheTreeAndListsHitsByName)
 {
     makeFiles({"b report.txt", "Report 10.pdf", "sub/Report 9.md", "sub/deeper/REPORT.odt",
-               "notes.txt", ".hidden report", ".cache/report inside hidden", "sub/rèport.txt"});
+               "notes.txt", ".hidden report", ".cache/report inside hidden", "sub/rèport.txt",
+               "listed report"});
+    TestSupport::writeFile(path(".hidden"), "listed report\n");
     runAndWait("  report ", here());
     // Standard name order: case ignored, digit runs by value; diacritics are ignored in matching.
     EXPECT_EQ(foundNames(), (QStringList{"b report.txt", "Report 9.md", "Report 10.pdf",
