@@ -152,8 +152,11 @@ void SpotlightSearchService::startQuery(const SpotlightSearchScope& scope,
             scopes, predicate, regex ? scanLimit : resultLimit, handle->cancelled);
         QueryOutcome outcome;
         if (!regex) {
-            for (const MetadataQuery::Hit& hit : gathered.firstHits)
+            for (const MetadataQuery::Hit& hit : gathered.firstHits) {
+                if (handle->cancelled)
+                    break;
                 outcome.results << makeItem(hit.path);
+            }
             outcome.count = gathered.hitCount;
             return outcome;
         }
