@@ -33,8 +33,7 @@ QString rawName(SpotlightFileTypeFilter value)
     return {};
 }
 
-template <>
-std::optional<SpotlightFileTypeFilter> fromRaw<SpotlightFileTypeFilter>(QStringView raw)
+template <> std::optional<SpotlightFileTypeFilter> fromRaw<SpotlightFileTypeFilter>(QStringView raw)
 {
     for (SpotlightFileTypeFilter value : SpotlightFileTypeFilters::allCases()) {
         if (rawName(value) == raw)
@@ -59,3 +58,15 @@ const QList<SpotlightFileTypeFilter>& allCases()
 }
 
 } // namespace SpotlightFileTypeFilters
+
+QString localizationKey(SpotlightFileTypeFilter value)
+{
+    switch (value) {
+    case SpotlightFileTypeFilter::codeText:
+        return QStringLiteral("search.file_type.code_text");
+    case SpotlightFileTypeFilter::fileExtension:
+        return QStringLiteral("search.file_type.extension");
+    default:
+        return QStringLiteral("search.file_type.") + rawName(value);
+    }
+}

@@ -29,6 +29,10 @@ QString rawName(SpotlightFileTypeFilter value);
 template <>
 std::optional<SpotlightFileTypeFilter> fromRaw<SpotlightFileTypeFilter>(QStringView raw);
 
+// The localisation key of the case's title: "search.file_type." and the case name in snake case
+// ("search.file_type.code_text"); the extension case is "search.file_type.extension".
+QString localizationKey(SpotlightFileTypeFilter value);
+
 namespace SpotlightFileTypeFilters {
 const QList<SpotlightFileTypeFilter>& allCases();
 } // namespace SpotlightFileTypeFilters

@@ -19,12 +19,10 @@ PanelSearchState::PanelSearchState(QObject* parent)
 {
     m_scheduled.setSingleShot(true);
     m_scheduled.setInterval(std::chrono::milliseconds(300));
+    // The timer dies with the state, so a waiting request never outlives it.
     connect(&m_scheduled, &QTimer::timeout, this, [this] {
-        const SpotlightSearchScope scope =
-            m_scope == PanelSearchScope::currentFolder
-                ? SpotlightSearchScope::currentFolder(m_scheduledFolder)
-                : SpotlightSearchScope::allMac();
-        m_service->search(m_query, scope, filters(), m_useRegex);
+        const Request request = m_scheduledRequest;
+        m_service->search(request.query, request.scope, request.filters, request.useRegex);
     });
 }
 
@@ -78,10 +76,25 @@ void PanelSearchState::setDateOnDay(const QDateTime& value)
     assign(m_dateOnDay, value, this, &PanelSearchState::dateOnDayChanged);
 }
 
-SpotlightSearchFilters PanelSearchState::filters() const
+SpotlightSearchFilters PanelSearchState::currentFilters() const
 {
-    return SpotlightSearchFilters{m_fileType,       m_fileTypeExtension, m_dateFilter,
-                                  m_dateRangeStart, m_dateRangeEnd,      m_dateOnDay};
+    SpotlightSearchFilters filters;
+    filters.fileType = m_fileType;
+    filters.fileExtension = m_fileTypeExtension;
+    filters.dateFilter = m_dateFilter;
+    if (m_dateFilter == SpotlightDateFilter::range) {
+        filters.dateStart = m_dateRangeStart;
+        filters.dateEnd = m_dateRangeEnd;
+    }
+    if (m_dateFilter == SpotlightDateFilter::onDate)
+        filters.dateOnDay = m_dateOnDay;
+    return filters;
+}
+
+bool PanelSearchState::hasActiveCriteria() const
+{
+    return !m_query.trimmed().isEmpty() || m_fileType != SpotlightFileTypeFilter::all
+           || m_dateFilter != SpotlightDateFilter::any;
 }
 
 void PanelSearchState::close()
@@ -98,11 +111,16 @@ void PanelSearchState::close()
     setDateRangeEnd(now);
     setDateOnDay(now);
     m_scheduled.stop();
-    m_service->clear();
+    m_service->clearResults();
 }
 
 void PanelSearchState::runSearch(const QUrl& currentFolder)
 {
-    m_scheduledFolder = currentFolder;
+    m_scheduled.stop();
+    m_scheduledRequest = Request{m_query,
+                                 m_scope == PanelSearchScope::allMac
+                                     ? SpotlightSearchScope::allMac()
+                                     : SpotlightSearchScope::currentFolder(currentFolder),
+                                 currentFilters(), m_useRegex};
     m_scheduled.start();
 }

@@ -3,7 +3,7 @@
 #include "Domain/Models/PanelSearchScope.h"
 #include "Domain/Models/SpotlightDateFilter.h"
 #include "Domain/Models/SpotlightFileTypeFilter.h"
-#include "Infrastructure/FileSystem/SpotlightSearchService.h"
+#include "Infrastructure/Search/SpotlightSearchService.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -11,8 +11,10 @@
 
 #include <chrono>
 
-// The search of one tab: whether it is open, and the engine that serves it. While `isActive`,
-// the tab's list shows the engine's results instead of the folder. Main thread only.
+// The search of one tab: what the search bar and the filter toolbar hold, and the engine that
+// serves the tab. While `isActive`, the tab's list shows the engine's results instead of the
+// folder. No setter searches: `runSearch` turns a burst of changes into one engine request, sent
+// after a pause with the values of the moment it was asked for. Main thread only.
 class PanelSearchState : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isActive READ isActive WRITE setIsActive NOTIFY isActiveChanged)
@@ -57,15 +59,21 @@ public:
     const QDateTime& dateOnDay() const { return m_dateOnDay; }
     void setDateOnDay(const QDateTime& value);
 
-    // The filters of the criteria, as the engine takes them.
-    SpotlightSearchFilters filters() const;
+    // The filters of the criteria, as the engine takes them: the extension always, each date
+    // only for the date filter it belongs to.
+    SpotlightSearchFilters currentFilters() const;
+    // Whether the search narrows anything: a visible query, a file type, or a date filter. The
+    // scope, the expression switch and the extension text do not count by themselves.
+    bool hasActiveCriteria() const;
 
     // Closes the search: every criterion back to its default (the dates to now), the scheduled
-    // search forgotten and the results emptied.
+    // search forgotten and the engine's work stopped and its results emptied.
     void close();
-    // Runs the engine with the criteria after the delay, replacing a search still scheduled; the
-    // scope `currentFolder` searches `currentFolder`.
+    // Sends the criteria as they are now to the engine after the delay, replacing a request
+    // still waiting; the scope `currentFolder` searches `currentFolder`. O(1).
     void runSearch(const QUrl& currentFolder);
+    // Whether a request waits for its delay.
+    bool hasPendingSearch() const { return m_scheduled.isActive(); }
     // The pause before a scheduled search runs (300 ms); tests shorten it.
     void setSearchDelay(std::chrono::milliseconds delay) { m_scheduled.setInterval(delay); }
 
@@ -96,7 +104,15 @@ private:
     QDateTime m_dateRangeStart = QDateTime::currentDateTime();
     QDateTime m_dateRangeEnd = m_dateRangeStart;
     QDateTime m_dateOnDay = m_dateRangeStart;
+    // A request as it was asked for; later edits of the fields do not change it.
+    struct Request {
+        QString query;
+        SpotlightSearchScope scope;
+        SpotlightSearchFilters filters;
+        bool useRegex = false;
+    };
+
     QTimer m_scheduled;
-    QUrl m_scheduledFolder;
+    Request m_scheduledRequest;
     SpotlightSearchService* m_service;
 };

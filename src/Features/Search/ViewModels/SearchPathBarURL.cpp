@@ -1,0 +1,19 @@
+#include "Features/Search/ViewModels/SearchPathBarURL.h"
+
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/Search/ViewModels/PanelSearchState.h"
+
+std::optional<QUrl> SearchPathBarURL::effective(const FileListViewModel& model)
+{
+    const PanelSearchState& search = model.search();
+    if (!search.isActive() || search.scope() != PanelSearchScope::allMac)
+        return model.currentURL();
+    if (model.selectedItemIDs().isEmpty())
+        return std::nullopt;
+    const QUrl selected = *model.selectedItemIDs().begin();
+    for (const FileItem& item : model.displayItems()) {
+        if (item.url == selected)
+            return selected.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash);
+    }
+    return std::nullopt;
+}

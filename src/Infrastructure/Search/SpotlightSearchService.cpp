@@ -1,0 +1,187 @@
+#include "Infrastructure/Search/SpotlightSearchService.h"
+
+#include "Infrastructure/FileSystem/FileItemReader.h"
+#include "Infrastructure/FileSystem/SystemFolderURLs.h"
+#include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Search/MetadataQuery.h"
+
+#include <QPointer>
+#include <QtConcurrent>
+
+SpotlightSearchService::SpotlightSearchService(QObject* parent)
+    : QObject(parent)
+{
+}
+
+SpotlightSearchService::~SpotlightSearchService()
+{
+    stop();
+}
+
+FileItem SpotlightSearchService::makeItem(const QString& path)
+{
+    const QString container = SystemFolderURLs::iCloudDriveContainer().toLocalFile();
+    const bool ubiquitous = path == container || path.startsWith(container + u'/');
+    return FileItemReader::read(QUrl::fromLocalFile(path), ubiquitous);
+}
+
+void SpotlightSearchService::setResults(const QList<FileItem>& results)
+{
+    if (m_results == results)
+        return;
+    m_results = results;
+    emit resultsChanged();
+}
+
+void SpotlightSearchService::setIsSearching(bool value)
+{
+    if (m_isSearching == value)
+        return;
+    m_isSearching = value;
+    emit isSearchingChanged();
+}
+
+void SpotlightSearchService::setResultCount(qint64 value)
+{
+    if (m_resultCount == value)
+        return;
+    m_resultCount = value;
+    emit resultCountChanged();
+}
+
+void SpotlightSearchService::setRegexInvalid(bool value)
+{
+    if (m_regexInvalid == value)
+        return;
+    m_regexInvalid = value;
+    emit regexInvalidChanged();
+}
+
+void SpotlightSearchService::publish(const QList<FileItem>& results, qint64 count)
+{
+    setResults(results);
+    setResultCount(count);
+    setIsSearching(false);
+}
+
+void SpotlightSearchService::search(const QString& query, const SpotlightSearchScope& scope,
+                                    const SpotlightSearchFilters& filters, bool useRegex)
+{
+    stop();
+    setRegexInvalid(false);
+    m_activeRegex.reset();
+    m_activeTagToken.reset();
+
+    const QString text = query.trimmed();
+    if (text.startsWith(QLatin1String("tag:"), Qt::CaseInsensitive)) {
+        const QString token = text.mid(4).trimmed();
+        if (!token.isEmpty()) {
+            searchByTagToken(token, scope);
+            return;
+        }
+    }
+
+    if (useRegex && !text.isEmpty()) {
+        auto compiled = std::make_shared<const QRegularExpression>(
+            text, QRegularExpression::CaseInsensitiveOption);
+        if (!compiled->isValid()) {
+            setRegexInvalid(true);
+            setResults({});
+            setResultCount(0);
+            return;
+        }
+        m_activeRegex = std::move(compiled);
+    }
+
+    if (m_activeRegex && scope.folder && !buildPredicate(QString(), filters, false).has_value()) {
+        enumerateFolderWithRegex(*scope.folder, m_activeRegex);
+        return;
+    }
+
+    const QString nameText = useRegex ? QString() : text;
+    const std::optional<MetadataPredicate> predicate =
+        buildPredicate(nameText, filters, m_activeRegex != nullptr);
+    if (!predicate) {
+        setResults({});
+        setResultCount(0);
+        return;
+    }
+    startQuery(scope, *predicate);
+}
+
+void SpotlightSearchService::stop()
+{
+    if (m_query) {
+        m_query->cancelled = true;
+        m_query.reset();
+    }
+    ++m_tagFilterGeneration;
+    // A scan that finishes after the search was stopped (closed) must not bring results back.
+    m_activeRegex.reset();
+    m_activeTagToken.reset();
+    setIsSearching(false);
+}
+
+void SpotlightSearchService::clearResults()
+{
+    stop();
+    setResults({});
+    setResultCount(0);
+    setRegexInvalid(false);
+}
+
+QStringList SpotlightSearchService::searchScopes(const SpotlightSearchScope& scope) const
+{
+    if (scope.folder)
+        return {scope.folder->toLocalFile()};
+    return m_allMacScopes.isEmpty() ? QStringList{SystemFolderURLs::realHomePath()}
+                                    : m_allMacScopes;
+}
+
+void SpotlightSearchService::startQuery(const SpotlightSearchScope& scope,
+                                        const MetadataPredicate& predicate)
+{
+    auto handle = std::make_shared<QueryHandle>();
+    m_query = handle;
+    setIsSearching(true);
+    const QStringList scopes = searchScopes(scope);
+    const std::shared_ptr<const QRegularExpression> regex = m_activeRegex;
+    QtConcurrent::run([scopes, predicate, regex, handle] {
+        // Items are built here, off the main thread: each costs file-system reads.
+        const MetadataQuery::Gathered gathered = MetadataQuery::gather(
+            scopes, predicate, regex ? scanLimit : resultLimit, handle->cancelled);
+        QueryOutcome outcome;
+        if (!regex) {
+            for (const MetadataQuery::Hit& hit : gathered.firstHits) {
+                if (handle->cancelled)
+                    break;
+                outcome.results << makeItem(hit.path);
+            }
+            outcome.count = gathered.hitCount;
+            return outcome;
+        }
+        for (const MetadataQuery::Hit& hit : gathered.firstHits) {
+            if (handle->cancelled)
+                break;
+            if (!regex->match(hit.displayName).hasMatch())
+                continue;
+            ++outcome.count;
+            if (outcome.results.size() < resultLimit)
+                outcome.results << makeItem(hit.path);
+        }
+        return outcome;
+    })
+        .then(MainThread::continuationContext(), [engine = QPointer<SpotlightSearchService>(this),
+                                                  handle](const QueryOutcome& outcome) {
+            if (engine)
+                engine->refreshResults(handle, outcome);
+        });
+}
+
+void SpotlightSearchService::refreshResults(const std::shared_ptr<QueryHandle>& query,
+                                            const QueryOutcome& outcome)
+{
+    if (!m_query || m_query != query)
+        return;
+    publish(outcome.results, outcome.count);
+}
