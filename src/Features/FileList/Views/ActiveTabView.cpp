@@ -1,6 +1,7 @@
 #include "Features/FileList/Views/ActiveTabView.h"
 
 #include "Common/UI/ColorHex.h"
+#include "Common/UI/MainWindowBands.h"
 #include "Common/UI/TessaplumeBackgroundSetting.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Support/Localization.h"
@@ -14,6 +15,9 @@
 #include "Features/PathBar/Views/GoToFolderSheet.h"
 #include "Features/PathBar/Views/PathBarView.h"
 #include "Features/Search/ViewModels/PanelSearchState.h"
+#include "Features/Search/ViewModels/SearchPathBarURL.h"
+#include "Features/Search/ViewModels/SmartFolderPanelActions.h"
+#include "Features/Search/Views/SearchRowsView.h"
 #include "Infrastructure/Persistence/ViewPreferenceRepository.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
@@ -82,6 +86,13 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
     m_contentLayout = new QVBoxLayout(m_content);
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     m_contentLayout->setSpacing(0);
+    if (m_environment.modelContext) {
+        m_smartFolders = new SmartFolderPanelActions(
+            model, *m_environment.modelContext,
+            [this, &coordinator](const QUrl& folder) { coordinator.navigate(folder, m_panel); },
+            this);
+        m_searchRows = new SearchRowsView(model, *m_smartFolders, this);
+    }
     placePathBar();
 
     // The tab's model for as long as this view shows it.
@@ -94,11 +105,25 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
         [this, &coordinator](const QUrl& folder) { coordinator.navigate(folder, m_panel); });
     new FileOperationListeners(&model, &coordinator, m_panel, this);
     new PanelEventListeners(this, m_panel, m_tab, model, coordinator, m_environment.defaults,
-                            {[this] { showGoToFolder(); }, {}});
+                            {[this] { showGoToFolder(); },
+                             [this](const QUuid& id) {
+                                 if (m_smartFolders)
+                                     m_smartFolders->load(id);
+                             }});
 
     connect(m_tab.get(), &TabState::historyChanged, this, &ActiveTabView::followHistory);
+    // During a whole-computer search the path bar shows the selected result's folder.
+    for (auto changed : {&FileListViewModel::selectedItemIDsChanged,
+                         &FileListViewModel::displayItemsChanged})
+        connect(&model, changed, this, &ActiveTabView::updatePathBarURL);
+    connect(&model.search(), &PanelSearchState::scopeChanged, this,
+            &ActiveTabView::updatePathBarURL);
+    connect(&model.search(), &PanelSearchState::isActiveChanged, this, [this] {
+        updatePathBarURL();
+        placePathBar();
+    });
     connect(&model, &FileListViewModel::currentURLChanged, this, [this] {
-        m_pathBar->setUrl(this->model()->currentURL());
+        updatePathBarURL();
         if (m_columns)
             m_columns->setRootURL(this->model()->currentURL());
     });
@@ -122,7 +147,7 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
             || key == QStringLiteral("tessaplumeBackgroundColor"))
             placePathBar();
     });
-    m_pathBar->setUrl(model.currentURL());
+    updatePathBarURL();
     followHistory();
     applyPreference();
     showPresentation();
@@ -151,6 +176,15 @@ void ActiveTabView::placePathBar()
     m_layout->removeWidget(m_pathBar);
     m_layout->removeWidget(m_separator);
     m_layout->removeWidget(m_content);
+    // The search rows show themselves while a search is open; at the top they take the path
+    // bar's place, at the bottom the path bar stays.
+    if (m_searchRows) {
+        m_layout->removeWidget(m_searchRows);
+        m_layout->addWidget(m_searchRows);
+    }
+    const bool searching = model()->search().isActive() && m_searchRows;
+    m_pathBar->setVisible(atBottom || !searching);
+    m_separator->setVisible(atBottom || !searching);
     if (atBottom) {
         m_layout->addWidget(m_content, 1);
         m_layout->addWidget(m_separator);
@@ -170,11 +204,7 @@ void ActiveTabView::placePathBar()
     m_pathBar->setColors(chips, textRaw == QStringLiteral("system")
                                     ? std::nullopt
                                     : ColorHex::colorFromHex(textRaw));
-    QString fillRaw = setting(defaults, "pathBarFillColor");
-    if (defaults.boolean(QStringLiteral("pathBarMatchesToolbar")))
-        fillRaw = setting(defaults, "tessaplumeBackgroundColor");
-    else if (defaults.boolean(QStringLiteral("pathBarMatchesFilePanel")))
-        fillRaw = setting(defaults, "filePanelBackgroundColor");
+    const QString fillRaw = MainWindowBands::effectivePathBarFillRaw(defaults);
     m_pathBar->setAutoFillBackground(fillRaw != QStringLiteral("system"));
     if (fillRaw != QStringLiteral("system")) {
         QPalette fill = m_pathBar->palette();
@@ -287,10 +317,19 @@ void ActiveTabView::openFromColumns(const QUrl& url)
     }
 }
 
+void ActiveTabView::updatePathBarURL()
+{
+    m_pathBar->setUrl(SearchPathBarURL::effective(*model()));
+}
+
 void ActiveTabView::followHistory()
 {
     FileListViewModel* model = this->model();
     const QUrl shown = m_tab->history().current;
+    // Leaving the folder ends its search, except for the navigation a saved search makes.
+    if (model->currentURL() != shown && !model->isLoadingSmartFolder()
+        && model->search().isActive())
+        model->search().close();
     if (model->currentURL() != shown) {
         model->setCurrentURL(shown);
         applyPreference();

@@ -14,6 +14,8 @@ class FootprintsStore;
 class IconFileView;
 class IconSizeSlider;
 class ListFileView;
+class SearchRowsView;
+class SmartFolderPanelActions;
 class ModelContext;
 class NavigationCoordinator;
 class PathBarView;
@@ -50,6 +52,7 @@ public:
     // Column mode shows the list while a search is open; gallery mode always does.
     FileListViewMode effectiveViewMode() const;
     PathBarView* pathBar() const { return m_pathBar; }
+    SearchRowsView* searchRows() const { return m_searchRows; }
     // The go-to-folder sheet while it is open.
     GoToFolderSheet* goToFolderSheet() const { return m_goToFolder; }
     void showGoToFolder();
@@ -64,6 +67,7 @@ private:
     void clearPresentation();
     void openFromColumns(const QUrl& url);
     void followHistory();
+    void updatePathBarURL();
     void applyPreference();
     void showError();
     void confirmDelete();
@@ -84,4 +88,6 @@ private:
     ColumnFileView* m_columns = nullptr;
     std::unique_ptr<ViewPreferenceRepository> m_preferences;
     QPointer<GoToFolderSheet> m_goToFolder;
+    SmartFolderPanelActions* m_smartFolders = nullptr;
+    SearchRowsView* m_searchRows = nullptr;
 };

@@ -8,7 +8,7 @@ class QVBoxLayout;
 class SearchBarView;
 class SearchToolbarView;
 class SmartFolderPanelActions;
-class SmartFolderSaveSheet;
+#include "Features/Search/Views/SmartFolderSaveSheet.h"
 
 // The rows a local panel shows at the top while its search is open: the search bar (28 points
 // high), a divider, the filter toolbar and another divider. It is visible exactly while the
