@@ -41,6 +41,7 @@ IconFileView::IconFileView(FileListViewModel& model, PanelID panel,
     connect(&defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == QStringLiteral("filePanelFontSize")
             || key == QStringLiteral("filePanelForegroundColor")
+            || key == QStringLiteral("filePanelBackgroundColor")
             || key == QStringLiteral("appFontFamily"))
             refresh();
     });
@@ -67,6 +68,8 @@ IconCollectionView::Inputs IconFileView::inputs() const
     in.isActivePanel = m_coordinator.activePanel() == m_panel;
     in.foreground = ColorHex::colorFromHex(
         m_defaults.string(QStringLiteral("filePanelForegroundColor"), QStringLiteral("system")));
+    in.background = ColorHex::colorFromHex(
+        m_defaults.string(QStringLiteral("filePanelBackgroundColor"), QStringLiteral("system")));
     in.renamingItemID = model.renamingItemID();
     in.renameDraft = model.renameDraft();
     if (const auto& reveal = model.revealItemRequest())
