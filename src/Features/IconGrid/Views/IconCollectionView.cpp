@@ -8,6 +8,7 @@
 #include "Features/IconGrid/Views/IconCellPainter.h"
 #include "Infrastructure/Thumbnails/IconThumbnailProvider.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDrag>
 #include <QKeyEvent>
@@ -44,10 +45,13 @@ bool containsPath(const QList<QUrl>& urls, const QUrl& target)
     });
 }
 
-bool isTextEditor(const QWidget* widget)
+// Focus the grid leaves alone: text being edited, and other lists and grids the user works in.
+bool keepsFocus(const QWidget* widget)
 {
     return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
-           || qobject_cast<const QPlainTextEdit*>(widget);
+           || qobject_cast<const QPlainTextEdit*>(widget)
+           || qobject_cast<const QAbstractItemView*>(widget)
+           || qobject_cast<const IconCollectionView*>(widget);
 }
 
 } // namespace
@@ -229,7 +233,7 @@ void IconCollectionView::enforceFocusIfActive()
     if (!m_inputs.isActivePanel || !window()->isActiveWindow())
         return;
     QWidget* focused = QApplication::focusWidget();
-    if (focused == this || isTextEditor(focused))
+    if (focused == this || keepsFocus(focused))
         return;
     setFocus(Qt::OtherFocusReason);
 }

@@ -37,7 +37,12 @@ IconFileView::IconFileView(FileListViewModel& model, PanelID panel,
     connect(&model, &FileListViewModel::renameDraftChanged, this, queueRefresh);
     connect(&model, &FileListViewModel::revealItemRequestChanged, this, queueRefresh);
     connect(&model, &FileListViewModel::currentURLChanged, this, queueRefresh);
-    connect(&coordinator, &NavigationCoordinator::activePanelChanged, this, queueRefresh);
+    connect(&coordinator, &NavigationCoordinator::activePanelChanged, this, [this] {
+        // The panel that becomes active takes the keyboard from wherever it was.
+        if (m_coordinator.activePanel() == m_panel && isVisible())
+            m_grid->setFocus(Qt::OtherFocusReason);
+        refresh();
+    });
     connect(&defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == QStringLiteral("filePanelFontSize")
             || key == QStringLiteral("filePanelForegroundColor")
