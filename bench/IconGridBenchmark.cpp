@@ -80,6 +80,10 @@ void benchmarkGrid(int count)
     report("apply a reload with one change", clock.restart());
     grid.apply(inputs);
     report("apply an unchanged list", clock.restart());
+    inputs.items.first().size = 2;
+    inputs.selection = {inputs.items.at(count / 2).url};
+    grid.apply(inputs);
+    report("apply a reload with one item selected", clock.restart());
 }
 
 void benchmarkThumbnails(int count)

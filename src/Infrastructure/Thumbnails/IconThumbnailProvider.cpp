@@ -120,21 +120,22 @@ IconThumbnailProvider::thumbnail(const QUrl& url, const std::optional<QDateTime>
     promise->start();
     QFuture<std::optional<QImage>> future = promise->future();
     const double scale = this->scale();
-    if (!isImage) {
-        generate(url, key, scale, std::move(cancelled), promise);
-        return future;
-    }
     // Continuations run on the main thread with the application as their context: a provider
     // that goes away first leaves its requests answered with nothing, never dangling.
     QPointer<IconThumbnailProvider> self = this;
     ThumbnailDecodeGate* gate = &m_gate;
-    gate->acquire().then(qApp, [self, gate, url, key, scale, cancelled, promise] {
+    gate->acquire().then(qApp, [self, gate, url, key, scale, cancelled, promise, isImage] {
         if (!self || isCancelled(cancelled)) {
             gate->release();
             finish(*promise, std::nullopt);
             return;
         }
-        self->decodeWithSlot(url, key, scale, cancelled, promise);
+        // The content generator here decodes in this process too, so it waits for a slot as
+        // well: a fast scroll through a large folder cannot flood the thread pool.
+        if (isImage)
+            self->decodeWithSlot(url, key, scale, cancelled, promise);
+        else
+            self->generate(url, key, scale, cancelled, promise, gate);
     });
     return future;
 }
@@ -165,19 +166,24 @@ void IconThumbnailProvider::decodeWithSlot(const QUrl& url, const QString& key, 
 }
 
 void IconThumbnailProvider::generate(const QUrl& url, const QString& key, double scale,
-                                     Cancelled cancelled, Promise promise)
+                                     Cancelled cancelled, Promise promise,
+                                     ThumbnailDecodeGate* heldSlot)
 {
     QPointer<IconThumbnailProvider> self = this;
     m_generator(url, scale)
         .then(qApp,
-              [self, key, cancelled, promise](std::optional<QImage> image) {
+              [self, key, cancelled, promise, heldSlot](std::optional<QImage> image) {
+                  if (heldSlot)
+                      heldSlot->release();
                   if (image && image->isNull())
                       image.reset();
                   if (self)
                       self->store(key, image, cancelled);
                   finish(*promise, image);
               })
-        .onFailed(qApp, [self, key, cancelled, promise] {
+        .onFailed(qApp, [self, key, cancelled, promise, heldSlot] {
+            if (heldSlot)
+                heldSlot->release();
             if (self)
                 self->store(key, std::nullopt, cancelled);
             finish(*promise, std::nullopt);

@@ -16,8 +16,9 @@ class ThumbnailDecodeGate;
 // Small pictures of file contents for the icon grid, made at 128 points times the screen scale
 // whatever the icon size, and cached by path and modification time (24 MiB, 512 entries; a file
 // for which none could be made is remembered as such until it changes or ages out). Image files
-// decode on the thread pool behind the decode gate; other files, and images the decoder cannot
-// read, go to the fallback generator, which is not bounded by the gate.
+// decode on the thread pool behind the decode gate; other files go to the content generator,
+// also behind the gate (it decodes in this process); images the decoder cannot read go to the
+// generator straight after their slot is given back.
 //
 // Main thread only: requests start there and their futures finish there.
 class IconThumbnailProvider : public QObject {
@@ -66,8 +67,9 @@ private:
 
     void decodeWithSlot(const QUrl& url, const QString& key, double scale, Cancelled cancelled,
                         Promise promise);
+    // `heldSlot` is the gate whose slot the request holds and gives back when done, if any.
     void generate(const QUrl& url, const QString& key, double scale, Cancelled cancelled,
-                  Promise promise);
+                  Promise promise, ThumbnailDecodeGate* heldSlot = nullptr);
     void store(const QString& key, const std::optional<QImage>& image, const Cancelled& cancelled);
     double scale() const;
 

@@ -1,5 +1,7 @@
+#include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/RecentFoldersStore.h"
+#include "Common/Utilities/TransferCenter.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnStrip.h"
 #include "Features/ColumnBrowser/Views/ColumnFileView.h"
@@ -19,7 +21,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -61,10 +65,13 @@ protected:
         };
         coordinator = std::make_unique<NavigationCoordinator>(services, home());
         coordinator->setActivePanel(PanelID::right);
+        transfers = std::make_unique<TransferCenter>();
+        AppRuntime::setTransferCenter(transfers.get());
     }
 
     void TearDown() override
     {
+        AppRuntime::setTransferCenter(nullptr);
         coordinator.reset();
         AppFolders::setRealHomeOverride({});
     }
@@ -81,7 +88,22 @@ protected:
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<RecentFoldersStore> recents;
     std::unique_ptr<NavigationCoordinator> coordinator;
+    std::unique_ptr<TransferCenter> transfers;
 };
+
+// Drops a file of the scratch folder, as another panel's drag would, at `point` of `target`.
+void dropFile(QWidget* target, QPoint point, const QString& path)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    // Qt hands a drop only to the widget that accepted the drag's entry.
+    QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(point), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
 
 TEST_F(PanelPresentationTest, TheTabsViewModeChoosesThePresentationLive)
 {
@@ -169,6 +191,42 @@ TEST_F(PanelPresentationTest, TheIconGridOpensFoldersAndOffersTheSelectionsMenu)
                        view.grid()->itemViewportRect(0).center());
     EXPECT_EQ(coordinator->activePanel(), PanelID::left);
     EXPECT_EQ(coordinator->activeTab(PanelID::left)->history().current, sub());
+}
+
+TEST_F(PanelPresentationTest, DropsOnFolderRowsAndCellsGoIntoThatFolderAndElseIntoTheShownOne)
+{
+    for (const char* name : {"one.txt", "two.txt", "three.txt", "four.txt"})
+        TestSupport::writeFile(root + "/" + name);
+
+    ColumnFileView columns(home(), PanelID::left, *coordinator, *defaults, {}, {});
+    columns.resize(500, 300);
+    columns.show();
+    ColumnPane* pane = columns.pane(0);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return pane->controller().model().displayItems().size() == 2; }));
+    dropFile(pane->viewport(), pane->rowViewportRect(0).center(), root + "/one.txt");
+    EXPECT_EQ(coordinator->activePanel(), PanelID::left); // before the move has run
+    dropFile(pane->viewport(), QPoint(50, 250), root + "/two.txt");
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(root + "/home/sub/one.txt"); }));
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(root + "/home/two.txt"); }));
+
+    coordinator->setActivePanel(PanelID::right);
+    ThumbnailDecodeGate gate(2);
+    IconThumbnailProvider thumbnails(gate);
+    FileListViewModel& folderModel = model();
+    folderModel.reload();
+    ASSERT_TRUE(waitUntil([&] { return folderModel.displayItems().size() == 3; }));
+    IconFileView icons(folderModel, PanelID::left, *coordinator, *defaults, 64, nullptr,
+                       &thumbnails);
+    icons.resize(500, 400);
+    icons.show();
+    ASSERT_TRUE(waitUntil([&] { return icons.grid()->inputs().items.size() == 3; }));
+    IconCollectionView* grid = icons.grid();
+    dropFile(grid->viewport(), grid->itemViewportRect(0).center(), root + "/three.txt");
+    EXPECT_EQ(coordinator->activePanel(), PanelID::left);
+    dropFile(grid->viewport(), grid->itemViewportRect(1).center(), root + "/four.txt");
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(root + "/home/sub/three.txt"); }));
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(root + "/home/four.txt"); }));
 }
 
 } // namespace

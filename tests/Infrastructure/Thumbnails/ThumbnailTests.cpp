@@ -167,6 +167,11 @@ TEST_F(IconThumbnailProviderTest, CancelledRequestsCacheNothingAndGiveTheirSlotB
     EXPECT_FALSE(waitFor(provider.thumbnail(photo, monday, true, [] { return true; })));
     EXPECT_EQ(decodes, 0);
 
+    // Other files wait for a slot too, so a cell scrolled away never starts the generator.
+    EXPECT_FALSE(waitFor(
+        provider.thumbnail(QUrl::fromLocalFile("/doc.txt"), monday, false, [] { return true; })));
+    EXPECT_EQ(generated, 0);
+
     // Cancelled while a failing decode runs: no fallback and nothing remembered.
     std::atomic<bool> cancelled = false;
     provider.setDecoder([&](const QString&, int) -> std::optional<QImage> {

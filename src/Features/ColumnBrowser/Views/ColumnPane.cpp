@@ -258,12 +258,10 @@ void ColumnPane::paintRow(QPainter& painter, const QRect& rect, const FileItem& 
         TagDotsView::paint(painter, trailing, centerY, colours, 10, palette());
         trailing -= kSpacing;
     }
-    if (item.isCloudOnly()) {
-        const double size = QFontMetricsF(font).height();
-        trailing -= size;
+    if (const std::optional<QRectF> badge = cloudBadgeRect(rect, item)) {
         SymbolIcon::icon(QStringLiteral("icloud.and.arrow.down"))
-            .paint(&painter, QRectF(trailing, centerY - size / 2, size, size).toAlignedRect());
-        trailing -= kSpacing;
+            .paint(&painter, badge->toAlignedRect());
+        trailing = badge->left() - kSpacing;
     }
     if (renaming)
         return; // the rename field stands where the name is
@@ -274,6 +272,24 @@ void ColumnPane::paintRow(QPainter& painter, const QRect& rect, const FileItem& 
         metrics.elidedText(item.name, Qt::ElideMiddle, std::max(0.0, trailing - x - kSpacing));
     painter.drawText(QRectF(x, rect.top(), trailing - x, rect.height()),
                      Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
+}
+
+std::optional<QRectF> ColumnPane::cloudBadgeRect(const QRect& rect, const FileItem& item) const
+{
+    if (!item.isCloudOnly())
+        return std::nullopt;
+    const QFont font =
+        AppFont::font(m_defaults.string(AppFont::familyKey), fontSize(), QFont::Normal);
+    double trailing = rect.right() - kRowPadding;
+    if (item.isDirectory) {
+        QFont small = font;
+        small.setPointSizeF(std::max(8.0, fontSize() - 2));
+        trailing -= QFontMetricsF(small).horizontalAdvance(QStringLiteral("›")) + kSpacing;
+    }
+    if (const QList<int> colours = item.coloredTagIndices(); !colours.isEmpty())
+        trailing -= TagDotsView::width(colours, 10, font) + kSpacing;
+    const double size = QFontMetricsF(font).height();
+    return QRectF(trailing - size, rect.center().y() + 0.5 - size / 2, size, size);
 }
 
 void ColumnPane::paintEvent(QPaintEvent* event)
@@ -371,7 +387,14 @@ void ColumnPane::mouseReleaseEvent(QMouseEvent* event)
     }
     if (m_pressedRow && *m_pressedRow < items().size()) {
         const FileItem item = items().at(*m_pressedRow);
+        const QRect rect = rowViewportRect(*m_pressedRow);
         m_pressedRow.reset();
+        // The badge of an item not downloaded asks for the download; a refusal is ignored.
+        if (const auto badge = cloudBadgeRect(rect, item);
+            badge && badge->contains(event->position())) {
+            m_controller->model().downloadCloudItem(item);
+            return;
+        }
         m_controller->handleRowClick(item, QApplication::keyboardModifiers());
         return;
     }

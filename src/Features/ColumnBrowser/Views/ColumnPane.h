@@ -72,6 +72,8 @@ private:
     void paintRow(QPainter& painter, const QRect& rect, const FileItem& item, bool selected,
                   bool renaming) const;
     std::optional<QUrl> rowDropFolder(QPoint viewportPoint) const;
+    // Where the download badge of an item that is not downloaded lies in its row.
+    std::optional<QRectF> cloudBadgeRect(const QRect& rect, const FileItem& item) const;
 
     QPointer<ColumnStrip> m_strip;
     QUuid m_columnID;

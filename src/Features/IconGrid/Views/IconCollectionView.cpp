@@ -8,6 +8,7 @@
 #include "Features/IconGrid/Views/IconCellPainter.h"
 #include "Infrastructure/Thumbnails/IconThumbnailProvider.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDrag>
 #include <QKeyEvent>
@@ -44,10 +45,13 @@ bool containsPath(const QList<QUrl>& urls, const QUrl& target)
     });
 }
 
-bool isTextEditor(const QWidget* widget)
+// Focus the grid leaves alone: text being edited, and other lists and grids the user works in.
+bool keepsFocus(const QWidget* widget)
 {
     return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
-           || qobject_cast<const QPlainTextEdit*>(widget);
+           || qobject_cast<const QPlainTextEdit*>(widget)
+           || qobject_cast<const QAbstractItemView*>(widget)
+           || qobject_cast<const IconCollectionView*>(widget);
 }
 
 } // namespace
@@ -113,9 +117,8 @@ void IconCollectionView::apply(const Inputs& inputs)
     if (m_inputs.renamingItemID != m_lastRenamingItemID) {
         QSet<int> touched;
         for (const auto& id : {m_lastRenamingItemID, m_inputs.renamingItemID}) {
-            if (id)
-                if (const auto found = m_indexOfURL.constFind(*id); found != m_indexOfURL.cend())
-                    touched.insert(*found);
+            if (const auto found = id ? indexOf(*id) : std::nullopt)
+                touched.insert(*found);
         }
         m_lastRenamingItemID = m_inputs.renamingItemID;
         if (!touched.isEmpty() && same && !changed)
@@ -126,7 +129,7 @@ void IconCollectionView::apply(const Inputs& inputs)
     // The owner's selection, pushed without echoing it back.
     QSet<int> pushed;
     for (const QUrl& url : m_inputs.selection) {
-        if (const auto found = m_indexOfURL.constFind(url); found != m_indexOfURL.cend())
+        if (const auto found = indexOf(url))
             pushed.insert(*found);
     }
     if (pushed != m_selection.selected()) {
@@ -139,8 +142,7 @@ void IconCollectionView::apply(const Inputs& inputs)
 
     if (m_inputs.reveal && m_inputs.reveal->token != m_lastRevealToken) {
         m_lastRevealToken = m_inputs.reveal->token;
-        if (const auto found = m_indexOfURL.constFind(m_inputs.reveal->url);
-            found != m_indexOfURL.cend()) {
+        if (const auto found = indexOf(m_inputs.reveal->url)) {
             const int index = *found;
             QPointer<IconCollectionView> self = this;
             QTimer::singleShot(0, this, [self, index] {
@@ -153,11 +155,25 @@ void IconCollectionView::apply(const Inputs& inputs)
 
 void IconCollectionView::rebuildIndex()
 {
-    m_indexOfURL.clear();
-    m_indexOfURL.reserve(m_inputs.items.size());
-    // Backwards, so the first item with a URL is the one found.
-    for (int i = int(m_inputs.items.size()) - 1; i >= 0; --i)
-        m_indexOfURL.insert(m_inputs.items.at(i).url, i);
+    // Built on the first lookup after a change: a grid nobody selects in never pays for it.
+    m_indexOfPath.clear();
+    m_indexValid = false;
+}
+
+std::optional<int> IconCollectionView::indexOf(const QUrl& url) const
+{
+    if (!m_indexValid) {
+        m_indexOfPath.reserve(m_inputs.items.size());
+        // Backwards, so the first item with a path is the one found. Paths hash far faster
+        // than whole URLs, and a listing holds local files only.
+        for (int i = int(m_inputs.items.size()) - 1; i >= 0; --i)
+            m_indexOfPath.insert(m_inputs.items.at(i).url.path(), i);
+        m_indexValid = true;
+    }
+    const auto found = m_indexOfPath.constFind(url.path());
+    if (found == m_indexOfPath.cend() || m_inputs.items.at(*found).url != url)
+        return std::nullopt;
+    return *found;
 }
 
 void IconCollectionView::updateScrollBars()
@@ -217,7 +233,7 @@ void IconCollectionView::enforceFocusIfActive()
     if (!m_inputs.isActivePanel || !window()->isActiveWindow())
         return;
     QWidget* focused = QApplication::focusWidget();
-    if (focused == this || isTextEditor(focused))
+    if (focused == this || keepsFocus(focused))
         return;
     setFocus(Qt::OtherFocusReason);
 }
@@ -226,8 +242,7 @@ void IconCollectionView::updateRenameField()
 {
     std::optional<int> index;
     if (m_inputs.renamingItemID)
-        if (const auto found = m_indexOfURL.constFind(*m_inputs.renamingItemID);
-            found != m_indexOfURL.cend())
+        if (const auto found = indexOf(*m_inputs.renamingItemID))
             index = *found;
     if (!index) {
         if (m_renameField)
@@ -305,6 +320,7 @@ void IconCollectionView::paintEvent(QPaintEvent* event)
     const int offset = verticalScrollBar()->value();
     const IconGridLayout grid = gridLayout();
     const QRect dirty = event->rect();
+    painter.fillRect(dirty, m_inputs.background.value_or(palette().color(QPalette::Base)));
     const auto [first, last] = grid.rowsSpanning(dirty.top() + offset, dirty.bottom() + 1 + offset);
     IconCellPainter::Style style;
     style.iconSize = m_inputs.iconSize;

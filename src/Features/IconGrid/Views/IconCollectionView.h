@@ -47,6 +47,8 @@ public:
         QUrl currentFolder = QUrl::fromLocalFile(QStringLiteral("/"));
         bool isActivePanel = false;
         std::optional<QColor> foreground;
+        // The panel colour behind the cells; the palette's base colour when absent.
+        std::optional<QColor> background;
         std::optional<QUrl> renamingItemID;
         QString renameDraft;
         std::optional<RevealRequest> reveal;
@@ -112,6 +114,8 @@ private:
     std::optional<int> indexAtViewport(QPoint point) const;
     void updateScrollBars();
     void rebuildIndex();
+    // The first item with this URL. O(1) after an O(n) build per item list.
+    std::optional<int> indexOf(const QUrl& url) const;
     void syncSelectionToOwner();
     void refreshCell(int index);
     void refreshCells(const QSet<int>& indexes);
@@ -129,7 +133,8 @@ private:
     Callbacks m_callbacks;
     IconThumbnailProvider& m_thumbnails;
     IconGridSelection m_selection;
-    QHash<QUrl, int> m_indexOfURL;
+    mutable QHash<QString, int> m_indexOfPath;
+    mutable bool m_indexValid = false;
     std::optional<QUrl> m_lastRenamingItemID;
     int m_lastRevealToken = 0;
     QPointer<RenameTextField> m_renameField;

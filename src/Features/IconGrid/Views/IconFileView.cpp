@@ -37,10 +37,16 @@ IconFileView::IconFileView(FileListViewModel& model, PanelID panel,
     connect(&model, &FileListViewModel::renameDraftChanged, this, queueRefresh);
     connect(&model, &FileListViewModel::revealItemRequestChanged, this, queueRefresh);
     connect(&model, &FileListViewModel::currentURLChanged, this, queueRefresh);
-    connect(&coordinator, &NavigationCoordinator::activePanelChanged, this, queueRefresh);
+    connect(&coordinator, &NavigationCoordinator::activePanelChanged, this, [this] {
+        // The panel that becomes active takes the keyboard from wherever it was.
+        if (m_coordinator.activePanel() == m_panel && isVisible())
+            m_grid->setFocus(Qt::OtherFocusReason);
+        refresh();
+    });
     connect(&defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == QStringLiteral("filePanelFontSize")
             || key == QStringLiteral("filePanelForegroundColor")
+            || key == QStringLiteral("filePanelBackgroundColor")
             || key == QStringLiteral("appFontFamily"))
             refresh();
     });
@@ -67,6 +73,8 @@ IconCollectionView::Inputs IconFileView::inputs() const
     in.isActivePanel = m_coordinator.activePanel() == m_panel;
     in.foreground = ColorHex::colorFromHex(
         m_defaults.string(QStringLiteral("filePanelForegroundColor"), QStringLiteral("system")));
+    in.background = ColorHex::colorFromHex(
+        m_defaults.string(QStringLiteral("filePanelBackgroundColor"), QStringLiteral("system")));
     in.renamingItemID = model.renamingItemID();
     in.renameDraft = model.renameDraft();
     if (const auto& reveal = model.revealItemRequest())

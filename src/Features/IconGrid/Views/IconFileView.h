@@ -14,9 +14,9 @@ class UserDefaults;
 
 // The icon mode of a local panel: the icon grid wired to the tab's model (items, selection,
 // rename, reveal), the window's coordinator (opening, the active panel), the panel's command menu
-// and spring-loaded folders. Reads "filePanelFontSize", "filePanelForegroundColor" and
-// "appFontFamily" and follows their changes; model changes within one turn reach the grid in one
-// update. Main thread only.
+// and spring-loaded folders. Reads "filePanelFontSize", "filePanelForegroundColor",
+// "filePanelBackgroundColor" and "appFontFamily" and follows their changes; model changes within
+// one turn reach the grid in one update. Main thread only.
 class IconFileView : public QWidget {
     Q_OBJECT
 public:
