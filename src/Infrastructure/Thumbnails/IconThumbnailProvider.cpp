@@ -11,9 +11,7 @@
 
 #include <cmath>
 
-#if defined(QT_PDF_LIB)
 #include <QPdfDocument>
-#endif
 
 namespace {
 
@@ -28,10 +26,9 @@ bool isCancelled(const IconThumbnailProvider::Cancelled& cancelled)
     return cancelled && cancelled();
 }
 
-// The first page of a PDF document, when the PDF module is linked in.
+// The first page of a PDF document.
 std::optional<QImage> firstPdfPage(const QString& path, int maxPixel)
 {
-#if defined(QT_PDF_LIB)
     QPdfDocument document;
     if (document.load(path) != QPdfDocument::Error::None || document.pageCount() < 1)
         return std::nullopt;
@@ -39,11 +36,6 @@ std::optional<QImage> firstPdfPage(const QString& path, int maxPixel)
         document.pagePointSize(0).toSize().scaled(maxPixel, maxPixel, Qt::KeepAspectRatio);
     QImage page = document.render(0, size);
     return page.isNull() ? std::nullopt : std::optional(page);
-#else
-    Q_UNUSED(path);
-    Q_UNUSED(maxPixel);
-    return std::nullopt;
-#endif
 }
 
 // Stands in for the system's content thumbnailer: the first page of a PDF document, or anything
