@@ -15,8 +15,8 @@ const QString resolveFailedNotice =
 
 } // namespace
 
-HomeAccessManager::HomeAccessManager(UserDefaults& defaults, const QUrl& homeURL,
-                                     Platform platform, QObject* parent)
+HomeAccessManager::HomeAccessManager(UserDefaults& defaults, const QUrl& homeURL, Platform platform,
+                                     QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_homeURL(homeURL)
@@ -51,7 +51,8 @@ void HomeAccessManager::bootstrapAccess()
     }
     SecurityScopedBookmark::Resolution resolution;
     try {
-        resolution = SecurityScopedBookmark::resolve(*data, SecurityScopedBookmark::Scope::securityScoped);
+        resolution =
+            SecurityScopedBookmark::resolve(*data, SecurityScopedBookmark::Scope::securityScoped);
     } catch (const AppError&) {
         AppLog::notice(LogCategory::general, resolveFailedNotice);
         setState(HomeAccessState::needsGrant);
@@ -87,9 +88,10 @@ void HomeAccessManager::requestAccess()
         return;
     }
     if (m_platform.showWrongFolder) {
-        m_platform.showWrongFolder(L10n::text("home_access.wrong_folder.title"),
-                                   L10n::format(QStringLiteral("home_access.wrong_folder.message %@"),
-                                                {m_homeURL.path()}));
+        m_platform.showWrongFolder(
+            L10n::text("home_access.wrong_folder.title"),
+            L10n::format(QStringLiteral("home_access.wrong_folder.message %@"),
+                         {m_homeURL.path()}));
     }
 }
 

@@ -87,9 +87,9 @@ QString SidebarBackgroundImageStore::installImage(const QUrl& source)
 {
     removeAll();
     const QString suffix = QFileInfo(source.toLocalFile()).suffix().toLower();
-    const QString filename = QStringLiteral("sidebar-bg-")
-                             + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-                             + QLatin1Char('.') + (suffix.isEmpty() ? QStringLiteral("img") : suffix);
+    const QString filename =
+        QStringLiteral("sidebar-bg-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+        + QLatin1Char('.') + (suffix.isEmpty() ? QStringLiteral("img") : suffix);
     const QString sourcePath = source.toLocalFile();
     if (!source.isLocalFile() || !QFileInfo(sourcePath).isFile())
         throw FileSystemError(FileSystemError::Case::notFound, sourcePath);
@@ -112,8 +112,8 @@ void SidebarBackgroundImageStore::removeAll()
         cache().images.clear();
     }
     QDir folder(directoryPath());
-    const auto entries = folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                              | QDir::NoDotAndDotDot);
+    const auto entries =
+        folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         if (entry.isDir() && !entry.isSymLink())
             QDir(entry.absoluteFilePath()).removeRecursively();

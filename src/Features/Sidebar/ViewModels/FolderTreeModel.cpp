@@ -8,6 +8,7 @@
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/Logging/AppLog.h"
 
+#include "Infrastructure/Platform/MainThread.h"
 #include <QHash>
 #include <QPointer>
 
@@ -159,33 +160,37 @@ void FolderTreeModel::load(FolderTreeNode* node)
                   .arg(lastComponent(node->url()))
                   .arg(node->depth()));
     QPointer<FolderTreeNode> guard(node);
+    QPointer<FolderTreeModel> self(this);
     FolderTreeListing::childrenAsync(node->url(), node->depth() + 1, cancelled)
-        .then(this, [this, guard, generation, cancelled](const std::optional<QList<FolderTreeChildSpec>>& specs) {
-            if (!guard || guard->loadGeneration != generation)
-                return;
-            FolderTreeNode* node = guard.data();
-            const qint64 ms = node->loadTimer.elapsed();
-            node->loadCancel.reset();
-            if (*cancelled || !specs) {
-                // The cancel already logged and cleared the loading state.
-                return;
-            }
-            QList<FolderTreeNode*> children;
-            for (const FolderTreeChildSpec& spec : *specs) {
-                children.append(makeNode(spec.url, static_cast<int>(FolderTreeNode::Kind::folder),
-                                         spec.depth, spec.hasChildren, nullptr));
-            }
-            node->setChildren(children);
-            logAction(QStringLiteral("tree load done: '%1' children=%2 in %3ms")
-                          .arg(lastComponent(node->url()))
-                          .arg(children.size())
-                          .arg(ms));
-            node->setLoading(false);
-            if (node->isExpanded()) {
-                for (FolderTreeNode* child : node->children())
-                    syncShown(child);
-            }
-        });
+        .then(MainThread::continuationContext(),
+              [this, self, guard, generation,
+               cancelled](const std::optional<QList<FolderTreeChildSpec>>& specs) {
+                  if (!self || !guard || guard->loadGeneration != generation)
+                      return;
+                  FolderTreeNode* node = guard.data();
+                  const qint64 ms = node->loadTimer.elapsed();
+                  node->loadCancel.reset();
+                  if (*cancelled || !specs) {
+                      // The cancel already logged and cleared the loading state.
+                      return;
+                  }
+                  QList<FolderTreeNode*> children;
+                  for (const FolderTreeChildSpec& spec : *specs) {
+                      children.append(makeNode(spec.url,
+                                               static_cast<int>(FolderTreeNode::Kind::folder),
+                                               spec.depth, spec.hasChildren, nullptr));
+                  }
+                  node->setChildren(children);
+                  logAction(QStringLiteral("tree load done: '%1' children=%2 in %3ms")
+                                .arg(lastComponent(node->url()))
+                                .arg(children.size())
+                                .arg(ms));
+                  node->setLoading(false);
+                  if (node->isExpanded()) {
+                      for (FolderTreeNode* child : node->children())
+                          syncShown(child);
+                  }
+              });
 }
 
 void FolderTreeModel::cancelLoad(FolderTreeNode* node)

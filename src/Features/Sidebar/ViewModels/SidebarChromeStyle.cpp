@@ -20,8 +20,8 @@ SidebarChromeStyle SidebarChromeStyle::fromDefaults(const UserDefaults& defaults
     SidebarChromeStyle style;
     style.background = settingColor(defaults, QStringLiteral("sidebarBackgroundColor"));
     if (style.background)
-        style.background->setAlphaF(static_cast<float>(
-            defaults.number(QStringLiteral("sidebarBackgroundOpacity"), 1)));
+        style.background->setAlphaF(
+            static_cast<float>(defaults.number(QStringLiteral("sidebarBackgroundOpacity"), 1)));
     style.foreground = settingColor(defaults, QStringLiteral("sidebarForegroundColor"));
     style.imageOpacity = defaults.number(QStringLiteral("sidebarToolbarImageOpacity"), 1);
 

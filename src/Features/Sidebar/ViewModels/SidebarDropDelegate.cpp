@@ -102,7 +102,8 @@ bool SidebarDropDelegate::perform(const QMimeData* data, bool fromThisProcess)
     if (m_kind == Kind::sectionHeader) {
         if (!holdsSection(data, fromThisProcess))
             return false;
-        const auto raw = SidebarDragPayload::decodeSection(data->data(SidebarDragPayload::sectionMimeType));
+        const auto raw =
+            SidebarDragPayload::decodeSection(data->data(SidebarDragPayload::sectionMimeType));
         const auto section = raw ? fromRaw<SidebarSection>(*raw) : std::nullopt;
         if (section)
             postReorder(SidebarSections::reorderUUID(*section));
@@ -110,7 +111,8 @@ bool SidebarDropDelegate::perform(const QMimeData* data, bool fromThisProcess)
     }
     // A drag holding both a row and files is a reorder only.
     if (holdsRow(data, fromThisProcess)) {
-        if (const auto id = SidebarDragPayload::decodeRow(data->data(SidebarDragPayload::rowMimeType)))
+        if (const auto id =
+                SidebarDragPayload::decodeRow(data->data(SidebarDragPayload::rowMimeType)))
             postReorder(*id);
         return true;
     }

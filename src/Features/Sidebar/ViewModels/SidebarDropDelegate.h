@@ -23,11 +23,9 @@ class SidebarDropDelegate {
 public:
     // A workspace or location row: `highlightID` marks it in `highlight`.
     static SidebarDropDelegate reorderRow(const SidebarReorderTarget& target,
-                                          const QUuid& highlightID,
-                                          SidebarDropHighlight& highlight,
+                                          const QUuid& highlightID, SidebarDropHighlight& highlight,
                                           NotificationCenter& center);
-    static SidebarDropDelegate favoriteRow(const QUuid& favoriteID,
-                                           SidebarDropHighlight& highlight,
+    static SidebarDropDelegate favoriteRow(const QUuid& favoriteID, SidebarDropHighlight& highlight,
                                            NotificationCenter& center);
     static SidebarDropDelegate sectionHeader(SidebarSection section,
                                              SidebarDropHighlight& highlight,

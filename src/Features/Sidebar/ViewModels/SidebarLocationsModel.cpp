@@ -10,6 +10,8 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/iCloud/CloudItemService.h"
 
+#include "Infrastructure/Platform/MainThread.h"
+#include <QPointer>
 #include <QSet>
 #include <QtConcurrent>
 
@@ -35,8 +37,8 @@ SidebarLocationsModel::SidebarLocationsModel(UserDefaults& defaults, Sources sou
     if (!m_sources.isEjectable)
         m_sources.isEjectable = [](const QUrl& url) { return VolumeMonitor::isEjectable(url); };
     if (m_sources.trash.isEmpty())
-        m_sources.trash = QUrl::fromLocalFile(FreedesktopTrash().homeTrashPath()
-                                              + QStringLiteral("/files"));
+        m_sources.trash =
+            QUrl::fromLocalFile(FreedesktopTrash().homeTrashPath() + QStringLiteral("/files"));
     m_volumes = m_sources.volumes();
     m_providers = m_sources.cloudProviders();
 }
@@ -57,9 +59,12 @@ QFuture<void> SidebarLocationsModel::refreshVolumes()
                }
                return std::make_pair(snapshot, providers());
            })
-        .then(this, [this](const std::pair<VolumeSnapshot, QList<QUrl>>& result) {
-            apply(result.first, result.second);
-        });
+        .then(MainThread::continuationContext(),
+              [self = QPointer<SidebarLocationsModel>(this)](
+                  const std::pair<VolumeSnapshot, QList<QUrl>>& result) {
+                  if (self)
+                      self->apply(result.first, result.second);
+              });
 }
 
 void SidebarLocationsModel::apply(const VolumeSnapshot& snapshot, const QList<QUrl>& providers)
@@ -81,9 +86,10 @@ QList<SidebarLocationItem> SidebarLocationsModel::items() const
     QList<SidebarLocationItem> built;
     for (const QUrl& volume : m_volumes) {
         const bool ejectable = m_ejectable.value(volume, false);
-        built.append({QStringLiteral("volume:") + volume.toLocalFile(),
-                      SidebarLocationItem::Kind::volume, volume, m_sources.volumeName(volume),
-                      ejectable ? QStringLiteral("externaldrive") : QStringLiteral("internaldrive")});
+        built.append(
+            {QStringLiteral("volume:") + volume.toLocalFile(), SidebarLocationItem::Kind::volume,
+             volume, m_sources.volumeName(volume),
+             ejectable ? QStringLiteral("externaldrive") : QStringLiteral("internaldrive")});
     }
     if (const auto iCloud = m_sources.iCloudDrive()) {
         built.append({QStringLiteral("icloud"), SidebarLocationItem::Kind::icloud, *iCloud,
@@ -152,8 +158,8 @@ std::optional<QString> SidebarLocationsModel::matchPath(const std::optional<QUrl
     for (const QString& candidate : std::as_const(locationPaths)) {
         if (candidate.isEmpty())
             continue;
-        const QString prefix = candidate.endsWith(QLatin1Char('/')) ? candidate
-                                                                     : candidate + QLatin1Char('/');
+        const QString prefix =
+            candidate.endsWith(QLatin1Char('/')) ? candidate : candidate + QLatin1Char('/');
         if (path.startsWith(prefix) && (!best || candidate.size() > best->size()))
             best = candidate;
     }

@@ -36,8 +36,9 @@ namespace SidebarSections {
 const QList<SidebarSection>& allCases()
 {
     static const QList<SidebarSection> cases{
-        SidebarSection::workspaces,    SidebarSection::favorites, SidebarSection::remoteConnections,
-        SidebarSection::locations,     SidebarSection::recentFolders, SidebarSection::tags,
+        SidebarSection::workspaces,        SidebarSection::favorites,
+        SidebarSection::remoteConnections, SidebarSection::locations,
+        SidebarSection::recentFolders,     SidebarSection::tags,
         SidebarSection::smartFolders};
     return cases;
 }

@@ -54,9 +54,11 @@ FolderTreeView::FolderTreeView(FolderTreeViewServices services, QWidget* parent)
     QFont font = m_tree->font();
     font.setPointSizeF(defaults.number(QStringLiteral("sidebarTreeFontSize"), 13));
     m_tree->setFont(font);
-    const int padding = static_cast<int>(defaults.number(QStringLiteral("sidebarTreeRowPadding"), 4));
-    m_tree->setStyleSheet(QStringLiteral("QTreeWidget::item { padding-top: %1px; padding-bottom: %1px; }")
-                              .arg(padding));
+    const int padding =
+        static_cast<int>(defaults.number(QStringLiteral("sidebarTreeRowPadding"), 4));
+    m_tree->setStyleSheet(
+        QStringLiteral("QTreeWidget::item { padding-top: %1px; padding-bottom: %1px; }")
+            .arg(padding));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->addWidget(m_tree);
@@ -105,7 +107,8 @@ FolderTreeView::FolderTreeView(FolderTreeViewServices services, QWidget* parent)
 FolderTreeView::~FolderTreeView()
 {
     m_volumeMonitor->stop();
-    ++m_scrollGeneration;
+    // The nodes tell this view when they go; let them go while it is still whole.
+    delete m_model;
 }
 
 void FolderTreeView::rebuildRoots()

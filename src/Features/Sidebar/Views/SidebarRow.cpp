@@ -61,9 +61,9 @@ void SidebarRow::setDragPayload(std::function<QMimeData*()> payload)
     m_payload = std::move(payload);
 }
 
-void SidebarRow::setDragStateCallback(std::function<void(bool)> dragState)
+void SidebarRow::setInteractionCallback(std::function<void(bool)> interaction)
 {
-    m_dragState = std::move(dragState);
+    m_interaction = std::move(interaction);
 }
 
 void SidebarRow::setDropDelegate(const SidebarDropDelegate& delegate)
@@ -122,17 +122,15 @@ void SidebarRow::mouseMoveEvent(QMouseEvent* event)
         < QApplication::startDragDistance())
         return;
     m_pressPosition.reset();
-    QPointer<SidebarRow> self(this);
-    auto dragState = m_dragState;
+    auto interaction = m_interaction;
     auto* drag = new QDrag(this);
     drag->setMimeData(m_payload());
     drag->setPixmap(grab());
-    if (dragState)
-        dragState(true);
+    if (interaction)
+        interaction(true);
     drag->exec(Qt::MoveAction);
-    // The drop may have rebuilt the sidebar; only the callback copy is safe to use here.
-    if (dragState)
-        dragState(false);
+    if (interaction)
+        interaction(false);
 }
 
 void SidebarRow::mouseReleaseEvent(QMouseEvent* event)
@@ -150,8 +148,14 @@ void SidebarRow::contextMenuEvent(QContextMenuEvent* event)
         return;
     QMenu menu;
     m_menuBuilder(menu);
-    if (!menu.isEmpty())
-        menu.exec(event->globalPos());
+    if (menu.isEmpty())
+        return;
+    auto interaction = m_interaction;
+    if (interaction)
+        interaction(true);
+    menu.exec(event->globalPos());
+    if (interaction)
+        interaction(false);
 }
 
 void SidebarRow::dragEnterEvent(QDragEnterEvent* event)

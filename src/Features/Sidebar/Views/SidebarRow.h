@@ -37,10 +37,11 @@ public:
     void setInsertionMark(SidebarDropHighlight* highlight, const QUuid& id);
     bool isInsertionLineVisible() const;
 
-    // Makes the row draggable; `payload` builds the dragged data. `dragState` hears when a drag
-    // starts (true) and ends (false).
+    // Makes the row draggable; `payload` builds the dragged data.
     void setDragPayload(std::function<QMimeData*()> payload);
-    void setDragStateCallback(std::function<void(bool)> dragState);
+    // Hears when a drag or a context menu of the row starts (true) and ends (false): while one
+    // runs, the row must not be destroyed.
+    void setInteractionCallback(std::function<void(bool)> interaction);
     void setDropDelegate(const SidebarDropDelegate& delegate);
     // Fills the context menu; an empty menu is not shown.
     void setContextMenuBuilder(std::function<void(QMenu&)> builder);
@@ -69,7 +70,7 @@ private:
     QPointer<SidebarDropHighlight> m_insertionHighlight;
     QUuid m_insertionID;
     std::function<QMimeData*()> m_payload;
-    std::function<void(bool)> m_dragState;
+    std::function<void(bool)> m_interaction;
     std::optional<SidebarDropDelegate> m_dropDelegate;
     std::function<void(QMenu&)> m_menuBuilder;
     std::optional<QPoint> m_pressPosition;

@@ -17,6 +17,7 @@
 #include "Domain/Models/StandardTag.h"
 #include "Domain/Support/AppError.h"
 #include "Domain/Support/Localization.h"
+#include "Features/FileList/ViewModels/FutureFailure.h"
 #include "Features/Sidebar/ViewModels/LocationIDRegistry.h"
 #include "Features/Sidebar/ViewModels/RecentFolderReachability.h"
 #include "Features/Sidebar/ViewModels/SidebarChromeStyle.h"
@@ -39,6 +40,7 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/RemoteFileSystem/KeychainHelper.h"
 
+#include "Infrastructure/Platform/MainThread.h"
 #include <QClipboard>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -105,7 +107,8 @@ SidebarView::SidebarView(SidebarViewServices services, QWidget* parent)
         m_services.eject = [](const QUrl& url) { return VolumeMonitor::eject(url); };
     if (!m_services.showEjectError) {
         m_services.showEjectError = [this](const QString& title, const QString& message) {
-            auto* box = new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::Ok, this);
+            auto* box =
+                new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::Ok, this);
             box->setTextFormat(Qt::PlainText);
             box->button(QMessageBox::Ok)->setText(L10n::text("common.ok"));
             box->setAttribute(Qt::WA_DeleteOnClose);
@@ -119,9 +122,8 @@ SidebarView::SidebarView(SidebarViewServices services, QWidget* parent)
     setMinimumWidth(200);
     setMaximumWidth(340);
     m_resolver = std::make_unique<SidebarFavoriteResolver>();
-    m_favorites = std::make_unique<SidebarFavoritesModel>(*m_services.modelContext,
-                                                          *m_services.defaults, *m_resolver,
-                                                          *m_services.center);
+    m_favorites = std::make_unique<SidebarFavoritesModel>(
+        *m_services.modelContext, *m_services.defaults, *m_resolver, *m_services.center);
     m_locations = new SidebarLocationsModel(*m_services.defaults, m_services.locationSources, this);
     m_rowDropTarget = new SidebarDropHighlight(this);
     m_sectionDropTarget = new SidebarDropHighlight(this);
@@ -154,9 +156,9 @@ SidebarView::SidebarView(SidebarViewServices services, QWidget* parent)
     connect(m_modeButton, &QToolButton::clicked, this, [this] {
         const SidebarMode mode =
             sidebarModeFromRawOrDefault(m_services.defaults->string(SidebarModeSetting::key));
-        m_services.defaults->set(SidebarModeSetting::key,
-                                 rawName(mode == SidebarMode::tree ? SidebarMode::favorites
-                                                                   : SidebarMode::tree));
+        m_services.defaults->set(
+            SidebarModeSetting::key,
+            rawName(mode == SidebarMode::tree ? SidebarMode::favorites : SidebarMode::tree));
     });
     footerLayout->addWidget(m_modeButton);
     footerLayout->addStretch(1);
@@ -181,8 +183,8 @@ SidebarView::SidebarView(SidebarViewServices services, QWidget* parent)
     connect(m_services.recentFolders, &RecentFoldersStore::entriesChanged, this,
             [this] { refreshReachableRecentPaths(); });
     if (m_services.coordinator) {
-        for (auto signal : {&NavigationCoordinator::activePanelChanged})
-            connect(m_services.coordinator, signal, this, &SidebarView::scheduleRebuild);
+        connect(m_services.coordinator, &NavigationCoordinator::activePanelChanged, this,
+                &SidebarView::scheduleRebuild);
         connect(m_services.coordinator, &NavigationCoordinator::panelActiveTabIDChanged, this,
                 &SidebarView::scheduleRebuild);
         connect(m_services.coordinator, &NavigationCoordinator::autosaveSignatureChanged, this,
@@ -191,8 +193,9 @@ SidebarView::SidebarView(SidebarViewServices services, QWidget* parent)
     connect(m_locations, &SidebarLocationsModel::changed, this, &SidebarView::scheduleRebuild);
     m_services.center->addObserver(NotificationName::tessaplumeSidebarReorderDrop, this,
                                    [this](const Notification& n) { handleReorderDrop(n.object); });
-    m_services.center->addObserver(NotificationName::tessaplumeSidebarFavoriteInsert, this,
-                                   [this](const Notification& n) { handleFavoriteInsert(n.object); });
+    m_services.center->addObserver(
+        NotificationName::tessaplumeSidebarFavoriteInsert, this,
+        [this](const Notification& n) { handleFavoriteInsert(n.object); });
 
     m_volumeMonitor = m_services.makeVolumeMonitor();
     m_volumeMonitor->setOnChange([this] { m_locations->refreshVolumes(); });
@@ -262,10 +265,14 @@ QFuture<void> SidebarView::refreshReachableRecentPaths()
     QStringList paths;
     for (const RecentFolderEntry& entry : m_services.recentFolders->entries())
         paths.append(entry.path);
-    return RecentFolderReachability::check(paths).then(this, [this](const QSet<QString>& found) {
-        m_reachableRecentPaths = found;
-        scheduleRebuild();
-    });
+    return RecentFolderReachability::check(paths).then(
+        MainThread::continuationContext(),
+        [self = QPointer<SidebarView>(this)](const QSet<QString>& found) {
+            if (!self)
+                return;
+            self->m_reachableRecentPaths = found;
+            self->scheduleRebuild();
+        });
 }
 
 void SidebarView::scheduleRebuild()
@@ -284,10 +291,10 @@ void SidebarView::rebuildNow()
     rebuild();
 }
 
-void SidebarView::dragStateChanged(bool dragging)
+void SidebarView::interactionChanged(bool started)
 {
-    m_dragDepth += dragging ? 1 : -1;
-    if (m_dragDepth == 0 && m_rebuildDeferred) {
+    m_interactionDepth += started ? 1 : -1;
+    if (m_interactionDepth == 0 && m_rebuildDeferred) {
         m_rebuildDeferred = false;
         scheduleRebuild();
     }
@@ -301,12 +308,14 @@ void SidebarView::applyMode()
     m_modeButton->setChecked(tree);
     if (tree) {
         if (!m_tree) {
-            m_tree = new FolderTreeView(
-                FolderTreeViewServices{m_services.coordinator, m_services.locationSources.volumes,
-                                       m_services.locationSources.iCloudDrive,
-                                       m_services.locationSources.cloudProviders,
-                                       m_services.makeVolumeMonitor, {}},
-                m_stack);
+            m_tree =
+                new FolderTreeView(FolderTreeViewServices{m_services.coordinator,
+                                                          m_services.locationSources.volumes,
+                                                          m_services.locationSources.iCloudDrive,
+                                                          m_services.locationSources.cloudProviders,
+                                                          m_services.makeVolumeMonitor,
+                                                          {}},
+                                   m_stack);
             m_stack->addWidget(m_tree);
         }
         m_stack->setCurrentWidget(m_tree);
@@ -339,7 +348,7 @@ double SidebarView::rowPadding() const
 
 void SidebarView::rebuild()
 {
-    if (m_dragDepth > 0) {
+    if (m_interactionDepth > 0) {
         m_rebuildDeferred = true;
         return;
     }
@@ -406,6 +415,7 @@ SidebarRow* SidebarView::makeHeader(SidebarSection section, const QString& title
 {
     auto* header = new CollapsibleSectionHeader(title, isCollapsed(collapsedKey));
     auto* row = new SidebarRow(header);
+    row->setInteractionCallback([this](bool started) { interactionChanged(started); });
     row->setObjectName(QStringLiteral("header.") + rawName(section));
     const int top = m_firstHeaderBuilt ? static_cast<int>(2 * rowPadding()) : 4;
     m_firstHeaderBuilt = true;
@@ -421,7 +431,6 @@ SidebarRow* SidebarView::makeHeader(SidebarSection section, const QString& title
     row->setInsertionMark(m_sectionDropTarget, SidebarSections::reorderUUID(section));
     const QString raw = rawName(section);
     row->setDragPayload([raw] { return SidebarDragPayload::sectionMimeData(raw); });
-    row->setDragStateCallback([this](bool dragging) { dragStateChanged(dragging); });
     row->setDropDelegate(
         SidebarDropDelegate::sectionHeader(section, *m_sectionDropTarget, *m_services.center));
     return row;
@@ -468,6 +477,7 @@ SidebarRow* SidebarView::makeRow(const QString& symbol, const QString& title, co
         content = stack;
     }
     auto* row = new SidebarRow(content);
+    row->setInteractionCallback([this](bool started) { interactionChanged(started); });
     const int padding = static_cast<int>(rowPadding());
     row->setPadding(14, padding, 14, padding);
     row->setCursor(Qt::PointingHandCursor);
@@ -505,11 +515,9 @@ void SidebarView::buildWorkspaces(QVBoxLayout* into)
                                     QVariant::fromValue(id));
         });
         row->setDragPayload([id] { return SidebarDragPayload::rowMimeData(id); });
-        row->setDragStateCallback([this](bool dragging) { dragStateChanged(dragging); });
         row->setInsertionMark(m_rowDropTarget, id);
-        row->setDropDelegate(SidebarDropDelegate::reorderRow(SidebarReorderTarget::workspace(id),
-                                                             id, *m_rowDropTarget,
-                                                             *m_services.center));
+        row->setDropDelegate(SidebarDropDelegate::reorderRow(
+            SidebarReorderTarget::workspace(id), id, *m_rowDropTarget, *m_services.center));
         const bool enabled = !workspace.isDefault;
         row->setContextMenuBuilder([this, id, enabled](QMenu& menu) {
             auto add = [&](const char* key, const QString& name) {
@@ -558,7 +566,6 @@ void SidebarView::buildFavorites(QVBoxLayout* into)
                 m_services.coordinator->navigate(*target);
         });
         row->setDragPayload([id] { return SidebarDragPayload::rowMimeData(id); });
-        row->setDragStateCallback([this](bool dragging) { dragStateChanged(dragging); });
         row->setInsertionMark(m_rowDropTarget, id);
         row->setDropDelegate(
             SidebarDropDelegate::favoriteRow(id, *m_rowDropTarget, *m_services.center));
@@ -628,8 +635,9 @@ void SidebarView::buildRemoteConnections(QVBoxLayout* into)
                 try {
                     m_services.modelContext->save();
                 } catch (const AppError& error) {
-                    AppLog::error(LogCategory::sidebar, QStringLiteral("deleteRemoteConnection failed: ")
-                                                            + error.description());
+                    AppLog::error(LogCategory::sidebar,
+                                  QStringLiteral("deleteRemoteConnection failed: ")
+                                      + error.description());
                 }
                 m_services.center->post(NotificationName::tessaplumeBookmarksDidChange);
             });
@@ -681,21 +689,32 @@ void SidebarView::buildLocations(QVBoxLayout* into)
         }
         const QUuid dragID = LocationIDRegistry::shared().uuid(item.id);
         row->setDragPayload([dragID] { return SidebarDragPayload::rowMimeData(dragID); });
-        row->setDragStateCallback([this](bool dragging) { dragStateChanged(dragging); });
         row->setInsertionMark(m_rowDropTarget, dragID);
-        row->setDropDelegate(SidebarDropDelegate::reorderRow(SidebarReorderTarget::location(item.id),
-                                                             dragID, *m_rowDropTarget,
-                                                             *m_services.center));
+        row->setDropDelegate(SidebarDropDelegate::reorderRow(
+            SidebarReorderTarget::location(item.id), dragID, *m_rowDropTarget, *m_services.center));
         into->addWidget(row);
     }
 }
 
 void SidebarView::ejectVolume(const QUrl& volume)
 {
-    m_services.eject(volume).then(this, [] {}).onFailed(this, [this](const AppError& error) {
-        AppLog::error(LogCategory::general,
-                      QStringLiteral("Volume eject failed: ") + error.description());
-        m_services.showEjectError(L10n::text("sidebar.eject.failed_title"), error.description());
+    QPointer<SidebarView> self(this);
+    m_services.eject(volume).then(MainThread::continuationContext(), [self](
+                                                                         QFuture<void> finished) {
+        const std::exception_ptr failure = FutureFailure::of(finished);
+        if (!failure)
+            return;
+        QString description;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const AppError& error) {
+            description = error.description();
+        } catch (const std::exception& error) {
+            description = QString::fromUtf8(error.what());
+        }
+        AppLog::error(LogCategory::general, QStringLiteral("Volume eject failed: ") + description);
+        if (self)
+            self->m_services.showEjectError(L10n::text("sidebar.eject.failed_title"), description);
     });
 }
 
@@ -710,8 +729,8 @@ void SidebarView::buildRecentFolders(QVBoxLayout* into)
     for (const RecentFolderEntry& entry : m_services.recentFolders->entries()) {
         if (!m_reachableRecentPaths.contains(entry.path))
             continue;
-        SidebarRow* row =
-            makeRow(QStringLiteral("folder"), recentTitle(entry.path), icons.icon(QFileInfo(entry.path)));
+        SidebarRow* row = makeRow(QStringLiteral("folder"), recentTitle(entry.path),
+                                  icons.icon(QFileInfo(entry.path)));
         row->setObjectName(QStringLiteral("recent:") + entry.path);
         connect(row, &SidebarRow::clicked, this, [this, entry] {
             if (const auto url = m_services.recentFolders->resolvedURL(entry))
@@ -741,9 +760,10 @@ void SidebarView::buildTags(QVBoxLayout* into)
                                   color.value_or(palette().color(QPalette::PlaceholderText)));
         row->setObjectName(QStringLiteral("tag:") + name);
         connect(row, &SidebarRow::clicked, this, [this, name] {
-            m_services.center->post(NotificationName::tessaplumeSearchByTag,
-                                    PanelNotificationObject::box(m_services.coordinator->activePanel()),
-                                    {{NotificationUserInfoKey::tagName, name}});
+            m_services.center->post(
+                NotificationName::tessaplumeSearchByTag,
+                PanelNotificationObject::box(m_services.coordinator->activePanel()),
+                {{NotificationUserInfoKey::tagName, name}});
         });
         into->addWidget(row);
     }
@@ -766,9 +786,10 @@ void SidebarView::buildSmartFolders(QVBoxLayout* into)
         const QUuid id = folder->id();
         row->setObjectName(QStringLiteral("smartFolder:") + id.toString(QUuid::WithoutBraces));
         connect(row, &SidebarRow::clicked, this, [this, id] {
-            m_services.center->post(NotificationName::tessaplumeLoadSmartFolder,
-                                    PanelNotificationObject::box(m_services.coordinator->activePanel()),
-                                    {{NotificationUserInfoKey::folderID, QVariant::fromValue(id)}});
+            m_services.center->post(
+                NotificationName::tessaplumeLoadSmartFolder,
+                PanelNotificationObject::box(m_services.coordinator->activePanel()),
+                {{NotificationUserInfoKey::folderID, QVariant::fromValue(id)}});
         });
         QPointer<SmartFolder> guard(folder);
         row->setContextMenuBuilder([this, guard](QMenu& menu) {
@@ -837,8 +858,7 @@ void SidebarView::moveWorkspace(const QUuid& fromID, const QUuid& toTargetID)
 
 void SidebarView::handleReorderDrop(const QVariant& object)
 {
-    if (!object.canConvert<SidebarReorderDropInfo>()
-        || object.metaType() != QMetaType::fromType<SidebarReorderDropInfo>())
+    if (object.metaType() != QMetaType::fromType<SidebarReorderDropInfo>())
         return;
     const auto info = object.value<SidebarReorderDropInfo>();
     switch (info.target.kind) {

@@ -58,7 +58,7 @@ struct SidebarViewServices {
 // window's commands (workspaces, remote connections, tag and saved searches). Drops on rows and
 // headers arrive as "TessaplumeSidebarReorderDrop" / "TessaplumeSidebarFavoriteInsert" and are
 // applied here. Changes are coalesced into one rebuild on the next turn of the event loop, and
-// held back while a drag started here is running. Main thread only.
+// held back while a drag or a context menu of a row is running. Main thread only.
 class SidebarView : public QWidget {
     Q_OBJECT
 public:
@@ -92,8 +92,8 @@ private:
     void rebuild();
     void applyMode();
     void buildSection(SidebarSection section, QVBoxLayout* into);
-    SidebarRow* makeHeader(SidebarSection section, const QString& title, const QString& collapsedKey,
-                           QWidget* trailing = nullptr);
+    SidebarRow* makeHeader(SidebarSection section, const QString& title,
+                           const QString& collapsedKey, QWidget* trailing = nullptr);
     SidebarRow* makeRow(const QString& symbol, const QString& title, const QIcon& icon = {},
                         const std::optional<QColor>& iconColor = std::nullopt,
                         const QString& subtitle = {});
@@ -107,7 +107,7 @@ private:
     void ejectVolume(const QUrl& volume);
     std::optional<QString> activeLocationMatchPath() const;
     bool isActiveLocation(const QUrl& url, const std::optional<QString>& matchPath) const;
-    void dragStateChanged(bool dragging);
+    void interactionChanged(bool started);
     void handleReorderDrop(const QVariant& object);
     void handleFavoriteInsert(const QVariant& object);
     bool isCollapsed(const QString& key) const;
@@ -128,7 +128,7 @@ private:
     QToolButton* m_modeButton = nullptr;
     bool m_rebuildScheduled = false;
     bool m_rebuildDeferred = false;
-    int m_dragDepth = 0;
+    int m_interactionDepth = 0;
     // Sections built so far in this rebuild, for the header spacing of the first one.
     bool m_firstHeaderBuilt = false;
 };
