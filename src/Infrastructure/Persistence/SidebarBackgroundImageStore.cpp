@@ -85,14 +85,14 @@ std::optional<QImage> SidebarBackgroundImageStore::loadImage(const QString& file
 
 QString SidebarBackgroundImageStore::installImage(const QUrl& source)
 {
-    removeAll();
-    const QString suffix = QFileInfo(source.toLocalFile()).suffix().toLower();
-    const QString filename =
-        QStringLiteral("sidebar-bg-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-        + QLatin1Char('.') + (suffix.isEmpty() ? QStringLiteral("img") : suffix);
     const QString sourcePath = source.toLocalFile();
     if (!source.isLocalFile() || !QFileInfo(sourcePath).isFile())
         throw FileSystemError(FileSystemError::Case::notFound, sourcePath);
+    const QString suffix = QFileInfo(sourcePath).suffix().toLower();
+    const QString filename =
+        QStringLiteral("sidebar-bg-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+        + QLatin1Char('.') + (suffix.isEmpty() ? QStringLiteral("img") : suffix);
+    // The old picture goes only once the new one is safely in place, so a failed copy keeps it.
     QFile input(sourcePath);
     if (!input.copy(directoryPath() + QLatin1Char('/') + filename)) {
         const bool denied = input.error() == QFileDevice::PermissionsError
@@ -101,11 +101,17 @@ QString SidebarBackgroundImageStore::installImage(const QUrl& source)
                                      : FileSystemError::Case::other,
                               sourcePath);
     }
+    removeAll(filename);
     AppLog::info(LogCategory::general, QStringLiteral("Sidebar bg image installed: ") + filename);
     return filename;
 }
 
 void SidebarBackgroundImageStore::removeAll()
+{
+    removeAll(QString());
+}
+
+void SidebarBackgroundImageStore::removeAll(const QString& keeping)
 {
     {
         QMutexLocker locker(&cache().lock);
@@ -115,6 +121,8 @@ void SidebarBackgroundImageStore::removeAll()
     const auto entries =
         folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
+        if (!keeping.isEmpty() && entry.fileName() == keeping)
+            continue;
         if (entry.isDir() && !entry.isSymLink())
             QDir(entry.absoluteFilePath()).removeRecursively();
         else

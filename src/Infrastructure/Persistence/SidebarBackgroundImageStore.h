@@ -25,12 +25,15 @@ public:
     // unreadable or undecodable one (logged each time). Failures are not cached. Never throws.
     static std::optional<QImage> loadImage(const QString& filename);
 
-    // Deletes the current picture, then copies `source` in as "sidebar-bg-<UUID>.<ext>" (the
-    // source's extension in lower case, "img" without one) and returns the new name. Throws
-    // FileSystemError when the copy fails; the folder is then empty.
+    // Copies `source` in as "sidebar-bg-<UUID>.<ext>" (the source's extension in lower case,
+    // "img" without one), then deletes every other picture, and returns the new name. Throws
+    // FileSystemError when the copy fails; the previous picture then stays.
     static QString installImage(const QUrl& source);
 
     // Deletes everything in the folder (an item that cannot be deleted is skipped) and empties the
     // cache. Never throws.
     static void removeAll();
+
+private:
+    static void removeAll(const QString& keeping);
 };

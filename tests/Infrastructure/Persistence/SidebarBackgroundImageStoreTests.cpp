@@ -51,14 +51,14 @@ TEST_F(SidebarBackgroundImageStoreTest, InstallKeepsOnePictureNamedByItsExtensio
     EXPECT_EQ(image->size(), QSize(4, 3));
 }
 
-TEST_F(SidebarBackgroundImageStoreTest, FailedInstallLeavesNoPicture)
+TEST_F(SidebarBackgroundImageStoreTest, FailedInstallKeepsThePreviousPicture)
 {
-    SidebarBackgroundImageStore::installImage(
+    const QString kept = SidebarBackgroundImageStore::installImage(
         QUrl::fromLocalFile(picture(QStringLiteral("a.png"))));
     EXPECT_THROW(SidebarBackgroundImageStore::installImage(
                      QUrl::fromLocalFile(dir->filePath(QStringLiteral("missing.png")))),
                  AppError);
-    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(stored(), QStringList{kept});
 }
 
 TEST_F(SidebarBackgroundImageStoreTest, NamesOutsideTheFolderAndBrokenFilesGiveNothing)
