@@ -20,9 +20,12 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/TestSupport.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -236,6 +239,61 @@ TEST_F(SidebarViewTest, WorkspaceDropMovesWithinTheStore)
     view->moveWorkspace(third, third);
     view->moveWorkspace(QUuid::createUuid(), first);
     EXPECT_EQ(workspaces->workspaces().constFirst().id, third);
+}
+
+TEST_F(SidebarViewTest, RecentFoldersShowOnlyExistingFolders)
+{
+    const QString kept = dir->filePath(QStringLiteral("kept"));
+    const QString gone = dir->filePath(QStringLiteral("gone"));
+    QDir().mkpath(kept);
+    QDir().mkpath(gone);
+    recents->record(QUrl::fromLocalFile(gone));
+    recents->record(QUrl::fromLocalFile(kept));
+    QDir(gone).removeRecursively();
+    auto view = makeView();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        view->rebuildNow();
+        return named<SidebarRow>(*view, "recent:" + kept) != nullptr;
+    }));
+    EXPECT_FALSE(named<SidebarRow>(*view, "recent:" + gone));
+    EXPECT_TRUE(sections(*view).contains(QStringLiteral("recentFolders")));
+
+    recents->clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        view->rebuildNow();
+        return !sections(*view).contains(QStringLiteral("recentFolders"));
+    }));
+}
+
+TEST_F(SidebarViewTest, DeletingAConnectionRemovesItsSecretAndAnnouncesIt)
+{
+    auto* connection = store->mainContext().insert(std::make_unique<RemoteConnection>());
+    connection->setId(QUuid::createUuid());
+    connection->setName(QStringLiteral("Server"));
+    connection->setPasswordAccount(QStringLiteral("account-1"));
+    store->mainContext().save();
+    auto view = makeView();
+    posted.clear();
+    SidebarRow* row =
+        named<SidebarRow>(*view, "connection:" + connection->id().toString(QUuid::WithoutBraces));
+    ASSERT_TRUE(row);
+
+    // The context menu's last entry deletes the connection.
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        menu->actions().constLast()->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), row->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(row, &event);
+
+    EXPECT_EQ(removedSecrets, QStringList{QStringLiteral("account-1")});
+    EXPECT_TRUE(store->mainContext().fetch<RemoteConnection>().isEmpty());
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted[0].name, NotificationName::tessaplumeBookmarksDidChange);
+    view->rebuildNow();
+    EXPECT_FALSE(sections(*view).contains(QStringLiteral("remoteConnections")));
 }
 
 } // namespace
