@@ -50,7 +50,9 @@ FolderTreeView::FolderTreeView(FolderTreeViewServices services, QWidget* parent)
     m_tree->setSelectionMode(QAbstractItemView::NoSelection);
     m_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const UserDefaults& defaults = UserDefaults::standard();
+    if (!m_services.defaults)
+        m_services.defaults = &UserDefaults::standard();
+    const UserDefaults& defaults = *m_services.defaults;
     QFont font = m_tree->font();
     font.setPointSizeF(defaults.number(QStringLiteral("sidebarTreeFontSize"), 13));
     m_tree->setFont(font);

@@ -15,11 +15,14 @@ class FolderTreeNode;
 class NavigationCoordinator;
 class QTreeWidget;
 class QTreeWidgetItem;
+class UserDefaults;
 class VolumeMonitor;
 
 // What the folder tree reads; empty members take the system's own.
 struct FolderTreeViewServices {
     NavigationCoordinator* coordinator = nullptr;
+    // "sidebarTreeFontSize" and "sidebarTreeRowPadding"; null takes the app's.
+    UserDefaults* defaults = nullptr;
     std::function<QList<QUrl>()> volumes;
     std::function<std::optional<QUrl>()> iCloudDrive;
     std::function<QList<QUrl>()> cloudProviders;

@@ -308,14 +308,14 @@ void SidebarView::applyMode()
     m_modeButton->setChecked(tree);
     if (tree) {
         if (!m_tree) {
-            m_tree =
-                new FolderTreeView(FolderTreeViewServices{m_services.coordinator,
-                                                          m_services.locationSources.volumes,
-                                                          m_services.locationSources.iCloudDrive,
-                                                          m_services.locationSources.cloudProviders,
-                                                          m_services.makeVolumeMonitor,
-                                                          {}},
-                                   m_stack);
+            FolderTreeViewServices treeServices;
+            treeServices.coordinator = m_services.coordinator;
+            treeServices.defaults = m_services.defaults;
+            treeServices.volumes = m_services.locationSources.volumes;
+            treeServices.iCloudDrive = m_services.locationSources.iCloudDrive;
+            treeServices.cloudProviders = m_services.locationSources.cloudProviders;
+            treeServices.makeVolumeMonitor = m_services.makeVolumeMonitor;
+            m_tree = new FolderTreeView(treeServices, m_stack);
             m_stack->addWidget(m_tree);
         }
         m_stack->setCurrentWidget(m_tree);
