@@ -14,6 +14,7 @@
 #include "Features/Sidebar/Views/FolderTreeView.h"
 #include "Features/Sidebar/Views/SidebarRow.h"
 #include "Features/Sidebar/Views/SidebarView.h"
+#include "Infrastructure/FileSystem/VolumeError.h"
 #include "Infrastructure/FileSystem/VolumeMonitor.h"
 #include "Infrastructure/Persistence/ModelContext.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
@@ -55,7 +56,8 @@ protected:
                                [this](const Notification& n) { posted.append(n); });
     }
 
-    std::unique_ptr<SidebarView> makeView()
+    std::unique_ptr<SidebarView>
+    makeView(const std::function<void(SidebarViewServices&)>& adjust = {})
     {
         SidebarViewServices services;
         services.coordinator = coordinator.get();
@@ -73,6 +75,8 @@ protected:
         services.makeVolumeMonitor = [this] {
             return std::make_unique<VolumeMonitor>(dir->filePath(QStringLiteral("no-mountinfo")));
         };
+        if (adjust)
+            adjust(services);
         auto view = std::make_unique<SidebarView>(services);
         view->resize(240, 800);
         view->show();
@@ -294,6 +298,30 @@ TEST_F(SidebarViewTest, DeletingAConnectionRemovesItsSecretAndAnnouncesIt)
     EXPECT_EQ(posted[0].name, NotificationName::tessaplumeBookmarksDidChange);
     view->rebuildNow();
     EXPECT_FALSE(sections(*view).contains(QStringLiteral("remoteConnections")));
+}
+
+TEST_F(SidebarViewTest, FailedEjectIsShownWithTheServiceText)
+{
+    const QUrl disk = QUrl::fromLocalFile(QStringLiteral("/media/Disk"));
+    QStringList shown;
+    auto view = makeView([&](SidebarViewServices& services) {
+        services.locationSources.volumes = [disk] { return QList<QUrl>{disk}; };
+        services.locationSources.isEjectable = [](const QUrl&) { return true; };
+        services.eject = [](const QUrl&) {
+            return QtFuture::makeExceptionalFuture(
+                std::make_exception_ptr(VolumeError(VolumeError::Case::refused, "busy")));
+        };
+        services.showEjectError = [&](const QString&, const QString& message) { shown << message; };
+    });
+    QToolButton* eject = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        view->rebuildNow();
+        eject = named<QToolButton>(*view, "eject");
+        return eject != nullptr;
+    }));
+    eject->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown.constFirst(), VolumeError(VolumeError::Case::refused, "busy").description());
 }
 
 } // namespace
