@@ -39,11 +39,10 @@ FolderTreeModel::~FolderTreeModel()
     }
 }
 
-FolderTreeNode* FolderTreeModel::makeNode(const QUrl& url, int kind, int depth,
+FolderTreeNode* FolderTreeModel::makeNode(const QUrl& url, FolderTreeNode::Kind kind, int depth,
                                           std::optional<bool> hasChildren, QObject* parent)
 {
-    auto* node = new FolderTreeNode(url, static_cast<FolderTreeNode::Kind>(kind), depth,
-                                    hasChildren, parent);
+    auto* node = new FolderTreeNode(url, kind, depth, hasChildren, parent);
     connect(node, &FolderTreeNode::changed, this, [this, node] { emit nodeChanged(node); });
     return node;
 }
@@ -75,7 +74,7 @@ void FolderTreeModel::rebuildRoots(const QList<QUrl>& volumes,
         for (const FolderTreeNode* root : std::as_const(roots))
             duplicate = duplicate || root->url() == url;
         if (!duplicate)
-            roots.append(makeNode(url, static_cast<int>(kind), 0, std::nullopt, this));
+            roots.append(makeNode(url, kind, 0, std::nullopt, this));
     }
     for (FolderTreeNode* dropped : std::as_const(existing)) {
         cancelLoad(dropped);
@@ -176,9 +175,8 @@ void FolderTreeModel::load(FolderTreeNode* node)
                   }
                   QList<FolderTreeNode*> children;
                   for (const FolderTreeChildSpec& spec : *specs) {
-                      children.append(makeNode(spec.url,
-                                               static_cast<int>(FolderTreeNode::Kind::folder),
-                                               spec.depth, spec.hasChildren, nullptr));
+                      children.append(makeNode(spec.url, FolderTreeNode::Kind::folder, spec.depth,
+                                               spec.hasChildren, nullptr));
                   }
                   node->setChildren(children);
                   logAction(QStringLiteral("tree load done: '%1' children=%2 in %3ms")

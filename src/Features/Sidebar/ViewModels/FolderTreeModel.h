@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Features/Sidebar/ViewModels/FolderTreeNode.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <optional>
-
-class FolderTreeNode;
 
 // The sidebar's folder tree: volumes, iCloud Drive and the cloud-storage providers at the top,
 // each opening lazily onto its subfolders (listed once, on the shared pool). It follows the active
@@ -48,8 +48,8 @@ signals:
     void nodeChanged(FolderTreeNode* node);
 
 private:
-    FolderTreeNode* makeNode(const QUrl& url, int kind, int depth, std::optional<bool> hasChildren,
-                             QObject* parent);
+    FolderTreeNode* makeNode(const QUrl& url, FolderTreeNode::Kind kind, int depth,
+                             std::optional<bool> hasChildren, QObject* parent);
     void syncToTarget(FolderTreeNode* node);
     void syncShown(FolderTreeNode* node);
     void load(FolderTreeNode* node);
