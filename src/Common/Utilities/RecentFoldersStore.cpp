@@ -76,6 +76,31 @@ void RecentFoldersStore::record(const QUrl& url)
     emit entriesChanged();
 }
 
+std::optional<QUrl> RecentFoldersStore::resolvedURL(const RecentFolderEntry& entry) const
+{
+    const QUrl folder = QUrl::fromLocalFile(entry.path);
+    if (!entry.bookmark || SystemFolderURLs::isWithinHomeScope(folder))
+        return folder;
+    const auto url = SecurityScopedBookmark::resolvePreferringScope(*entry.bookmark);
+    if (url)
+        SecurityScopedBookmark::startAccessing(*url);
+    return url;
+}
+
+void RecentFoldersStore::remove(const RecentFolderEntry& entry)
+{
+    m_entries.removeIf([&](const RecentFolderEntry& stored) { return stored.path == entry.path; });
+    save();
+    emit entriesChanged();
+}
+
+void RecentFoldersStore::clear()
+{
+    m_entries.clear();
+    save();
+    emit entriesChanged();
+}
+
 void RecentFoldersStore::save()
 {
     QJsonArray array;

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QUrl>
 
+#include <optional>
+
 class UserDefaults;
 
 // The last ten local folders the user visited, newest first, kept across launches under the
@@ -33,6 +35,14 @@ public:
     // with the same path and any beyond the tenth, and saves. Anything that is not an existing
     // local folder is ignored. Never fails: a bookmark that cannot be made is left out. O(n).
     void record(const QUrl& url);
+
+    // Where `entry` is opened: its path's file URL inside the home scope or without a bookmark,
+    // else its bookmark's URL (access started and kept); nothing when that cannot be resolved.
+    std::optional<QUrl> resolvedURL(const RecentFolderEntry& entry) const;
+    // Drops every entry with `entry`'s path and saves.
+    void remove(const RecentFolderEntry& entry);
+    // Drops every entry and saves.
+    void clear();
 
 signals:
     void entriesChanged();

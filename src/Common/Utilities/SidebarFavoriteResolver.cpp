@@ -1,0 +1,103 @@
+#include "Common/Utilities/SidebarFavoriteResolver.h"
+
+#include "Domain/Models/SidebarFavorite.h"
+#include "Infrastructure/FileSystem/SystemFolderURLs.h"
+#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+
+namespace {
+
+QUrl applicationsFolder()
+{
+#ifdef Q_OS_MACOS
+    return QUrl::fromLocalFile(QStringLiteral("/Applications"));
+#else
+    // Where the desktop entries of installed applications live.
+    return QUrl::fromLocalFile(QStringLiteral("/usr/share/applications"));
+#endif
+}
+
+QUrl inHome(const QString& name)
+{
+    return QUrl::fromLocalFile(SystemFolderURLs::realHomePath() + QLatin1Char('/') + name);
+}
+
+} // namespace
+
+SidebarFavoriteResolver::~SidebarFavoriteResolver()
+{
+    for (const Scope& scope : std::as_const(m_scopeStack))
+        SecurityScopedBookmark::stopAccessing(scope.url);
+}
+
+std::optional<QUrl> SidebarFavoriteResolver::systemURL(SidebarFavoriteKind kind)
+{
+    switch (kind) {
+    case SidebarFavoriteKind::home:
+        return SystemFolderURLs::realHome();
+    case SidebarFavoriteKind::documents:
+        return inHome(QStringLiteral("Documents"));
+    case SidebarFavoriteKind::desktop:
+        return inHome(QStringLiteral("Desktop"));
+    case SidebarFavoriteKind::downloads:
+        return inHome(QStringLiteral("Downloads"));
+    case SidebarFavoriteKind::applications:
+        return applicationsFolder();
+    case SidebarFavoriteKind::movies:
+        return inHome(QStringLiteral("Movies"));
+    case SidebarFavoriteKind::music:
+        return inHome(QStringLiteral("Music"));
+    case SidebarFavoriteKind::pictures:
+        return inHome(QStringLiteral("Pictures"));
+    case SidebarFavoriteKind::custom:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<QUrl> SidebarFavoriteResolver::displayURL(const SidebarFavorite& favorite)
+{
+    if (const auto system = systemURL(favorite.kind()))
+        return system;
+    if (const auto cached = m_cache.constFind(favorite.id()); cached != m_cache.cend())
+        return *cached;
+    std::optional<QUrl> url;
+    if (const auto data = favorite.bookmarkData())
+        url = SecurityScopedBookmark::resolvePreferringScope(*data);
+    if (!url)
+        url = QUrl::fromLocalFile(favorite.pathString());
+    m_cache.insert(favorite.id(), *url);
+    return url;
+}
+
+std::optional<QUrl> SidebarFavoriteResolver::startAccess(const SidebarFavorite& favorite)
+{
+    const auto url = displayURL(favorite);
+    if (!url || favorite.kind() != SidebarFavoriteKind::custom)
+        return url;
+    if (SystemFolderURLs::isWithinHomeScope(*url))
+        return url;
+    for (qsizetype i = 0; i < m_scopeStack.size(); ++i) {
+        if (m_scopeStack[i].id == favorite.id()) {
+            const Scope scope = m_scopeStack.takeAt(i);
+            m_scopeStack.append(scope);
+            return scope.url;
+        }
+    }
+    if (SecurityScopedBookmark::startAccessing(*url)) {
+        if (m_scopeStack.size() >= kScopeLimit)
+            SecurityScopedBookmark::stopAccessing(m_scopeStack.takeFirst().url);
+        m_scopeStack.append(Scope{favorite.id(), *url});
+    }
+    return url;
+}
+
+void SidebarFavoriteResolver::invalidate(const SidebarFavorite& favorite)
+{
+    m_cache.remove(favorite.id());
+    for (qsizetype i = 0; i < m_scopeStack.size(); ++i) {
+        if (m_scopeStack[i].id == favorite.id()) {
+            SecurityScopedBookmark::stopAccessing(m_scopeStack.takeAt(i).url);
+            return;
+        }
+    }
+}

@@ -1,0 +1,20 @@
+#include "Features/Sidebar/ViewModels/RecentFolderReachability.h"
+
+#include <QFileInfo>
+#include <QtConcurrent>
+
+namespace RecentFolderReachability {
+
+QFuture<QSet<QString>> check(const QStringList& paths)
+{
+    return QtConcurrent::run([paths] {
+        QSet<QString> reachable;
+        for (const QString& path : paths) {
+            if (QFileInfo(path).isDir())
+                reachable.insert(path);
+        }
+        return reachable;
+    });
+}
+
+} // namespace RecentFolderReachability

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// One row of the sidebar's Locations: a mounted volume, iCloud Drive, a cloud-storage provider
+// folder or the Trash. `id` is its stable text id ("volume:<path>", "icloud", "cloud:<path>",
+// "trash"), the one stored in "sidebarLocationsOrder". Plain value.
+struct SidebarLocationItem {
+    enum class Kind { volume, icloud, cloud, trash };
+
+    QString id;
+    Kind kind = Kind::volume;
+    QUrl url;
+    QString title;
+    QString icon;
+
+    bool operator==(const SidebarLocationItem&) const = default;
+};

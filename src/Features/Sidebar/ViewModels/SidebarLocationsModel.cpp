@@ -1,0 +1,167 @@
+#include "Features/Sidebar/ViewModels/SidebarLocationsModel.h"
+
+#include "Domain/Models/NavigationHistory.h"
+#include "Domain/Support/Localization.h"
+#include "Features/Sidebar/ViewModels/LocationIDRegistry.h"
+#include "Features/Sidebar/ViewModels/SidebarListMove.h"
+#include "Infrastructure/FileSystem/MountedVolumes.h"
+#include "Infrastructure/FileSystem/SystemFolderURLs.h"
+#include "Infrastructure/Platform/FreedesktopTrash.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/iCloud/CloudItemService.h"
+
+#include "Infrastructure/Platform/MainThread.h"
+#include <QPointer>
+#include <QSet>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <climits>
+
+SidebarLocationsModel::SidebarLocationsModel(UserDefaults& defaults, Sources sources,
+                                             QObject* parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_sources(std::move(sources))
+{
+    if (!m_sources.volumes)
+        m_sources.volumes = [] { return MountedVolumes::urls(); };
+    if (!m_sources.volumeName)
+        m_sources.volumeName = &MountedVolumes::name;
+    if (!m_sources.iCloudDrive)
+        m_sources.iCloudDrive = [] { return CloudItemService::shared()->iCloudDriveURL(); };
+    if (!m_sources.cloudProviders)
+        m_sources.cloudProviders = &SystemFolderURLs::cloudStorageProviders;
+    if (!m_sources.capacity)
+        m_sources.capacity = [](const QUrl& url) { return VolumeMonitor::capacityInfo(url); };
+    if (!m_sources.isEjectable)
+        m_sources.isEjectable = [](const QUrl& url) { return VolumeMonitor::isEjectable(url); };
+    if (m_sources.trash.isEmpty())
+        m_sources.trash =
+            QUrl::fromLocalFile(FreedesktopTrash().homeTrashPath() + QStringLiteral("/files"));
+    m_volumes = m_sources.volumes();
+    m_providers = m_sources.cloudProviders();
+}
+
+QFuture<void> SidebarLocationsModel::refreshVolumes()
+{
+    auto volumes = m_sources.volumes;
+    auto capacity = m_sources.capacity;
+    auto ejectable = m_sources.isEjectable;
+    auto providers = m_sources.cloudProviders;
+    return QtConcurrent::run([volumes, capacity, ejectable, providers] {
+               VolumeSnapshot snapshot;
+               snapshot.volumes = volumes();
+               for (const QUrl& url : std::as_const(snapshot.volumes)) {
+                   if (const auto info = capacity(url))
+                       snapshot.capacities.insert(url, *info);
+                   snapshot.ejectable.insert(url, ejectable(url));
+               }
+               return std::make_pair(snapshot, providers());
+           })
+        .then(MainThread::continuationContext(),
+              [self = QPointer<SidebarLocationsModel>(this)](
+                  const std::pair<VolumeSnapshot, QList<QUrl>>& result) {
+                  if (self)
+                      self->apply(result.first, result.second);
+              });
+}
+
+void SidebarLocationsModel::apply(const VolumeSnapshot& snapshot, const QList<QUrl>& providers)
+{
+    m_volumes = snapshot.volumes;
+    m_capacities = snapshot.capacities;
+    m_ejectable = snapshot.ejectable;
+    m_providers = providers;
+    emit changed();
+}
+
+QStringList SidebarLocationsModel::orderList() const
+{
+    return m_defaults.string(orderKey).split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+QList<SidebarLocationItem> SidebarLocationsModel::items() const
+{
+    QList<SidebarLocationItem> built;
+    for (const QUrl& volume : m_volumes) {
+        const bool ejectable = m_ejectable.value(volume, false);
+        built.append(
+            {QStringLiteral("volume:") + volume.toLocalFile(), SidebarLocationItem::Kind::volume,
+             volume, m_sources.volumeName(volume),
+             ejectable ? QStringLiteral("externaldrive") : QStringLiteral("internaldrive")});
+    }
+    if (const auto iCloud = m_sources.iCloudDrive()) {
+        built.append({QStringLiteral("icloud"), SidebarLocationItem::Kind::icloud, *iCloud,
+                      L10n::text("sidebar.icloud"), QStringLiteral("icloud")});
+    }
+    for (const QUrl& provider : m_providers) {
+        built.append({QStringLiteral("cloud:") + provider.toLocalFile(),
+                      SidebarLocationItem::Kind::cloud, provider,
+                      SystemFolderURLs::displayName(provider), QStringLiteral("icloud")});
+    }
+    if (m_defaults.boolean(QStringLiteral("showLocationTrash"), true)) {
+        built.append({QStringLiteral("trash"), SidebarLocationItem::Kind::trash, m_sources.trash,
+                      L10n::text("sidebar.trash"), QStringLiteral("trash")});
+    }
+
+    const QStringList order = orderList();
+    QHash<QString, int> position;
+    for (qsizetype i = order.size() - 1; i >= 0; --i)
+        position.insert(order[i], static_cast<int>(i));
+    std::stable_sort(built.begin(), built.end(),
+                     [&](const SidebarLocationItem& a, const SidebarLocationItem& b) {
+                         return position.value(a.id, INT_MAX) < position.value(b.id, INT_MAX);
+                     });
+
+    QSet<QString> ids;
+    for (const SidebarLocationItem& item : std::as_const(built))
+        ids.insert(item.id);
+    LocationIDRegistry::shared().prune(ids);
+    return built;
+}
+
+void SidebarLocationsModel::moveLocation(const QString& fromID, const QString& toTargetID)
+{
+    QStringList ids;
+    for (const SidebarLocationItem& item : items())
+        ids.append(item.id);
+    const auto moved = movedBefore(ids, fromID, toTargetID);
+    if (!moved)
+        return;
+    m_defaults.set(orderKey, moved->join(QLatin1Char(',')));
+    emit changed();
+}
+
+QString SidebarLocationsModel::comparisonPath(const QUrl& url)
+{
+    return NavigationHistory::standardized(url).path().normalized(QString::NormalizationForm_C);
+}
+
+std::optional<QString> SidebarLocationsModel::matchPath(const std::optional<QUrl>& current,
+                                                        const QList<QUrl>& favoriteFolders,
+                                                        const QList<QUrl>& locationFolders)
+{
+    if (!current)
+        return std::nullopt;
+    const QString path = comparisonPath(*current);
+    QStringList locationPaths;
+    for (const QUrl& url : locationFolders)
+        locationPaths.append(comparisonPath(url));
+    for (const QUrl& url : favoriteFolders) {
+        if (comparisonPath(url) == path)
+            return path;
+    }
+    if (locationPaths.contains(path))
+        return path;
+    std::optional<QString> best;
+    for (const QString& candidate : std::as_const(locationPaths)) {
+        if (candidate.isEmpty())
+            continue;
+        const QString prefix =
+            candidate.endsWith(QLatin1Char('/')) ? candidate : candidate + QLatin1Char('/');
+        if (path.startsWith(prefix) && (!best || candidate.size() > best->size()))
+            best = candidate;
+    }
+    return best;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Features/Sidebar/ViewModels/SidebarLocationItem.h"
+#include "Infrastructure/FileSystem/VolumeMonitor.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class UserDefaults;
+
+// The sidebar's Locations: which places there are (volumes with their capacity and eject state,
+// iCloud Drive, cloud-storage providers, the Trash), their user-set order, the move of one onto
+// another, and the highlight of the place that holds the active folder. Main thread only; volume
+// details are read on a worker (`refreshVolumes`).
+class SidebarLocationsModel : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString orderKey = QStringLiteral("sidebarLocationsOrder");
+
+    // Where the places come from; empty members take the system's own.
+    struct Sources {
+        std::function<QList<QUrl>()> volumes;
+        std::function<QString(const QUrl&)> volumeName;
+        std::function<std::optional<QUrl>()> iCloudDrive;
+        std::function<QList<QUrl>()> cloudProviders;
+        std::function<std::optional<VolumeMonitor::CapacityInfo>(const QUrl&)> capacity;
+        std::function<bool(const QUrl&)> isEjectable;
+        QUrl trash;
+    };
+
+    // What one volume refresh found.
+    struct VolumeSnapshot {
+        QList<QUrl> volumes;
+        QHash<QUrl, VolumeMonitor::CapacityInfo> capacities;
+        QHash<QUrl, bool> ejectable;
+    };
+
+    SidebarLocationsModel(UserDefaults& defaults, Sources sources = {}, QObject* parent = nullptr);
+
+    // Re-reads volumes, capacities, eject states (on a worker) and the provider folders; emits
+    // `changed` once applied. The future finishes after that.
+    QFuture<void> refreshVolumes();
+    // Applies a finished refresh; emits `changed`.
+    void apply(const VolumeSnapshot& snapshot, const QList<QUrl>& providers);
+
+    const QHash<QUrl, VolumeMonitor::CapacityInfo>& capacities() const { return m_capacities; }
+    bool isEjectable(const QUrl& volume) const { return m_ejectable.value(volume, false); }
+
+    // The rows in display order: stored ids first in stored order, the rest in build order
+    // (volumes, iCloud Drive, providers, Trash). Forgets the drag ids of places that are gone.
+    QList<SidebarLocationItem> items() const;
+    // The stored order: "sidebarLocationsOrder" split at commas, empty pieces dropped.
+    QStringList orderList() const;
+    // Puts `fromID` just before `toTargetID` and stores every current id; nothing for equal or
+    // absent ids.
+    void moveLocation(const QString& fromID, const QString& toTargetID);
+
+    // The path the highlight marks for the active folder `current`: the folder itself when a
+    // favourite or place is exactly it, else the longest place path that contains it.
+    static std::optional<QString> matchPath(const std::optional<QUrl>& current,
+                                            const QList<QUrl>& favoriteFolders,
+                                            const QList<QUrl>& locationFolders);
+    // Standardised path in precomposed Unicode: what the highlight compares.
+    static QString comparisonPath(const QUrl& url);
+
+signals:
+    void changed();
+
+private:
+    UserDefaults& m_defaults;
+    Sources m_sources;
+    QList<QUrl> m_volumes;
+    QHash<QUrl, VolumeMonitor::CapacityInfo> m_capacities;
+    QHash<QUrl, bool> m_ejectable;
+    QList<QUrl> m_providers;
+};

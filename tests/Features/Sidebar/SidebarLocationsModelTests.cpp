@@ -1,0 +1,124 @@
+#include "Features/Sidebar/ViewModels/LocationIDRegistry.h"
+#include "Features/Sidebar/ViewModels/SidebarLocationsModel.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SidebarLocationsModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = TestSupport::makeScratchDir();
+        defaults = std::make_unique<UserDefaults>(dir->filePath(QStringLiteral("defaults.json")));
+    }
+
+    std::unique_ptr<SidebarLocationsModel> model()
+    {
+        SidebarLocationsModel::Sources sources;
+        sources.volumes = [this] { return volumes; };
+        sources.volumeName = [](const QUrl& url) { return url.fileName(); };
+        sources.iCloudDrive = [this] { return iCloud; };
+        sources.cloudProviders = [this] { return providers; };
+        sources.capacity = [](const QUrl&) { return std::nullopt; };
+        sources.isEjectable = [](const QUrl& url) { return url.path() != u"/"; };
+        sources.trash = QUrl::fromLocalFile(QStringLiteral("/home/me/.local/share/Trash/files"));
+        return std::make_unique<SidebarLocationsModel>(*defaults, sources);
+    }
+
+    static QStringList ids(const QList<SidebarLocationItem>& items)
+    {
+        QStringList result;
+        for (const SidebarLocationItem& item : items)
+            result.append(item.id);
+        return result;
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<UserDefaults> defaults;
+    QList<QUrl> volumes{QUrl::fromLocalFile("/"), QUrl::fromLocalFile("/media/Backup")};
+    std::optional<QUrl> iCloud = QUrl::fromLocalFile("/home/me/iCloud");
+    QList<QUrl> providers{QUrl::fromLocalFile("/home/me/Library/CloudStorage/Dropbox")};
+};
+
+TEST_F(SidebarLocationsModelTest, StoredIdsComeFirstThenBuildOrder)
+{
+    auto subject = model();
+    EXPECT_EQ(ids(subject->items()),
+              (QStringList{"volume:/", "volume:/media/Backup", "icloud",
+                           "cloud:/home/me/Library/CloudStorage/Dropbox", "trash"}));
+    defaults->set(SidebarLocationsModel::orderKey, QStringLiteral("trash,,icloud,gone, volume:/"));
+    EXPECT_EQ(ids(subject->items()),
+              (QStringList{"trash", "icloud", "volume:/", "volume:/media/Backup",
+                           "cloud:/home/me/Library/CloudStorage/Dropbox"}));
+    defaults->set(QStringLiteral("showLocationTrash"), false);
+    EXPECT_FALSE(ids(subject->items()).contains(QStringLiteral("trash")));
+}
+
+TEST_F(SidebarLocationsModelTest, RowsCarryKindTitleAndIcon)
+{
+    auto subject = model();
+    SidebarLocationsModel::VolumeSnapshot snapshot;
+    snapshot.volumes = volumes;
+    snapshot.ejectable = {{volumes[0], false}, {volumes[1], true}};
+    subject->apply(snapshot, providers);
+    const auto items = subject->items();
+    EXPECT_EQ(items[0].icon, QStringLiteral("internaldrive"));
+    EXPECT_EQ(items[1].icon, QStringLiteral("externaldrive"));
+    EXPECT_EQ(items[1].title, QStringLiteral("Backup"));
+    EXPECT_EQ(items[3].title, QStringLiteral("Dropbox"));
+    EXPECT_EQ(items[4].kind, SidebarLocationItem::Kind::trash);
+}
+
+TEST_F(SidebarLocationsModelTest, MoveStoresEveryPresentIdAndForgetsGoneVolumes)
+{
+    auto subject = model();
+    subject->moveLocation(QStringLiteral("trash"), QStringLiteral("volume:/media/Backup"));
+    EXPECT_EQ(defaults->string(SidebarLocationsModel::orderKey),
+              QStringLiteral("volume:/,trash,volume:/media/Backup,icloud,"
+                             "cloud:/home/me/Library/CloudStorage/Dropbox"));
+    const QString before = defaults->string(SidebarLocationsModel::orderKey);
+    subject->moveLocation(QStringLiteral("trash"), QStringLiteral("trash"));
+    subject->moveLocation(QStringLiteral("volume:/nowhere"), QStringLiteral("trash"));
+    EXPECT_EQ(defaults->string(SidebarLocationsModel::orderKey), before);
+
+    const QUuid backupDrag =
+        LocationIDRegistry::shared().uuid(QStringLiteral("volume:/media/Backup"));
+    SidebarLocationsModel::VolumeSnapshot unmounted;
+    unmounted.volumes = {volumes[0]};
+    subject->apply(unmounted, providers);
+    subject->items();
+    EXPECT_FALSE(LocationIDRegistry::shared().locationID(backupDrag));
+}
+
+TEST(SidebarLocationMatchTest, ExactFavouriteOrPlaceElseInnermostContainingPlace)
+{
+    const QList<QUrl> places{QUrl::fromLocalFile("/"), QUrl::fromLocalFile("/media/Backup")};
+    const QList<QUrl> favourites{QUrl::fromLocalFile("/home/me")};
+    struct Case {
+        QString current;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"/media/Backup/Photos", "/media/Backup"},
+        {"/media/Backup2", "/"},
+        {"/home/me", "/home/me"},
+        {"/home/me/Documents", "/"},
+        {"/media/Backup", "/media/Backup"},
+        {QStringLiteral("/media/Backup/Cafe\u0301"), "/media/Backup"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            SidebarLocationsModel::matchPath(QUrl::fromLocalFile(c.current), favourites, places),
+            c.expected)
+            << c.current.toStdString();
+    }
+    EXPECT_FALSE(SidebarLocationsModel::matchPath(std::nullopt, favourites, places));
+    EXPECT_EQ(
+        SidebarLocationsModel::comparisonPath(QUrl::fromLocalFile(QStringLiteral("/a/Cafe\u0301"))),
+        QStringLiteral("/a/Caf\u00e9"));
+}
+
+} // namespace
