@@ -205,6 +205,37 @@ TEST_F(TessaplumeViewTest, GroupChipTogglesItsPopoverAndHoverModeClosesAfterADel
     QTRY_COMPARE_WITH_TIMEOUT(m_model.hoveredFolderID(), std::optional<QUuid>(), 1000);
 }
 
+TEST_F(TessaplumeViewTest, DragRestingOnAGroupOpensItsPopoverAndDropsLandInside)
+{
+    m_model.addFolderGroup("G", nullptr, std::nullopt);
+    ASSERT_EQ(chipNames(), QStringList{"G"});
+    BookmarkChip* chip = view().chips().first();
+    chip->setDelays(10, 10);
+    QMimeData data;
+    data.setUrls({file("dropped")});
+    QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(chip, &enter);
+    QTRY_COMPARE_WITH_TIMEOUT(m_model.hoveredFolderID(), std::optional<QUuid>(chip->node().id()),
+                              1000);
+    BookmarkFolder* group = chip->node().asFolder();
+    QDropEvent dropEvent(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(chip, &dropEvent);
+    settle();
+    ASSERT_EQ(m_repository.children(*group).size(), 1);
+    EXPECT_EQ(m_repository.children(*group).first().name(), "dropped");
+}
+
+TEST_F(TessaplumeViewTest, PopoverBeyondTheDepthLimitListsNothing)
+{
+    m_model.addFolderGroup("G", nullptr, std::nullopt);
+    BookmarkFolder* group = m_store->mainContext().fetch<BookmarkFolder>().first();
+    m_model.addURLs({file("a")}, group);
+    FolderGroupPopover deep(*group, 2, BookmarkChip::kPopoverMaxDepth, m_model);
+    EXPECT_TRUE(deep.findChildren<FolderPopoverRow*>().isEmpty());
+    FolderGroupPopover shallow(*group, 1, BookmarkChip::kPopoverMaxDepth, m_model);
+    EXPECT_EQ(shallow.findChildren<FolderPopoverRow*>().size(), 1);
+}
+
 TEST_F(TessaplumeViewTest, RenameFieldEndsWithEscapeOrReturn)
 {
     m_model.addURLs({file("old")}, nullptr);

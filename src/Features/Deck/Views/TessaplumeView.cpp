@@ -22,6 +22,7 @@
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
+#include <QAbstractItemView>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -41,10 +42,14 @@ namespace {
 
 std::optional<QList<QUrl>> pickItems(QWidget* parent, const QString& message)
 {
+    // Files and folders together, several at once: the widget dialog in folder mode with files
+    // shown and extended selection in its views.
     QFileDialog dialog(parent, message);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setLabelText(QFileDialog::Accept, L10n::text("common.ok"));
+    dialog.setOption(QFileDialog::ShowDirsOnly, false);
+    for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>())
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedUrls();
