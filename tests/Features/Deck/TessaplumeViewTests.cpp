@@ -19,16 +19,19 @@
 #include "Features/Deck/Views/RemoteConnectionsChip.h"
 #include "Infrastructure/Persistence/BookmarkResolver.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
 #include "Support/TestSupport.h"
 
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +145,24 @@ TEST_F(TessaplumeViewTest, ShowsTopLevelNodesOfTheActiveWorkspaceGroupsFirstOnTi
     EXPECT_EQ(chipNames(), (QStringList{"G", "e"}));
     m_workspaces->setActiveWorkspaceID(other);
     EXPECT_EQ(chipNames(), (QStringList{"G", "e", "W"}));
+}
+
+TEST_F(TessaplumeViewTest, AddMenuGroupsAndHomeChip)
+{
+    const QList<QAction*> actions = view().addButton()->menu()->actions();
+    ASSERT_EQ(actions.size(), 5);
+    actions[4]->trigger(); // a group of the active workspace
+    actions[3]->trigger(); // a group of every workspace
+    EXPECT_EQ(chipNames().size(), 2);
+    m_workspaces->setActiveWorkspaceID(QUuid::createUuid());
+    EXPECT_EQ(chipNames().size(), 1);
+
+    AppFolders::setRealHomeOverride(m_dir->filePath("home"));
+    QDir().mkpath(m_dir->filePath("home"));
+    view().homeChip()->click();
+    EXPECT_EQ(m_coordinator.activeTab()->history().current,
+              QUrl::fromLocalFile(m_dir->filePath("home")));
+    AppFolders::setRealHomeOverride({});
 }
 
 TEST_F(TessaplumeViewTest, ReselectPromptRemovesTheLostEntry)
