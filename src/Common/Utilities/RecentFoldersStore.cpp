@@ -60,6 +60,12 @@ RecentFoldersStore::RecentFoldersStore(UserDefaults& defaults, QObject* parent)
 {
 }
 
+RecentFoldersStore::~RecentFoldersStore()
+{
+    for (const QUrl& url : std::as_const(m_scopeStack))
+        SecurityScopedBookmark::stopAccessing(url);
+}
+
 void RecentFoldersStore::record(const QUrl& url)
 {
     if (!url.isLocalFile())
@@ -76,35 +82,45 @@ void RecentFoldersStore::record(const QUrl& url)
     emit entriesChanged();
 }
 
-std::optional<QUrl> RecentFoldersStore::resolvedURL(const RecentFolderEntry& entry) const
-{
-    const QUrl folder = QUrl::fromLocalFile(entry.path);
-    if (!entry.bookmark || SystemFolderURLs::isWithinHomeScope(folder))
-        return folder;
-    const auto url = SecurityScopedBookmark::resolvePreferringScope(*entry.bookmark);
-    if (url)
-        SecurityScopedBookmark::startAccessing(*url);
-    return url;
-}
-
-void RecentFoldersStore::remove(const RecentFolderEntry& entry)
-{
-    m_entries.removeIf([&](const RecentFolderEntry& stored) { return stored.path == entry.path; });
-    save();
-    emit entriesChanged();
-}
-
-void RecentFoldersStore::clear()
-{
-    m_entries.clear();
-    save();
-    emit entriesChanged();
-}
-
 void RecentFoldersStore::save()
 {
     QJsonArray array;
     for (const RecentFolderEntry& entry : std::as_const(m_entries))
         array.append(entry.encode());
     m_defaults.setData(kDefaultsKey, QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QUrl RecentFoldersStore::resolvedURL(const RecentFolderEntry& entry)
+{
+    const QUrl pathURL = QUrl::fromLocalFile(entry.path);
+    if (SystemFolderURLs::isWithinHomeScope(pathURL) || !entry.bookmark)
+        return pathURL;
+    const std::optional<QUrl> resolved =
+        SecurityScopedBookmark::resolvePreferringScope(*entry.bookmark);
+    if (!resolved)
+        return pathURL;
+    if (SecurityScopedBookmark::startAccessing(*resolved)) {
+        if (m_scopeStack.size() >= kMaxAccesses)
+            SecurityScopedBookmark::stopAccessing(m_scopeStack.takeFirst());
+        m_scopeStack.append(*resolved);
+    }
+    return *resolved;
+}
+
+void RecentFoldersStore::remove(const RecentFolderEntry& entry)
+{
+    const qsizetype removed = m_entries.removeIf(
+        [&](const RecentFolderEntry& other) { return other.path == entry.path; });
+    save();
+    if (removed > 0)
+        emit entriesChanged();
+}
+
+void RecentFoldersStore::clear()
+{
+    const bool hadEntries = !m_entries.isEmpty();
+    m_entries.clear();
+    save();
+    if (hadEntries)
+        emit entriesChanged();
 }

@@ -733,8 +733,7 @@ void SidebarView::buildRecentFolders(QVBoxLayout* into)
                                   icons.icon(QFileInfo(entry.path)));
         row->setObjectName(QStringLiteral("recent:") + entry.path);
         connect(row, &SidebarRow::clicked, this, [this, entry] {
-            if (const auto url = m_services.recentFolders->resolvedURL(entry))
-                m_services.coordinator->navigate(*url);
+            m_services.coordinator->navigate(m_services.recentFolders->resolvedURL(entry));
         });
         row->setContextMenuBuilder([this, entry](QMenu& menu) {
             connect(menu.addAction(L10n::text("sidebar.recent.menu.remove")), &QAction::triggered,

@@ -1,0 +1,98 @@
+#include "Features/Deck/Views/InstantListMenu.h"
+
+#include "Domain/Models/BookmarkFolder.h"
+#include "Domain/Models/BookmarkItem.h"
+#include "Domain/Models/SidebarFavorite.h"
+#include "Domain/Support/Localization.h"
+#include "Features/Deck/ViewModels/InstantListSource.h"
+#include "Features/Deck/Views/FavoritesChip.h"
+
+#include "Support/TestSupport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FakeSource : InstantListSource {
+    std::optional<QUrl> root;
+    QList<std::pair<QUrl, bool>> opened;
+    std::optional<QUrl> instantListRootURL(BookmarkItem&) override { return root; }
+    void openChild(const QUrl& url, bool isDirectory) override
+    {
+        opened.append({url, isDirectory});
+    }
+};
+
+QStringList describe(const QMenu& menu)
+{
+    QStringList entries;
+    for (const QAction* action : menu.actions()) {
+        if (action->isSeparator())
+            entries << "---";
+        else
+            entries << action->text() + (action->menu() ? ">" : "")
+                           + (action->isEnabled() ? "" : " (off)");
+    }
+    return entries;
+}
+
+TEST(InstantListMenu, HeaderThenFoldersFirstWithLazySubmenus)
+{
+    BookmarkItem item("x", {}, 0, nullptr, false);
+    FakeSource source;
+    InstantListMenu::Options none;
+    EXPECT_EQ(InstantListMenu::make(item, source, none), nullptr);
+
+    InstantListMenu::Options header;
+    header.header = {InstantListHeaderEntry::action("Open", [] {})};
+    EXPECT_EQ(describe(*InstantListMenu::make(item, source, header)), QStringList{"Open"});
+
+    const auto dir = TestSupport::makeScratchDir();
+    source.root = QUrl::fromLocalFile(dir->path());
+    EXPECT_EQ(describe(*InstantListMenu::make(item, source, header)),
+              (QStringList{"Open", "---", L10n::text("tessaplume.menu.empty") + " (off)"}));
+
+    QDir().mkpath(dir->filePath("sub/inner"));
+    TestSupport::writeFile(dir->filePath("a&b.txt"));
+    const auto menu = InstantListMenu::make(item, source, none);
+    EXPECT_EQ(describe(*menu), (QStringList{"sub>", "a&&b.txt"}));
+    QMenu* submenu = menu->actions().first()->menu();
+    EXPECT_TRUE(submenu->actions().isEmpty()); // listed only when it opens
+    emit submenu->aboutToShow();
+    EXPECT_EQ(describe(*submenu), QStringList{"inner>"});
+
+    menu->actions().at(1)->trigger();
+    ASSERT_EQ(source.opened.size(), 1);
+    EXPECT_EQ(source.opened.first().first, QUrl::fromLocalFile(dir->filePath("a&b.txt")));
+    EXPECT_FALSE(source.opened.first().second);
+}
+
+TEST(FavoritesChip, RowSymbolsAndNamesByKind)
+{
+    const auto dir = TestSupport::makeScratchDir();
+    TestSupport::writeFile(dir->filePath("file"));
+    struct Case {
+        SidebarFavoriteKind kind;
+        QString path;
+        QString symbol;
+        QString name;
+    };
+    const Case cases[] = {
+        {SidebarFavoriteKind::documents, dir->path(), "doc", L10n::text("sidebar.documents")},
+        {SidebarFavoriteKind::applications, "/Applications", "square.grid.3x3",
+         L10n::text("sidebar.applications")},
+        {SidebarFavoriteKind::custom, dir->path(), "folder", "Mine"},
+        {SidebarFavoriteKind::custom, dir->filePath("file"), "doc", "Mine"},
+        {SidebarFavoriteKind::custom, dir->filePath("gone"), "doc", "Mine"},
+    };
+    for (const Case& c : cases) {
+        const QUrl url = QUrl::fromLocalFile(c.path);
+        SidebarFavorite favorite(url, c.kind, QStringLiteral("Mine"), std::nullopt, 0);
+        EXPECT_EQ(FavoritesChip::iconSymbol(favorite, url), c.symbol) << c.path.toStdString();
+        EXPECT_EQ(FavoritesChip::displayName(favorite), c.name);
+    }
+}
+
+} // namespace
