@@ -1,0 +1,34 @@
+#include "Features/MenuBarExtra/Views/MenuBarInstantListSource.h"
+
+#include "Common/Utilities/URLActionHandler.h"
+#include "Domain/Models/BookmarkItem.h"
+#include "Features/MenuBarExtra/Views/MenuBarWindowAccess.h"
+#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/WorkspaceOpener.h"
+
+#include <QFileInfo>
+
+MenuBarInstantListSource& MenuBarInstantListSource::shared()
+{
+    static MenuBarInstantListSource source;
+    return source;
+}
+
+std::optional<QUrl> MenuBarInstantListSource::instantListRootURL(const BookmarkItem& item) const
+{
+    const std::optional<QUrl> url =
+        SecurityScopedBookmark::resolvePreferringScope(item.bookmarkData());
+    if (!url || !QFileInfo(url->toLocalFile()).isDir())
+        return std::nullopt;
+    return url;
+}
+
+void MenuBarInstantListSource::openChild(const QUrl& url, bool isDirectory) const
+{
+    if (!isDirectory) {
+        WorkspaceOpener::open(url);
+        return;
+    }
+    URLActionHandler::shared().navigateTrusted(url, true);
+    MenuBarWindowAccess::showMainWindow();
+}
