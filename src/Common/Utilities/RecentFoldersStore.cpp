@@ -60,6 +60,12 @@ RecentFoldersStore::RecentFoldersStore(UserDefaults& defaults, QObject* parent)
 {
 }
 
+RecentFoldersStore::~RecentFoldersStore()
+{
+    for (const QUrl& url : std::as_const(m_scopeStack))
+        SecurityScopedBookmark::stopAccessing(url);
+}
+
 void RecentFoldersStore::record(const QUrl& url)
 {
     if (!url.isLocalFile())
@@ -82,4 +88,39 @@ void RecentFoldersStore::save()
     for (const RecentFolderEntry& entry : std::as_const(m_entries))
         array.append(entry.encode());
     m_defaults.setData(kDefaultsKey, QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QUrl RecentFoldersStore::resolvedURL(const RecentFolderEntry& entry)
+{
+    const QUrl pathURL = QUrl::fromLocalFile(entry.path);
+    if (SystemFolderURLs::isWithinHomeScope(pathURL) || !entry.bookmark)
+        return pathURL;
+    const std::optional<QUrl> resolved =
+        SecurityScopedBookmark::resolvePreferringScope(*entry.bookmark);
+    if (!resolved)
+        return pathURL;
+    if (SecurityScopedBookmark::startAccessing(*resolved)) {
+        if (m_scopeStack.size() >= kMaxAccesses)
+            SecurityScopedBookmark::stopAccessing(m_scopeStack.takeFirst());
+        m_scopeStack.append(*resolved);
+    }
+    return *resolved;
+}
+
+void RecentFoldersStore::remove(const RecentFolderEntry& entry)
+{
+    const qsizetype removed = m_entries.removeIf(
+        [&](const RecentFolderEntry& other) { return other.path == entry.path; });
+    save();
+    if (removed > 0)
+        emit entriesChanged();
+}
+
+void RecentFoldersStore::clear()
+{
+    const bool hadEntries = !m_entries.isEmpty();
+    m_entries.clear();
+    save();
+    if (hadEntries)
+        emit entriesChanged();
 }

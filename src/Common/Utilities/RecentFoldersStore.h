@@ -18,6 +18,7 @@ class RecentFoldersStore : public QObject {
 
 public:
     static constexpr qsizetype kMaxEntries = 10;
+    static constexpr qsizetype kMaxAccesses = 16;
     static inline const QString kDefaultsKey = QStringLiteral("recentFoldersData");
 
     // The process-wide store over the standard user defaults, loaded on first use.
@@ -25,6 +26,8 @@ public:
 
     // Loads the first `kMaxEntries` stored entries; unreadable data gives an empty list.
     explicit RecentFoldersStore(UserDefaults& defaults, QObject* parent = nullptr);
+    // Stops every access the store started, oldest first.
+    ~RecentFoldersStore() override;
 
     // Most recent first, at most `kMaxEntries`, no two with the same path.
     const QList<RecentFolderEntry>& entries() const { return m_entries; }
@@ -34,6 +37,18 @@ public:
     // local folder is ignored. Never fails: a bookmark that cannot be made is left out. O(n).
     void record(const QUrl& url);
 
+    // The URL to open the entry at: its path inside the home folder or without a bookmark, else
+    // the resolved bookmark (security-scoped first, then plain; the path when both fail), on
+    // which access is started anew every time, keeping at most `kMaxAccesses` open.
+    QUrl resolvedURL(const RecentFolderEntry& entry);
+    // Removes every entry with the entry's path, and saves. Stops no access.
+    void remove(const RecentFolderEntry& entry);
+    // Empties the list and saves an empty array. Stops no access.
+    void clear();
+
+    // The URLs holding access, oldest first.
+    const QList<QUrl>& scopeStack() const { return m_scopeStack; }
+
 signals:
     void entriesChanged();
 
@@ -42,4 +57,5 @@ private:
 
     UserDefaults& m_defaults;
     QList<RecentFolderEntry> m_entries;
+    QList<QUrl> m_scopeStack;
 };

@@ -78,6 +78,15 @@ std::optional<QByteArray> SecurityScopedBookmark::createPreferringScope(const QU
     return std::nullopt;
 }
 
+QByteArray SecurityScopedBookmark::createScopedOrPlain(const QUrl& url)
+{
+    try {
+        return create(url, Scope::securityScoped);
+    } catch (const AppError&) {
+        return create(url, Scope::none);
+    }
+}
+
 std::optional<QUrl> SecurityScopedBookmark::resolvePreferringScope(const QByteArray& data)
 {
     for (const Scope scope : {Scope::securityScoped, Scope::none}) {

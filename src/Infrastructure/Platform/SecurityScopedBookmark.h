@@ -34,6 +34,9 @@ public:
     // What saved tabs keep of a folder: a security-scoped bookmark, else a plain one, else
     // nothing when neither can be made.
     static std::optional<QByteArray> createPreferringScope(const QUrl& url);
+    // A security-scoped bookmark, else a plain one; throws the plain attempt's BookmarkError
+    // when neither can be made.
+    static QByteArray createScopedOrPlain(const QUrl& url);
     // The URL of saved bookmark data, resolved with security scope, else without; nothing when
     // both fail. Staleness is not looked at.
     static std::optional<QUrl> resolvePreferringScope(const QByteArray& data);

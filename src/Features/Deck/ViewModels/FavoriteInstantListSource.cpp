@@ -1,0 +1,39 @@
+#include "Features/Deck/ViewModels/FavoriteInstantListSource.h"
+
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Domain/Models/BookmarkItem.h"
+#include "Domain/Models/SidebarFavorite.h"
+#include "Features/Deck/ViewModels/ActivePanelReveal.h"
+#include "Features/Deck/ViewModels/FavoriteLocator.h"
+
+#include <QFileInfo>
+
+FavoriteInstantListSource::FavoriteInstantListSource(SidebarFavorite& favorite,
+                                                     FavoriteLocator& locator,
+                                                     NavigationCoordinator& coordinator)
+    : m_placeholderItem(std::make_unique<BookmarkItem>(QString(), QByteArray(), 0, nullptr, false))
+    , m_favorite(&favorite)
+    , m_locator(locator)
+    , m_coordinator(coordinator)
+{
+}
+
+FavoriteInstantListSource::~FavoriteInstantListSource() = default;
+
+std::optional<QUrl> FavoriteInstantListSource::instantListRootURL(BookmarkItem&)
+{
+    if (!m_favorite)
+        return std::nullopt;
+    const std::optional<QUrl> url = m_locator.startAccess(*m_favorite);
+    if (!url || !QFileInfo(url->toLocalFile()).isDir())
+        return std::nullopt;
+    return url;
+}
+
+void FavoriteInstantListSource::openChild(const QUrl& url, bool isDirectory)
+{
+    if (isDirectory)
+        m_coordinator.navigate(url);
+    else
+        revealInActivePanel(m_coordinator, url);
+}

@@ -1,0 +1,58 @@
+#include "Features/Deck/Views/DeckChipStyle.h"
+
+#include "Common/UI/AppFont.h"
+#include "Common/UI/TessaplumeBackgroundSetting.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+
+namespace {
+
+const QString kSystem = QStringLiteral("system");
+
+} // namespace
+
+DeckChipStyle DeckChipStyle::read(const UserDefaults& defaults)
+{
+    DeckChipStyle style;
+    style.fontSize = defaults.number(fontSizeKey, 13);
+    style.fontFamily = defaults.string(AppFont::familyKey);
+    style.foregroundRaw = defaults.string(foregroundKey, kSystem);
+    style.backgroundRaw = defaults.string(backgroundKey, kSystem);
+    style.verticalPadding = defaults.number(verticalPaddingKey, 5);
+    return style;
+}
+
+double DeckChipStyle::bandHeight(const UserDefaults& defaults)
+{
+    return defaults.number(fontSizeKey, 13) + 2 * defaults.number(verticalPaddingKey, 5)
+           + 2 * defaults.number(verticalMarginKey, 4);
+}
+
+QFont DeckChipStyle::font() const
+{
+    return AppFont::font(fontFamily, fontSize, QFont::Normal);
+}
+
+QColor DeckChipStyle::foreground(const QColor& paletteText) const
+{
+    return foregroundRaw == kSystem ? paletteText
+                                    : TessaplumeBackgroundSetting::resolveColor(foregroundRaw);
+}
+
+QColor DeckChipStyle::chevron(const QColor& paletteSecondary) const
+{
+    if (foregroundRaw == kSystem)
+        return paletteSecondary;
+    QColor color = TessaplumeBackgroundSetting::resolveColor(foregroundRaw);
+    color.setAlphaF(0.7f * color.alphaF());
+    return color;
+}
+
+QColor DeckChipStyle::background(const QColor& paletteText) const
+{
+    if (backgroundRaw != kSystem)
+        return TessaplumeBackgroundSetting::resolveColor(backgroundRaw);
+    // The quaternary label colour is the text colour at about a quarter; 40 % of that.
+    QColor color = paletteText;
+    color.setAlphaF(0.26f * 0.4f);
+    return color;
+}

@@ -1,0 +1,132 @@
+#include "Features/Deck/Views/FavoritesChip.h"
+
+#include "Common/UI/SymbolIcon.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Domain/Models/SidebarFavorite.h"
+#include "Domain/Support/AppError.h"
+#include "Domain/Support/Localization.h"
+#include "Features/Deck/ViewModels/FavoriteInstantListSource.h"
+#include "Features/Deck/ViewModels/FavoriteLocator.h"
+#include "Features/Deck/Views/DeckPopupList.h"
+#include "Features/Deck/Views/InstantListMenu.h"
+#include "Infrastructure/Persistence/ModelContext.h"
+
+#include <QCursor>
+#include <QFileInfo>
+#include <QMenu>
+
+QString FavoritesChip::iconSymbol(const SidebarFavorite& favorite, const QUrl& url)
+{
+    switch (favorite.kind()) {
+    case SidebarFavoriteKind::home:
+        return QStringLiteral("house");
+    case SidebarFavoriteKind::documents:
+        return QStringLiteral("doc");
+    case SidebarFavoriteKind::desktop:
+        return QStringLiteral("menubar.dock.rectangle");
+    case SidebarFavoriteKind::downloads:
+        return QStringLiteral("arrow.down.circle");
+    case SidebarFavoriteKind::applications:
+        return QStringLiteral("square.grid.3x3");
+    case SidebarFavoriteKind::movies:
+        return QStringLiteral("film");
+    case SidebarFavoriteKind::music:
+        return QStringLiteral("music.note");
+    case SidebarFavoriteKind::pictures:
+        return QStringLiteral("photo");
+    case SidebarFavoriteKind::custom:
+        break;
+    }
+    return QFileInfo(url.toLocalFile()).isDir() ? QStringLiteral("folder") : QStringLiteral("doc");
+}
+
+QString FavoritesChip::displayName(const SidebarFavorite& favorite)
+{
+    switch (favorite.kind()) {
+    case SidebarFavoriteKind::home:
+        return L10n::text("sidebar.home");
+    case SidebarFavoriteKind::documents:
+        return L10n::text("sidebar.documents");
+    case SidebarFavoriteKind::desktop:
+        return L10n::text("sidebar.desktop");
+    case SidebarFavoriteKind::downloads:
+        return L10n::text("sidebar.downloads");
+    case SidebarFavoriteKind::applications:
+        return L10n::text("sidebar.applications");
+    case SidebarFavoriteKind::movies:
+        return L10n::text("sidebar.movies");
+    case SidebarFavoriteKind::music:
+        return L10n::text("sidebar.music");
+    case SidebarFavoriteKind::pictures:
+        return L10n::text("sidebar.pictures");
+    case SidebarFavoriteKind::custom:
+        break;
+    }
+    return favorite.displayName();
+}
+
+FavoritesChip::FavoritesChip(ModelContext& context, NavigationCoordinator& coordinator,
+                             LocatorFactory makeLocator, QWidget* parent)
+    : DeckFixedChip(QStringLiteral("star.fill"), L10n::text("tessaplume.favorites.help"), 220,
+                    parent)
+    , m_context(context)
+    , m_coordinator(coordinator)
+    , m_makeLocator(std::move(makeLocator))
+{
+    connect(&context, &ModelContext::saved, this, [this] { refreshPopup(); });
+}
+
+FavoritesChip::~FavoritesChip() = default;
+
+void FavoritesChip::fillPopup(DeckPopupList& popup)
+{
+    if (!m_locator) {
+        m_locator = std::shared_ptr<FavoriteLocator>(m_makeLocator());
+        // The locator and the menu sources live as long as this opening of the popup.
+        connect(&popup, &DeckPopupList::dismissed, this, [this] {
+            m_sources.clear();
+            m_locator.reset();
+        });
+    }
+    m_sources.clear();
+    QList<SidebarFavorite*> favorites;
+    try {
+        favorites = m_context.fetch<SidebarFavorite>();
+    } catch (const AppError&) {
+    }
+    QList<DeckPopupList::Row> rows;
+    NavigationCoordinator& coordinator = m_coordinator;
+    QPointer<DeckPopupList> list = &popup;
+    for (SidebarFavorite* favorite : favorites) {
+        const QUrl url =
+            m_locator->displayURL(*favorite).value_or(QUrl::fromLocalFile(favorite->pathString()));
+        m_sources.push_back(
+            std::make_unique<FavoriteInstantListSource>(*favorite, *m_locator, m_coordinator));
+        FavoriteInstantListSource* source = m_sources.back().get();
+        DeckPopupList::Row row;
+        row.icon = SymbolIcon::icon(iconSymbol(*favorite, url));
+        row.title = displayName(*favorite);
+        row.toolTip = url.toLocalFile();
+        QPointer<SidebarFavorite> target = favorite;
+        // The popup closes first; a locator released by that stays alive for this click.
+        const std::shared_ptr<FavoriteLocator> locator = m_locator;
+        row.onClick = [&coordinator, locator, target] {
+            if (!target)
+                return;
+            if (const auto opened = locator->startAccess(*target))
+                coordinator.navigate(*opened);
+        };
+        row.fillMenu = [source, list](QMenu&) {
+            InstantListMenu::Options options;
+            options.onActivate = [list] {
+                if (list)
+                    list->close();
+            };
+            if (auto menu =
+                    InstantListMenu::make(source->placeholderItem(), *source, std::move(options)))
+                menu->run(QCursor::pos());
+        };
+        rows.append(row);
+    }
+    popup.setRows(rows, L10n::text("tessaplume.favorites.empty"));
+}

@@ -1,0 +1,114 @@
+#include "Features/Deck/Views/InstantListMenu.h"
+
+#include "Domain/Support/Localization.h"
+#include "Features/Deck/ViewModels/DirectoryChildEntry.h"
+#include "Features/Deck/ViewModels/InstantListSource.h"
+#include "Features/Deck/Views/DeckItemIcon.h"
+
+#include <QMouseEvent>
+
+namespace {
+
+QString menuText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+std::unique_ptr<InstantListMenu> InstantListMenu::make(BookmarkItem& item,
+                                                       InstantListSource& source, Options options,
+                                                       QWidget* parent)
+{
+    const std::optional<QUrl> folder = source.instantListRootURL(item);
+    if (!folder && options.header.isEmpty())
+        return nullptr;
+    return std::unique_ptr<InstantListMenu>(
+        new InstantListMenu(source, std::move(options), folder, parent));
+}
+
+InstantListMenu::InstantListMenu(InstantListSource& source, Options options,
+                                 std::optional<QUrl> folder, QWidget* parent)
+    : QMenu(parent)
+    , m_source(source)
+    , m_options(std::move(options))
+    , m_folder(std::move(folder))
+{
+    fillRoot();
+    connect(this, &QMenu::aboutToShow, this, [this] {
+        if (m_options.onMenuTracking)
+            m_options.onMenuTracking(true);
+    });
+    connect(this, &QMenu::aboutToHide, this, [this] {
+        if (m_options.onMenuTracking)
+            m_options.onMenuTracking(false);
+    });
+}
+
+void InstantListMenu::run(const QPoint& globalPosition)
+{
+    exec(globalPosition);
+}
+
+void InstantListMenu::fillRoot()
+{
+    for (const InstantListHeaderEntry& entry : std::as_const(m_options.header)) {
+        if (entry.isSeparator())
+            addSeparator();
+        else
+            addAction(menuText(entry.title), this, entry.handler);
+    }
+    if (!m_folder)
+        return;
+    if (!m_options.header.isEmpty())
+        addSeparator();
+    fillFolder(*this, *m_folder);
+}
+
+bool InstantListMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    // A menu does not trigger a row that has a submenu; a folder row is chosen on release.
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* menu = static_cast<QMenu*>(watched);
+        const QAction* action =
+            menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (action && action->menu() && action->data().canConvert<QUrl>()) {
+            choose(action->data().toUrl(), true);
+            return true;
+        }
+    }
+    return QMenu::eventFilter(watched, event);
+}
+
+void InstantListMenu::fillFolder(QMenu& menu, const QUrl& folder)
+{
+    menu.removeEventFilter(this);
+    menu.installEventFilter(this);
+    const auto children = DirectoryChildEntry::listing(folder);
+    if (!children || children->isEmpty()) {
+        menu.addAction(L10n::text("tessaplume.menu.empty"))->setEnabled(false);
+        return;
+    }
+    for (const DirectoryChildEntry& child : *children) {
+        if (!child.isDirectory) {
+            menu.addAction(DeckItemIcon::forURL(child.url), menuText(child.name), this,
+                           [this, child] { choose(child.url, false); });
+            continue;
+        }
+        // A folder opens its submenu on hover and is itself chosen by a click on its row.
+        QMenu* submenu = menu.addMenu(DeckItemIcon::forURL(child.url), menuText(child.name));
+        connect(submenu, &QMenu::aboutToShow, submenu, [this, submenu, url = child.url] {
+            submenu->clear();
+            fillFolder(*submenu, url);
+        });
+        submenu->menuAction()->setData(child.url);
+    }
+}
+
+void InstantListMenu::choose(const QUrl& url, bool isDirectory)
+{
+    close();
+    m_source.openChild(url, isDirectory);
+    if (m_options.onActivate)
+        m_options.onActivate();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Features/Deck/Views/InstantListHeaderEntry.h"
+
+#include <QList>
+#include <QMenu>
+#include <QUrl>
+
+#include <functional>
+
+class BookmarkItem;
+class InstantListSource;
+
+// The right-click menu of a deck entry: the owner's header entries, then the children of the
+// entry's folder, each folder cascading into a submenu of its own. Every level is listed from disk
+// when it is about to open, so nothing is read until browsed. Choosing a child (a folder row too)
+// hands it to the source and then runs `onActivate`. Main thread only.
+class InstantListMenu : public QMenu {
+    Q_OBJECT
+
+public:
+    struct Options {
+        QList<InstantListHeaderEntry> header;
+        std::function<void()> onActivate;
+        std::function<void(bool)> onMenuTracking; // root menu opening (true) and closing (false)
+    };
+
+    // Asks the source for the root folder once; nothing when there is neither a folder nor a
+    // header entry. The source must outlive the menu.
+    static std::unique_ptr<InstantListMenu> make(BookmarkItem& item, InstantListSource& source,
+                                                 Options options, QWidget* parent = nullptr);
+
+    // Runs the menu at `globalPosition` and returns when it has closed.
+    void run(const QPoint& globalPosition);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    InstantListMenu(InstantListSource& source, Options options, std::optional<QUrl> folder,
+                    QWidget* parent);
+    void fillRoot();
+    void fillFolder(QMenu& menu, const QUrl& folder);
+    void choose(const QUrl& url, bool isDirectory);
+
+    InstantListSource& m_source;
+    Options m_options;
+    std::optional<QUrl> m_folder;
+};

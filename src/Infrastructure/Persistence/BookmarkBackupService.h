@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+class ModelContext;
+
+// Keeps a copy of the deck and the sidebar favourites in "bookmarks.json" beside the object store,
+// and puts the deck and the custom favourites back from it into a store that holds none of them.
+// Works on the records of the main context directly. Neither operation reports a failure to its
+// caller. Main thread only; reads and writes the file synchronously.
+class BookmarkBackupService {
+public:
+    struct FavoriteRecord {
+        QUuid id;
+        QString kindRaw;
+        QString displayName;
+        QString pathString;
+        std::optional<QByteArray> bookmarkData;
+        qint64 sortOrder = 0;
+        bool operator==(const FavoriteRecord&) const = default;
+    };
+    struct FolderRecord {
+        QUuid id;
+        QString name;
+        std::optional<QUuid> parentID;
+        qint64 sortOrder = 0;
+        QString iconSymbol;
+        std::optional<QUuid> workspaceID;
+        bool operator==(const FolderRecord&) const = default;
+    };
+    struct ItemRecord {
+        QUuid id;
+        QString name;
+        std::optional<QUuid> folderID;
+        QByteArray bookmarkData;
+        qint64 sortOrder = 0;
+        bool operator==(const ItemRecord&) const = default;
+    };
+    struct Snapshot {
+        qint64 version = 1;
+        QDateTime exportedAt;
+        QList<FavoriteRecord> favorites;
+        QList<FolderRecord> folders;
+        QList<ItemRecord> items;
+        bool operator==(const Snapshot&) const = default;
+
+        // Pretty JSON with sorted keys; absent optionals are left out.
+        QByteArray encode() const;
+        // Nothing when the text is not JSON or a required member is missing or malformed.
+        static std::optional<Snapshot> decode(const QByteArray& json);
+    };
+
+    // "bookmarks.json" in the app's data folder.
+    BookmarkBackupService();
+    // The file at `filePath`; its folder is created when missing.
+    explicit BookmarkBackupService(QString filePath);
+
+    const QString& filePath() const { return m_filePath; }
+
+    // Rewrites the whole file from the store, atomically. A failure is logged and leaves the old
+    // file; a store that cannot be read writes nothing, so a good copy is never emptied.
+    void backup(ModelContext& context) const;
+    // Restores from the file when the store holds no deck group, no deck entry and no custom
+    // favourite, and the file holds at least one of them. Ids and sort orders are kept.
+    void restoreIfNeeded(ModelContext& context) const;
+
+private:
+    static void restore(const Snapshot& snapshot, ModelContext& context);
+
+    QString m_filePath;
+};

@@ -1,0 +1,273 @@
+#include "Features/Deck/Views/TessaplumeView.h"
+
+#include "Common/UI/RenameTextField.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Common/Utilities/RecentFoldersStore.h"
+#include "Common/Utilities/WorkspaceStore.h"
+#include "Domain/Models/BookmarkFolder.h"
+#include "Domain/Models/BookmarkItem.h"
+#include "Domain/Models/SidebarFavorite.h"
+#include "Features/Deck/ViewModels/BookmarkRepository.h"
+#include "Features/Deck/ViewModels/TessaplumeViewModel.h"
+#include "Features/Deck/Views/BookmarkChip.h"
+#include "Features/Deck/Views/DeckDropSeparator.h"
+#include "Features/Deck/Views/DeckPopupList.h"
+#include "Features/Deck/Views/FolderEditSheet.h"
+#include "Features/Deck/Views/FolderGroupPopover.h"
+#include "Features/Deck/Views/FolderPopoverRow.h"
+#include "Features/Deck/Views/RecentFoldersChip.h"
+#include "Features/Deck/Views/RemoteConnectionsChip.h"
+#include "Infrastructure/Persistence/BookmarkResolver.h"
+#include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+
+#include "Support/TestSupport.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TessaplumeViewTest : public ::testing::Test {
+protected:
+    TessaplumeView& view()
+    {
+        if (!m_view) {
+            m_view = std::make_unique<TessaplumeView>(TessaplumeViewServices{
+                m_model, m_store->mainContext(), *m_workspaces, m_recent, m_defaults, {}});
+            m_view->resize(800, 40);
+            m_view->show();
+        }
+        return *m_view;
+    }
+    void settle() { QCoreApplication::processEvents(); }
+    QUrl file(const QString& name)
+    {
+        TestSupport::writeFile(m_dir->filePath(name));
+        return QUrl::fromLocalFile(m_dir->filePath(name));
+    }
+    QStringList chipNames()
+    {
+        settle();
+        QStringList names;
+        for (const BookmarkChip* chip : view().chips())
+            names << chip->node().name();
+        return names;
+    }
+    void drop(QWidget& target, const QList<QUrl>& urls)
+    {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&target, &enter);
+        QDropEvent event(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        const bool delivered = QCoreApplication::sendEvent(&target, &event);
+        EXPECT_TRUE(delivered);
+        settle();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir = TestSupport::makeScratchDir();
+    std::unique_ptr<ObjectStore> m_store = ObjectStore::open(m_dir->filePath("store.sqlite"));
+    UserDefaults m_defaults{m_dir->filePath("defaults.json")};
+    RecentFoldersStore m_recent{m_defaults};
+    std::unique_ptr<WorkspaceStore> m_workspaces =
+        WorkspaceStore::bootstrap(m_dir->filePath("workspaces.json"));
+    BookmarkRepository m_repository{m_store->mainContext()};
+    NavigationCoordinator::Services services()
+    {
+        NavigationCoordinator::Services services;
+        services.defaults = &m_defaults;
+        services.recentFolders = &m_recent;
+        return services;
+    }
+
+    NavigationCoordinator m_coordinator{services(), QUrl::fromLocalFile(m_dir->path())};
+    BookmarkResolver m_resolver;
+    TessaplumeViewModel m_model{m_repository, m_coordinator, m_resolver};
+    std::unique_ptr<TessaplumeView> m_view;
+};
+
+TEST_F(TessaplumeViewTest, BandHeightFollowsTheChipSettings)
+{
+    EXPECT_EQ(view().height(), 31);
+    m_defaults.set(DeckChipStyle::fontSizeKey, 20);
+    m_defaults.set(DeckChipStyle::verticalMarginKey, 0);
+    EXPECT_EQ(view().height(), 30);
+}
+
+TEST_F(TessaplumeViewTest, FreshDeckShowsOneGapAndFilesDroppedOnTheBarBecomeChips)
+{
+    EXPECT_FALSE(view().showsEmptyHint());
+    settle();
+    ASSERT_EQ(view().separators().size(), 1);
+    drop(view(), {file("first.txt")});
+    EXPECT_EQ(m_model.errorMessage(), std::nullopt);
+    EXPECT_EQ(m_store->mainContext().fetch<BookmarkItem>().size(), 1);
+    EXPECT_EQ(chipNames(), QStringList{"first.txt"});
+    // A plain file dropped on a gap changes nothing.
+    drop(*view().separators().first(), {file("ignored.txt")});
+    EXPECT_EQ(chipNames(), QStringList{"first.txt"});
+}
+
+TEST_F(TessaplumeViewTest, EmptyHintAndPaddingDependOnTheFixedChips)
+{
+    m_defaults.set(TessaplumeView::showFavoritesKey, false);
+    settle();
+    EXPECT_TRUE(view().showsEmptyHint()); // home and recent folders do not hide it
+    EXPECT_NE(view().homeChip(), nullptr);
+    EXPECT_EQ(view().remoteConnectionsChip(), nullptr); // no saved server
+    EXPECT_EQ(view().nodeRowLeadingPadding(), 0);
+    m_defaults.set(TessaplumeView::showHomeKey, false);
+    m_defaults.set(TessaplumeView::showRecentFoldersKey, false);
+    settle();
+    EXPECT_EQ(view().nodeRowLeadingPadding(), 4);
+}
+
+TEST_F(TessaplumeViewTest, ShowsTopLevelNodesOfTheActiveWorkspaceGroupsFirstOnTies)
+{
+    ModelContext& context = m_store->mainContext();
+    const QUuid other = QUuid::createUuid();
+    auto* group = context.insert(std::make_unique<BookmarkFolder>("G", 1, nullptr, std::nullopt));
+    context.insert(std::make_unique<BookmarkItem>("e", "x", 1, nullptr, false));
+    context.insert(std::make_unique<BookmarkItem>("", "", 0, nullptr, true));
+    context.insert(std::make_unique<BookmarkItem>("nested", "x", 0, group, false));
+    context.insert(std::make_unique<BookmarkFolder>("W", 2, nullptr, other));
+    context.save();
+    EXPECT_EQ(chipNames(), (QStringList{"G", "e"}));
+    m_workspaces->setActiveWorkspaceID(other);
+    EXPECT_EQ(chipNames(), (QStringList{"G", "e", "W"}));
+}
+
+TEST_F(TessaplumeViewTest, ReselectPromptRemovesTheLostEntry)
+{
+    m_model.addURLs({file("lost.txt")}, nullptr);
+    BookmarkItem* item = m_store->mainContext().fetch<BookmarkItem>().first();
+    view();
+    m_model.setReselectingItem(item);
+    ASSERT_NE(view().alert(), nullptr);
+    QPushButton* remove = nullptr;
+    for (QAbstractButton* button : view().alert()->buttons())
+        if (view().alert()->buttonRole(button) == QMessageBox::DestructiveRole)
+            remove = static_cast<QPushButton*>(button);
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    settle();
+    EXPECT_EQ(m_model.reselectingItem(), nullptr);
+    EXPECT_TRUE(chipNames().isEmpty());
+}
+
+TEST_F(TessaplumeViewTest, ErrorAlertShowsTheMessageVerbatimAndClearsIt)
+{
+    view();
+    m_model.setErrorMessage(QStringLiteral("<b>disk</b> full"));
+    ASSERT_NE(view().alert(), nullptr);
+    EXPECT_EQ(view().alert()->text(), "<b>disk</b> full");
+    EXPECT_EQ(view().alert()->textFormat(), Qt::PlainText);
+    view().alert()->buttons().first()->click();
+    settle();
+    EXPECT_EQ(m_model.errorMessage(), std::nullopt);
+}
+
+TEST_F(TessaplumeViewTest, GroupChipTogglesItsPopoverAndHoverModeClosesAfterADelay)
+{
+    m_model.addFolderGroup("G", nullptr, std::nullopt);
+    m_model.addURLs({file("a"), file("b")}, m_store->mainContext().fetch<BookmarkFolder>().first());
+    ASSERT_EQ(chipNames(), QStringList{"G"});
+    BookmarkChip* chip = view().chips().first();
+    QTest::mouseClick(chip, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(m_model.hoveredFolderID(), chip->node().id());
+    ASSERT_NE(chip->popover(), nullptr);
+    QList<FolderPopoverRow*> rows = chip->popover()->findChildren<FolderPopoverRow*>();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1]->index(), 1);
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_EQ(m_model.hoveredFolderID(), std::nullopt);
+
+    // Click mode ignores hovering; any other stored mode hovers.
+    chip->pointerEntered();
+    EXPECT_EQ(m_model.hoveredFolderID(), std::nullopt);
+    m_defaults.set(BookmarkChip::groupOpenModeKey, "sometimes");
+    chip->setDelays(10, 10);
+    chip->pointerEntered();
+    EXPECT_EQ(m_model.hoveredFolderID(), chip->node().id());
+    chip->pointerLeft();
+    chip->popoverHoverChanged(true); // entering the popover keeps it open
+    QTest::qWait(30);
+    EXPECT_EQ(m_model.hoveredFolderID(), chip->node().id());
+    chip->popoverHoverChanged(false);
+    QTRY_COMPARE_WITH_TIMEOUT(m_model.hoveredFolderID(), std::optional<QUuid>(), 1000);
+}
+
+TEST_F(TessaplumeViewTest, RenameFieldEndsWithEscapeOrReturn)
+{
+    m_model.addURLs({file("old")}, nullptr);
+    ASSERT_EQ(chipNames(), QStringList{"old"});
+    BookmarkChip* chip = view().chips().first();
+    m_model.setRenamingNodeID(chip->node().id());
+    ASSERT_NE(chip->renameField(), nullptr);
+    QTest::keyClick(chip->renameField(), Qt::Key_Escape);
+    EXPECT_EQ(m_model.renamingNodeID(), std::nullopt);
+    EXPECT_EQ(chip->node().name(), "old");
+
+    m_model.setRenamingNodeID(chip->node().id());
+    chip->renameField()->selectAll();
+    QTest::keyClicks(chip->renameField(), "  New name ");
+    QTest::keyClick(chip->renameField(), Qt::Key_Return);
+    EXPECT_EQ(m_model.renamingNodeID(), std::nullopt);
+    EXPECT_EQ(chipNames(), QStringList{"New name"});
+}
+
+TEST(FolderEditSheet, SavesTrimmedNameAndSymbolOnlyOnSave)
+{
+    BookmarkFolder folder("Old", 0, nullptr, std::nullopt);
+    folder.setIconSymbol("custom.symbol");
+    {
+        FolderEditSheet sheet(folder);
+        sheet.chooseSymbol("star.fill");
+        sheet.nameField()->setText("changed");
+        sheet.reject();
+    }
+    EXPECT_EQ(folder.name(), "Old");
+    EXPECT_EQ(folder.iconSymbol(), "custom.symbol");
+
+    FolderEditSheet sheet(folder);
+    EXPECT_EQ(sheet.draftSymbol(), "custom.symbol");
+    sheet.nameField()->setText(" \n ");
+    EXPECT_FALSE(sheet.saveButton()->isEnabled());
+    sheet.nameField()->setText("  My  Group \n");
+    EXPECT_TRUE(sheet.saveButton()->isEnabled());
+    sheet.saveButton()->click();
+    EXPECT_EQ(folder.name(), "My  Group");
+    EXPECT_EQ(folder.iconSymbol(), "custom.symbol");
+    EXPECT_EQ(FolderEditSheet::availableSymbols().size(), 37);
+    EXPECT_EQ(FolderEditSheet::availableSymbols().first(), "folder.fill");
+}
+
+TEST(DeckFixedChips, ProtocolLooksAndVisibleRecentFolders)
+{
+    using Look = RemoteConnectionsChip::ProtocolLook;
+    EXPECT_EQ(RemoteConnectionsChip::protocolLook("sftp"), (Look{"lock.shield", "SFTP"}));
+    EXPECT_EQ(RemoteConnectionsChip::protocolLook("ftp"), (Look{"network", "FTP"}));
+    EXPECT_EQ(RemoteConnectionsChip::protocolLook("ftps"), (Look{"lock.network", "FTP+TLS"}));
+    EXPECT_EQ(RemoteConnectionsChip::protocolLook("s3"), (Look{"cloud", "Amazon S3"}));
+    EXPECT_EQ(RemoteConnectionsChip::protocolLook("SMB"), (Look{"lock.shield", "SFTP"}));
+
+    const auto dir = TestSupport::makeScratchDir();
+    QDir().mkpath(dir->filePath("kept"));
+    TestSupport::writeFile(dir->filePath("file"));
+    const QList<RecentFolderEntry> entries{{dir->filePath("gone"), std::nullopt},
+                                           {dir->filePath("file"), std::nullopt},
+                                           {dir->filePath("kept"), std::nullopt}};
+    const auto visible = RecentFoldersChip::visibleEntries(entries);
+    ASSERT_EQ(visible.size(), 1);
+    EXPECT_EQ(visible.first().path, dir->filePath("kept"));
+}
+
+} // namespace
