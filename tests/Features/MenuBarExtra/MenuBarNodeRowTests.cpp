@@ -1,16 +1,19 @@
+#include "Common/Utilities/URLActionHandler.h"
 #include "Domain/Models/BookmarkFolder.h"
 #include "Domain/Models/BookmarkItem.h"
+#include "Features/Deck/ViewModels/InstantListSource.h"
+#include "Features/Deck/Views/InstantListMenu.h"
 #include "Features/MenuBarExtra/Views/MenuBarClickableRow.h"
 #include "Features/MenuBarExtra/Views/MenuBarInstantListSource.h"
 #include "Features/MenuBarExtra/Views/MenuBarNodeRow.h"
 #include "Features/MenuBarExtra/Views/MenuBarSymbolLabel.h"
 #include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/WorkspaceOpener.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QLayout>
-#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -30,6 +33,26 @@ int leadingInset(const MenuBarNodeRow& row)
     return target->layout()->contentsMargins().left();
 }
 
+// The menu-bar source's folder roots; records what is opened instead of opening it.
+class RecordingSource : public InstantListSource {
+public:
+    explicit RecordingSource(QStringList& events)
+        : m_events(events)
+    {
+    }
+    std::optional<QUrl> instantListRootURL(BookmarkItem& item) override
+    {
+        return MenuBarInstantListSource::shared().instantListRootURL(item);
+    }
+    void openChild(const QUrl& url, bool isDirectory) override
+    {
+        m_events.append(QStringLiteral("open %1 %2").arg(url.fileName()).arg(isDirectory));
+    }
+
+private:
+    QStringList& m_events;
+};
+
 class MenuBarNodeRowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -41,12 +64,7 @@ protected:
         m_context->onActivate = [this](const QUrl& url) {
             events.append("activate " + url.path());
         };
-        m_context->folderMenuRoot = [](const BookmarkItem& item) {
-            return MenuBarInstantListSource::shared().instantListRootURL(item);
-        };
-        m_context->openChild = [this](const QUrl& url, bool isDirectory) {
-            events.append(QStringLiteral("open %1 %2").arg(url.fileName()).arg(isDirectory));
-        };
+        m_context->instantListSource = &m_source;
         m_context->onMenuTracking = [this](bool open) {
             events.append(QStringLiteral("tracking %1").arg(open));
         };
@@ -74,6 +92,7 @@ protected:
     }
 
     QStringList events;
+    RecordingSource m_source{events};
     std::shared_ptr<MenuBarNodeRow::Context> m_context;
     std::unique_ptr<QTemporaryDir> m_dir;
     QObject m_owner;
@@ -160,11 +179,11 @@ TEST_F(MenuBarNodeRowTest, FolderMenuListsTheFolderAndPickingOpensThenCloses)
     BookmarkItem* file = item("notes", bookmark("/Projects/notes.txt"), 0);
     MenuBarNodeRow fileRow(MenuBarDeckNode::item(file), 0, m_context);
     EXPECT_FALSE(fileRow.makeFolderMenu()); // a file has no folder menu
-    EXPECT_TRUE(events.isEmpty());
 
     MenuBarNodeRow row(MenuBarDeckNode::item(projects), 0, m_context);
-    QMenu* menu = row.makeFolderMenu();
+    const std::unique_ptr<InstantListMenu> menu = row.makeFolderMenu();
     ASSERT_TRUE(menu);
+    emit menu->aboutToShow();
     EXPECT_EQ(events, QStringList({"tracking 1"}));
     const QList<QAction*> actions = menu->actions();
     ASSERT_EQ(actions.size(), 2);
@@ -176,4 +195,29 @@ TEST_F(MenuBarNodeRowTest, FolderMenuListsTheFolderAndPickingOpensThenCloses)
     EXPECT_EQ(events, QStringList({"tracking 1", "open notes.txt 0", "close"}));
     emit menu->aboutToHide();
     EXPECT_EQ(events.last(), "tracking 0");
+}
+
+TEST_F(MenuBarNodeRowTest, ChosenFolderNavigatesTheMainWindowAndAFileOpensOutside)
+{
+    QList<QUrl> opened;
+    WorkspaceOpener::setHandler([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    URLActionHandler::shared().takePendingTrustedNavigations();
+    QWidget mainWindow;
+    mainWindow.setObjectName("main");
+    const QUrl file = QUrl::fromLocalFile(m_dir->path() + "/Projects/notes.txt");
+    const QUrl folder = QUrl::fromLocalFile(m_dir->path() + "/Projects/Sub");
+
+    MenuBarInstantListSource::shared().openChild(file, false);
+    EXPECT_EQ(opened, QList<QUrl>({file}));
+    EXPECT_FALSE(mainWindow.isVisible());
+    EXPECT_TRUE(URLActionHandler::shared().pendingTrustedNavigations().isEmpty());
+
+    MenuBarInstantListSource::shared().openChild(folder, true);
+    EXPECT_TRUE(mainWindow.isVisible());
+    EXPECT_EQ(URLActionHandler::shared().takePendingTrustedNavigations(),
+              QList<TrustedNavigation>({{folder, true}}));
+    WorkspaceOpener::setHandler({});
 }

@@ -1,9 +1,7 @@
 #include "Features/MenuBarExtra/Views/MenuBarInstantListSource.h"
 
 #include "Common/Utilities/URLActionHandler.h"
-#include "Domain/Models/BookmarkItem.h"
 #include "Features/MenuBarExtra/Views/MenuBarWindowAccess.h"
-#include "Infrastructure/Platform/SecurityScopedBookmark.h"
 #include "Infrastructure/Platform/WorkspaceOpener.h"
 
 #include <QFileInfo>
@@ -14,16 +12,15 @@ MenuBarInstantListSource& MenuBarInstantListSource::shared()
     return source;
 }
 
-std::optional<QUrl> MenuBarInstantListSource::instantListRootURL(const BookmarkItem& item) const
+std::optional<QUrl> MenuBarInstantListSource::instantListRootURL(BookmarkItem& item)
 {
-    const std::optional<QUrl> url =
-        SecurityScopedBookmark::resolvePreferringScope(item.bookmarkData());
+    const std::optional<QUrl> url = m_resolver.startAccess(item);
     if (!url || !QFileInfo(url->toLocalFile()).isDir())
         return std::nullopt;
     return url;
 }
 
-void MenuBarInstantListSource::openChild(const QUrl& url, bool isDirectory) const
+void MenuBarInstantListSource::openChild(const QUrl& url, bool isDirectory)
 {
     if (!isDirectory) {
         WorkspaceOpener::open(url);

@@ -1,23 +1,22 @@
 #pragma once
 
-#include <QUrl>
+#include "Features/Deck/ViewModels/InstantListSource.h"
+#include "Infrastructure/Persistence/BookmarkResolver.h"
 
-#include <optional>
-
-class BookmarkItem;
-
-// Feeds the folder menus of the deck items listed in the menu-bar popover. Main thread; one
-// process-wide instance.
-class MenuBarInstantListSource {
+// Feeds the folder menus of the deck items listed in the menu-bar popover. Has a resolver of its
+// own, sharing no cache or access with the deck's. Main thread; one process-wide instance.
+class MenuBarInstantListSource : public InstantListSource {
 public:
     static MenuBarInstantListSource& shared();
 
-    // The folder whose contents form `item`'s menu: its bookmark resolved (with security scope,
-    // else without), and only when that is an existing folder; a file or a dead bookmark has no
-    // menu.
-    std::optional<QUrl> instantListRootURL(const BookmarkItem& item) const;
+    // `item`'s folder, with access started, when its bookmark resolves to an existing folder; a
+    // file or a dead bookmark has no menu. The access stays open until the resolver gives it up.
+    std::optional<QUrl> instantListRootURL(BookmarkItem& item) override;
 
     // A folder opens in the main window as a menu-bar navigation, bringing the window forward; a
     // file opens in its default application and leaves the app in the background.
-    void openChild(const QUrl& url, bool isDirectory) const;
+    void openChild(const QUrl& url, bool isDirectory) override;
+
+private:
+    BookmarkResolver m_resolver;
 };

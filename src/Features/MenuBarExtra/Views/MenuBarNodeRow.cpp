@@ -3,6 +3,7 @@
 #include "Common/UI/ElidedLabel.h"
 #include "Domain/Models/BookmarkFolder.h"
 #include "Domain/Models/BookmarkItem.h"
+#include "Features/Deck/Views/InstantListMenu.h"
 #include "Features/MenuBarExtra/Views/MenuBarClickableRow.h"
 #include "Features/MenuBarExtra/Views/MenuBarSymbolLabel.h"
 #include "Infrastructure/Platform/SecurityScopedBookmark.h"
@@ -11,7 +12,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QVBoxLayout>
 
 namespace {
@@ -85,36 +85,38 @@ void MenuBarNodeRow::buildItemRow(BookmarkItem& item)
     });
     connect(m_clickTarget, &MenuBarClickableRow::contextRequested, this,
             [this](const QPoint& position) {
-                if (QMenu* menu = makeFolderMenu())
-                    menu->popup(position);
+                if (const std::unique_ptr<InstantListMenu> menu = makeFolderMenu())
+                    menu->run(position);
             });
 }
 
-QMenu* MenuBarNodeRow::makeFolderMenu()
+std::unique_ptr<InstantListMenu> MenuBarNodeRow::makeFolderMenu()
 {
     BookmarkItem* item = m_node.bookmarkItem();
-    if (!item || item->isSeparator() || !m_context->folderMenuRoot)
-        return nullptr;
-    const std::optional<QUrl> root = m_context->folderMenuRoot(*item);
-    if (!root)
+    if (!item || item->isSeparator() || !m_context->instantListSource)
         return nullptr;
     const std::shared_ptr<const Context> context = m_context;
-    QMenu* menu = MenuBarFolderMenu::build(
-        *root,
-        [context](const QUrl& url, bool isDirectory) {
-            if (context->openChild)
-                context->openChild(url, isDirectory);
-            if (context->closePopover)
-                context->closePopover();
-        },
-        m_context->menuColors, this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (m_context->onMenuTracking)
-        m_context->onMenuTracking(true);
-    connect(menu, &QMenu::aboutToHide, this, [context] {
-        if (context->onMenuTracking)
-            context->onMenuTracking(false);
-    });
+    InstantListMenu::Options options;
+    options.onActivate = [context] {
+        if (context->closePopover)
+            context->closePopover();
+    };
+    options.onMenuTracking = context->onMenuTracking;
+    // No parent: the menu runs its own loop and may outlive a row rebuilt meanwhile.
+    std::unique_ptr<InstantListMenu> menu =
+        InstantListMenu::make(*item, *m_context->instantListSource, std::move(options));
+    if (menu) {
+        QPalette palette = menu->palette();
+        if (m_context->menuBackground) {
+            palette.setColor(QPalette::Window, *m_context->menuBackground);
+            palette.setColor(QPalette::Base, *m_context->menuBackground);
+        }
+        if (m_context->menuForeground) {
+            palette.setColor(QPalette::WindowText, *m_context->menuForeground);
+            palette.setColor(QPalette::Text, *m_context->menuForeground);
+        }
+        menu->setPalette(palette);
+    }
     return menu;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Features/MenuBarExtra/ViewModels/MenuBarDeckNode.h"
-#include "Features/MenuBarExtra/Views/MenuBarFolderMenu.h"
 
+#include <QColor>
 #include <QSet>
 #include <QUrl>
 #include <QUuid>
@@ -13,9 +13,10 @@
 #include <optional>
 
 class BookmarkItem;
+class InstantListMenu;
+class InstantListSource;
 class MenuBarClickableRow;
 class MenuBarSymbolLabel;
-class QMenu;
 class QVBoxLayout;
 
 // One node of the deck tree in the menu-bar popover, indented by depth × 34 + 12 pixels:
@@ -32,13 +33,14 @@ public:
     // What every row of one popover shares, handed unchanged from a row to its children.
     struct Context {
         std::function<void(const QUrl&)> onActivate;
-        // The folder menu of an item: its root folder, and what picking an entry does.
-        std::function<std::optional<QUrl>(const BookmarkItem&)> folderMenuRoot;
-        MenuBarFolderMenu::Pick openChild;
+        // Supplies and opens an item's folder menu; outlives the rows.
+        InstantListSource* instantListSource = nullptr;
         // Told true when an item's folder menu opens and false when it closes.
         std::function<void(bool)> onMenuTracking;
         std::function<void()> closePopover;
-        MenuBarFolderMenu::Colors menuColors;
+        // The folder menus' colours; nothing for the system's.
+        std::optional<QColor> menuBackground;
+        std::optional<QColor> menuForeground;
         // The folder groups open in this popover, so a rebuilt row keeps its state.
         std::shared_ptr<QSet<QUuid>> expandedFolders = std::make_shared<QSet<QUuid>>();
     };
@@ -57,9 +59,8 @@ public:
     MenuBarClickableRow* clickTarget() const { return m_clickTarget; }
     // The resolved target of an item row.
     const std::optional<QUrl>& resolvedURL() const { return m_url; }
-    // Builds the item's folder menu as a right click would (null when it has none) and reports
-    // the menu tracking; the caller shows it.
-    QMenu* makeFolderMenu();
+    // The item's folder menu as a right click opens it; null when it has none.
+    std::unique_ptr<InstantListMenu> makeFolderMenu();
 
 private:
     void buildItemRow(BookmarkItem& item);

@@ -62,12 +62,7 @@ MenuBarPopoverView::MenuBarPopoverView(Services services, QWidget* parent)
     m_rowContext->onActivate = [this](const QUrl& url) {
         MenuBarHandOver::openFolder(url, [close = m_services.onCloseRequested] { close(); });
     };
-    m_rowContext->folderMenuRoot = [](const BookmarkItem& item) {
-        return MenuBarInstantListSource::shared().instantListRootURL(item);
-    };
-    m_rowContext->openChild = [](const QUrl& url, bool isDirectory) {
-        MenuBarInstantListSource::shared().openChild(url, isDirectory);
-    };
+    m_rowContext->instantListSource = &MenuBarInstantListSource::shared();
     m_rowContext->onMenuTracking = m_services.onMenuTracking;
     m_rowContext->closePopover = m_services.onCloseRequested;
 
@@ -176,7 +171,8 @@ void MenuBarPopoverView::refreshColors()
     }
     setPalette(palette);
     m_statusBar->setBackground(colors.statusBarBackground());
-    m_rowContext->menuColors = {colors.background, colors.foreground};
+    m_rowContext->menuBackground = colors.background;
+    m_rowContext->menuForeground = colors.foreground;
 }
 
 void MenuBarPopoverView::refreshGroups()
