@@ -9,8 +9,10 @@
 #include "Infrastructure/Platform/LoginItemService.h"
 #include "MenuBarTestWorld.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -92,6 +94,28 @@ TEST_F(MenuBarControllerTest, PanelHiddenByItsOwnOutsideClickIsDropped)
     EXPECT_FALSE(controller->panel());
     controller->toggle();
     EXPECT_TRUE(controller->panel());
+}
+
+TEST_F(MenuBarControllerTest, IconShadeFollowsTheDesktopPaletteOncePerChange)
+{
+    const QPalette original = QApplication::palette();
+    const bool startedDark = original.color(QPalette::Window).lightness() < 128;
+    auto controller = makeController();
+    controller->start();
+    EXPECT_EQ(controller->lastAppliedIsDark(), startedDark);
+
+    QPalette flipped = original;
+    flipped.setColor(QPalette::Window, startedDark ? Qt::white : Qt::black);
+    QApplication::setPalette(flipped);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller->lastAppliedIsDark(), !startedDark);
+
+    controller->stop(); // forgets the shade; a new start applies it again
+    QApplication::setPalette(original);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(controller->lastAppliedIsDark().has_value());
+    controller->start();
+    EXPECT_EQ(controller->lastAppliedIsDark(), startedDark);
 }
 
 TEST_F(MenuBarControllerTest, LoginItemFollowsTheVisibility)
