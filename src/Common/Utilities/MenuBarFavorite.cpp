@@ -1,0 +1,67 @@
+#include "Common/Utilities/MenuBarFavorite.h"
+
+#include "Infrastructure/FileSystem/SystemFolderURLs.h"
+
+namespace {
+
+struct FavoriteInfo {
+    const char* id;
+    const char* homeChild; // nullptr: the home folder itself; "/..." an absolute folder
+    const char* settingsKey;
+    const char* symbol;
+    const char* tooltipKey;
+};
+
+const FavoriteInfo& info(MenuBarFavorite favorite)
+{
+    static const std::array<FavoriteInfo, 8> table{{
+        {"home", nullptr, "menuBarShowHome", "house", "sidebar.home"},
+        {"documents", "Documents", "menuBarShowDocuments", "doc", "sidebar.documents"},
+        {"desktop", "Desktop", "menuBarShowDesktop", "menubar.dock.rectangle", "sidebar.desktop"},
+        {"downloads", "Downloads", "menuBarShowDownloads", "arrow.down.circle",
+         "sidebar.downloads"},
+        {"applications", "/Applications", "menuBarShowApplications", "square.grid.3x3",
+         "sidebar.applications"},
+        {"music", "Music", "menuBarShowMusic", "music.note", "sidebar.music"},
+        {"pictures", "Pictures", "menuBarShowPictures", "photo", "sidebar.pictures"},
+        {"movies", "Movies", "menuBarShowMovies", "film", "sidebar.movies"},
+    }};
+    return table[static_cast<std::size_t>(favorite)];
+}
+
+} // namespace
+
+namespace MenuBarFavorites {
+
+QString id(MenuBarFavorite favorite)
+{
+    return QString::fromLatin1(info(favorite).id);
+}
+
+QUrl url(MenuBarFavorite favorite)
+{
+    const char* child = info(favorite).homeChild;
+    if (!child)
+        return SystemFolderURLs::realHome();
+    if (child[0] == '/')
+        return QUrl::fromLocalFile(QString::fromLatin1(child));
+    return QUrl::fromLocalFile(SystemFolderURLs::realHomePath() + u'/'
+                               + QString::fromLatin1(child));
+}
+
+QString settingsKey(MenuBarFavorite favorite)
+{
+    return QString::fromLatin1(info(favorite).settingsKey);
+}
+
+QString symbol(MenuBarFavorite favorite)
+{
+    return QString::fromLatin1(info(favorite).symbol);
+}
+
+QString tooltipKey(MenuBarFavorite favorite)
+{
+    return QString::fromLatin1(info(favorite).tooltipKey);
+}
+
+} // namespace MenuBarFavorites

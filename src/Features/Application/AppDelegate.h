@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Domain/Models/MenuBarVisibility.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class LoginItemService;
+class MenuBarController;
+class NotificationCenter;
+class UserDefaults;
+
+// The application's own launch and quit work, apart from any window: shows or hides the menu-bar
+// extra from "menuBarVisibility" at launch and on every change of it, keeps the login item in step,
+// lets closing the last window quit the app only while the extra is hidden, wires the manual and
+// the launch-time update checks, and announces the coming quit ("TessaplumeWillTerminate"). Lives
+// for the whole process; main thread.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        UserDefaults& defaults;
+        NotificationCenter& center;
+        LoginItemService& loginItem;
+        // Makes the menu-bar controller, or null while the object store is not available yet
+        // (the next change of the setting tries again).
+        std::function<std::unique_ptr<MenuBarController>()> makeMenuBarController;
+        std::function<void()> runManualUpdateCheck;
+        std::function<void()> checkForUpdateOnLaunchIfDue;
+    };
+
+    explicit AppDelegate(Services services, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // Observes the setting and "TessaplumeCheckForUpdates"; the menu-bar setting and then the
+    // launch-time update check run one event-loop turn later, in that order.
+    void applicationDidFinishLaunching();
+    // Drops the observers, then posts "TessaplumeWillTerminate" (no object).
+    void applicationWillTerminate();
+
+    // True exactly while the extra is hidden.
+    bool applicationShouldTerminateAfterLastWindowClosed() const;
+
+    // "shown" gives shown; an absent key or any other text hidden.
+    MenuBarVisibility currentMenuBarVisibility() const;
+
+    // Made on the first show and kept afterwards; null until then.
+    MenuBarController* menuBarController() const { return m_menuBarController.get(); }
+
+private:
+    void applyMenuBarSettings();
+
+    Services m_services;
+    std::unique_ptr<MenuBarController> m_menuBarController;
+    QMetaObject::Connection m_visibilityObserver;
+};

@@ -1,0 +1,34 @@
+#include "Features/MenuBarExtra/Views/MenuBarClickableRow.h"
+
+#include <QMouseEvent>
+
+MenuBarClickableRow::MenuBarClickableRow(QWidget* parent)
+    : QWidget(parent)
+{
+    // Paints nothing itself, so the popover's background shows through, yet takes every click.
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void MenuBarClickableRow::mousePressEvent(QMouseEvent* event)
+{
+    const bool contextClick =
+        event->button() == Qt::RightButton
+        || (event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::MetaModifier));
+    if (contextClick) {
+        m_pressed = false;
+        emit contextRequested(event->globalPosition().toPoint());
+    } else {
+        m_pressed = event->button() == Qt::LeftButton;
+    }
+    event->accept();
+}
+
+void MenuBarClickableRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool wasPressed = m_pressed;
+    m_pressed = false;
+    if (wasPressed && event->button() == Qt::LeftButton
+        && rect().contains(event->position().toPoint()))
+        emit clicked();
+    event->accept();
+}

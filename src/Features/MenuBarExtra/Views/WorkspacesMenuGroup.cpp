@@ -1,0 +1,85 @@
+#include "Features/MenuBarExtra/Views/WorkspacesMenuGroup.h"
+
+#include "Common/UI/ElidedLabel.h"
+#include "Domain/Models/WorkspaceShortcut.h"
+#include "Domain/Support/Localization.h"
+#include "Features/MenuBarExtra/Views/MenuBarClickableRow.h"
+#include "Features/MenuBarExtra/Views/MenuBarSection.h"
+#include "Features/MenuBarExtra/Views/MenuBarSymbolLabel.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+WorkspacesMenuGroup::WorkspacesMenuGroup(bool alwaysExpanded, Activate onActivate, QWidget* parent)
+    : QWidget(parent)
+    , m_onActivate(std::move(onActivate))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_section = new MenuBarSection(QStringLiteral("rectangle.3.group"),
+                                   L10n::text("menu.workspace"), alwaysExpanded, this);
+    layout->addWidget(m_section);
+}
+
+void WorkspacesMenuGroup::setWorkspaces(const QList<WorkspaceSnapshot>& workspaces,
+                                        const QUuid& activeWorkspaceID)
+{
+    QList<QWidget*> rows;
+    for (const WorkspaceSnapshot& workspace : workspaces)
+        rows.append(makeRow(workspace, workspaces, activeWorkspaceID));
+    m_section->setRows(rows);
+}
+
+void WorkspacesMenuGroup::setAlwaysExpanded(bool alwaysExpanded)
+{
+    m_section->setAlwaysExpanded(alwaysExpanded);
+}
+
+QWidget* WorkspacesMenuGroup::makeRow(const WorkspaceSnapshot& workspace,
+                                      const QList<WorkspaceSnapshot>& all,
+                                      const QUuid& activeWorkspaceID)
+{
+    MenuBarClickableRow* row = MenuBarSection::makeRow();
+    row->setObjectName(QStringLiteral("workspaceRow"));
+    auto* layout = static_cast<QBoxLayout*>(row->layout());
+
+    auto* check =
+        new MenuBarSymbolLabel(QStringLiteral("checkmark"), 11, 13, QStringLiteral("✓"), row);
+    check->setObjectName(QStringLiteral("checkmark"));
+    // Kept in the layout while hidden, so every name starts at the same place.
+    QSizePolicy keep = check->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    check->setSizePolicy(keep);
+    check->setVisible(workspace.id == activeWorkspaceID);
+    layout->addWidget(check);
+
+    auto* name = new ElidedLabel(workspace.displayName(), row);
+    name->setObjectName(QStringLiteral("name"));
+    QFont font = name->font();
+    font.setPixelSize(13);
+    name->setFont(font);
+    layout->addWidget(name, 1);
+
+    if (workspace.isDefault) {
+        auto* lock =
+            new MenuBarSymbolLabel(QStringLiteral("lock.fill"), 9, 0, QStringLiteral("🔒"), row);
+        lock->setObjectName(QStringLiteral("lock"));
+        layout->addWidget(lock);
+    }
+    layout->addSpacing(4);
+    if (const std::optional<QChar> key = WorkspaceShortcut::key(workspace, all)) {
+        auto* hint = new QLabel(QStringLiteral("⌥") + *key, row);
+        hint->setObjectName(QStringLiteral("shortcutHint"));
+        hint->setTextFormat(Qt::PlainText);
+        QFont hintFont = hint->font();
+        hintFont.setPixelSize(11);
+        hint->setFont(hintFont);
+        hint->setForegroundRole(QPalette::PlaceholderText);
+        layout->addWidget(hint);
+    }
+
+    const QUuid id = workspace.id;
+    connect(row, &MenuBarClickableRow::clicked, this, [this, id] { m_onActivate(id); });
+    return row;
+}

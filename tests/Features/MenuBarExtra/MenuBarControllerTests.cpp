@@ -1,0 +1,235 @@
+#include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/NotificationNames.h"
+#include "Features/Application/AppDelegate.h"
+#include "Features/MenuBarExtra/Views/MenuBarClickableRow.h"
+#include "Features/MenuBarExtra/Views/MenuBarController.h"
+#include "Features/MenuBarExtra/Views/MenuBarPopoverView.h"
+#include "Features/MenuBarExtra/Views/MenuBarSection.h"
+#include "Features/MenuBarExtra/Views/WorkspacesMenuGroup.h"
+#include "Infrastructure/Platform/LoginItemService.h"
+#include "MenuBarTestWorld.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Status = LoginItemService::Status;
+
+class MenuBarControllerTest : public ::testing::Test {
+protected:
+    std::unique_ptr<MenuBarController> makeController()
+    {
+        return std::make_unique<MenuBarController>(MenuBarController::Services{
+            world.context(), world.workspaces.get(), world.defaults, {}});
+    }
+
+    MenuBarTestWorld world;
+    LoginItemService loginItem{world.dir->path() + "/autostart", "/opt/tp/tessaplume"};
+};
+
+} // namespace
+
+// The offscreen platform has no tray: no icon and no failure, and the panel still works.
+TEST_F(MenuBarControllerTest, ToggleOpensAndClosesThePanelWithoutATray)
+{
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    auto controller = makeController();
+    controller->toggle(); // not started: nothing
+    EXPECT_FALSE(controller->panel());
+
+    controller->start();
+    controller->start();
+    EXPECT_TRUE(controller->isStarted());
+    EXPECT_FALSE(controller->statusItem());
+    EXPECT_TRUE(controller->lastAppliedIsDark().has_value());
+
+    controller->toggle();
+    ASSERT_TRUE(controller->panel());
+    EXPECT_TRUE(controller->panel()->isVisible());
+    EXPECT_EQ(controller->popover()->width(), MenuBarPopoverView::fixedWidth);
+
+    // Each open builds a new popover, so the groups start closed again.
+    QTest::mouseClick(controller->popover()->workspacesGroup()->section()->header(),
+                      Qt::LeftButton);
+    controller->toggle();
+    EXPECT_FALSE(controller->panel());
+    controller->toggle();
+    EXPECT_FALSE(controller->popover()->workspacesGroup()->section()->isExpanded());
+
+    controller->stop();
+    EXPECT_FALSE(controller->panel());
+    EXPECT_FALSE(controller->isStarted());
+    EXPECT_FALSE(controller->lastAppliedIsDark().has_value());
+    QCoreApplication::processEvents(); // the closed panels are deleted later
+}
+
+TEST_F(MenuBarControllerTest, AChoiceInThePopoverClosesThePanel)
+{
+    world.defaults.set("menuBarWorkspacesAlwaysExpanded", true);
+    auto controller = makeController();
+    controller->start();
+    controller->toggle();
+    QPointer<QWidget> panel = controller->panel();
+    QTest::mouseClick(controller->popover()->workspacesGroup()->section()->rows().first(),
+                      Qt::LeftButton);
+    EXPECT_FALSE(controller->panel());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(panel);
+}
+
+TEST_F(MenuBarControllerTest, PanelHiddenByItsOwnOutsideClickIsDropped)
+{
+    auto controller = makeController();
+    controller->start();
+    controller->toggle();
+    controller->panel()->hide(); // what the popup does on a click outside it
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(controller->panel());
+    controller->toggle();
+    EXPECT_TRUE(controller->panel());
+}
+
+TEST_F(MenuBarControllerTest, IconShadeFollowsTheDesktopPaletteOncePerChange)
+{
+    const QPalette original = QApplication::palette();
+    const bool startedDark = original.color(QPalette::Window).lightness() < 128;
+    auto controller = makeController();
+    controller->start();
+    EXPECT_EQ(controller->lastAppliedIsDark(), startedDark);
+
+    QPalette flipped = original;
+    flipped.setColor(QPalette::Window, startedDark ? Qt::white : Qt::black);
+    QApplication::setPalette(flipped);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller->lastAppliedIsDark(), !startedDark);
+
+    controller->stop(); // forgets the shade; a new start applies it again
+    QApplication::setPalette(original);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(controller->lastAppliedIsDark().has_value());
+    controller->start();
+    EXPECT_EQ(controller->lastAppliedIsDark(), startedDark);
+}
+
+TEST_F(MenuBarControllerTest, LoginItemFollowsTheVisibility)
+{
+    struct Case {
+        Status before;
+        MenuBarVisibility visibility;
+        Status after;
+    };
+    const Case cases[] = {
+        {Status::notRegistered, MenuBarVisibility::shown, Status::enabled},
+        {Status::enabled, MenuBarVisibility::shown, Status::enabled},
+        {Status::enabled, MenuBarVisibility::hidden, Status::notRegistered},
+        {Status::notRegistered, MenuBarVisibility::hidden, Status::notRegistered},
+    };
+    for (const Case& c : cases) {
+        if (c.before == Status::enabled)
+            loginItem.registerApp();
+        else
+            loginItem.unregisterApp();
+        MenuBarController::syncLoginItem(c.visibility, loginItem);
+        EXPECT_EQ(loginItem.status(), c.after);
+    }
+
+    // A failure is logged and swallowed.
+    LoginItemService broken(world.dir->path() + "/autostart", "relative/tp");
+    broken.unregisterApp();
+    EXPECT_NO_THROW(MenuBarController::syncLoginItem(MenuBarVisibility::shown, broken));
+    EXPECT_EQ(broken.status(), Status::notRegistered);
+}
+
+namespace {
+
+class AppDelegateTest : public MenuBarControllerTest {
+protected:
+    void SetUp() override
+    {
+        delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
+            world.defaults, center, loginItem,
+            [this]() -> std::unique_ptr<MenuBarController> {
+                events.append("make controller");
+                return storeAvailable ? makeController() : nullptr;
+            },
+            [this] { events.append("manual check"); }, [this] { events.append("launch check"); }});
+        center.addObserver(NotificationName::tessaplumeWillTerminate, &observer,
+                           [this](const Notification&) { events.append("will terminate"); });
+    }
+    void TearDown() override { QGuiApplication::setQuitOnLastWindowClosed(true); }
+
+    void launch()
+    {
+        delegate->applicationDidFinishLaunching();
+        QCoreApplication::processEvents();
+    }
+
+    NotificationCenter center;
+    QObject observer;
+    bool storeAvailable = true;
+    QStringList events;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+} // namespace
+
+TEST_F(AppDelegateTest, FirstLaunchWithoutTheSettingKeepsTheExtraHidden)
+{
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    launch();
+    EXPECT_EQ(events, QStringList({"launch check"}));
+    EXPECT_FALSE(delegate->menuBarController());
+    EXPECT_EQ(loginItem.status(), Status::notRegistered);
+    EXPECT_TRUE(delegate->applicationShouldTerminateAfterLastWindowClosed());
+    EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
+}
+
+TEST_F(AppDelegateTest, SettingChangesShowAndHideTheExtraAndTheLoginItem)
+{
+    launch();
+    world.defaults.set("menuBarVisibility", "shown");
+    ASSERT_TRUE(delegate->menuBarController());
+    EXPECT_TRUE(delegate->menuBarController()->isStarted());
+    EXPECT_EQ(loginItem.status(), Status::enabled);
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+
+    world.defaults.set("menuBarVisibility", "Shown"); // any other text: hidden
+    EXPECT_FALSE(delegate->menuBarController()->isStarted());
+    EXPECT_EQ(loginItem.status(), Status::notRegistered);
+    EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
+
+    world.defaults.set("menuBarVisibility", "shown");
+    EXPECT_TRUE(delegate->menuBarController()->isStarted());
+    EXPECT_EQ(events.count("make controller"), 1); // made once, then kept
+}
+
+TEST_F(AppDelegateTest, WithoutAStoreNoControllerIsMadeButTheLoginItemFollows)
+{
+    storeAvailable = false;
+    world.defaults.set("menuBarVisibility", "shown");
+    launch();
+    EXPECT_FALSE(delegate->menuBarController());
+    EXPECT_EQ(loginItem.status(), Status::enabled);
+    EXPECT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed());
+}
+
+TEST_F(AppDelegateTest, UpdateChecksRunAndQuitDropsTheObserversBeforeAnnouncing)
+{
+    launch();
+    center.post(NotificationName::tessaplumeCheckForUpdates);
+    EXPECT_EQ(events, QStringList({"launch check", "manual check"}));
+
+    delegate->applicationWillTerminate();
+    EXPECT_EQ(events.last(), "will terminate");
+    center.post(NotificationName::tessaplumeCheckForUpdates);
+    world.defaults.set("menuBarVisibility", "shown");
+    EXPECT_EQ(events.last(), "will terminate");
+    EXPECT_FALSE(delegate->menuBarController());
+}
