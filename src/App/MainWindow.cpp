@@ -8,7 +8,9 @@
 #include "Common/UI/TessaplumeBackgroundSetting.h"
 #include "Common/UI/WindowCommandWidgetHooks.h"
 #include "Common/UI/WindowKeyEventFilter.h"
+#include "Common/Utilities/Debouncer.h"
 #include "Common/Utilities/FootprintsStore.h"
+#include "Common/Utilities/HomeAccessManager.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
@@ -20,18 +22,27 @@
 #include "Common/Utilities/WorkspaceSessionBridge.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Support/Localization.h"
+#include "Features/Deck/ViewModels/BookmarkRepository.h"
+#include "Features/Deck/ViewModels/TessaplumeViewModel.h"
+#include "Features/Deck/Views/TessaplumeView.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileListView.h"
 #include "Features/MenuBar/Views/TessaplumeCommands.h"
 #include "Features/Panes/Views/PaneLayoutView.h"
 #include "Features/RightSidebar/Views/RightSidebarResizeHandle.h"
 #include "Features/RightSidebar/Views/RightSidebarView.h"
+#include "Features/Sidebar/Views/HomeAccessGrantView.h"
+#include "Features/Sidebar/Views/SidebarView.h"
 #include "Features/Transfers/Views/TransferNotificationsPresenter.h"
 #include "Features/Transfers/Views/TransferProgressWindowPresenter.h"
 #include "Features/Workspaces/Views/WorkspaceCommands.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Persistence/BookmarkBackupService.h"
+#include "Infrastructure/Persistence/BookmarkResolver.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/HomeFolderAccess.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
 #include <QApplication>
@@ -41,8 +52,10 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStorageInfo>
 #include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -91,6 +104,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     };
     m_coordinator = std::make_unique<NavigationCoordinator>(coordinatorServices);
     m_coordinator->setBookmarkScope(m_sessionScope.get());
+    buildDeck();
 
     ActiveTabView::Environment environment{*m_coordinator, m_services.defaults,
                                            &m_services.store.mainContext(), m_footprints.get()};
@@ -123,6 +137,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     installCommands();
     m_toolbar = new MainWindowToolbar(*this, *m_router);
     addToolBar(m_toolbar->toolBar());
+    followHomeAccess();
     applyBands();
     connect(&m_services.defaults, &UserDefaults::changed, this, [this](const QString& key) {
         static const QSet<QString> bandKeys{QStringLiteral("tessaplumeBackgroundColor"),
@@ -190,6 +205,7 @@ void MainWindow::installCommands()
     hooks.paneMode = [this] { return m_paneMode; };
     hooks.setPaneMode = [this](PaneStartupMode mode) { setPaneMode(mode); };
     hooks.workspaces = [this] { return m_services.workspaces.workspaces(); };
+    hooks.undoInWindow = [this] { m_undoStack->undo(); };
     WindowCommandWidgetHooks::fill(hooks, this);
     m_router = std::make_unique<WindowCommandRouter>(
         *m_coordinator,
@@ -240,6 +256,42 @@ void MainWindow::updateTitle()
     setWindowTitle(currentFolderDisplayName(*m_coordinator));
 }
 
+void MainWindow::buildDeck()
+{
+    ModelContext& context = m_services.store.mainContext();
+    m_bookmarkBackup = std::make_unique<BookmarkBackupService>();
+    m_bookmarkBackup->restoreIfNeeded(context);
+    m_bookmarks = std::make_unique<BookmarkRepository>(context);
+    m_bookmarkResolver = std::make_unique<BookmarkResolver>();
+    m_deck = new TessaplumeViewModel(*m_bookmarks, *m_coordinator, *m_bookmarkResolver, this);
+    m_undoStack = new QUndoStack(this);
+    m_deck->setUndoManager(m_undoStack);
+    // Every change of the deck is written to its backup file half a second after the last one.
+    m_backupDebouncer = new Debouncer(std::chrono::milliseconds(500), this);
+    NotificationCenter::defaultCenter().addObserver(
+        NotificationName::tessaplumeBookmarksDidChange, this, [this](const Notification&) {
+            m_backupDebouncer->call(
+                [this] { m_bookmarkBackup->backup(m_services.store.mainContext()); });
+        });
+}
+
+bool MainWindow::showsContent() const
+{
+    return m_gate->currentWidget() == m_split;
+}
+
+void MainWindow::followHomeAccess()
+{
+    const HomeAccessState state = m_homeAccess->state();
+    m_gate->setCurrentIndex(state == HomeAccessState::granted      ? 2
+                            : state == HomeAccessState::needsGrant ? 1
+                                                                   : 0);
+    const bool content = state == HomeAccessState::granted;
+    if (m_toolbar)
+        m_toolbar->toolBar()->setVisible(content);
+    menuBar()->setEnabled(content);
+}
+
 void MainWindow::buildContent()
 {
     // The split of the left sidebar and the detail column: the deck band, a divider, then the
@@ -249,7 +301,14 @@ void MainWindow::buildContent()
     m_sidebarColumn = new QWidget(m_split);
     auto* sidebarLayout = new QVBoxLayout(m_sidebarColumn);
     sidebarLayout->setContentsMargins(0, 0, 0, 0);
-    m_sidebarColumn->hide(); // until a sidebar is placed in it
+    SidebarViewServices sidebarServices;
+    sidebarServices.coordinator = m_coordinator.get();
+    sidebarServices.recentFolders = m_recentFolders.get();
+    sidebarServices.workspaceStore = &m_services.workspaces;
+    sidebarServices.modelContext = &m_services.store.mainContext();
+    sidebarServices.defaults = &m_services.defaults;
+    m_sidebar = new SidebarView(sidebarServices, m_sidebarColumn);
+    sidebarLayout->addWidget(m_sidebar);
 
     auto* detail = new QWidget(m_split);
     auto* detailLayout = new QVBoxLayout(detail);
@@ -259,6 +318,13 @@ void MainWindow::buildContent()
     m_deckBand->setObjectName(QStringLiteral("deckBand"));
     auto* deckLayout = new QVBoxLayout(m_deckBand);
     deckLayout->setContentsMargins(0, 0, 0, 0);
+    deckLayout->addWidget(new TessaplumeView({*m_deck,
+                                              m_services.store.mainContext(),
+                                              m_services.workspaces,
+                                              *m_recentFolders,
+                                              m_services.defaults,
+                                              {}},
+                                             m_deckBand));
     detailLayout->addWidget(m_deckBand);
     auto* divider = new QFrame(detail);
     divider->setFrameShape(QFrame::HLine);
@@ -296,8 +362,26 @@ void MainWindow::buildContent()
     m_split->addWidget(m_sidebarColumn);
     m_split->addWidget(detail);
     m_split->setStretchFactor(1, 1);
-    setCentralWidget(m_split);
     layoutRightSidebar();
+
+    // Until the home folder can be used the window shows only the grant prompt. Nothing here
+    // confines the app to a sandbox, so a readable home folder is granted without asking; the
+    // prompt remains for a home folder this process cannot use.
+    m_homeAccess = std::make_unique<HomeAccessManager>(m_services.defaults,
+                                                       QUrl::fromLocalFile(AppFolders::realHome()));
+    HomeAccessGrantView::installDialogs(*m_homeAccess, this);
+    m_gate = new QStackedWidget(this);
+    m_gate->addWidget(new QWidget(m_gate));
+    m_gate->addWidget(new HomeAccessGrantView(*m_homeAccess, m_gate));
+    m_gate->addWidget(m_split);
+    setCentralWidget(m_gate);
+    connect(m_homeAccess.get(), &HomeAccessManager::stateChanged, this,
+            &MainWindow::followHomeAccess);
+    m_homeAccess->bootstrapAccess();
+    if (m_homeAccess->state() == HomeAccessState::needsGrant
+        && HomeFolderAccess::startAccess(m_homeAccess->homeURL()))
+        m_homeAccess->grant(m_homeAccess->homeURL());
+    followHomeAccess();
 }
 
 void MainWindow::applyBands()
@@ -384,4 +468,6 @@ void MainWindow::prepareForQuit()
     m_coordinator->disconnectAllStashedRemotes();
     m_coordinator->disconnectAllLiveRemotes();
     m_sessionScope->releaseAll();
+    m_bookmarkResolver->releaseAll();
+    m_bookmarkBackup->backup(m_services.store.mainContext());
 }

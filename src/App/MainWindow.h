@@ -7,7 +7,16 @@
 
 #include <memory>
 
+class BookmarkBackupService;
+class BookmarkRepository;
+class BookmarkResolver;
+class Debouncer;
 class FootprintsStore;
+class HomeAccessManager;
+class QStackedWidget;
+class QUndoStack;
+class SidebarView;
+class TessaplumeViewModel;
 class MainWindowToolbar;
 class MainWindowURLActions;
 class MainWindowWorkspaces;
@@ -57,6 +66,12 @@ public:
     WindowCommandRouter& router() const { return *m_router; }
     MainWindowWorkspaces& workspaceCommands() const { return *m_workspaceCommands; }
     MainWindowURLActions& urlActions() const { return *m_urlActions; }
+    TessaplumeViewModel& deck() const { return *m_deck; }
+    QUndoStack& undoStack() const { return *m_undoStack; }
+    HomeAccessManager& homeAccess() const { return *m_homeAccess; }
+    SidebarView* sidebar() const { return m_sidebar; }
+    // Whether the window shows its content (true once the home folder can be used).
+    bool showsContent() const;
 
     // What the window does when the application quits: saves the tab session, captures the
     // default workspace, disconnects remote tabs, releases held folder access.
@@ -80,7 +95,9 @@ protected:
 private:
     void bootstrap();
     void updateTitle();
+    void buildDeck();
     void buildContent();
+    void followHomeAccess();
     void applyBands();
     void layoutRightSidebar();
     void installCommands();
@@ -90,6 +107,15 @@ private:
     std::unique_ptr<SessionBookmarkScope> m_sessionScope;
     std::unique_ptr<FootprintsStore> m_footprints;
     std::unique_ptr<NavigationCoordinator> m_coordinator;
+    std::unique_ptr<BookmarkRepository> m_bookmarks;
+    std::unique_ptr<BookmarkResolver> m_bookmarkResolver;
+    std::unique_ptr<BookmarkBackupService> m_bookmarkBackup;
+    TessaplumeViewModel* m_deck = nullptr;
+    QUndoStack* m_undoStack = nullptr;
+    Debouncer* m_backupDebouncer = nullptr;
+    std::unique_ptr<HomeAccessManager> m_homeAccess;
+    QStackedWidget* m_gate = nullptr;
+    SidebarView* m_sidebar = nullptr;
     std::unique_ptr<TabSessionController> m_session;
     PaneLayoutView* m_paneArea = nullptr;
     MainWindowToolbar* m_toolbar = nullptr;

@@ -1,6 +1,10 @@
 #include "App/MainWindowToolbar.h"
 
 #include "Common/UI/SymbolIcon.h"
+#include "Features/Compare/Views/CompareWindowController.h"
+#include "Features/Deck/ViewModels/TessaplumeViewModel.h"
+#include "Features/Deck/Views/BookmarkBarGlyph.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
 
 #include "App/MainWindow.h"
 #include "Common/Utilities/NavigationCoordinator.h"
@@ -55,7 +59,6 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
         {"toolbar.paste", "edit-paste", NotificationName::tessaplumeFilePaste},
         {"toolbar.duplicate", "edit-copy", NotificationName::tessaplumeFileDuplicate},
         {"toolbar.new_folder", "folder-new", NotificationName::tessaplumeFileNewFolder},
-        {"toolbar.share", "document-send", NotificationName::tessaplumeFileShare},
     };
     for (const Command& command : commands) {
         QAction* action =
@@ -63,6 +66,23 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
                                  [this, name = command.name] { m_router.postPanelCommand(name); });
         action->setToolTip(L10n::text(command.key));
     }
+    // Compare fills in the one selected item, if exactly one is selected.
+    m_toolBar
+        ->addAction(SymbolIcon::icon(QStringLiteral("square.split.2x1")),
+                    L10n::text("toolbar.compare"),
+                    [&coordinator] {
+                        const TabStatePtr tab = coordinator.activeTab();
+                        const auto* model =
+                            tab ? qobject_cast<FileListViewModel*>(tab->viewModel()) : nullptr;
+                        const QList<QUrl> selected = model ? model->selectedURLs() : QList<QUrl>();
+                        CompareWindowController::shared().show(
+                            selected.size() == 1 ? std::optional(selected.first()) : std::nullopt);
+                    })
+        ->setToolTip(L10n::text("toolbar.compare"));
+    m_toolBar
+        ->addAction(themed("document-send"), L10n::text("toolbar.share"),
+                    [this] { m_router.postPanelCommand(NotificationName::tessaplumeFileShare); })
+        ->setToolTip(L10n::text("toolbar.share"));
     m_toolBar->addAction(themed("edit-undo"), L10n::text("toolbar.undo"),
                          [this] { m_router.performUndo(); });
     m_toolBar->addAction(themed("user-trash"), L10n::text("toolbar.move_to_trash"), [this] {
@@ -70,11 +90,19 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
     });
     m_toolBar->addSeparator();
 
-    QAction* deckToggle = m_toolBar->addAction(
-        SymbolIcon::icon(QStringLiteral("bookmark")), L10n::text("toolbar.toggle_tessaplume"),
-        [this] { m_window.setDeckBandShown(!m_window.isDeckBandShown()); });
-    deckToggle->setShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier,
-                                                         Qt::Key_B)));
+    QAction* deckToggle =
+        m_toolBar->addAction(BookmarkBarGlyph::templateImage(BookmarkBarGlyph::Badge::none, 20),
+                             L10n::text("toolbar.toggle_tessaplume"),
+                             [this] { m_window.setDeckBandShown(!m_window.isDeckBandShown()); });
+    deckToggle->setShortcut(
+        QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_B)));
+
+    QAction* addToDeck =
+        m_toolBar->addAction(BookmarkBarGlyph::templateImage(BookmarkBarGlyph::Badge::add, 20),
+                             L10n::text("toolbar.add_to_tessaplume"), [this, &coordinator] {
+                                 m_window.deck().addURL(coordinator.activeURL(), nullptr);
+                             });
+    addToDeck->setToolTip(L10n::text("toolbar.add_to_tessaplume"));
 
     m_paneButton = new QToolButton(m_toolBar);
     m_paneButton->setToolTip(L10n::text("toolbar.toggle_panes"));

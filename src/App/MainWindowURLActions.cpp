@@ -7,7 +7,7 @@
 #include "Common/Utilities/URLActionConfirmation.h"
 #include "Common/Utilities/URLActionHandler.h"
 #include "Domain/Support/Localization.h"
-#include "Infrastructure/Logging/AppLog.h"
+#include "Features/Deck/ViewModels/TessaplumeViewModel.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -72,10 +72,7 @@ void MainWindowURLActions::execute(const URLAction& action)
         m_window.coordinator().navigate(action.urls.first());
         break;
     case URLAction::Kind::addBookmark:
-        // The deck does not exist yet; nothing is added, and the log says so.
-        AppLog::notice(
-            LogCategory::urlAction,
-            QStringLiteral("add to deck not available: %1 item(s)").arg(action.urls.size()));
+        m_window.deck().addURLs(action.urls, nullptr);
         break;
     }
 }

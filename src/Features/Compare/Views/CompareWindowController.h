@@ -5,7 +5,7 @@
 
 #include <optional>
 
-class CompareView;
+#include "Features/Compare/Views/CompareView.h"
 
 // Owns the app's one compare window: `show` opens it, or brings the open one to the front
 // unchanged. Closing the window frees it with its model; the next `show` starts afresh.

@@ -113,8 +113,8 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
 
     connect(m_tab.get(), &TabState::historyChanged, this, &ActiveTabView::followHistory);
     // During a whole-computer search the path bar shows the selected result's folder.
-    for (auto changed : {&FileListViewModel::selectedItemIDsChanged,
-                         &FileListViewModel::displayItemsChanged})
+    for (auto changed :
+         {&FileListViewModel::selectedItemIDsChanged, &FileListViewModel::displayItemsChanged})
         connect(&model, changed, this, &ActiveTabView::updatePathBarURL);
     connect(&model.search(), &PanelSearchState::scopeChanged, this,
             &ActiveTabView::updatePathBarURL);
