@@ -1,5 +1,11 @@
 #include "App/AppStartup.h"
 #include "App/MainWindow.h"
+#include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/UpdateCheckCoordinator.h"
+#include "Features/Application/AppDelegate.h"
+#include "Features/MenuBarExtra/Views/MenuBarController.h"
+#include "Features/MenuBarExtra/Views/MenuBarWindowAccess.h"
+#include "Infrastructure/Platform/LoginItemService.h"
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/LaunchArguments.h"
 #include "Common/Utilities/TransferCenter.h"
@@ -64,6 +70,20 @@ int main(int argc, char** argv)
     QuickLookController::shared().setPanel(&quickLookPanel);
 
     MainWindow window({*store, *workspaces, transferCenter, UserDefaults::standard()});
+    window.setObjectName(QStringLiteral("main"));
+    MenuBarWindowAccess::setNewWindowHandler([&window] { window.show(); });
+    LoginItemService loginItem;
+    AppDelegate delegate({UserDefaults::standard(), NotificationCenter::defaultCenter(), loginItem,
+                          [&store, &workspaces] {
+                              return std::make_unique<MenuBarController>(MenuBarController::Services{
+                                  store->mainContext(), workspaces.get(), UserDefaults::standard(),
+                                  {}});
+                          },
+                          [] { UpdateCheckCoordinator::shared().runCheck(true); },
+                          [] { UpdateCheckCoordinator::shared().checkOnLaunchIfDue(); }});
+    // The delegate announces the end first; the window saves and releases on that announcement.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.applicationWillTerminate(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window,
                      [&window] { window.prepareForQuit(); });
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &window,
@@ -74,6 +94,7 @@ int main(int argc, char** argv)
                      });
     LaunchArguments::route(arguments, URLActionHandler::shared());
     window.show();
+    delegate.applicationDidFinishLaunching();
     const int status = app.exec();
     workspaces->waitForWrites();
     return status;
