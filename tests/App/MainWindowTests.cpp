@@ -246,6 +246,25 @@ TEST_F(MainWindowTest, PanelEventsReachOnlyTheirPanel)
     EXPECT_EQ(coordinator.activeTab(PanelID::right)->history().current,
               QUrl::fromLocalFile(folder));
 
+    // The conversion and uninstaller sheets are shown exactly while their requests are set.
+    const auto dialogsOf = [right] {
+        int shown = 0;
+        for (auto* dialog : right->findChildren<QDialog*>())
+            shown += dialog->isVisible() ? 1 : 0;
+        return shown;
+    };
+    const int before = dialogsOf();
+    rightModel->setPendingImageConvert(FileListViewModel::ImageConvertRequest{
+        QUuid::createUuid(), {QUrl::fromLocalFile(dir->filePath("listing/gamma.png"))}});
+    EXPECT_EQ(dialogsOf(), before + 1);
+    rightModel->setPendingImageConvert(std::nullopt);
+    EXPECT_EQ(dialogsOf(), before);
+    rightModel->setPendingAppDelete(
+        AppDeleterTarget{QUuid::createUuid(), QUrl::fromLocalFile(dir->filePath("listing"))});
+    EXPECT_EQ(dialogsOf(), before + 1);
+    rightModel->setPendingAppDelete(std::nullopt);
+    EXPECT_EQ(dialogsOf(), before);
+
     // A selection makes its panel active; a view-mode change is stored for the shown folder.
     coordinator.setActivePanel(PanelID::right);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !leftModel->displayItems().isEmpty(); }));

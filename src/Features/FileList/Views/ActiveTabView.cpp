@@ -12,14 +12,19 @@
 #include "Features/FileList/Views/PanelEventListeners.h"
 #include "Features/IconGrid/Views/IconFileView.h"
 #include "Features/IconGrid/Views/IconSizeSlider.h"
+#include "Features/ImageConversion/Views/ImageConvertSheet.h"
 #include "Features/PathBar/Views/GoToFolderSheet.h"
 #include "Features/PathBar/Views/PathBarView.h"
 #include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Features/Search/ViewModels/SearchPathBarURL.h"
 #include "Features/Search/ViewModels/SmartFolderPanelActions.h"
 #include "Features/Search/Views/SearchRowsView.h"
+#include "Features/Uninstaller/ViewModels/ApplicationDeleterViewModel.h"
+#include "Features/Uninstaller/Views/ApplicationDeleterSheet.h"
 #include "Infrastructure/Persistence/ViewPreferenceRepository.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Uninstaller/ApplicationDeleterScanner.h"
+#include "Infrastructure/Uninstaller/TrashApplicationRemover.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -141,6 +146,10 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
             &ActiveTabView::confirmDelete);
     connect(&model, &FileListViewModel::pendingMoveConfirmationChanged, this,
             &ActiveTabView::confirmMove);
+    connect(&model, &FileListViewModel::pendingImageConvertChanged, this,
+            &ActiveTabView::showImageConvert);
+    connect(&model, &FileListViewModel::pendingAppDeleteChanged, this,
+            &ActiveTabView::showAppDelete);
     connect(&m_environment.defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key.startsWith(QStringLiteral("pathBar"))
             || key == QStringLiteral("filePanelBackgroundColor")
@@ -446,4 +455,55 @@ void ActiveTabView::showGoToFolder()
         [this, &coordinator](const QUrl& folder) { coordinator.navigate(folder, m_panel); }, this);
     m_goToFolder->setAttribute(Qt::WA_DeleteOnClose);
     m_goToFolder->open();
+}
+
+void ActiveTabView::showImageConvert()
+{
+    QPointer<FileListViewModel> model = this->model();
+    const auto& request = model->pendingImageConvert();
+    // Each request shows its own sheet; clearing the request closes it.
+    if (m_imageConvert && (!request || m_imageConvert->property("requestID") != request->id))
+        m_imageConvert->done(QDialog::Rejected);
+    if (!request || m_imageConvert)
+        return;
+    m_imageConvert = new ImageConvertSheet(
+        request->urls, model,
+        [model] {
+            if (model)
+                model->setPendingImageConvert(std::nullopt);
+        },
+        this);
+    m_imageConvert->setProperty("requestID", request->id);
+    m_imageConvert->setAttribute(Qt::WA_DeleteOnClose);
+    m_imageConvert->open();
+}
+
+void ActiveTabView::showAppDelete()
+{
+    QPointer<FileListViewModel> model = this->model();
+    const auto& target = model->pendingAppDelete();
+    if (m_appDelete && (!target || m_appDelete->property("targetID") != target->id))
+        m_appDelete->done(QDialog::Rejected);
+    if (!target || m_appDelete)
+        return;
+    m_appDelete = new ApplicationDeleterSheet(
+        new ApplicationDeleterViewModel(target->url, ApplicationDeleterScanner::shared(),
+                                        TrashApplicationRemover::shared()),
+        [model](const ApplicationDeleterViewModel::TrashRun& run) {
+            if (!model)
+                return;
+            // With failures the sheet stays open and shows them.
+            model->finishApplicationDelete(run.items).then(qApp, [model, run] {
+                if (model && !run.hadFailures)
+                    model->setPendingAppDelete(std::nullopt);
+            });
+        },
+        [model] {
+            if (model)
+                model->setPendingAppDelete(std::nullopt);
+        },
+        this);
+    m_appDelete->setProperty("targetID", target->id);
+    m_appDelete->setAttribute(Qt::WA_DeleteOnClose);
+    m_appDelete->open();
 }

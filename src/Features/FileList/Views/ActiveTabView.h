@@ -5,6 +5,7 @@
 #include "Domain/Models/TabState.h"
 #include "Features/PathBar/Views/GoToFolderSheet.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -67,6 +68,8 @@ private:
     void clearPresentation();
     void openFromColumns(const QUrl& url);
     void followHistory();
+    void showImageConvert();
+    void showAppDelete();
     void updatePathBarURL();
     void applyPreference();
     void showError();
@@ -90,4 +93,6 @@ private:
     QPointer<GoToFolderSheet> m_goToFolder;
     SmartFolderPanelActions* m_smartFolders = nullptr;
     SearchRowsView* m_searchRows = nullptr;
+    QPointer<QDialog> m_imageConvert;
+    QPointer<QDialog> m_appDelete;
 };
