@@ -7,6 +7,7 @@
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FileTableColumns.h"
 #include "Features/FileList/Views/PanelCommandMenu.h"
+#include "Features/FileList/Views/PanelItemCallbacks.h"
 #include "Features/PathBar/ViewModels/SpringLoadController.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
@@ -126,16 +127,7 @@ FileTableView::Callbacks ListFileView::callbacks()
     QPointer<FileListViewModel> model = m_model;
     const PanelID panel = m_panel;
     NavigationCoordinator* coordinator = &m_coordinator;
-    c.onActivate = [model, panel, coordinator](const FileItem& item) {
-        if (!model)
-            return;
-        model->open(item, *coordinator, panel);
-        coordinator->setActivePanel(panel);
-    };
-    c.onSelectionChange = [model](const QSet<QUrl>& selection) {
-        if (model && model->selectedItemIDs() != selection)
-            model->setSelectedItemIDs(selection);
-    };
+    PanelItemCallbacks::make(model, m_coordinator, panel, *m_springLoad).assignTo(c);
     c.onSortChange = [model](const FileListSortDescriptor& sort) {
         if (model && model->sortDescriptor() != sort)
             model->applySortDescriptor(sort);
@@ -150,53 +142,12 @@ FileTableView::Callbacks ListFileView::callbacks()
         if (model)
             model->toggleColumn(column);
     };
-    c.onReturnKey = [model] {
-        if (model)
-            model->startRename();
-    };
-    c.onQuickLook = [model] {
-        if (model)
-            model->quickLookSelected();
-    };
     c.onCloudBadgeClick = [model](const FileItem& item) {
         if (model)
             model->downloadCloudItem(item);
         return true;
     };
     c.contextMenuProvider = [this] { return makeContextMenu(); };
-    c.onDrop = [model, coordinator, panel](const QList<QUrl>& urls, const QUrl& destination,
-                                           bool sourceAllowsMove) {
-        if (model)
-            model->acceptDrop(urls, destination, QApplication::keyboardModifiers(),
-                              sourceAllowsMove ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction);
-        coordinator->setActivePanel(panel);
-    };
-    c.onSpringHover = [this](const std::optional<QUrl>& folder) {
-        if (!m_model)
-            return;
-        m_springLoad->hover(folder, m_model->currentURL(), [this](const QUrl& target) {
-            m_coordinator.navigate(target, m_panel);
-            m_coordinator.setActivePanel(m_panel);
-        });
-    };
-    c.onSpringEnd = [this] {
-        m_springLoad->leaveFolder();
-        m_springLoad->setSuppressedUntilLeave(false);
-    };
-    c.onRenameDraftChange = [model](const QString& draft) {
-        if (model)
-            model->setRenameDraft(draft);
-    };
-    c.onRenameCommit = [model] {
-        if (model)
-            QTimer::singleShot(0, model, [model] { model->commitRename(); });
-    };
-    c.onRenameCancel = [model] {
-        if (!model)
-            return;
-        model->setRenamingItemID(std::nullopt);
-        model->setRenameDraft(QString());
-    };
     return c;
 }
 

@@ -1,0 +1,70 @@
+#include "Features/FileList/Views/PanelItemCallbacks.h"
+
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/PathBar/ViewModels/SpringLoadController.h"
+
+#include <QApplication>
+#include <QTimer>
+
+PanelItemCallbacks PanelItemCallbacks::make(QPointer<FileListViewModel> model,
+                                            NavigationCoordinator& coordinator, PanelID panel,
+                                            SpringLoadController& springLoad)
+{
+    NavigationCoordinator* navigation = &coordinator;
+    SpringLoadController* spring = &springLoad;
+    PanelItemCallbacks c;
+    c.onActivate = [model, panel, navigation](const FileItem& item) {
+        if (!model)
+            return;
+        model->open(item, *navigation, panel);
+        navigation->setActivePanel(panel);
+    };
+    c.onSelectionChange = [model](const QSet<QUrl>& selection) {
+        if (model && model->selectedItemIDs() != selection)
+            model->setSelectedItemIDs(selection);
+    };
+    c.onReturnKey = [model] {
+        if (model)
+            model->startRename();
+    };
+    c.onQuickLook = [model] {
+        if (model)
+            model->quickLookSelected();
+    };
+    c.onDrop = [model, navigation, panel](const QList<QUrl>& urls, const QUrl& destination,
+                                          bool sourceAllowsMove) {
+        // A source that allows only copying is copied, never moved.
+        if (model)
+            model->acceptDrop(urls, destination, QApplication::keyboardModifiers(),
+                              sourceAllowsMove ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction);
+        navigation->setActivePanel(panel);
+    };
+    c.onSpringHover = [model, spring, navigation, panel](const std::optional<QUrl>& folder) {
+        if (!model)
+            return;
+        spring->hover(folder, model->currentURL(), [navigation, panel](const QUrl& target) {
+            navigation->navigate(target, panel);
+            navigation->setActivePanel(panel);
+        });
+    };
+    c.onSpringEnd = [spring] {
+        spring->leaveFolder();
+        spring->setSuppressedUntilLeave(false);
+    };
+    c.onRenameDraftChange = [model](const QString& draft) {
+        if (model)
+            model->setRenameDraft(draft);
+    };
+    c.onRenameCommit = [model] {
+        if (model)
+            QTimer::singleShot(0, model, [model] { model->commitRename(); });
+    };
+    c.onRenameCancel = [model] {
+        if (!model)
+            return;
+        model->setRenamingItemID(std::nullopt);
+        model->setRenameDraft(QString());
+    };
+    return c;
+}
