@@ -6,6 +6,7 @@
 #include "Domain/Support/Localization.h"
 #include "Features/Deck/ViewModels/InstantListSource.h"
 #include "Features/Deck/Views/FavoritesChip.h"
+#include "Features/Sidebar/ViewModels/SidebarFavoritesModel.h"
 
 #include "Support/TestSupport.h"
 
@@ -90,8 +91,9 @@ TEST(FavoritesChip, RowSymbolsAndNamesByKind)
     for (const Case& c : cases) {
         const QUrl url = QUrl::fromLocalFile(c.path);
         SidebarFavorite favorite(url, c.kind, QStringLiteral("Mine"), std::nullopt, 0);
-        EXPECT_EQ(FavoritesChip::iconSymbol(favorite, url), c.symbol) << c.path.toStdString();
-        EXPECT_EQ(FavoritesChip::displayName(favorite), c.name);
+        EXPECT_EQ(SidebarFavoritesModel::iconSymbol(favorite, url), c.symbol)
+            << c.path.toStdString();
+        EXPECT_EQ(SidebarFavoritesModel::title(favorite), c.name);
     }
 }
 

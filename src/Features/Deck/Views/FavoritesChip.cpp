@@ -9,61 +9,12 @@
 #include "Features/Deck/ViewModels/FavoriteLocator.h"
 #include "Features/Deck/Views/DeckPopupList.h"
 #include "Features/Deck/Views/InstantListMenu.h"
+#include "Features/Sidebar/ViewModels/SidebarFavoritesModel.h"
 #include "Infrastructure/Persistence/ModelContext.h"
 
 #include <QCursor>
 #include <QFileInfo>
 #include <QMenu>
-
-QString FavoritesChip::iconSymbol(const SidebarFavorite& favorite, const QUrl& url)
-{
-    switch (favorite.kind()) {
-    case SidebarFavoriteKind::home:
-        return QStringLiteral("house");
-    case SidebarFavoriteKind::documents:
-        return QStringLiteral("doc");
-    case SidebarFavoriteKind::desktop:
-        return QStringLiteral("menubar.dock.rectangle");
-    case SidebarFavoriteKind::downloads:
-        return QStringLiteral("arrow.down.circle");
-    case SidebarFavoriteKind::applications:
-        return QStringLiteral("square.grid.3x3");
-    case SidebarFavoriteKind::movies:
-        return QStringLiteral("film");
-    case SidebarFavoriteKind::music:
-        return QStringLiteral("music.note");
-    case SidebarFavoriteKind::pictures:
-        return QStringLiteral("photo");
-    case SidebarFavoriteKind::custom:
-        break;
-    }
-    return QFileInfo(url.toLocalFile()).isDir() ? QStringLiteral("folder") : QStringLiteral("doc");
-}
-
-QString FavoritesChip::displayName(const SidebarFavorite& favorite)
-{
-    switch (favorite.kind()) {
-    case SidebarFavoriteKind::home:
-        return L10n::text("sidebar.home");
-    case SidebarFavoriteKind::documents:
-        return L10n::text("sidebar.documents");
-    case SidebarFavoriteKind::desktop:
-        return L10n::text("sidebar.desktop");
-    case SidebarFavoriteKind::downloads:
-        return L10n::text("sidebar.downloads");
-    case SidebarFavoriteKind::applications:
-        return L10n::text("sidebar.applications");
-    case SidebarFavoriteKind::movies:
-        return L10n::text("sidebar.movies");
-    case SidebarFavoriteKind::music:
-        return L10n::text("sidebar.music");
-    case SidebarFavoriteKind::pictures:
-        return L10n::text("sidebar.pictures");
-    case SidebarFavoriteKind::custom:
-        break;
-    }
-    return favorite.displayName();
-}
 
 FavoritesChip::FavoritesChip(ModelContext& context, NavigationCoordinator& coordinator,
                              LocatorFactory makeLocator, QWidget* parent)
@@ -104,8 +55,8 @@ void FavoritesChip::fillPopup(DeckPopupList& popup)
             std::make_unique<FavoriteInstantListSource>(*favorite, *m_locator, m_coordinator));
         FavoriteInstantListSource* source = m_sources.back().get();
         DeckPopupList::Row row;
-        row.icon = SymbolIcon::icon(iconSymbol(*favorite, url));
-        row.title = displayName(*favorite);
+        row.icon = SymbolIcon::icon(SidebarFavoritesModel::iconSymbol(*favorite, url));
+        row.title = SidebarFavoritesModel::title(*favorite);
         row.toolTip = url.toLocalFile();
         QPointer<SidebarFavorite> target = favorite;
         // The popup closes first; a locator released by that stays alive for this click.

@@ -23,12 +23,6 @@ class FavoritesChip : public DeckFixedChip {
 public:
     using LocatorFactory = std::function<std::unique_ptr<FavoriteLocator>()>;
 
-    // The row's symbol: one per standard kind; a custom favourite's is "folder" for a directory,
-    // else "doc".
-    static QString iconSymbol(const SidebarFavorite& favorite, const QUrl& url);
-    // The row's text: a standard kind's localised name, a custom favourite's stored name.
-    static QString displayName(const SidebarFavorite& favorite);
-
     FavoritesChip(ModelContext& context, NavigationCoordinator& coordinator,
                   LocatorFactory makeLocator, QWidget* parent = nullptr);
     ~FavoritesChip() override;
