@@ -33,6 +33,12 @@ public:
         QMutexLocker lock(&m_mutex);
         m_failures.insert(path, {times, std::move(error)});
     }
+    // The next `times` listings fail with `error`.
+    void failListings(int times, ErrorMaker error)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_listingFailure = {times, std::move(error)};
+    }
     QByteArray file(const QString& path) const
     {
         QMutexLocker lock(&m_mutex);
@@ -53,6 +59,11 @@ public:
     QFuture<QList<RemoteFileEntry>> listDirectory(const QString& path) override
     {
         QMutexLocker lock(&m_mutex);
+        if (m_listingFailure.times > 0) {
+            --m_listingFailure.times;
+            return QtFuture::makeExceptionalFuture<QList<RemoteFileEntry>>(
+                std::make_exception_ptr(m_listingFailure.error()));
+        }
         QList<RemoteFileEntry> entries;
         const QString prefix = path.endsWith('/') ? path : path + '/';
         for (const QString& folder : m_folders) {
@@ -142,5 +153,6 @@ private:
     QHash<QString, QByteArray> m_files;
     QSet<QString> m_folders;
     QHash<QString, Failure> m_failures;
+    Failure m_listingFailure;
     QHash<QString, int> m_attempts;
 };

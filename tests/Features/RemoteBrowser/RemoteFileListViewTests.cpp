@@ -128,6 +128,32 @@ TEST_F(RemoteFileListViewTest, ContentFollowsTheSessionState)
     EXPECT_EQ(m_view->content()->currentIndex(), 3);
 }
 
+TEST_F(RemoteFileListViewTest, ListingFailuresAndRetry)
+{
+    showReady();
+    ASSERT_TRUE(await(m_model->navigate("/srv/empty")));
+    // A data-channel failure while nothing is listed moves the path to where the user tried to go.
+    m_fs->failListings(1, [] { return RemoteFileSystemError::dataChannelFailure("reset"); });
+    ASSERT_TRUE(await(m_model->navigate("/srv/docs")));
+    EXPECT_EQ(m_model->state().kind, Case::ready);
+    EXPECT_EQ(m_model->currentPath(), "/srv/docs");
+    EXPECT_EQ(m_model->errorMessage(),
+              RemoteFileSystemError::dataChannelFailure("reset").description());
+    m_model->setErrorMessage(std::nullopt);
+
+    // A lost session shows the failure view; Retry connects again and lists the start folder.
+    const QString lost = RemoteFileSystemError::connection("EOF").description();
+    m_fs->failListings(1, [] { return RemoteFileSystemError::connection("EOF"); });
+    ASSERT_TRUE(await(m_model->navigate("/srv")));
+    EXPECT_EQ(m_model->state(), RemoteBrowserViewModel::State::failed(lost));
+    EXPECT_EQ(m_view->content()->currentIndex(), 1);
+    EXPECT_EQ(m_view->failureLabel()->text(), lost);
+    EXPECT_FALSE(m_model->errorMessage());
+    ASSERT_TRUE(await(m_model->start()));
+    EXPECT_EQ(m_model->state().kind, Case::ready);
+    EXPECT_EQ(m_model->currentPath(), "/srv");
+}
+
 TEST_F(RemoteFileListViewTest, ContextMenuAdaptsToWhatItIsFor)
 {
     showReady();

@@ -276,8 +276,10 @@ void RemoteBrowserViewModel::reportFailure(std::exception_ptr error, Level level
 
 QFuture<void> RemoteBrowserViewModel::start()
 {
-    if (m_hasStartedSuccessfully)
+    // A session lost after its first listing is opened again by Retry; a live one is kept.
+    if (m_hasStartedSuccessfully && m_state.kind != State::Case::failed)
         return finishedFuture();
+    m_hasStartedSuccessfully = false;
     setState({State::Case::connecting, {}});
     log(L10n::format(QStringLiteral("remote.activity.connecting %@ %@ %@"),
                      {protocolDisplayName(m_connection->protocolRaw()), m_connection->server(),

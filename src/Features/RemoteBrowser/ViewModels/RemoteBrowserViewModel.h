@@ -123,7 +123,8 @@ public:
     const QStringList& backStack() const { return m_backStack; }
 
     // --- Session ---
-    // Connects and lists the first folder; does nothing once a start has reached `ready`.
+    // Connects and lists the first folder; does nothing once a start has reached `ready`, unless
+    // the session was lost since (Retry then connects again).
     QFuture<void> start();
     // Closes the session; a later start() connects anew.
     QFuture<void> disconnect();
