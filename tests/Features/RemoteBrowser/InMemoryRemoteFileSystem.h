@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/RemoteFileSystemError.h"
 #include "Infrastructure/RemoteFileSystem/RemoteFileSystem.h"
 
@@ -124,6 +125,37 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         m_files.insert(to, m_files.take(from));
+        return ok();
+    }
+
+    // Moves every key under `from` one by one, as the S3 client does: an event before the first
+    // and after each object; a raised flag stops it with FileTransferError::cancelled.
+    QFuture<void> renameDirectory(const QString& from, const QString& to,
+                                  RemoteDirectoryRenameProgress progress,
+                                  std::shared_ptr<TransferCancellation> cancellation) override
+    {
+        QStringList keys;
+        {
+            QMutexLocker lock(&m_mutex);
+            for (auto it = m_files.cbegin(); it != m_files.cend(); ++it) {
+                if (it.key().startsWith(from + '/'))
+                    keys.append(it.key());
+            }
+        }
+        keys.sort();
+        if (progress)
+            progress({0, int(keys.size()), std::nullopt});
+        for (int i = 0; i < keys.size(); ++i) {
+            if (cancellation && cancellation->flag())
+                return QtFuture::makeExceptionalFuture<void>(
+                    std::make_exception_ptr(FileTransferError::cancelled()));
+            rename(keys[i], to + keys[i].mid(from.size()));
+            if (progress)
+                progress({i + 1, int(keys.size()), keys[i].section('/', -1)});
+        }
+        QMutexLocker lock(&m_mutex);
+        m_folders.remove(from);
+        m_folders.insert(to);
         return ok();
     }
 

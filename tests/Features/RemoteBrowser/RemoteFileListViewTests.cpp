@@ -10,6 +10,7 @@
 #include "Domain/Support/Localization.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteClipboardPaste.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteDragSession.h"
+#include "Features/RemoteBrowser/Views/RemoteActivityLogView.h"
 #include "Features/RemoteBrowser/Views/RemoteDragMimeData.h"
 #include "Features/RemoteBrowser/Views/RemoteFileTableView.h"
 #include "Features/RemoteBrowser/Views/RemotePathBar.h"
@@ -25,6 +26,7 @@
 #include <QDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStackedWidget>
@@ -299,6 +301,69 @@ TEST_F(RemoteFileListViewTest, LocalPasteDownloadsExactlyTheCopiedEntries)
     EXPECT_TRUE(RemoteClipboardPaste::downloadInto(otherServer, QUrl::fromLocalFile(destination),
                                                    *m_coordinator));
     EXPECT_FALSE(m_model->transferProgress()->isActive());
+}
+
+TEST_F(RemoteFileListViewTest, S3FolderRenameShowsProgressAndCanBeCancelled)
+{
+    m_connection->setProtocolRaw("s3");
+    m_fs->addFile("/srv/docs/a", "1");
+    m_fs->addFile("/srv/docs/b", "2");
+    showReady();
+    EXPECT_EQ(m_model->currentPath(), "/"); // S3 opens its home: the saved path is its prefix
+    ASSERT_TRUE(await(m_model->navigate("/srv")));
+    FileTransferProgress* progress = m_model->transferProgress();
+    QList<qint64> counts;
+    QObject::connect(progress, &FileTransferProgress::completedChanged, progress,
+                     [&] { counts.append(progress->completed()); });
+    ASSERT_TRUE(await(m_model->commitRename(m_model->entries().first(), "papers")));
+    EXPECT_TRUE(m_fs->hasFile("/srv/papers/b"));
+    EXPECT_EQ(counts, (QList<qint64>{1, 2}));
+    EXPECT_FALSE(progress->isActive());
+    EXPECT_FALSE(progress->kind());
+    EXPECT_TRUE(messages(*m_model->activityLog())
+                    .contains(L10n::format("remote.activity.rename %@ %@", {"docs", "papers"})));
+    EXPECT_EQ(m_model->selectedEntryIDs(), (QSet<QString>{"/srv/papers"}));
+
+    // Cancelled before the first object: a warning line, the folder listed again, no alert.
+    QObject::connect(progress, &FileTransferProgress::isPreparingChanged, progress, [progress] {
+        if (progress->isPreparing())
+            progress->cancellation()->setFlag(true);
+    });
+    ASSERT_EQ(m_model->selectedEntries().size(), 1);
+    ASSERT_TRUE(await(m_model->commitRename(m_model->selectedEntries().first(), "again")));
+    EXPECT_EQ(messages(*m_model->activityLog()).contains(L10n::text("remote.activity.cancelled")),
+              true);
+    EXPECT_FALSE(m_model->errorMessage());
+    EXPECT_TRUE(m_fs->hasFile("/srv/papers/a"));
+}
+
+TEST_F(RemoteFileListViewTest, ActivityPaneShowsLinesAndBalancesTheCursor)
+{
+    RemoteActivityLogView* pane = m_view->activityLogView();
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->state().kind == Case::ready; }, 5000));
+    EXPECT_EQ(pane->list()->count(), m_model->activityLog()->entries().size());
+    EXPECT_TRUE(pane->list()
+                    ->item(pane->list()->count() - 1)
+                    ->text()
+                    .endsWith(m_model->activityLog()->entries().last().message));
+
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(pane->resizeHandle(), &enter);
+    QApplication::sendEvent(pane->resizeHandle(), &enter);
+    EXPECT_TRUE(pane->holdsResizeCursor());
+    ASSERT_TRUE(QGuiApplication::overrideCursor());
+    m_view->hide();
+    EXPECT_FALSE(pane->holdsResizeCursor());
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+
+    // Dragging the grip up by 50 points makes the pane taller, for every remote panel.
+    m_view->show();
+    QTest::mousePress(pane->resizeHandle(), Qt::LeftButton, {}, QPoint(20, 5));
+    QTest::mouseMove(pane->resizeHandle(), QPoint(20, -45));
+    QTest::mouseRelease(pane->resizeHandle(), Qt::LeftButton, {}, QPoint(20, -45));
+    EXPECT_EQ(m_defaults->number("remoteActivityLogHeight"), 180);
+    EXPECT_EQ(pane->list()->height(), 180);
 }
 
 TEST_F(RemoteFileListViewTest, TabViewPlacesThePathBarAndNavigatesFromIt)
