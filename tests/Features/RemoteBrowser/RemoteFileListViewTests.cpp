@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -364,6 +365,34 @@ TEST_F(RemoteFileListViewTest, ActivityPaneShowsLinesAndBalancesTheCursor)
     QTest::mouseRelease(pane->resizeHandle(), Qt::LeftButton, {}, QPoint(20, -45));
     EXPECT_EQ(m_defaults->number("remoteActivityLogHeight"), 180);
     EXPECT_EQ(pane->list()->height(), 180);
+}
+
+TEST_F(RemoteFileListViewTest, DroppedLocalFilesAreUploadedIntoTheFolderShown)
+{
+    showReady();
+    m_coordinator->setActivePanel(PanelID::right);
+    const QString local = m_scratch->filePath("drop.txt");
+    TestSupport::writeFile(local, "dropped");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(local)});
+    QWidget* viewport = m_view->table()->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    EXPECT_EQ(m_coordinator->activePanel(), PanelID::left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_fs->file("/srv/drop.txt") == "dropped"; }, 5000));
+    EXPECT_TRUE(QFileInfo::exists(local)); // a drop on a remote panel never moves local files
+
+    QMimeData text;
+    text.setText("not a file");
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
 
 TEST_F(RemoteFileListViewTest, TabViewPlacesThePathBarAndNavigatesFromIt)
