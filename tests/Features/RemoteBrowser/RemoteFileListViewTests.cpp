@@ -386,6 +386,7 @@ TEST_F(RemoteFileListViewTest, DroppedLocalFilesAreUploadedIntoTheFolderShown)
     QApplication::sendEvent(viewport, &drop);
     EXPECT_EQ(m_coordinator->activePanel(), PanelID::left);
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_fs->file("/srv/drop.txt") == "dropped"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->transferProgress()->isActive(); }, 5000));
     EXPECT_TRUE(QFileInfo::exists(local)); // a drop on a remote panel never moves local files
 
     QMimeData text;

@@ -13,6 +13,7 @@
 #include "Infrastructure/RemoteFileSystem/RemoteEntryName.h"
 #include "Infrastructure/RemoteFileSystem/RemoteFileSystem.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -116,7 +117,9 @@ public:
     RemoteFileSystem& fs() { return *m_fs; }
     const RemoteTransferService::Timings& timings() const { return m_timings; }
 
-    bool taskCancelled() const { return m_task->flag(); }
+    // The application's exit ends a run too: the main thread no longer answers its hops, and
+    // the thread pool waits for the run before the process can end.
+    bool taskCancelled() const { return m_task->flag() || QCoreApplication::closingDown(); }
     void checkTask() const
     {
         if (taskCancelled())
