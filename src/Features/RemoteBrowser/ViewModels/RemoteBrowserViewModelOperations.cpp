@@ -1,0 +1,256 @@
+#include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
+
+#include "Domain/Models/FileTransferError.h"
+#include "Domain/Models/FileTransferProgress.h"
+#include "Domain/Models/RemoteConnection.h"
+#include "Domain/Support/Localization.h"
+#include "Features/RemoteBrowser/ViewModels/RemoteFutureWatch.h"
+#include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/MainThread.h"
+
+#include <QTimer>
+
+using Level = RemoteActivityLog::Level;
+using namespace RemoteFutureWatch;
+
+namespace {
+
+constexpr int kRenameAlertDelayMs = 50;
+
+QString caseName(const RemoteBrowserViewModel::State& state)
+{
+    using Case = RemoteBrowserViewModel::State::Case;
+    switch (state.kind) {
+    case Case::failed:
+        return QStringLiteral("failed(message: \"%1\")").arg(state.message);
+    case Case::connecting:
+        return QStringLiteral("connecting");
+    case Case::loading:
+        return QStringLiteral("loading");
+    case Case::ready:
+        return QStringLiteral("ready");
+    case Case::disconnected:
+        return QStringLiteral("disconnected");
+    }
+    return {};
+}
+
+} // namespace
+
+void RemoteBrowserViewModel::selectFirstNamed(const QString& name)
+{
+    for (const RemoteFileEntry& entry : m_entries) {
+        if (entry.name == name) {
+            setSelectedEntryIDs({entry.path});
+            return;
+        }
+    }
+}
+
+QFuture<void> RemoteBrowserViewModel::createNewFolder()
+{
+    if (m_state.kind != State::Case::ready || !m_fileSystem) {
+        AppLog::notice(LogCategory::remoteConnection,
+                       QStringLiteral("createNewFolder ignored: state=") + caseName(m_state));
+        return finishedFuture();
+    }
+    if (isBusy()) {
+        setErrorMessage(L10n::text("remote.transfer.busy.generic"));
+        return finishedFuture();
+    }
+    const QString base = L10n::text("remote.new_folder.default_name");
+    QSet<QString> taken;
+    for (const RemoteFileEntry& entry : m_entries)
+        taken.insert(entry.name);
+    QString name = base;
+    if (taken.contains(base)) {
+        for (int n = 2; n <= 999; ++n) {
+            const QString candidate = base + QLatin1Char(' ') + QString::number(n);
+            if (!taken.contains(candidate)) {
+                name = candidate;
+                break;
+            }
+        }
+    }
+    const QString newPath = joinRemotePath(m_currentPath, name);
+    auto done = startedPromise();
+    QPointer<RemoteBrowserViewModel> self = this;
+    whenDone(m_fileSystem->createDirectory(newPath), [self, done, name](QFuture<void> created) {
+        if (!self) {
+            done->finish();
+            return;
+        }
+        if (std::exception_ptr error = errorOf(created)) {
+            self->reportFailure(error, Level::error);
+            done->finish();
+            return;
+        }
+        self->log(L10n::format(QStringLiteral("remote.activity.new_folder %@"), {name}),
+                  Level::success);
+        whenDone(self->navigate(self->m_currentPath), [self, done, name](QFuture<void>) {
+            if (self) {
+                for (const RemoteFileEntry& entry : self->m_entries) {
+                    if (entry.name != name)
+                        continue;
+                    self->setSelectedEntryIDs({entry.path});
+                    // A short pause lets the table show the new row before the alert opens.
+                    QTimer::singleShot(kRenameAlertDelayMs, self, [self, entry] {
+                        if (self)
+                            self->setPendingRename(entry);
+                    });
+                    break;
+                }
+            }
+            done->finish();
+        });
+    });
+    return done->future();
+}
+
+QFuture<void> RemoteBrowserViewModel::commitRename(const RemoteFileEntry& entry,
+                                                   const QString& newName)
+{
+    setPendingRename(std::nullopt);
+    const QString trimmed = newName.trimmed();
+    if (trimmed.isEmpty() || trimmed == entry.name || !m_fileSystem)
+        return finishedFuture();
+    if (isBusy()) {
+        setErrorMessage(L10n::text("remote.transfer.busy.generic"));
+        return finishedFuture();
+    }
+    const QString newPath = joinRemotePath(parentRemotePath(entry.path), trimmed);
+    if (entry.isDirectory && isS3())
+        return renameS3Folder(entry, newPath, trimmed);
+
+    auto done = startedPromise();
+    QPointer<RemoteBrowserViewModel> self = this;
+    whenDone(m_fileSystem->rename(entry.path, newPath), [self, done, oldName = entry.name,
+                                                         trimmed](QFuture<void> renamed) {
+        if (!self) {
+            done->finish();
+            return;
+        }
+        if (std::exception_ptr error = errorOf(renamed)) {
+            self->reportFailure(error, Level::error);
+            done->finish();
+            return;
+        }
+        self->log(L10n::format(QStringLiteral("remote.activity.rename %@ %@"), {oldName, trimmed}),
+                  Level::success);
+        whenDone(self->navigate(self->m_currentPath), [self, done, trimmed](QFuture<void>) {
+            if (self)
+                self->selectFirstNamed(trimmed);
+            done->finish();
+        });
+    });
+    return done->future();
+}
+
+QFuture<void> RemoteBrowserViewModel::renameS3Folder(const RemoteFileEntry& entry,
+                                                     const QString& newPath, const QString& newName)
+{
+    FileTransferProgress* progress = m_transferProgress;
+    if (progress->kind() != FileTransferProgressKind::move)
+        progress->setKind(FileTransferProgressKind::move);
+    progress->beginPreparing();
+
+    QPointer<FileTransferProgress> observed = progress;
+    RemoteDirectoryRenameProgress onEvent = [observed](const RemoteDirectoryRenameEvent& event) {
+        MainThread::post([observed, event] {
+            if (!observed)
+                return;
+            if (observed->isPreparing())
+                observed->setIsPreparing(false);
+            observed->setTotal(event.total);
+            if (event.completed > observed->completed())
+                observed->setCompleted(event.completed);
+            if (event.currentName)
+                observed->setCurrentFileName(event.currentName);
+        });
+    };
+    auto done = startedPromise();
+    QPointer<RemoteBrowserViewModel> self = this;
+    whenDone(m_fileSystem->renameDirectory(entry.path, newPath, onEvent, progress->cancellation()),
+             [self, done, oldName = entry.name, newName](QFuture<void> renamed) {
+                 if (!self) {
+                     done->finish();
+                     return;
+                 }
+                 self->m_transferProgress->finish();
+                 const std::exception_ptr error = errorOf(renamed);
+                 bool select = false;
+                 if (!error) {
+                     self->log(L10n::format(QStringLiteral("remote.activity.rename %@ %@"),
+                                            {oldName, newName}),
+                               Level::success);
+                     select = true;
+                 } else {
+                     try {
+                         std::rethrow_exception(error);
+                     } catch (const FileTransferError&) {
+                         self->log(L10n::text("remote.activity.cancelled"), Level::warning);
+                     } catch (...) {
+                         self->reportFailure(error, Level::error);
+                     }
+                 }
+                 // Some objects may have moved even when the rename stopped part-way.
+                 whenDone(self->navigate(self->m_currentPath),
+                          [self, done, select, newName](QFuture<void>) {
+                              if (self && select)
+                                  self->selectFirstNamed(newName);
+                              done->finish();
+                          });
+             });
+    return done->future();
+}
+
+QFuture<void> RemoteBrowserViewModel::confirmDelete(const QList<RemoteFileEntry>& entries)
+{
+    setPendingDelete(std::nullopt);
+    setSelectedEntryIDs({});
+    if (!m_fileSystem)
+        return finishedFuture();
+    if (isBusy()) {
+        setErrorMessage(L10n::text("remote.transfer.busy.generic"));
+        return finishedFuture();
+    }
+    log(L10n::format(QStringLiteral("remote.activity.delete.start %lld"),
+                     {QString::number(entries.size())}),
+        Level::info);
+    auto done = startedPromise();
+    deleteNext(done, entries, 0, 0);
+    return done->future();
+}
+
+void RemoteBrowserViewModel::deleteNext(const std::shared_ptr<QPromise<void>>& done,
+                                        QList<RemoteFileEntry> entries, qsizetype index,
+                                        qsizetype failures)
+{
+    QPointer<RemoteBrowserViewModel> self = this;
+    if (index >= entries.size()) {
+        if (failures > 0)
+            setErrorMessage(L10n::format(QStringLiteral("remote.delete.partial_failure %lld"),
+                                         {QString::number(failures)}));
+        whenDone(navigate(m_currentPath), [done](QFuture<void>) { done->finish(); });
+        return;
+    }
+    const RemoteFileEntry entry = entries[index];
+    whenDone(m_fileSystem->deleteFile(entry.path), [self, done, entries, index, failures,
+                                                    entry](QFuture<void> deleted) {
+        if (!self) {
+            done->finish();
+            return;
+        }
+        qsizetype failed = failures;
+        if (std::exception_ptr error = errorOf(deleted)) {
+            ++failed;
+            self->log(L10n::format(QStringLiteral("remote.activity.delete.fail %@ %@"),
+                                   {entry.name, describe(error)}),
+                      Level::error);
+        } else {
+            self->log(L10n::format(QStringLiteral("remote.activity.delete.done %@"), {entry.name}),
+                      Level::success);
+        }
+        self->deleteNext(done, entries, index + 1, failed);
+    });
+}

@@ -1,0 +1,13 @@
+#include "Features/RemoteBrowser/ViewModels/RemotePathComponents.h"
+
+QList<RemotePathComponent> remotePathComponents(const QString& currentPath)
+{
+    const QString path = currentPath.isEmpty() ? QStringLiteral("/") : currentPath;
+    QList<RemotePathComponent> components{{QStringLiteral("/"), QStringLiteral("/")}};
+    QString accumulated;
+    for (const QString& piece : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        accumulated += QLatin1Char('/') + piece;
+        components.append({accumulated, piece});
+    }
+    return components;
+}

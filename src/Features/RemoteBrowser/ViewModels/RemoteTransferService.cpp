@@ -1,0 +1,793 @@
+#include "Features/RemoteBrowser/ViewModels/RemoteTransferService.h"
+
+#include "Domain/Models/FileTransferError.h"
+#include "Domain/Models/FileTransferProgress.h"
+#include "Domain/Models/RemoteFileSystemError.h"
+#include "Domain/Support/AppError.h"
+#include "Domain/Support/Localization.h"
+#include "Infrastructure/FileSystem/FileTransferService.h"
+#include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/FileStatus.h"
+#include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/PosixError.h"
+#include "Infrastructure/RemoteFileSystem/RemoteEntryName.h"
+#include "Infrastructure/RemoteFileSystem/RemoteFileSystem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QThread>
+#include <QUuid>
+#include <QtConcurrent>
+
+#include <cstdio>
+#include <future>
+#include <optional>
+
+namespace {
+
+using Level = RemoteActivityLog::Level;
+using Policy = FileTransferConflictPolicy;
+using namespace std::chrono_literals;
+
+constexpr int kBreakerFailures = 8;
+constexpr int kDataChannelBreakerFailures = 3;
+constexpr auto kPollInterval = 5ms;
+
+[[noreturn]] void throwCancelled()
+{
+    throw FileTransferError::cancelled();
+}
+
+QString number(qint64 value)
+{
+    return QString::number(value);
+}
+
+QString upperUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+// What the engine needs to know about one caught failure.
+struct Failure {
+    std::exception_ptr pointer;
+    bool cancellation = false;
+    bool permanent = false;
+    bool dataChannel = false;
+    QString localized;
+};
+
+Failure describe(std::exception_ptr pointer)
+{
+    Failure failure;
+    failure.pointer = pointer;
+    try {
+        std::rethrow_exception(pointer);
+    } catch (const FileTransferError& error) {
+        failure.cancellation = error.errorCase() == FileTransferError::Case::cancelled;
+        failure.localized = RemoteTransferService::localizedDescription(error);
+    } catch (const std::exception& error) {
+        failure.permanent = RemoteTransferService::isPermanentError(error);
+        failure.dataChannel = RemoteTransferService::isDataChannelFailure(error);
+        failure.localized = RemoteTransferService::localizedDescription(error);
+    } catch (...) {
+        failure.localized = QStringLiteral("unknown error");
+    }
+    return failure;
+}
+
+// Parent of a remote path by the platform's rule; "/" when nothing is left.
+QString remoteParent(const QString& path)
+{
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    const qsizetype slash = trimmed.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return QStringLiteral("/");
+    return trimmed.left(slash);
+}
+
+QString remoteLastComponent(const QString& path)
+{
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    return trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// One batch: the shared pieces of the download and the upload. Lives on its worker thread.
+class Run {
+public:
+    Run(std::shared_ptr<RemoteFileSystem> fs, QPointer<FileTransferProgress> progress,
+        RemoteTransferService::ConflictHandler onConflict, RemoteTransferService::LogHandler onLog,
+        const RemoteTransferService::Timings& timings, std::shared_ptr<TransferCancellation> task)
+        : m_fs(std::move(fs))
+        , m_progress(std::move(progress))
+        , m_onConflict(std::move(onConflict))
+        , m_onLog(std::move(onLog))
+        , m_timings(timings)
+        , m_task(std::move(task))
+    {
+    }
+
+    RemoteFileSystem& fs() { return *m_fs; }
+    const RemoteTransferService::Timings& timings() const { return m_timings; }
+
+    // The application's exit ends a run too: the main thread no longer answers its hops, and
+    // the thread pool waits for the run before the process can end.
+    bool taskCancelled() const { return m_task->flag() || QCoreApplication::closingDown(); }
+    void checkTask() const
+    {
+        if (taskCancelled())
+            throwCancelled();
+    }
+
+    // A pause that ends early, without an error, when the task is cancelled.
+    void pause(std::chrono::milliseconds duration) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + duration;
+        while (!taskCancelled()) {
+            const auto left = deadline - std::chrono::steady_clock::now();
+            if (left <= 0ms)
+                return;
+            QThread::usleep(std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::min<std::chrono::steady_clock::duration>(left, kPollInterval))
+                                .count());
+        }
+    }
+
+    // Runs `work` on the main thread and waits for its result.
+    template <typename Work> auto onMain(Work work) -> decltype(work())
+    {
+        using Result = decltype(work());
+        auto promise = std::make_shared<std::promise<Result>>();
+        std::future<Result> result = promise->get_future();
+        MainThread::post([promise, work]() mutable {
+            try {
+                if constexpr (std::is_void_v<Result>) {
+                    work();
+                    promise->set_value();
+                } else {
+                    promise->set_value(work());
+                }
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+        });
+        while (result.wait_for(kPollInterval) != std::future_status::ready) {
+            if (taskCancelled())
+                throwCancelled();
+        }
+        return result.get();
+    }
+
+    // Waits for a client's future; a cancelled task cancels it.
+    template <typename T> T await(QFuture<T> future) const
+    {
+        while (!future.isFinished()) {
+            if (taskCancelled()) {
+                future.cancel();
+                throwCancelled();
+            }
+            QThread::usleep(std::chrono::microseconds(kPollInterval).count());
+        }
+        try {
+            future.waitForFinished(); // rethrows the client's error
+        } catch (const QUnhandledException& wrapped) {
+            if (wrapped.exception())
+                std::rethrow_exception(wrapped.exception());
+            throw;
+        }
+        if (future.isCanceled())
+            throwCancelled();
+        if constexpr (!std::is_void_v<T>)
+            return future.result();
+    }
+
+    void log(const QString& message, Level level)
+    {
+        if (!m_onLog)
+            return;
+        auto onLog = m_onLog;
+        onMain([onLog, message, level] { onLog(message, level); });
+    }
+
+    FileTransferResolution askConflict(const RemoteTransferService::RemoteTransferConflict& c)
+    {
+        if (!m_onConflict)
+            return {Policy::skip, false};
+        auto onConflict = m_onConflict;
+        QFuture<FileTransferResolution> answer = onMain([onConflict, c] { return onConflict(c); });
+        return await(answer);
+    }
+
+    bool progressCancelled()
+    {
+        auto progress = m_progress;
+        return onMain([progress] { return progress && progress->isCancelled(); });
+    }
+    void startProgress(qint64 total)
+    {
+        auto progress = m_progress;
+        onMain([progress, total] {
+            if (progress)
+                progress->start(total);
+        });
+        m_started = true;
+    }
+    void showName(const QString& name)
+    {
+        auto progress = m_progress;
+        onMain([progress, name] {
+            if (progress)
+                progress->setCurrentFileName(name);
+        });
+    }
+    void countFile(const QString& name)
+    {
+        auto progress = m_progress;
+        onMain([progress, name] {
+            if (!progress)
+                return;
+            progress->setCurrentFileName(name);
+            progress->setCompleted(progress->completed() + 1);
+        });
+    }
+
+    // Every way out of a started run finishes the progress, without waiting for it.
+    ~Run()
+    {
+        if (!m_started)
+            return;
+        auto progress = m_progress;
+        MainThread::post([progress] {
+            if (progress)
+                progress->finish();
+        });
+    }
+
+    // Runs `operation` up to four times with growing pauses; permanent and data-channel failures
+    // and cancellation end it at once.
+    void withExponentialRetry(const std::function<void()>& operation) const
+    {
+        for (int retries = 0;; ++retries) {
+            try {
+                operation();
+                return;
+            } catch (...) {
+                const Failure failure = describe(std::current_exception());
+                if (failure.cancellation)
+                    throwCancelled();
+                if (failure.permanent || failure.dataChannel || retries == 3)
+                    std::rethrow_exception(failure.pointer);
+            }
+            pause(m_timings.retryPauses[retries]);
+            checkTask();
+        }
+    }
+
+private:
+    std::shared_ptr<RemoteFileSystem> m_fs;
+    QPointer<FileTransferProgress> m_progress;
+    RemoteTransferService::ConflictHandler m_onConflict;
+    RemoteTransferService::LogHandler m_onLog;
+    RemoteTransferService::Timings m_timings;
+    std::shared_ptr<TransferCancellation> m_task;
+    bool m_started = false;
+};
+
+// The entries of one batch, their retries and the summary, for both directions.
+struct PlannedFile {
+    QString source;
+    QString target;
+    QString displayName;
+};
+
+struct FailedFile {
+    PlannedFile file;
+    bool replacing = false;
+};
+
+QString activity(const char* key, const QStringList& arguments = {})
+{
+    return L10n::format(QString::fromLatin1(key), arguments);
+}
+
+// Shared second half of both directions: between the passes, the retry pass and the summary.
+void retryAndSummarise(Run& run, const QList<FailedFile>& failed, qsizetype fileCount,
+                       const std::function<void(const FailedFile&)>& transferOnce)
+{
+    if (failed.isEmpty()) {
+        run.log(activity("remote.activity.batch.done %lld", {number(fileCount)}), Level::success);
+        return;
+    }
+    run.checkTask();
+    run.log(activity("remote.activity.retry.start %lld", {number(failed.size())}), Level::info);
+    run.pause(run.timings().beforeRetryPass);
+    qsizetype failedAgain = 0;
+    for (const FailedFile& entry : failed) {
+        run.checkTask();
+        if (run.progressCancelled())
+            throwCancelled();
+        try {
+            transferOnce(entry);
+            run.log(activity("remote.activity.retry.success %@", {entry.file.displayName}),
+                    Level::success);
+        } catch (...) {
+            const Failure failure = describe(std::current_exception());
+            if (failure.cancellation)
+                throwCancelled();
+            ++failedAgain;
+            run.log(activity("remote.activity.retry.fail %@ %@",
+                             {entry.file.displayName, failure.localized}),
+                    Level::error);
+        }
+        run.pause(run.timings().afterRetryEntry);
+    }
+    if (failedAgain > 0)
+        run.log(activity("remote.activity.batch.partial %lld %lld",
+                         {number(fileCount - failedAgain), number(failedAgain)}),
+                Level::warning);
+    else
+        run.log(activity("remote.activity.batch.done %lld", {number(fileCount)}), Level::success);
+}
+
+// --- Download ---
+
+void collectDownloadFiles(Run& run, const RemoteTransferService::DownloadItem& item,
+                          const QString& localFolder, QList<PlannedFile>& output)
+{
+    // A listing name that could climb out of the destination never reaches the local disk.
+    if (!RemoteEntryName::isAcceptable(item.name)) {
+        AppLog::error(LogCategory::remoteConnection,
+                      QStringLiteral("Download skipped — unusable name: ") + item.remotePath);
+        return;
+    }
+    const QString localPath = QDir(localFolder).filePath(item.name);
+    if (!item.isDirectory) {
+        output.append({item.remotePath, localPath, item.name});
+        return;
+    }
+    QDir().mkpath(localPath);
+    const QList<RemoteFileEntry> children = run.await(run.fs().listDirectory(item.remotePath));
+    for (const RemoteFileEntry& child : children) {
+        run.checkTask();
+        collectDownloadFiles(run, {child.path, child.name, child.isDirectory}, localPath, output);
+    }
+}
+
+void downloadFileSafely(Run& run, const QString& remotePath, const QString& target, bool replacing)
+{
+    if (!replacing) {
+        run.await(run.fs().downloadFile(remotePath, QUrl::fromLocalFile(target)));
+        return;
+    }
+    const QString temporary =
+        QFileInfo(target).dir().filePath(QLatin1Char('.') + upperUuid() + QStringLiteral(".tptmp"));
+    try {
+        run.await(run.fs().downloadFile(remotePath, QUrl::fromLocalFile(temporary)));
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
+    // rename(2) swaps the new file in at once: the old one is never half overwritten.
+    if (std::rename(FileStatus::encoded(temporary).constData(),
+                    FileStatus::encoded(target).constData())
+        != 0) {
+        const PosixError error = PosixError::fromErrno();
+        QFile::remove(temporary);
+        throw error;
+    }
+}
+
+void runDownload(Run& run, const QList<RemoteTransferService::DownloadItem>& items,
+                 const QUrl& destination)
+{
+    if (items.isEmpty())
+        return;
+    QList<PlannedFile> files;
+    for (const auto& item : items) {
+        run.checkTask();
+        collectDownloadFiles(run, item, destination.toLocalFile(), files);
+    }
+    if (files.isEmpty()) {
+        run.log(activity("remote.activity.batch.done %lld", {number(0)}), Level::info);
+        return;
+    }
+    const qsizetype count = files.size();
+    run.startProgress(count);
+    run.log(activity("remote.activity.queue.download %lld", {number(count)}), Level::info);
+
+    QList<FailedFile> failed;
+    std::optional<Policy> storedPolicy;
+    int consecutiveFailures = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        PlannedFile file = files[i];
+        run.checkTask();
+        if (run.progressCancelled()) {
+            run.log(activity("remote.activity.cancelled"), Level::warning);
+            throwCancelled();
+        }
+        if (i != 0 && i % 100 == 0)
+            run.pause(run.timings().everyHundredFiles);
+
+        bool replacing = false;
+        if (FileStatus::exists(file.target)) {
+            Policy policy;
+            if (storedPolicy) {
+                policy = *storedPolicy;
+            } else {
+                const FileTransferResolution answer =
+                    run.askConflict({file.target, RemoteTransferService::Direction::download});
+                policy = answer.policy;
+                if (answer.applyToAll)
+                    storedPolicy = policy;
+            }
+            if (policy == Policy::skip) {
+                run.log(activity("remote.activity.skip %@", {file.displayName}), Level::warning);
+                run.countFile(file.displayName);
+                continue;
+            }
+            if (policy == Policy::replace)
+                replacing = true;
+            else
+                file.target = FileTransferService::uniqueDestination(
+                                  QUrl::fromLocalFile(QFileInfo(file.target).path()),
+                                  QFileInfo(file.target).fileName())
+                                  .toLocalFile();
+        }
+        run.showName(file.displayName);
+        run.log(activity("remote.activity.download.start %lld %lld %@",
+                         {number(i + 1), number(count), file.displayName}),
+                Level::transfer);
+        try {
+            run.withExponentialRetry(
+                [&] { downloadFileSafely(run, file.source, file.target, replacing); });
+        } catch (...) {
+            const Failure failure = describe(std::current_exception());
+            if (failure.cancellation)
+                throwCancelled();
+            failed.append({file, replacing});
+            run.log(activity("remote.activity.transfer.fail %@ %@",
+                             {file.displayName, failure.localized}),
+                    Level::error);
+            run.countFile(file.displayName);
+            if (++consecutiveFailures >= kBreakerFailures) {
+                for (qsizetype rest = i + 1; rest < count; ++rest) {
+                    failed.append({files[rest], false});
+                    run.countFile(files[rest].displayName);
+                }
+                run.log(
+                    activity("remote.activity.circuit_breaker %lld", {number(consecutiveFailures)}),
+                    Level::error);
+                break;
+            }
+            continue;
+        }
+        run.pause(run.timings().afterFile);
+        run.countFile(file.displayName);
+        run.log(activity("remote.activity.download.done %@", {file.displayName}), Level::success);
+        consecutiveFailures = 0;
+    }
+    retryAndSummarise(run, failed, count, [&](const FailedFile& entry) {
+        downloadFileSafely(run, entry.file.source, entry.file.target, entry.replacing);
+    });
+}
+
+// --- Upload ---
+
+void collectUploadFiles(Run& run, const QString& localPath, bool isDirectory,
+                        const QString& remoteFolder, QSet<QString>& foldersOnPath,
+                        QList<PlannedFile>& output)
+{
+    const QString name = QFileInfo(localPath).fileName();
+    const QString remotePath = RemoteTransferService::joinRemote(remoteFolder, name);
+    if (!isDirectory) {
+        output.append({localPath, remotePath, name});
+        return;
+    }
+    // A symbolic link back to a folder being expanded would recurse without end.
+    const QString canonical = QFileInfo(localPath).canonicalFilePath();
+    if (foldersOnPath.contains(canonical))
+        return;
+
+    const auto exists = [&] {
+        try {
+            return run.await(run.fs().entryExists(remotePath));
+        } catch (const FileTransferError& error) {
+            if (error.errorCase() == FileTransferError::Case::cancelled)
+                throw;
+            return false;
+        } catch (...) {
+            return false;
+        }
+    };
+    if (!exists()) {
+        try {
+            run.await(run.fs().createDirectory(remotePath));
+        } catch (...) {
+            const Failure failure = describe(std::current_exception());
+            if (failure.cancellation)
+                throwCancelled();
+            if (!exists()) {
+                run.log(
+                    activity("remote.activity.mkdir.fail %@ %@", {remotePath, failure.localized}),
+                    Level::error);
+                AppLog::error(LogCategory::remoteConnection,
+                              QStringLiteral("Upload subtree skipped — mkdir failed: ") + remotePath
+                                  + QStringLiteral(" — ") + failure.localized);
+                return;
+            }
+        }
+    }
+    foldersOnPath.insert(canonical);
+    const QFileInfoList children = QDir(localPath).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QFileInfo& child : children) {
+        run.checkTask();
+        collectUploadFiles(run, child.filePath(), child.isDir(), remotePath, foldersOnPath, output);
+    }
+    foldersOnPath.remove(canonical);
+}
+
+void uploadOne(Run& run, const QString& localPath, const QString& target, bool replacing)
+{
+    const QUrl local = QUrl::fromLocalFile(localPath);
+    if (!replacing) {
+        run.await(run.fs().uploadFile(local, target));
+        return;
+    }
+    const QString temporary = target + QStringLiteral(".tptmp-") + upperUuid();
+    const auto dropTemporary = [&] {
+        try {
+            run.await(run.fs().deleteFile(temporary));
+        } catch (...) {
+        }
+    };
+    try {
+        run.await(run.fs().uploadFile(local, temporary));
+    } catch (...) {
+        dropTemporary();
+        throw;
+    }
+    try {
+        run.await(run.fs().deleteFile(target));
+    } catch (...) {
+        dropTemporary();
+        throw;
+    }
+    run.await(run.fs().rename(temporary, target));
+}
+
+void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
+               const QString& remoteDirectory)
+{
+    if (items.isEmpty())
+        return;
+    QList<PlannedFile> files;
+    for (const auto& item : items) {
+        run.checkTask();
+        QSet<QString> foldersOnPath;
+        collectUploadFiles(run, item.localURL.toLocalFile(), item.isDirectory, remoteDirectory,
+                           foldersOnPath, files);
+    }
+    if (files.isEmpty()) {
+        run.log(activity("remote.activity.batch.done %lld", {number(0)}), Level::info);
+        return;
+    }
+    const qsizetype count = files.size();
+    run.startProgress(count);
+    run.log(activity("remote.activity.queue.upload %lld", {number(count)}), Level::info);
+
+    QList<FailedFile> failed;
+    std::optional<Policy> storedPolicy;
+    int consecutiveFailures = 0;
+    int dataChannelFailures = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        PlannedFile file = files[i];
+        run.checkTask();
+        if (run.progressCancelled()) {
+            run.log(activity("remote.activity.cancelled"), Level::warning);
+            throwCancelled();
+        }
+        if (i != 0 && i % 100 == 0)
+            run.pause(run.timings().everyHundredFiles);
+
+        bool exists = false;
+        try {
+            exists = run.await(run.fs().entryExists(file.target));
+        } catch (...) {
+            if (describe(std::current_exception()).cancellation)
+                throwCancelled();
+        }
+        bool replacing = false;
+        if (exists) {
+            Policy policy;
+            if (storedPolicy) {
+                policy = *storedPolicy;
+            } else {
+                const FileTransferResolution answer =
+                    run.askConflict({file.target, RemoteTransferService::Direction::upload});
+                policy = answer.policy;
+                if (answer.applyToAll)
+                    storedPolicy = policy;
+            }
+            if (policy == Policy::skip) {
+                run.log(activity("remote.activity.skip %@", {file.displayName}), Level::warning);
+                run.countFile(file.displayName);
+                continue;
+            }
+            if (policy == Policy::replace)
+                replacing = true;
+            else
+                file.target = RemoteTransferService::uniqueRemoteDestination(
+                    remoteParent(file.target), remoteLastComponent(file.target), run.fs());
+        }
+        run.showName(file.displayName);
+        run.log(activity("remote.activity.upload.start %lld %lld %@",
+                         {number(i + 1), number(count), file.displayName}),
+                Level::transfer);
+        try {
+            run.withExponentialRetry([&] { uploadOne(run, file.source, file.target, replacing); });
+        } catch (...) {
+            const Failure failure = describe(std::current_exception());
+            if (failure.cancellation)
+                throwCancelled();
+            failed.append({file, replacing});
+            run.log(activity("remote.activity.transfer.fail %@ %@",
+                             {file.displayName, failure.localized}),
+                    Level::error);
+            run.countFile(file.displayName);
+
+            ++consecutiveFailures;
+            dataChannelFailures = failure.dataChannel ? dataChannelFailures + 1 : 0;
+            const bool dataChannelTripped = dataChannelFailures >= kDataChannelBreakerFailures;
+            if (dataChannelTripped || consecutiveFailures >= kBreakerFailures) {
+                for (qsizetype rest = i + 1; rest < count; ++rest) {
+                    failed.append({files[rest], false});
+                    run.countFile(files[rest].displayName);
+                }
+                if (dataChannelTripped)
+                    run.log(activity("remote.activity.circuit_breaker.data_channel %lld",
+                                     {number(kDataChannelBreakerFailures)}),
+                            Level::error);
+                else
+                    run.log(activity("remote.activity.circuit_breaker %lld",
+                                     {number(consecutiveFailures)}),
+                            Level::error);
+                break;
+            }
+            continue;
+        }
+        run.pause(run.timings().afterFile);
+        run.countFile(file.displayName);
+        run.log(activity("remote.activity.upload.done %@", {file.displayName}), Level::success);
+        consecutiveFailures = 0;
+        dataChannelFailures = 0;
+    }
+    retryAndSummarise(run, failed, count, [&](const FailedFile& entry) {
+        uploadOne(run, entry.file.source, entry.file.target, entry.replacing);
+    });
+}
+
+} // namespace
+
+RemoteTransferService::RemoteTransferService()
+    : RemoteTransferService(Timings())
+{
+}
+
+RemoteTransferService::RemoteTransferService(Timings timings)
+    : m_timings(timings)
+    , m_taskCancellation(std::make_shared<TransferCancellation>())
+{
+}
+
+void RemoteTransferService::cancelRunningTasks()
+{
+    m_taskCancellation->setFlag(true);
+}
+
+QFuture<void> RemoteTransferService::executeDownload(std::shared_ptr<RemoteFileSystem> fs,
+                                                     QList<DownloadItem> items, QUrl destination,
+                                                     QPointer<FileTransferProgress> progress,
+                                                     ConflictHandler onConflict, LogHandler onLog)
+{
+    return QtConcurrent::run([=, timings = m_timings, task = m_taskCancellation] {
+        Run run(fs, progress, onConflict, onLog, timings, task);
+        runDownload(run, items, destination);
+    });
+}
+
+QFuture<void> RemoteTransferService::executeUpload(std::shared_ptr<RemoteFileSystem> fs,
+                                                   QList<UploadItem> items, QString remoteDirectory,
+                                                   QPointer<FileTransferProgress> progress,
+                                                   ConflictHandler onConflict, LogHandler onLog)
+{
+    return QtConcurrent::run([=, timings = m_timings, task = m_taskCancellation] {
+        Run run(fs, progress, onConflict, onLog, timings, task);
+        runUpload(run, items, remoteDirectory);
+    });
+}
+
+QString RemoteTransferService::descriptionText(const std::exception& error)
+{
+    if (const auto* remote = dynamic_cast<const RemoteFileSystemError*>(&error))
+        return (remote->logDescription() + QLatin1Char(' ') + remote->description()).toLower();
+    if (const auto* appError = dynamic_cast<const AppError*>(&error))
+        return appError->description().toLower();
+    return QString::fromUtf8(error.what()).toLower();
+}
+
+QString RemoteTransferService::localizedDescription(const std::exception& error)
+{
+    if (const auto* appError = dynamic_cast<const AppError*>(&error))
+        return appError->description();
+    return QString::fromUtf8(error.what());
+}
+
+bool RemoteTransferService::isPermanentError(const std::exception& error)
+{
+    const QString text = descriptionText(error);
+    for (const char* marker :
+         {"permission denied", "no such file", "[code=2]", "[code=3]", "[code=8]"}) {
+        if (text.contains(QLatin1String(marker)))
+            return true;
+    }
+    return false;
+}
+
+bool RemoteTransferService::isDataChannelFailure(const std::exception& error)
+{
+    if (const auto* remote = dynamic_cast<const RemoteFileSystemError*>(&error);
+        remote && remote->errorCase() == RemoteFileSystemError::Case::dataChannelFailure)
+        return true;
+    const QString text = descriptionText(error);
+    return text.contains(QLatin1String("datachannelfailure"))
+           || text.contains(QStringLiteral("데이터 채널"));
+}
+
+QString RemoteTransferService::joinRemote(const QString& directory, const QString& name)
+{
+    if (directory.isEmpty())
+        return name;
+    if (directory.endsWith(QLatin1Char('/')))
+        return directory + name;
+    return directory + QLatin1Char('/') + name;
+}
+
+QString RemoteTransferService::uniqueRemoteDestination(const QString& directory,
+                                                       const QString& name, RemoteFileSystem& fs)
+{
+    QString stem = name;
+    QString extension;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0 && dot < name.size() - 1) {
+        stem = name.left(dot);
+        extension = name.mid(dot + 1);
+    }
+    QString candidatePath;
+    for (int n = 2; n <= 999; ++n) {
+        QString candidate = stem + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
+        if (!extension.isEmpty())
+            candidate += QLatin1Char('.') + extension;
+        candidatePath = joinRemote(directory, candidate);
+        try {
+            QFuture<bool> exists = fs.entryExists(candidatePath);
+            exists.waitForFinished();
+            if (exists.isCanceled() || !exists.result())
+                return candidatePath;
+        } catch (...) {
+            return candidatePath;
+        }
+    }
+    // Every numbered name is taken: a unique name still keeps the existing entries intact.
+    QString candidate = stem + QStringLiteral(" (") + upperUuid() + QLatin1Char(')');
+    if (!extension.isEmpty())
+        candidate += QLatin1Char('.') + extension;
+    return joinRemote(directory, candidate);
+}

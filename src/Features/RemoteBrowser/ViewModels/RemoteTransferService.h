@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Domain/Models/FileTransferResolution.h"
+#include "Domain/Models/RemoteActivityLog.h"
+#include "Domain/Models/TransferCancellation.h"
+
+#include <QFuture>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+
+class FileTransferProgress;
+class RemoteFileSystem;
+
+// The batch engine of one remote tab: downloads remote files and folders into a local folder and
+// uploads local ones into a remote folder, one file at a time, with retries, two circuit breakers,
+// a second pass for what failed, name-conflict questions and activity lines.
+//
+// Each run works on the shared thread pool and blocks only that worker: it waits there for the
+// client and for every hop to the main thread (progress, log lines, conflict answers). The main
+// thread never waits for a run. The engine keeps no state between runs; a tab runs one batch at a
+// time (its progress object is its busy flag). Failures: FileTransferError::cancelled on a
+// cancel, the client's error when a folder of a download cannot be listed; every other failure
+// is logged and ends in the summary line.
+class RemoteTransferService {
+public:
+    enum class Direction { download, upload };
+
+    struct DownloadItem {
+        QString remotePath;
+        QString name;
+        bool isDirectory = false;
+        bool operator==(const DownloadItem&) const = default;
+    };
+
+    struct UploadItem {
+        QUrl localURL;
+        bool isDirectory = false;
+        bool operator==(const UploadItem&) const = default;
+    };
+
+    // The existing target of one file: the full local path (download) or remote path (upload).
+    struct RemoteTransferConflict {
+        QString displayPath;
+        Direction direction = Direction::download;
+        bool operator==(const RemoteTransferConflict&) const = default;
+    };
+
+    // Called on the main thread; the run waits on its worker until the future has an answer.
+    using ConflictHandler =
+        std::function<QFuture<FileTransferResolution>(const RemoteTransferConflict&)>;
+    // Called on the main thread; the run waits until it has returned.
+    using LogHandler = std::function<void(const QString& message, RemoteActivityLog::Level)>;
+
+    // The fixed pauses of a run; tests shorten them.
+    struct Timings {
+        std::chrono::milliseconds retryPauses[3] = {std::chrono::milliseconds(500),
+                                                    std::chrono::milliseconds(1000),
+                                                    std::chrono::milliseconds(2000)};
+        std::chrono::milliseconds afterFile{30};
+        std::chrono::milliseconds everyHundredFiles{500};
+        std::chrono::milliseconds beforeRetryPass{2000};
+        std::chrono::milliseconds afterRetryEntry{100};
+    };
+
+    RemoteTransferService();
+    explicit RemoteTransferService(Timings timings);
+
+    // Cancels the runs of this engine as the end of their task would: each stops at its next check
+    // point with FileTransferError::cancelled. Any thread; final.
+    void cancelRunningTasks();
+
+    QFuture<void> executeDownload(std::shared_ptr<RemoteFileSystem> fs, QList<DownloadItem> items,
+                                  QUrl destination, QPointer<FileTransferProgress> progress,
+                                  ConflictHandler onConflict, LogHandler onLog);
+
+    QFuture<void> executeUpload(std::shared_ptr<RemoteFileSystem> fs, QList<UploadItem> items,
+                                QString remoteDirectory, QPointer<FileTransferProgress> progress,
+                                ConflictHandler onConflict, LogHandler onLog);
+
+    // A failure that no retry can mend: lost permissions, missing files, unsupported operations.
+    static bool isPermanentError(const std::exception& error);
+    // A failure of the FTP data connection, by case or by its text.
+    static bool isDataChannelFailure(const std::exception& error);
+    // The folder path and the name with one "/" between them; the name alone for an empty folder.
+    static QString joinRemote(const QString& directory, const QString& name);
+    // The first "stem (n).ext", n from 2, that the client does not report as existing; a failed
+    // question takes the candidate. Blocks its (worker) thread on the client.
+    static QString uniqueRemoteDestination(const QString& directory, const QString& name,
+                                           RemoteFileSystem& fs);
+    // The lower-cased text the failure classes look at.
+    static QString descriptionText(const std::exception& error);
+    // The text the user sees for `error`.
+    static QString localizedDescription(const std::exception& error);
+
+private:
+    Timings m_timings;
+    std::shared_ptr<TransferCancellation> m_taskCancellation;
+};

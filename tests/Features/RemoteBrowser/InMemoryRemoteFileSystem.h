@@ -1,0 +1,190 @@
+#pragma once
+
+#include "Domain/Models/FileTransferError.h"
+#include "Domain/Models/RemoteFileSystemError.h"
+#include "Infrastructure/RemoteFileSystem/RemoteFileSystem.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+
+// A remote file system in memory whose failures the test scripts: each upload or download of a
+// path may be made to fail a number of times with a chosen error. Answers at once; any thread.
+class InMemoryRemoteFileSystem : public RemoteFileSystem {
+public:
+    using ErrorMaker = std::function<RemoteFileSystemError()>;
+
+    void addFile(const QString& path, const QByteArray& contents)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_files.insert(path, contents);
+    }
+    void addFolder(const QString& path)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_folders.insert(path);
+    }
+    // The next `times` transfers of `path` fail with `error`.
+    void failTransfers(const QString& path, int times, ErrorMaker error)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_failures.insert(path, {times, std::move(error)});
+    }
+    // The next `times` listings fail with `error`.
+    void failListings(int times, ErrorMaker error)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_listingFailure = {times, std::move(error)};
+    }
+    QByteArray file(const QString& path) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_files.value(path);
+    }
+    bool hasFile(const QString& path) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_files.contains(path);
+    }
+    int attempts(const QString& path) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_attempts.value(path);
+    }
+
+    QFuture<void> connect() override { return ok(); }
+    QFuture<QList<RemoteFileEntry>> listDirectory(const QString& path) override
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_listingFailure.times > 0) {
+            --m_listingFailure.times;
+            return QtFuture::makeExceptionalFuture<QList<RemoteFileEntry>>(
+                std::make_exception_ptr(m_listingFailure.error()));
+        }
+        QList<RemoteFileEntry> entries;
+        const QString prefix = path.endsWith('/') ? path : path + '/';
+        for (const QString& folder : m_folders) {
+            if (folder.startsWith(prefix) && !folder.mid(prefix.size()).contains('/'))
+                entries.append({folder, folder.mid(prefix.size()), true, {}, {}});
+        }
+        for (auto it = m_files.cbegin(); it != m_files.cend(); ++it) {
+            if (it.key().startsWith(prefix) && !it.key().mid(prefix.size()).contains('/'))
+                entries.append({it.key(), it.key().mid(prefix.size()), false, it->size(), {}});
+        }
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            return a.isDirectory != b.isDirectory ? a.isDirectory : a.name < b.name;
+        });
+        return QtFuture::makeReadyFuture(entries);
+    }
+    QFuture<QString> homeDirectory() override { return QtFuture::makeReadyFuture(QString("/")); }
+    QFuture<void> disconnect() override { return ok(); }
+    QFuture<void> downloadFile(const QString& remotePath, const QUrl& localUrl,
+                               RemoteByteProgress = {}) override
+    {
+        if (auto error = scriptedFailure(remotePath))
+            return failed(*error);
+        QFile out(localUrl.toLocalFile());
+        if (!out.open(QIODevice::WriteOnly))
+            return failed(RemoteFileSystemError::other("cannot write"));
+        out.write(file(remotePath));
+        return ok();
+    }
+    QFuture<void> uploadFile(const QUrl& localUrl, const QString& remotePath,
+                             RemoteByteProgress = {}) override
+    {
+        if (auto error = scriptedFailure(remotePath))
+            return failed(*error);
+        QFile in(localUrl.toLocalFile());
+        if (!in.open(QIODevice::ReadOnly))
+            return failed(RemoteFileSystemError::other("no such file"));
+        addFile(remotePath, in.readAll());
+        return ok();
+    }
+    QFuture<bool> entryExists(const QString& path) override
+    {
+        QMutexLocker lock(&m_mutex);
+        return QtFuture::makeReadyFuture(m_files.contains(path) || m_folders.contains(path));
+    }
+    QFuture<void> deleteFile(const QString& path) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_files.remove(path);
+        m_folders.remove(path);
+        return ok();
+    }
+    QFuture<void> createDirectory(const QString& path) override
+    {
+        addFolder(path);
+        return ok();
+    }
+    QFuture<void> rename(const QString& from, const QString& to) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_files.insert(to, m_files.take(from));
+        return ok();
+    }
+
+    // Moves every key under `from` one by one, as the S3 client does: an event before the first
+    // and after each object; a raised flag stops it with FileTransferError::cancelled.
+    QFuture<void> renameDirectory(const QString& from, const QString& to,
+                                  RemoteDirectoryRenameProgress progress,
+                                  std::shared_ptr<TransferCancellation> cancellation) override
+    {
+        QStringList keys;
+        {
+            QMutexLocker lock(&m_mutex);
+            for (auto it = m_files.cbegin(); it != m_files.cend(); ++it) {
+                if (it.key().startsWith(from + '/'))
+                    keys.append(it.key());
+            }
+        }
+        keys.sort();
+        if (progress)
+            progress({0, int(keys.size()), std::nullopt});
+        for (int i = 0; i < keys.size(); ++i) {
+            if (cancellation && cancellation->flag())
+                return QtFuture::makeExceptionalFuture<void>(
+                    std::make_exception_ptr(FileTransferError::cancelled()));
+            rename(keys[i], to + keys[i].mid(from.size()));
+            if (progress)
+                progress({i + 1, int(keys.size()), keys[i].section('/', -1)});
+        }
+        QMutexLocker lock(&m_mutex);
+        m_folders.remove(from);
+        m_folders.insert(to);
+        return ok();
+    }
+
+private:
+    struct Failure {
+        int times = 0;
+        ErrorMaker error;
+    };
+
+    std::optional<RemoteFileSystemError> scriptedFailure(const QString& path)
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_attempts[path];
+        auto it = m_failures.find(path);
+        if (it == m_failures.end() || it->times == 0)
+            return std::nullopt;
+        --it->times;
+        return it->error();
+    }
+    static QFuture<void> ok() { return QtFuture::makeReadyFuture(); }
+    static QFuture<void> failed(const RemoteFileSystemError& error)
+    {
+        return QtFuture::makeExceptionalFuture<void>(std::make_exception_ptr(error));
+    }
+
+    mutable QMutex m_mutex;
+    QHash<QString, QByteArray> m_files;
+    QSet<QString> m_folders;
+    QHash<QString, Failure> m_failures;
+    Failure m_listingFailure;
+    QHash<QString, int> m_attempts;
+};

@@ -1,0 +1,231 @@
+#include "Features/RemoteBrowser/ViewModels/RemoteTransferService.h"
+
+#include "Domain/Models/FileTransferError.h"
+#include "Domain/Models/FileTransferProgress.h"
+#include "Domain/Support/Localization.h"
+#include "InMemoryRemoteFileSystem.h"
+#include "RemoteBrowserTestSupport.h"
+#include "Support/TestSupport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace RemoteBrowserTestSupport;
+using Level = RemoteActivityLog::Level;
+
+namespace {
+
+RemoteTransferService::Timings quickTimings()
+{
+    RemoteTransferService::Timings timings;
+    for (auto& pause : timings.retryPauses)
+        pause = std::chrono::milliseconds(0);
+    timings.afterFile = timings.beforeRetryPass = timings.afterRetryEntry =
+        std::chrono::milliseconds(0);
+    return timings;
+}
+
+class RemoteTransferServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_local = TestSupport::makeScratchDir(); }
+
+    RemoteTransferService::LogHandler logger()
+    {
+        return [this](const QString& message, Level level) { m_lines.append({message, level}); };
+    }
+    bool logged(const QString& message, Level level) const
+    {
+        return m_lines.contains({message, level});
+    }
+    QList<QUrl> localFiles(int count)
+    {
+        QList<QUrl> urls;
+        for (int i = 1; i <= count; ++i) {
+            const QString path = m_local->filePath(QStringLiteral("f%1.txt").arg(i));
+            TestSupport::writeFile(path, QByteArray::number(i));
+            urls.append(QUrl::fromLocalFile(path));
+        }
+        return urls;
+    }
+    // Runs an upload of `urls` into /dst and returns the error it ended with, if any.
+    std::exception_ptr upload(const QList<QUrl>& urls,
+                              RemoteTransferService::ConflictHandler onConflict = {})
+    {
+        QList<RemoteTransferService::UploadItem> items;
+        for (const QUrl& url : urls)
+            items.append({url, false});
+        QFuture<void> run = m_service.executeUpload(m_fs, items, "/dst", &m_progress,
+                                                    std::move(onConflict), logger());
+        EXPECT_TRUE(await(run));
+        try {
+            run.waitForFinished();
+        } catch (const QUnhandledException& wrapped) {
+            return wrapped.exception();
+        } catch (...) {
+            return std::current_exception();
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_local;
+    std::shared_ptr<InMemoryRemoteFileSystem> m_fs = std::make_shared<InMemoryRemoteFileSystem>();
+    FileTransferProgress m_progress;
+    RemoteTransferService m_service{quickTimings()};
+    QList<std::pair<QString, Level>> m_lines;
+};
+
+TEST_F(RemoteTransferServiceTest, FilesThatKeepFailingEndInAPartialSummary)
+{
+    m_fs->addFolder("/dst");
+    const QList<QUrl> urls = localFiles(10);
+    // f3 fails four times (first pass with its retries), then once more in the retry pass;
+    // f7 recovers in the retry pass.
+    m_fs->failTransfers("/dst/f3.txt", 5, [] { return RemoteFileSystemError::timeout(); });
+    m_fs->failTransfers("/dst/f5.txt", 5, [] { return RemoteFileSystemError::timeout(); });
+    m_fs->failTransfers("/dst/f7.txt", 4, [] { return RemoteFileSystemError::timeout(); });
+
+    EXPECT_FALSE(upload(urls));
+    EXPECT_EQ(m_fs->attempts("/dst/f3.txt"), 5);
+    EXPECT_EQ(m_fs->file("/dst/f7.txt"), "7");
+    EXPECT_TRUE(logged(L10n::format("remote.activity.queue.upload %lld", {"10"}), Level::info));
+    EXPECT_TRUE(logged(L10n::format("remote.activity.retry.start %lld", {"3"}), Level::info));
+    EXPECT_TRUE(
+        logged(L10n::format("remote.activity.retry.success %@", {"f7.txt"}), Level::success));
+    EXPECT_TRUE(logged(L10n::format("remote.activity.batch.partial %lld %lld", {"8", "2"}),
+                       Level::warning));
+    EXPECT_EQ(m_progress.completed(), 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_progress.isActive(); }, 1000));
+}
+
+TEST_F(RemoteTransferServiceTest, BreakersPutTheRestAsideAndPermanentErrorsAreNotRetried)
+{
+    m_fs->addFolder("/dst");
+    const QList<QUrl> urls = localFiles(6);
+    const auto dataChannel = [] { return RemoteFileSystemError::dataChannelFailure("reset"); };
+    const auto denied = [] { return RemoteFileSystemError::other("Permission denied"); };
+    m_fs->failTransfers("/dst/f1.txt", 2, denied);
+    m_fs->failTransfers("/dst/f2.txt", 2, dataChannel);
+    m_fs->failTransfers("/dst/f3.txt", 1, dataChannel);
+    m_fs->failTransfers("/dst/f4.txt", 2, dataChannel);
+
+    EXPECT_FALSE(upload(urls));
+    // One attempt each in the first pass (no retries), one in the retry pass.
+    EXPECT_EQ(m_fs->attempts("/dst/f1.txt"), 2);
+    EXPECT_EQ(m_fs->attempts("/dst/f2.txt"), 2);
+    EXPECT_EQ(m_fs->file("/dst/f3.txt"), "3");
+    // The data-channel breaker tripped at f4: f5 and f6 were tried only in the retry pass.
+    EXPECT_TRUE(logged(L10n::format("remote.activity.circuit_breaker.data_channel %lld", {"3"}),
+                       Level::error));
+    EXPECT_EQ(m_fs->attempts("/dst/f5.txt"), 1);
+    EXPECT_EQ(m_fs->file("/dst/f6.txt"), "6");
+    EXPECT_TRUE(logged(L10n::format("remote.activity.batch.partial %lld %lld", {"3", "3"}),
+                       Level::warning));
+}
+
+TEST_F(RemoteTransferServiceTest, ConflictAnswersAndTheCancelFlag)
+{
+    m_fs->addFolder("/dst");
+    const QList<QUrl> urls = localFiles(3);
+    for (const char* name : {"/dst/f1.txt", "/dst/f2.txt", "/dst/f2 (2).txt"})
+        m_fs->addFile(name, "old");
+    int questions = 0;
+    auto keepBothForAll = [&](const RemoteTransferService::RemoteTransferConflict& conflict) {
+        ++questions;
+        EXPECT_EQ(conflict.direction, RemoteTransferService::Direction::upload);
+        return QtFuture::makeReadyFuture(
+            FileTransferResolution{FileTransferConflictPolicy::keepBoth, true});
+    };
+    EXPECT_FALSE(upload(urls, keepBothForAll));
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(m_fs->file("/dst/f1 (2).txt"), "1");
+    EXPECT_EQ(m_fs->file("/dst/f2 (3).txt"), "2");
+    EXPECT_EQ(m_fs->file("/dst/f1.txt"), "old");
+
+    m_lines.clear();
+    // The user cancels while the first conflict is on screen; the next file sees the flag.
+    auto skipOnce = [this](const RemoteTransferService::RemoteTransferConflict&) {
+        m_progress.setIsCancelled(true);
+        return QtFuture::makeReadyFuture(
+            FileTransferResolution{FileTransferConflictPolicy::skip, false});
+    };
+    std::exception_ptr error = upload(urls, skipOnce);
+    ASSERT_TRUE(error);
+    EXPECT_THROW(std::rethrow_exception(error), FileTransferError);
+    EXPECT_TRUE(logged(L10n::text("remote.activity.cancelled"), Level::warning));
+}
+
+TEST_F(RemoteTransferServiceTest, AFailedReplacingDownloadKeepsTheLocalFile)
+{
+    m_fs->addFolder("/src");
+    m_fs->addFile("/src/a.txt", "new");
+    m_fs->failTransfers("/src/a.txt", 100, [] { return RemoteFileSystemError::timeout(); });
+    const QString destination = m_local->filePath("down");
+    TestSupport::writeFile(destination + "/a.txt", "precious");
+    auto replace = [](const RemoteTransferService::RemoteTransferConflict& conflict) {
+        EXPECT_TRUE(conflict.displayPath.endsWith("/down/a.txt"));
+        return QtFuture::makeReadyFuture(
+            FileTransferResolution{FileTransferConflictPolicy::replace, false});
+    };
+    QFuture<void> run =
+        m_service.executeDownload(m_fs, {{"/src/a.txt", "a.txt", false}},
+                                  QUrl::fromLocalFile(destination), &m_progress, replace, logger());
+    ASSERT_TRUE(await(run));
+    EXPECT_EQ(readAll(destination + "/a.txt"), "precious");
+    EXPECT_EQ(QDir(destination).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.txt"}));
+
+    // A name from the server that would leave the destination is never written.
+    m_fs->addFile("/src/..", "evil");
+    QFuture<void> hostile =
+        m_service.executeDownload(m_fs, {{"/src/..", "..", false}, {"/x", "../escape", false}},
+                                  QUrl::fromLocalFile(destination), &m_progress, {}, logger());
+    ASSERT_TRUE(await(hostile));
+    EXPECT_FALSE(QFileInfo::exists(m_local->filePath("escape")));
+}
+
+TEST(RemoteTransferServiceNames, JoinAndFreeNumberedNames)
+{
+    struct Case {
+        QString directory, name, joined;
+    };
+    for (const Case& c : {Case{"", "a", "a"}, Case{"/", "a", "/a"}, Case{"/x", "a", "/x/a"},
+                          Case{"/x/", "a", "/x/a"}})
+        EXPECT_EQ(RemoteTransferService::joinRemote(c.directory, c.name), c.joined);
+
+    InMemoryRemoteFileSystem fs;
+    fs.addFile("/d/a (2).txt", "");
+    struct Unique {
+        QString name, expected;
+    };
+    for (const Unique& c :
+         {Unique{"report.pdf", "/d/report (2).pdf"},
+          Unique{"archive.tar.gz", "/d/archive.tar (2).gz"}, Unique{"README", "/d/README (2)"},
+          Unique{".profile", "/d/.profile (2)"}, Unique{"a.txt", "/d/a (3).txt"}})
+        EXPECT_EQ(RemoteTransferService::uniqueRemoteDestination("/d", c.name, fs), c.expected);
+}
+
+TEST(RemoteTransferServiceClasses, PermanentAndDataChannelFailures)
+{
+    struct Case {
+        RemoteFileSystemError error;
+        bool permanent;
+        bool dataChannel;
+    };
+    const Case cases[] = {
+        {RemoteFileSystemError::other("PERMISSION DENIED"), true, false},
+        {RemoteFileSystemError::other("open failed: No such file"), true, false},
+        {RemoteFileSystemError::other("SSH_FX_OP_UNSUPPORTED [code=8]"), true, false},
+        {RemoteFileSystemError::other("SSH_FX_FAILURE [code=4]"), false, false},
+        {RemoteFileSystemError::dataChannelFailure("reset"), false, true},
+        {RemoteFileSystemError::other(QStringLiteral("데이터 채널 연결 실패")), false, true},
+        {RemoteFileSystemError::timeout(), false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RemoteTransferService::isPermanentError(c.error), c.permanent)
+            << c.error.logDescription().toStdString();
+        EXPECT_EQ(RemoteTransferService::isDataChannelFailure(c.error), c.dataChannel)
+            << c.error.logDescription().toStdString();
+    }
+}
+
+} // namespace
