@@ -1,5 +1,6 @@
 #include "App/MainWindow.h"
 
+#include "App/MainWindowRemoteTabs.h"
 #include "App/MainWindowToolbar.h"
 #include "App/MainWindowURLActions.h"
 #include "App/MainWindowWorkspaces.h"
@@ -29,6 +30,7 @@
 #include "Features/FileList/Views/FileListView.h"
 #include "Features/MenuBar/Views/TessaplumeCommands.h"
 #include "Features/Panes/Views/PaneLayoutView.h"
+#include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 #include "Features/RightSidebar/Views/RightSidebarResizeHandle.h"
 #include "Features/RightSidebar/Views/RightSidebarView.h"
 #include "Features/Sidebar/Views/HomeAccessGrantView.h"
@@ -102,6 +104,9 @@ MainWindow::MainWindow(Services services, QWidget* parent)
         if (auto* folderModel = qobject_cast<FileListViewModel*>(model))
             folderModel->closeSearch();
     };
+    coordinatorServices.makeRemoteBrowser = [](RemoteConnection& connection) -> QObject* {
+        return new RemoteBrowserViewModel(connection);
+    };
     m_coordinator = std::make_unique<NavigationCoordinator>(coordinatorServices);
     m_coordinator->setBookmarkScope(m_sessionScope.get());
     buildDeck();
@@ -130,6 +135,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
                                   m_services.store.mainContext(), m_services.defaults});
     bootstrap();
     m_urlActions = new MainWindowURLActions(*this);
+    m_remoteTabs = new MainWindowRemoteTabs(*this, m_services.store.mainContext());
     // The application is ending: save and release everything first.
     NotificationCenter::defaultCenter().addObserver(
         NotificationName::tessaplumeWillTerminate, this,

@@ -17,6 +17,7 @@ class QStackedWidget;
 class QUndoStack;
 class SidebarView;
 class TessaplumeViewModel;
+class MainWindowRemoteTabs;
 class MainWindowToolbar;
 class MainWindowURLActions;
 class MainWindowWorkspaces;
@@ -66,7 +67,10 @@ public:
     WindowCommandRouter& router() const { return *m_router; }
     MainWindowWorkspaces& workspaceCommands() const { return *m_workspaceCommands; }
     MainWindowURLActions& urlActions() const { return *m_urlActions; }
+    MainWindowRemoteTabs& remoteTabs() const { return *m_remoteTabs; }
     TessaplumeViewModel& deck() const { return *m_deck; }
+    RecentFoldersStore& recentFolders() const { return *m_recentFolders; }
+    UserDefaults& defaults() const { return m_services.defaults; }
     QUndoStack& undoStack() const { return *m_undoStack; }
     HomeAccessManager& homeAccess() const { return *m_homeAccess; }
     SidebarView* sidebar() const { return m_sidebar; }
@@ -121,6 +125,7 @@ private:
     MainWindowToolbar* m_toolbar = nullptr;
     MainWindowWorkspaces* m_workspaceCommands = nullptr;
     MainWindowURLActions* m_urlActions = nullptr;
+    MainWindowRemoteTabs* m_remoteTabs = nullptr;
     std::unique_ptr<WindowCommandRouter> m_router;
     WindowKeyEventFilter* m_keyFilter = nullptr;
     PaneStartupMode m_paneMode = PaneStartupMode::single;

@@ -1,5 +1,7 @@
 #include "App/MainWindowToolbar.h"
 
+#include "App/MainWindowRemoteTabs.h"
+
 #include "Common/UI/SymbolIcon.h"
 #include "Features/Compare/Views/CompareWindowController.h"
 #include "Features/Deck/ViewModels/TessaplumeViewModel.h"
@@ -145,6 +147,11 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
         m_viewModes->addAction(action);
     }
 
+    m_toolBar
+        ->addAction(SymbolIcon::icon(QStringLiteral("network")),
+                    L10n::text("toolbar.new_remote_connection"),
+                    [this] { m_window.remoteTabs().showNewConnectionSheet(); })
+        ->setToolTip(L10n::text("toolbar.new_remote_connection"));
     m_toolBar->addAction(themed("utilities-terminal"), L10n::text("toolbar.open_in_terminal"),
                          [this] { m_router.openTerminalAtActiveFolder(); });
     m_toolBar->addAction(themed("edit-find"), L10n::text("toolbar.search"), [this] {

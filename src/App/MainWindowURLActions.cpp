@@ -4,6 +4,7 @@
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
+#include "Common/Utilities/RemoteTabOpener.h"
 #include "Common/Utilities/URLActionConfirmation.h"
 #include "Common/Utilities/URLActionHandler.h"
 #include "Domain/Support/Localization.h"
@@ -25,8 +26,14 @@ MainWindowURLActions::MainWindowURLActions(MainWindow& window)
 void MainWindowURLActions::processPending()
 {
     URLActionHandler& handler = URLActionHandler::shared();
-    for (const TrustedNavigation& navigation : handler.takePendingTrustedNavigations())
-        m_window.coordinator().navigate(navigation.url);
+    for (const TrustedNavigation& navigation : handler.takePendingTrustedNavigations()) {
+        if (navigation.fromMenuBar)
+            RemoteTabOpener::navigateFromMenuBar(navigation.url, m_window.coordinator(),
+                                                 m_window.paneMode(), m_window.defaults(),
+                                                 m_window.recentFolders());
+        else
+            m_window.coordinator().navigate(navigation.url);
+    }
     m_confirmation->append(handler.takePendingActions());
     offerNext();
 }

@@ -1,21 +1,21 @@
 #include "App/AppStartup.h"
 #include "App/MainWindow.h"
+#include "Common/Utilities/AppRuntime.h"
+#include "Common/Utilities/LaunchArguments.h"
 #include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/TransferCenter.h"
+#include "Common/Utilities/URLActionHandler.h"
 #include "Common/Utilities/UpdateCheckCoordinator.h"
+#include "Common/Utilities/WorkspaceStore.h"
 #include "Features/Application/AppDelegate.h"
 #include "Features/MenuBarExtra/Views/MenuBarController.h"
 #include "Features/MenuBarExtra/Views/MenuBarWindowAccess.h"
-#include "Infrastructure/Platform/LoginItemService.h"
-#include "Common/Utilities/AppRuntime.h"
-#include "Common/Utilities/LaunchArguments.h"
-#include "Common/Utilities/TransferCenter.h"
-#include "Common/Utilities/URLActionHandler.h"
-#include "Common/Utilities/WorkspaceStore.h"
 #include "Features/QuickLook/ViewModels/QuickLookController.h"
 #include "Features/QuickLook/Views/QuickLookPanelWindow.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Logging/MainThreadWatchdog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/LoginItemService.h"
 #include "Infrastructure/Platform/SingleInstance.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Update/AppBundleInfo.h"
@@ -73,14 +73,14 @@ int main(int argc, char** argv)
     window.setObjectName(QStringLiteral("main"));
     MenuBarWindowAccess::setNewWindowHandler([&window] { window.show(); });
     LoginItemService loginItem;
-    AppDelegate delegate({UserDefaults::standard(), NotificationCenter::defaultCenter(), loginItem,
-                          [&store, &workspaces] {
-                              return std::make_unique<MenuBarController>(MenuBarController::Services{
-                                  store->mainContext(), workspaces.get(), UserDefaults::standard(),
-                                  {}});
-                          },
-                          [] { UpdateCheckCoordinator::shared().runCheck(true); },
-                          [] { UpdateCheckCoordinator::shared().checkOnLaunchIfDue(); }});
+    AppDelegate delegate(
+        {UserDefaults::standard(), NotificationCenter::defaultCenter(), loginItem,
+         [&store, &workspaces] {
+             return std::make_unique<MenuBarController>(MenuBarController::Services{
+                 store->mainContext(), workspaces.get(), UserDefaults::standard(), {}});
+         },
+         [] { UpdateCheckCoordinator::shared().runCheck(true); },
+         [] { UpdateCheckCoordinator::shared().checkOnLaunchIfDue(); }});
     // The delegate announces the end first; the window saves and releases on that announcement.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });

@@ -11,9 +11,11 @@
 #include "Common/Utilities/URLActionHandler.h"
 #include "Common/Utilities/WindowCommandRouter.h"
 #include "Common/Utilities/WorkspaceStore.h"
+#include "Domain/Models/RemoteConnection.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FileTableModel.h"
 #include "Features/FileList/Views/ActiveTabView.h"
+#include "Features/FileList/Views/FileListView.h"
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/Panes/Views/PaneLayoutView.h"
 #include "Features/PathBar/Views/GoToFolderSheet.h"
@@ -321,4 +323,34 @@ TEST_F(MainWindowTest, LayoutChromeRightSidebarAndTitle)
     EXPECT_FALSE(MainWindow::currentFolderDisplayName(coordinator).isEmpty());
     coordinator.setEffectiveTitleOverride(QStringLiteral("Search"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Search"));
+}
+
+TEST_F(MainWindowTest, SavedConnectionsOpenAsRemoteTabsAndDisconnectBackToTheFolder)
+{
+    auto window = showWindow();
+    NavigationCoordinator& coordinator = window->coordinator();
+    const QUuid id = QUuid::createUuid();
+    // A server that is not there: the tab shows its connection failure, nothing else.
+    store->mainContext().insert(std::make_unique<RemoteConnection>(
+        id, "Nowhere", "sftp", "127.0.0.1", 1, "me", "account", std::nullopt, std::nullopt,
+        std::nullopt, 0, QDateTime::currentDateTimeUtc(), std::nullopt, std::nullopt,
+        std::nullopt));
+    store->mainContext().save();
+    const int tabsBefore = coordinator.tabs(PanelID::left).size();
+
+    NotificationCenter::defaultCenter().post(NotificationName::tessaplumeOpenRemoteConnection, id);
+    NotificationCenter::defaultCenter().post(NotificationName::tessaplumeOpenRemoteConnection, id);
+    EXPECT_EQ(coordinator.tabs(PanelID::left).size(), tabsBefore + 1) << "the second is reused";
+    const TabStatePtr tab = coordinator.activeTab(PanelID::left);
+    ASSERT_TRUE(tab && tab->isRemote());
+    FileListView* panel = nullptr;
+    for (auto* view : window->findChildren<FileListView*>())
+        if (view->panel() == PanelID::left)
+            panel = view;
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->remoteTabView() != nullptr; }));
+
+    tab->setRemoteBrowser(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->activeTabView() != nullptr; }));
+    EXPECT_EQ(panel->remoteTabView(), nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "Common/UI/ColorHex.h"
 #include "Common/UI/MainWindowBands.h"
+#include "Common/UI/PathBarChipColors.h"
 #include "Common/UI/TessaplumeBackgroundSetting.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Support/Localization.h"
@@ -15,6 +16,7 @@
 #include "Features/ImageConversion/Views/ImageConvertSheet.h"
 #include "Features/PathBar/Views/GoToFolderSheet.h"
 #include "Features/PathBar/Views/PathBarView.h"
+#include "Features/RemoteBrowser/ViewModels/RemoteClipboardPaste.h"
 #include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Features/Search/ViewModels/SearchPathBarURL.h"
 #include "Features/Search/ViewModels/SmartFolderPanelActions.h"
@@ -45,11 +47,6 @@ QFrame* separatorLine(QWidget* parent)
     line->setFixedHeight(1);
     line->setForegroundRole(QPalette::Mid);
     return line;
-}
-
-QString setting(const UserDefaults& defaults, const char* key)
-{
-    return defaults.string(QString::fromLatin1(key), QStringLiteral("system"));
 }
 
 } // namespace
@@ -108,6 +105,15 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
     }
     model.setOnDirectoryVanished(
         [this, &coordinator](const QUrl& folder) { coordinator.navigate(folder, m_panel); });
+    // A paste of remote entries downloads exactly the copied entries, or shows why it cannot.
+    model.setOnRemotePasteRequested(
+        [weakModel, &coordinator](const FileListViewModel::RemotePasteItem& item,
+                                  const QUrl& folder) {
+            const auto failure = RemoteClipboardPaste::downloadInto(
+                {item.connectionID, item.remotePaths, item.names}, folder, coordinator);
+            if (failure && weakModel)
+                weakModel->setErrorMessage(*failure);
+        });
     new FileOperationListeners(&model, &coordinator, m_panel, this);
     new PanelEventListeners(this, m_panel, m_tab, model, coordinator, m_environment.defaults,
                             {[this] { showGoToFolder(); },
@@ -205,14 +211,8 @@ void ActiveTabView::placePathBar()
         m_layout->addWidget(m_content, 1);
     }
     // The chips, their text and the row behind them.
-    const QString chipRaw = setting(defaults, "pathBarBackgroundColor");
-    const QColor chips = chipRaw == QStringLiteral("system")
-                             ? palette().color(QPalette::Base)
-                             : TessaplumeBackgroundSetting::resolveColor(chipRaw);
-    const QString textRaw = setting(defaults, "pathBarItemForegroundColor");
-    m_pathBar->setColors(chips, textRaw == QStringLiteral("system")
-                                    ? std::nullopt
-                                    : ColorHex::colorFromHex(textRaw));
+    const PathBarChipColors chips = PathBarChipColors::from(defaults, palette());
+    m_pathBar->setColors(chips.background, chips.foreground);
     const QString fillRaw = MainWindowBands::effectivePathBarFillRaw(defaults);
     m_pathBar->setAutoFillBackground(fillRaw != QStringLiteral("system"));
     if (fillRaw != QStringLiteral("system")) {

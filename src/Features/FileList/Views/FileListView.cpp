@@ -1,7 +1,10 @@
 #include "Features/FileList/Views/FileListView.h"
 
 #include "Common/UI/PanelClickObserver.h"
+#include "Common/UI/PathBarChipColors.h"
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
+#include "Features/RemoteBrowser/Views/RemoteTabView.h"
 #include "Features/Tabs/Views/TabBarView.h"
 
 #include <QFrame>
@@ -46,16 +49,44 @@ void FileListView::showActiveTab()
 {
     const TabStatePtr tab = m_environment.coordinator.activeTab(m_panel);
     const QUuid id = tab ? tab->id() : QUuid();
-    if (id == m_shownTabID && (m_active || !tab))
+    const bool remote = tab && tab->isRemote();
+    if (id == m_shownTabID && remote == m_shownRemote && (m_active || !tab))
         return;
+    if (id != m_shownTabID) {
+        disconnect(m_remoteLink);
+        if (tab)
+            m_remoteLink = connect(tab.get(), &TabState::remoteBrowserChanged, this,
+                                   &FileListView::showActiveTab);
+    }
     m_shownTabID = id;
+    m_shownRemote = remote;
     if (m_active) {
         m_layout->removeWidget(m_active);
         m_active->hide();
         m_active->deleteLater();
     }
-    if (!tab || !tab->viewModel())
+    if (remote) {
+        auto* view = new RemoteTabView(
+            qobject_cast<RemoteBrowserViewModel*>(tab->remoteBrowser()), m_panel,
+            &m_environment.coordinator,
+            [weakTab = tab.toWeakRef()] {
+                // The same tab shows its local folder again.
+                if (const TabStatePtr disconnected = weakTab.toStrongRef())
+                    disconnected->setRemoteBrowser(nullptr);
+            },
+            m_environment.defaults, this);
+        const PathBarChipColors chips = PathBarChipColors::from(m_environment.defaults, palette());
+        view->setPathBarColors(chips.background, chips.foreground);
+        m_active = view;
+    } else if (tab && tab->viewModel()) {
+        m_active = new ActiveTabView(m_panel, tab, m_environment, this);
+    } else {
         return;
-    m_active = new ActiveTabView(m_panel, tab, m_environment, this);
+    }
     m_layout->addWidget(m_active, 1);
+}
+
+RemoteTabView* FileListView::remoteTabView() const
+{
+    return qobject_cast<RemoteTabView*>(m_active);
 }

@@ -8,9 +8,11 @@
 #include <QWidget>
 
 class QVBoxLayout;
+class RemoteTabView;
 class TabBarView;
 
-// One panel: its tab bar, a separator and the view of its active tab. A click anywhere in the
+// One panel: its tab bar, a separator and the view of its active tab (its local folder, or the
+// remote arrangement while the tab browses a server). A click anywhere in the
 // panel makes it the window's active panel (on the next turn, and only when it is not already).
 class FileListView : public QWidget {
     Q_OBJECT
@@ -18,7 +20,9 @@ public:
     FileListView(PanelID panel, ActiveTabView::Environment environment, QWidget* parent = nullptr);
 
     PanelID panel() const { return m_panel; }
-    ActiveTabView* activeTabView() const { return m_active; }
+    // The view of the active tab: a local tab's, or null while the tab browses a server.
+    ActiveTabView* activeTabView() const { return qobject_cast<ActiveTabView*>(m_active); }
+    RemoteTabView* remoteTabView() const;
 
 private:
     void showActiveTab();
@@ -27,6 +31,8 @@ private:
     ActiveTabView::Environment m_environment;
     QVBoxLayout* m_layout = nullptr;
     TabBarView* m_tabBar = nullptr;
-    QPointer<ActiveTabView> m_active;
+    QPointer<QWidget> m_active;
     QUuid m_shownTabID;
+    bool m_shownRemote = false;
+    QMetaObject::Connection m_remoteLink;
 };
