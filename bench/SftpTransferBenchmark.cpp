@@ -8,7 +8,7 @@
 #include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
 
 // The sshd launcher of the SFTP tests, shared so that both run the same server set-up.
-#include "../tests/Infrastructure/RemoteFileSystem/SshdTestServer.cpp"
+#include "../tests/Support/SshdTestServer.cpp"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -5,6 +5,7 @@
 #include "App/MainWindowURLActions.h"
 #include "App/MainWindowWorkspaces.h"
 
+#include "Common/UI/ImageBackgroundLayer.h"
 #include "Common/UI/MainWindowBands.h"
 #include "Common/UI/TessaplumeBackgroundSetting.h"
 #include "Common/UI/WindowCommandWidgetHooks.h"
@@ -40,6 +41,7 @@
 #include "Features/Workspaces/Views/WorkspaceCommands.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Persistence/BackgroundImageStore.h"
 #include "Infrastructure/Persistence/BookmarkBackupService.h"
 #include "Infrastructure/Persistence/BookmarkResolver.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
@@ -143,6 +145,16 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     installCommands();
     m_toolbar = new MainWindowToolbar(*this, *m_router);
     addToolBar(m_toolbar->toolBar());
+    // The toolbar and the deck band under it are one band for the toolbar picture.
+    const auto toolbarBand = [this] {
+        QWidget* bar = m_toolbar->toolBar();
+        const QRect top(bar->mapTo(this, QPoint(0, 0)), bar->size());
+        if (!m_deckBand->isVisible())
+            return top;
+        return top.united(QRect(m_deckBand->mapTo(this, QPoint(0, 0)), m_deckBand->size()));
+    };
+    m_toolbarImageLayers = {new ImageBackgroundLayer(m_toolbar->toolBar(), toolbarBand),
+                            new ImageBackgroundLayer(m_deckBand, toolbarBand)};
     followHomeAccess();
     applyBands();
     connect(&m_services.defaults, &UserDefaults::changed, this, [this](const QString& key) {
@@ -154,7 +166,10 @@ MainWindow::MainWindow(Services services, QWidget* parent)
                                             QStringLiteral("pathBarPosition"),
                                             QStringLiteral("tessaplumeFontSize"),
                                             QStringLiteral("tessaplumeVerticalPadding"),
-                                            QStringLiteral("tessaplumeVerticalMargin")};
+                                            QStringLiteral("tessaplumeVerticalMargin"),
+                                            QStringLiteral("toolbarBackgroundImageFilename"),
+                                            QStringLiteral("toolbarBackgroundImageOpacity"),
+                                            QStringLiteral("toolbarBackgroundImageVPosition")};
         if (bandKeys.contains(key))
             applyBands();
         else if (key == QStringLiteral("showRightSidebar")
@@ -412,6 +427,20 @@ void MainWindow::applyBands()
     m_deckBand->setFixedHeight(
         m_showDeck ? int(std::lround(MainWindowBands::deckBandHeight(defaults))) : 0);
     m_deckBand->setVisible(m_showDeck);
+    // The picture over the band, when one is stored and can be read.
+    const std::optional<QImage> image = BackgroundImageStore::toolbar().loadImage(
+        defaults.string(QStringLiteral("toolbarBackgroundImageFilename")));
+    // The style's own toolbar background would cover the picture.
+    m_toolbar->toolBar()->setStyleSheet(
+        image ? QStringLiteral("QToolBar { background: transparent; border: 0px; }") : QString());
+    for (ImageBackgroundLayer* layer : std::as_const(m_toolbarImageLayers)) {
+        if (image)
+            layer->setImage(
+                *image, defaults.number(QStringLiteral("toolbarBackgroundImageOpacity"), 1.0),
+                defaults.number(QStringLiteral("toolbarBackgroundImageVPosition"), 0.5));
+        else
+            layer->clear();
+    }
     const bool bottom = MainWindowBands::bottomBandActive(defaults);
     m_bottomBand->setVisible(bottom);
     if (bottom) {

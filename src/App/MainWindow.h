@@ -13,6 +13,7 @@ class BookmarkResolver;
 class Debouncer;
 class FootprintsStore;
 class HomeAccessManager;
+class ImageBackgroundLayer;
 class QStackedWidget;
 class QUndoStack;
 class SidebarView;
@@ -120,6 +121,7 @@ private:
     std::unique_ptr<HomeAccessManager> m_homeAccess;
     QStackedWidget* m_gate = nullptr;
     SidebarView* m_sidebar = nullptr;
+    QList<ImageBackgroundLayer*> m_toolbarImageLayers;
     std::unique_ptr<TabSessionController> m_session;
     PaneLayoutView* m_paneArea = nullptr;
     MainWindowToolbar* m_toolbar = nullptr;

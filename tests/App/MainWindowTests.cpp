@@ -21,6 +21,7 @@
 #include "Features/PathBar/Views/GoToFolderSheet.h"
 #include "Features/RightSidebar/Views/RightSidebarView.h"
 #include "Features/Transfers/Views/ConflictResolutionView.h"
+#include "Infrastructure/Persistence/BackgroundImageStore.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/TestSupport.h"
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -299,6 +301,26 @@ TEST_F(MainWindowTest, LayoutChromeRightSidebarAndTitle)
     EXPECT_EQ(defaults->string("rightSidebarSelectedTab"), QStringLiteral("queue"));
     defaults->set("rightSidebarWidth", 900);
     EXPECT_EQ(window->rightSidebarView()->width(), 600);
+
+    // A stored toolbar picture is drawn behind the toolbar; without one only the colour shows.
+    const auto redPixels = [&window] {
+        const QImage shot = window->toolbar().toolBar()->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2)
+                red += shot.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+        return red;
+    };
+    QImage picture(64, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(dir->filePath("band.png")));
+    EXPECT_EQ(redPixels(), 0);
+    defaults->set("toolbarBackgroundImageFilename",
+                  BackgroundImageStore::toolbar().installImage(
+                      QUrl::fromLocalFile(dir->filePath("band.png"))));
+    EXPECT_GT(redPixels(), 100);
+    defaults->set("toolbarBackgroundImageFilename", QString());
+    EXPECT_EQ(redPixels(), 0);
 
     // The deck band keeps its height rule and its divider stays when it is hidden.
     EXPECT_EQ(window->deckBand()->height(), 31);

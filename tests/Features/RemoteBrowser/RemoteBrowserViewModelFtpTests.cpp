@@ -3,7 +3,7 @@
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/RemoteFileSystem/FTPRemoteFileSystem.h"
-#include "Infrastructure/RemoteFileSystem/VsftpdServer.h"
+#include "Support/VsftpdServer.h"
 #include "RemoteBrowserTestSupport.h"
 #include "Support/TestSupport.h"
 

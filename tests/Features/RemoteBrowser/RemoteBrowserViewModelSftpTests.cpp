@@ -6,7 +6,7 @@
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
 #include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
-#include "Infrastructure/RemoteFileSystem/SshdTestServer.h"
+#include "Support/SshdTestServer.h"
 #include "RemoteBrowserTestSupport.h"
 #include "Support/TestSupport.h"
 

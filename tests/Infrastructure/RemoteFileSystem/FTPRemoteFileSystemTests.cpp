@@ -3,7 +3,7 @@
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/RemoteFileSystemError.h"
 #include "Support/TestSupport.h"
-#include "VsftpdServer.h"
+#include "Support/VsftpdServer.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
 #include "S3TestClient.h"
 #include "ScriptedFtpServer.h"
-#include "SshdTestServer.h"
+#include "Support/SshdTestServer.h"
 #include "Support/TestSupport.h"
 
 #include <QDirIterator>

@@ -2,7 +2,7 @@
 
 #include "Domain/Models/RemoteFileSystemError.h"
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
-#include "SshdTestServer.h"
+#include "Support/SshdTestServer.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>

@@ -35,8 +35,8 @@
 #include "Features/Sidebar/Views/SidebarRow.h"
 #include "Infrastructure/FileSystem/VolumeMonitor.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Persistence/BackgroundImageStore.h"
 #include "Infrastructure/Persistence/ModelContext.h"
-#include "Infrastructure/Persistence/SidebarBackgroundImageStore.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/RemoteFileSystem/KeychainHelper.h"
 
@@ -893,7 +893,7 @@ void SidebarView::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), *style.background);
     if (style.imageSource != SidebarChromeStyle::ImageSource::sidebar)
         return;
-    const auto image = SidebarBackgroundImageStore::loadImage(style.imageFilename);
+    const auto image = BackgroundImageStore::sidebar().loadImage(style.imageFilename);
     if (!image || image->isNull())
         return;
     // Fitted to the sidebar's height, slid horizontally by the position setting.

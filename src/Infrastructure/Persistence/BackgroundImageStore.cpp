@@ -1,4 +1,4 @@
-#include "Infrastructure/Persistence/SidebarBackgroundImageStore.h"
+#include "Infrastructure/Persistence/BackgroundImageStore.h"
 
 #include "Domain/Models/FileSystemError.h"
 #include "Infrastructure/Logging/AppLog.h"
@@ -13,17 +13,6 @@
 
 namespace {
 
-struct ImageCache {
-    QMutex lock;
-    QHash<QString, QImage> images;
-};
-
-ImageCache& cache()
-{
-    static ImageCache shared;
-    return shared;
-}
-
 QString sizeText(const QSize& size)
 {
     return QStringLiteral("{%1, %2}").arg(size.width()).arg(size.height());
@@ -31,14 +20,35 @@ QString sizeText(const QSize& size)
 
 } // namespace
 
-QString SidebarBackgroundImageStore::directoryPath()
+BackgroundImageStore& BackgroundImageStore::sidebar()
 {
-    const QString path = AppFolders::applicationSupport() + QStringLiteral("/SidebarBackgrounds");
+    static BackgroundImageStore store(QStringLiteral("SidebarBackgrounds"),
+                                      QStringLiteral("sidebar-bg-"), QStringLiteral("Sidebar"));
+    return store;
+}
+
+BackgroundImageStore& BackgroundImageStore::toolbar()
+{
+    static BackgroundImageStore store(QStringLiteral("ToolbarBackgrounds"),
+                                      QStringLiteral("toolbar-bg-"), QStringLiteral("Toolbar"));
+    return store;
+}
+
+BackgroundImageStore::BackgroundImageStore(QString folderName, QString filePrefix, QString logLabel)
+    : m_folderName(std::move(folderName))
+    , m_filePrefix(std::move(filePrefix))
+    , m_logLabel(std::move(logLabel))
+{
+}
+
+QString BackgroundImageStore::directoryPath() const
+{
+    const QString path = AppFolders::applicationSupport() + QLatin1Char('/') + m_folderName;
     QDir().mkpath(path);
     return path;
 }
 
-std::optional<QString> SidebarBackgroundImageStore::imagePath(const QString& filename)
+std::optional<QString> BackgroundImageStore::imagePath(const QString& filename) const
 {
     if (filename.isEmpty() || filename.contains(QLatin1Char('/')) || filename == u"."
         || filename == u"..")
@@ -49,13 +59,13 @@ std::optional<QString> SidebarBackgroundImageStore::imagePath(const QString& fil
     return path;
 }
 
-std::optional<QImage> SidebarBackgroundImageStore::loadImage(const QString& filename)
+std::optional<QImage> BackgroundImageStore::loadImage(const QString& filename)
 {
     if (filename.isEmpty())
         return std::nullopt;
     {
-        QMutexLocker locker(&cache().lock);
-        if (const auto found = cache().images.constFind(filename); found != cache().images.cend())
+        QMutexLocker locker(&m_lock);
+        if (const auto found = m_images.constFind(filename); found != m_images.cend())
             return *found;
     }
     const auto path = imagePath(filename);
@@ -64,33 +74,36 @@ std::optional<QImage> SidebarBackgroundImageStore::loadImage(const QString& file
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly)) {
         AppLog::error(LogCategory::general,
-                      QStringLiteral("Sidebar bg image: Data read failed for ") + filename);
+                      m_logLabel + QStringLiteral(" bg image: Data read failed for ") + filename);
         return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
     QImage image;
     if (!image.loadFromData(bytes)) {
         AppLog::error(LogCategory::general,
-                      QStringLiteral("Sidebar bg image: NSImage decode failed for ") + filename);
+                      m_logLabel + QStringLiteral(" bg image: NSImage decode failed for ")
+                          + filename);
         return std::nullopt;
     }
     {
-        QMutexLocker locker(&cache().lock);
-        cache().images.insert(filename, image);
+        QMutexLocker locker(&m_lock);
+        m_images.insert(filename, image);
     }
-    AppLog::info(LogCategory::general, QStringLiteral("Sidebar bg image loaded: %1 size=%2")
-                                           .arg(filename, sizeText(image.size())));
+    AppLog::info(
+        LogCategory::general,
+        m_logLabel
+            + QStringLiteral(" bg image loaded: %1 size=%2").arg(filename, sizeText(image.size())));
     return image;
 }
 
-QString SidebarBackgroundImageStore::installImage(const QUrl& source)
+QString BackgroundImageStore::installImage(const QUrl& source)
 {
     const QString sourcePath = source.toLocalFile();
     if (!source.isLocalFile() || !QFileInfo(sourcePath).isFile())
         throw FileSystemError(FileSystemError::Case::notFound, sourcePath);
     const QString suffix = QFileInfo(sourcePath).suffix().toLower();
     const QString filename =
-        QStringLiteral("sidebar-bg-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+        m_filePrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
         + QLatin1Char('.') + (suffix.isEmpty() ? QStringLiteral("img") : suffix);
     // The old picture goes only once the new one is safely in place, so a failed copy keeps it.
     QFile input(sourcePath);
@@ -102,20 +115,21 @@ QString SidebarBackgroundImageStore::installImage(const QUrl& source)
                               sourcePath);
     }
     removeAll(filename);
-    AppLog::info(LogCategory::general, QStringLiteral("Sidebar bg image installed: ") + filename);
+    AppLog::info(LogCategory::general,
+                 m_logLabel + QStringLiteral(" bg image installed: ") + filename);
     return filename;
 }
 
-void SidebarBackgroundImageStore::removeAll()
+void BackgroundImageStore::removeAll()
 {
     removeAll(QString());
 }
 
-void SidebarBackgroundImageStore::removeAll(const QString& keeping)
+void BackgroundImageStore::removeAll(const QString& keeping)
 {
     {
-        QMutexLocker locker(&cache().lock);
-        cache().images.clear();
+        QMutexLocker locker(&m_lock);
+        m_images.clear();
     }
     QDir folder(directoryPath());
     const auto entries =
