@@ -21,7 +21,7 @@ namespace {
 QString launcherPath()
 {
     return QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-           + QStringLiteral("/../../../scripts/test-servers/vsftpd.sh");
+           + QStringLiteral("/../../scripts/test-servers/vsftpd.sh");
 }
 
 int freePort()

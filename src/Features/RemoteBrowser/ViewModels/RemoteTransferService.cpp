@@ -297,6 +297,68 @@ QString activity(const char* key, const QStringList& arguments = {})
     return L10n::format(QString::fromLatin1(key), arguments);
 }
 
+// Opens a batch of `count` files: false (after logging an empty batch) when there is nothing.
+bool beginBatch(Run& run, qsizetype count, const char* queuedKey)
+{
+    if (count == 0) {
+        run.log(activity("remote.activity.batch.done %lld", {number(0)}), Level::info);
+        return false;
+    }
+    run.startProgress(count);
+    run.log(activity(queuedKey, {number(count)}), Level::info);
+    return true;
+}
+
+// Before file `index`: stops a cancelled batch, and rests after every hundred files.
+void checkpoint(Run& run, qsizetype index)
+{
+    run.checkTask();
+    if (run.progressCancelled()) {
+        run.log(activity("remote.activity.cancelled"), Level::warning);
+        throwCancelled();
+    }
+    if (index != 0 && index % 100 == 0)
+        run.pause(run.timings().everyHundredFiles);
+}
+
+// The answer for a target that exists: nothing for a skip (logged and counted), else whether to
+// replace; keep-both moves `file.target` to the name `keepBoth` gives. An answer for all is
+// kept in `stored`.
+std::optional<bool> resolveExisting(Run& run, PlannedFile& file,
+                                    RemoteTransferService::Direction direction,
+                                    std::optional<Policy>& stored,
+                                    const std::function<QString()>& keepBoth)
+{
+    Policy policy;
+    if (stored) {
+        policy = *stored;
+    } else {
+        const FileTransferResolution answer = run.askConflict({file.target, direction});
+        policy = answer.policy;
+        if (answer.applyToAll)
+            stored = policy;
+    }
+    if (policy == Policy::skip) {
+        run.log(activity("remote.activity.skip %@", {file.displayName}), Level::warning);
+        run.countFile(file.displayName);
+        return std::nullopt;
+    }
+    if (policy == Policy::replace)
+        return true;
+    file.target = keepBoth();
+    return false;
+}
+
+// A tripped breaker: every file after `index` counts as failed, for the retry pass.
+void abandonRest(Run& run, const QList<PlannedFile>& files, qsizetype index,
+                 QList<FailedFile>& failed)
+{
+    for (qsizetype rest = index + 1; rest < files.size(); ++rest) {
+        failed.append({files[rest], false});
+        run.countFile(files[rest].displayName);
+    }
+}
+
 // Shared second half of both directions: between the passes, the retry pass and the summary.
 void retryAndSummarise(Run& run, const QList<FailedFile>& failed, qsizetype fileCount,
                        const std::function<void(const FailedFile&)>& transferOnce)
@@ -394,51 +456,29 @@ void runDownload(Run& run, const QList<RemoteTransferService::DownloadItem>& ite
         run.checkTask();
         collectDownloadFiles(run, item, destination.toLocalFile(), files);
     }
-    if (files.isEmpty()) {
-        run.log(activity("remote.activity.batch.done %lld", {number(0)}), Level::info);
-        return;
-    }
     const qsizetype count = files.size();
-    run.startProgress(count);
-    run.log(activity("remote.activity.queue.download %lld", {number(count)}), Level::info);
+    if (!beginBatch(run, count, "remote.activity.queue.download %lld"))
+        return;
 
     QList<FailedFile> failed;
     std::optional<Policy> storedPolicy;
     int consecutiveFailures = 0;
     for (qsizetype i = 0; i < count; ++i) {
         PlannedFile file = files[i];
-        run.checkTask();
-        if (run.progressCancelled()) {
-            run.log(activity("remote.activity.cancelled"), Level::warning);
-            throwCancelled();
-        }
-        if (i != 0 && i % 100 == 0)
-            run.pause(run.timings().everyHundredFiles);
+        checkpoint(run, i);
 
         bool replacing = false;
         if (FileStatus::exists(file.target)) {
-            Policy policy;
-            if (storedPolicy) {
-                policy = *storedPolicy;
-            } else {
-                const FileTransferResolution answer =
-                    run.askConflict({file.target, RemoteTransferService::Direction::download});
-                policy = answer.policy;
-                if (answer.applyToAll)
-                    storedPolicy = policy;
-            }
-            if (policy == Policy::skip) {
-                run.log(activity("remote.activity.skip %@", {file.displayName}), Level::warning);
-                run.countFile(file.displayName);
+            const std::optional<bool> answer = resolveExisting(
+                run, file, RemoteTransferService::Direction::download, storedPolicy, [&file] {
+                    return FileTransferService::uniqueDestination(
+                               QUrl::fromLocalFile(QFileInfo(file.target).path()),
+                               QFileInfo(file.target).fileName())
+                        .toLocalFile();
+                });
+            if (!answer)
                 continue;
-            }
-            if (policy == Policy::replace)
-                replacing = true;
-            else
-                file.target = FileTransferService::uniqueDestination(
-                                  QUrl::fromLocalFile(QFileInfo(file.target).path()),
-                                  QFileInfo(file.target).fileName())
-                                  .toLocalFile();
+            replacing = *answer;
         }
         run.showName(file.displayName);
         run.log(activity("remote.activity.download.start %lld %lld %@",
@@ -457,10 +497,7 @@ void runDownload(Run& run, const QList<RemoteTransferService::DownloadItem>& ite
                     Level::error);
             run.countFile(file.displayName);
             if (++consecutiveFailures >= kBreakerFailures) {
-                for (qsizetype rest = i + 1; rest < count; ++rest) {
-                    failed.append({files[rest], false});
-                    run.countFile(files[rest].displayName);
-                }
+                abandonRest(run, files, i, failed);
                 run.log(
                     activity("remote.activity.circuit_breaker %lld", {number(consecutiveFailures)}),
                     Level::error);
@@ -575,13 +612,9 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
         collectUploadFiles(run, item.localURL.toLocalFile(), item.isDirectory, remoteDirectory,
                            foldersOnPath, files);
     }
-    if (files.isEmpty()) {
-        run.log(activity("remote.activity.batch.done %lld", {number(0)}), Level::info);
-        return;
-    }
     const qsizetype count = files.size();
-    run.startProgress(count);
-    run.log(activity("remote.activity.queue.upload %lld", {number(count)}), Level::info);
+    if (!beginBatch(run, count, "remote.activity.queue.upload %lld"))
+        return;
 
     QList<FailedFile> failed;
     std::optional<Policy> storedPolicy;
@@ -589,13 +622,7 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
     int dataChannelFailures = 0;
     for (qsizetype i = 0; i < count; ++i) {
         PlannedFile file = files[i];
-        run.checkTask();
-        if (run.progressCancelled()) {
-            run.log(activity("remote.activity.cancelled"), Level::warning);
-            throwCancelled();
-        }
-        if (i != 0 && i % 100 == 0)
-            run.pause(run.timings().everyHundredFiles);
+        checkpoint(run, i);
 
         bool exists = false;
         try {
@@ -606,26 +633,14 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
         }
         bool replacing = false;
         if (exists) {
-            Policy policy;
-            if (storedPolicy) {
-                policy = *storedPolicy;
-            } else {
-                const FileTransferResolution answer =
-                    run.askConflict({file.target, RemoteTransferService::Direction::upload});
-                policy = answer.policy;
-                if (answer.applyToAll)
-                    storedPolicy = policy;
-            }
-            if (policy == Policy::skip) {
-                run.log(activity("remote.activity.skip %@", {file.displayName}), Level::warning);
-                run.countFile(file.displayName);
+            const std::optional<bool> answer = resolveExisting(
+                run, file, RemoteTransferService::Direction::upload, storedPolicy, [&run, &file] {
+                    return RemoteTransferService::uniqueRemoteDestination(
+                        remoteParent(file.target), remoteLastComponent(file.target), run.fs());
+                });
+            if (!answer)
                 continue;
-            }
-            if (policy == Policy::replace)
-                replacing = true;
-            else
-                file.target = RemoteTransferService::uniqueRemoteDestination(
-                    remoteParent(file.target), remoteLastComponent(file.target), run.fs());
+            replacing = *answer;
         }
         run.showName(file.displayName);
         run.log(activity("remote.activity.upload.start %lld %lld %@",
@@ -647,10 +662,7 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
             dataChannelFailures = failure.dataChannel ? dataChannelFailures + 1 : 0;
             const bool dataChannelTripped = dataChannelFailures >= kDataChannelBreakerFailures;
             if (dataChannelTripped || consecutiveFailures >= kBreakerFailures) {
-                for (qsizetype rest = i + 1; rest < count; ++rest) {
-                    failed.append({files[rest], false});
-                    run.countFile(files[rest].displayName);
-                }
+                abandonRest(run, files, i, failed);
                 if (dataChannelTripped)
                     run.log(activity("remote.activity.circuit_breaker.data_channel %lld",
                                      {number(kDataChannelBreakerFailures)}),
