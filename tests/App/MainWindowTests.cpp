@@ -3,6 +3,7 @@
 #include "App/MainWindowToolbar.h"
 #include "App/MainWindowURLActions.h"
 #include "Common/Utilities/AppRuntime.h"
+#include "Common/Utilities/HomeAccessManager.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
@@ -20,9 +21,11 @@
 #include "Features/Panes/Views/PaneLayoutView.h"
 #include "Features/PathBar/Views/GoToFolderSheet.h"
 #include "Features/RightSidebar/Views/RightSidebarView.h"
+#include "Features/Sidebar/Views/SidebarView.h"
 #include "Features/Transfers/Views/ConflictResolutionView.h"
 #include "Infrastructure/Persistence/BackgroundImageStore.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/TestSupport.h"
 
@@ -375,4 +378,21 @@ TEST_F(MainWindowTest, SavedConnectionsOpenAsRemoteTabsAndDisconnectBackToTheFol
     tab->setRemoteBrowser(nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->activeTabView() != nullptr; }));
     EXPECT_EQ(panel->remoteTabView(), nullptr);
+}
+
+TEST_F(MainWindowTest, AHomeFolderThatCannotBeUsedShowsOnlyTheGrantPromptUntilGranted)
+{
+    const QString home = dir->filePath("absent-home");
+    AppFolders::setRealHomeOverride(home);
+    MainWindow window(MainWindow::Services{*store, *workspaces, center, *defaults});
+    window.show();
+    EXPECT_FALSE(window.showsContent());
+    EXPECT_FALSE(window.toolbar().toolBar()->isVisible());
+
+    QDir().mkpath(home);
+    window.homeAccess().grant(QUrl::fromLocalFile(home));
+    EXPECT_TRUE(window.showsContent());
+    EXPECT_TRUE(window.toolbar().toolBar()->isVisible());
+    EXPECT_TRUE(window.sidebar()->isVisible());
+    AppFolders::setRealHomeOverride(QString());
 }
