@@ -396,3 +396,23 @@ TEST_F(MainWindowTest, AHomeFolderThatCannotBeUsedShowsOnlyTheGrantPromptUntilGr
     EXPECT_TRUE(window.sidebar()->isVisible());
     AppFolders::setRealHomeOverride(QString());
 }
+
+TEST_F(MainWindowTest, AHiddenTabWhoseFolderVanishesMovesUpAfterItsViewIsGone)
+{
+    auto window = showWindow();
+    NavigationCoordinator& coordinator = window->coordinator();
+    const QString doomed = dir->filePath("listing/Folder");
+    coordinator.navigate(QUrl::fromLocalFile(doomed), PanelID::left);
+    const TabStatePtr hidden = coordinator.activeTab(PanelID::left);
+    auto* model = qobject_cast<FileListViewModel*>(hidden->viewModel());
+    ASSERT_TRUE(model);
+    coordinator.newTab(QUrl::fromLocalFile(dir->filePath("listing")), PanelID::left);
+    QTest::qWait(50); // the first tab's view is gone
+    ASSERT_TRUE(QDir(doomed).removeRecursively());
+    model->reload();
+    // The model, left without its view, still reaches the panel through the coordinator.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return coordinator.activeTab(PanelID::left)->history().current
+               == QUrl::fromLocalFile(dir->filePath("listing"));
+    }));
+}

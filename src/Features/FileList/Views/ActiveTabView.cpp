@@ -103,14 +103,21 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
         m_preferences = std::make_unique<ViewPreferenceRepository>(*m_environment.modelContext);
         model.setPreferenceRepository(m_preferences.get());
     }
-    model.setOnDirectoryVanished(
-        [this, &coordinator](const QUrl& folder) { coordinator.navigate(folder, m_panel); });
+    // The model keeps these after this view is gone (a hidden tab still reloads), so they hold
+    // the panel and a guarded coordinator, never the view.
+    const QPointer<NavigationCoordinator> navigation = &coordinator;
+    model.setOnDirectoryVanished([navigation, panel = m_panel](const QUrl& folder) {
+        if (navigation)
+            navigation->navigate(folder, panel);
+    });
     // A paste of remote entries downloads exactly the copied entries, or shows why it cannot.
     model.setOnRemotePasteRequested(
-        [weakModel, &coordinator](const FileListViewModel::RemotePasteItem& item,
-                                  const QUrl& folder) {
+        [weakModel, navigation](const FileListViewModel::RemotePasteItem& item,
+                                const QUrl& folder) {
+            if (!navigation)
+                return;
             const auto failure = RemoteClipboardPaste::downloadInto(
-                {item.connectionID, item.remotePaths, item.names}, folder, coordinator);
+                {item.connectionID, item.remotePaths, item.names}, folder, *navigation);
             if (failure && weakModel)
                 weakModel->setErrorMessage(*failure);
         });
