@@ -4,36 +4,19 @@
 //
 // Usage: FileTableBenchmark [item count (100000)]
 
+#include "BenchReport.h"
+
 #include "Features/FileList/Views/FileTableView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QScrollBar>
 
 #include <cstdio>
-#include <sys/resource.h>
-
-namespace {
-
-double peakMiB()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
-void report(const char* label, qint64 milliseconds)
-{
-    std::printf("%-36s %7lld ms  peak %6.1f MiB\n", label, static_cast<long long>(milliseconds),
-                peakMiB());
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
 
@@ -51,28 +34,18 @@ int main(int argc, char** argv)
         item.contentType = QStringLiteral("text/plain");
         inputs.items.append(item);
     }
-    report("make items", clock.restart());
+    BenchReport::step("make items", clock.restart());
 
     FileTableView table(inputs, {});
     table.resize(1200, 800);
     table.show();
     QApplication::processEvents();
-    report("show the table", clock.restart());
+    BenchReport::step("show the table", clock.restart());
 
-    QScrollBar* bar = table.verticalScrollBar();
-    int frames = 0;
-    for (int value = 0; value <= bar->maximum(); value += table.viewport()->height()) {
-        bar->setValue(value);
-        table.viewport()->repaint();
-        ++frames;
-    }
-    const qint64 scrolled = clock.restart();
-    report("scroll end to end", scrolled);
-    std::printf("%-36s %7d pages, %.2f ms per page\n", "", frames,
-                frames ? double(scrolled) / frames : 0.0);
+    BenchReport::scrollEndToEnd(table, "scroll end to end", clock);
 
     inputs.items.first().size = 1;
     table.apply(inputs);
-    report("apply a reload with one change", clock.restart());
+    BenchReport::step("apply a reload with one change", clock.restart());
     return 0;
 }

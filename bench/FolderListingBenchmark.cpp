@@ -4,6 +4,8 @@
 //
 // Usage: FolderListingBenchmark [file count (100000)] [folder (a new temporary one)]
 
+#include "BenchReport.h"
+
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
 
@@ -21,20 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-long peakResidentKiB(int who)
-{
-    rusage usage{};
-    ::getrusage(who, &usage);
-    return usage.ru_maxrss;
-}
-
-// One line per step: its time and this program's peak memory so far.
-void report(const char* label, qint64 milliseconds, const QString& detail = {})
-{
-    std::printf("%-40s %7lld ms  peak %6.1f MiB  %s\n", label, static_cast<long long>(milliseconds),
-                double(peakResidentKiB(RUSAGE_SELF)) / 1024.0, qPrintable(detail));
-}
 
 // Files of varied names and sizes (0 to 4 KiB), so that name and size sorts have work to do.
 bool generate(const QString& folder, int count)
@@ -67,7 +55,7 @@ void runReference(const char* label, const QString& command)
     const QString output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
     std::printf("%-40s %7lld ms  peak %6.1f MiB  entries=%s (tools' own peak)\n", label,
                 static_cast<long long>(clock.elapsed()),
-                double(peakResidentKiB(RUSAGE_CHILDREN)) / 1024.0, qPrintable(output));
+                double(BenchReport::peakResidentKiB(RUSAGE_CHILDREN)) / 1024.0, qPrintable(output));
 }
 
 } // namespace
@@ -88,7 +76,7 @@ int main(int argc, char** argv)
     }
     std::printf("folder %s (%s)\n", qPrintable(folder), reuse ? "reused" : "generated");
     if (!reuse)
-        report("generating", clock.elapsed(), QStringLiteral("%1 files").arg(count));
+        BenchReport::step("generating", clock.elapsed(), QStringLiteral("%1 files").arg(count));
 
     const QString quoted = QStringLiteral("'") + folder + QStringLiteral("'");
     runReference("reference: ls -f | wc -l", QStringLiteral("ls -f %1 | wc -l").arg(quoted));
@@ -103,27 +91,28 @@ int main(int argc, char** argv)
     load.then(&loop, [&loop] { loop.quit(); });
     if (!load.isFinished())
         loop.exec();
-    report("model reload (list, sort, publish)", clock.elapsed(),
-           QStringLiteral("items=%1").arg(model.items().size()));
+    BenchReport::step("model reload (list, sort, publish)", clock.elapsed(),
+                      QStringLiteral("items=%1").arg(model.items().size()));
 
     clock.restart();
     const QList<FileItem> listed = FileSystemRepository::listFolder(folder, false);
-    report("repository listing (FileItems)", clock.elapsed(),
-           QStringLiteral("items=%1").arg(listed.size()));
+    BenchReport::step("repository listing (FileItems)", clock.elapsed(),
+                      QStringLiteral("items=%1").arg(listed.size()));
 
     for (const FileListColumn column : {FileListColumn::name, FileListColumn::size,
                                         FileListColumn::modified, FileListColumn::kind}) {
         clock.restart();
         const QList<FileItem> sorted =
             FileListViewModel::sorted(listed, FileListSortDescriptor{column, true});
-        report(qPrintable(QStringLiteral("sort by %1").arg(rawName(column))), clock.elapsed(),
-               QStringLiteral("first '%1'").arg(sorted.isEmpty() ? QString() : sorted[0].name));
+        BenchReport::step(
+            qPrintable(QStringLiteral("sort by %1").arg(rawName(column))), clock.elapsed(),
+            QStringLiteral("first '%1'").arg(sorted.isEmpty() ? QString() : sorted[0].name));
     }
 
     if (!reuse) {
         clock.restart();
         FileSystemRepository().removeItem(QUrl::fromLocalFile(folder)).waitForFinished();
-        report("removing the generated folder", clock.elapsed());
+        BenchReport::step("removing the generated folder", clock.elapsed());
     }
     return 0;
 }

@@ -5,6 +5,8 @@
 //
 // Usage: IconGridBenchmark [item count (100000)] [image count (120)]
 
+#include "BenchReport.h"
+
 #include "Features/IconGrid/Views/IconCollectionView.h"
 #include "Infrastructure/Thumbnails/IconThumbnailProvider.h"
 #include "Infrastructure/Thumbnails/ThumbnailDecodeGate.h"
@@ -15,27 +17,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
-#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
-
-double peakMiB()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
-void report(const char* label, qint64 milliseconds)
-{
-    std::printf("%-40s %7lld ms  peak %6.1f MiB\n", label, static_cast<long long>(milliseconds),
-                peakMiB());
-}
 
 void benchmarkGrid(int count)
 {
@@ -53,7 +40,7 @@ void benchmarkGrid(int count)
         item.isDirectory = true;
         inputs.items.append(item);
     }
-    report("make items", clock.restart());
+    BenchReport::step("make items", clock.restart());
 
     ThumbnailDecodeGate gate(2);
     IconThumbnailProvider thumbnails(gate);
@@ -61,29 +48,19 @@ void benchmarkGrid(int count)
     grid.resize(1200, 800);
     grid.show();
     QApplication::processEvents();
-    report("lay out and show the grid", clock.restart());
+    BenchReport::step("lay out and show the grid", clock.restart());
 
-    QScrollBar* bar = grid.verticalScrollBar();
-    int frames = 0;
-    for (int value = 0; value <= bar->maximum(); value += grid.viewport()->height()) {
-        bar->setValue(value);
-        grid.viewport()->repaint();
-        ++frames;
-    }
-    const qint64 scrolled = clock.restart();
-    report("scroll end to end, painting each page", scrolled);
-    std::printf("%-40s %7d pages, %.2f ms per page\n", "", frames,
-                frames ? double(scrolled) / frames : 0.0);
+    BenchReport::scrollEndToEnd(grid, "scroll end to end, painting each page", clock);
 
     inputs.items.first().size = 1;
     grid.apply(inputs);
-    report("apply a reload with one change", clock.restart());
+    BenchReport::step("apply a reload with one change", clock.restart());
     grid.apply(inputs);
-    report("apply an unchanged list", clock.restart());
+    BenchReport::step("apply an unchanged list", clock.restart());
     inputs.items.first().size = 2;
     inputs.selection = {inputs.items.at(count / 2).url};
     grid.apply(inputs);
-    report("apply a reload with one item selected", clock.restart());
+    BenchReport::step("apply a reload with one item selected", clock.restart());
 }
 
 void benchmarkThumbnails(int count)
@@ -120,7 +97,7 @@ void benchmarkThumbnails(int count)
     }
     while (pending > 0)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
-    report("provider, 256-pixel thumbnails", clock.restart());
+    BenchReport::step("provider, 256-pixel thumbnails", clock.restart());
     std::printf("%-40s %7d made, gate of %d\n", "", made, gate.limit());
 
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("gdk-pixbuf-thumbnailer"));
@@ -132,7 +109,7 @@ void benchmarkThumbnails(int count)
         QProcess::execute(tool, {QStringLiteral("-s"), QStringLiteral("256"), path,
                                  path + QStringLiteral(".thumb.png")});
     }
-    report("gdk-pixbuf-thumbnailer, one run per file", clock.restart());
+    BenchReport::step("gdk-pixbuf-thumbnailer, one run per file", clock.restart());
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 //
 // Usage: NameSearchBenchmark [folders (400)] [files per folder (500)] [tree (a new temporary one)]
 
+#include "BenchReport.h"
+
 #include "Infrastructure/Search/SpotlightSearchService.h"
 
 #include <QCoreApplication>
@@ -21,19 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-long peakResidentKiB(int who)
-{
-    rusage usage{};
-    ::getrusage(who, &usage);
-    return usage.ru_maxrss;
-}
-
-void report(const char* label, qint64 milliseconds, const QString& detail = {})
-{
-    std::printf("%-44s %7lld ms  peak %6.1f MiB  %s\n", label, static_cast<long long>(milliseconds),
-                double(peakResidentKiB(RUSAGE_SELF)) / 1024.0, qPrintable(detail));
-}
 
 // Folders nested three deep, each with empty files of varied names; about one name in fifty
 // holds "Invoice".
@@ -77,7 +66,7 @@ void runEngine(const char* label, const QString& root)
                   SpotlightSearchScope::currentFolder(QUrl::fromLocalFile(root)), {}, false);
     if (engine.isSearching())
         loop.exec();
-    report(
+    BenchReport::step(
         label, clock.elapsed(),
         QStringLiteral("hits=%1 held=%2").arg(engine.resultCount()).arg(engine.results().size()));
 }
@@ -127,8 +116,8 @@ int main(int argc, char** argv)
     }
     std::printf("tree %s (%s)\n", qPrintable(root), reuse ? "reused" : "generated");
     if (!reuse)
-        report("generating", clock.elapsed(),
-               QStringLiteral("%1 files").arg(qint64(folders) * filesPerFolder));
+        BenchReport::step("generating", clock.elapsed(),
+                          QStringLiteral("%1 files").arg(qint64(folders) * filesPerFolder));
 
     runFind(root);
     runEngine("engine: name search (first run)", root);
