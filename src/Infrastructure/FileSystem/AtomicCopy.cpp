@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -38,7 +39,12 @@ void copyAttributes(const QString& source, const QString& target)
     }
 }
 
-void copyFileContents(const QString& source, const QString& target, const struct stat& info)
+// Bytes between two looks at the cancel flag and two progress updates: a second or less on any
+// disk, and few enough system calls not to slow a large copy.
+constexpr qint64 kCopyStep = qint64(32) << 20;
+
+void copyFileContents(const QString& source, const QString& target, const struct stat& info,
+                      const TransferCancellation& cancel, TransferProgressCounter& counter)
 {
     const int in =
         ::open(FileStatus::encoded(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -60,11 +66,28 @@ void copyFileContents(const QString& source, const QString& target, const struct
     bool useCopyRange = true;
 #endif
     char buffer[1 << 16];
+    qint64 copied = 0;
+    qint64 sinceLook = 0;
+    // Counts the bytes toward the item and stops a cancelled copy inside a large file.
+    auto advance = [&](ssize_t bytes) {
+        copied += bytes;
+        sinceLook += bytes;
+        if (sinceLook < kCopyStep)
+            return;
+        sinceLook = 0;
+        if (cancel.flag()) {
+            ::close(in);
+            ::close(out);
+            throw FileTransferError::cancelled();
+        }
+        if (info.st_size > 0)
+            counter.setPartial(std::min(0.99, double(copied) / double(info.st_size)));
+    };
     for (;;) {
         ssize_t done = -1;
 #if defined(__linux__)
         if (useCopyRange) {
-            done = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+            done = ::copy_file_range(in, nullptr, out, nullptr, size_t(kCopyStep), 0);
             if (done < 0
                 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
                 useCopyRange = false;
@@ -74,6 +97,7 @@ void copyFileContents(const QString& source, const QString& target, const struct
                 fail(errno);
             if (done == 0)
                 break;
+            advance(done);
             continue;
         }
 #endif
@@ -94,6 +118,7 @@ void copyFileContents(const QString& source, const QString& target, const struct
             }
             written += step;
         }
+        advance(done);
     }
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     ::futimens(out, times);
@@ -106,8 +131,9 @@ void copyFileContents(const QString& source, const QString& target, const struct
     ::close(in);
 }
 
-// Copies the tree at `source` to the new path `target`, one counter step per item, stopping
-// before the next item once the job is cancelled. Symbolic links are copied as links.
+// Copies the tree at `source` to the new path `target`, one counter step as each item starts and
+// one unit of work done as it ends, stopping before the next item (or inside a large file) once
+// the job is cancelled. Symbolic links are copied as links.
 void copyTree(const QString& source, const QString& target, const TransferCancellation& cancel,
               TransferProgressCounter& counter)
 {
@@ -126,6 +152,7 @@ void copyTree(const QString& source, const QString& target, const TransferCancel
         raw.truncate(length);
         if (::symlink(raw.constData(), FileStatus::encoded(target).constData()) != 0)
             throw PosixError::fromErrno();
+        counter.finishOne();
         return;
     }
     if (S_ISDIR(info->st_mode)) {
@@ -137,12 +164,14 @@ void copyTree(const QString& source, const QString& target, const TransferCancel
             copyTree(QDir(source).filePath(name), QDir(target).filePath(name), cancel, counter);
         copyAttributes(source, target);
         ::chmod(FileStatus::encoded(target).constData(), info->st_mode & 07777);
+        counter.finishOne();
         return;
     }
     if (!S_ISREG(info->st_mode))
         throw PosixError{ENOTSUP};
-    copyFileContents(source, target, *info);
+    copyFileContents(source, target, *info, cancel, counter);
     copyAttributes(source, target);
+    counter.finishOne();
 }
 
 } // namespace
