@@ -17,6 +17,7 @@
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/RecentFoldersStore.h"
+#include "Common/Utilities/RemoteSessionCloser.h"
 #include "Common/Utilities/SessionBookmarkScope.h"
 #include "Common/Utilities/TabSessionController.h"
 #include "Common/Utilities/TransferCenter.h"
@@ -246,6 +247,7 @@ void MainWindow::setPaneMode(PaneStartupMode mode)
     const PaneStartupMode old = m_paneMode;
     m_paneMode = mode;
     m_paneArea->setMode(mode);
+    emit paneModeChanged();
     if (!m_paneModeShown) {
         m_paneModeShown = true;
         return;
@@ -485,6 +487,15 @@ void MainWindow::showTransferQueue()
     defaults.set(QStringLiteral("showRightSidebar"), true);
 }
 
+void MainWindow::disconnectRemotesForQuit()
+{
+    m_coordinator->disconnectAllStashedRemotes();
+    m_coordinator->disconnectAllLiveRemotes();
+    // The process ends right after: close the sessions now, but never let a silent server hold
+    // the quit up for long.
+    RemoteSessionCloser::shared().finishAll(std::chrono::seconds(3));
+}
+
 void MainWindow::prepareForQuit()
 {
     if (m_preparedForQuit)
@@ -492,15 +503,20 @@ void MainWindow::prepareForQuit()
     m_preparedForQuit = true;
     m_workspaceCommands->cancelMirror();
     m_session->cancelPendingAutosave();
-    m_session->saveSession();
-    const WorkspaceSnapshot record = activeRecord(m_services.workspaces);
-    if (record.isDefault) {
-        m_services.workspaces.updateActive(WorkspaceSessionBridge::capture(
-            *m_coordinator, m_paneMode, record, m_services.defaults));
+    // A window that never got past the home-folder prompt has nothing of the user's to keep; its
+    // start-up state must not overwrite the saved session, workspace or deck backup.
+    if (!showsContent()) {
+        disconnectRemotesForQuit();
+        return;
     }
+    m_session->saveSession();
+    // Every workspace, not only the default one, reopens with the layout, tabs and view modes it
+    // had: the one shown now as captured, the others as they were left.
+    m_services.workspaces.keepLiveSessions();
+    m_services.workspaces.updateActive(WorkspaceSessionBridge::capture(
+        *m_coordinator, m_paneMode, activeRecord(m_services.workspaces), m_services.defaults));
     m_services.workspaces.discardAllSessions();
-    m_coordinator->disconnectAllStashedRemotes();
-    m_coordinator->disconnectAllLiveRemotes();
+    disconnectRemotesForQuit();
     m_sessionScope->releaseAll();
     m_bookmarkResolver->releaseAll();
     m_bookmarkBackup->backup(m_services.store.mainContext());
