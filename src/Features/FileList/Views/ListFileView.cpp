@@ -119,6 +119,7 @@ FileTableView::Inputs ListFileView::inputs() const
     in.autoSizeNameColumn = m_defaults.boolean(QStringLiteral("listNameColumnAutoWidth"), true);
     in.nameColumnFontSize = fontSize();
     in.fontFamily = m_defaults.string(QStringLiteral("appFontFamily"));
+    in.showsItemFolders = model.search().isActive();
     return in;
 }
 
