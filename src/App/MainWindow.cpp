@@ -1,5 +1,6 @@
 #include "App/MainWindow.h"
 
+#include "App/MainWindowPanelRequests.h"
 #include "App/MainWindowRemoteTabs.h"
 #include "App/MainWindowToolbar.h"
 #include "App/MainWindowURLActions.h"
@@ -25,6 +26,7 @@
 #include "Common/Utilities/WorkspaceSessionBridge.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Support/Localization.h"
+#include "Features/Compare/Views/CompareWindowController.h"
 #include "Features/Deck/ViewModels/BookmarkRepository.h"
 #include "Features/Deck/ViewModels/TessaplumeViewModel.h"
 #include "Features/Deck/Views/TessaplumeView.h"
@@ -228,14 +230,25 @@ void MainWindow::installCommands()
     hooks.setPaneMode = [this](PaneStartupMode mode) { setPaneMode(mode); };
     hooks.workspaces = [this] { return m_services.workspaces.workspaces(); };
     hooks.undoInWindow = [this] { m_undoStack->undo(); };
-    WindowCommandWidgetHooks::fill(hooks, this);
+    hooks.toggleSidebar = [this] { m_sidebarColumn->setVisible(!m_sidebarColumn->isVisible()); };
+    hooks.closeCompareWindow = [] {
+        if (CompareView* compare = CompareWindowController::shared().window())
+            compare->window()->close();
+    };
+    WindowCommandWidgetHooks::fill(hooks, this,
+                                   [] { return CompareWindowController::shared().window(); });
     m_router = std::make_unique<WindowCommandRouter>(
         *m_coordinator,
         WindowCommandRouter::Services{&m_services.defaults, nullptr, m_footprints.get()}, hooks);
     m_router->observeNotifications();
     m_keyFilter = new WindowKeyEventFilter(*m_router, this);
+    new MainWindowPanelRequests(*this);
+    TessaplumeCommands::Actions actions;
+    actions.showCompareWindow = [this] { showCompareWindow(); };
+    actions.goBack = [this] { m_coordinator->goBack(); };
+    actions.goForward = [this] { m_coordinator->goForward(); };
     const TessaplumeCommands::Menus menus =
-        TessaplumeCommands::install(*menuBar(), {}, nullptr, &m_services.defaults);
+        TessaplumeCommands::install(*menuBar(), actions, nullptr, &m_services.defaults);
     menuBar()->insertMenu(menus.help->menuAction(),
                           new WorkspaceCommands(m_services.workspaces, this));
 }
@@ -520,4 +533,13 @@ void MainWindow::prepareForQuit()
     m_sessionScope->releaseAll();
     m_bookmarkResolver->releaseAll();
     m_bookmarkBackup->backup(m_services.store.mainContext());
+}
+
+void MainWindow::showCompareWindow()
+{
+    const TabStatePtr tab = m_coordinator->activeTab();
+    const auto* model = tab ? qobject_cast<FileListViewModel*>(tab->viewModel()) : nullptr;
+    const QList<QUrl> selected = model ? model->selectedURLs() : QList<QUrl>();
+    CompareWindowController::shared().show(selected.size() == 1 ? std::optional(selected.first())
+                                                                : std::nullopt);
 }

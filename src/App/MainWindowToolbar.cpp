@@ -3,7 +3,6 @@
 #include "App/MainWindowRemoteTabs.h"
 
 #include "Common/UI/SymbolIcon.h"
-#include "Features/Compare/Views/CompareWindowController.h"
 #include "Features/Deck/ViewModels/TessaplumeViewModel.h"
 #include "Features/Deck/Views/BookmarkBarGlyph.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
@@ -73,14 +72,7 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
     m_toolBar
         ->addAction(SymbolIcon::icon(QStringLiteral("square.split.2x1")),
                     L10n::text("toolbar.compare"),
-                    [&coordinator] {
-                        const TabStatePtr tab = coordinator.activeTab();
-                        const auto* model =
-                            tab ? qobject_cast<FileListViewModel*>(tab->viewModel()) : nullptr;
-                        const QList<QUrl> selected = model ? model->selectedURLs() : QList<QUrl>();
-                        CompareWindowController::shared().show(
-                            selected.size() == 1 ? std::optional(selected.first()) : std::nullopt);
-                    })
+                    [this] { m_window.showCompareWindow(); })
         ->setToolTip(L10n::text("toolbar.compare"));
     m_toolBar
         ->addAction(themed("document-send"), L10n::text("toolbar.share"),

@@ -1,12 +1,13 @@
 #include "Common/Utilities/MenuBarFavorite.h"
 
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
+#include "Infrastructure/FileSystem/XdgFolders.h"
 
 namespace {
 
 struct FavoriteInfo {
     const char* id;
-    const char* homeChild; // nullptr: the home folder itself; "/..." an absolute folder
+    const char* homeChild; // nullptr: the home folder itself; "": a freedesktop place
     const char* settingsKey;
     const char* symbol;
     const char* tooltipKey;
@@ -20,11 +21,11 @@ const FavoriteInfo& info(MenuBarFavorite favorite)
         {"desktop", "Desktop", "menuBarShowDesktop", "menubar.dock.rectangle", "sidebar.desktop"},
         {"downloads", "Downloads", "menuBarShowDownloads", "arrow.down.circle",
          "sidebar.downloads"},
-        {"applications", "/Applications", "menuBarShowApplications", "square.grid.3x3",
+        {"applications", "", "menuBarShowApplications", "square.grid.3x3",
          "sidebar.applications"},
         {"music", "Music", "menuBarShowMusic", "music.note", "sidebar.music"},
         {"pictures", "Pictures", "menuBarShowPictures", "photo", "sidebar.pictures"},
-        {"movies", "Movies", "menuBarShowMovies", "film", "sidebar.movies"},
+        {"movies", "", "menuBarShowMovies", "film", "sidebar.movies"},
     }};
     return table[static_cast<std::size_t>(favorite)];
 }
@@ -43,8 +44,10 @@ QUrl url(MenuBarFavorite favorite)
     const char* child = info(favorite).homeChild;
     if (!child)
         return SystemFolderURLs::realHome();
-    if (child[0] == '/')
-        return QUrl::fromLocalFile(QString::fromLatin1(child));
+    if (child[0] == '\0')
+        return QUrl::fromLocalFile(favorite == MenuBarFavorite::movies
+                                       ? XdgFolders::videos()
+                                       : XdgFolders::userApplications());
     return QUrl::fromLocalFile(SystemFolderURLs::realHomePath() + u'/'
                                + QString::fromLatin1(child));
 }

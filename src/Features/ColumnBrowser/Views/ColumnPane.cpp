@@ -11,7 +11,7 @@
 #include "Features/ColumnBrowser/ViewModels/ColumnStrip.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FolderDropTarget.h"
-#include "Features/FileList/Views/PanelCommandMenu.h"
+#include "Features/PanelMenu/Views/PanelMenuPerformer.h"
 #include "Features/PathBar/ViewModels/SpringLoadController.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
 #include "Infrastructure/Platform/UserDefaults.h"
@@ -421,8 +421,11 @@ void ColumnPane::contextMenuEvent(QContextMenuEvent* event)
 {
     const std::optional<int> row = rowAt(event->pos());
     const bool onRow = row && m_controller->model().renamingItemID() != items().at(*row).url;
-    QMenu* menu = PanelCommandMenu::build(m_panel, onRow, this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // A row's menu acts on that row alone; the background's on this column's folder.
+    const QList<QUrl> urls = onRow ? QList<QUrl>{items().at(*row).url} : QList<QUrl>();
+    QMenu* menu = PanelMenuPerformer::menu(MenuContext::Presentation::column, urls,
+                                           m_controller->model(), m_coordinator, m_panel,
+                                           m_defaults, this);
     menu->popup(event->globalPos());
 }
 

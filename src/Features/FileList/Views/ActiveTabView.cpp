@@ -22,11 +22,12 @@
 #include "Features/Search/ViewModels/SmartFolderPanelActions.h"
 #include "Features/Search/Views/SearchRowsView.h"
 #include "Features/Uninstaller/ViewModels/ApplicationDeleterViewModel.h"
+#include "Features/Uninstaller/ViewModels/PanelRevealingRemover.h"
 #include "Features/Uninstaller/Views/ApplicationDeleterSheet.h"
+#include "Infrastructure/OpenWith/ApplicationCatalog.h"
 #include "Infrastructure/Persistence/ViewPreferenceRepository.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Uninstaller/ApplicationDeleterScanner.h"
-#include "Infrastructure/Uninstaller/TrashApplicationRemover.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -163,6 +164,7 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
             &ActiveTabView::showImageConvert);
     connect(&model, &FileListViewModel::pendingAppDeleteChanged, this,
             &ActiveTabView::showAppDelete);
+    connect(&model, &FileListViewModel::pendingLaunchChanged, this, &ActiveTabView::confirmLaunch);
     connect(&m_environment.defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key.startsWith(QStringLiteral("pathBar"))
             || key == QStringLiteral("filePanelBackgroundColor")
@@ -501,7 +503,7 @@ void ActiveTabView::showAppDelete()
     };
     m_appDelete = new ApplicationDeleterSheet(
         new ApplicationDeleterViewModel(target->url, ApplicationDeleterScanner::shared(),
-                                        TrashApplicationRemover::shared()),
+                                        PanelRevealingRemover::shared()),
         [model, clearOwnRequest](const ApplicationDeleterViewModel::TrashRun& run) {
             if (!model)
                 return;
@@ -515,4 +517,29 @@ void ActiveTabView::showAppDelete()
     m_appDelete->setProperty("targetID", target->id);
     m_appDelete->setAttribute(Qt::WA_DeleteOnClose);
     m_appDelete->open();
+}
+
+void ActiveTabView::confirmLaunch()
+{
+    QPointer<FileListViewModel> model = this->model();
+    if (!model || !model->pendingLaunch())
+        return;
+    const QUrl launcher = *model->pendingLaunch();
+    auto* box = new QMessageBox(
+        QMessageBox::Question,
+        L10n::format(QStringLiteral("filelist.launch.title %@"), {launcher.fileName()}),
+        L10n::text("filelist.launch.message"), QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("launchConfirmation"));
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* run = box->addButton(L10n::text("filelist.launch.run"), QMessageBox::AcceptRole);
+    box->addButton(L10n::text("common.cancel"), QMessageBox::RejectRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::finished, this, [model, box, run, launcher] {
+        if (model)
+            model->setPendingLaunch(std::nullopt);
+        if (box->clickedButton() == run)
+            ApplicationCatalog::shared().launchLauncher(launcher);
+    });
+    box->open();
 }
