@@ -15,14 +15,18 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Logging/MainThreadWatchdog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/LoginItemService.h"
 #include "Infrastructure/Platform/SingleInstance.h"
+#include "Infrastructure/Platform/StagingSweep.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Update/AppBundleInfo.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QMessageBox>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +54,9 @@ int main(int argc, char** argv)
     AppLog::action(LogCategory::lifecycle,
                    QStringLiteral("app launched — build ") + QStringLiteral(TESSAPLUME_BUILD));
     MainThreadWatchdog::shared().start();
+    // Drag-out copies of remote files from earlier runs; off the main thread.
+    QThreadPool::globalInstance()->start(
+        [] { StagingSweep::sweep(AppFolders::privateTemporary(), QDateTime::currentDateTimeUtc()); });
 
     QString failure;
     QString recoveryNotice;

@@ -6,7 +6,9 @@
 #include "Common/UI/TessaplumeBackgroundSetting.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Support/Localization.h"
+#include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
 #include "Features/ColumnBrowser/Views/ColumnFileView.h"
+#include "Features/ColumnBrowser/Views/ColumnPane.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileOperationListeners.h"
 #include "Features/FileList/Views/ListFileView.h"
@@ -30,7 +32,6 @@
 #include "Infrastructure/Uninstaller/ApplicationDeleterScanner.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFrame>
 #include <QMessageBox>
@@ -76,11 +77,10 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
              coordinator.setActivePanel(m_panel);
          },
          [this, weakModel, &coordinator](const QList<QUrl>& urls, const QUrl& folder,
-                                         bool sourceAllowsMove) {
+                                         Qt::KeyboardModifiers modifiers,
+                                         Qt::DropActions sourceActions) {
              if (weakModel)
-                 weakModel->acceptDrop(urls, folder, QApplication::keyboardModifiers(),
-                                       sourceAllowsMove ? Qt::CopyAction | Qt::MoveAction
-                                                        : Qt::CopyAction);
+                 weakModel->acceptDrop(urls, folder, modifiers, sourceActions);
              coordinator.setActivePanel(m_panel);
          }},
         m_environment.defaults, this);
@@ -122,7 +122,10 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
             if (failure && weakModel)
                 weakModel->setErrorMessage(*failure);
         });
-    new FileOperationListeners(&model, &coordinator, m_panel, this);
+    auto* listeners = new FileOperationListeners(&model, &coordinator, m_panel, this);
+    // In the column browser the commands act on what the user sees: the focused column.
+    listeners->setCommandTarget(
+        [this]() -> FileListViewModel* { return m_columns ? m_columns->commandModel() : nullptr; });
     new PanelEventListeners(this, m_panel, m_tab, model, coordinator, m_environment.defaults,
                             {[this] { showGoToFolder(); },
                              [this](const QUuid& id) {
@@ -318,21 +321,15 @@ void ActiveTabView::showPresentation()
 
 void ActiveTabView::openFromColumns(const QUrl& url)
 {
-    // A symbolic link opens its target; a broken one is handed over as it is.
-    QUrl target = url;
-    const QFileInfo info(url.toLocalFile());
-    if (info.isSymLink()) {
-        const QString resolved = info.canonicalFilePath();
-        if (!resolved.isEmpty())
-            target = QUrl::fromLocalFile(resolved);
-    }
-    const QFileInfo resolvedInfo(target.toLocalFile());
-    if (FileItem::isApplicationBundle(std::nullopt, resolvedInfo.isDir(), target.toLocalFile())) {
-        QDesktopServices::openUrl(target);
-    } else if (resolvedInfo.exists() && resolvedInfo.isDir()) {
-        m_environment.coordinator.navigate(target, m_panel);
-    } else {
-        QDesktopServices::openUrl(target);
+    // The column's own listing knows the item; the tab's model opens it as every view does (a
+    // folder is entered and ends a search, an archive expands, a file goes to its application).
+    for (int index = 0; m_columns && m_columns->pane(index); ++index) {
+        const std::optional<FileItem> item =
+            m_columns->pane(index)->controller().model().item(url);
+        if (item) {
+            model()->open(*item, m_environment.coordinator, m_panel);
+            return;
+        }
     }
 }
 
