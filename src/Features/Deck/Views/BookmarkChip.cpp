@@ -4,6 +4,7 @@
 #include "Common/UI/SymbolIcon.h"
 #include "Domain/Models/BookmarkFolder.h"
 #include "Domain/Models/BookmarkItem.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Deck/ViewModels/DeckDropActions.h"
 #include "Features/Deck/ViewModels/DeckNodeReference.h"
@@ -14,6 +15,7 @@
 #include "Features/Deck/Views/InstantListMenu.h"
 #include "Infrastructure/Persistence/BookmarkResolver.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -79,7 +81,8 @@ void BookmarkChip::setDelays(int springOpenMs, int hoverCloseMs)
 
 bool BookmarkChip::isHoverMode() const
 {
-    return m_defaults.string(groupOpenModeKey, QStringLiteral("click")) != QStringLiteral("click");
+    return UserSetting::text(Setting::tessaplumeGroupOpenMode, m_defaults)
+           != QStringLiteral("click");
 }
 
 QSize BookmarkChip::sizeHint() const

@@ -5,6 +5,7 @@
 #include "Common/UI/PathBarChipColors.h"
 #include "Common/UI/TessaplumeBackgroundSetting.h"
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
 #include "Features/ColumnBrowser/Views/ColumnFileView.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
@@ -25,6 +26,7 @@
 #include "Features/Uninstaller/Views/ApplicationDeleterSheet.h"
 #include "Infrastructure/Persistence/ViewPreferenceRepository.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 #include "Infrastructure/Uninstaller/ApplicationDeleterScanner.h"
 #include "Infrastructure/Uninstaller/TrashApplicationRemover.h"
 
@@ -165,8 +167,8 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
             &ActiveTabView::showAppDelete);
     connect(&m_environment.defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key.startsWith(QStringLiteral("pathBar"))
-            || key == QStringLiteral("filePanelBackgroundColor")
-            || key == QStringLiteral("tessaplumeBackgroundColor"))
+            || key == Setting::filePanelBackgroundColor.key
+            || key == Setting::tessaplumeBackgroundColor.key)
             placePathBar();
     });
     updatePathBarURL();
@@ -193,8 +195,8 @@ FileListViewModel* ActiveTabView::model() const
 void ActiveTabView::placePathBar()
 {
     const UserDefaults& defaults = m_environment.defaults;
-    const bool atBottom = defaults.string(QStringLiteral("pathBarPosition"), QStringLiteral("top"))
-                          == QStringLiteral("bottom");
+    const bool atBottom =
+        UserSetting::text(Setting::pathBarPosition, defaults) == QStringLiteral("bottom");
     m_layout->removeWidget(m_pathBar);
     m_layout->removeWidget(m_separator);
     m_layout->removeWidget(m_content);
