@@ -253,7 +253,7 @@ TEST_F(SettingsViewTest, RecorderRecordsRefusesConflictsAndCancels)
          KeyShortcut{"k", KeyShortcut::shift | command}, false},
         {Qt::Key_Escape, Qt::NoModifier, KeyShortcut{"escape", 0}, false},
         {Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier, std::nullopt, true}, // goDesktop's
-        {Qt::Key_Z, Qt::ControlModifier, std::nullopt, true},                     // Undo
+        {Qt::Key_Z, Qt::ControlModifier, std::nullopt, true}, // Undo
         {Qt::Key_F13, Qt::NoModifier, std::nullopt, false},                        // no binding form
     };
     for (const Case& c : cases) {
@@ -279,7 +279,8 @@ TEST_F(SettingsViewTest, RecorderRecordsRefusesConflictsAndCancels)
         if (c.conflict) {
             auto* alert = home->findChild<QMessageBox*>("shortcutConflictAlert");
             ASSERT_TRUE(alert);
-            EXPECT_TRUE(alert->text().contains(conflicts.at(0).at(0).toString()));
+            EXPECT_EQ(alert->text(), L10n::format(QStringLiteral("shortcuts.conflict.message"),
+                                                  {conflicts.at(0).at(0).toString()}));
             alert->accept();
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -371,11 +372,12 @@ TEST_F(SettingsViewTest, TraySwitchDrivesTheAutostartEntry)
 
 TEST_F(SettingsViewTest, AppearanceModeGoesToEveryWindow)
 {
-    QWidget window;
-    AppearanceModeApplier::follow(*defaults, &window);
+    QObject owner;
+    AppearanceModeApplier::follow(*defaults, &owner);
     const QColor system = QApplication::palette().color(QPalette::Window);
     defaults->set(Setting::appearanceMode.key, "dark");
     EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 80);
+    QWidget window;
     EXPECT_LT(window.palette().color(QPalette::Window).lightness(), 80);
     defaults->set(Setting::appearanceMode.key, "light");
     EXPECT_GT(QApplication::palette().color(QPalette::Window).lightness(), 200);
