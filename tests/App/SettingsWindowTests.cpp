@@ -85,10 +85,12 @@ protected:
 // the open panel repaints with it.
 TEST_F(SettingsWindowTest, SettingsFromTheFileMenuRecoloursTheOpenPanel)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        FileTableView* table = activeTable();
-        return table && table->tableModel().rowCount() == 2;
-    }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            FileTableView* table = activeTable();
+            return table && table->tableModel().rowCount() == 2;
+        },
+        10000));
     QAction* settingsItem = menuItem("menu.file", "menu.settings");
     ASSERT_TRUE(settingsItem);
     EXPECT_EQ(settingsItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
@@ -109,12 +111,23 @@ TEST_F(SettingsWindowTest, SettingsFromTheFileMenuRecoloursTheOpenPanel)
     red->click();
 
     EXPECT_EQ(defaults->object(Setting::filePanelBackgroundColor.key), QVariant("#FF3B30"));
+    QDir().mkpath(QStringLiteral(TESSAPLUME_TEST_ARTIFACTS));
+    for (SettingsTab tab :
+         {SettingsTab::general, SettingsTab::shortcuts, SettingsTab::appearance}) {
+        settings->setSelectedTab(tab);
+        EXPECT_TRUE(settings->grab().save(QStringLiteral(TESSAPLUME_TEST_ARTIFACTS) + u'/'
+                                          + QStringLiteral("settings-") + rawName(tab)
+                                          + QStringLiteral(".png")));
+    }
     FileTableView* table = activeTable();
     ASSERT_TRUE(table);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        const QImage shot = table->grab().toImage();
-        return shot.pixelColor(shot.width() / 2, shot.height() * 4 / 5) == QColor(0xFF, 0x3B, 0x30);
-    }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage shot = table->grab().toImage();
+            return shot.pixelColor(shot.width() / 2, shot.height() * 4 / 5)
+                   == QColor(0xFF, 0x3B, 0x30);
+        },
+        10000));
 }
 
 // The layout popover shows each layout's binding, and that key switches to that layout; no
@@ -129,7 +142,8 @@ TEST_F(SettingsWindowTest, LayoutKeysShownAreTheKeysThatAct)
                                  PaneStartupMode::sixPanel, PaneStartupMode::single}) {
         const ShortcutAction action = *ShortcutActions::layoutAction(mode);
         const KeyShortcut binding = ShortcutStore::current(action, *defaults);
-        EXPECT_EQ(PaneModePopover::defaultShortcutText(mode), KeyShortcutKeys::displayString(binding));
+        EXPECT_EQ(PaneModePopover::defaultShortcutText(mode),
+                  KeyShortcutKeys::displayString(binding));
         EXPECT_FALSE(PaneModePopover::defaultShortcutText(mode).contains(QStringLiteral("Meta")));
         const QKeySequence keys = *KeyShortcutKeys::keyEquivalent(binding);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(),

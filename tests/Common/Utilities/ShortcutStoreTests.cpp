@@ -1,5 +1,5 @@
-#include "Common/Utilities/KeyShortcutKeys.h"
 #include "Common/Utilities/FixedShortcuts.h"
+#include "Common/Utilities/KeyShortcutKeys.h"
 #include "Common/Utilities/ShortcutConflict.h"
 #include "Common/Utilities/ShortcutStore.h"
 #include "Domain/Support/Localization.h"
@@ -76,7 +76,8 @@ TEST_F(ShortcutStoreTest, BuiltInDefaults)
         EXPECT_EQ(ShortcutStore::defaultShortcut(action), shortcut)
             << rawName(action).toStdString();
         EXPECT_EQ(ShortcutStore::current(action, *defaults), shortcut);
-        EXPECT_FALSE(shortcut.modifierRaw & control) << "Super key in " << rawName(action).toStdString();
+        EXPECT_FALSE(shortcut.modifierRaw & control)
+            << "Super key in " << rawName(action).toStdString();
     }
 }
 
@@ -165,7 +166,6 @@ TEST(KeyShortcutKeysTest, KeyEquivalentOfStoredBinding)
             << c.shortcut.key.toStdString();
 }
 
-
 TEST(KeyShortcutKeysTest, DisplayStringsUseTheDesktopsKeyNames)
 {
     const std::pair<KeyShortcut, QString> cases[] = {
@@ -229,7 +229,8 @@ TEST_F(ShortcutStoreTest, ConflictNamesTheFirstOwner)
             << c.candidate.key.toStdString();
 
     // Two other commands on one key: the earlier one is named.
-    defaults->set(ShortcutStore::storageKey(A::goDocuments), KeyShortcut{"k", command}.toJsonText());
+    defaults->set(ShortcutStore::storageKey(A::goDocuments),
+                  KeyShortcut{"k", command}.toJsonText());
     defaults->set(ShortcutStore::storageKey(A::fileCopy), KeyShortcut{"k", command}.toJsonText());
     EXPECT_EQ(ShortcutConflict::conflictName({"k", command}, A::goHome, *defaults),
               L10n::text("shortcuts.go_documents"));

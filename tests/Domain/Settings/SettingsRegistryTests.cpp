@@ -44,8 +44,8 @@ TEST(SettingsRegistryTest, KeysAreUniqueAndDefaultsFitTheirRules)
             EXPECT_EQ(setting->defaultValue.typeId(), QMetaType::QString) << key;
             break;
         }
-        EXPECT_EQ(setting->page == SettingsPage::none, QByteArray(setting->labelKey).isEmpty()
-                                                           && setting->key != "newTabStartBookmark")
+        EXPECT_EQ(setting->page == SettingsPage::none,
+                  QByteArray(setting->labelKey).isEmpty() && setting->key != "newTabStartBookmark")
             << key;
     }
     EXPECT_EQ(SettingsRegistry::find(QStringLiteral("noSuchSetting")), nullptr);

@@ -110,8 +110,9 @@ TEST_F(SettingsViewTest, ControlsShowDefaultsWriteAndFollowTheirKeys)
     defaults->set(Setting::tessaplumeFontSize.key, 17.0);
     EXPECT_EQ(row<QWidget>(deck, Setting::tessaplumeFontSize)->findChild<QLineEdit*>()->text(),
               "17");
-    EXPECT_EQ(row<QWidget>(appearance, Setting::tessaplumeFontSize)->findChild<QLineEdit*>()->text(),
-              "17");
+    EXPECT_EQ(
+        row<QWidget>(appearance, Setting::tessaplumeFontSize)->findChild<QLineEdit*>()->text(),
+        "17");
 }
 
 TEST_F(SettingsViewTest, NumberRowsStepInsideTheirRangeAndStoreWhatIsTyped)
@@ -253,8 +254,8 @@ TEST_F(SettingsViewTest, RecorderRecordsRefusesConflictsAndCancels)
          KeyShortcut{"k", KeyShortcut::shift | command}, false},
         {Qt::Key_Escape, Qt::NoModifier, KeyShortcut{"escape", 0}, false},
         {Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier, std::nullopt, true}, // goDesktop's
-        {Qt::Key_Z, Qt::ControlModifier, std::nullopt, true}, // Undo
-        {Qt::Key_F13, Qt::NoModifier, std::nullopt, false},                        // no binding form
+        {Qt::Key_Z, Qt::ControlModifier, std::nullopt, true},                     // Undo
+        {Qt::Key_F13, Qt::NoModifier, std::nullopt, false},                       // no binding form
     };
     for (const Case& c : cases) {
         defaults->remove(ShortcutStore::storageKey(A::goHome));
@@ -293,7 +294,8 @@ TEST_F(SettingsViewTest, RecorderRecordsRefusesConflictsAndCancels)
     home->findChild<QPushButton*>("field")->click();
     EXPECT_FALSE(home->isRecording());
     QTest::keyClick(&elsewhere, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(ShortcutStore::current(A::goHome, *defaults), ShortcutStore::defaultShortcut(A::goHome));
+    EXPECT_EQ(ShortcutStore::current(A::goHome, *defaults),
+              ShortcutStore::defaultShortcut(A::goHome));
 }
 
 // Reset checks conflicts like recording: it never puts two commands on one key.
@@ -301,19 +303,23 @@ TEST_F(SettingsViewTest, ResetWritesTheDefaultUnlessAnotherCommandNowHoldsIt)
 {
     using A = ShortcutAction;
     ShortcutsSettingsView tab(*defaults);
-    defaults->set(ShortcutStore::storageKey(A::goHome), KeyShortcut{"k", KeyShortcut::command}.toJsonText());
+    defaults->set(ShortcutStore::storageKey(A::goHome),
+                  KeyShortcut{"k", KeyShortcut::command}.toJsonText());
     tab.field(A::goHome)->findChild<QToolButton*>("reset")->click();
-    EXPECT_EQ(ShortcutStore::current(A::goHome, *defaults), ShortcutStore::defaultShortcut(A::goHome));
+    EXPECT_EQ(ShortcutStore::current(A::goHome, *defaults),
+              ShortcutStore::defaultShortcut(A::goHome));
     EXPECT_TRUE(defaults->contains(ShortcutStore::storageKey(A::goHome)));
 
     // goDesktop now sits on goHome's default: resetting goHome is refused.
-    defaults->set(ShortcutStore::storageKey(A::goHome), KeyShortcut{"k", KeyShortcut::command}.toJsonText());
+    defaults->set(ShortcutStore::storageKey(A::goHome),
+                  KeyShortcut{"k", KeyShortcut::command}.toJsonText());
     defaults->set(ShortcutStore::storageKey(A::goDesktop),
                   ShortcutStore::defaultShortcut(A::goHome).toJsonText());
     QSignalSpy conflicts(tab.field(A::goHome), &ShortcutRecorderField::conflictShown);
     tab.field(A::goHome)->findChild<QToolButton*>("reset")->click();
     EXPECT_EQ(conflicts.count(), 1);
-    EXPECT_EQ(ShortcutStore::current(A::goHome, *defaults), (KeyShortcut{"k", KeyShortcut::command}));
+    EXPECT_EQ(ShortcutStore::current(A::goHome, *defaults),
+              (KeyShortcut{"k", KeyShortcut::command}));
 }
 
 TEST_F(SettingsViewTest, OpenersPickTheTabAndAnOpenWindowFollowsRequests)
@@ -350,8 +356,12 @@ TEST_F(SettingsViewTest, TraySwitchDrivesTheAutostartEntry)
 {
     LoginItemService loginItem(scratch->filePath("config/autostart"), "/usr/bin/tessaplume");
     NotificationCenter center;
-    AppDelegate delegate({*defaults, center, loginItem,
-                          [] { return std::unique_ptr<MenuBarController>(); }, {}, {}});
+    AppDelegate delegate({*defaults,
+                          center,
+                          loginItem,
+                          [] { return std::unique_ptr<MenuBarController>(); },
+                          {},
+                          {}});
     delegate.applicationDidFinishLaunching();
     QCoreApplication::processEvents();
     GeneralSettingsView general(*defaults);

@@ -70,7 +70,8 @@ TEST_F(UserSettingTest, WrongTypesAndUnknownChoicesReadAsTheDefault)
         defaults->set(Setting::menuBarVisibility.key, stored);
         EXPECT_EQ(UserSetting::text(Setting::menuBarVisibility, *defaults), read);
     }
-    EXPECT_FALSE(UserSetting::set(Setting::menuBarVisibility, QStringLiteral("sometimes"), *defaults));
+    EXPECT_FALSE(
+        UserSetting::set(Setting::menuBarVisibility, QStringLiteral("sometimes"), *defaults));
 
     // Colours are texts; their readers decide what an unreadable one means.
     defaults->set(Setting::focusColor.key, QStringLiteral("teal"));

@@ -15,7 +15,6 @@
 #include "Features/Deck/Views/InstantListMenu.h"
 #include "Infrastructure/Persistence/BookmarkResolver.h"
 #include "Infrastructure/Platform/UserDefaults.h"
-#include "Infrastructure/Platform/UserSetting.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -81,8 +80,9 @@ void BookmarkChip::setDelays(int springOpenMs, int hoverCloseMs)
 
 bool BookmarkChip::isHoverMode() const
 {
-    return UserSetting::text(Setting::tessaplumeGroupOpenMode, m_defaults)
-           != QStringLiteral("click");
+    // Only "click" waits for a click: any other stored text, an unknown one too, hovers.
+    const SettingDescriptor& mode = Setting::tessaplumeGroupOpenMode;
+    return m_defaults.string(mode.key, mode.defaultValue.toString()) != QStringLiteral("click");
 }
 
 QSize BookmarkChip::sizeHint() const

@@ -123,8 +123,13 @@ void GeneralSettingsView::buildStartSection()
             defaults().remove(Setting::newTabStartBookmark.key);
     });
 
+    auto* chooseRow = new QWidget(start.box);
+    auto* chooseLine = new QHBoxLayout(chooseRow);
+    chooseLine->setContentsMargins(0, 0, 0, 0);
+    chooseLine->addStretch(1);
     auto* choose = new QPushButton(QIcon::fromTheme(QStringLiteral("folder-new")),
-                                   L10n::text("settings.new_tab_start.choose"), start.box);
+                                   L10n::text("settings.new_tab_start.choose"), chooseRow);
+    chooseLine->addWidget(choose);
     choose->setObjectName(QStringLiteral("chooseStartFolder"));
     connect(choose, &QPushButton::clicked, this, [this] {
         const QString folder = QFileDialog::getExistingDirectory(this, L10n::text("common.choose"),
@@ -132,7 +137,7 @@ void GeneralSettingsView::buildStartSection()
         if (!folder.isEmpty())
             chooseStartFolder(folder);
     });
-    addRow(start, choose);
+    addRow(start, chooseRow);
 
     m_startPathRow = new QWidget(start.box);
     auto* pathLine = new QHBoxLayout(m_startPathRow);

@@ -31,7 +31,9 @@ ShortcutsSettingsView::ShortcutsSettingsView(UserDefaults& defaults, QWidget* pa
         table->setCellWidget(row, 1, new ShortcutRecorderField(action, defaults, table));
         ++row;
     }
-    table->resizeRowsToContents();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(table->cellWidget(0, 1)->sizeHint().height()
+                                                   + 6);
     column->addWidget(table, 1);
     auto* footer = new QLabel(L10n::text("shortcuts.footer"), this);
     footer->setWordWrap(true);
