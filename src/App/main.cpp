@@ -1,5 +1,6 @@
 #include "App/AppStartup.h"
 #include "App/MainWindow.h"
+#include "Common/UI/AppearanceModeApplier.h"
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/LaunchArguments.h"
 #include "Common/Utilities/NotificationCenter.h"
@@ -12,6 +13,7 @@
 #include "Features/MenuBarExtra/Views/MenuBarWindowAccess.h"
 #include "Features/QuickLook/ViewModels/QuickLookController.h"
 #include "Features/QuickLook/Views/QuickLookPanelWindow.h"
+#include "Features/Settings/Views/SettingsView.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Logging/MainThreadWatchdog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
@@ -78,6 +80,7 @@ int main(int argc, char** argv)
     QuickLookPanelWindow quickLookPanel;
     QuickLookController::shared().setPanel(&quickLookPanel);
 
+    AppearanceModeApplier::follow(UserDefaults::standard(), &app);
     MainWindow window({*store, *workspaces, transferCenter, UserDefaults::standard()});
     window.setObjectName(QStringLiteral("main"));
     MenuBarWindowAccess::setNewWindowHandler([&window] { window.show(); });
@@ -86,7 +89,8 @@ int main(int argc, char** argv)
         {UserDefaults::standard(), NotificationCenter::defaultCenter(), loginItem,
          [&store, &workspaces] {
              return std::make_unique<MenuBarController>(MenuBarController::Services{
-                 store->mainContext(), workspaces.get(), UserDefaults::standard(), {}});
+                 store->mainContext(), workspaces.get(), UserDefaults::standard(),
+                 [] { SettingsView::open(UserDefaults::standard()); }});
          },
          [] { UpdateCheckCoordinator::shared().runCheck(true); },
          [] { UpdateCheckCoordinator::shared().checkOnLaunchIfDue(); }});

@@ -5,6 +5,7 @@
 #include "Common/UI/PathBarChipColors.h"
 #include "Common/UI/TessaplumeBackgroundSetting.h"
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
 #include "Features/ColumnBrowser/Views/ColumnFileView.h"
@@ -29,6 +30,7 @@
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
 #include "Infrastructure/Persistence/ViewPreferenceRepository.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 #include "Infrastructure/Uninstaller/ApplicationDeleterScanner.h"
 
 #include <QApplication>
@@ -170,8 +172,8 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
     connect(&model, &FileListViewModel::pendingLaunchChanged, this, &ActiveTabView::confirmLaunch);
     connect(&m_environment.defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key.startsWith(QStringLiteral("pathBar"))
-            || key == QStringLiteral("filePanelBackgroundColor")
-            || key == QStringLiteral("tessaplumeBackgroundColor"))
+            || key == Setting::filePanelBackgroundColor.key
+            || key == Setting::tessaplumeBackgroundColor.key)
             placePathBar();
     });
     updatePathBarURL();
@@ -198,8 +200,8 @@ FileListViewModel* ActiveTabView::model() const
 void ActiveTabView::placePathBar()
 {
     const UserDefaults& defaults = m_environment.defaults;
-    const bool atBottom = defaults.string(QStringLiteral("pathBarPosition"), QStringLiteral("top"))
-                          == QStringLiteral("bottom");
+    const bool atBottom =
+        UserSetting::text(Setting::pathBarPosition, defaults) == QStringLiteral("bottom");
     m_layout->removeWidget(m_pathBar);
     m_layout->removeWidget(m_separator);
     m_layout->removeWidget(m_content);
