@@ -6,6 +6,7 @@
 #include "App/MainWindowWorkspaces.h"
 
 #include "Common/UI/ImageBackgroundLayer.h"
+#include "Common/Utilities/ThemeManager.h"
 #include "Common/UI/MainWindowBands.h"
 #include "Common/UI/TessaplumeBackgroundSetting.h"
 #include "Common/UI/WindowCommandWidgetHooks.h"
@@ -30,6 +31,7 @@
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileListView.h"
 #include "Features/MenuBar/Views/TessaplumeCommands.h"
+#include "Features/Themes/Views/ThemeCommands.h"
 #include "Features/Panes/Views/PaneLayoutView.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 #include "Features/RightSidebar/Views/RightSidebarResizeHandle.h"
@@ -237,6 +239,8 @@ void MainWindow::installCommands()
         TessaplumeCommands::install(*menuBar(), {}, nullptr, &m_services.defaults);
     menuBar()->insertMenu(menus.help->menuAction(),
                           new WorkspaceCommands(m_services.workspaces, this));
+    ThemeCommands::install(*menus.view, ThemeManager::forDefaults(m_services.defaults),
+                           m_services.defaults, this);
 }
 
 void MainWindow::setPaneMode(PaneStartupMode mode)
