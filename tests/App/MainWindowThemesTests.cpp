@@ -229,6 +229,11 @@ TEST_F(MainWindowThemesTest, TheSidebarShowsTheToolbarPictureWhenAsked)
     defaults.set("sidebarUseToolbarImage", true);
     EXPECT_FALSE(background->image().isNull());
     EXPECT_EQ(background->layoutMode(), ToolbarImageBackgroundView::LayoutMode::sidebarHeightFit);
+    // Seen through the rows: an empty stretch low in the sidebar shows the picture.
+    window->resize(1200, 1600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->height() > 1200; }, 10000));
+    const QImage shown = sidebar->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(sidebar->width() / 2, sidebar->height() - 120), QColor(Qt::cyan));
     defaults.set("sidebarImageFit", "toolbarRatio");
     EXPECT_EQ(background->layoutMode(), ToolbarImageBackgroundView::LayoutMode::windowExtend);
     defaults.set("sidebarUseToolbarImage", false);

@@ -357,7 +357,6 @@ void SidebarView::rebuild()
         return;
     }
     auto* container = new QWidget;
-    container->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(container);
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(0);
@@ -370,6 +369,8 @@ void SidebarView::rebuild()
     if (QWidget* old = m_scroll->takeWidget())
         old->deleteLater();
     m_scroll->setWidget(container);
+    // The scroll area turns filling on; the sidebar's colour and picture lie beneath.
+    container->setAutoFillBackground(false);
     m_sections = container;
     if (const auto style = SidebarChromeStyle::fromDefaults(*m_services.defaults);
         style.foreground) {

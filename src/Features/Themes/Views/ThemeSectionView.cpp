@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -237,7 +238,10 @@ void ThemeSectionView::showNewThemeAlert()
     dialog->setObjectName(QStringLiteral("settings.theme.new"));
     dialog->setWindowTitle(L10n::text("settings.theme.new.title"));
     dialog->setLabelText(L10n::text("settings.theme.new.message"));
+    dialog->setInputMode(QInputDialog::TextInput);
     dialog->setTextValue(QString());
+    if (auto* field = dialog->findChild<QLineEdit*>())
+        field->setPlaceholderText(L10n::text("settings.theme.new.placeholder"));
     dialog->setOkButtonText(L10n::text("settings.theme.new.save"));
     dialog->setCancelButtonText(L10n::text("common.cancel"));
     connect(dialog, &QInputDialog::textValueSelected, this,
