@@ -9,6 +9,7 @@
 #include "Features/FileList/Views/PanelCommandMenu.h"
 #include "Features/FileList/Views/PanelItemCallbacks.h"
 #include "Features/PathBar/ViewModels/SpringLoadController.h"
+#include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
 #include <QApplication>
@@ -118,6 +119,7 @@ FileTableView::Inputs ListFileView::inputs() const
     in.autoSizeNameColumn = m_defaults.boolean(QStringLiteral("listNameColumnAutoWidth"), true);
     in.nameColumnFontSize = fontSize();
     in.fontFamily = m_defaults.string(QStringLiteral("appFontFamily"));
+    in.showsItemFolders = model.search().isActive();
     return in;
 }
 
