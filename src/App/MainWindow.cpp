@@ -10,6 +10,7 @@
 #include "Infrastructure/Platform/UserSetting.h"
 
 #include "Common/UI/ImageBackgroundLayer.h"
+#include "Common/Utilities/ThemeManager.h"
 #include "Common/UI/MainWindowBands.h"
 #include "Common/UI/TessaplumeBackgroundSetting.h"
 #include "Common/UI/WindowCommandWidgetHooks.h"
@@ -36,6 +37,7 @@
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileListView.h"
 #include "Features/MenuBar/Views/TessaplumeCommands.h"
+#include "Features/Themes/Views/ThemeCommands.h"
 #include "Features/Panes/Views/PaneLayoutView.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 #include "Features/RightSidebar/Views/RightSidebarResizeHandle.h"
@@ -252,6 +254,8 @@ void MainWindow::installCommands()
     MainWindowSettings::observeOpenRequests(*this);
     menuBar()->insertMenu(menus.help->menuAction(),
                           new WorkspaceCommands(m_services.workspaces, this));
+    ThemeCommands::install(*menus.view, ThemeManager::forDefaults(m_services.defaults),
+                           m_services.defaults, this);
 }
 
 void MainWindow::setPaneMode(PaneStartupMode mode)

@@ -4,6 +4,7 @@
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/LaunchArguments.h"
 #include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/ThemeManager.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/URLActionHandler.h"
 #include "Common/Utilities/UpdateCheckCoordinator.h"
@@ -125,6 +126,8 @@ int main(int argc, char** argv)
         notice.exec();
     }
     delegate.applicationDidFinishLaunching();
+    ThemeManager::shared().seedBundledThemesIfNeeded(ThemeManager::shippedThemesFolder(),
+                                                     QStringLiteral(TESSAPLUME_BUILD));
     const int status = app.exec();
     workspaces->waitForWrites();
     return status;
