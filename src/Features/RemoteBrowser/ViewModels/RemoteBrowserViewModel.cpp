@@ -6,6 +6,7 @@
 #include "Domain/Support/Localization.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteFutureWatch.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/RemoteFileSystem/FTPRemoteFileSystem.h"
 #include "Infrastructure/RemoteFileSystem/KeychainHelper.h"
@@ -87,7 +88,8 @@ RemoteBrowserViewModel::~RemoteBrowserViewModel()
     m_transferService.cancelRunningTasks();
     if (auto fileSystem = m_fileSystem) {
         // The session closes even when the user never pressed Disconnect; nothing is logged.
-        (void)QtConcurrent::run([fileSystem] { fileSystem->disconnect().waitForFinished(); });
+        (void)QtConcurrent::run(BlockingWorkPool::instance(),
+                                [fileSystem] { fileSystem->disconnect().waitForFinished(); });
     }
 }
 
