@@ -89,12 +89,7 @@ ThemeSectionView::ThemeSectionView(ThemeManager& manager, UserDefaults& defaults
 {
     setObjectName(QStringLiteral("settings.theme.section"));
     auto* layout = new QVBoxLayout(this);
-    auto* header = plainLabel(L10n::text("settings.theme.section"), this);
-    QFont headerFont = header->font();
-    headerFont.setBold(true);
-    header->setFont(headerFont);
-    layout->addWidget(header);
-
+    layout->setContentsMargins(0, 0, 0, 0);
     auto* status = new QHBoxLayout;
     status->setSpacing(6);
     auto* currentLabel = plainLabel(L10n::text("settings.theme.current"), this);
@@ -157,14 +152,6 @@ ThemeSectionView::ThemeSectionView(ThemeManager& manager, UserDefaults& defaults
     connect(m_import, &QPushButton::clicked, this, &ThemeSectionView::importThemeFromFile);
     connect(m_add, &QToolButton::clicked, this, &ThemeSectionView::showNewThemeAlert);
     connect(m_remove, &QToolButton::clicked, this, &ThemeSectionView::showDeleteThemeAlert);
-
-    auto* footer = plainLabel(L10n::text("settings.theme.footer"), this);
-    footer->setWordWrap(true);
-    QFont caption = footer->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    footer->setFont(caption);
-    footer->setForegroundRole(QPalette::PlaceholderText);
-    layout->addWidget(footer);
 
     connect(&m_manager, &ThemeManager::themeNamesChanged, this, &ThemeSectionView::refresh);
     connect(&m_manager, &ThemeManager::currentThemeNameChanged, this, &ThemeSectionView::refresh);

@@ -4,6 +4,7 @@
 #include "Domain/Support/Localization.h"
 #include "Features/Themes/Views/ThemeSectionView.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 ThemesDialog::ThemesDialog(ThemeManager& manager, UserDefaults& defaults, QWidget* parent)
@@ -15,6 +16,11 @@ ThemesDialog::ThemesDialog(ThemeManager& manager, UserDefaults& defaults, QWidge
     auto* layout = new QVBoxLayout(this);
     m_section = new ThemeSectionView(manager, defaults, this);
     layout->addWidget(m_section);
+    auto* footer = new QLabel(L10n::text("settings.theme.footer"), this);
+    footer->setTextFormat(Qt::PlainText);
+    footer->setWordWrap(true);
+    footer->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(footer);
     resize(520, sizeHint().height());
 }
 
