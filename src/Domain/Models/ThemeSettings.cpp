@@ -1,5 +1,6 @@
 #include "Domain/Models/ThemeSettings.h"
 
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/JsonNode.h"
 #include "Domain/Support/JsonWriter.h"
 
@@ -11,8 +12,7 @@
 
 namespace {
 
-template <typename Table>
-bool containsAllKeys(const Table& table, const auto& dictionary)
+template <typename Table> bool containsAllKeys(const Table& table, const auto& dictionary)
 {
     for (const auto& [key, defaultValue] : table) {
         if (!dictionary.contains(key))
@@ -21,8 +21,7 @@ bool containsAllKeys(const Table& table, const auto& dictionary)
     return true;
 }
 
-template <typename Value>
-QJsonObject encodeDictionary(const QMap<QString, Value>& dictionary)
+template <typename Value> QJsonObject encodeDictionary(const QMap<QString, Value>& dictionary)
 {
     QJsonObject object;
     for (auto it = dictionary.constBegin(); it != dictionary.constEnd(); ++it)
@@ -75,24 +74,24 @@ const QList<std::pair<QString, QString>>& ThemeSettings::stringDefaults()
 {
     static const QString system = QStringLiteral("system");
     static const QList<std::pair<QString, QString>> table{
-        {QStringLiteral("focusColor"), system},
-        {QStringLiteral("appearanceMode"), system},
-        {QStringLiteral("tessaplumeBackgroundColor"), system},
-        {QStringLiteral("pathBarBackgroundColor"), system},
-        {QStringLiteral("menuBarBackgroundColor"), system},
-        {QStringLiteral("menuBarForegroundColor"), system},
-        {QStringLiteral("sidebarBackgroundColor"), system},
-        {QStringLiteral("sidebarForegroundColor"), system},
-        {QStringLiteral("sidebarImageFit"), QStringLiteral("sidebarHeight")},
-        {QStringLiteral("filePanelBackgroundColor"), system},
-        {QStringLiteral("filePanelZebraColor"), system},
-        {QStringLiteral("filePanelForegroundColor"), system},
-        {QStringLiteral("rightSidebarBackgroundColor"), system},
-        {QStringLiteral("rightSidebarForegroundColor"), system},
-        {QStringLiteral("tabBarBackgroundColor"), system},
-        {QStringLiteral("tabBarForegroundColor"), system},
-        {QStringLiteral("tessaplumeChipBackgroundColor"), system},
-        {QStringLiteral("tessaplumeChipForegroundColor"), system},
+        {Setting::focusColor.key, system},
+        {Setting::appearanceMode.key, system},
+        {Setting::tessaplumeBackgroundColor.key, system},
+        {Setting::pathBarBackgroundColor.key, system},
+        {Setting::menuBarBackgroundColor.key, system},
+        {Setting::menuBarForegroundColor.key, system},
+        {Setting::sidebarBackgroundColor.key, system},
+        {Setting::sidebarForegroundColor.key, system},
+        {Setting::sidebarImageFit.key, QStringLiteral("sidebarHeight")},
+        {Setting::filePanelBackgroundColor.key, system},
+        {Setting::filePanelZebraColor.key, system},
+        {Setting::filePanelForegroundColor.key, system},
+        {Setting::rightSidebarBackgroundColor.key, system},
+        {Setting::rightSidebarForegroundColor.key, system},
+        {Setting::tabBarBackgroundColor.key, system},
+        {Setting::tabBarForegroundColor.key, system},
+        {Setting::tessaplumeChipBackgroundColor.key, system},
+        {Setting::tessaplumeChipForegroundColor.key, system},
     };
     return table;
 }
@@ -100,12 +99,12 @@ const QList<std::pair<QString, QString>>& ThemeSettings::stringDefaults()
 const QList<std::pair<QString, double>>& ThemeSettings::doubleDefaults()
 {
     static const QList<std::pair<QString, double>> table{
-        {QStringLiteral("menuBarBackgroundOpacity"), 1.0},
-        {QStringLiteral("sidebarBackgroundOpacity"), 1.0},
-        {QStringLiteral("sidebarToolbarImageOpacity"), 1.0},
-        {QStringLiteral("sidebarBackgroundImageHPosition"), 0.0},
-        {QStringLiteral("toolbarBackgroundImageOpacity"), 1.0},
-        {QStringLiteral("toolbarBackgroundImageVPosition"), 0.5},
+        {Setting::menuBarBackgroundOpacity.key, 1.0},
+        {Setting::sidebarBackgroundOpacity.key, 1.0},
+        {Setting::sidebarToolbarImageOpacity.key, 1.0},
+        {Setting::sidebarBackgroundImageHPosition.key, 0.0},
+        {Setting::toolbarBackgroundImageOpacity.key, 1.0},
+        {Setting::toolbarBackgroundImageVPosition.key, 0.5},
     };
     return table;
 }
@@ -113,11 +112,11 @@ const QList<std::pair<QString, double>>& ThemeSettings::doubleDefaults()
 const QList<std::pair<QString, bool>>& ThemeSettings::boolDefaults()
 {
     static const QList<std::pair<QString, bool>> table{
-        {QStringLiteral("pathBarMatchesToolbar"), false},
-        {QStringLiteral("pathBarMatchesFilePanel"), false},
-        {QStringLiteral("sidebarUseToolbarImage"), false},
-        {QStringLiteral("rightSidebarMatchesFilePanel"), true},
-        {QStringLiteral("tabBarMatchesFilePanel"), true},
+        {Setting::pathBarMatchesToolbar.key, false},
+        {Setting::pathBarMatchesFilePanel.key, false},
+        {Setting::sidebarUseToolbarImage.key, false},
+        {Setting::rightSidebarMatchesFilePanel.key, true},
+        {Setting::tabBarMatchesFilePanel.key, true},
     };
     return table;
 }
@@ -125,8 +124,8 @@ const QList<std::pair<QString, bool>>& ThemeSettings::boolDefaults()
 const QStringList& ThemeSettings::imageKeys()
 {
     static const QStringList keys{
-        QStringLiteral("toolbarBackgroundImageFilename"),
-        QStringLiteral("sidebarBackgroundImageFilename"),
+        Setting::toolbarBackgroundImageFilename.key,
+        Setting::sidebarBackgroundImageFilename.key,
     };
     return keys;
 }

@@ -16,6 +16,7 @@
 #include "Domain/Models/SidebarFavorite.h"
 #include "Domain/Models/SmartFolder.h"
 #include "Domain/Models/StandardTag.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/AppError.h"
 #include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/Localization.h"
@@ -41,6 +42,7 @@
 #include "Infrastructure/Persistence/BackgroundImageStore.h"
 #include "Infrastructure/Persistence/ModelContext.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 #include "Infrastructure/RemoteFileSystem/KeychainHelper.h"
 
 #include "Infrastructure/Platform/MainThread.h"
@@ -227,7 +229,7 @@ bool SidebarView::isSectionVisible(SidebarSection section) const
     switch (section) {
     case SidebarSection::workspaces:
         return m_services.workspaceStore
-               && defaults.boolean(QStringLiteral("showWorkspacesSection"), true);
+               && UserSetting::flag(Setting::showWorkspacesSection, defaults);
     case SidebarSection::favorites:
         return true;
     case SidebarSection::remoteConnections:
@@ -237,7 +239,7 @@ bool SidebarView::isSectionVisible(SidebarSection section) const
             return false;
         }
     case SidebarSection::locations:
-        return defaults.boolean(QStringLiteral("showLocationsSection"), true);
+        return UserSetting::flag(Setting::showLocationsSection, defaults);
     case SidebarSection::recentFolders:
         for (const RecentFolderEntry& entry : m_services.recentFolders->entries()) {
             if (m_reachableRecentPaths.contains(entry.path))
@@ -245,10 +247,10 @@ bool SidebarView::isSectionVisible(SidebarSection section) const
         }
         return false;
     case SidebarSection::tags:
-        return defaults.boolean(QStringLiteral("showTagsSection"), true);
+        return UserSetting::flag(Setting::showTagsSection, defaults);
     case SidebarSection::smartFolders:
         try {
-            return defaults.boolean(QStringLiteral("showSmartFoldersSection"), true)
+            return UserSetting::flag(Setting::showSmartFoldersSection, defaults)
                    && !m_services.modelContext->fetch<SmartFolder>().isEmpty();
         } catch (const AppError&) {
             return false;
@@ -349,7 +351,7 @@ bool SidebarView::isCollapsed(const QString& key) const
 
 double SidebarView::rowPadding() const
 {
-    return m_services.defaults->number(QStringLiteral("sidebarRowPadding"), 7);
+    return UserSetting::number(Setting::sidebarRowPadding, *m_services.defaults);
 }
 
 void SidebarView::rebuild()
@@ -446,8 +448,8 @@ SidebarRow* SidebarView::makeHeader(SidebarSection section, const QString& title
 SidebarRow* SidebarView::makeRow(const QString& symbol, const QString& title, const QIcon& icon,
                                  const std::optional<QColor>& iconColor, const QString& subtitle)
 {
-    const double fontSize = m_services.defaults->number(QStringLiteral("sidebarFontSize"), 13);
-    const QString family = m_services.defaults->string(AppFont::familyKey);
+    const double fontSize = UserSetting::number(Setting::sidebarFontSize, *m_services.defaults);
+    const QString family = UserSetting::text(Setting::appFontFamily, *m_services.defaults);
     auto* content = new QWidget;
     auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
