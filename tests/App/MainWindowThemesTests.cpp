@@ -140,7 +140,7 @@ TEST_F(MainWindowThemesTest, SaveSwitchDeleteExportAndImportOnACleanProfile)
     trigger(*window, "menu.theme.save");
     ASSERT_TRUE(SettingsView::current());
     auto* nameField =
-        SettingsView::current()->findChild<QInputDialog*>(QStringLiteral("settings.theme.new"));
+        SettingsView::current()->findChild<QInputDialog*>(QStringLiteral("themeNameAlert"));
     ASSERT_TRUE(nameField);
     nameField->setTextValue(QStringLiteral("Night"));
     nameField->accept();
@@ -169,9 +169,9 @@ TEST_F(MainWindowThemesTest, SaveSwitchDeleteExportAndImportOnACleanProfile)
 
     manager.saveNewTheme(QStringLiteral("Spare"));
     view->selectTheme(QStringLiteral("Spare"));
-    view->findChild<QToolButton*>(QStringLiteral("settings.theme.remove"))->click();
+    view->findChild<QToolButton*>(QStringLiteral("themeRemoveButton"))->click();
     auto* confirm =
-        SettingsView::current()->findChild<QMessageBox*>(QStringLiteral("settings.theme.delete"));
+        SettingsView::current()->findChild<QMessageBox*>(QStringLiteral("themeDeleteConfirmation"));
     ASSERT_TRUE(confirm);
     for (QAbstractButton* button : confirm->buttons()) {
         if (confirm->buttonRole(button) == QMessageBox::DestructiveRole)
