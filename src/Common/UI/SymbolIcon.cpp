@@ -58,6 +58,11 @@ const QHash<QString, SymbolEntry>& table()
         {"info.circle", {"dialog-information", QStyle::SP_MessageBoxInformation}},
         {"folder.badge.gearshape", {"folder", QStyle::SP_DirIcon}},
         {"app", {"application-x-executable", QStyle::SP_DesktopIcon}},
+        {"play.fill", {"media-playback-start", QStyle::SP_MediaPlay}},
+        {"pause.fill", {"media-playback-pause", QStyle::SP_MediaPause}},
+        {"folder", {"folder", QStyle::SP_DirIcon}},
+        {"chevron.left", {"go-previous", QStyle::SP_ArrowLeft}},
+        {"xmark", {"window-close", QStyle::SP_TitleBarCloseButton}},
     };
     return entries;
 }
