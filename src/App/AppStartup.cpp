@@ -1,5 +1,6 @@
 #include "App/AppStartup.h"
 
+#include "Common/UI/IconThemeFallback.h"
 #include "Domain/Models/StandardTag.h"
 #include "Domain/Support/AppError.h"
 #include "Domain/Support/Localization.h"
@@ -19,6 +20,7 @@ void prepareServices()
     L10n::loadTables(QStringLiteral(":/i18n/en"));
     StandardTag::loadLocalizedNames();
     ActivityLogFileWriter::installAsRemoteActivitySink();
+    IconThemeFallback::install();
 }
 
 void sweepTransferLeftovers()

@@ -10,7 +10,8 @@ class ObjectStore;
 // object store. Main thread, once per process.
 namespace AppStartup {
 
-// Loads the text table and the standard tag names, and routes remote activity to its day file.
+// Loads the text table and the standard tag names, routes remote activity to its day file, and
+// makes sure the toolbar has an icon theme.
 void prepareServices();
 
 // Sweeps, off the main thread, the temporaries a crash left in the folders earlier copies and

@@ -1,5 +1,6 @@
 #include "Domain/Models/FileTransferError.h"
 
+#include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/Localization.h"
 
 #include <QLocale>
@@ -8,10 +9,9 @@ namespace {
 
 const char* const kGenericPattern = "The operation couldn’t be completed. (%@ error %lld.)";
 
-// A byte count the way file sizes are shown: decimal units in the user's locale.
 QString fileByteCount(qint64 bytes)
 {
-    return QLocale::system().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    return DataSizeText::format(bytes);
 }
 
 } // namespace

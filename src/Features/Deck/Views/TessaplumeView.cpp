@@ -1,5 +1,6 @@
 #include "Features/Deck/Views/TessaplumeView.h"
 
+#include "Common/UI/FileOrFolderDialog.h"
 #include "Common/UI/SymbolIcon.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/NotificationCenter.h"
@@ -8,9 +9,9 @@
 #include "Domain/Models/BookmarkFolder.h"
 #include "Domain/Models/BookmarkItem.h"
 #include "Domain/Models/RemoteConnection.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/AppError.h"
 #include "Domain/Support/Localization.h"
-#include "Features/Deck/ViewModels/BookmarkFavoriteLocator.h"
 #include "Features/Deck/ViewModels/DeckDropActions.h"
 #include "Features/Deck/ViewModels/TessaplumeViewModel.h"
 #include "Features/Deck/Views/BookmarkChip.h"
@@ -21,10 +22,9 @@
 #include "Infrastructure/Persistence/ModelContext.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
-#include <QAbstractItemView>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -39,31 +39,6 @@
 #include <algorithm>
 
 namespace {
-
-std::optional<QList<QUrl>> pickItems(QWidget* parent, const QString& message)
-{
-    // Files and folders together, several at once: the widget dialog in folder mode with files
-    // shown and extended selection in its views.
-    QFileDialog dialog(parent, message);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::ShowDirsOnly, false);
-    for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>())
-        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.selectedUrls();
-}
-
-std::optional<QUrl> pickOne(QWidget* parent, const QString& message)
-{
-    QFileDialog dialog(parent, message);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
-        return std::nullopt;
-    return dialog.selectedUrls().first();
-}
 
 bool isDeckClass(const QString& name)
 {
@@ -81,11 +56,14 @@ TessaplumeView::TessaplumeView(TessaplumeViewServices services, QWidget* parent)
     , m_nodeLayout(new QHBoxLayout(m_nodeRow))
     , m_addButton(new QToolButton(this))
 {
-    if (!m_services.makeFavoriteLocator)
-        m_services.makeFavoriteLocator = [] { return std::make_unique<BookmarkFavoriteLocator>(); };
-    m_locatePicker = [this](const QString& message) { return pickOne(this, message); };
-    m_services.model.setAddPanel(
-        [this](const QString& message) { return pickItems(this, message); });
+    m_locatePicker = [this](const QString& message) -> std::optional<QUrl> {
+        if (const auto chosen = FileOrFolderDialog::pick(this, message, false))
+            return chosen->first();
+        return std::nullopt;
+    };
+    m_services.model.setAddPanel([this](const QString& message) {
+        return FileOrFolderDialog::pick(this, message, true);
+    });
     setAcceptDrops(true);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -132,8 +110,7 @@ TessaplumeView::TessaplumeView(TessaplumeViewServices services, QWidget* parent)
             scheduleNodeRebuild();
         } else if (key == DeckChipStyle::fontSizeKey || key == DeckChipStyle::verticalPaddingKey
                    || key == DeckChipStyle::verticalMarginKey || key == DeckChipStyle::foregroundKey
-                   || key == DeckChipStyle::backgroundKey
-                   || key == QStringLiteral("appFontFamily")) {
+                   || key == DeckChipStyle::backgroundKey || key == Setting::appFontFamily.key) {
             applyHeight();
             scheduleNodeRebuild();
         }
@@ -171,7 +148,7 @@ void TessaplumeView::rebuildFixedChips()
     }
     const UserDefaults& defaults = m_services.defaults;
     int position = 0;
-    if (defaults.boolean(showHomeKey, true)) {
+    if (UserSetting::flag(Setting::tessaplumeShowHome, defaults)) {
         m_homeChip = new QToolButton(this);
         m_homeChip->setAutoRaise(true);
         m_homeChip->setIcon(SymbolIcon::icon(QStringLiteral("house")));
@@ -184,12 +161,12 @@ void TessaplumeView::rebuildFixedChips()
         });
         m_layout->insertWidget(position++, m_homeChip);
     }
-    if (defaults.boolean(showFavoritesKey, true)) {
-        m_favoritesChip = new FavoritesChip(m_services.context, m_services.model.coordinator(),
-                                            m_services.makeFavoriteLocator, this);
+    if (UserSetting::flag(Setting::tessaplumeShowFavorites, defaults)) {
+        m_favoritesChip =
+            new FavoritesChip(m_services.context, m_services.model.coordinator(), this);
         m_layout->insertWidget(position++, m_favoritesChip);
     }
-    if (defaults.boolean(showRemoteConnectionsKey, true)) {
+    if (UserSetting::flag(Setting::tessaplumeShowRemoteConnections, defaults)) {
         QList<RemoteConnection*> connections;
         try {
             connections = m_services.context.fetch<RemoteConnection>();
@@ -200,7 +177,7 @@ void TessaplumeView::rebuildFixedChips()
             m_layout->insertWidget(position++, m_remoteChip);
         }
     }
-    if (defaults.boolean(showRecentFoldersKey, true)) {
+    if (UserSetting::flag(Setting::tessaplumeShowRecentFolders, defaults)) {
         m_recentChip =
             new RecentFoldersChip(m_services.recentFolders, m_services.model.coordinator(), this);
         m_layout->insertWidget(position++, m_recentChip);
@@ -253,7 +230,8 @@ void TessaplumeView::rebuildNodes()
     m_emptyHint = nullptr;
     const bool anyFixedChip = m_homeChip || m_favoritesChip || m_remoteChip || m_recentChip;
     m_nodeLayout->setContentsMargins(anyFixedChip ? 0 : 4, 0, 8, 0);
-    const int margin = qRound(m_services.defaults.number(DeckChipStyle::verticalMarginKey, 4));
+    const int margin =
+        qRound(UserSetting::number(Setting::tessaplumeVerticalMargin, m_services.defaults));
     const QList<BookmarkNode> nodes = topLevelNodes();
     if (nodes.isEmpty() && !m_favoritesChip && !m_remoteChip) {
         m_emptyHint = new QLabel(L10n::text("tessaplume.empty_hint"), m_nodeRow);
@@ -330,15 +308,22 @@ void TessaplumeView::buildAddMenu()
 
 void TessaplumeView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+    const Qt::DropAction action = DeckDropActions::action(*event);
+    if (action == Qt::IgnoreAction)
+        return event->ignore();
+    event->setDropAction(action);
+    event->accept();
 }
 
 void TessaplumeView::dropEvent(QDropEvent* event)
 {
-    event->acceptProposedAction();
-    DeckDropActions::dropOnBar(
-        m_services.model, DeckNodeReference::read(*event->mimeData(), event->source() != nullptr));
+    const Qt::DropAction action = DeckDropActions::action(*event);
+    const auto urls = DeckDropActions::dropped(*event);
+    if (urls.isEmpty())
+        return event->ignore();
+    event->setDropAction(action);
+    event->accept();
+    DeckDropActions::dropOnBar(m_services.model, urls);
 }
 
 void TessaplumeView::showReselectPrompt()
