@@ -94,6 +94,9 @@ public:
     void toggleRightSidebar();
     // Opens the sidebar on the queue, or closes it when the queue is already what it shows.
     void showTransferQueue();
+    // Opens the compare window (or raises the open one), prefilled with the active panel's item
+    // when exactly one is selected.
+    void showCompareWindow();
 
 signals:
     // The pane layout changed, whoever changed it (menu, keys, toolbar, a workspace switch).

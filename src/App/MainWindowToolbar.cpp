@@ -3,7 +3,7 @@
 #include "App/MainWindowRemoteTabs.h"
 
 #include "Common/UI/SymbolIcon.h"
-#include "Features/Compare/Views/CompareWindowController.h"
+#include "Common/Utilities/FixedShortcuts.h"
 #include "Features/Deck/ViewModels/TessaplumeViewModel.h"
 #include "Features/Deck/Views/BookmarkBarGlyph.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
@@ -46,10 +46,10 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
 
     m_back = m_toolBar->addAction(themed("go-previous"), L10n::text("toolbar.back"),
                                   [&coordinator] { coordinator.goBack(); });
-    m_back->setShortcut(QKeySequence(QStringLiteral("Ctrl+[")));
+    m_back->setShortcut(FixedShortcuts::key(FixedCommand::goBack));
     m_forward = m_toolBar->addAction(themed("go-next"), L10n::text("toolbar.forward"),
                                      [&coordinator] { coordinator.goForward(); });
-    m_forward->setShortcut(QKeySequence(QStringLiteral("Ctrl+]")));
+    m_forward->setShortcut(FixedShortcuts::key(FixedCommand::goForward));
     m_toolBar->addSeparator();
 
     struct Command {
@@ -73,14 +73,7 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
     m_toolBar
         ->addAction(SymbolIcon::icon(QStringLiteral("square.split.2x1")),
                     L10n::text("toolbar.compare"),
-                    [&coordinator] {
-                        const TabStatePtr tab = coordinator.activeTab();
-                        const auto* model =
-                            tab ? qobject_cast<FileListViewModel*>(tab->viewModel()) : nullptr;
-                        const QList<QUrl> selected = model ? model->selectedURLs() : QList<QUrl>();
-                        CompareWindowController::shared().show(
-                            selected.size() == 1 ? std::optional(selected.first()) : std::nullopt);
-                    })
+                    [this] { m_window.showCompareWindow(); })
         ->setToolTip(L10n::text("toolbar.compare"));
     m_toolBar
         ->addAction(themed("document-send"), L10n::text("toolbar.share"),
@@ -97,8 +90,7 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
         m_toolBar->addAction(BookmarkBarGlyph::templateImage(BookmarkBarGlyph::Badge::none, 20),
                              L10n::text("toolbar.toggle_tessaplume"),
                              [this] { m_window.setDeckBandShown(!m_window.isDeckBandShown()); });
-    deckToggle->setShortcut(
-        QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_B)));
+    deckToggle->setShortcut(FixedShortcuts::key(FixedCommand::toggleDeck));
 
     QAction* addToDeck =
         m_toolBar->addAction(BookmarkBarGlyph::templateImage(BookmarkBarGlyph::Badge::add, 20),
@@ -124,7 +116,7 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
         m_toolBar->addAction(themed("document-preview"), L10n::text("toolbar.quick_look"), [this] {
             m_router.postPanelCommand(NotificationName::tessaplumeQuickLook);
         });
-    quickLook->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
+    quickLook->setShortcut(FixedShortcuts::key(FixedCommand::quickLookButton));
 
     m_viewModes = new QActionGroup(this);
     struct Mode {

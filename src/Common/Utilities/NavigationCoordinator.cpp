@@ -5,12 +5,14 @@
 #include "Common/Utilities/RemoteSessionCloser.h"
 #include "Common/Utilities/RemoteTabBrowser.h"
 #include "Common/Utilities/SessionBookmarkScope.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/AppError.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/SecurityScopedBookmark.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
 #include <QSet>
 
@@ -20,8 +22,8 @@
 
 namespace {
 
-const QString kNewTabStartPathKey = QStringLiteral("newTabStartPath");
-const QString kNewTabStartBookmarkKey = QStringLiteral("newTabStartBookmark");
+const QString kNewTabStartPathKey = Setting::newTabStartPath.key;
+const QString kNewTabStartBookmarkKey = Setting::newTabStartBookmark.key;
 
 QString pathOf(const QUrl& url)
 {
@@ -292,7 +294,7 @@ TabStatePtr NavigationCoordinator::newTab(const std::optional<QUrl>& folder,
 
 std::optional<QUrl> NavigationCoordinator::configuredNewTabStartURL()
 {
-    const QString path = m_services.defaults->string(kNewTabStartPathKey);
+    const QString path = UserSetting::text(Setting::newTabStartPath, *m_services.defaults);
     if (path.isEmpty())
         return std::nullopt;
     const auto bookmark = m_services.defaults->data(kNewTabStartBookmarkKey);

@@ -1,6 +1,7 @@
 #include "Common/Utilities/WorkspaceStore.h"
 
 #include "Common/Utilities/WorkspaceSessionBridge.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/AppError.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Persistence/WorkspaceFile.h"
@@ -31,7 +32,7 @@ WorkspaceSnapshot WorkspaceStore::makeDefault()
     snapshot.createdAt = now;
     snapshot.updatedAt = now;
     const std::optional<QVariant> mode =
-        UserDefaults::standard().object(QStringLiteral("startupPaneMode"));
+        UserDefaults::standard().object(Setting::startupPaneMode.key);
     snapshot.paneModeRaw =
         mode && mode->typeId() == QMetaType::QString ? mode->toString() : QStringLiteral("single");
     snapshot.activePanelRaw = QStringLiteral("left");

@@ -805,8 +805,10 @@ std::unique_ptr<RemoteDragMimeData> RemoteFileListView::beginDrag(const QString&
     QList<RemoteFileEntry> entries{*entry};
     if (dragged.size() >= 2 && dragged.contains(path))
         entries = entriesFor(dragged);
+    auto data = std::make_unique<RemoteDragMimeData>(*entry, m_viewModel);
     RemoteDragSession::shared().setActive(RemoteDragSession::Active{
-        m_viewModel->connectionID(), entries, m_viewModel, QDateTime::currentDateTimeUtc()});
+        m_viewModel->connectionID(), entries, m_viewModel, QDateTime::currentDateTimeUtc(),
+        data.get()});
     if (entries.size() >= 2)
         m_viewModel->activityLog()->append(
             L10n::format(QStringLiteral("remote.activity.multi_drag_queued %lld"),
@@ -814,7 +816,7 @@ std::unique_ptr<RemoteDragMimeData> RemoteFileListView::beginDrag(const QString&
             RemoteActivityLog::Level::info);
     AppLog::info(LogCategory::remoteConnection,
                  QStringLiteral("Drag session begun: %1 entries").arg(entries.size()));
-    return std::make_unique<RemoteDragMimeData>(*entry, m_viewModel);
+    return data;
 }
 
 void RemoteFileListView::startDrag(const QString& path)
@@ -825,4 +827,7 @@ void RemoteFileListView::startDrag(const QString& path)
     auto* drag = new QDrag(m_table);
     drag->setMimeData(data.release());
     drag->exec(Qt::CopyAction);
+    // A drop inside the app has taken the session by now; one that ended anywhere else (another
+    // program, a refusal, Escape) must not leave it for a later drop to find.
+    RemoteDragSession::shared().setActive(std::nullopt);
 }
