@@ -7,6 +7,7 @@
 #include "Common/UI/SymbolIcon.h"
 #include "Common/UI/TagDotsView.h"
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnStrip.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
@@ -15,6 +16,7 @@
 #include "Features/PathBar/ViewModels/SpringLoadController.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -34,24 +36,6 @@ namespace {
 constexpr double kRowPadding = 8;
 constexpr double kSpacing = 4;
 constexpr int kMarqueeMinimumDistance = 6;
-
-QList<QUrl> fileUrls(const QMimeData* data)
-{
-    QList<QUrl> urls;
-    if (!data)
-        return urls;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
-            urls.append(url);
-    }
-    return urls;
-}
-
-bool sameFolder(const QUrl& a, const QUrl& b)
-{
-    const auto options = QUrl::StripTrailingSlash | QUrl::NormalizePathSegments;
-    return a.adjusted(options) == b.adjusted(options);
-}
 
 } // namespace
 
@@ -93,8 +77,8 @@ ColumnPane::ColumnPane(ColumnStrip& strip, const QUuid& columnID, PanelID panel,
             qOverload<>(&QWidget::update));
     connect(&strip, &ColumnStrip::columnsChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&defaults, &UserDefaults::changed, this, [this, repaint](const QString& key) {
-        if (key == QStringLiteral("filePanelFontSize") || key == QStringLiteral("appFontFamily")
-            || key == QStringLiteral("filePanelBackgroundColor"))
+        if (key == Setting::filePanelFontSize.key || key == Setting::appFontFamily.key
+            || key == Setting::filePanelBackgroundColor.key)
             repaint();
     });
     m_controller->load();
@@ -104,7 +88,7 @@ ColumnPane::~ColumnPane() = default;
 
 double ColumnPane::fontSize() const
 {
-    return m_defaults.number(QStringLiteral("filePanelFontSize"), 13);
+    return UserSetting::number(Setting::filePanelFontSize, m_defaults);
 }
 
 double ColumnPane::rowHeight() const
@@ -202,8 +186,8 @@ void ColumnPane::updateRenameField()
     } else {
         m_renameField->setBoundText(model.renameDraft());
     }
-    m_renameField->setFont(
-        AppFont::font(m_defaults.string(AppFont::familyKey), fontSize(), QFont::Normal));
+    m_renameField->setFont(AppFont::font(UserSetting::text(Setting::appFontFamily, m_defaults),
+                                         fontSize(), QFont::Normal));
     const QRect rect = rowViewportRect(*row);
     const int left = int(kRowPadding + 16 + kSpacing);
     const int height = int(fontSize() + 4);
@@ -222,10 +206,10 @@ void ColumnPane::paintRow(QPainter& painter, const QRect& rect, const FileItem& 
             fill = palette().color(QPalette::Inactive, QPalette::Highlight).lighter(125);
         painter.fillRect(rect, fill);
     }
-    const QString family = m_defaults.string(AppFont::familyKey);
+    const QString family = UserSetting::text(Setting::appFontFamily, m_defaults);
     const QFont font = AppFont::font(family, fontSize(), QFont::Normal);
-    const std::optional<QColor> configured = ColorHex::colorFromHex(
-        m_defaults.string(QStringLiteral("filePanelForegroundColor"), QStringLiteral("system")));
+    const std::optional<QColor> configured =
+        ColorHex::colorFromHex(UserSetting::text(Setting::filePanelForegroundColor, m_defaults));
     const QColor text = configured.value_or(
         palette().color(selected && active ? QPalette::HighlightedText : QPalette::Text));
     double x = rect.left() + kRowPadding;
@@ -278,8 +262,8 @@ std::optional<QRectF> ColumnPane::cloudBadgeRect(const QRect& rect, const FileIt
 {
     if (!item.isCloudOnly())
         return std::nullopt;
-    const QFont font =
-        AppFont::font(m_defaults.string(AppFont::familyKey), fontSize(), QFont::Normal);
+    const QFont font = AppFont::font(UserSetting::text(Setting::appFontFamily, m_defaults),
+                                     fontSize(), QFont::Normal);
     double trailing = rect.right() - kRowPadding;
     if (item.isDirectory) {
         QFont small = font;
@@ -295,8 +279,8 @@ std::optional<QRectF> ColumnPane::cloudBadgeRect(const QRect& rect, const FileIt
 void ColumnPane::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    const std::optional<QColor> background = ColorHex::colorFromHex(
-        m_defaults.string(QStringLiteral("filePanelBackgroundColor"), QStringLiteral("system")));
+    const std::optional<QColor> background =
+        ColorHex::colorFromHex(UserSetting::text(Setting::filePanelBackgroundColor, m_defaults));
     painter.fillRect(event->rect(), background.value_or(palette().color(QPalette::Base)));
     const FileListViewModel& model = m_controller->model();
     const QList<FileItem>& list = items();
@@ -484,44 +468,51 @@ std::optional<QUrl> ColumnPane::rowDropFolder(QPoint viewportPoint) const
     return FolderDropTarget::dropFolder(item);
 }
 
-void ColumnPane::dragEnterEvent(QDragEnterEvent* event)
+DropDecision ColumnPane::trackDrag(QDragMoveEvent& event)
 {
-    if (fileUrls(event->mimeData()).isEmpty()) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-}
-
-void ColumnPane::dragMoveEvent(QDragMoveEvent* event)
-{
-    const QPoint point = event->position().toPoint();
+    const QPoint point = event.position().toPoint();
     const std::optional<QUrl> folder = rowDropFolder(point);
-    const std::optional<int> row = folder ? rowAt(point) : std::nullopt;
+    const ColumnState* column = m_strip ? m_strip->column(m_columnID) : nullptr;
+    const QUrl directory = column ? column->directory : QUrl();
+    const DropDecision decision = DropController::decide(DropController::request(
+        event, DropRequest::Target::localFolder, folder.value_or(directory)));
+    const std::optional<int> row = folder && decision.accepted() ? rowAt(point) : std::nullopt;
     if (m_dropRow != row) {
         m_dropRow = row;
         viewport()->update();
     }
     QPointer<ColumnPaneController> controller = m_controller;
-    const ColumnState* column = m_strip ? m_strip->column(m_columnID) : nullptr;
-    m_springLoad->hover(folder, column ? column->directory : QUrl(), [controller](const QUrl& url) {
+    m_springLoad->hover(row ? folder : std::nullopt, directory, [controller](const QUrl& url) {
         if (!controller)
             return;
         if (const auto item = controller->model().item(url))
             controller->select(*item);
     });
-    const QUrl destination = folder.value_or(column ? column->directory : QUrl());
-    const QList<QUrl> dragged = fileUrls(event->mimeData());
-    if (dragged.isEmpty() || std::any_of(dragged.cbegin(), dragged.cend(), [&](const QUrl& url) {
-            return sameFolder(url, destination);
-        })) {
+    return decision;
+}
+
+void ColumnPane::dragEnterEvent(QDragEnterEvent* event)
+{
+    const ColumnState* column = m_strip ? m_strip->column(m_columnID) : nullptr;
+    if (!column
+        || !DropController::carriesUsable(DropController::request(
+            *event, DropRequest::Target::localFolder, column->directory))) {
         event->ignore();
         return;
     }
-    // Only the feedback: the drop itself decides between copy and move.
-    const bool copy = QApplication::keyboardModifiers() & Qt::AltModifier;
-    event->setDropAction(copy || !(event->possibleActions() & Qt::MoveAction) ? Qt::CopyAction
-                                                                              : Qt::MoveAction);
+    const DropDecision decision = trackDrag(*event);
+    event->setDropAction(decision.accepted() ? decision.action : Qt::IgnoreAction);
+    event->accept();
+}
+
+void ColumnPane::dragMoveEvent(QDragMoveEvent* event)
+{
+    const DropDecision decision = trackDrag(*event);
+    if (!decision.accepted()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(decision.action);
     event->accept();
 }
 
@@ -542,16 +533,26 @@ void ColumnPane::dropEvent(QDropEvent* event)
     m_springLoad->leaveFolder();
     m_springLoad->setSuppressedUntilLeave(false);
     const ColumnState* column = m_strip ? m_strip->column(m_columnID) : nullptr;
-    const QList<QUrl> dragged = fileUrls(event->mimeData());
-    if (!column || dragged.isEmpty()) {
+    if (!column) {
         event->ignore();
         return;
     }
-    const QUrl destination = folder.value_or(column->directory);
-    const bool allowsMove = event->possibleActions() & Qt::MoveAction;
-    event->setDropAction(allowsMove ? Qt::MoveAction : Qt::CopyAction);
+    QPointer<ColumnPaneController> controller = m_controller;
+    const auto accept = [controller](const QList<QUrl>& urls, const QUrl& destination,
+                                     Qt::KeyboardModifiers modifiers,
+                                     Qt::DropActions sourceActions) {
+        if (controller)
+            controller->model().acceptDrop(urls, destination, modifiers, sourceActions);
+    };
+    const DropDecision done = DropController::perform(
+        DropController::request(*event, DropRequest::Target::localFolder,
+                                folder.value_or(column->directory)),
+        event->mimeData(), {accept, {}, {}, {}});
+    if (!done.accepted()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(done.action);
     event->accept();
-    m_controller->model().acceptDrop(dragged, destination, QApplication::keyboardModifiers(),
-                                     allowsMove ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction);
     m_coordinator.setActivePanel(m_panel);
 }

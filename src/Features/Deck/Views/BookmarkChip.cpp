@@ -4,6 +4,7 @@
 #include "Common/UI/SymbolIcon.h"
 #include "Domain/Models/BookmarkFolder.h"
 #include "Domain/Models/BookmarkItem.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Deck/ViewModels/DeckDropActions.h"
 #include "Features/Deck/ViewModels/DeckNodeReference.h"
@@ -79,7 +80,9 @@ void BookmarkChip::setDelays(int springOpenMs, int hoverCloseMs)
 
 bool BookmarkChip::isHoverMode() const
 {
-    return m_defaults.string(groupOpenModeKey, QStringLiteral("click")) != QStringLiteral("click");
+    // Only "click" waits for a click: any other stored text, an unknown one too, hovers.
+    const SettingDescriptor& mode = Setting::tessaplumeGroupOpenMode;
+    return m_defaults.string(mode.key, mode.defaultValue.toString()) != QStringLiteral("click");
 }
 
 QSize BookmarkChip::sizeHint() const
@@ -357,9 +360,11 @@ void BookmarkChip::leaveEvent(QEvent* event)
 
 void BookmarkChip::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!m_node.isFolder() || !event->mimeData()->hasUrls())
-        return;
-    event->acceptProposedAction();
+    const Qt::DropAction action = DeckDropActions::action(*event);
+    if (!m_node.isFolder() || action == Qt::IgnoreAction)
+        return event->ignore();
+    event->setDropAction(action);
+    event->accept();
     m_hoverCloseTimer.stop();
     scheduleHoverOpen(m_hoverOpenTimer.interval());
 }
@@ -372,8 +377,12 @@ void BookmarkChip::dragLeaveEvent(QDragLeaveEvent*)
 void BookmarkChip::dropEvent(QDropEvent* event)
 {
     m_hoverOpenTimer.stop();
-    const auto urls = DeckNodeReference::read(*event->mimeData(), event->source() != nullptr);
-    event->acceptProposedAction();
+    const Qt::DropAction action = DeckDropActions::action(*event);
+    const auto urls = DeckDropActions::dropped(*event);
+    if (urls.isEmpty())
+        return event->ignore();
+    event->setDropAction(action);
+    event->accept();
     // The drop may rebuild the bar and delete this chip: work on locals from here on.
     BookmarkFolder* group = m_node.asFolder();
     TessaplumeViewModel& model = m_model;

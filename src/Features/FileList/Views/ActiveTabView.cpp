@@ -5,8 +5,11 @@
 #include "Common/UI/PathBarChipColors.h"
 #include "Common/UI/TessaplumeBackgroundSetting.h"
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
+#include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
 #include "Features/ColumnBrowser/Views/ColumnFileView.h"
+#include "Features/ColumnBrowser/Views/ColumnPane.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileOperationListeners.h"
 #include "Features/FileList/Views/ListFileView.h"
@@ -27,10 +30,10 @@
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
 #include "Infrastructure/Persistence/ViewPreferenceRepository.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 #include "Infrastructure/Uninstaller/ApplicationDeleterScanner.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFrame>
 #include <QMessageBox>
@@ -76,11 +79,10 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
              coordinator.setActivePanel(m_panel);
          },
          [this, weakModel, &coordinator](const QList<QUrl>& urls, const QUrl& folder,
-                                         bool sourceAllowsMove) {
+                                         Qt::KeyboardModifiers modifiers,
+                                         Qt::DropActions sourceActions) {
              if (weakModel)
-                 weakModel->acceptDrop(urls, folder, QApplication::keyboardModifiers(),
-                                       sourceAllowsMove ? Qt::CopyAction | Qt::MoveAction
-                                                        : Qt::CopyAction);
+                 weakModel->acceptDrop(urls, folder, modifiers, sourceActions);
              coordinator.setActivePanel(m_panel);
          }},
         m_environment.defaults, this);
@@ -122,7 +124,10 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
             if (failure && weakModel)
                 weakModel->setErrorMessage(*failure);
         });
-    new FileOperationListeners(&model, &coordinator, m_panel, this);
+    auto* listeners = new FileOperationListeners(&model, &coordinator, m_panel, this);
+    // In the column browser the commands act on what the user sees: the focused column.
+    listeners->setCommandTarget(
+        [this]() -> FileListViewModel* { return m_columns ? m_columns->commandModel() : nullptr; });
     new PanelEventListeners(this, m_panel, m_tab, model, coordinator, m_environment.defaults,
                             {[this] { showGoToFolder(); },
                              [this](const QUuid& id) {
@@ -167,8 +172,8 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
     connect(&model, &FileListViewModel::pendingLaunchChanged, this, &ActiveTabView::confirmLaunch);
     connect(&m_environment.defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key.startsWith(QStringLiteral("pathBar"))
-            || key == QStringLiteral("filePanelBackgroundColor")
-            || key == QStringLiteral("tessaplumeBackgroundColor"))
+            || key == Setting::filePanelBackgroundColor.key
+            || key == Setting::tessaplumeBackgroundColor.key)
             placePathBar();
     });
     updatePathBarURL();
@@ -195,8 +200,8 @@ FileListViewModel* ActiveTabView::model() const
 void ActiveTabView::placePathBar()
 {
     const UserDefaults& defaults = m_environment.defaults;
-    const bool atBottom = defaults.string(QStringLiteral("pathBarPosition"), QStringLiteral("top"))
-                          == QStringLiteral("bottom");
+    const bool atBottom =
+        UserSetting::text(Setting::pathBarPosition, defaults) == QStringLiteral("bottom");
     m_layout->removeWidget(m_pathBar);
     m_layout->removeWidget(m_separator);
     m_layout->removeWidget(m_content);
@@ -318,21 +323,15 @@ void ActiveTabView::showPresentation()
 
 void ActiveTabView::openFromColumns(const QUrl& url)
 {
-    // A symbolic link opens its target; a broken one is handed over as it is.
-    QUrl target = url;
-    const QFileInfo info(url.toLocalFile());
-    if (info.isSymLink()) {
-        const QString resolved = info.canonicalFilePath();
-        if (!resolved.isEmpty())
-            target = QUrl::fromLocalFile(resolved);
-    }
-    const QFileInfo resolvedInfo(target.toLocalFile());
-    if (FileItem::isApplicationBundle(std::nullopt, resolvedInfo.isDir(), target.toLocalFile())) {
-        QDesktopServices::openUrl(target);
-    } else if (resolvedInfo.exists() && resolvedInfo.isDir()) {
-        m_environment.coordinator.navigate(target, m_panel);
-    } else {
-        QDesktopServices::openUrl(target);
+    // The column's own listing knows the item; the tab's model opens it as every view does (a
+    // folder is entered and ends a search, an archive expands, a file goes to its application).
+    for (int index = 0; m_columns && m_columns->pane(index); ++index) {
+        const std::optional<FileItem> item =
+            m_columns->pane(index)->controller().model().item(url);
+        if (item) {
+            model()->open(*item, m_environment.coordinator, m_panel);
+            return;
+        }
     }
 }
 
