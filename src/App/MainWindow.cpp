@@ -1,11 +1,16 @@
 #include "App/MainWindow.h"
 
+#include "App/MainWindowPanelRequests.h"
 #include "App/MainWindowRemoteTabs.h"
+#include "App/MainWindowSettings.h"
 #include "App/MainWindowToolbar.h"
 #include "App/MainWindowURLActions.h"
 #include "App/MainWindowWorkspaces.h"
+#include "Domain/Settings/SettingsRegistry.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
 #include "Common/UI/ImageBackgroundLayer.h"
+#include "Common/Utilities/ThemeManager.h"
 #include "Common/UI/MainWindowBands.h"
 #include "Common/UI/TessaplumeBackgroundSetting.h"
 #include "Common/UI/WindowCommandWidgetHooks.h"
@@ -17,6 +22,7 @@
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/RecentFoldersStore.h"
+#include "Common/Utilities/RemoteSessionCloser.h"
 #include "Common/Utilities/SessionBookmarkScope.h"
 #include "Common/Utilities/TabSessionController.h"
 #include "Common/Utilities/TransferCenter.h"
@@ -24,12 +30,14 @@
 #include "Common/Utilities/WorkspaceSessionBridge.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Support/Localization.h"
+#include "Features/Compare/Views/CompareWindowController.h"
 #include "Features/Deck/ViewModels/BookmarkRepository.h"
 #include "Features/Deck/ViewModels/TessaplumeViewModel.h"
 #include "Features/Deck/Views/TessaplumeView.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileListView.h"
 #include "Features/MenuBar/Views/TessaplumeCommands.h"
+#include "Features/Themes/Views/ThemeCommands.h"
 #include "Features/Panes/Views/PaneLayoutView.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 #include "Features/RightSidebar/Views/RightSidebarResizeHandle.h"
@@ -158,22 +166,21 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     followHomeAccess();
     applyBands();
     connect(&m_services.defaults, &UserDefaults::changed, this, [this](const QString& key) {
-        static const QSet<QString> bandKeys{QStringLiteral("tessaplumeBackgroundColor"),
-                                            QStringLiteral("pathBarFillColor"),
-                                            QStringLiteral("pathBarMatchesToolbar"),
-                                            QStringLiteral("pathBarMatchesFilePanel"),
-                                            QStringLiteral("filePanelBackgroundColor"),
-                                            QStringLiteral("pathBarPosition"),
-                                            QStringLiteral("tessaplumeFontSize"),
-                                            QStringLiteral("tessaplumeVerticalPadding"),
-                                            QStringLiteral("tessaplumeVerticalMargin"),
-                                            QStringLiteral("toolbarBackgroundImageFilename"),
-                                            QStringLiteral("toolbarBackgroundImageOpacity"),
-                                            QStringLiteral("toolbarBackgroundImageVPosition")};
+        static const QSet<QString> bandKeys{Setting::tessaplumeBackgroundColor.key,
+                                            Setting::pathBarFillColor.key,
+                                            Setting::pathBarMatchesToolbar.key,
+                                            Setting::pathBarMatchesFilePanel.key,
+                                            Setting::filePanelBackgroundColor.key,
+                                            Setting::pathBarPosition.key,
+                                            Setting::tessaplumeFontSize.key,
+                                            Setting::tessaplumeVerticalPadding.key,
+                                            Setting::tessaplumeVerticalMargin.key,
+                                            Setting::toolbarBackgroundImageFilename.key,
+                                            Setting::toolbarBackgroundImageOpacity.key,
+                                            Setting::toolbarBackgroundImageVPosition.key};
         if (bandKeys.contains(key))
             applyBands();
-        else if (key == QStringLiteral("showRightSidebar")
-                 || key == QStringLiteral("rightSidebarWidth"))
+        else if (key == Setting::showRightSidebar.key || key == Setting::rightSidebarWidth.key)
             layoutRightSidebar();
     });
     updateTitle();
@@ -194,8 +201,7 @@ void MainWindow::bootstrap()
         m_services.store.mainContext(), *m_coordinator, m_sessionScope.get(), options);
     m_session->restoreSession();
 
-    const QString startup =
-        m_services.defaults.string(QStringLiteral("startupPaneMode"), QStringLiteral("single"));
+    const QString startup = UserSetting::text(Setting::startupPaneMode, m_services.defaults);
     PaneStartupMode mode = fromRaw<PaneStartupMode>(startup).value_or(PaneStartupMode::single);
     m_workspaceCommands->beginSwitch();
     const WorkspaceSnapshot record = activeRecord(m_services.workspaces);
@@ -207,9 +213,8 @@ void MainWindow::bootstrap()
                                                m_services.store.mainContext(), m_services.defaults);
     }
     setPaneMode(mode);
-    m_services.defaults.set(QStringLiteral("sidebarMode"),
-                            m_services.defaults.string(QStringLiteral("sidebarStartupMode"),
-                                                       QStringLiteral("favorites")));
+    m_services.defaults.set(Setting::sidebarMode.key,
+                            UserSetting::text(Setting::sidebarStartupMode, m_services.defaults));
     m_session->startAutosave();
 }
 
@@ -227,16 +232,30 @@ void MainWindow::installCommands()
     hooks.setPaneMode = [this](PaneStartupMode mode) { setPaneMode(mode); };
     hooks.workspaces = [this] { return m_services.workspaces.workspaces(); };
     hooks.undoInWindow = [this] { m_undoStack->undo(); };
-    WindowCommandWidgetHooks::fill(hooks, this);
+    hooks.toggleSidebar = [this] { m_sidebarColumn->setVisible(!m_sidebarColumn->isVisible()); };
+    hooks.closeCompareWindow = [] {
+        if (CompareView* compare = CompareWindowController::shared().window())
+            compare->window()->close();
+    };
+    WindowCommandWidgetHooks::fill(hooks, this,
+                                   [] { return CompareWindowController::shared().window(); });
     m_router = std::make_unique<WindowCommandRouter>(
         *m_coordinator,
         WindowCommandRouter::Services{&m_services.defaults, nullptr, m_footprints.get()}, hooks);
     m_router->observeNotifications();
     m_keyFilter = new WindowKeyEventFilter(*m_router, this);
+    new MainWindowPanelRequests(*this);
+    TessaplumeCommands::Actions actions = MainWindowSettings::menuActions(*this);
+    actions.showCompareWindow = [this] { showCompareWindow(); };
+    actions.goBack = [this] { m_coordinator->goBack(); };
+    actions.goForward = [this] { m_coordinator->goForward(); };
     const TessaplumeCommands::Menus menus =
-        TessaplumeCommands::install(*menuBar(), {}, nullptr, &m_services.defaults);
+        TessaplumeCommands::install(*menuBar(), actions, nullptr, &m_services.defaults);
+    MainWindowSettings::observeOpenRequests(*this);
     menuBar()->insertMenu(menus.help->menuAction(),
                           new WorkspaceCommands(m_services.workspaces, this));
+    ThemeCommands::install(*menus.view, ThemeManager::forDefaults(m_services.defaults),
+                           m_services.defaults, this);
 }
 
 void MainWindow::setPaneMode(PaneStartupMode mode)
@@ -246,6 +265,7 @@ void MainWindow::setPaneMode(PaneStartupMode mode)
     const PaneStartupMode old = m_paneMode;
     m_paneMode = mode;
     m_paneArea->setMode(mode);
+    emit paneModeChanged();
     if (!m_paneModeShown) {
         m_paneModeShown = true;
         return;
@@ -365,8 +385,8 @@ void MainWindow::buildContent()
     rightLayout->setSpacing(0);
     UserDefaults& defaults = m_services.defaults;
     rightLayout->addWidget(new RightSidebarResizeHandle(
-        {[&defaults] { return defaults.number(QStringLiteral("rightSidebarWidth"), 280); },
-         [&defaults](double width) { defaults.set(QStringLiteral("rightSidebarWidth"), width); }},
+        {[&defaults] { return UserSetting::number(Setting::rightSidebarWidth, defaults); },
+         [&defaults](double width) { defaults.set(Setting::rightSidebarWidth.key, width); }},
         MainWindowBands::rightSidebarMinWidth, MainWindowBands::rightSidebarMaxWidth,
         m_rightColumn));
     m_rightSidebarView = new RightSidebarView(
@@ -407,8 +427,7 @@ void MainWindow::buildContent()
 void MainWindow::applyBands()
 {
     const UserDefaults& defaults = m_services.defaults;
-    const QString toolbarRaw =
-        defaults.string(QStringLiteral("tessaplumeBackgroundColor"), QStringLiteral("system"));
+    const QString toolbarRaw = UserSetting::text(Setting::tessaplumeBackgroundColor, defaults);
     // The toolbar and the deck band under it are one band of one colour.
     for (QWidget* band :
          {static_cast<QWidget*>(m_toolbar ? m_toolbar->toolBar() : nullptr), m_deckBand}) {
@@ -428,15 +447,15 @@ void MainWindow::applyBands()
     m_deckBand->setVisible(m_showDeck);
     // The picture over the band, when one is stored and can be read.
     const std::optional<QImage> image = BackgroundImageStore::toolbar().loadImage(
-        defaults.string(QStringLiteral("toolbarBackgroundImageFilename")));
+        UserSetting::text(Setting::toolbarBackgroundImageFilename, defaults));
     // The style's own toolbar background would cover the picture.
     m_toolbar->toolBar()->setStyleSheet(
         image ? QStringLiteral("QToolBar { background: transparent; border: 0px; }") : QString());
     for (ImageBackgroundLayer* layer : std::as_const(m_toolbarImageLayers)) {
         if (image)
             layer->setImage(
-                *image, defaults.number(QStringLiteral("toolbarBackgroundImageOpacity"), 1.0),
-                defaults.number(QStringLiteral("toolbarBackgroundImageVPosition"), 0.5));
+                *image, UserSetting::number(Setting::toolbarBackgroundImageOpacity, defaults),
+                UserSetting::number(Setting::toolbarBackgroundImageVPosition, defaults));
         else
             layer->clear();
     }
@@ -461,28 +480,36 @@ void MainWindow::layoutRightSidebar()
     const UserDefaults& defaults = m_services.defaults;
     m_rightSidebarView->setFixedWidth(
         int(std::lround(MainWindowBands::rightSidebarWidth(defaults))));
-    m_rightColumn->setVisible(defaults.boolean(QStringLiteral("showRightSidebar")));
+    m_rightColumn->setVisible(UserSetting::flag(Setting::showRightSidebar, defaults));
 }
 
 void MainWindow::toggleRightSidebar()
 {
     UserDefaults& defaults = m_services.defaults;
-    defaults.set(QStringLiteral("showRightSidebar"),
-                 !defaults.boolean(QStringLiteral("showRightSidebar")));
+    defaults.set(Setting::showRightSidebar.key,
+                 !UserSetting::flag(Setting::showRightSidebar, defaults));
 }
 
 void MainWindow::showTransferQueue()
 {
     UserDefaults& defaults = m_services.defaults;
     const QString queue = QStringLiteral("queue");
-    if (defaults.boolean(QStringLiteral("showRightSidebar"))
-        && defaults.string(QStringLiteral("rightSidebarSelectedTab"), QStringLiteral("info"))
-               == queue) {
-        defaults.set(QStringLiteral("showRightSidebar"), false);
+    if (UserSetting::flag(Setting::showRightSidebar, defaults)
+        && UserSetting::text(Setting::rightSidebarSelectedTab, defaults) == queue) {
+        defaults.set(Setting::showRightSidebar.key, false);
         return;
     }
-    defaults.set(QStringLiteral("rightSidebarSelectedTab"), queue);
-    defaults.set(QStringLiteral("showRightSidebar"), true);
+    defaults.set(Setting::rightSidebarSelectedTab.key, queue);
+    defaults.set(Setting::showRightSidebar.key, true);
+}
+
+void MainWindow::disconnectRemotesForQuit()
+{
+    m_coordinator->disconnectAllStashedRemotes();
+    m_coordinator->disconnectAllLiveRemotes();
+    // The process ends right after: close the sessions now, but never let a silent server hold
+    // the quit up for long.
+    RemoteSessionCloser::shared().finishAll(std::chrono::seconds(3));
 }
 
 void MainWindow::prepareForQuit()
@@ -492,16 +519,30 @@ void MainWindow::prepareForQuit()
     m_preparedForQuit = true;
     m_workspaceCommands->cancelMirror();
     m_session->cancelPendingAutosave();
-    m_session->saveSession();
-    const WorkspaceSnapshot record = activeRecord(m_services.workspaces);
-    if (record.isDefault) {
-        m_services.workspaces.updateActive(WorkspaceSessionBridge::capture(
-            *m_coordinator, m_paneMode, record, m_services.defaults));
+    // A window that never got past the home-folder prompt has nothing of the user's to keep; its
+    // start-up state must not overwrite the saved session, workspace or deck backup.
+    if (!showsContent()) {
+        disconnectRemotesForQuit();
+        return;
     }
+    m_session->saveSession();
+    // Every workspace, not only the default one, reopens with the layout, tabs and view modes it
+    // had: the one shown now as captured, the others as they were left.
+    m_services.workspaces.keepLiveSessions();
+    m_services.workspaces.updateActive(WorkspaceSessionBridge::capture(
+        *m_coordinator, m_paneMode, activeRecord(m_services.workspaces), m_services.defaults));
     m_services.workspaces.discardAllSessions();
-    m_coordinator->disconnectAllStashedRemotes();
-    m_coordinator->disconnectAllLiveRemotes();
+    disconnectRemotesForQuit();
     m_sessionScope->releaseAll();
     m_bookmarkResolver->releaseAll();
     m_bookmarkBackup->backup(m_services.store.mainContext());
+}
+
+void MainWindow::showCompareWindow()
+{
+    const TabStatePtr tab = m_coordinator->activeTab();
+    const auto* model = tab ? qobject_cast<FileListViewModel*>(tab->viewModel()) : nullptr;
+    const QList<QUrl> selected = model ? model->selectedURLs() : QList<QUrl>();
+    CompareWindowController::shared().show(selected.size() == 1 ? std::optional(selected.first())
+                                                                : std::nullopt);
 }

@@ -3,10 +3,11 @@
 #include "App/MainWindowRemoteTabs.h"
 
 #include "Common/UI/SymbolIcon.h"
-#include "Features/Compare/Views/CompareWindowController.h"
+#include "Common/Utilities/FixedShortcuts.h"
 #include "Features/Deck/ViewModels/TessaplumeViewModel.h"
 #include "Features/Deck/Views/BookmarkBarGlyph.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 
 #include "App/MainWindow.h"
 #include "Common/Utilities/NavigationCoordinator.h"
@@ -45,10 +46,10 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
 
     m_back = m_toolBar->addAction(themed("go-previous"), L10n::text("toolbar.back"),
                                   [&coordinator] { coordinator.goBack(); });
-    m_back->setShortcut(QKeySequence(QStringLiteral("Ctrl+[")));
+    m_back->setShortcut(FixedShortcuts::key(FixedCommand::goBack));
     m_forward = m_toolBar->addAction(themed("go-next"), L10n::text("toolbar.forward"),
                                      [&coordinator] { coordinator.goForward(); });
-    m_forward->setShortcut(QKeySequence(QStringLiteral("Ctrl+]")));
+    m_forward->setShortcut(FixedShortcuts::key(FixedCommand::goForward));
     m_toolBar->addSeparator();
 
     struct Command {
@@ -72,14 +73,7 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
     m_toolBar
         ->addAction(SymbolIcon::icon(QStringLiteral("square.split.2x1")),
                     L10n::text("toolbar.compare"),
-                    [&coordinator] {
-                        const TabStatePtr tab = coordinator.activeTab();
-                        const auto* model =
-                            tab ? qobject_cast<FileListViewModel*>(tab->viewModel()) : nullptr;
-                        const QList<QUrl> selected = model ? model->selectedURLs() : QList<QUrl>();
-                        CompareWindowController::shared().show(
-                            selected.size() == 1 ? std::optional(selected.first()) : std::nullopt);
-                    })
+                    [this] { m_window.showCompareWindow(); })
         ->setToolTip(L10n::text("toolbar.compare"));
     m_toolBar
         ->addAction(themed("document-send"), L10n::text("toolbar.share"),
@@ -96,8 +90,7 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
         m_toolBar->addAction(BookmarkBarGlyph::templateImage(BookmarkBarGlyph::Badge::none, 20),
                              L10n::text("toolbar.toggle_tessaplume"),
                              [this] { m_window.setDeckBandShown(!m_window.isDeckBandShown()); });
-    deckToggle->setShortcut(
-        QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_B)));
+    deckToggle->setShortcut(FixedShortcuts::key(FixedCommand::toggleDeck));
 
     QAction* addToDeck =
         m_toolBar->addAction(BookmarkBarGlyph::templateImage(BookmarkBarGlyph::Badge::add, 20),
@@ -123,7 +116,7 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
         m_toolBar->addAction(themed("document-preview"), L10n::text("toolbar.quick_look"), [this] {
             m_router.postPanelCommand(NotificationName::tessaplumeQuickLook);
         });
-    quickLook->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
+    quickLook->setShortcut(FixedShortcuts::key(FixedCommand::quickLookButton));
 
     m_viewModes = new QActionGroup(this);
     struct Mode {
@@ -169,11 +162,31 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
     };
     connect(&coordinator, &NavigationCoordinator::activePanelChanged, this, refresh);
     connect(&coordinator, &NavigationCoordinator::autosaveSignatureChanged, this, refresh);
+    connect(&coordinator, &NavigationCoordinator::panelActiveTabIDChanged, this, refresh);
+    connect(&window, &MainWindow::paneModeChanged, this, &MainWindowToolbar::refreshNavigation);
     refresh();
+}
+
+void MainWindowToolbar::followActiveRemoteBrowser()
+{
+    // A remote tab keeps its back stack in its browser, which the tab's history does not mirror.
+    disconnect(m_remoteBrowserConnection);
+    disconnect(m_remoteTabConnection);
+    const TabStatePtr tab = m_window.coordinator().activeTab();
+    if (!tab)
+        return;
+    m_remoteTabConnection = connect(tab.data(), &TabState::remoteBrowserChanged, this,
+                                    &MainWindowToolbar::refreshNavigation);
+    if (auto* browser = qobject_cast<RemoteBrowserViewModel*>(tab->remoteBrowser())) {
+        m_remoteBrowserConnection =
+            connect(browser, &RemoteBrowserViewModel::backStackChanged, this,
+                    [this] { m_back->setEnabled(m_window.coordinator().canGoBack()); });
+    }
 }
 
 void MainWindowToolbar::refreshNavigation()
 {
+    followActiveRemoteBrowser();
     NavigationCoordinator& coordinator = m_window.coordinator();
     m_back->setEnabled(coordinator.canGoBack());
     const TabStatePtr tab = coordinator.activeTab();

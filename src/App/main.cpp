@@ -1,8 +1,10 @@
 #include "App/AppStartup.h"
 #include "App/MainWindow.h"
+#include "Common/UI/AppearanceModeApplier.h"
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/LaunchArguments.h"
 #include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/ThemeManager.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/URLActionHandler.h"
 #include "Common/Utilities/UpdateCheckCoordinator.h"
@@ -12,6 +14,7 @@
 #include "Features/MenuBarExtra/Views/MenuBarWindowAccess.h"
 #include "Features/QuickLook/ViewModels/QuickLookController.h"
 #include "Features/QuickLook/Views/QuickLookPanelWindow.h"
+#include "Features/Settings/Views/SettingsView.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Logging/MainThreadWatchdog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
@@ -50,6 +53,7 @@ int main(int argc, char** argv)
         return EXIT_SUCCESS;
 
     AppStartup::prepareServices();
+    AppStartup::sweepTransferLeftovers();
     AppLog::action(LogCategory::lifecycle,
                    QStringLiteral("app launched — build ") + QStringLiteral(TESSAPLUME_BUILD));
     MainThreadWatchdog::shared().start();
@@ -58,8 +62,9 @@ int main(int argc, char** argv)
         [] { StagingSweep::sweep(AppFolders::privateTemporary(), QDateTime::currentDateTimeUtc()); });
 
     QString failure;
+    QString recoveryNotice;
     const std::unique_ptr<ObjectStore> store =
-        AppStartup::openObjectStore(ObjectStore::defaultFilePath(), failure);
+        AppStartup::openObjectStore(ObjectStore::defaultFilePath(), failure, &recoveryNotice);
     if (!store) {
         std::fprintf(stderr, "%s\n", failure.toLocal8Bit().constData());
         // Nobody could answer a dialog on the offscreen platform (tests, CI).
@@ -76,6 +81,7 @@ int main(int argc, char** argv)
     QuickLookPanelWindow quickLookPanel;
     QuickLookController::shared().setPanel(&quickLookPanel);
 
+    AppearanceModeApplier::follow(UserDefaults::standard(), &app);
     MainWindow window({*store, *workspaces, transferCenter, UserDefaults::standard()});
     window.setObjectName(QStringLiteral("main"));
     MenuBarWindowAccess::setNewWindowHandler([&window] { window.show(); });
@@ -84,7 +90,8 @@ int main(int argc, char** argv)
         {UserDefaults::standard(), NotificationCenter::defaultCenter(), loginItem,
          [&store, &workspaces] {
              return std::make_unique<MenuBarController>(MenuBarController::Services{
-                 store->mainContext(), workspaces.get(), UserDefaults::standard(), {}});
+                 store->mainContext(), workspaces.get(), UserDefaults::standard(),
+                 [] { SettingsView::open(UserDefaults::standard()); }});
          },
          [] { UpdateCheckCoordinator::shared().runCheck(true); },
          [] { UpdateCheckCoordinator::shared().checkOnLaunchIfDue(); }});
@@ -99,9 +106,28 @@ int main(int argc, char** argv)
                          window.raise();
                          window.activateWindow();
                      });
+    // Settings that cannot be written are said once, not lost in silence.
+    QObject::connect(&UserDefaults::standard(), &UserDefaults::writeFailed, &window,
+                     [&window](const QString& reason) {
+                         auto* box =
+                             new QMessageBox(QMessageBox::Warning, QStringLiteral("Tessaplume"),
+                                             reason, QMessageBox::Ok, &window);
+                         box->setAttribute(Qt::WA_DeleteOnClose);
+                         box->setTextFormat(Qt::PlainText);
+                         box->open();
+                     });
     LaunchArguments::route(arguments, URLActionHandler::shared());
     window.show();
+    if (!recoveryNotice.isEmpty()
+        && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        QMessageBox notice(QMessageBox::Warning, QStringLiteral("Tessaplume"), recoveryNotice,
+                           QMessageBox::Ok, &window);
+        notice.setTextFormat(Qt::PlainText);
+        notice.exec();
+    }
     delegate.applicationDidFinishLaunching();
+    ThemeManager::shared().seedBundledThemesIfNeeded(ThemeManager::shippedThemesFolder(),
+                                                     QStringLiteral(TESSAPLUME_BUILD));
     const int status = app.exec();
     workspaces->waitForWrites();
     return status;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Domain/Settings/SettingsRegistry.h"
 #include <QFont>
 #include <QString>
 
@@ -7,7 +8,7 @@
 // Main thread.
 namespace AppFont {
 
-inline const QString familyKey = QStringLiteral("appFontFamily");
+inline const QString familyKey = Setting::appFontFamily.key;
 
 // The system font at `pointSize` and `weight` when `family` is empty; otherwise that family
 // (even one that is not installed; Qt then substitutes when drawing) at that size and weight.

@@ -2,6 +2,7 @@
 
 #include "Common/UI/ColorHex.h"
 #include "Domain/Models/AppearanceMode.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
 #include <QApplication>
@@ -10,7 +11,7 @@
 
 namespace {
 
-const QString backgroundKey = QStringLiteral("filePanelBackgroundColor");
+const QString backgroundKey = Setting::filePanelBackgroundColor.key;
 
 QPalette paletteFor(AuxiliaryWindowTheme::Appearance appearance, std::optional<QColor> background)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Domain/Settings/SettingsRegistry.h"
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -9,7 +10,7 @@
 // The presets of the "focusColor" setting (the accent of the focused panel). Constant.
 namespace FocusColorSetting {
 
-inline const QString key = QStringLiteral("focusColor");
+inline const QString key = Setting::focusColor.key;
 
 struct Preset {
     // What the setting stores: "system" or "#RRGGBB"; also the preset's identity.

@@ -1,6 +1,8 @@
 #include "Common/UI/MainWindowBands.h"
 
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
 #include <algorithm>
 
@@ -8,34 +10,33 @@ namespace MainWindowBands {
 
 namespace {
 
-QString colourText(const UserDefaults& defaults, const char* key)
+QString colourText(const UserDefaults& defaults, const SettingDescriptor& setting)
 {
-    return defaults.string(QString::fromLatin1(key), QStringLiteral("system"));
+    return UserSetting::text(setting, defaults);
 }
 
 } // namespace
 
 QString effectivePathBarFillRaw(const UserDefaults& defaults)
 {
-    if (defaults.boolean(QStringLiteral("pathBarMatchesToolbar")))
-        return colourText(defaults, "tessaplumeBackgroundColor");
-    if (defaults.boolean(QStringLiteral("pathBarMatchesFilePanel")))
-        return colourText(defaults, "filePanelBackgroundColor");
-    return colourText(defaults, "pathBarFillColor");
+    if (UserSetting::flag(Setting::pathBarMatchesToolbar, defaults))
+        return colourText(defaults, Setting::tessaplumeBackgroundColor);
+    if (UserSetting::flag(Setting::pathBarMatchesFilePanel, defaults))
+        return colourText(defaults, Setting::filePanelBackgroundColor);
+    return colourText(defaults, Setting::pathBarFillColor);
 }
 
 bool bottomBandActive(const UserDefaults& defaults)
 {
-    return defaults.string(QStringLiteral("pathBarPosition"), QStringLiteral("top"))
-               == QStringLiteral("bottom")
+    return UserSetting::text(Setting::pathBarPosition, defaults) == QStringLiteral("bottom")
            && effectivePathBarFillRaw(defaults) != QStringLiteral("system");
 }
 
 double deckBandHeight(const UserDefaults& defaults)
 {
-    return defaults.number(QStringLiteral("tessaplumeFontSize"), 13)
-           + 2 * defaults.number(QStringLiteral("tessaplumeVerticalPadding"), 5)
-           + 2 * defaults.number(QStringLiteral("tessaplumeVerticalMargin"), 4);
+    return UserSetting::number(Setting::tessaplumeFontSize, defaults)
+           + 2 * UserSetting::number(Setting::tessaplumeVerticalPadding, defaults)
+           + 2 * UserSetting::number(Setting::tessaplumeVerticalMargin, defaults);
 }
 
 double toolbarBandHeight(const UserDefaults& defaults, bool deckShown)
@@ -45,7 +46,7 @@ double toolbarBandHeight(const UserDefaults& defaults, bool deckShown)
 
 double rightSidebarWidth(const UserDefaults& defaults)
 {
-    return std::clamp(defaults.number(QStringLiteral("rightSidebarWidth"), 280),
+    return std::clamp(UserSetting::number(Setting::rightSidebarWidth, defaults),
                       rightSidebarMinWidth, rightSidebarMaxWidth);
 }
 

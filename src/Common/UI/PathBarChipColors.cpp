@@ -2,13 +2,15 @@
 
 #include "Common/UI/ColorHex.h"
 #include "Common/UI/TessaplumeBackgroundSetting.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
 PathBarChipColors PathBarChipColors::from(const UserDefaults& defaults, const QPalette& palette)
 {
     const QString system = QStringLiteral("system");
-    const QString chipRaw = defaults.string(QStringLiteral("pathBarBackgroundColor"), system);
-    const QString textRaw = defaults.string(QStringLiteral("pathBarItemForegroundColor"), system);
+    const QString chipRaw = UserSetting::text(Setting::pathBarBackgroundColor, defaults);
+    const QString textRaw = UserSetting::text(Setting::pathBarItemForegroundColor, defaults);
     return {chipRaw == system ? palette.color(QPalette::Base)
                               : TessaplumeBackgroundSetting::resolveColor(chipRaw),
             textRaw == system ? std::nullopt : ColorHex::colorFromHex(textRaw)};

@@ -1,5 +1,6 @@
 #include "Common/Utilities/KeyShortcutKeys.h"
 
+#include <QHash>
 #include <QKeyEvent>
 
 namespace {
@@ -83,6 +84,8 @@ std::optional<KeyShortcut> fromEvent(const QKeyEvent& event)
         if (named.key == key)
             return KeyShortcut{named.name, modifiers};
     }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return KeyShortcut{KeyName::functionKey(key - Qt::Key_F1 + 1), modifiers};
     if (std::optional<QChar> ch = character(key))
         return KeyShortcut{QString(*ch), modifiers};
     return std::nullopt;
@@ -103,6 +106,10 @@ std::optional<QKeySequence> keyEquivalent(const KeyShortcut& shortcut)
             }
         }
     }
+    for (int number = 1; key == 0 && number <= 12; ++number) {
+        if (shortcut.key == KeyName::functionKey(number))
+            key = Qt::Key_F1 + number - 1;
+    }
     if (key == 0)
         key = shortcut.key.at(0).toUpper().unicode();
 
@@ -116,6 +123,37 @@ std::optional<QKeySequence> keyEquivalent(const KeyShortcut& shortcut)
     if (shortcut.modifierRaw & KeyShortcut::control)
         modifiers |= Qt::MetaModifier;
     return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key)));
+}
+
+QString displayString(const KeyShortcut& shortcut)
+{
+#ifdef Q_OS_MACOS
+    QString text;
+    if (shortcut.modifierRaw & KeyShortcut::control)
+        text += QChar(0x2303);
+    if (shortcut.modifierRaw & KeyShortcut::option)
+        text += QChar(0x2325);
+    if (shortcut.modifierRaw & KeyShortcut::shift)
+        text += QChar(0x21E7);
+    if (shortcut.modifierRaw & KeyShortcut::command)
+        text += QChar(0x2318);
+    static const QHash<QString, QString> glyphs{{KeyName::returnKey, QString(QChar(0x21A9))},
+                                                {KeyName::tab, QString(QChar(0x21E5))},
+                                                {KeyName::space, QStringLiteral("Space")},
+                                                {KeyName::deleteKey, QString(QChar(0x232B))},
+                                                {KeyName::escape, QString(QChar(0x238B))},
+                                                {KeyName::enter, QString(QChar(0x2324))},
+                                                {KeyName::forwardDelete, QString(QChar(0x2326))},
+                                                {KeyName::left, QString(QChar(0x2190))},
+                                                {KeyName::right, QString(QChar(0x2192))},
+                                                {KeyName::down, QString(QChar(0x2193))},
+                                                {KeyName::up, QString(QChar(0x2191))}};
+    return text + glyphs.value(shortcut.key, shortcut.key.toUpper());
+#else
+    // The desktop's own form ("Ctrl+Shift+D", "Del", "F2"), as its menus show keys.
+    const std::optional<QKeySequence> sequence = keyEquivalent(shortcut);
+    return sequence ? sequence->toString(QKeySequence::NativeText) : QString();
+#endif
 }
 
 } // namespace KeyShortcutKeys

@@ -2,14 +2,17 @@
 
 #include "Common/Utilities/ColumnOrderStorage.h"
 #include "Common/Utilities/RecentFoldersStore.h"
+#include "Common/Utilities/RemoteSessionCloser.h"
 #include "Common/Utilities/RemoteTabBrowser.h"
 #include "Common/Utilities/SessionBookmarkScope.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/AppError.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/SecurityScopedBookmark.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
 #include <QSet>
 
@@ -19,8 +22,8 @@
 
 namespace {
 
-const QString kNewTabStartPathKey = QStringLiteral("newTabStartPath");
-const QString kNewTabStartBookmarkKey = QStringLiteral("newTabStartBookmark");
+const QString kNewTabStartPathKey = Setting::newTabStartPath.key;
+const QString kNewTabStartBookmarkKey = Setting::newTabStartBookmark.key;
 
 QString pathOf(const QUrl& url)
 {
@@ -291,7 +294,7 @@ TabStatePtr NavigationCoordinator::newTab(const std::optional<QUrl>& folder,
 
 std::optional<QUrl> NavigationCoordinator::configuredNewTabStartURL()
 {
-    const QString path = m_services.defaults->string(kNewTabStartPathKey);
+    const QString path = UserSetting::text(Setting::newTabStartPath, *m_services.defaults);
     if (path.isEmpty())
         return std::nullopt;
     const auto bookmark = m_services.defaults->data(kNewTabStartBookmarkKey);
@@ -413,12 +416,9 @@ void NavigationCoordinator::closeSearch(const TabState& tab) const
 
 void NavigationCoordinator::disconnectRemote(const TabStatePtr& tab)
 {
-    // Posted to the application rather than to this object, so the disconnects of the quit
-    // sequence still run when the window goes away first.
-    MainThread::post([tab] {
-        if (RemoteTabBrowser* browser = RemoteTabBrowser::of(*tab))
-            browser->disconnectFromServer().then([tab] {});
-    });
+    // Held by the application's closer rather than by this object, so the disconnects of the
+    // quit sequence still run when the window goes away first.
+    RemoteSessionCloser::shared().close(tab);
 }
 
 // --- Remote tabs of workspaces left ---

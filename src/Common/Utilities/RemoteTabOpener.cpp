@@ -4,6 +4,7 @@
 #include "Common/Utilities/RecentFoldersStore.h"
 #include "Common/Utilities/RemoteTabBrowser.h"
 #include "Domain/Models/RemoteConnection.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
 namespace {
@@ -43,8 +44,8 @@ void navigateFromMenuBar(const QUrl& folder, NavigationCoordinator& coordinator,
                          PaneStartupMode paneMode, UserDefaults& defaults,
                          RecentFoldersStore& recentFolders)
 {
-    const bool firstPanel = booleanOrTrue(defaults, QStringLiteral("menuBarOpenInFirstPanel"));
-    const bool newTab = booleanOrTrue(defaults, QStringLiteral("menuBarOpenInNewTab"));
+    const bool firstPanel = booleanOrTrue(defaults, Setting::menuBarOpenInFirstPanel.key);
+    const bool newTab = booleanOrTrue(defaults, Setting::menuBarOpenInNewTab.key);
     PanelID target = coordinator.activePanel();
     if (firstPanel) {
         const QList<PanelID> visible = PaneStartupModes::visiblePanels(paneMode);

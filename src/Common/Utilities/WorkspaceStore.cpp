@@ -1,6 +1,7 @@
 #include "Common/Utilities/WorkspaceStore.h"
 
 #include "Common/Utilities/WorkspaceSessionBridge.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/AppError.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Persistence/WorkspaceFile.h"
@@ -31,7 +32,7 @@ WorkspaceSnapshot WorkspaceStore::makeDefault()
     snapshot.createdAt = now;
     snapshot.updatedAt = now;
     const std::optional<QVariant> mode =
-        UserDefaults::standard().object(QStringLiteral("startupPaneMode"));
+        UserDefaults::standard().object(Setting::startupPaneMode.key);
     snapshot.paneModeRaw =
         mode && mode->typeId() == QMetaType::QString ? mode->toString() : QStringLiteral("single");
     snapshot.activePanelRaw = QStringLiteral("left");
@@ -186,6 +187,19 @@ void WorkspaceStore::move(const QUuid& id, qsizetype position)
 void WorkspaceStore::discardSession(const QUuid& id)
 {
     m_sessions.remove(id);
+}
+
+void WorkspaceStore::keepLiveSessions()
+{
+    bool kept = false;
+    for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it) {
+        if (const qsizetype index = indexOf(it.key()); index >= 0) {
+            copyContent(index, it.value());
+            kept = true;
+        }
+    }
+    if (kept)
+        persist();
 }
 
 void WorkspaceStore::discardAllSessions()

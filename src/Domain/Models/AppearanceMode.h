@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/RawName.h"
 
 #include <QString>
@@ -14,7 +15,7 @@ inline constexpr std::array<AppearanceMode, 3> allAppearanceModes{
     AppearanceMode::system, AppearanceMode::light, AppearanceMode::dark};
 
 namespace AppearanceModeSetting {
-inline const QString key = QStringLiteral("appearanceMode");
+inline const QString key = Setting::appearanceMode.key;
 inline constexpr AppearanceMode defaultValue = AppearanceMode::system;
 } // namespace AppearanceModeSetting
 

@@ -41,6 +41,11 @@ FileTransferError FileTransferError::verificationFailed()
     return FileTransferError(Case::verificationFailed);
 }
 
+FileTransferError FileTransferError::incompleteCopy()
+{
+    return FileTransferError(Case::incompleteCopy);
+}
+
 QString FileTransferError::localizationKey() const
 {
     switch (m_case) {
@@ -52,6 +57,7 @@ QString FileTransferError::localizationKey() const
         return {};
     case Case::cancelled:
     case Case::verificationFailed:
+    case Case::incompleteCopy:
         return QString::fromUtf8(kGenericPattern);
     }
     Q_UNREACHABLE();
@@ -70,6 +76,7 @@ QString FileTransferError::description() const
         return {};
     case Case::cancelled:
     case Case::verificationFailed:
+    case Case::incompleteCopy:
         return L10n::format(localizationKey(), {QStringLiteral("Tessaplume.FileTransferError"),
                                                 QString::number(static_cast<int>(m_case))});
     }

@@ -31,3 +31,12 @@ std::optional<KeyShortcut> KeyShortcut::fromJsonText(const QString& text)
         return std::nullopt;
     return KeyShortcut{key.toString(), static_cast<quint64>(number)};
 }
+
+namespace KeyName {
+
+QString functionKey(int number)
+{
+    return QStringLiteral("f") + QString::number(number);
+}
+
+} // namespace KeyName

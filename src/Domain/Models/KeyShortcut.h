@@ -42,4 +42,7 @@ inline const QString left = QStringLiteral("left");
 inline const QString right = QStringLiteral("right");
 inline const QString down = QStringLiteral("down");
 inline const QString up = QStringLiteral("up");
+// "f1" to "f12": function keys, which Linux file managers bind (F2 renames, F5 reloads); stored
+// like the other names, with the function-key bit the key press carries.
+QString functionKey(int number);
 } // namespace KeyName

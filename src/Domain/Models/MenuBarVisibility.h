@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/RawName.h"
 
 #include <QString>
@@ -9,7 +10,7 @@
 enum class MenuBarVisibility { shown, hidden };
 
 namespace MenuBarVisibilitySetting {
-inline const QString key = QStringLiteral("menuBarVisibility");
+inline const QString key = Setting::menuBarVisibility.key;
 inline constexpr MenuBarVisibility defaultValue = MenuBarVisibility::hidden;
 } // namespace MenuBarVisibilitySetting
 

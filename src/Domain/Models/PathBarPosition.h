@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/RawName.h"
 
 #include <QString>
@@ -14,7 +15,7 @@ inline constexpr std::array<PathBarPosition, 2> allPathBarPositions{PathBarPosit
                                                                     PathBarPosition::bottom};
 
 namespace PathBarPositionSetting {
-inline const QString key = QStringLiteral("pathBarPosition");
+inline const QString key = Setting::pathBarPosition.key;
 inline constexpr PathBarPosition defaultValue = PathBarPosition::top;
 } // namespace PathBarPositionSetting
 

@@ -5,42 +5,43 @@ namespace {
 struct Entry {
     ShortcutAction action;
     const char* name;
+    const char* titleKey;
 };
 
 using A = ShortcutAction;
 constexpr std::array<Entry, shortcutActionCount> entries{{
-    {A::switchPanel, "switchPanel"},
-    {A::switchPanelReverse, "switchPanelReverse"},
-    {A::toggleSidebar, "toggleSidebar"},
-    {A::layoutSingle, "layoutSingle"},
-    {A::layoutDual, "layoutDual"},
-    {A::layoutTripleHorizontal, "layoutTripleHorizontal"},
-    {A::layoutDualVertical, "layoutDualVertical"},
-    {A::layoutTripleVertical, "layoutTripleVertical"},
-    {A::layoutLeftOneRightTwo, "layoutLeftOneRightTwo"},
-    {A::layoutLeftTwoRightOne, "layoutLeftTwoRightOne"},
-    {A::layoutTopOneBottomTwo, "layoutTopOneBottomTwo"},
-    {A::layoutTopTwoBottomOne, "layoutTopTwoBottomOne"},
-    {A::layoutQuad, "layoutQuad"},
-    {A::layoutSixPanel, "layoutSixPanel"},
-    {A::goHome, "goHome"},
-    {A::goDocuments, "goDocuments"},
-    {A::goDesktop, "goDesktop"},
-    {A::goDownloads, "goDownloads"},
-    {A::goApplications, "goApplications"},
-    {A::goUtilities, "goUtilities"},
-    {A::goLibrary, "goLibrary"},
-    {A::goICloud, "goICloud"},
-    {A::goToFolder, "goToFolder"},
-    {A::fileCopy, "fileCopy"},
-    {A::fileCut, "fileCut"},
-    {A::filePaste, "filePaste"},
-    {A::filePasteMove, "filePasteMove"},
-    {A::fileRename, "fileRename"},
-    {A::fileDuplicate, "fileDuplicate"},
-    {A::fileMoveToTrash, "fileMoveToTrash"},
-    {A::fileDeleteImmediately, "fileDeleteImmediately"},
-    {A::fileOpen, "fileOpen"},
+    {A::switchPanel, "switchPanel", "shortcuts.switch_panel"},
+    {A::switchPanelReverse, "switchPanelReverse", "shortcuts.switch_panel_reverse"},
+    {A::toggleSidebar, "toggleSidebar", "shortcuts.toggle_sidebar"},
+    {A::layoutSingle, "layoutSingle", "shortcuts.layout.single"},
+    {A::layoutDual, "layoutDual", "shortcuts.layout.dual"},
+    {A::layoutTripleHorizontal, "layoutTripleHorizontal", "shortcuts.layout.triple_horizontal"},
+    {A::layoutDualVertical, "layoutDualVertical", "shortcuts.layout.dual_vertical"},
+    {A::layoutTripleVertical, "layoutTripleVertical", "shortcuts.layout.triple_vertical"},
+    {A::layoutLeftOneRightTwo, "layoutLeftOneRightTwo", "shortcuts.layout.left_one_right_two"},
+    {A::layoutLeftTwoRightOne, "layoutLeftTwoRightOne", "shortcuts.layout.left_two_right_one"},
+    {A::layoutTopOneBottomTwo, "layoutTopOneBottomTwo", "shortcuts.layout.top_one_bottom_two"},
+    {A::layoutTopTwoBottomOne, "layoutTopTwoBottomOne", "shortcuts.layout.top_two_bottom_one"},
+    {A::layoutQuad, "layoutQuad", "shortcuts.layout.quad"},
+    {A::layoutSixPanel, "layoutSixPanel", "shortcuts.layout.six_panel"},
+    {A::goHome, "goHome", "shortcuts.go_home"},
+    {A::goDocuments, "goDocuments", "shortcuts.go_documents"},
+    {A::goDesktop, "goDesktop", "shortcuts.go_desktop"},
+    {A::goDownloads, "goDownloads", "shortcuts.go_downloads"},
+    {A::goApplications, "goApplications", "shortcuts.go_applications"},
+    {A::goUtilities, "goUtilities", "shortcuts.go_utilities"},
+    {A::goLibrary, "goLibrary", "shortcuts.go_library"},
+    {A::goICloud, "goICloud", "shortcuts.go_icloud"},
+    {A::goToFolder, "goToFolder", "shortcuts.go_to_folder"},
+    {A::fileCopy, "fileCopy", "shortcuts.file.copy"},
+    {A::fileCut, "fileCut", "shortcuts.file.cut"},
+    {A::filePaste, "filePaste", "shortcuts.file.paste"},
+    {A::filePasteMove, "filePasteMove", "shortcuts.file.paste_move"},
+    {A::fileRename, "fileRename", "shortcuts.file.rename"},
+    {A::fileDuplicate, "fileDuplicate", "shortcuts.file.duplicate"},
+    {A::fileMoveToTrash, "fileMoveToTrash", "shortcuts.file.move_to_trash"},
+    {A::fileDeleteImmediately, "fileDeleteImmediately", "shortcuts.file.delete_immediately"},
+    {A::fileOpen, "fileOpen", "shortcuts.file.open"},
 }};
 
 } // namespace
@@ -80,6 +81,20 @@ std::optional<PaneStartupMode> paneMode(ShortcutAction action)
     if (offset < 0 || offset >= static_cast<int>(allPaneStartupModes.size()))
         return std::nullopt;
     return allPaneStartupModes[static_cast<std::size_t>(offset)];
+}
+
+const char* localizationKey(ShortcutAction action)
+{
+    return entries[static_cast<std::size_t>(action)].titleKey;
+}
+
+std::optional<ShortcutAction> layoutAction(PaneStartupMode mode)
+{
+    for (ShortcutAction action : allShortcutActions()) {
+        if (paneMode(action) == mode)
+            return action;
+    }
+    return std::nullopt;
 }
 
 } // namespace ShortcutActions

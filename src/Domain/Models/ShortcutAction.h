@@ -59,4 +59,8 @@ template <> std::optional<ShortcutAction> fromRaw<ShortcutAction>(QStringView ra
 namespace ShortcutActions {
 // The layout that a layout action switches to; nothing for the other actions.
 std::optional<PaneStartupMode> paneMode(ShortcutAction action);
+// The action that switches to `mode`.
+std::optional<ShortcutAction> layoutAction(PaneStartupMode mode);
+// The title's localisation key ("shortcuts.file.copy").
+const char* localizationKey(ShortcutAction action);
 } // namespace ShortcutActions

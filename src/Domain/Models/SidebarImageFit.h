@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/RawName.h"
 
 #include <QString>
@@ -15,7 +16,7 @@ inline constexpr std::array<SidebarImageFit, 2> allSidebarImageFits{SidebarImage
                                                                     SidebarImageFit::sidebarHeight};
 
 namespace SidebarImageFitSetting {
-inline const QString key = QStringLiteral("sidebarImageFit");
+inline const QString key = Setting::sidebarImageFit.key;
 inline constexpr SidebarImageFit defaultValue = SidebarImageFit::sidebarHeight;
 } // namespace SidebarImageFitSetting
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/RawName.h"
 
 #include <QString>
@@ -14,7 +15,7 @@ inline constexpr std::array<TessaplumeGroupOpenMode, 2> allTessaplumeGroupOpenMo
     TessaplumeGroupOpenMode::hover, TessaplumeGroupOpenMode::click};
 
 namespace TessaplumeGroupOpenModeSetting {
-inline const QString key = QStringLiteral("tessaplumeGroupOpenMode");
+inline const QString key = Setting::tessaplumeGroupOpenMode.key;
 inline constexpr TessaplumeGroupOpenMode defaultValue = TessaplumeGroupOpenMode::click;
 } // namespace TessaplumeGroupOpenModeSetting
 

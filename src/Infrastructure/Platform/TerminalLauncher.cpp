@@ -1,6 +1,8 @@
 #include "Infrastructure/Platform/TerminalLauncher.h"
 
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -66,8 +68,7 @@ void TerminalLauncher::open(const QUrl& folder, TerminalAppOption option) const
 
 TerminalAppOption TerminalLauncher::chosenOption()
 {
-    const QString raw =
-        UserDefaults::standard().string(QStringLiteral("terminalApp"), QStringLiteral("terminal"));
+    const QString raw = UserSetting::text(Setting::terminalApp, UserDefaults::standard());
     return fromRaw<TerminalAppOption>(raw).value_or(TerminalAppOption::terminal);
 }
 

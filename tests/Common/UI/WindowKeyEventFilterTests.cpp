@@ -56,7 +56,7 @@ protected:
         copyItem = new QAction(&window);
         copyItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
         renameItem = new QAction(&window);
-        renameItem->setShortcut(QKeySequence(Qt::Key_Return));
+        renameItem->setShortcut(QKeySequence(Qt::Key_F2));
         window.addActions({copyItem, renameItem});
 
         WindowCommandHooks hooks;
@@ -100,7 +100,7 @@ TEST_F(WindowKeyEventFilterTest, MainWindowKeysGoToTheRouterBeforeMenuItems)
     QSignalSpy renamed(renameItem, &QAction::triggered);
     list->setFocus();
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
-    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_F2);
     EXPECT_EQ(posted, (QStringList{NotificationName::tessaplumeFileCopy,
                                    NotificationName::tessaplumeFileRename}));
     EXPECT_EQ(copied.count(), 0);

@@ -1,5 +1,8 @@
+#include "Common/Utilities/FixedShortcuts.h"
 #include "Common/Utilities/KeyShortcutKeys.h"
+#include "Common/Utilities/ShortcutConflict.h"
 #include "Common/Utilities/ShortcutStore.h"
+#include "Domain/Support/Localization.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/TestSupport.h"
 
@@ -28,48 +31,53 @@ protected:
     std::unique_ptr<UserDefaults> defaults;
 };
 
+// Linux defaults: the Part's bindings where they do not clash with the desktop, Linux file-manager
+// keys for the file commands, and never the Super key (the control bit).
 TEST_F(ShortcutStoreTest, BuiltInDefaults)
 {
     using A = ShortcutAction;
+    const quint64 optionCommand = option | command;
     const std::pair<A, KeyShortcut> expected[] = {
         {A::switchPanel, {"tab", 0}},
         {A::switchPanelReverse, {"tab", shift}},
-        {A::toggleSidebar, {"s", option | command}},
-        {A::layoutSingle, {"`", control}},
-        {A::layoutDual, {"1", control}},
-        {A::layoutTripleHorizontal, {"2", control}},
-        {A::layoutDualVertical, {"3", control}},
-        {A::layoutTripleVertical, {"4", control}},
-        {A::layoutLeftOneRightTwo, {"5", control}},
-        {A::layoutLeftTwoRightOne, {"6", control}},
-        {A::layoutTopOneBottomTwo, {"7", control}},
-        {A::layoutTopTwoBottomOne, {"8", control}},
-        {A::layoutQuad, {"9", control}},
-        {A::layoutSixPanel, {"0", control}},
+        {A::toggleSidebar, {"f9", function}},
+        {A::layoutSingle, {"`", optionCommand}},
+        {A::layoutDual, {"1", optionCommand}},
+        {A::layoutTripleHorizontal, {"2", optionCommand}},
+        {A::layoutDualVertical, {"3", optionCommand}},
+        {A::layoutTripleVertical, {"4", optionCommand}},
+        {A::layoutLeftOneRightTwo, {"5", optionCommand}},
+        {A::layoutLeftTwoRightOne, {"6", optionCommand}},
+        {A::layoutTopOneBottomTwo, {"7", optionCommand}},
+        {A::layoutTopTwoBottomOne, {"8", optionCommand}},
+        {A::layoutQuad, {"9", optionCommand}},
+        {A::layoutSixPanel, {"0", optionCommand}},
         {A::goHome, {"h", shift | command}},
         {A::goDocuments, {"o", shift | command}},
         {A::goDesktop, {"d", shift | command}},
-        {A::goDownloads, {"l", option | command}},
+        {A::goDownloads, {"j", shift | command}},
         {A::goApplications, {"a", shift | command}},
-        {A::goUtilities, {"u", shift | command}},
+        {A::goUtilities, {"u", optionCommand}},
         {A::goLibrary, {"l", shift | command}},
         {A::goICloud, {"i", shift | command}},
-        {A::goToFolder, {"g", shift | command}},
+        {A::goToFolder, {"l", command}},
         {A::fileCopy, {"c", command}},
         {A::fileCut, {"x", command}},
         {A::filePaste, {"v", command}},
-        {A::filePasteMove, {"v", option | command}},
-        {A::fileRename, {"return", 0}},
+        {A::filePasteMove, {"v", shift | command}},
+        {A::fileRename, {"f2", function}},
         {A::fileDuplicate, {"d", command}},
-        {A::fileMoveToTrash, {"delete", command}},
-        {A::fileDeleteImmediately, {"delete", option | command}},
-        {A::fileOpen, {"o", command}},
+        {A::fileMoveToTrash, {"forwardDelete", function}},
+        {A::fileDeleteImmediately, {"forwardDelete", shift | function}},
+        {A::fileOpen, {"return", 0}},
     };
     ASSERT_EQ(std::size(expected), allShortcutActions().size());
     for (const auto& [action, shortcut] : expected) {
         EXPECT_EQ(ShortcutStore::defaultShortcut(action), shortcut)
             << rawName(action).toStdString();
         EXPECT_EQ(ShortcutStore::current(action, *defaults), shortcut);
+        EXPECT_FALSE(shortcut.modifierRaw & control)
+            << "Super key in " << rawName(action).toStdString();
     }
 }
 
@@ -121,7 +129,8 @@ TEST(KeyShortcutKeysTest, KeyPressBecomesStoredBinding)
         {Qt::Key_Left, Qt::NoModifier, KeyShortcut{"left", function}},
         {Qt::Key_Question, Qt::ControlModifier | Qt::ShiftModifier,
          KeyShortcut{"?", shift | command}},
-        {Qt::Key_F5, Qt::NoModifier, std::nullopt},
+        {Qt::Key_F5, Qt::NoModifier, KeyShortcut{"f5", function}},
+        {Qt::Key_F13, Qt::NoModifier, std::nullopt},
         {Qt::Key_Eacute, Qt::NoModifier, std::nullopt},
         {Qt::Key_Shift, Qt::ShiftModifier, std::nullopt},
     };
@@ -155,6 +164,76 @@ TEST(KeyShortcutKeysTest, KeyEquivalentOfStoredBinding)
     for (const Case& c : cases)
         EXPECT_EQ(KeyShortcutKeys::keyEquivalent(c.shortcut), c.expected)
             << c.shortcut.key.toStdString();
+}
+
+TEST(KeyShortcutKeysTest, DisplayStringsUseTheDesktopsKeyNames)
+{
+    const std::pair<KeyShortcut, QString> cases[] = {
+        {{"d", shift | command}, QStringLiteral("Ctrl+Shift+D")},
+        {{"1", option | command}, QStringLiteral("Ctrl+Alt+1")},
+        {{"tab", 0}, QStringLiteral("Tab")},
+        {{"space", 0}, QStringLiteral("Space")},
+        {{"f2", function}, QStringLiteral("F2")},
+        {{"forwardDelete", shift | function}, QStringLiteral("Shift+Del")},
+        {{"return", 0}, QStringLiteral("Return")},
+        {{"escape", 0}, QStringLiteral("Esc")},
+        {{"l", command}, QStringLiteral("Ctrl+L")},
+    };
+    for (const auto& [shortcut, text] : cases)
+        EXPECT_EQ(KeyShortcutKeys::displayString(shortcut), text) << text.toStdString();
+    EXPECT_EQ(KeyShortcutKeys::keyEquivalent({"f12", function}), QKeySequence(Qt::Key_F12));
+}
+
+// No two commands share a key: every default is free of the other commands, of the keys the
+// app keeps for itself and of the workspace keys.
+TEST_F(ShortcutStoreTest, DefaultsConflictWithNothing)
+{
+    for (ShortcutAction action : allShortcutActions()) {
+        const std::optional<QString> owner = ShortcutConflict::conflictName(
+            ShortcutStore::defaultShortcut(action), action, *defaults);
+        EXPECT_FALSE(owner) << rawName(action).toStdString() << " taken by "
+                            << owner.value_or(QString()).toStdString();
+    }
+    QList<QKeySequence> fixedKeys;
+    for (const FixedShortcut& fixed : FixedShortcuts::all()) {
+        for (const QKeySequence& key : fixed.keys) {
+            EXPECT_FALSE(fixedKeys.contains(key)) << key.toString().toStdString();
+            EXPECT_FALSE(key[0].keyboardModifiers() & Qt::MetaModifier);
+            fixedKeys << key;
+        }
+    }
+}
+
+TEST_F(ShortcutStoreTest, ConflictNamesTheFirstOwner)
+{
+    using A = ShortcutAction;
+    struct Case {
+        KeyShortcut candidate;
+        A editing;
+        std::optional<QString> owner;
+    };
+    const Case cases[] = {
+        // Another command's default.
+        {{"d", shift | command}, A::goHome, L10n::text("shortcuts.go_desktop")},
+        // The command itself is skipped.
+        {{"d", shift | command}, A::goDesktop, std::nullopt},
+        {{"z", command}, A::goHome, L10n::text("toolbar.undo")},
+        {{"3", option}, A::goHome, L10n::text("menu.workspace")},
+        {{"h", command}, A::goHome, L10n::text("menu.toggle_hidden")},
+        {{"left", option | function}, A::goHome, L10n::text("shortcuts.reserved.go_back")},
+        {{"q", command}, A::fileOpen, L10n::text("menu.quit")},
+        {{"k", command}, A::goHome, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShortcutConflict::conflictName(c.candidate, c.editing, *defaults), c.owner)
+            << c.candidate.key.toStdString();
+
+    // Two other commands on one key: the earlier one is named.
+    defaults->set(ShortcutStore::storageKey(A::goDocuments),
+                  KeyShortcut{"k", command}.toJsonText());
+    defaults->set(ShortcutStore::storageKey(A::fileCopy), KeyShortcut{"k", command}.toJsonText());
+    EXPECT_EQ(ShortcutConflict::conflictName({"k", command}, A::goHome, *defaults),
+              L10n::text("shortcuts.go_documents"));
 }
 
 } // namespace

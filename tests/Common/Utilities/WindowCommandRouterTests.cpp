@@ -145,16 +145,14 @@ TEST_F(WindowCommandRouterTest, DefaultBindingsPostPanelCommandsForTheActivePane
         {Qt::Key_C, Qt::ControlModifier, NotificationName::tessaplumeFileCopy},
         {Qt::Key_X, Qt::ControlModifier, NotificationName::tessaplumeFileCut},
         {Qt::Key_V, Qt::ControlModifier, NotificationName::tessaplumeFilePaste},
-        {Qt::Key_V, Qt::ControlModifier | Qt::AltModifier,
+        {Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier,
          NotificationName::tessaplumeFilePasteMove},
-        {Qt::Key_Return, Qt::NoModifier, NotificationName::tessaplumeFileRename},
+        {Qt::Key_F2, Qt::NoModifier, NotificationName::tessaplumeFileRename},
         {Qt::Key_D, Qt::ControlModifier, NotificationName::tessaplumeFileDuplicate},
-        {Qt::Key_Backspace, Qt::ControlModifier, NotificationName::tessaplumeFileMoveToTrash},
-        {Qt::Key_Backspace, Qt::ControlModifier | Qt::AltModifier,
-         NotificationName::tessaplumeFileDeleteImmediately},
-        {Qt::Key_O, Qt::ControlModifier, NotificationName::tessaplumeFileOpen},
-        {Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier,
-         NotificationName::tessaplumeGoToFolder},
+        {Qt::Key_Delete, Qt::NoModifier, NotificationName::tessaplumeFileMoveToTrash},
+        {Qt::Key_Delete, Qt::ShiftModifier, NotificationName::tessaplumeFileDeleteImmediately},
+        {Qt::Key_Return, Qt::NoModifier, NotificationName::tessaplumeFileOpen},
+        {Qt::Key_L, Qt::ControlModifier, NotificationName::tessaplumeGoToFolder},
         // Fixed keys after the rebindable ones.
         {Qt::Key_Down, Qt::ControlModifier, NotificationName::tessaplumeFileOpen},
         {Qt::Key_Y, Qt::NoModifier, NotificationName::tessaplumeQuickLook},
@@ -178,12 +176,14 @@ TEST_F(WindowCommandRouterTest, KeysForTheWindowNavigationAndLayout)
     EXPECT_TRUE(press(Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier));
     EXPECT_EQ(activeFolder(), folder("home"));
 
-    EXPECT_TRUE(press(Qt::Key_4, Qt::MetaModifier));
+    // Layouts: Ctrl+Alt with the layout's key (the Super key belongs to the desktop).
+    EXPECT_FALSE(press(Qt::Key_4, Qt::MetaModifier));
+    EXPECT_TRUE(press(Qt::Key_4, Qt::ControlModifier | Qt::AltModifier));
     EXPECT_EQ(paneMode, PaneStartupMode::tripleVertical);
-    EXPECT_TRUE(press(Qt::Key_QuoteLeft, Qt::MetaModifier));
+    EXPECT_TRUE(press(Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::AltModifier));
     EXPECT_EQ(paneMode, PaneStartupMode::single);
 
-    EXPECT_TRUE(press(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier));
+    EXPECT_TRUE(press(Qt::Key_F9));
     EXPECT_EQ(sidebarToggles, 1);
 
     // Delete goes back only while there is history; otherwise the key passes on.
@@ -261,7 +261,7 @@ TEST_F(WindowCommandRouterTest, OptionKeySwitchesWorkspaces)
         {Qt::Key_3, Qt::AltModifier, std::nullopt},
         {Qt::Key_0, Qt::AltModifier, std::nullopt},
         {Qt::Key_1, Qt::AltModifier | Qt::ShiftModifier, std::nullopt},
-        {Qt::Key_1, Qt::AltModifier | Qt::ControlModifier, std::nullopt},
+        {Qt::Key_1, Qt::AltModifier | Qt::MetaModifier, std::nullopt},
     };
     for (const Case& c : cases) {
         posted.clear();

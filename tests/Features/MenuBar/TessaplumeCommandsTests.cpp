@@ -107,7 +107,7 @@ TEST_F(TessaplumeCommandsTest, MenusItemsAndDefaultKeys)
         {"-", {}},
         {"menu.new_folder", keys(shiftCmd | Qt::Key_N)},
         {"-", {}},
-        {"filelist.menu.open", keys(cmd | Qt::Key_O)},
+        {"filelist.menu.open", keys(Qt::NoModifier | Qt::Key_Return)},
         {"filelist.menu.quick_look", keys(Qt::NoModifier | Qt::Key_Space)},
         {"filelist.menu.properties", keys(cmd | Qt::Key_I)},
         {"menu.compare", {}},
@@ -116,6 +116,9 @@ TEST_F(TessaplumeCommandsTest, MenusItemsAndDefaultKeys)
         {"filelist.menu.share", {}},
         {"-", {}},
         {"filelist.menu.reveal_finder", {}},
+        {"-", {}},
+        {"menu.settings", keys(cmd | Qt::Key_Comma)},
+        {"menu.quit", keys(cmd | Qt::Key_Q)},
     };
     EXPECT_EQ(rows(menus.file), file);
 
@@ -125,15 +128,15 @@ TEST_F(TessaplumeCommandsTest, MenusItemsAndDefaultKeys)
         {"filelist.menu.copy", keys(cmd | Qt::Key_C)},
         {"filelist.menu.cut", keys(cmd | Qt::Key_X)},
         {"filelist.menu.paste", keys(cmd | Qt::Key_V)},
-        {"menu.paste_move", keys(optCmd | Qt::Key_V)},
+        {"menu.paste_move", keys(shiftCmd | Qt::Key_V)},
         {"-", {}},
         {"filelist.menu.duplicate", keys(cmd | Qt::Key_D)},
-        {"filelist.menu.rename", keys(Qt::NoModifier | Qt::Key_Return)},
+        {"filelist.menu.rename", keys(Qt::NoModifier | Qt::Key_F2)},
         {"-", {}},
         {"menu.select_all", keys(cmd | Qt::Key_A)},
         {"-", {}},
-        {"filelist.menu.move_to_trash", keys(cmd | Qt::Key_Backspace)},
-        {"menu.delete_immediately", keys(optCmd | Qt::Key_Backspace)},
+        {"filelist.menu.move_to_trash", keys(Qt::NoModifier | Qt::Key_Delete)},
+        {"menu.delete_immediately", keys(Qt::ShiftModifier | Qt::Key_Delete)},
     };
     EXPECT_EQ(rows(menus.edit), edit);
 
@@ -142,36 +145,37 @@ TEST_F(TessaplumeCommandsTest, MenusItemsAndDefaultKeys)
         {"menu.view_as_list", keys(cmd | Qt::Key_2)},
         {"menu.view_as_column", keys(cmd | Qt::Key_3)},
         {"-", {}},
-        {"menu.toggle_hidden", keys(shiftCmd | Qt::Key_Period)},
-        {"shortcuts.toggle_sidebar", keys(optCmd | Qt::Key_S)},
+        {"menu.toggle_hidden", keys(cmd | Qt::Key_H)},
+        {"shortcuts.toggle_sidebar", keys(Qt::NoModifier | Qt::Key_F9)},
         {"-", {}},
         {"menu.search", keys(cmd | Qt::Key_F)},
+        {"menu.reload", keys(Qt::NoModifier | Qt::Key_F5)},
     };
     EXPECT_EQ(rows(menus.view), view);
 
     const std::vector<Row> go{
-        {"menu.go_back", keys(cmd | Qt::Key_BracketLeft)},
-        {"menu.go_forward", keys(cmd | Qt::Key_BracketRight)},
-        {"filelist.menu.go_up", keys(cmd | Qt::Key_Up)},
+        {"menu.go_back", keys(Qt::AltModifier | Qt::Key_Left)},
+        {"menu.go_forward", keys(Qt::AltModifier | Qt::Key_Right)},
+        {"filelist.menu.go_up", keys(Qt::AltModifier | Qt::Key_Up)},
         {"-", {}},
         {"sidebar.home", keys(shiftCmd | Qt::Key_H)},
         {"sidebar.documents", keys(shiftCmd | Qt::Key_O)},
         {"sidebar.desktop", keys(shiftCmd | Qt::Key_D)},
-        {"sidebar.downloads", keys(optCmd | Qt::Key_L)},
+        {"sidebar.downloads", keys(shiftCmd | Qt::Key_J)},
         {"sidebar.applications", keys(shiftCmd | Qt::Key_A)},
-        {"menu.utilities", keys(shiftCmd | Qt::Key_U)},
+        {"menu.utilities", keys(optCmd | Qt::Key_U)},
         {"menu.library", keys(shiftCmd | Qt::Key_L)},
         {"sidebar.icloud", keys(shiftCmd | Qt::Key_I)},
         {"-", {}},
-        {"menu.go_to_folder", keys(shiftCmd | Qt::Key_G)},
+        {"menu.go_to_folder", keys(cmd | Qt::Key_L)},
         {"-", {}},
-        {"menu.previous_tab", keys(shiftCmd | Qt::Key_BracketLeft)},
-        {"menu.next_tab", keys(shiftCmd | Qt::Key_BracketRight)},
+        {"menu.previous_tab", keys(cmd | Qt::Key_PageUp)},
+        {"menu.next_tab", keys(cmd | Qt::Key_PageDown)},
     };
     EXPECT_EQ(rows(menus.go), go);
 
     const std::vector<Row> help{
-        {"menu.help", keys(cmd | Qt::Key_Question)},
+        {"menu.help", keys(Qt::NoModifier | Qt::Key_F1)},
         {"-", {}},
         {"menu.check_for_updates", {}},
     };

@@ -7,14 +7,16 @@
 #include "Common/UI/SymbolIcon.h"
 #include "Common/UI/TagDotsView.h"
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnStrip.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FolderDropTarget.h"
-#include "Features/FileList/Views/PanelCommandMenu.h"
+#include "Features/PanelMenu/Views/PanelMenuPerformer.h"
 #include "Features/PathBar/ViewModels/SpringLoadController.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -75,8 +77,8 @@ ColumnPane::ColumnPane(ColumnStrip& strip, const QUuid& columnID, PanelID panel,
             qOverload<>(&QWidget::update));
     connect(&strip, &ColumnStrip::columnsChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&defaults, &UserDefaults::changed, this, [this, repaint](const QString& key) {
-        if (key == QStringLiteral("filePanelFontSize") || key == QStringLiteral("appFontFamily")
-            || key == QStringLiteral("filePanelBackgroundColor"))
+        if (key == Setting::filePanelFontSize.key || key == Setting::appFontFamily.key
+            || key == Setting::filePanelBackgroundColor.key)
             repaint();
     });
     m_controller->load();
@@ -86,7 +88,7 @@ ColumnPane::~ColumnPane() = default;
 
 double ColumnPane::fontSize() const
 {
-    return m_defaults.number(QStringLiteral("filePanelFontSize"), 13);
+    return UserSetting::number(Setting::filePanelFontSize, m_defaults);
 }
 
 double ColumnPane::rowHeight() const
@@ -184,8 +186,8 @@ void ColumnPane::updateRenameField()
     } else {
         m_renameField->setBoundText(model.renameDraft());
     }
-    m_renameField->setFont(
-        AppFont::font(m_defaults.string(AppFont::familyKey), fontSize(), QFont::Normal));
+    m_renameField->setFont(AppFont::font(UserSetting::text(Setting::appFontFamily, m_defaults),
+                                         fontSize(), QFont::Normal));
     const QRect rect = rowViewportRect(*row);
     const int left = int(kRowPadding + 16 + kSpacing);
     const int height = int(fontSize() + 4);
@@ -204,10 +206,10 @@ void ColumnPane::paintRow(QPainter& painter, const QRect& rect, const FileItem& 
             fill = palette().color(QPalette::Inactive, QPalette::Highlight).lighter(125);
         painter.fillRect(rect, fill);
     }
-    const QString family = m_defaults.string(AppFont::familyKey);
+    const QString family = UserSetting::text(Setting::appFontFamily, m_defaults);
     const QFont font = AppFont::font(family, fontSize(), QFont::Normal);
-    const std::optional<QColor> configured = ColorHex::colorFromHex(
-        m_defaults.string(QStringLiteral("filePanelForegroundColor"), QStringLiteral("system")));
+    const std::optional<QColor> configured =
+        ColorHex::colorFromHex(UserSetting::text(Setting::filePanelForegroundColor, m_defaults));
     const QColor text = configured.value_or(
         palette().color(selected && active ? QPalette::HighlightedText : QPalette::Text));
     double x = rect.left() + kRowPadding;
@@ -260,8 +262,8 @@ std::optional<QRectF> ColumnPane::cloudBadgeRect(const QRect& rect, const FileIt
 {
     if (!item.isCloudOnly())
         return std::nullopt;
-    const QFont font =
-        AppFont::font(m_defaults.string(AppFont::familyKey), fontSize(), QFont::Normal);
+    const QFont font = AppFont::font(UserSetting::text(Setting::appFontFamily, m_defaults),
+                                     fontSize(), QFont::Normal);
     double trailing = rect.right() - kRowPadding;
     if (item.isDirectory) {
         QFont small = font;
@@ -277,8 +279,8 @@ std::optional<QRectF> ColumnPane::cloudBadgeRect(const QRect& rect, const FileIt
 void ColumnPane::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    const std::optional<QColor> background = ColorHex::colorFromHex(
-        m_defaults.string(QStringLiteral("filePanelBackgroundColor"), QStringLiteral("system")));
+    const std::optional<QColor> background =
+        ColorHex::colorFromHex(UserSetting::text(Setting::filePanelBackgroundColor, m_defaults));
     painter.fillRect(event->rect(), background.value_or(palette().color(QPalette::Base)));
     const FileListViewModel& model = m_controller->model();
     const QList<FileItem>& list = items();
@@ -403,8 +405,11 @@ void ColumnPane::contextMenuEvent(QContextMenuEvent* event)
 {
     const std::optional<int> row = rowAt(event->pos());
     const bool onRow = row && m_controller->model().renamingItemID() != items().at(*row).url;
-    QMenu* menu = PanelCommandMenu::build(m_panel, onRow, this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // A row's menu acts on that row alone; the background's on this column's folder.
+    const QList<QUrl> urls = onRow ? QList<QUrl>{items().at(*row).url} : QList<QUrl>();
+    QMenu* menu = PanelMenuPerformer::menu(MenuContext::Presentation::column, urls,
+                                           m_controller->model(), m_coordinator, m_panel,
+                                           m_defaults, this);
     menu->popup(event->globalPos());
 }
 

@@ -4,6 +4,7 @@
 #include "Common/UI/SymbolIcon.h"
 #include "Domain/Models/BookmarkFolder.h"
 #include "Domain/Models/BookmarkItem.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Deck/ViewModels/DeckDropActions.h"
 #include "Features/Deck/ViewModels/DeckNodeReference.h"
@@ -79,7 +80,9 @@ void BookmarkChip::setDelays(int springOpenMs, int hoverCloseMs)
 
 bool BookmarkChip::isHoverMode() const
 {
-    return m_defaults.string(groupOpenModeKey, QStringLiteral("click")) != QStringLiteral("click");
+    // Only "click" waits for a click: any other stored text, an unknown one too, hovers.
+    const SettingDescriptor& mode = Setting::tessaplumeGroupOpenMode;
+    return m_defaults.string(mode.key, mode.defaultValue.toString()) != QStringLiteral("click");
 }
 
 QSize BookmarkChip::sizeHint() const

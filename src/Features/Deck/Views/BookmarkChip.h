@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Domain/Models/BookmarkNode.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Features/Deck/Views/DeckChipStyle.h"
 #include "Features/Deck/Views/FolderGroupPopover.h"
 
@@ -22,7 +23,7 @@ class BookmarkChip : public QWidget {
     Q_OBJECT
 
 public:
-    static inline const QString groupOpenModeKey = QStringLiteral("tessaplumeGroupOpenMode");
+    static inline const QString groupOpenModeKey = Setting::tessaplumeGroupOpenMode.key;
     static constexpr int kSpringOpenMs = 500;
     static constexpr int kHoverCloseMs = 250;
     static constexpr int kPopoverMaxDepth = 3;

@@ -2,7 +2,9 @@
 
 #include "Common/UI/AppFont.h"
 #include "Common/UI/TessaplumeBackgroundSetting.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
 namespace {
 
@@ -13,18 +15,19 @@ const QString kSystem = QStringLiteral("system");
 DeckChipStyle DeckChipStyle::read(const UserDefaults& defaults)
 {
     DeckChipStyle style;
-    style.fontSize = defaults.number(fontSizeKey, 13);
-    style.fontFamily = defaults.string(AppFont::familyKey);
+    style.fontSize = UserSetting::number(Setting::tessaplumeFontSize, defaults);
+    style.fontFamily = UserSetting::text(Setting::appFontFamily, defaults);
     style.foregroundRaw = defaults.string(foregroundKey, kSystem);
     style.backgroundRaw = defaults.string(backgroundKey, kSystem);
-    style.verticalPadding = defaults.number(verticalPaddingKey, 5);
+    style.verticalPadding = UserSetting::number(Setting::tessaplumeVerticalPadding, defaults);
     return style;
 }
 
 double DeckChipStyle::bandHeight(const UserDefaults& defaults)
 {
-    return defaults.number(fontSizeKey, 13) + 2 * defaults.number(verticalPaddingKey, 5)
-           + 2 * defaults.number(verticalMarginKey, 4);
+    return UserSetting::number(Setting::tessaplumeFontSize, defaults)
+           + 2 * UserSetting::number(Setting::tessaplumeVerticalPadding, defaults)
+           + 2 * UserSetting::number(Setting::tessaplumeVerticalMargin, defaults);
 }
 
 QFont DeckChipStyle::font() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Domain/Settings/SettingsRegistry.h"
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -9,11 +10,11 @@ class UserDefaults;
 // The deck chips' look, read from the settings each time a chip is built: text size and family,
 // text colour, padding and fill. Colours "system" follow the palette. Pure apart from `read`.
 struct DeckChipStyle {
-    static inline const QString fontSizeKey = QStringLiteral("tessaplumeFontSize");
-    static inline const QString verticalPaddingKey = QStringLiteral("tessaplumeVerticalPadding");
-    static inline const QString verticalMarginKey = QStringLiteral("tessaplumeVerticalMargin");
-    static inline const QString foregroundKey = QStringLiteral("tessaplumeChipForegroundColor");
-    static inline const QString backgroundKey = QStringLiteral("tessaplumeChipBackgroundColor");
+    static inline const QString fontSizeKey = Setting::tessaplumeFontSize.key;
+    static inline const QString verticalPaddingKey = Setting::tessaplumeVerticalPadding.key;
+    static inline const QString verticalMarginKey = Setting::tessaplumeVerticalMargin.key;
+    static inline const QString foregroundKey = Setting::tessaplumeChipForegroundColor.key;
+    static inline const QString backgroundKey = Setting::tessaplumeChipBackgroundColor.key;
     static constexpr double kHorizontalPadding = 6;
     static constexpr double kCornerRadius = 12;
     static constexpr double kSpacing = 4;

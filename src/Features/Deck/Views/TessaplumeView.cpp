@@ -9,6 +9,7 @@
 #include "Domain/Models/BookmarkFolder.h"
 #include "Domain/Models/BookmarkItem.h"
 #include "Domain/Models/RemoteConnection.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/AppError.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Deck/ViewModels/DeckDropActions.h"
@@ -21,6 +22,7 @@
 #include "Infrastructure/Persistence/ModelContext.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -108,8 +110,7 @@ TessaplumeView::TessaplumeView(TessaplumeViewServices services, QWidget* parent)
             scheduleNodeRebuild();
         } else if (key == DeckChipStyle::fontSizeKey || key == DeckChipStyle::verticalPaddingKey
                    || key == DeckChipStyle::verticalMarginKey || key == DeckChipStyle::foregroundKey
-                   || key == DeckChipStyle::backgroundKey
-                   || key == QStringLiteral("appFontFamily")) {
+                   || key == DeckChipStyle::backgroundKey || key == Setting::appFontFamily.key) {
             applyHeight();
             scheduleNodeRebuild();
         }
@@ -147,7 +148,7 @@ void TessaplumeView::rebuildFixedChips()
     }
     const UserDefaults& defaults = m_services.defaults;
     int position = 0;
-    if (defaults.boolean(showHomeKey, true)) {
+    if (UserSetting::flag(Setting::tessaplumeShowHome, defaults)) {
         m_homeChip = new QToolButton(this);
         m_homeChip->setAutoRaise(true);
         m_homeChip->setIcon(SymbolIcon::icon(QStringLiteral("house")));
@@ -160,12 +161,12 @@ void TessaplumeView::rebuildFixedChips()
         });
         m_layout->insertWidget(position++, m_homeChip);
     }
-    if (defaults.boolean(showFavoritesKey, true)) {
+    if (UserSetting::flag(Setting::tessaplumeShowFavorites, defaults)) {
         m_favoritesChip =
             new FavoritesChip(m_services.context, m_services.model.coordinator(), this);
         m_layout->insertWidget(position++, m_favoritesChip);
     }
-    if (defaults.boolean(showRemoteConnectionsKey, true)) {
+    if (UserSetting::flag(Setting::tessaplumeShowRemoteConnections, defaults)) {
         QList<RemoteConnection*> connections;
         try {
             connections = m_services.context.fetch<RemoteConnection>();
@@ -176,7 +177,7 @@ void TessaplumeView::rebuildFixedChips()
             m_layout->insertWidget(position++, m_remoteChip);
         }
     }
-    if (defaults.boolean(showRecentFoldersKey, true)) {
+    if (UserSetting::flag(Setting::tessaplumeShowRecentFolders, defaults)) {
         m_recentChip =
             new RecentFoldersChip(m_services.recentFolders, m_services.model.coordinator(), this);
         m_layout->insertWidget(position++, m_recentChip);
@@ -229,7 +230,8 @@ void TessaplumeView::rebuildNodes()
     m_emptyHint = nullptr;
     const bool anyFixedChip = m_homeChip || m_favoritesChip || m_remoteChip || m_recentChip;
     m_nodeLayout->setContentsMargins(anyFixedChip ? 0 : 4, 0, 8, 0);
-    const int margin = qRound(m_services.defaults.number(DeckChipStyle::verticalMarginKey, 4));
+    const int margin =
+        qRound(UserSetting::number(Setting::tessaplumeVerticalMargin, m_services.defaults));
     const QList<BookmarkNode> nodes = topLevelNodes();
     if (nodes.isEmpty() && !m_favoritesChip && !m_remoteChip) {
         m_emptyHint = new QLabel(L10n::text("tessaplume.empty_hint"), m_nodeRow);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Domain/Models/BookmarkNode.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Features/Deck/Views/FavoritesChip.h"
 
 #include <QMessageBox>
@@ -41,12 +42,11 @@ class TessaplumeView : public QWidget {
     Q_OBJECT
 
 public:
-    static inline const QString showHomeKey = QStringLiteral("tessaplumeShowHome");
-    static inline const QString showFavoritesKey = QStringLiteral("tessaplumeShowFavorites");
+    static inline const QString showHomeKey = Setting::tessaplumeShowHome.key;
+    static inline const QString showFavoritesKey = Setting::tessaplumeShowFavorites.key;
     static inline const QString showRemoteConnectionsKey =
-        QStringLiteral("tessaplumeShowRemoteConnections");
-    static inline const QString showRecentFoldersKey =
-        QStringLiteral("tessaplumeShowRecentFolders");
+        Setting::tessaplumeShowRemoteConnections.key;
+    static inline const QString showRecentFoldersKey = Setting::tessaplumeShowRecentFolders.key;
 
     explicit TessaplumeView(TessaplumeViewServices services, QWidget* parent = nullptr);
     ~TessaplumeView() override;

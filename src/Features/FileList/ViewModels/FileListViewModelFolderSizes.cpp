@@ -1,9 +1,11 @@
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 
 #include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Infrastructure/FileSystem/DirectorySizeService.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
 #include <QFutureWatcher>
 #include <QPromise>
@@ -38,7 +40,7 @@ void FileListViewModel::cancelFolderSizes()
 void FileListViewModel::recomputeFolderSizesIfEnabled()
 {
     cancelFolderSizes();
-    if (!UserDefaults::standard().boolean(QStringLiteral("showFolderSizesInList"))
+    if (!UserSetting::flag(Setting::showFolderSizesInList, UserDefaults::standard())
         || m_search->isActive())
         return;
 

@@ -5,6 +5,7 @@
 #include "Common/UI/PathBarChipColors.h"
 #include "Common/UI/TessaplumeBackgroundSetting.h"
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
 #include "Features/ColumnBrowser/Views/ColumnFileView.h"
@@ -24,11 +25,13 @@
 #include "Features/Search/ViewModels/SmartFolderPanelActions.h"
 #include "Features/Search/Views/SearchRowsView.h"
 #include "Features/Uninstaller/ViewModels/ApplicationDeleterViewModel.h"
+#include "Features/Uninstaller/ViewModels/PanelRevealingRemover.h"
 #include "Features/Uninstaller/Views/ApplicationDeleterSheet.h"
+#include "Infrastructure/OpenWith/ApplicationCatalog.h"
 #include "Infrastructure/Persistence/ViewPreferenceRepository.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 #include "Infrastructure/Uninstaller/ApplicationDeleterScanner.h"
-#include "Infrastructure/Uninstaller/TrashApplicationRemover.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -170,10 +173,11 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
             &ActiveTabView::showImageConvert);
     connect(&model, &FileListViewModel::pendingAppDeleteChanged, this,
             &ActiveTabView::showAppDelete);
+    connect(&model, &FileListViewModel::pendingLaunchChanged, this, &ActiveTabView::confirmLaunch);
     connect(&m_environment.defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key.startsWith(QStringLiteral("pathBar"))
-            || key == QStringLiteral("filePanelBackgroundColor")
-            || key == QStringLiteral("tessaplumeBackgroundColor"))
+            || key == Setting::filePanelBackgroundColor.key
+            || key == Setting::tessaplumeBackgroundColor.key)
             placePathBar();
     });
     updatePathBarURL();
@@ -200,8 +204,8 @@ FileListViewModel* ActiveTabView::model() const
 void ActiveTabView::placePathBar()
 {
     const UserDefaults& defaults = m_environment.defaults;
-    const bool atBottom = defaults.string(QStringLiteral("pathBarPosition"), QStringLiteral("top"))
-                          == QStringLiteral("bottom");
+    const bool atBottom =
+        UserSetting::text(Setting::pathBarPosition, defaults) == QStringLiteral("bottom");
     m_layout->removeWidget(m_pathBar);
     m_layout->removeWidget(m_separator);
     m_layout->removeWidget(m_content);
@@ -505,7 +509,7 @@ void ActiveTabView::showAppDelete()
     };
     m_appDelete = new ApplicationDeleterSheet(
         new ApplicationDeleterViewModel(target->url, ApplicationDeleterScanner::shared(),
-                                        TrashApplicationRemover::shared()),
+                                        PanelRevealingRemover::shared()),
         [model, clearOwnRequest](const ApplicationDeleterViewModel::TrashRun& run) {
             if (!model)
                 return;
@@ -519,4 +523,29 @@ void ActiveTabView::showAppDelete()
     m_appDelete->setProperty("targetID", target->id);
     m_appDelete->setAttribute(Qt::WA_DeleteOnClose);
     m_appDelete->open();
+}
+
+void ActiveTabView::confirmLaunch()
+{
+    QPointer<FileListViewModel> model = this->model();
+    if (!model || !model->pendingLaunch())
+        return;
+    const QUrl launcher = *model->pendingLaunch();
+    auto* box = new QMessageBox(
+        QMessageBox::Question,
+        L10n::format(QStringLiteral("filelist.launch.title %@"), {launcher.fileName()}),
+        L10n::text("filelist.launch.message"), QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("launchConfirmation"));
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* run = box->addButton(L10n::text("filelist.launch.run"), QMessageBox::AcceptRole);
+    box->addButton(L10n::text("common.cancel"), QMessageBox::RejectRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::finished, this, [model, box, run, launcher] {
+        if (model)
+            model->setPendingLaunch(std::nullopt);
+        if (box->clickedButton() == run)
+            ApplicationCatalog::shared().launchLauncher(launcher);
+    });
+    box->open();
 }

@@ -3,14 +3,16 @@
 #include "Common/UI/ColorHex.h"
 #include "Common/UI/TableFirstResponderBridge.h"
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FileTableColumns.h"
-#include "Features/FileList/Views/PanelCommandMenu.h"
 #include "Features/FileList/Views/PanelItemCallbacks.h"
+#include "Features/PanelMenu/Views/PanelMenuPerformer.h"
 #include "Features/PathBar/ViewModels/SpringLoadController.h"
 #include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -19,16 +21,17 @@
 
 namespace {
 
-std::optional<QColor> settingColor(const UserDefaults& defaults, const char* key)
+std::optional<QColor> settingColor(const UserDefaults& defaults, const SettingDescriptor& setting)
 {
-    const QString raw = defaults.string(QString::fromLatin1(key), QStringLiteral("system"));
+    const QString raw = UserSetting::text(setting, defaults);
     return raw == QStringLiteral("system") ? std::nullopt : ColorHex::colorFromHex(raw);
 }
 
 const QStringList& watchedKeys()
 {
-    static const QStringList keys{"filePanelBackgroundColor", "filePanelZebraColor",
-                                  "filePanelForegroundColor", "listNameColumnAutoWidth"};
+    static const QStringList keys{
+        Setting::filePanelBackgroundColor.key, Setting::filePanelZebraColor.key,
+        Setting::filePanelForegroundColor.key, Setting::listNameColumnAutoWidth.key};
     return keys;
 }
 
@@ -77,9 +80,9 @@ ListFileView::ListFileView(FileListViewModel& model, PanelID panel,
     connect(&coordinator, &NavigationCoordinator::activePanelChanged, this,
             &ListFileView::followActivePanel);
     connect(&defaults, &UserDefaults::changed, this, [this](const QString& key) {
-        if (key == QStringLiteral("filePanelFontSize") || key == QStringLiteral("appFontFamily"))
+        if (key == Setting::filePanelFontSize.key || key == Setting::appFontFamily.key)
             rebuildTable();
-        else if (key == QStringLiteral("showFolderSizesInList"))
+        else if (key == Setting::showFolderSizesInList.key)
             applyFolderSizeSetting();
         else if (watchedKeys().contains(key))
             refresh();
@@ -94,7 +97,7 @@ ListFileView::~ListFileView() = default;
 
 double ListFileView::fontSize() const
 {
-    return m_defaults.number(QStringLiteral("filePanelFontSize"), 13);
+    return UserSetting::number(Setting::filePanelFontSize, m_defaults);
 }
 
 FileTableView::Inputs ListFileView::inputs() const
@@ -113,12 +116,12 @@ FileTableView::Inputs ListFileView::inputs() const
     in.renameDraft = model.renameDraft();
     if (const auto& reveal = model.revealItemRequest())
         in.revealRequest = FileTableView::RevealRequest{reveal->url, reveal->token};
-    in.background = settingColor(m_defaults, "filePanelBackgroundColor");
-    in.zebra = settingColor(m_defaults, "filePanelZebraColor");
-    in.foreground = settingColor(m_defaults, "filePanelForegroundColor");
-    in.autoSizeNameColumn = m_defaults.boolean(QStringLiteral("listNameColumnAutoWidth"), true);
+    in.background = settingColor(m_defaults, Setting::filePanelBackgroundColor);
+    in.zebra = settingColor(m_defaults, Setting::filePanelZebraColor);
+    in.foreground = settingColor(m_defaults, Setting::filePanelForegroundColor);
+    in.autoSizeNameColumn = UserSetting::flag(Setting::listNameColumnAutoWidth, m_defaults);
     in.nameColumnFontSize = fontSize();
-    in.fontFamily = m_defaults.string(QStringLiteral("appFontFamily"));
+    in.fontFamily = UserSetting::text(Setting::appFontFamily, m_defaults);
     in.showsItemFolders = model.search().isActive();
     return in;
 }
@@ -196,7 +199,7 @@ void ListFileView::applyFolderSizeSetting()
 {
     if (!m_model)
         return;
-    if (m_defaults.boolean(QStringLiteral("showFolderSizesInList"), false))
+    if (UserSetting::flag(Setting::showFolderSizesInList, m_defaults))
         m_model->recomputeFolderSizesIfEnabled();
     else
         m_model->cancelFolderSizes();
@@ -241,6 +244,15 @@ QMenu* ListFileView::makeViewOptionsMenu()
         action->setChecked(column == sort.column);
     }
     menu->addSeparator();
+    // Totals of whole folders cost a walk of each tree, so they are the user's choice.
+    QAction* sizes = menu->addAction(L10n::text("filelist.view_options.folder_sizes"), [this] {
+        const QString key = QStringLiteral("showFolderSizesInList");
+        m_defaults.set(key, !m_defaults.boolean(key, false));
+    });
+    sizes->setObjectName(QStringLiteral("filelist.view_options.folder_sizes"));
+    sizes->setCheckable(true);
+    sizes->setChecked(m_defaults.boolean(QStringLiteral("showFolderSizesInList"), false));
+    menu->addSeparator();
     menu->addAction(L10n::text("filelist.view_options.reset"), [this, model] {
         if (!model)
             return;
@@ -254,5 +266,11 @@ QMenu* ListFileView::makeViewOptionsMenu()
 
 QMenu* ListFileView::makeContextMenu()
 {
-    return PanelCommandMenu::build(m_panel, m_model && !m_model->selectedItemIDs().isEmpty(), this);
+    if (!m_model)
+        return nullptr;
+    const auto presentation = m_model->search().isActive()
+                                  ? MenuContext::Presentation::searchResults
+                                  : MenuContext::Presentation::table;
+    return PanelMenuPerformer::menu(presentation, m_model->selectedURLs(), *m_model, m_coordinator,
+                                    m_panel, m_defaults, this);
 }

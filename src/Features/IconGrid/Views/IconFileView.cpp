@@ -2,11 +2,14 @@
 
 #include "Common/UI/ColorHex.h"
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
-#include "Features/FileList/Views/PanelCommandMenu.h"
 #include "Features/FileList/Views/PanelItemCallbacks.h"
+#include "Features/PanelMenu/Views/PanelMenuPerformer.h"
 #include "Features/PathBar/ViewModels/SpringLoadController.h"
+#include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 #include "Infrastructure/Thumbnails/IconThumbnailProvider.h"
 
 #include <QApplication>
@@ -45,10 +48,8 @@ IconFileView::IconFileView(FileListViewModel& model, PanelID panel,
         refresh();
     });
     connect(&defaults, &UserDefaults::changed, this, [this](const QString& key) {
-        if (key == QStringLiteral("filePanelFontSize")
-            || key == QStringLiteral("filePanelForegroundColor")
-            || key == QStringLiteral("filePanelBackgroundColor")
-            || key == QStringLiteral("appFontFamily"))
+        if (key == Setting::filePanelFontSize.key || key == Setting::filePanelForegroundColor.key
+            || key == Setting::filePanelBackgroundColor.key || key == Setting::appFontFamily.key)
             refresh();
     });
 }
@@ -68,14 +69,14 @@ IconCollectionView::Inputs IconFileView::inputs() const
     in.items = model.displayItems();
     in.selection = model.selectedItemIDs();
     in.iconSize = m_iconSize;
-    in.fontSize = m_defaults.number(QStringLiteral("filePanelFontSize"), 13);
-    in.fontFamily = m_defaults.string(QStringLiteral("appFontFamily"));
+    in.fontSize = UserSetting::number(Setting::filePanelFontSize, m_defaults);
+    in.fontFamily = UserSetting::text(Setting::appFontFamily, m_defaults);
     in.currentFolder = model.currentURL();
     in.isActivePanel = m_coordinator.activePanel() == m_panel;
-    in.foreground = ColorHex::colorFromHex(
-        m_defaults.string(QStringLiteral("filePanelForegroundColor"), QStringLiteral("system")));
-    in.background = ColorHex::colorFromHex(
-        m_defaults.string(QStringLiteral("filePanelBackgroundColor"), QStringLiteral("system")));
+    in.foreground =
+        ColorHex::colorFromHex(UserSetting::text(Setting::filePanelForegroundColor, m_defaults));
+    in.background =
+        ColorHex::colorFromHex(UserSetting::text(Setting::filePanelBackgroundColor, m_defaults));
     in.renamingItemID = model.renamingItemID();
     in.renameDraft = model.renameDraft();
     if (const auto& reveal = model.revealItemRequest())
@@ -100,7 +101,13 @@ IconCollectionView::Callbacks IconFileView::callbacks()
 
 QMenu* IconFileView::makeContextMenu()
 {
-    return PanelCommandMenu::build(m_panel, m_model && !m_model->selectedItemIDs().isEmpty(), this);
+    if (!m_model)
+        return nullptr;
+    const auto presentation = m_model->search().isActive()
+                                  ? MenuContext::Presentation::searchResults
+                                  : MenuContext::Presentation::iconGrid;
+    return PanelMenuPerformer::menu(presentation, m_model->selectedURLs(), *m_model, m_coordinator,
+                                    m_panel, m_defaults, this);
 }
 
 void IconFileView::refresh()

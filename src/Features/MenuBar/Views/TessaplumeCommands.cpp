@@ -1,5 +1,6 @@
 #include "Features/MenuBar/Views/TessaplumeCommands.h"
 
+#include "Common/Utilities/FixedShortcuts.h"
 #include "Common/Utilities/KeyShortcutKeys.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
@@ -8,8 +9,10 @@
 #include "Features/MenuBar/ViewModels/ManualPage.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/iCloud/LocalCloudItemService.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QMenuBar>
@@ -51,21 +54,40 @@ public:
         });
     }
 
+    // A command whose keys are fixed: all of them act, the first one is shown.
+    QAction* commandItem(QMenu* menu, MenuCommand command, const char* titleKey, FixedCommand fixed)
+    {
+        QAction* action = commandItem(menu, command, titleKey, std::nullopt);
+        action->setShortcuts(FixedShortcuts::keys(fixed));
+        return action;
+    }
+
     QAction* shortcutItem(QMenu* menu, ShortcutAction shortcut, const char* titleKey)
     {
         NotificationCenter* center = &m_center;
-        const std::optional<QKeySequence> key =
-            KeyShortcutKeys::keyEquivalent(ShortcutStore::current(shortcut, m_defaults));
-        return item(menu, titleKey, key, [center, shortcut] {
+        const UserDefaults* defaults = &m_defaults;
+        auto keyOf = [defaults, shortcut] {
+            return KeyShortcutKeys::keyEquivalent(ShortcutStore::current(shortcut, *defaults))
+                .value_or(QKeySequence());
+        };
+        QAction* action = item(menu, titleKey, keyOf(), [center, shortcut] {
             center->post(NotificationName::tessaplumeRunShortcut, rawName(shortcut));
         });
+        // A binding changed in the settings shows at once.
+        QObject::connect(defaults, &UserDefaults::changed, action,
+                         [action, shortcut, keyOf](const QString& key) {
+                             if (key == ShortcutStore::storageKey(shortcut))
+                                 action->setShortcut(keyOf());
+                         });
+        return action;
     }
 
     // An item that only shows its key: the key belongs to a toolbar button of the window, so the
     // item's shortcut works only inside the open menu and never competes with the button.
-    QAction* displayItem(QMenu* menu, const char* titleKey, const QKeySequence& key)
+    QAction* displayItem(QMenu* menu, const char* titleKey, const QKeySequence& key,
+                         std::function<void()> perform)
     {
-        QAction* action = item(menu, titleKey, key, [] {});
+        QAction* action = item(menu, titleKey, key, std::move(perform));
         action->setShortcutContext(Qt::WidgetShortcut);
         return action;
     }
@@ -74,11 +96,6 @@ private:
     NotificationCenter& m_center;
     const UserDefaults& m_defaults;
 };
-
-QKeySequence keys(Qt::KeyboardModifiers modifiers, Qt::Key key)
-{
-    return QKeySequence(QKeyCombination(modifiers, key));
-}
 
 } // namespace
 
@@ -90,37 +107,54 @@ TessaplumeCommands::Menus TessaplumeCommands::install(QMenuBar& menuBar, Actions
         notifications ? *notifications : NotificationCenter::defaultCenter();
     const UserDefaults& settings = defaults ? *defaults : UserDefaults::standard();
     MenuBuilder build(center, settings);
-    constexpr Qt::KeyboardModifiers command = Qt::ControlModifier;
-    constexpr Qt::KeyboardModifiers shiftCommand = Qt::ControlModifier | Qt::ShiftModifier;
     using C = MenuCommand;
+    using F = FixedCommand;
     using A = ShortcutAction;
     Menus menus;
 
     menus.file = menuBar.addMenu(title("menu.file"));
     menus.file->setObjectName(QStringLiteral("menu.file"));
-    build.item(menus.file, "menu.new_window", keys(command, Qt::Key_N), [] {});
-    build.commandItem(menus.file, C::newTab, "menu.new_tab", keys(command, Qt::Key_T));
-    build.commandItem(menus.file, C::closeTab, "menu.close_tab", keys(command, Qt::Key_W));
+    // One window per process: a second one is not offered.
+    build.item(menus.file, "menu.new_window", FixedShortcuts::key(F::newWindow), [] {})
+        ->setEnabled(false);
+    build.commandItem(menus.file, C::newTab, "menu.new_tab", F::newTab);
+    build.commandItem(menus.file, C::closeTab, "menu.close_tab", F::closeTab);
     menus.file->addSeparator();
-    build.commandItem(menus.file, C::newFolder, "menu.new_folder", keys(shiftCommand, Qt::Key_N));
+    build.commandItem(menus.file, C::newFolder, "menu.new_folder", F::newFolder);
     menus.file->addSeparator();
     build.shortcutItem(menus.file, A::fileOpen, "filelist.menu.open");
-    build.commandItem(menus.file, C::quickLook, "filelist.menu.quick_look",
-                      keys(Qt::NoModifier, Qt::Key_Space));
-    build.commandItem(menus.file, C::getInfo, "filelist.menu.properties", keys(command, Qt::Key_I));
+    build.commandItem(menus.file, C::quickLook, "filelist.menu.quick_look", F::quickLook);
+    build.commandItem(menus.file, C::getInfo, "filelist.menu.properties", F::getInfo);
     build.item(menus.file, "menu.compare", std::nullopt, [show = actions.showCompareWindow] {
         if (show)
             show();
-    });
+    })->setEnabled(bool(actions.showCompareWindow));
     menus.file->addSeparator();
     build.commandItem(menus.file, C::compress, "filelist.menu.compress", std::nullopt);
     build.commandItem(menus.file, C::share, "filelist.menu.share", std::nullopt);
     menus.file->addSeparator();
     build.commandItem(menus.file, C::revealInFinder, "filelist.menu.reveal_finder", std::nullopt);
+    // Linux has no application menu: Settings and Quit sit at the end of File, where GNOME and
+    // KDE applications put them.
+    menus.file->addSeparator();
+    menus.settings = build.item(menus.file, "menu.settings", FixedShortcuts::key(F::settings),
+                                [show = actions.showSettings] {
+                                    if (show)
+                                        show();
+                                });
+    menus.settings->setMenuRole(QAction::PreferencesRole);
+    menus.quit =
+        build.item(menus.file, "menu.quit", FixedShortcuts::key(F::quit), [quit = actions.quit] {
+            if (quit)
+                quit();
+            else
+                QCoreApplication::quit();
+        });
+    menus.quit->setMenuRole(QAction::QuitRole);
 
     menus.edit = menuBar.addMenu(title("menu.edit"));
     menus.edit->setObjectName(QStringLiteral("menu.edit"));
-    build.item(menus.edit, "menu.undo", keys(command, Qt::Key_Z),
+    build.item(menus.edit, "menu.undo", FixedShortcuts::key(F::undo),
                [&center] { center.post(NotificationName::tessaplumeUndo); });
     menus.edit->addSeparator();
     build.shortcutItem(menus.edit, A::fileCopy, "filelist.menu.copy");
@@ -131,28 +165,38 @@ TessaplumeCommands::Menus TessaplumeCommands::install(QMenuBar& menuBar, Actions
     build.shortcutItem(menus.edit, A::fileDuplicate, "filelist.menu.duplicate");
     build.shortcutItem(menus.edit, A::fileRename, "filelist.menu.rename");
     menus.edit->addSeparator();
-    build.commandItem(menus.edit, C::selectAll, "menu.select_all", keys(command, Qt::Key_A));
+    build.commandItem(menus.edit, C::selectAll, "menu.select_all", F::selectAll);
     menus.edit->addSeparator();
     build.shortcutItem(menus.edit, A::fileMoveToTrash, "filelist.menu.move_to_trash");
     build.shortcutItem(menus.edit, A::fileDeleteImmediately, "menu.delete_immediately");
 
     menus.view = menuBar.addMenu(title("menu.view"));
     menus.view->setObjectName(QStringLiteral("menu.view"));
-    build.commandItem(menus.view, C::viewIcon, "menu.view_as_icon", keys(command, Qt::Key_1));
-    build.commandItem(menus.view, C::viewList, "menu.view_as_list", keys(command, Qt::Key_2));
-    build.commandItem(menus.view, C::viewColumn, "menu.view_as_column", keys(command, Qt::Key_3));
+    build.commandItem(menus.view, C::viewIcon, "menu.view_as_icon", F::viewIcon);
+    build.commandItem(menus.view, C::viewList, "menu.view_as_list", F::viewList);
+    build.commandItem(menus.view, C::viewColumn, "menu.view_as_column", F::viewColumn);
     menus.view->addSeparator();
-    build.commandItem(menus.view, C::toggleHidden, "menu.toggle_hidden",
-                      keys(shiftCommand, Qt::Key_Period));
+    build.commandItem(menus.view, C::toggleHidden, "menu.toggle_hidden", F::toggleHidden);
     build.shortcutItem(menus.view, A::toggleSidebar, "shortcuts.toggle_sidebar");
     menus.view->addSeparator();
-    build.commandItem(menus.view, C::search, "menu.search", keys(command, Qt::Key_F));
+    build.commandItem(menus.view, C::search, "menu.search", F::search);
+    build.item(menus.view, "menu.reload", FixedShortcuts::key(F::reload),
+               [&center] { center.post(NotificationName::tessaplumeReloadPanels); });
 
     menus.go = menuBar.addMenu(title("menu.go"));
     menus.go->setObjectName(QStringLiteral("menu.go"));
-    build.displayItem(menus.go, "menu.go_back", keys(command, Qt::Key_BracketLeft));
-    build.displayItem(menus.go, "menu.go_forward", keys(command, Qt::Key_BracketRight));
-    build.commandItem(menus.go, C::goUp, "filelist.menu.go_up", keys(command, Qt::Key_Up));
+    const auto run = [](std::function<void()> perform) {
+        return [perform = std::move(perform)] {
+            if (perform)
+                perform();
+        };
+    };
+    build.displayItem(menus.go, "menu.go_back", FixedShortcuts::key(F::goBack), run(actions.goBack))
+        ->setEnabled(bool(actions.goBack));
+    build.displayItem(menus.go, "menu.go_forward", FixedShortcuts::key(F::goForward),
+                      run(actions.goForward))
+        ->setEnabled(bool(actions.goForward));
+    build.commandItem(menus.go, C::goUp, "filelist.menu.go_up", F::goUp);
     menus.go->addSeparator();
     build.shortcutItem(menus.go, A::goHome, "sidebar.home");
     build.shortcutItem(menus.go, A::goDocuments, "sidebar.documents");
@@ -161,18 +205,18 @@ TessaplumeCommands::Menus TessaplumeCommands::install(QMenuBar& menuBar, Actions
     build.shortcutItem(menus.go, A::goApplications, "sidebar.applications");
     build.shortcutItem(menus.go, A::goUtilities, "menu.utilities");
     build.shortcutItem(menus.go, A::goLibrary, "menu.library");
-    build.shortcutItem(menus.go, A::goICloud, "sidebar.icloud");
+    // Only where a cloud drive folder exists; elsewhere the item could do nothing.
+    build.shortcutItem(menus.go, A::goICloud, "sidebar.icloud")
+        ->setEnabled(LocalCloudItemService().iCloudDriveURL().has_value());
     menus.go->addSeparator();
     build.shortcutItem(menus.go, A::goToFolder, "menu.go_to_folder");
     menus.go->addSeparator();
-    build.commandItem(menus.go, C::prevTab, "menu.previous_tab",
-                      keys(shiftCommand, Qt::Key_BracketLeft));
-    build.commandItem(menus.go, C::nextTab, "menu.next_tab",
-                      keys(shiftCommand, Qt::Key_BracketRight));
+    build.commandItem(menus.go, C::prevTab, "menu.previous_tab", F::previousTab);
+    build.commandItem(menus.go, C::nextTab, "menu.next_tab", F::nextTab);
 
     menus.help = menuBar.addMenu(title("menu.help_menu"));
     menus.help->setObjectName(QStringLiteral("menu.help_menu"));
-    build.item(menus.help, "menu.help", keys(command, Qt::Key_Question),
+    build.item(menus.help, "menu.help", FixedShortcuts::key(F::help),
                [&settings, open = actions.openURL] { openManual(settings, open); });
     menus.help->addSeparator();
     menus.checkForUpdates =

@@ -23,14 +23,21 @@ class UserDefaults;
 // when the menus are built), or a notification of their own; the main window carries them out.
 // The compare window and the manual open directly.
 //
-// Nothing is observed: call `install` again on a fresh menu bar to show rebound keys. Main
-// thread only.
+// Items of rebindable commands follow their "shortcut." setting as it changes; fixed keys come
+// from FixedShortcuts. Main thread only.
 class TessaplumeCommands {
 public:
     struct Actions {
         std::function<void()> showCompareWindow;
+        // The Go menu's Back and Forward for the active panel; their keys belong to the toolbar.
+        std::function<void()> goBack;
+        std::function<void()> goForward;
         // Opens an address in the browser; empty uses QDesktopServices.
         std::function<void(const QUrl&)> openURL;
+        // "Settings…" in File; nothing while empty.
+        std::function<void()> showSettings;
+        // "Quit" in File; empty quits the application (its quit sequence runs on aboutToQuit).
+        std::function<void()> quit;
     };
 
     struct Menus {
@@ -42,6 +49,8 @@ public:
         // "menu.check_for_updates": in Help here; on macOS Qt moves it into the application menu
         // (application-specific role).
         QAction* checkForUpdates = nullptr;
+        QAction* settings = nullptr;
+        QAction* quit = nullptr;
     };
 
     TessaplumeCommands() = delete;

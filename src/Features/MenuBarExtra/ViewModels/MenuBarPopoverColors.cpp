@@ -1,7 +1,9 @@
 #include "Features/MenuBarExtra/ViewModels/MenuBarPopoverColors.h"
 
 #include "Common/UI/TessaplumeBackgroundSetting.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
 #include <algorithm>
 
@@ -30,7 +32,7 @@ MenuBarPopoverColors MenuBarPopoverColors::fromSettings(const QString& backgroun
 MenuBarPopoverColors MenuBarPopoverColors::read(const UserDefaults& defaults)
 {
     return fromSettings(defaults.string(backgroundKey, systemColor),
-                        defaults.number(opacityKey, 1.0),
+                        UserSetting::number(Setting::menuBarBackgroundOpacity, defaults),
                         defaults.string(foregroundKey, systemColor));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Domain/Settings/SettingsRegistry.h"
 #include <QColor>
 #include <QString>
 
@@ -11,9 +12,9 @@ class UserDefaults;
 // and "menuBarForegroundColor". "system" leaves a colour to the platform (nothing here); a text
 // that is no colour resolves like every surface's setting (the control background). Main thread.
 struct MenuBarPopoverColors {
-    static inline const QString backgroundKey = QStringLiteral("menuBarBackgroundColor");
-    static inline const QString opacityKey = QStringLiteral("menuBarBackgroundOpacity");
-    static inline const QString foregroundKey = QStringLiteral("menuBarForegroundColor");
+    static inline const QString backgroundKey = Setting::menuBarBackgroundColor.key;
+    static inline const QString opacityKey = Setting::menuBarBackgroundOpacity.key;
+    static inline const QString foregroundKey = Setting::menuBarForegroundColor.key;
 
     // The popover's background with the opacity applied; also the folder menus' row colour.
     std::optional<QColor> background;

@@ -4,6 +4,7 @@
 #include "Domain/Models/BookmarkFolder.h"
 #include "Domain/Models/BookmarkItem.h"
 #include "Domain/Models/RemoteConnection.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/AppError.h"
 #include "Domain/Support/Localization.h"
 #include "Features/MenuBarExtra/ViewModels/MenuBarPopoverColors.h"
@@ -15,6 +16,7 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Persistence/ModelContext.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -24,10 +26,10 @@
 
 namespace {
 
-const QString showRemoteKey = QStringLiteral("menuBarShowRemoteConnections");
-const QString remoteAlwaysExpandedKey = QStringLiteral("menuBarRemoteConnectionsAlwaysExpanded");
-const QString showWorkspacesKey = QStringLiteral("menuBarShowWorkspaces");
-const QString workspacesAlwaysExpandedKey = QStringLiteral("menuBarWorkspacesAlwaysExpanded");
+const QString showRemoteKey = Setting::menuBarShowRemoteConnections.key;
+const QString remoteAlwaysExpandedKey = Setting::menuBarRemoteConnectionsAlwaysExpanded.key;
+const QString showWorkspacesKey = Setting::menuBarShowWorkspaces.key;
+const QString workspacesAlwaysExpandedKey = Setting::menuBarWorkspacesAlwaysExpanded.key;
 
 // The store's live query: every object of the class in sortOrder; a failed read lists nothing.
 template <class Model> QList<Model*> fetchAll(ModelContext& context)
@@ -179,19 +181,22 @@ void MenuBarPopoverView::refreshGroups()
 {
     const UserDefaults& defaults = m_services.defaults;
     const WorkspaceStore* store = m_services.workspaces;
-    const bool showWorkspaces =
-        defaults.boolean(showWorkspacesKey, true) && store && !store->workspaces().isEmpty();
+    const bool showWorkspaces = UserSetting::flag(Setting::menuBarShowWorkspaces, defaults) && store
+                                && !store->workspaces().isEmpty();
     m_workspacesGroup->setVisible(showWorkspaces);
     if (showWorkspaces) {
-        m_workspacesGroup->setAlwaysExpanded(defaults.boolean(workspacesAlwaysExpandedKey, false));
+        m_workspacesGroup->setAlwaysExpanded(
+            UserSetting::flag(Setting::menuBarWorkspacesAlwaysExpanded, defaults));
         m_workspacesGroup->setWorkspaces(store->workspaces(), store->activeWorkspaceID());
     }
 
     const QList<RemoteConnection*> connections = fetchAll<RemoteConnection>(m_services.context);
-    const bool showRemote = defaults.boolean(showRemoteKey, true) && !connections.isEmpty();
+    const bool showRemote = UserSetting::flag(Setting::menuBarShowRemoteConnections, defaults)
+                            && !connections.isEmpty();
     m_remoteGroup->setVisible(showRemote);
     if (showRemote) {
-        m_remoteGroup->setAlwaysExpanded(defaults.boolean(remoteAlwaysExpandedKey, false));
+        m_remoteGroup->setAlwaysExpanded(
+            UserSetting::flag(Setting::menuBarRemoteConnectionsAlwaysExpanded, defaults));
         m_remoteGroup->setConnections(connections);
     }
     m_groupsDivider->parentWidget()->setVisible(showWorkspaces || showRemote);

@@ -1,5 +1,7 @@
 #include "Features/Panes/Views/PaneModePopover.h"
 
+#include "Common/Utilities/KeyShortcutKeys.h"
+#include "Common/Utilities/ShortcutStore.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Panes/Views/PaneModeIcon.h"
 
@@ -58,8 +60,9 @@ PaneModePopover::PaneModePopover(PaneStartupMode current,
 
 QString PaneModePopover::defaultShortcutText(PaneStartupMode mode)
 {
-    const QChar key = PaneStartupModes::shortcutCharacter(mode);
-    return QKeySequence(QStringLiteral("Ctrl+") + key).toString(QKeySequence::NativeText);
+    // The key that acts: the layout action's effective binding.
+    const std::optional<ShortcutAction> action = ShortcutActions::layoutAction(mode);
+    return action ? KeyShortcutKeys::displayString(ShortcutStore::current(*action)) : QString();
 }
 
 QWidget* PaneModePopover::row(PaneStartupMode mode) const

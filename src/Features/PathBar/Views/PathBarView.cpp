@@ -1,10 +1,12 @@
 #include "Features/PathBar/Views/PathBarView.h"
 
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileTableColumns.h"
 #include "Features/PathBar/ViewModels/SpringLoadController.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
@@ -129,7 +131,7 @@ PathBarView::PathBarView(Actions actions, UserDefaults& defaults, QWidget* paren
     m_row->setSpacing(0);
     m_chipBackground = palette().color(QPalette::Button);
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
-        if (key == QStringLiteral("pathBarFontSize") || key == QStringLiteral("appFontFamily"))
+        if (key == Setting::pathBarFontSize.key || key == Setting::appFontFamily.key)
             rebuild();
     });
 }
@@ -164,8 +166,8 @@ void PathBarView::setExpanded(bool expanded)
 
 QFont PathBarView::chipFont() const
 {
-    return FileTableColumns::cellFont(m_defaults.string(QStringLiteral("appFontFamily")),
-                                      m_defaults.number(QStringLiteral("pathBarFontSize"), 12));
+    return FileTableColumns::cellFont(UserSetting::text(Setting::appFontFamily, m_defaults),
+                                      UserSetting::number(Setting::pathBarFontSize, m_defaults));
 }
 
 QStringList PathBarView::displayedNames() const

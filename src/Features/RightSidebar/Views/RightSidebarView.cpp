@@ -3,13 +3,16 @@
 #include "Common/UI/SymbolIcon.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/TransferCenter.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FileTableCellText.h"
 #include "Features/History/Views/RightSidebarHistoryView.h"
+#include "Features/RightSidebar/Views/RightSidebarAppearance.h"
 #include "Features/Transfers/Views/TransferQueueBadge.h"
 #include "Features/Transfers/Views/TransferQueueSection.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,7 +24,7 @@
 
 namespace {
 
-const QString selectedTabKey = QStringLiteral("rightSidebarSelectedTab");
+const QString selectedTabKey = Setting::rightSidebarSelectedTab.key;
 const QStringList tabKeys{QStringLiteral("info"), QStringLiteral("history"),
                           QStringLiteral("queue")};
 
@@ -78,7 +81,10 @@ RightSidebarView::RightSidebarView(Environment environment, QWidget* parent)
     connect(&environment.defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == selectedTabKey)
             showSelectedTab();
+        if (RightSidebarAppearance::affects(key))
+            RightSidebarAppearance::apply(*this, m_environment.defaults);
     });
+    RightSidebarAppearance::apply(*this, environment.defaults);
     NavigationCoordinator& coordinator = environment.coordinator;
     // The selection of whichever model is active now; the link moves with the active tab.
     const auto followModel = [this] {
@@ -116,7 +122,7 @@ QToolButton* RightSidebarView::tabButton(const QString& key, const QString& symb
 
 QString RightSidebarView::selectedTab() const
 {
-    return m_environment.defaults.string(selectedTabKey, QStringLiteral("info"));
+    return UserSetting::text(Setting::rightSidebarSelectedTab, m_environment.defaults);
 }
 
 void RightSidebarView::showSelectedTab()

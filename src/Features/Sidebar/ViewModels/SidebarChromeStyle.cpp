@@ -1,7 +1,9 @@
 #include "Features/Sidebar/ViewModels/SidebarChromeStyle.h"
 
 #include "Common/UI/ColorHex.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
 namespace {
 
@@ -18,28 +20,30 @@ std::optional<QColor> settingColor(const UserDefaults& defaults, const QString& 
 SidebarChromeStyle SidebarChromeStyle::fromDefaults(const UserDefaults& defaults)
 {
     SidebarChromeStyle style;
-    style.background = settingColor(defaults, QStringLiteral("sidebarBackgroundColor"));
+    style.background = settingColor(defaults, Setting::sidebarBackgroundColor.key);
     if (style.background)
         style.background->setAlphaF(
-            static_cast<float>(defaults.number(QStringLiteral("sidebarBackgroundOpacity"), 1)));
-    style.foreground = settingColor(defaults, QStringLiteral("sidebarForegroundColor"));
-    style.imageOpacity = defaults.number(QStringLiteral("sidebarToolbarImageOpacity"), 1);
+            static_cast<float>(UserSetting::number(Setting::sidebarBackgroundOpacity, defaults)));
+    style.foreground = settingColor(defaults, Setting::sidebarForegroundColor.key);
+    style.imageOpacity = UserSetting::number(Setting::sidebarToolbarImageOpacity, defaults);
 
-    const QString sidebarImage = defaults.string(QStringLiteral("sidebarBackgroundImageFilename"));
-    const QString toolbarImage = defaults.string(QStringLiteral("toolbarBackgroundImageFilename"));
+    const QString sidebarImage =
+        UserSetting::text(Setting::sidebarBackgroundImageFilename, defaults);
+    const QString toolbarImage =
+        UserSetting::text(Setting::toolbarBackgroundImageFilename, defaults);
     if (!sidebarImage.isEmpty()) {
         style.imageSource = ImageSource::sidebar;
         style.imageFilename = sidebarImage;
         style.horizontalPosition =
-            defaults.number(QStringLiteral("sidebarBackgroundImageHPosition"), 0);
-    } else if (defaults.boolean(QStringLiteral("sidebarUseToolbarImage"), false)
+            UserSetting::number(Setting::sidebarBackgroundImageHPosition, defaults);
+    } else if (UserSetting::flag(Setting::sidebarUseToolbarImage, defaults)
                && !toolbarImage.isEmpty()) {
         style.imageSource = ImageSource::toolbar;
         style.imageFilename = toolbarImage;
         style.verticalPosition =
-            defaults.number(QStringLiteral("toolbarBackgroundImageVPosition"), 0.5);
+            UserSetting::number(Setting::toolbarBackgroundImageVPosition, defaults);
         style.windowExtend =
-            fromRaw<SidebarImageFit>(defaults.string(QStringLiteral("sidebarImageFit")))
+            fromRaw<SidebarImageFit>(UserSetting::text(Setting::sidebarImageFit, defaults))
             == SidebarImageFit::toolbarRatio;
     }
     return style;

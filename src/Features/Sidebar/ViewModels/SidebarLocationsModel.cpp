@@ -1,6 +1,7 @@
 #include "Features/Sidebar/ViewModels/SidebarLocationsModel.h"
 
 #include "Domain/Models/NavigationHistory.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Sidebar/ViewModels/LocationIDRegistry.h"
 #include "Features/Sidebar/ViewModels/SidebarListMove.h"
@@ -8,6 +9,7 @@
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 #include "Infrastructure/iCloud/CloudItemService.h"
 
 #include "Infrastructure/Platform/MainThread.h"
@@ -100,7 +102,7 @@ QList<SidebarLocationItem> SidebarLocationsModel::items() const
                       SidebarLocationItem::Kind::cloud, provider,
                       SystemFolderURLs::displayName(provider), QStringLiteral("icloud")});
     }
-    if (m_defaults.boolean(QStringLiteral("showLocationTrash"), true)) {
+    if (UserSetting::flag(Setting::showLocationTrash, m_defaults)) {
         built.append({QStringLiteral("trash"), SidebarLocationItem::Kind::trash, m_sources.trash,
                       L10n::text("sidebar.trash"), QStringLiteral("trash")});
     }

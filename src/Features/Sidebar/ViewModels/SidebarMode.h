@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/RawName.h"
 
 #include <QString>
@@ -15,5 +16,5 @@ template <> std::optional<SidebarMode> fromRaw<SidebarMode>(QStringView raw);
 SidebarMode sidebarModeFromRawOrDefault(QStringView raw);
 
 namespace SidebarModeSetting {
-inline const QString key = QStringLiteral("sidebarMode");
+inline const QString key = Setting::sidebarMode.key;
 } // namespace SidebarModeSetting

@@ -3,6 +3,7 @@
 #include "Common/UI/SymbolIcon.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Models/NavigationHistory.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Sidebar/ViewModels/FolderTreeModel.h"
 #include "Features/Sidebar/ViewModels/FolderTreeNode.h"
@@ -11,6 +12,7 @@
 #include "Infrastructure/FileSystem/VolumeMonitor.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 #include "Infrastructure/iCloud/CloudItemService.h"
 
 #include <QHeaderView>
@@ -54,10 +56,10 @@ FolderTreeView::FolderTreeView(FolderTreeViewServices services, QWidget* parent)
         m_services.defaults = &UserDefaults::standard();
     const UserDefaults& defaults = *m_services.defaults;
     QFont font = m_tree->font();
-    font.setPointSizeF(defaults.number(QStringLiteral("sidebarTreeFontSize"), 13));
+    font.setPointSizeF(UserSetting::number(Setting::sidebarTreeFontSize, defaults));
     m_tree->setFont(font);
     const int padding =
-        static_cast<int>(defaults.number(QStringLiteral("sidebarTreeRowPadding"), 4));
+        static_cast<int>(UserSetting::number(Setting::sidebarTreeRowPadding, defaults));
     m_tree->setStyleSheet(
         QStringLiteral("QTreeWidget::item { padding-top: %1px; padding-bottom: %1px; }")
             .arg(padding));

@@ -16,12 +16,14 @@
 #include "Domain/Models/SidebarFavorite.h"
 #include "Domain/Models/SmartFolder.h"
 #include "Domain/Models/StandardTag.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/AppError.h"
 #include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FutureFailure.h"
 #include "Features/Sidebar/ViewModels/LocationIDRegistry.h"
 #include "Features/Sidebar/ViewModels/RecentFolderReachability.h"
+#include "Common/UI/ToolbarImageBackgroundView.h"
 #include "Features/Sidebar/ViewModels/SidebarChromeStyle.h"
 #include "Features/Sidebar/ViewModels/SidebarDragPayload.h"
 #include "Features/Sidebar/ViewModels/SidebarDropHighlight.h"
@@ -40,6 +42,7 @@
 #include "Infrastructure/Persistence/BackgroundImageStore.h"
 #include "Infrastructure/Persistence/ModelContext.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 #include "Infrastructure/RemoteFileSystem/KeychainHelper.h"
 
 #include "Infrastructure/Platform/MainThread.h"
@@ -172,9 +175,12 @@ SidebarView::SidebarView(SidebarViewServices services, QWidget* parent)
         if (key.startsWith(QLatin1String("sidebar")) || key.startsWith(QLatin1String("show"))
             || key.startsWith(QLatin1String("toolbarBackground")) || key == AppFont::familyKey) {
             scheduleRebuild();
+            applyBackgroundImage();
             update();
         }
     });
+    m_background = new ToolbarImageBackgroundView(this);
+    applyBackgroundImage();
     connect(m_services.modelContext, &ModelContext::saved, this, [this] { scheduleRebuild(); });
     if (m_services.workspaceStore) {
         connect(m_services.workspaceStore, &WorkspaceStore::workspacesChanged, this,
@@ -223,7 +229,7 @@ bool SidebarView::isSectionVisible(SidebarSection section) const
     switch (section) {
     case SidebarSection::workspaces:
         return m_services.workspaceStore
-               && defaults.boolean(QStringLiteral("showWorkspacesSection"), true);
+               && UserSetting::flag(Setting::showWorkspacesSection, defaults);
     case SidebarSection::favorites:
         return true;
     case SidebarSection::remoteConnections:
@@ -233,7 +239,7 @@ bool SidebarView::isSectionVisible(SidebarSection section) const
             return false;
         }
     case SidebarSection::locations:
-        return defaults.boolean(QStringLiteral("showLocationsSection"), true);
+        return UserSetting::flag(Setting::showLocationsSection, defaults);
     case SidebarSection::recentFolders:
         for (const RecentFolderEntry& entry : m_services.recentFolders->entries()) {
             if (m_reachableRecentPaths.contains(entry.path))
@@ -241,10 +247,10 @@ bool SidebarView::isSectionVisible(SidebarSection section) const
         }
         return false;
     case SidebarSection::tags:
-        return defaults.boolean(QStringLiteral("showTagsSection"), true);
+        return UserSetting::flag(Setting::showTagsSection, defaults);
     case SidebarSection::smartFolders:
         try {
-            return defaults.boolean(QStringLiteral("showSmartFoldersSection"), true)
+            return UserSetting::flag(Setting::showSmartFoldersSection, defaults)
                    && !m_services.modelContext->fetch<SmartFolder>().isEmpty();
         } catch (const AppError&) {
             return false;
@@ -345,7 +351,7 @@ bool SidebarView::isCollapsed(const QString& key) const
 
 double SidebarView::rowPadding() const
 {
-    return m_services.defaults->number(QStringLiteral("sidebarRowPadding"), 7);
+    return UserSetting::number(Setting::sidebarRowPadding, *m_services.defaults);
 }
 
 void SidebarView::rebuild()
@@ -355,7 +361,6 @@ void SidebarView::rebuild()
         return;
     }
     auto* container = new QWidget;
-    container->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(container);
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(0);
@@ -368,6 +373,8 @@ void SidebarView::rebuild()
     if (QWidget* old = m_scroll->takeWidget())
         old->deleteLater();
     m_scroll->setWidget(container);
+    // The scroll area turns filling on; the sidebar's colour and picture lie beneath.
+    container->setAutoFillBackground(false);
     m_sections = container;
     if (const auto style = SidebarChromeStyle::fromDefaults(*m_services.defaults);
         style.foreground) {
@@ -441,8 +448,8 @@ SidebarRow* SidebarView::makeHeader(SidebarSection section, const QString& title
 SidebarRow* SidebarView::makeRow(const QString& symbol, const QString& title, const QIcon& icon,
                                  const std::optional<QColor>& iconColor, const QString& subtitle)
 {
-    const double fontSize = m_services.defaults->number(QStringLiteral("sidebarFontSize"), 13);
-    const QString family = m_services.defaults->string(AppFont::familyKey);
+    const double fontSize = UserSetting::number(Setting::sidebarFontSize, *m_services.defaults);
+    const QString family = UserSetting::text(Setting::appFontFamily, *m_services.defaults);
     auto* content = new QWidget;
     auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -888,17 +895,23 @@ void SidebarView::handleFavoriteInsert(const QVariant& object)
 void SidebarView::paintEvent(QPaintEvent*)
 {
     const SidebarChromeStyle style = SidebarChromeStyle::fromDefaults(*m_services.defaults);
-    QPainter painter(this);
     if (style.background)
-        painter.fillRect(rect(), *style.background);
-    if (style.imageSource != SidebarChromeStyle::ImageSource::sidebar)
-        return;
-    const auto image = BackgroundImageStore::sidebar().loadImage(style.imageFilename);
-    if (!image || image->isNull())
-        return;
-    // Fitted to the sidebar's height, slid horizontally by the position setting.
-    const QSizeF size = QSizeF(image->size()).scaled(QSizeF(1e9, height()), Qt::KeepAspectRatio);
-    const double x = (width() - size.width()) * style.horizontalPosition;
-    painter.setOpacity(style.imageOpacity);
-    painter.drawImage(QRectF(QPointF(x, 0), size), *image);
+        QPainter(this).fillRect(rect(), *style.background);
+}
+
+void SidebarView::applyBackgroundImage()
+{
+    using Source = SidebarChromeStyle::ImageSource;
+    using Mode = ToolbarImageBackgroundView::LayoutMode;
+    const SidebarChromeStyle style = SidebarChromeStyle::fromDefaults(*m_services.defaults);
+    std::optional<QImage> image;
+    if (style.imageSource == Source::sidebar)
+        image = BackgroundImageStore::sidebar().loadImage(style.imageFilename);
+    else if (style.imageSource == Source::toolbar)
+        image = BackgroundImageStore::toolbar().loadImage(style.imageFilename);
+    m_background->setImage(image.value_or(QImage()));
+    m_background->setImageOpacity(style.imageOpacity);
+    m_background->setVPosition(style.verticalPosition);
+    m_background->setHPosition(style.horizontalPosition);
+    m_background->setLayoutMode(style.windowExtend ? Mode::windowExtend : Mode::sidebarHeightFit);
 }

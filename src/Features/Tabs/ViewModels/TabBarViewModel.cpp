@@ -4,10 +4,12 @@
 #include "Common/UI/ColorHex.h"
 #include "Common/UI/TessaplumeBackgroundSetting.h"
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Features/Tabs/ViewModels/TabBarLayout.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -17,13 +19,13 @@
 
 namespace {
 
-const QString kMatchesFilePanel = QStringLiteral("tabBarMatchesFilePanel");
-const QString kTabBarBackground = QStringLiteral("tabBarBackgroundColor");
-const QString kTabBarForeground = QStringLiteral("tabBarForegroundColor");
-const QString kFilePanelBackground = QStringLiteral("filePanelBackgroundColor");
-const QString kFilePanelForeground = QStringLiteral("filePanelForegroundColor");
-const QString kFontSize = QStringLiteral("tabBarFontSize");
-const QString kOutlineOpacity = QStringLiteral("tabBarActiveOutlineOpacity");
+const QString kMatchesFilePanel = Setting::tabBarMatchesFilePanel.key;
+const QString kTabBarBackground = Setting::tabBarBackgroundColor.key;
+const QString kTabBarForeground = Setting::tabBarForegroundColor.key;
+const QString kFilePanelBackground = Setting::filePanelBackgroundColor.key;
+const QString kFilePanelForeground = Setting::filePanelForegroundColor.key;
+const QString kFontSize = Setting::tabBarFontSize.key;
+const QString kOutlineOpacity = Setting::tabBarActiveOutlineOpacity.key;
 
 bool isBarSetting(const QString& key)
 {
@@ -129,17 +131,18 @@ QList<TabChipState> TabBarViewModel::chips(double available) const
 
 double TabBarViewModel::fontSize() const
 {
-    return m_defaults.number(kFontSize, 12);
+    return UserSetting::number(Setting::tabBarFontSize, m_defaults);
 }
 
 double TabBarViewModel::activeOutlineOpacity() const
 {
-    return std::clamp(m_defaults.number(kOutlineOpacity, 0.5), 0.0, 1.0);
+    return std::clamp(UserSetting::number(Setting::tabBarActiveOutlineOpacity, m_defaults), 0.0,
+                      1.0);
 }
 
 QFont TabBarViewModel::measuringFont(bool isActive) const
 {
-    const QString family = m_defaults.string(AppFont::familyKey);
+    const QString family = UserSetting::text(Setting::appFontFamily, m_defaults);
     if (!family.isEmpty() && QFontDatabase::hasFamily(family))
         return AppFont::font(family, fontSize(), QFont::Normal);
     return AppFont::font({}, fontSize(), isActive ? QFont::Medium : QFont::Normal);
@@ -147,17 +150,18 @@ QFont TabBarViewModel::measuringFont(bool isActive) const
 
 QFont TabBarViewModel::titleFont(bool isActive) const
 {
-    return AppFont::font(m_defaults.string(AppFont::familyKey), fontSize(),
+    return AppFont::font(UserSetting::text(Setting::appFontFamily, m_defaults), fontSize(),
                          isActive ? QFont::Medium : QFont::Normal);
 }
 
 QColor TabBarViewModel::effectiveBackground(const QPalette& palette) const
 {
-    if (m_defaults.boolean(kMatchesFilePanel, true)) {
-        return ColorHex::colorFromHex(m_defaults.string(kFilePanelBackground, "system"))
+    if (UserSetting::flag(Setting::tabBarMatchesFilePanel, m_defaults)) {
+        return ColorHex::colorFromHex(
+                   UserSetting::text(Setting::filePanelBackgroundColor, m_defaults))
             .value_or(TessaplumeBackgroundSetting::resolveColor(QStringLiteral("system")));
     }
-    const QString raw = m_defaults.string(kTabBarBackground, "system");
+    const QString raw = UserSetting::text(Setting::tabBarBackgroundColor, m_defaults);
     if (raw == u"system")
         return palette.color(QPalette::Window);
     return TessaplumeBackgroundSetting::resolveColor(raw);
@@ -165,8 +169,9 @@ QColor TabBarViewModel::effectiveBackground(const QPalette& palette) const
 
 std::optional<QColor> TabBarViewModel::effectiveForeground() const
 {
-    const QString& key =
-        m_defaults.boolean(kMatchesFilePanel, true) ? kFilePanelForeground : kTabBarForeground;
+    const QString& key = UserSetting::flag(Setting::tabBarMatchesFilePanel, m_defaults)
+                             ? kFilePanelForeground
+                             : kTabBarForeground;
     return ColorHex::colorFromHex(m_defaults.string(key, "system"));
 }
 

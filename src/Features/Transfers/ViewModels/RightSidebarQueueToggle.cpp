@@ -1,11 +1,13 @@
 #include "Features/Transfers/ViewModels/RightSidebarQueueToggle.h"
 
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
 namespace {
 
-const QString showKey = QStringLiteral("showRightSidebar");
-const QString tabKey = QStringLiteral("rightSidebarSelectedTab");
+const QString showKey = Setting::showRightSidebar.key;
+const QString tabKey = Setting::rightSidebarSelectedTab.key;
 const QString queueTab = QStringLiteral("queue");
 
 } // namespace
@@ -14,7 +16,8 @@ namespace RightSidebarQueueToggle {
 
 void toggle(UserDefaults& defaults)
 {
-    if (defaults.boolean(showKey) && defaults.string(tabKey) == queueTab) {
+    if (UserSetting::flag(Setting::showRightSidebar, defaults)
+        && UserSetting::text(Setting::rightSidebarSelectedTab, defaults) == queueTab) {
         defaults.set(showKey, false);
         return;
     }

@@ -1,7 +1,9 @@
 #include "Features/Workspaces/Views/WorkspaceNamePrompt.h"
 
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -73,7 +75,7 @@ WorkspaceNamePrompt::WorkspaceNamePrompt(const QString& title, const QString& me
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    applyAppearance(defaults.string(QStringLiteral("appearanceMode"), QStringLiteral("system")));
+    applyAppearance(UserSetting::text(Setting::appearanceMode, defaults));
     m_field->setFocus();
 }
 

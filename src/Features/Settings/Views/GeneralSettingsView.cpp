@@ -1,0 +1,206 @@
+#include "Features/Settings/Views/GeneralSettingsView.h"
+
+#include "Domain/Models/PaneStartupMode.h"
+#include "Domain/Models/TerminalAppOption.h"
+#include "Domain/Settings/SettingsRegistry.h"
+#include "Domain/Support/Localization.h"
+#include "Infrastructure/FileSystem/SystemFolderURLs.h"
+#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/TerminalLauncher.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QUrl>
+
+GeneralSettingsView::GeneralSettingsView(UserDefaults& defaults, QWidget* parent)
+    : SettingsForm(defaults, parent)
+{
+    setObjectName(QStringLiteral("general"));
+    const Section info = addSection("", "settings.general.open_folders_with_tessaplume.footer");
+    auto* howTo = new QLabel(
+        L10n::text("settings.general.open_folders_with_tessaplume.label") + QStringLiteral("\n")
+            + L10n::text("settings.general.open_folders_with_tessaplume.howto"),
+        info.box);
+    howTo->setWordWrap(true);
+    addRow(info, howTo);
+
+    const Section pane = addSection("settings.file_pane.section", "settings.pane_startup.footer");
+    Choices layouts;
+    for (PaneStartupMode mode : allPaneStartupModes)
+        layouts.append({rawName(mode), L10n::text(PaneStartupModes::localizationKey(mode))});
+    addChoice(pane, Setting::startupPaneMode, "settings.pane_startup.label", layouts);
+    addNumber(pane, Setting::filePanelFontSize, "settings.file_panel_font_size.label", 9, 20);
+    addFlag(pane, Setting::listNameColumnAutoWidth);
+    addFlag(pane, Setting::showFolderSizesInList)
+        ->setToolTip(L10n::text("settings.show_folder_sizes.help"));
+
+    buildStartSection();
+
+    const Section terminal = addSection("settings.terminal.section", "settings.terminal.footer");
+    Choices terminals;
+    const TerminalLauncher launcher;
+    for (TerminalAppOption option : allTerminalAppOptions) {
+        QString name = displayName(option);
+        if (!launcher.isInstalled(option))
+            name += L10n::text("settings.terminal.not_installed");
+        terminals.append({rawName(option), name});
+    }
+    addChoice(terminal, Setting::terminalApp, "settings.terminal.label", terminals);
+
+    const Section menuBar = addSection("settings.menu_bar.section", "settings.menu_bar.footer");
+    auto* tray = new QCheckBox(L10n::text("settings.menu_bar.label"), menuBar.box);
+    tray->setObjectName(Setting::menuBarVisibility.key);
+    auto showTray = [this, tray] {
+        const QSignalBlocker block(tray);
+        tray->setChecked(UserSetting::text(Setting::menuBarVisibility, this->defaults())
+                         == QStringLiteral("shown"));
+    };
+    showTray();
+    connect(&defaults, &UserDefaults::changed, tray, [showTray](const QString& key) {
+        if (key == Setting::menuBarVisibility.key)
+            showTray();
+    });
+    connect(tray, &QCheckBox::toggled, this, [this](bool on) {
+        UserSetting::set(Setting::menuBarVisibility,
+                         on ? QStringLiteral("shown") : QStringLiteral("hidden"), this->defaults());
+    });
+    addRow(menuBar, tray);
+
+    const Section pathBar =
+        addSection("settings.path_bar.section", "settings.path_bar_position.footer");
+    addChoice(pathBar, Setting::pathBarPosition, "settings.path_bar_position.label",
+              {{QStringLiteral("top"), L10n::text("settings.path_bar_position.top")},
+               {QStringLiteral("bottom"), L10n::text("settings.path_bar_position.bottom")}});
+}
+
+QList<GeneralSettingsView::BuiltInLocation> GeneralSettingsView::builtInStartLocations()
+{
+    const QString home = SystemFolderURLs::realHomePath();
+    auto xdg = [&home](QStandardPaths::StandardLocation location, const char* fallback) {
+        const QString path = QStandardPaths::writableLocation(location);
+        return path.isEmpty() || path == home ? home + u'/' + QLatin1String(fallback) : path;
+    };
+    return {
+        {QStringLiteral("/"), L10n::text("settings.new_tab_start.boot_disk")},
+        {home, L10n::text("sidebar.home")},
+        {xdg(QStandardPaths::DocumentsLocation, "Documents"), L10n::text("sidebar.documents")},
+        {xdg(QStandardPaths::DesktopLocation, "Desktop"), L10n::text("sidebar.desktop")},
+        {xdg(QStandardPaths::PicturesLocation, "Pictures"), L10n::text("sidebar.pictures")},
+        {xdg(QStandardPaths::MoviesLocation, "Videos"), L10n::text("sidebar.movies")},
+        {xdg(QStandardPaths::MusicLocation, "Music"), L10n::text("sidebar.music")},
+    };
+}
+
+void GeneralSettingsView::buildStartSection()
+{
+    const Section start =
+        addSection("settings.new_tab_start.section", "settings.new_tab_start.footer");
+    auto* pickerRow = new QWidget(start.box);
+    auto* line = new QHBoxLayout(pickerRow);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(new QLabel(L10n::text("settings.new_tab_start.label"), pickerRow));
+    line->addStretch(1);
+    m_startPicker = new QComboBox(pickerRow);
+    m_startPicker->setObjectName(Setting::newTabStartPath.key);
+    line->addWidget(m_startPicker);
+    addRow(start, pickerRow);
+    connect(m_startPicker, &QComboBox::activated, this, [this](int index) {
+        const QString path = m_startPicker->itemData(index).toString();
+        const bool storedFolderAgain = m_startPicker->itemData(index, Qt::UserRole + 1).toBool();
+        UserSetting::set(Setting::newTabStartPath, path, defaults());
+        // The bookmark belongs to the folder picked with Choose…; any other entry drops it.
+        if (!storedFolderAgain)
+            defaults().remove(Setting::newTabStartBookmark.key);
+    });
+
+    auto* chooseRow = new QWidget(start.box);
+    auto* chooseLine = new QHBoxLayout(chooseRow);
+    chooseLine->setContentsMargins(0, 0, 0, 0);
+    chooseLine->addStretch(1);
+    auto* choose = new QPushButton(QIcon::fromTheme(QStringLiteral("folder-new")),
+                                   L10n::text("settings.new_tab_start.choose"), chooseRow);
+    chooseLine->addWidget(choose);
+    choose->setObjectName(QStringLiteral("chooseStartFolder"));
+    connect(choose, &QPushButton::clicked, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, L10n::text("common.choose"),
+                                                                 SystemFolderURLs::realHomePath());
+        if (!folder.isEmpty())
+            chooseStartFolder(folder);
+    });
+    addRow(start, chooseRow);
+
+    m_startPathRow = new QWidget(start.box);
+    auto* pathLine = new QHBoxLayout(m_startPathRow);
+    pathLine->setContentsMargins(0, 0, 0, 0);
+    m_startPathLabel = new QLabel(m_startPathRow);
+    m_startPathLabel->setTextFormat(Qt::PlainText);
+    m_startPathLabel->setForegroundRole(QPalette::PlaceholderText);
+    pathLine->addWidget(m_startPathLabel, 1);
+    auto* clear = new QToolButton(m_startPathRow);
+    clear->setObjectName(QStringLiteral("clearStartFolder"));
+    clear->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear")));
+    clear->setText(QStringLiteral("×"));
+    clear->setToolTip(L10n::text("settings.new_tab_start.clear"));
+    connect(clear, &QToolButton::clicked, this, &GeneralSettingsView::clearStartFolder);
+    pathLine->addWidget(clear);
+    addRow(start, m_startPathRow);
+
+    refreshStartSection();
+    connect(&defaults(), &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == Setting::newTabStartPath.key)
+            refreshStartSection();
+    });
+}
+
+void GeneralSettingsView::refreshStartSection()
+{
+    const QString stored = UserSetting::text(Setting::newTabStartPath, defaults());
+    const QSignalBlocker block(m_startPicker);
+    m_startPicker->clear();
+    m_startPicker->addItem(L10n::text("settings.new_tab_start.follow"), QString());
+    m_startPicker->insertSeparator(m_startPicker->count());
+    bool builtIn = false;
+    for (const BuiltInLocation& location : builtInStartLocations()) {
+        m_startPicker->addItem(location.displayName, location.path);
+        builtIn = builtIn || location.path == stored;
+    }
+    if (!stored.isEmpty() && !builtIn) {
+        m_startPicker->insertSeparator(m_startPicker->count());
+        m_startPicker->addItem(QFileInfo(stored).fileName(), stored);
+        // Picking the stored folder again keeps its bookmark.
+        m_startPicker->setItemData(m_startPicker->count() - 1, true, Qt::UserRole + 1);
+    }
+    m_startPicker->setCurrentIndex(m_startPicker->findData(stored));
+    m_startPathRow->setVisible(!stored.isEmpty());
+    QString shown = stored;
+    const QString home = QDir::homePath();
+    if (shown == home || shown.startsWith(home + u'/'))
+        shown = u'~' + shown.mid(home.size());
+    m_startPathLabel->setText(shown);
+}
+
+void GeneralSettingsView::chooseStartFolder(const QString& path)
+{
+    UserSetting::set(Setting::newTabStartPath, path, defaults());
+    if (std::optional<QByteArray> bookmark =
+            SecurityScopedBookmark::createPreferringScope(QUrl::fromLocalFile(path)))
+        defaults().setData(Setting::newTabStartBookmark.key, *bookmark);
+    else
+        defaults().remove(Setting::newTabStartBookmark.key);
+}
+
+void GeneralSettingsView::clearStartFolder()
+{
+    UserSetting::set(Setting::newTabStartPath, QString(), defaults());
+    defaults().remove(Setting::newTabStartBookmark.key);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Features/Settings/Views/SettingsForm.h"
+
+class QComboBox;
+class QLabel;
+class QWidget;
+
+// The General tab: start-up layout, file panel font size, name-column width, folder sizes, the
+// folder a new tab opens in, the terminal, the tray icon switch and the path bar position. The
+// tray switch only writes "menuBarVisibility"; the app follows that key itself. Main thread.
+class GeneralSettingsView : public SettingsForm {
+    Q_OBJECT
+public:
+    struct BuiltInLocation {
+        QString path;
+        QString displayName;
+    };
+
+    explicit GeneralSettingsView(UserDefaults& defaults, QWidget* parent = nullptr);
+
+    // "/", the home folder and its XDG Documents, Desktop, Pictures, Videos and Music folders.
+    static QList<BuiltInLocation> builtInStartLocations();
+
+    // Stores a folder chosen for new tabs with its bookmark (what the Choose… button does).
+    void chooseStartFolder(const QString& path);
+    void clearStartFolder();
+
+private:
+    void buildStartSection();
+    void refreshStartSection();
+
+    QComboBox* m_startPicker = nullptr;
+    QWidget* m_startPathRow = nullptr;
+    QLabel* m_startPathLabel = nullptr;
+};

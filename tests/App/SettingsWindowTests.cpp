@@ -1,0 +1,183 @@
+#include "App/AppStartup.h"
+#include "App/MainWindow.h"
+#include "Common/Utilities/KeyShortcutKeys.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/NotificationNames.h"
+#include "Common/Utilities/SettingsTabState.h"
+#include "Common/Utilities/ShortcutStore.h"
+#include "Common/Utilities/TransferCenter.h"
+#include "Common/Utilities/WorkspaceStore.h"
+#include "Domain/Settings/SettingsRegistry.h"
+#include "Features/FileList/ViewModels/FileTableModel.h"
+#include "Features/FileList/Views/FileTableView.h"
+#include "Features/Panes/Views/PaneModePopover.h"
+#include "Features/Settings/Views/ColorSwatchButton.h"
+#include "Features/Settings/Views/SettingsView.h"
+#include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+#include "Support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppStartup::prepareServices();
+        dir = TestSupport::makeScratchDir();
+        QString failure;
+        store = AppStartup::openObjectStore(dir->filePath("Tessaplume.sqlite"), failure);
+        ASSERT_TRUE(store) << failure.toStdString();
+        defaults = std::make_unique<UserDefaults>(dir->filePath("defaults.json"));
+        workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
+        for (const char* name : {"alpha.txt", "beta.pdf"})
+            TestSupport::writeFile(dir->filePath(QStringLiteral("listing/") + name), "x");
+        window = std::make_unique<MainWindow>(
+            MainWindow::Services{*store, *workspaces, center, *defaults});
+        window->resize(1200, 800);
+        window->show();
+        window->activateWindow();
+        for (PanelID panel : allPanelIDs)
+            window->coordinator().navigate(QUrl::fromLocalFile(dir->filePath("listing")), panel);
+    }
+    void TearDown() override
+    {
+        if (SettingsView* settings = SettingsView::current())
+            settings->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window.reset();
+    }
+
+    QAction* menuItem(const char* menu, const char* item) const
+    {
+        auto* found = window->menuBar()->findChild<QMenu*>(menu);
+        return found ? found->findChild<QAction*>(item) : nullptr;
+    }
+
+    FileTableView* activeTable() const
+    {
+        for (FileTableView* table : window->findChildren<FileTableView*>()) {
+            if (table->isVisibleTo(window.get()))
+                return table;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ObjectStore> store;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<WorkspaceStore> workspaces;
+    TransferCenter center;
+    std::unique_ptr<MainWindow> window;
+};
+
+// End to end: File ▸ Settings… of the real window, a colour picked in the Appearance tab, and
+// the open panel repaints with it.
+TEST_F(SettingsWindowTest, SettingsFromTheFileMenuRecoloursTheOpenPanel)
+{
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            FileTableView* table = activeTable();
+            return table && table->tableModel().rowCount() == 2;
+        },
+        10000));
+    QAction* settingsItem = menuItem("menu.file", "menu.settings");
+    ASSERT_TRUE(settingsItem);
+    EXPECT_EQ(settingsItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QAction* quitItem = menuItem("menu.file", "menu.quit");
+    ASSERT_TRUE(quitItem);
+    EXPECT_EQ(quitItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    settingsItem->trigger();
+    SettingsView* settings = SettingsView::current();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->selectedTab(), SettingsTab::general);
+    settings->setSelectedTab(SettingsTab::appearance);
+    QWidget* row = settings->tabView(SettingsTab::appearance)
+                       ->findChild<QWidget*>(Setting::filePanelBackgroundColor.key);
+    ASSERT_TRUE(row);
+    auto* red = row->findChild<ColorSwatchButton*>("#FF3B30");
+    ASSERT_TRUE(red);
+    red->click();
+
+    EXPECT_EQ(defaults->object(Setting::filePanelBackgroundColor.key), QVariant("#FF3B30"));
+    QDir().mkpath(QStringLiteral(TESSAPLUME_TEST_ARTIFACTS));
+    for (SettingsTab tab :
+         {SettingsTab::general, SettingsTab::shortcuts, SettingsTab::appearance}) {
+        settings->setSelectedTab(tab);
+        EXPECT_TRUE(settings->grab().save(QStringLiteral(TESSAPLUME_TEST_ARTIFACTS) + u'/'
+                                          + QStringLiteral("settings-") + rawName(tab)
+                                          + QStringLiteral(".png")));
+    }
+    FileTableView* table = activeTable();
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage shot = table->grab().toImage();
+            return shot.pixelColor(shot.width() / 2, shot.height() * 4 / 5)
+                   == QColor(0xFF, 0x3B, 0x30);
+        },
+        10000));
+}
+
+// The layout popover shows each layout's binding, and that key switches to that layout; no
+// default uses the Super key.
+TEST_F(SettingsWindowTest, LayoutKeysShownAreTheKeysThatAct)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWidget* focus = activeTable();
+    ASSERT_TRUE(focus);
+    focus->setFocus();
+    for (PaneStartupMode mode : {PaneStartupMode::dual, PaneStartupMode::quad,
+                                 PaneStartupMode::sixPanel, PaneStartupMode::single}) {
+        const ShortcutAction action = *ShortcutActions::layoutAction(mode);
+        const KeyShortcut binding = ShortcutStore::current(action, *defaults);
+        EXPECT_EQ(PaneModePopover::defaultShortcutText(mode),
+                  KeyShortcutKeys::displayString(binding));
+        EXPECT_FALSE(PaneModePopover::defaultShortcutText(mode).contains(QStringLiteral("Meta")));
+        const QKeySequence keys = *KeyShortcutKeys::keyEquivalent(binding);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(),
+                        keys[0].key(), keys[0].keyboardModifiers());
+        EXPECT_EQ(window->paneMode(), mode) << keys.toString().toStdString();
+    }
+}
+
+TEST_F(SettingsWindowTest, ReboundKeysShowInTheMenusAtOnce)
+{
+    QAction* copy = menuItem("menu.edit", "filelist.menu.copy");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    defaults->set(ShortcutStore::storageKey(ShortcutAction::fileCopy),
+                  KeyShortcut{"k", KeyShortcut::command | KeyShortcut::shift}.toJsonText());
+    EXPECT_EQ(copy->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    QAction* hidden = menuItem("menu.view", "menu.toggle_hidden");
+    ASSERT_TRUE(hidden);
+    EXPECT_EQ(hidden->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+    QAction* rename = menuItem("menu.edit", "filelist.menu.rename");
+    ASSERT_TRUE(rename);
+    EXPECT_EQ(rename->shortcut(), QKeySequence(Qt::Key_F2));
+}
+
+// The tray popup's gear and anyone else asking for a tab open the window on that tab.
+TEST_F(SettingsWindowTest, ATabRequestOpensTheWindowOnThatTab)
+{
+    ASSERT_FALSE(SettingsView::current());
+    SettingsTabState::setPendingTab(QStringLiteral("menuBar"));
+    NotificationCenter::defaultCenter().post(NotificationName::tessaplumeOpenSettingsTab);
+    SettingsView* settings = SettingsView::current();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->selectedTab(), SettingsTab::menuBar);
+    EXPECT_FALSE(SettingsTabState::pendingTab());
+}
+
+} // namespace
