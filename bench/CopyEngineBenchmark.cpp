@@ -1,5 +1,7 @@
 // Copies a tree of many small files and a few large ones with the copy engine and with `cp -a`,
-// and packs it with the archive service and with `zip -qr`, printing the times side by side.
+// copies small files selected one by one (each flushed to disk on its own, the engine's worst
+// case), and packs the tree with the archive service and with `zip -qr`, printing the times side
+// by side.
 
 #include "Domain/Models/FileTransferProgress.h"
 #include "Infrastructure/FileSystem/ArchiveService.h"
@@ -102,6 +104,25 @@ int main(int argc, char** argv)
     const double cp =
         timeTool("cp", {"-a", root.filePath("tree"), root.filePath("theirs")}, root.path());
     printRow("copy (engine)", ours, cp, "cp -a");
+
+    // One item per file: every file is flushed before it takes its name.
+    FileTransferRequest separate{
+        {}, QUrl::fromLocalFile(root.filePath("separate")), FileTransferOperation::copy};
+    const QDir firstFolder(root.filePath("tree/d0"));
+    for (const QString& name : firstFolder.entryList(QDir::Files))
+        separate.sources << QUrl::fromLocalFile(firstFolder.filePath(name));
+    QDir().mkpath(root.filePath("separate"));
+    QDir().mkpath(root.filePath("separate-cp"));
+    timer.restart();
+    wait(engine.execute(separate, &progress, [](const QUrl&) { return FileTransferResolution{}; }));
+    const double separateOurs = seconds(timer);
+    QStringList cpArguments{"-a"};
+    for (const QUrl& source : separate.sources)
+        cpArguments << source.toLocalFile();
+    cpArguments << root.filePath("separate-cp");
+    const double separateCp = timeTool("cp", cpArguments, root.path());
+    std::printf("(%lld files as separate items)\n", qint64(separate.sources.size()));
+    printRow("copy of single files", separateOurs, separateCp, "cp -a");
 
     timer.restart();
     wait(ArchiveService::compress({QUrl::fromLocalFile(root.filePath("tree"))},

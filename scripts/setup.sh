@@ -7,6 +7,8 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config git
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-tools-dev qt6-l10n-tools
     qt6-image-formats-plugins qt6-pdf-dev qt6-multimedia-dev qt6-svg-dev libgl-dev
+    # Icons for desktops that set no icon theme.
+    adwaita-icon-theme
     qtkeychain-qt6-dev libplist-dev libssh-dev libcurl4-openssl-dev libarchive-dev
     libheif-dev libglib2.0-dev
     libgtest-dev libgmock-dev libbenchmark-dev

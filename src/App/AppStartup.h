@@ -10,12 +10,20 @@ class ObjectStore;
 // object store. Main thread, once per process.
 namespace AppStartup {
 
-// Loads the text table and the standard tag names, and routes remote activity to its day file.
+// Loads the text table and the standard tag names, routes remote activity to its day file, and
+// makes sure the toolbar has an icon theme.
 void prepareServices();
 
-// Opens the object store at `filePath`. On failure logs and returns null with the text the user
-// is shown ("Failed to initialize ModelContainer: " and the reason) in `failure`; the store's
-// file is left as it was.
-std::unique_ptr<ObjectStore> openObjectStore(const QString& filePath, QString& failure);
+// Sweeps, off the main thread, the temporaries a crash left in the folders earlier copies and
+// moves wrote into.
+void sweepTransferLeftovers();
+
+// Opens the object store at `filePath`. A damaged store is moved aside untouched, logged, and
+// replaced by a fresh one; then `recoveryNotice` (when given) receives the text the user is to
+// be shown. On any other failure logs and returns null with the text the user is shown ("Failed
+// to initialize ModelContainer: " and the reason) in `failure`; the store's file is left as it
+// was.
+std::unique_ptr<ObjectStore> openObjectStore(const QString& filePath, QString& failure,
+                                             QString* recoveryNotice = nullptr);
 
 } // namespace AppStartup

@@ -344,8 +344,7 @@ void MainWindow::buildContent()
                                               m_services.store.mainContext(),
                                               m_services.workspaces,
                                               *m_recentFolders,
-                                              m_services.defaults,
-                                              {}},
+                                              m_services.defaults},
                                              m_deckBand));
     detailLayout->addWidget(m_deckBand);
     auto* divider = new QFrame(detail);

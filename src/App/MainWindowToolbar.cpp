@@ -28,7 +28,7 @@ namespace {
 
 QIcon themed(const char* name)
 {
-    return QIcon::fromTheme(QString::fromLatin1(name));
+    return SymbolIcon::themed(QString::fromLatin1(name));
 }
 
 } // namespace

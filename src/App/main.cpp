@@ -48,13 +48,15 @@ int main(int argc, char** argv)
         return EXIT_SUCCESS;
 
     AppStartup::prepareServices();
+    AppStartup::sweepTransferLeftovers();
     AppLog::action(LogCategory::lifecycle,
                    QStringLiteral("app launched — build ") + QStringLiteral(TESSAPLUME_BUILD));
     MainThreadWatchdog::shared().start();
 
     QString failure;
+    QString recoveryNotice;
     const std::unique_ptr<ObjectStore> store =
-        AppStartup::openObjectStore(ObjectStore::defaultFilePath(), failure);
+        AppStartup::openObjectStore(ObjectStore::defaultFilePath(), failure, &recoveryNotice);
     if (!store) {
         std::fprintf(stderr, "%s\n", failure.toLocal8Bit().constData());
         // Nobody could answer a dialog on the offscreen platform (tests, CI).
@@ -96,8 +98,25 @@ int main(int argc, char** argv)
                          window.raise();
                          window.activateWindow();
                      });
+    // Settings that cannot be written are said once, not lost in silence.
+    QObject::connect(&UserDefaults::standard(), &UserDefaults::writeFailed, &window,
+                     [&window](const QString& reason) {
+                         auto* box =
+                             new QMessageBox(QMessageBox::Warning, QStringLiteral("Tessaplume"),
+                                             reason, QMessageBox::Ok, &window);
+                         box->setAttribute(Qt::WA_DeleteOnClose);
+                         box->setTextFormat(Qt::PlainText);
+                         box->open();
+                     });
     LaunchArguments::route(arguments, URLActionHandler::shared());
     window.show();
+    if (!recoveryNotice.isEmpty()
+        && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        QMessageBox notice(QMessageBox::Warning, QStringLiteral("Tessaplume"), recoveryNotice,
+                           QMessageBox::Ok, &window);
+        notice.setTextFormat(Qt::PlainText);
+        notice.exec();
+    }
     delegate.applicationDidFinishLaunching();
     const int status = app.exec();
     workspaces->waitForWrites();

@@ -1,10 +1,16 @@
 #include "App/AppStartup.h"
+#include "Domain/Models/BookmarkFolder.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Persistence/StoreRecovery.h"
 #include "Support/TestSupport.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,28 +23,110 @@ QByteArray fileDigest(const QString& path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
+// The real app, started on its own home folder.
+class AppProcess {
+public:
+    explicit AppProcess(const QString& home)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home);
+        environment.insert("XDG_DATA_HOME", home + "/.local/share");
+        environment.insert("XDG_CONFIG_HOME", home + "/.config");
+        environment.insert("XDG_STATE_HOME", home + "/.local/state");
+        environment.insert("XDG_RUNTIME_DIR", home + "/run");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        QDir().mkpath(home + "/run");
+        QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                 | QFileDevice::ExeOwner);
+        m_process.setProcessEnvironment(environment);
+        m_process.start(TESSAPLUME_APP_PATH, {});
+    }
+    ~AppProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(20000))
+                m_process.kill();
+            m_process.waitForFinished(20000);
+        }
+    }
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+};
+
+// A store written by a later version of the app.
+void writeNewerStore(const QString& path)
+{
+    ObjectStore::open(path);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "newer");
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec("PRAGMA user_version = 99");
+    }
+    QSqlDatabase::removeDatabase("newer");
+}
+
 } // namespace
 
-TEST(AppStartup, AnUnreadableStoreStopsTheAppWithoutTouchingTheFile)
+TEST(AppStartup, OnlyADamagedStoreIsReplacedByAFreshOne)
+{
+    using Case = ObjectStoreError::Case;
+    using Action = StoreRecovery::Action;
+    EXPECT_EQ(StoreRecovery::actionFor(Case::damaged), Action::startFresh);
+    for (const Case failure : {Case::openFailed, Case::newerSchema, Case::migrationFailed})
+        EXPECT_EQ(StoreRecovery::actionFor(failure), Action::stop);
+}
+
+TEST(AppStartup, ADamagedStoreIsKeptAsideAndTheAppStartsFreshWithTheDeckFromItsBackup)
+{
+    auto home = TestSupport::makeScratchDir();
+    const QString folder = home->path() + "/.local/share/Tessaplume";
+    const QString storePath = folder + "/Tessaplume.sqlite";
+    TestSupport::writeFile(storePath, QByteArray("this is not a database, it is ").repeated(200));
+    TestSupport::writeFile(storePath + "-wal", "the damaged store's journal");
+    TestSupport::writeFile(folder + "/bookmarks.json", R"({"version": 1,
+        "exportedAt": "2026-01-02T03:04:05Z", "favorites": [], "items": [],
+        "folders": [{"id": "aaaaaaaa-0000-0000-0000-000000000001", "name": "Kept Group",
+        "sortOrder": 0, "iconSymbol": "folder.fill"}]})");
+    const QByteArray before = fileDigest(storePath);
+
+    AppProcess app(home->path());
+    QStringList kept;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            kept = QDir(folder).entryList({"Tessaplume.sqlite.corrupt-*"});
+            return !kept.isEmpty() && QFile::exists(storePath);
+        },
+        60000))
+        << app.process().readAllStandardError().toStdString();
+    EXPECT_EQ(fileDigest(folder + '/' + kept.first()), before);
+    EXPECT_EQ(QDir(folder).entryList({"Tessaplume.sqlite-wal.corrupt-*"}).size(), 1);
+    // The fresh store gets the deck back from its backup.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto store = ObjectStore::open(storePath);
+            return !store->mainContext().fetch<BookmarkFolder>().isEmpty();
+        },
+        30000));
+    EXPECT_EQ(app.process().state(), QProcess::Running);
+}
+
+TEST(AppStartup, AStoreOfANewerAppStopsTheAppWithoutTouchingTheFile)
 {
     auto home = TestSupport::makeScratchDir();
     const QString storePath = home->path() + "/.local/share/Tessaplume/Tessaplume.sqlite";
-    TestSupport::writeFile(storePath, QByteArray("this is not a database, it is ").repeated(200));
+    QDir().mkpath(home->path() + "/.local/share/Tessaplume");
+    writeNewerStore(storePath);
     const QByteArray before = fileDigest(storePath);
 
-    QProcess app;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home->path());
-    environment.insert("XDG_DATA_HOME", home->path() + "/.local/share");
-    environment.insert("XDG_CONFIG_HOME", home->path() + "/.config");
-    environment.insert("XDG_STATE_HOME", home->path() + "/.local/state");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    app.setProcessEnvironment(environment);
-    app.start(TESSAPLUME_APP_PATH, {});
-    ASSERT_TRUE(app.waitForFinished(60000));
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_NE(app.exitCode(), 0);
-    EXPECT_TRUE(app.readAllStandardError().contains("Failed to initialize ModelContainer: "));
+    AppProcess app(home->path());
+    ASSERT_TRUE(app.process().waitForFinished(60000));
+    EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(app.process().exitCode(), 0);
+    EXPECT_TRUE(
+        app.process().readAllStandardError().contains("Failed to initialize ModelContainer: "));
     EXPECT_EQ(fileDigest(storePath), before);
-    EXPECT_FALSE(QFile::exists(storePath + "-wal"));
 }

@@ -162,6 +162,20 @@ TEST_F(MainWindowTest, ToolbarFollowsTheActiveTabsHistoryAndLayout)
     EXPECT_TRUE(toolbar.forwardAction()->isEnabled());
 }
 
+TEST_F(MainWindowTest, ToolbarButtonsHaveIconsOnADesktopWithoutAnIconTheme)
+{
+    const QString desktopTheme = QIcon::themeName();
+    QIcon::setThemeName(QString());
+    AppStartup::prepareServices();
+    auto window = showWindow();
+    for (QAction* action : window->toolbar().toolBar()->actions()) {
+        if (action->isSeparator() || action->text().isEmpty())
+            continue;
+        EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+    }
+    QIcon::setThemeName(desktopTheme);
+}
+
 TEST_F(MainWindowTest, CopyBetweenPanelsAsksAboutAConflictAndUndoTakesTheCopyBack)
 {
     AppRuntime::setTransferCenter(&center);

@@ -23,6 +23,12 @@ TEST(Localization, PlaceholdersFillInOrder)
         {"no placeholder", {"dropped"}, "no placeholder"},
         {"100% sure %@", {"yes"}, "100% sure yes"},
         {"%@", {"%@"}, "%@"},
+        // Two forms: the first number chooses the singular only for exactly one.
+        {"%lld item|%lld items", {"1"}, "1 item"},
+        {"%lld item|%lld items", {"0"}, "0 items"},
+        {"%lld item|%lld items", {"11"}, "11 items"},
+        {"Listed %@ (%lld item)|Listed %@ (%lld items)", {"1", "1"}, "Listed 1 (1 item)"},
+        {"Listed %@ (%lld item)|Listed %@ (%lld items)", {"1", "2"}, "Listed 1 (2 items)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(L10n::fillPlaceholders(QString::fromUtf8(c.pattern), c.arguments),

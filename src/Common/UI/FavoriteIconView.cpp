@@ -1,6 +1,7 @@
 #include "Common/UI/FavoriteIconView.h"
 
 #include "Common/UI/SymbolIcon.h"
+#include "Common/Utilities/SidebarFavoriteResolver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,7 +39,10 @@ bool FavoriteIconView::isApplicationsFolder(const std::optional<QUrl>& url)
 {
     if (!url || !url->isLocalFile())
         return false;
-    return QDir::cleanPath(url->toLocalFile()) == QStringLiteral("/Applications");
+    // The folder the applications favourite resolves to, so sidebar and deck agree.
+    const std::optional<QUrl> folder =
+        SidebarFavoriteResolver::systemURL(SidebarFavoriteKind::applications);
+    return folder && QDir::cleanPath(url->toLocalFile()) == QDir::cleanPath(folder->toLocalFile());
 }
 
 QIcon FavoriteIconView::iconFor(const std::optional<QUrl>& url, const QString& sfSymbol)

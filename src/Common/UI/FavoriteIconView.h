@@ -15,7 +15,8 @@ public:
     FavoriteIconView(std::optional<QUrl> url, QString sfSymbol, double pointSize,
                      QWidget* parent = nullptr);
 
-    // Whether `url`, standardised, is exactly "/Applications" (a trailing slash is ignored).
+    // Whether `url`, standardised, is exactly the applications favourite's folder (a trailing
+    // slash is ignored).
     static bool isApplicationsFolder(const std::optional<QUrl>& url);
     // The icon this view draws; the applications icon is loaded once per process.
     static QIcon iconFor(const std::optional<QUrl>& url, const QString& sfSymbol);

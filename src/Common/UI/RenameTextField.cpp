@@ -71,7 +71,11 @@ void RenameTextField::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
     // A field that is being taken down reports nothing; one still on screen confirms the name.
+    // Focus lost to another window or to a popup comes back when the user returns, so a half-typed
+    // name is not saved then.
     if (!parentWidget() || !isVisible())
+        return;
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
     finish(m_callbacks.onCommit);
 }

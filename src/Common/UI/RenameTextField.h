@@ -6,8 +6,8 @@
 #include <utility>
 
 // The one-line field in which an item is renamed in place (file table, column browser, icon
-// grid). It reports exactly one outcome: commit (Return, or losing focus while still on screen)
-// or cancel (Escape, wherever the key would otherwise go); it never renames anything itself.
+// grid). It reports exactly one outcome: commit (Return, or losing focus within the window while
+// still on screen) or cancel (Escape, wherever the key would otherwise go); it never renames anything itself.
 // Shown, it takes focus on the next turn of the event loop and selects the name without its
 // extension, or the whole name.
 class RenameTextField : public QLineEdit {

@@ -58,13 +58,51 @@ const QHash<QString, SymbolEntry>& table()
         {"info.circle", {"dialog-information", QStyle::SP_MessageBoxInformation}},
         {"folder.badge.gearshape", {"folder", QStyle::SP_DirIcon}},
         {"app", {"application-x-executable", QStyle::SP_DesktopIcon}},
+        {"square.split.2x1", {"view-dual", QStyle::SP_FileDialogDetailedView}},
     };
     return entries;
+}
+
+// Style pictures standing in for the freedesktop action icons the toolbar uses, for when no
+// installed theme has them: Qt draws these itself.
+QStyle::StandardPixmap styleFallback(const QString& themeName)
+{
+    static const QHash<QString, QStyle::StandardPixmap> fallbacks{
+        {"go-previous", QStyle::SP_ArrowBack},
+        {"go-next", QStyle::SP_ArrowForward},
+        {"go-up", QStyle::SP_ArrowUp},
+        {"edit-copy", QStyle::SP_FileIcon},
+        {"edit-paste", QStyle::SP_DialogSaveButton},
+        {"folder-new", QStyle::SP_FileDialogNewFolder},
+        {"document-send", QStyle::SP_ArrowRight},
+        {"edit-undo", QStyle::SP_ArrowBack},
+        {"user-trash", QStyle::SP_TrashIcon},
+        {"preferences-desktop-display", QStyle::SP_DesktopIcon},
+        {"document-preview", QStyle::SP_FileDialogContentsView},
+        {"view-list-icons", QStyle::SP_FileDialogListView},
+        {"view-list-details", QStyle::SP_FileDialogDetailedView},
+        {"view-list-tree", QStyle::SP_FileDialogInfoView},
+        {"utilities-terminal", QStyle::SP_ComputerIcon},
+        {"edit-find", QStyle::SP_FileDialogContentsView},
+        {"view-refresh", QStyle::SP_BrowserReload},
+        {"view-right-new", QStyle::SP_FileDialogInfoView},
+    };
+    return fallbacks.value(themeName, QStyle::SP_CustomBase);
 }
 
 } // namespace
 
 namespace SymbolIcon {
+
+QIcon themed(const QString& themeName)
+{
+    if (QIcon::hasThemeIcon(themeName))
+        return QIcon::fromTheme(themeName);
+    const QStyle::StandardPixmap fallback = styleFallback(themeName);
+    if (fallback == QStyle::SP_CustomBase)
+        return {};
+    return QApplication::style()->standardIcon(fallback);
+}
 
 QIcon icon(const QString& symbol)
 {

@@ -10,4 +10,8 @@ namespace SymbolIcon {
 
 QIcon icon(const QString& symbol);
 
+// The icon theme's icon of that freedesktop name, else a style picture for the names the
+// toolbar uses, else an empty icon.
+QIcon themed(const QString& themeName);
+
 } // namespace SymbolIcon

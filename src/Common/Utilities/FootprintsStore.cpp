@@ -97,9 +97,10 @@ std::optional<QString> runStep(const ReverseStep& step, FileSystemRepository& re
     case ReverseStep::Kind::moveBack:
         if (exists(step.url)) {
             // Out of the Trash the item's record goes with it.
-            if (FreedesktopTrash::infoFileFor(step.url.toLocalFile())) {
+            const FreedesktopTrash trash;
+            if (trash.infoFileFor(step.url.toLocalFile())) {
                 try {
-                    FreedesktopTrash::restore(step.url.toLocalFile(), step.to.toLocalFile());
+                    trash.restore(step.url.toLocalFile(), step.to.toLocalFile());
                     return std::nullopt;
                 } catch (const AppError& error) {
                     return error.description();

@@ -228,6 +228,10 @@ void TransferCenter::concludeTransfer(const QFuture<FileTransferOutcome>& finish
     try {
         const FileTransferOutcome outcome = finished.result();
         registerTransferUndo(outcome, request);
+        for (const QString& warning : outcome.warnings)
+            m_pendingErrors.append(TransferNote{.message = warning});
+        if (!outcome.warnings.isEmpty())
+            emit pendingErrorsChanged();
         const bool clean = outcome.failed.isEmpty() && !outcome.cancelled
                            && (!outcome.succeeded.isEmpty() || outcome.skipped.isEmpty());
         if (!clean) {
@@ -384,6 +388,7 @@ std::optional<QString> TransferCenter::errorMessage(const std::exception_ptr& er
             return transferError.description();
         case FileTransferError::Case::cancelled:
         case FileTransferError::Case::verificationFailed:
+        case FileTransferError::Case::incompleteCopy:
             break;
         }
         logTransferFailure(transferError.description());

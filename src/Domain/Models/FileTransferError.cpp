@@ -1,5 +1,6 @@
 #include "Domain/Models/FileTransferError.h"
 
+#include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/Localization.h"
 
 #include <QLocale>
@@ -8,10 +9,9 @@ namespace {
 
 const char* const kGenericPattern = "The operation couldn’t be completed. (%@ error %lld.)";
 
-// A byte count the way file sizes are shown: decimal units in the user's locale.
 QString fileByteCount(qint64 bytes)
 {
-    return QLocale::system().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    return DataSizeText::format(bytes);
 }
 
 } // namespace
@@ -41,6 +41,11 @@ FileTransferError FileTransferError::verificationFailed()
     return FileTransferError(Case::verificationFailed);
 }
 
+FileTransferError FileTransferError::incompleteCopy()
+{
+    return FileTransferError(Case::incompleteCopy);
+}
+
 QString FileTransferError::localizationKey() const
 {
     switch (m_case) {
@@ -52,6 +57,7 @@ QString FileTransferError::localizationKey() const
         return {};
     case Case::cancelled:
     case Case::verificationFailed:
+    case Case::incompleteCopy:
         return QString::fromUtf8(kGenericPattern);
     }
     Q_UNREACHABLE();
@@ -70,6 +76,7 @@ QString FileTransferError::description() const
         return {};
     case Case::cancelled:
     case Case::verificationFailed:
+    case Case::incompleteCopy:
         return L10n::format(localizationKey(), {QStringLiteral("Tessaplume.FileTransferError"),
                                                 QString::number(static_cast<int>(m_case))});
     }

@@ -21,6 +21,8 @@ public:
         cancelled,
         // A copied item failed its check against the source.
         verificationFailed,
+        // A folder's copy holds another number of items than its scan counted.
+        incompleteCopy,
     };
 
     static FileTransferError insufficientSpace(qint64 requiredBytes, qint64 availableBytes);
@@ -28,6 +30,7 @@ public:
     static FileTransferError sameLocation();
     static FileTransferError cancelled();
     static FileTransferError verificationFailed();
+    static FileTransferError incompleteCopy();
 
     Case errorCase() const { return m_case; }
     // The byte counts of `insufficientSpace`; 0 for the other cases.

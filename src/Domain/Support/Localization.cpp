@@ -8,6 +8,7 @@
 #include <QReadWriteLock>
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -84,9 +85,46 @@ QString format(const QString& key, const QStringList& arguments)
     return fillPlaceholders(text(key), arguments);
 }
 
-QString fillPlaceholders(const QString& pattern, const QStringList& arguments)
+namespace {
+
+constexpr std::array<QStringView, 4> placeholders{u"%@", u"%lld", u"%ld", u"%d"};
+
+// The argument that fills the first number placeholder of `pattern`, if any.
+std::optional<QString> firstCount(QStringView pattern, const QStringList& arguments)
 {
-    static constexpr std::array<QStringView, 4> placeholders{u"%@", u"%lld", u"%ld", u"%d"};
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < pattern.size() && next < arguments.size(); ++i) {
+        if (pattern.at(i) != u'%')
+            continue;
+        for (QStringView placeholder : placeholders) {
+            if (pattern.mid(i).startsWith(placeholder)) {
+                if (placeholder != u"%@")
+                    return arguments.at(next);
+                ++next;
+                break;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// A text with a singular and a plural form ("%lld item|%lld items") chooses by the count that
+// fills its first number placeholder.
+QStringView chooseForm(QStringView pattern, const QStringList& arguments)
+{
+    const qsizetype bar = pattern.indexOf(u'|');
+    if (bar < 0)
+        return pattern;
+    const QStringView singular = pattern.left(bar);
+    const QStringView plural = pattern.mid(bar + 1);
+    return firstCount(plural, arguments) == QStringLiteral("1") ? singular : plural;
+}
+
+} // namespace
+
+QString fillPlaceholders(const QString& text, const QStringList& arguments)
+{
+    const QStringView pattern = chooseForm(text, arguments);
     QString result;
     result.reserve(pattern.size());
     qsizetype next = 0;
@@ -94,7 +132,7 @@ QString fillPlaceholders(const QString& pattern, const QStringList& arguments)
         bool replaced = false;
         if (pattern.at(i) == u'%' && next < arguments.size()) {
             for (QStringView placeholder : placeholders) {
-                if (QStringView(pattern).mid(i).startsWith(placeholder)) {
+                if (pattern.mid(i).startsWith(placeholder)) {
                     result += arguments.at(next++);
                     i += placeholder.size();
                     replaced = true;

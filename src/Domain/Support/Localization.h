@@ -20,10 +20,11 @@ QString text(const char* key);
 QString text(const QString& key);
 
 // The text for `key` with its placeholders ("%@", "%lld", "%ld", "%d") filled by `arguments` in
-// order. Placeholders without an argument stay as they are; surplus arguments are dropped.
+// order. Placeholders without an argument stay as they are; surplus arguments are dropped. A text
+// of two forms, "singular|plural", takes the singular when its first number is 1.
 QString format(const QString& key, const QStringList& arguments);
 
-// Fills the placeholders of an already looked-up `pattern`, as `format` does.
-QString fillPlaceholders(const QString& pattern, const QStringList& arguments);
+// Fills the placeholders of an already looked-up `text`, as `format` does.
+QString fillPlaceholders(const QString& text, const QStringList& arguments);
 
 } // namespace L10n

@@ -1,5 +1,7 @@
 #include "Infrastructure/FileSystem/ArchiveError.h"
 
+#include "Domain/Support/Localization.h"
+
 ArchiveError::ArchiveError(Domain domain, int code, QString detail)
     : m_domain(domain)
     , m_code(code)
@@ -20,7 +22,7 @@ QString ArchiveError::localizationKey() const
 
 QString ArchiveError::description() const
 {
-    return (m_domain == Domain::zip ? QStringLiteral("zip exit status ")
-                                    : QStringLiteral("ditto -xk exit status "))
-           + QString::number(m_code);
+    return L10n::format(m_domain == Domain::zip ? QStringLiteral("archive.error.compress %@")
+                                                : QStringLiteral("archive.error.expand %@"),
+                        {m_detail});
 }

@@ -4,9 +4,9 @@
 
 #include <QString>
 
-// A failed compression ("Tessaplume.Zip") or expansion ("Tessaplume.Unzip"). The code stands
-// where an archiver's exit status would: the system error number when there is one, else 1.
-// Any thread.
+// A failed compression ("Tessaplume.Zip") or expansion ("Tessaplume.Unzip"): the system error
+// number when there is one, else 1, and the reason (an entry refused for leaving the folder,
+// damaged data, a full disk). Any thread.
 class ArchiveError : public AppError {
 public:
     enum class Domain { zip, unzip };
@@ -17,12 +17,13 @@ public:
     // "Tessaplume.Zip" or "Tessaplume.Unzip".
     QString domainName() const;
     int code() const { return m_code; }
-    // What went wrong, for the log; may name paths from the archive.
+    // What went wrong; may name paths from the archive.
     const QString& detail() const { return m_detail; }
 
     // The domain name; the texts below have no key of their own.
     QString localizationKey() const override;
-    // "zip exit status <code>" or "ditto -xk exit status <code>".
+    // "The items could not be compressed: <detail>." or "The archive could not be expanded:
+    // <detail>.", shown and logged.
     QString description() const override;
 
 private:

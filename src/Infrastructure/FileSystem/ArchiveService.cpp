@@ -4,6 +4,7 @@
 
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/ArchiveError.h"
+#include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 
@@ -18,8 +19,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -50,9 +53,15 @@ QStringList components(const QString& path)
 [[noreturn]] void fail(ArchiveError::Domain domain, struct archive* archive, const QString& what)
 {
     const int code = archive && archive_errno(archive) > 0 ? archive_errno(archive) : 1;
-    const QString reason = archive && archive_error_string(archive)
-                               ? QString::fromUtf8(archive_error_string(archive))
-                               : QString();
+    QString reason = archive && archive_error_string(archive)
+                         ? QString::fromUtf8(archive_error_string(archive))
+                         : QString();
+    // The library's text may not say why ("Write failed"); the system's does ("No space left").
+    if (code > 1) {
+        const QString system = QString::fromLocal8Bit(std::strerror(code));
+        if (!reason.contains(system, Qt::CaseInsensitive))
+            reason = reason.isEmpty() ? system : reason + QStringLiteral(" (") + system + u')';
+    }
     throw ArchiveError(domain, code,
                        reason.isEmpty() ? what : what + QStringLiteral(": ") + reason);
 }
@@ -117,8 +126,13 @@ using FolderChain = QList<QPair<dev_t, ino_t>>;
 void addItem(struct archive* zip, const QString& path, const QString& name, FolderChain& chain)
 {
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        throw ArchiveError(ArchiveError::Domain::zip, errno, QStringLiteral("cannot read ") + path);
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        const int error = errno;
+        if (error == ENOENT && DirectoryEntries::isUnnamableItem(path))
+            throw ArchiveError(ArchiveError::Domain::zip, error,
+                               QStringLiteral("the name of %1 is not valid UTF-8 text").arg(path));
+        throw ArchiveError(ArchiveError::Domain::zip, error, QStringLiteral("cannot read ") + path);
+    }
     if (S_ISLNK(info.st_mode)) {
         struct stat target {};
         if (::stat(QFile::encodeName(path).constData(), &target) == 0
@@ -165,7 +179,7 @@ QUrl compressNow(const QList<QUrl>& sources, const QUrl& folder)
                                    .value_or(QUrl::fromLocalFile(folderPath))
                                    .toLocalFile();
 
-    const AtomicCopy::TemporaryClaim claim(QDir(folderPath).filePath(QStringLiteral("archive")));
+    AtomicCopy::TemporaryClaim claim(QDir(folderPath).filePath(QStringLiteral("archive")));
     const QString& temporary = claim.path();
     auto discard = [&] { QFile::remove(temporary); };
     try {
@@ -174,6 +188,7 @@ QUrl compressNow(const QList<QUrl>& sources, const QUrl& folder)
             || archive_write_open_filename(zip.get(), QFile::encodeName(temporary).constData())
                    != ARCHIVE_OK)
             failZip(zip.get(), QStringLiteral("cannot create the archive"));
+        claim.lock();
         for (const QString& path : paths) {
             // An absolute name is stored without its leading "/".
             const QString name = ArchiveService::relativePath(QUrl::fromLocalFile(path),
@@ -226,38 +241,145 @@ QString entryName(struct archive_entry* entry, bool hardlink)
     return raw ? QFile::decodeName(raw) : QString();
 }
 
-void extractInto(const QString& archivePath, const QString& destination)
+ArchivePtr openForReading(const QString& archivePath)
 {
     ArchivePtr zip(archive_read_new(), archive_read_free);
     archive_read_support_format_zip(zip.get());
     if (archive_read_open_filename(zip.get(), QFile::encodeName(archivePath).constData(), 1 << 16)
         != ARCHIVE_OK)
         failUnzip(zip.get(), QStringLiteral("cannot open ") + archivePath);
-    ArchivePtr disk(archive_write_disk_new(), archive_write_free);
-    archive_write_disk_set_options(disk.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM
-                                                   | ARCHIVE_EXTRACT_SECURE_SYMLINKS
-                                                   | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
-    // Entries are written under the folder's absolute path, so absolute entry names are refused
-    // by name below instead of by the library; the resolved path keeps the library's check for
-    // links from tripping over a linked ancestor of the folder itself.
-    const QString prefix = QFileInfo(destination).canonicalFilePath() + QLatin1Char('/');
+    return zip;
+}
+
+// The process's file-creation mask, read without changing it (umask() would, for every thread).
+mode_t creationMask()
+{
+    static const mode_t mask = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (line.startsWith("Umask:"))
+                    return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+            }
+        }
+        return mode_t(022);
+    }();
+    return mask;
+}
+
+// The first pass: the entry names, checked, and counted against the limit before anything is
+// written.
+QStringList entryNamesOf(const QString& archivePath)
+{
+    const ArchivePtr zip = openForReading(archivePath);
+    QStringList names;
     struct archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
     while ((status = archive_read_next_header(zip.get(), &entry)) == ARCHIVE_OK) {
         const QString name = entryName(entry, false);
         if (!isSafeEntryName(name))
             throw ArchiveError(ArchiveError::Domain::unzip, EPERM,
-                               QStringLiteral("refused entry outside the folder: ") + name);
-        archive_entry_set_pathname_utf8(entry, (prefix + name).toUtf8().constData());
+                               QStringLiteral("an entry would leave the folder: ") + name);
+        if (names.size() == ArchiveService::kMaximumEntries)
+            throw ArchiveError(ArchiveError::Domain::unzip, EFBIG,
+                               QStringLiteral("the archive holds more than %1 items")
+                                   .arg(ArchiveService::kMaximumEntries));
+        names << name;
+        archive_read_data_skip(zip.get());
+    }
+    if (status != ARCHIVE_EOF)
+        failUnzip(zip.get(), QStringLiteral("the archive is damaged"));
+    return names;
+}
+
+// Stops an expansion that writes far more than the archive could reasonably hold.
+class WrittenBytesLimit {
+public:
+    explicit WrittenBytesLimit(qint64 archiveSize)
+        : m_archiveSize(std::max<qint64>(archiveSize, 1))
+    {
+    }
+
+    void add(qint64 bytes)
+    {
+        m_written += bytes;
+        if (m_written > ArchiveService::kMaximumExpandedBytes)
+            throw ArchiveError(ArchiveError::Domain::unzip, EFBIG,
+                               QStringLiteral("the expanded items would take more than %1 bytes")
+                                   .arg(ArchiveService::kMaximumExpandedBytes));
+        if (m_written > ArchiveService::kRatioFreeBytes
+            && m_written / m_archiveSize > ArchiveService::kMaximumCompressionRatio)
+            throw ArchiveError(ArchiveError::Domain::unzip, EFBIG,
+                               QStringLiteral("the archive expands more than %1 times its size, "
+                                              "as only a malicious archive does")
+                                   .arg(ArchiveService::kMaximumCompressionRatio));
+    }
+
+private:
+    qint64 m_archiveSize;
+    qint64 m_written = 0;
+};
+
+// Where an entry goes below the expansion folder; a folder of the archive's own name that holds
+// every entry is left out, so "Recipes.zip" of "Recipes/..." gives "Recipes/...", not
+// "Recipes/Recipes/...".
+QString strippedName(const QString& name, const QString& commonFolder)
+{
+    if (commonFolder.isEmpty())
+        return name;
+    return name.mid(commonFolder.size() + 1);
+}
+
+// The folder named `stem` when every entry lies in it; empty otherwise.
+QString commonFolderNamed(const QStringList& names, const QString& stem)
+{
+    if (names.isEmpty())
+        return {};
+    for (const QString& name : names) {
+        if (name != stem && !name.startsWith(stem + QLatin1Char('/')))
+            return {};
+    }
+    return stem;
+}
+
+void extractInto(const QString& archivePath, const QString& destination, const QString& stem)
+{
+    const QString commonFolder = commonFolderNamed(entryNamesOf(archivePath), stem);
+    const ArchivePtr zip = openForReading(archivePath);
+    ArchivePtr disk(archive_write_disk_new(), archive_write_free);
+    archive_write_disk_set_options(disk.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM
+                                                   | ARCHIVE_EXTRACT_SECURE_SYMLINKS
+                                                   | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
+    WrittenBytesLimit limit(QFileInfo(archivePath).size());
+    // Entries are written under the folder's absolute path, so absolute entry names are refused
+    // by name below instead of by the library; the resolved path keeps the library's check for
+    // links from tripping over a linked ancestor of the folder itself.
+    const QString prefix = QFileInfo(destination).canonicalFilePath() + QLatin1Char('/');
+    const mode_t allowed = 0777 & ~creationMask();
+    struct archive_entry* entry = nullptr;
+    int status = ARCHIVE_OK;
+    while ((status = archive_read_next_header(zip.get(), &entry)) == ARCHIVE_OK) {
+        const QString name = entryName(entry, false);
+        if (!isSafeEntryName(name))
+            throw ArchiveError(ArchiveError::Domain::unzip, EPERM,
+                               QStringLiteral("an entry would leave the folder: ") + name);
+        const QString placed = strippedName(name, commonFolder);
+        if (placed.isEmpty() || placed == QLatin1String("/")) {
+            archive_read_data_skip(zip.get());
+            continue;
+        }
+        archive_entry_set_pathname_utf8(entry, (prefix + placed).toUtf8().constData());
         if (archive_entry_hardlink(entry)) {
             const QString target = entryName(entry, true);
             if (!isSafeEntryName(target))
                 throw ArchiveError(ArchiveError::Domain::unzip, EPERM,
-                                   QStringLiteral("refused link outside the folder: ") + target);
-            archive_entry_set_hardlink_utf8(entry, (prefix + target).toUtf8().constData());
+                                   QStringLiteral("a link would leave the folder: ") + target);
+            archive_entry_set_hardlink_utf8(
+                entry, (prefix + strippedName(target, commonFolder)).toUtf8().constData());
         }
-        // Only the user's own permission bits; never set-id bits from an archive.
-        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
+        // Never set-id bits from an archive, and nothing the user's mask withholds (no
+        // world-writable items), as other archivers do.
+        archive_entry_set_perm(entry, archive_entry_perm(entry) & allowed);
         if (archive_write_header(disk.get(), entry) < ARCHIVE_WARN)
             failUnzip(disk.get(), QStringLiteral("cannot write ") + name);
         const void* block = nullptr;
@@ -266,6 +388,7 @@ void extractInto(const QString& archivePath, const QString& destination)
         int dataStatus = ARCHIVE_OK;
         while ((dataStatus = archive_read_data_block(zip.get(), &block, &size, &offset))
                == ARCHIVE_OK) {
+            limit.add(qint64(size));
             if (archive_write_data_block(disk.get(), block, size, offset) < ARCHIVE_OK)
                 failUnzip(disk.get(), QStringLiteral("cannot write ") + name);
         }
@@ -275,7 +398,7 @@ void extractInto(const QString& archivePath, const QString& destination)
             failUnzip(disk.get(), QStringLiteral("cannot write ") + name);
     }
     if (status != ARCHIVE_EOF)
-        failUnzip(zip.get(), QStringLiteral("damaged archive ") + archivePath);
+        failUnzip(zip.get(), QStringLiteral("the archive is damaged"));
     if (archive_write_close(disk.get()) != ARCHIVE_OK)
         failUnzip(disk.get(), QStringLiteral("cannot finish ") + destination);
 }
@@ -298,9 +421,9 @@ QUrl expandNow(const QUrl& archive)
                                QStringLiteral("cannot create ") + destination);
         }
         try {
-            extractInto(archivePath, destination);
+            extractInto(archivePath, destination, stem);
         } catch (...) {
-            QDir(destination).removeRecursively();
+            AtomicCopy::removeItem(destination);
             throw;
         }
         return QUrl::fromLocalFile(destination);

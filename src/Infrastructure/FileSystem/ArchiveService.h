@@ -24,7 +24,16 @@ namespace ArchiveService {
 // an empty list writes nothing and gives an empty URL.
 QFuture<QUrl> compress(const QList<QUrl>& sources, const QUrl& folder);
 
+// Limits of an expansion; beyond them it fails and its folder is removed.
+constexpr qsizetype kMaximumEntries = 50'000;
+constexpr qint64 kMaximumExpandedBytes = 64LL << 30;
+// Written bytes per byte of archive, checked once more than `kRatioFreeBytes` are written.
+constexpr qint64 kMaximumCompressionRatio = 200;
+constexpr qint64 kRatioFreeBytes = 64LL << 20;
+
 // Expands `archive` into a new folder "<stem>" (or "<stem> <n>") beside it. Gives the folder.
+// When every entry lies in one folder named "<stem>", that folder's contents go straight into
+// the new folder. Permissions are masked with the user's file-creation mask.
 QFuture<QUrl> expand(const QUrl& archive);
 
 // The deepest folder that holds every URL's parent; none below two path components ("/").

@@ -1,8 +1,7 @@
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 
 #include "Domain/Models/FileTransferError.h"
-#include "Infrastructure/Platform/ExtendedAttributeError.h"
-#include "Infrastructure/Platform/ExtendedAttributes.h"
+#include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 #include "Infrastructure/Platform/PosixError.h"
@@ -11,51 +10,71 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace {
 
-// Tags and comments live in extended attributes and travel with the copy. A target that cannot
-// hold them (another file system) still gets the contents.
-void copyAttributes(const QString& source, const QString& target)
+// Every extended attribute (tags, comments, the desktop's own) travels with the copy. A target
+// that cannot hold them (another file system) still gets the contents.
+void copyAttributes(int in, int out)
 {
-    using Links = ExtendedAttributes::Links;
-    try {
-        for (const QString& name : ExtendedAttributes::list(source, Links::noFollow)) {
-            ExtendedAttributes::set(target, name,
-                                    ExtendedAttributes::get(source, name, Links::noFollow),
-                                    Links::noFollow);
-        }
-    } catch (const ExtendedAttributeError&) {
+    QByteArray names(4096, '\0');
+    ssize_t length = ::flistxattr(in, names.data(), size_t(names.size()));
+    if (length < 0 && errno == ERANGE) {
+        names.resize(65536);
+        length = ::flistxattr(in, names.data(), size_t(names.size()));
+    }
+    if (length <= 0)
+        return;
+    QByteArray value(65536, '\0');
+    for (const QByteArray& name : names.left(length).split('\0')) {
+        if (name.isEmpty())
+            continue;
+        const ssize_t size = ::fgetxattr(in, name.constData(), value.data(), size_t(value.size()));
+        if (size >= 0)
+            ::fsetxattr(out, name.constData(), value.constData(), size_t(size), 0);
     }
 }
 
-void copyFileContents(const QString& source, const QString& target, const struct stat& info)
+int openOrThrow(const QByteArray& path, int flags, mode_t mode = 0)
 {
-    const int in =
-        ::open(FileStatus::encoded(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0)
+    const int descriptor = ::open(path.constData(), flags | O_CLOEXEC, mode);
+    if (descriptor < 0)
         throw PosixError::fromErrno();
-    const int out = ::open(FileStatus::encoded(target).constData(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        throw PosixError{error};
+    return descriptor;
+}
+
+// Closes its descriptor on every way out.
+struct Descriptor {
+    int value = -1;
+    ~Descriptor()
+    {
+        if (value >= 0)
+            ::close(value);
     }
-    auto fail = [&](int error) {
-        ::close(in);
-        ::close(out);
-        throw PosixError{error};
-    };
+};
+
+void copyFileContents(const QByteArray& source, const QByteArray& target, const struct stat& info,
+                      AtomicCopy::TemporaryClaim* claim)
+{
+    const Descriptor in{openOrThrow(source, O_RDONLY | O_NOFOLLOW)};
+    Descriptor out{openOrThrow(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600)};
+    if (claim)
+        claim->lock();
 #if defined(__linux__)
     bool useCopyRange = true;
 #endif
@@ -64,85 +83,129 @@ void copyFileContents(const QString& source, const QString& target, const struct
         ssize_t done = -1;
 #if defined(__linux__)
         if (useCopyRange) {
-            done = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+            done = ::copy_file_range(in.value, nullptr, out.value, nullptr, 1 << 30, 0);
             if (done < 0
                 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
                 useCopyRange = false;
                 continue;
             }
             if (done < 0)
-                fail(errno);
+                throw PosixError::fromErrno();
             if (done == 0)
                 break;
             continue;
         }
 #endif
-        done = ::read(in, buffer, sizeof buffer);
+        done = ::read(in.value, buffer, sizeof buffer);
         if (done < 0) {
             if (errno == EINTR)
                 continue;
-            fail(errno);
+            throw PosixError::fromErrno();
         }
         if (done == 0)
             break;
         for (ssize_t written = 0; written < done;) {
-            const ssize_t step = ::write(out, buffer + written, size_t(done - written));
+            const ssize_t step = ::write(out.value, buffer + written, size_t(done - written));
             if (step < 0) {
                 if (errno == EINTR)
                     continue;
-                fail(errno);
+                throw PosixError::fromErrno();
             }
             written += step;
         }
     }
+    copyAttributes(in.value, out.value);
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    ::futimens(out, times);
-    ::fchmod(out, info.st_mode & 07777);
-    if (::close(out) != 0) {
-        const int error = errno;
-        ::close(in);
-        throw PosixError{error};
-    }
-    ::close(in);
+    ::futimens(out.value, times);
+    ::fchmod(out.value, info.st_mode & 07777);
+    // A file copied on its own is flushed here; the files of a folder are flushed together once
+    // the whole folder is written.
+    if (claim && ::fsync(out.value) != 0)
+        throw PosixError::fromErrno();
+    const int descriptor = std::exchange(out.value, -1);
+    if (::close(descriptor) != 0)
+        throw PosixError::fromErrno();
 }
 
 // Copies the tree at `source` to the new path `target`, one counter step per item, stopping
-// before the next item once the job is cancelled. Symbolic links are copied as links.
-void copyTree(const QString& source, const QString& target, const TransferCancellation& cancel,
-              TransferProgressCounter& counter)
+// before the next item once the job is cancelled. Paths are bytes, so every entry is reached
+// whatever its name. Symbolic links are copied as links. The top item, made for `claim`, is
+// locked as soon as it exists.
+void copyTree(const QByteArray& source, const QByteArray& target,
+              const TransferCancellation& cancel, TransferProgressCounter& counter,
+              AtomicCopy::TemporaryClaim* claim = nullptr)
 {
     if (cancel.flag())
         return;
-    counter.add();
-    const auto info = FileStatus::of(source);
-    if (!info)
+    struct stat info {};
+    if (::lstat(source.constData(), &info) != 0)
         throw PosixError::fromErrno();
-    if (S_ISLNK(info->st_mode)) {
+    if (S_ISLNK(info.st_mode)) {
         QByteArray raw(PATH_MAX, '\0');
-        const ssize_t length =
-            ::readlink(FileStatus::encoded(source).constData(), raw.data(), raw.size());
+        const ssize_t length = ::readlink(source.constData(), raw.data(), raw.size());
         if (length < 0)
             throw PosixError::fromErrno();
         raw.truncate(length);
-        if (::symlink(raw.constData(), FileStatus::encoded(target).constData()) != 0)
+        if (::symlink(raw.constData(), target.constData()) != 0)
+            throw PosixError::fromErrno();
+        counter.add();
+        return;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        if (::mkdir(target.constData(), 0700) != 0)
+            throw PosixError::fromErrno();
+        if (claim)
+            claim->lock();
+        counter.add();
+        for (const QByteArray& name : DirectoryEntries::names(source)) {
+            copyTree(DirectoryEntries::join(source, name), DirectoryEntries::join(target, name),
+                     cancel, counter);
+        }
+        const Descriptor in{openOrThrow(source, O_RDONLY | O_DIRECTORY | O_NOFOLLOW)};
+        const Descriptor out{openOrThrow(target, O_RDONLY | O_DIRECTORY | O_NOFOLLOW)};
+        copyAttributes(in.value, out.value);
+        ::fchmod(out.value, info.st_mode & 07777);
+        // One flush of the file system writes the whole tree, far cheaper than one per file.
+        if (claim && ::syncfs(out.value) != 0)
             throw PosixError::fromErrno();
         return;
     }
-    if (S_ISDIR(info->st_mode)) {
-        if (::mkdir(FileStatus::encoded(target).constData(), 0700) != 0)
-            throw PosixError::fromErrno();
-        const QStringList children = QDir(source).entryList(QDir::AllEntries | QDir::Hidden
-                                                            | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& name : children)
-            copyTree(QDir(source).filePath(name), QDir(target).filePath(name), cancel, counter);
-        copyAttributes(source, target);
-        ::chmod(FileStatus::encoded(target).constData(), info->st_mode & 07777);
-        return;
-    }
-    if (!S_ISREG(info->st_mode))
+    if (!S_ISREG(info.st_mode))
         throw PosixError{ENOTSUP};
-    copyFileContents(source, target, *info);
-    copyAttributes(source, target);
+    copyFileContents(source, target, info, claim);
+    counter.add();
+}
+
+// Makes a rename in the folder of `path` durable, so that a power cut after a moved source is
+// removed cannot lose the item on both sides.
+void flushFolderOf(const QString& path)
+{
+    const int folder = ::open(FileStatus::encoded(QFileInfo(path).path()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    ::fsync(folder);
+    ::close(folder);
+}
+
+// Removes the item at `path` with everything inside, by names as bytes; a link goes as itself.
+void removeTree(const QByteArray& path)
+{
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return;
+        throw PosixError::fromErrno();
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        if (::unlink(path.constData()) != 0 && errno != ENOENT)
+            throw PosixError::fromErrno();
+        return;
+    }
+    for (const QByteArray& name : DirectoryEntries::names(path))
+        removeTree(DirectoryEntries::join(path, name));
+    if (::rmdir(path.constData()) != 0 && errno != ENOENT)
+        throw PosixError::fromErrno();
 }
 
 } // namespace
@@ -167,46 +230,72 @@ TemporaryClaim::TemporaryClaim(const QString& target)
 
 TemporaryClaim::~TemporaryClaim()
 {
+    if (m_lock >= 0)
+        ::close(m_lock);
     QMutexLocker lock(&claimedMutex);
     claimedPaths.remove(m_path);
 }
 
+void TemporaryClaim::lock()
+{
+    if (m_lock >= 0)
+        return;
+    m_lock = ::open(FileStatus::encoded(m_path).constData(),
+                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (m_lock >= 0)
+        ::flock(m_lock, LOCK_EX | LOCK_NB);
+}
+
+bool isTemporaryName(const QString& name)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^\\.[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.tptmp$"));
+    return form.match(name).hasMatch();
+}
+
 void sweepTempFiles(const QString& folder)
 {
-    const QStringList leftovers = QDir(folder).entryList({QStringLiteral(".*.tptmp")},
-                                                         QDir::AllEntries | QDir::Hidden
-                                                             | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : leftovers) {
+    constexpr qint64 kUnlockableAgeSeconds = 60;
+    const QStringList candidates = QDir(folder).entryList(
+        {QStringLiteral(".*.tptmp")},
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : candidates) {
+        if (!isTemporaryName(name))
+            continue;
         const QString path = QDir(folder).filePath(name);
         {
             QMutexLocker lock(&claimedMutex);
             if (claimedPaths.contains(path))
                 continue;
         }
-        const auto info = FileStatus::of(path);
-        if (info && S_ISDIR(info->st_mode))
-            QDir(path).removeRecursively();
-        else
-            QFile::remove(path);
+        const QByteArray raw = FileStatus::encoded(path);
+        const int descriptor =
+            ::open(raw.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0) {
+            // A link cannot be locked; it lives only for a moment before its rename.
+            const auto info = FileStatus::of(path);
+            if (errno == ELOOP && info && S_ISLNK(info->st_mode)
+                && ::time(nullptr) - info->st_ctim.tv_sec > kUnlockableAgeSeconds)
+                ::unlink(raw.constData());
+            continue;
+        }
+        // Held by a job that still writes it, in this process or another: it stays.
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+            try {
+                removeTree(raw);
+            } catch (const PosixError&) {
+            }
+        }
+        ::close(descriptor);
     }
 }
 
 void removeItem(const QString& path)
 {
-    const auto info = FileStatus::of(path);
-    if (!info)
-        return;
-    if (S_ISDIR(info->st_mode)) {
-        if (!QDir(path).removeRecursively())
-            throw PosixError{EACCES};
-    } else if (::unlink(FileStatus::encoded(path).constData()) != 0) {
-        throw PosixError::fromErrno();
-    }
+    removeTree(FileStatus::encoded(path));
 }
 
-// Puts `replacement` where `target` stands: a file or link replaces atomically; a folder is
-// swapped in and the old one removed afterwards, so the target never goes missing.
-void replaceItem(const QString& replacement, const QString& target)
+std::optional<QString> replaceItem(const QString& replacement, const QString& target)
 {
     const QByteArray from = FileStatus::encoded(replacement);
     const QByteArray to = FileStatus::encoded(target);
@@ -214,18 +303,34 @@ void replaceItem(const QString& replacement, const QString& target)
     if (!targetInfo) {
         if (const int error = NoReplaceRename::rename(replacement, target))
             throw PosixError{error};
-        return;
+        return std::nullopt;
     }
+    // From here on the swap is done once the rename succeeds: a failed removal of the old item
+    // is only a leftover, reported by its path.
+    auto removeOld = [](const QString& old) -> std::optional<QString> {
+        try {
+            removeItem(old);
+            return std::nullopt;
+        } catch (const PosixError&) {
+            return old;
+        }
+    };
 #if defined(__linux__)
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
-        removeItem(replacement);
-        return;
+        // The old item now stands where the replacement was, perhaps a moved source's place: it
+        // goes under a temporary name first, so nothing mistakes a leftover for that source.
+        if (isTemporaryName(QFileInfo(replacement).fileName()))
+            return removeOld(replacement);
+        const TemporaryClaim aside(replacement);
+        if (::rename(from.constData(), FileStatus::encoded(aside.path()).constData()) != 0)
+            return removeOld(replacement);
+        return removeOld(aside.path());
     }
 #endif
     if (!S_ISDIR(targetInfo->st_mode)) {
         if (::rename(from.constData(), to.constData()) != 0)
             throw PosixError::fromErrno();
-        return;
+        return std::nullopt;
     }
     const TemporaryClaim claim(target);
     const QString& aside = claim.path();
@@ -236,13 +341,14 @@ void replaceItem(const QString& replacement, const QString& target)
         ::rename(FileStatus::encoded(aside).constData(), to.constData());
         throw PosixError{error};
     }
-    removeItem(aside);
+    return removeOld(aside);
 }
 
-void copy(const QString& source, const QString& target, bool replacingExisting,
-          const TransferCancellation& cancel, TransferProgressCounter& counter)
+std::optional<QString> copy(const QString& source, const QString& target, bool replacingExisting,
+                            const TransferCancellation& cancel, TransferProgressCounter& counter,
+                            std::optional<qint64> expectedItems)
 {
-    const TemporaryClaim claim(target);
+    TemporaryClaim claim(target);
     const QString& temporary = claim.path();
     auto discardTemporary = [&] {
         try {
@@ -251,25 +357,31 @@ void copy(const QString& source, const QString& target, bool replacingExisting,
         }
     };
     try {
-        copyTree(source, temporary, cancel, counter);
+        const qint64 before = counter.value();
+        copyTree(FileStatus::encoded(source), FileStatus::encoded(temporary), cancel, counter,
+                 &claim);
+        if (cancel.flag())
+            throw FileTransferError::cancelled();
+        // Fewer or more items than measured: something was left out or the folder changed
+        // meanwhile, and a copy that may be incomplete never takes the final name.
+        if (expectedItems && counter.value() - before != *expectedItems)
+            throw FileTransferError::incompleteCopy();
     } catch (...) {
         discardTemporary();
         throw;
     }
-    if (cancel.flag()) {
-        discardTemporary();
-        throw FileTransferError::cancelled();
-    }
+    std::optional<QString> leftover;
     try {
-        if (replacingExisting) {
-            replaceItem(temporary, target);
-        } else if (const int error = NoReplaceRename::rename(temporary, target)) {
+        if (replacingExisting)
+            leftover = replaceItem(temporary, target);
+        else if (const int error = NoReplaceRename::rename(temporary, target))
             throw PosixError{error};
-        }
     } catch (...) {
         discardTemporary();
         throw;
     }
+    flushFolderOf(target);
+    return leftover;
 }
 
 } // namespace AtomicCopy

@@ -105,6 +105,11 @@ FileItem FileItemReader::read(const QUrl& url, bool isUbiquitous)
             item.aliasTargetIsDirectory =
                 statItem(*target, targetInfo, true) && (targetInfo.stx_mode & S_IFMT) == S_IFDIR;
             item.resolvedAliasTargetPath = *target;
+            // A link to a folder shows as the folder it opens: no byte size of its own text.
+            if (*item.aliasTargetIsDirectory) {
+                item.size.reset();
+                item.contentType = contentType(component, S_IFDIR);
+            }
         }
     }
     return item;

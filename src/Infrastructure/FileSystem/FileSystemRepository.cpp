@@ -3,6 +3,7 @@
 #include "Domain/Models/FileSystemError.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/FileSystemFailure.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 
 #include <QDir>
@@ -70,7 +71,7 @@ QString localPath(const QUrl& url)
 
 [[noreturn]] void throwErrno(const QString& path)
 {
-    throw FileSystemError::fromErrno(errno, path);
+    throw fileSystemFailure(errno, path);
 }
 
 // The names a folder's ".hidden" file lists, one per line, as other Linux file managers read it.
@@ -99,8 +100,9 @@ struct DirectoryCloser {
 };
 using DirectoryHandle = std::unique_ptr<DIR, DirectoryCloser>;
 
-// The names of a folder's children ("." and ".." left out), in the order the system lists them.
-QStringList childNames(int folderDescriptor, const QString& folderPath)
+// The names of a folder's children ("." and ".." left out) as stored, in the order the system
+// lists them.
+QList<QByteArray> childNames(int folderDescriptor, const QString& folderPath)
 {
     DirectoryHandle directory(::fdopendir(folderDescriptor));
     if (!directory) {
@@ -108,7 +110,7 @@ QStringList childNames(int folderDescriptor, const QString& folderPath)
         ::close(folderDescriptor);
         throw FileSystemError::fromErrno(failure, folderPath);
     }
-    QStringList names;
+    QList<QByteArray> names;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(directory.get());
@@ -120,7 +122,7 @@ QStringList childNames(int folderDescriptor, const QString& folderPath)
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        names.append(QFile::decodeName(name));
+        names.append(QByteArray(name));
     }
     return names;
 }
@@ -148,10 +150,10 @@ void removeEntry(int folderDescriptor, const QByteArray& name, const QString& di
         ::close(descriptor);
         throw FileSystemError::fromErrno(failure, displayPath);
     }
-    const QStringList children = childNames(descriptor, displayPath);
-    for (const QString& child : children) {
+    const QList<QByteArray> children = childNames(descriptor, displayPath);
+    for (const QByteArray& child : children) {
         try {
-            removeEntry(childDescriptor, encoded(child), displayPath + u'/' + child);
+            removeEntry(childDescriptor, child, displayPath + u'/' + QFile::decodeName(child));
         } catch (...) {
             ::close(childDescriptor);
             throw;
@@ -263,7 +265,9 @@ QList<FileItem> FileSystemRepository::listFolder(const QString& folderPath, bool
         ::open(encoded(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         throwErrno(folderPath);
-    QStringList names = childNames(descriptor, folderPath);
+    QStringList names;
+    for (const QByteArray& name : childNames(descriptor, folderPath))
+        names.append(QFile::decodeName(name));
     if (!includeHidden) {
         const QSet<QString> listedHidden = hiddenNamesOf(folderPath);
         names.removeIf([&](const QString& name) {
@@ -328,13 +332,13 @@ QFuture<std::optional<QUrl>> FileSystemRepository::moveToTrash(const QUrl& url)
 
 QFuture<void> FileSystemRepository::move(const QUrl& source, const QUrl& destination)
 {
-    return runOnPool([from = localPath(source), to = localPath(destination)] {
-        if (FreedesktopTrash::infoFileFor(from)) {
-            FreedesktopTrash::restore(from, to);
+    return runOnPool([trash = m_trash, from = localPath(source), to = localPath(destination)] {
+        if (trash.infoFileFor(from)) {
+            trash.restore(from, to);
             return;
         }
         if (const int failure = NoReplaceRename::rename(from, to))
-            throw FileSystemError::fromErrno(failure, failure == EEXIST ? to : from);
+            throw fileSystemFailure(failure, failure == EEXIST ? to : from);
     });
 }
 
@@ -376,7 +380,7 @@ QFuture<QUrl> FileSystemRepository::rename(const QUrl& url, const QString& newNa
             throw FileSystemError(FileSystemError::Case::invalidName, newName);
         const QString target = QFileInfo(path).path() + u'/' + newName;
         if (const int failure = NoReplaceRename::rename(path, target))
-            throw FileSystemError::fromErrno(failure, failure == EEXIST ? target : path);
+            throw fileSystemFailure(failure, failure == EEXIST ? target : path);
         return QUrl::fromLocalFile(target);
     });
 }

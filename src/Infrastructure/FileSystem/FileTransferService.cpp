@@ -2,10 +2,14 @@
 
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/FileTransferProgress.h"
+#include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 #include "Infrastructure/FileSystem/SourceScan.h"
 #include "Infrastructure/FileSystem/TransferFailureText.h"
+#include "Infrastructure/FileSystem/TransferTargetJournal.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/DirectoryEntries.h"
+#include "Infrastructure/Platform/FileNameFit.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
@@ -131,6 +135,8 @@ struct ItemResult {
     ItemStatus status = ItemStatus::failed;
     TransferredItem item;
     FileTransferOutcome::FailedItem failure;
+    // Where a replaced item was left when it could not be removed.
+    std::optional<QString> leftover;
 };
 
 // The shared objects of one job that workers may touch.
@@ -141,7 +147,21 @@ struct JobContext {
     std::shared_ptr<TransferNameHolder> names;
 };
 
-// A rename; false when the two places turn out to lie on different mounts after all.
+// The scan's count when it is complete: a copy holding another number of items fails.
+std::optional<qint64> expectedItems(const SourceScan& scan)
+{
+    return scan.fileCount < SourceScan::countLimit ? std::optional(scan.fileCount) : std::nullopt;
+}
+
+// Why the item failed; an item whose name is not valid text cannot be reached by its name at all,
+// and says so rather than "no longer exists".
+QString failureText(const QString& source)
+{
+    if (!FileStatus::exists(source) && DirectoryEntries::isUnnamableItem(source))
+        return L10n::text("transfer.fail.unreadable_name");
+    return transferFailureText(std::current_exception());
+}
+
 // Whether `folder` is, or lies above, one of `sources` (real paths, so links cannot hide it).
 bool holdsAnySource(const QString& folder, const QList<QUrl>& sources)
 {
@@ -156,12 +176,14 @@ bool holdsAnySource(const QString& folder, const QList<QUrl>& sources)
     return false;
 }
 
-bool moveWithinVolume(const WorkItem& work, bool replacedExisting, TransferProgressCounter& counter)
+// A rename; false when the two places turn out to lie on different mounts after all.
+bool moveWithinVolume(const WorkItem& work, bool replacedExisting, TransferProgressCounter& counter,
+                      std::optional<QString>& leftover)
 {
     const QString source = work.source.toLocalFile();
     const QString destination = work.destination.toLocalFile();
     if (replacedExisting && FileStatus::exists(destination)) {
-        AtomicCopy::replaceItem(source, destination);
+        leftover = AtomicCopy::replaceItem(source, destination);
     } else if (const int error = NoReplaceRename::rename(source, destination)) {
         if (error == EXDEV)
             return false;
@@ -174,11 +196,12 @@ bool moveWithinVolume(const WorkItem& work, bool replacedExisting, TransferProgr
 // Copies, checks the copy's size against the source and only then removes the source; on a
 // mismatch both stay.
 void moveAcrossVolumes(const JobContext& job, const WorkItem& work, bool replacedExisting,
-                       TransferProgressCounter& counter)
+                       TransferProgressCounter& counter, std::optional<QString>& leftover)
 {
     const QString source = work.source.toLocalFile();
     const QString destination = work.destination.toLocalFile();
-    AtomicCopy::copy(source, destination, replacedExisting, *job.cancellation, counter);
+    leftover = AtomicCopy::copy(source, destination, replacedExisting, *job.cancellation, counter,
+                                expectedItems(work.scan));
     const qint64 copied = logicalSize(destination);
     const bool verified = (work.scan.sizeComplete && work.scan.logicalSize == copied)
                           || logicalSize(source) == copied;
@@ -209,9 +232,17 @@ ItemResult transferItem(const JobContext& job, const WorkItem& work, bool report
     ItemResult result;
     try {
         if (job.operation == FileTransferOperation::copy) {
-            AtomicCopy::copy(source, destination, replacedExisting, *job.cancellation, *counter);
-        } else if (!work.sameVolume || !moveWithinVolume(work, replacedExisting, *counter)) {
-            moveAcrossVolumes(job, work, replacedExisting, *counter);
+            result.leftover =
+                AtomicCopy::copy(source, destination, replacedExisting, *job.cancellation, *counter,
+                                 expectedItems(work.scan));
+        } else if (!work.sameVolume
+                   || !moveWithinVolume(work, replacedExisting, *counter, result.leftover)) {
+            moveAcrossVolumes(job, work, replacedExisting, *counter, result.leftover);
+        }
+        if (result.leftover) {
+            AppLog::error(LogCategory::transfer,
+                          QStringLiteral("Replaced item not removed whole; left at %1")
+                              .arg(*result.leftover));
         }
         result.status = ItemStatus::succeeded;
         result.item = TransferredItem{work.source, work.destination, replacedExisting};
@@ -219,16 +250,23 @@ ItemResult transferItem(const JobContext& job, const WorkItem& work, bool report
         if (error.errorCase() == FileTransferError::Case::cancelled) {
             result.status = ItemStatus::cancelled;
         } else {
-            result.failure = {work.source, transferFailureText(std::current_exception())};
+            result.failure = {work.source, failureText(source)};
         }
     } catch (...) {
-        result.failure = {work.source, transferFailureText(std::current_exception())};
+        result.failure = {work.source, failureText(source)};
     }
     if (result.status == ItemStatus::succeeded)
         job.aggregate->commit(counter, work.scan.fileCount);
     else
         job.aggregate->abandon(counter);
     return result;
+}
+
+void addLeftoverWarning(FileTransferOutcome& outcome, const ItemResult& result)
+{
+    if (result.leftover)
+        outcome.warnings << L10n::format(QStringLiteral("transfer.warn.leftover %@"),
+                                         {*result.leftover});
 }
 
 QString stemOf(const QString& name, QString* extension)
@@ -266,11 +304,13 @@ QUrl FileTransferService::uniqueCopyDestination(const QUrl& folder, const QStrin
                                                 const QSet<QString>& reservedPaths)
 {
     QString extension;
-    const QString base = stemOf(name, &extension) + QStringLiteral(" copy");
+    const QString stem = stemOf(name, &extension);
+    const QString dotExtension = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
     for (qint64 n = 1;; ++n) {
-        QString candidate = n == 1 ? base : base + QLatin1Char(' ') + QString::number(n);
-        if (!extension.isEmpty())
-            candidate += QLatin1Char('.') + extension;
+        // A long name gives up the end of its stem, never the marker or the extension.
+        const QString marker =
+            n == 1 ? QStringLiteral(" copy") : QStringLiteral(" copy ") + QString::number(n);
+        const QString candidate = FileNameFit::fit(stem, marker + dotExtension);
         const QString path = childPath(folder, candidate);
         if (!FileStatus::exists(path) && !reservedPaths.contains(pathKey(path)))
             return QUrl::fromLocalFile(path);
@@ -281,10 +321,10 @@ QUrl FileTransferService::uniqueDestination(const QUrl& folder, const QString& n
 {
     QString extension;
     const QString stem = stemOf(name, &extension);
+    const QString dotExtension = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
     for (qint64 n = 2;; ++n) {
-        QString candidate = stem + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
-        if (!extension.isEmpty())
-            candidate += QLatin1Char('.') + extension;
+        const QString candidate = FileNameFit::fit(stem, QStringLiteral(" (") + QString::number(n)
+                                                             + QLatin1Char(')') + dotExtension);
         const QString path = childPath(folder, candidate);
         if (!FileStatus::exists(path))
             return QUrl::fromLocalFile(path);
@@ -325,6 +365,7 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
             throw;
         }
         AtomicCopy::sweepTempFiles(destination);
+        TransferTargetJournal::record(destination);
         qint64 total = 0;
         for (const SourceScan& s : scans)
             total += s.fileCount;
@@ -387,6 +428,7 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
                 cancelledSources << work[i].source;
             } else if (result->status == ItemStatus::succeeded) {
                 outcome.succeeded << result->item;
+                addLeftoverWarning(outcome, *result);
             } else {
                 outcome.failed << result->failure;
             }
@@ -449,10 +491,12 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
                     outcome.remaining = remainingFrom(i);
                     break;
                 }
-                if (result.status == ItemStatus::succeeded)
+                if (result.status == ItemStatus::succeeded) {
                     outcome.succeeded << result.item;
-                else
+                    addLeftoverWarning(outcome, result);
+                } else {
                     outcome.failed << result.failure;
+                }
             }
         }
 

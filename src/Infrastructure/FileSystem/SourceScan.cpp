@@ -1,16 +1,38 @@
 #include "Infrastructure/FileSystem/SourceScan.h"
 
+#include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/FileStatus.h"
+#include "Infrastructure/Platform/PosixError.h"
 
-#include <QDir>
-#include <QDirIterator>
+#include <sys/stat.h>
 
 namespace {
 
 constexpr qint64 kMeasuredEntries = 50'000;
-constexpr qint64 kCountedEntries = 200'000;
+constexpr qint64 kCountedEntries = SourceScan::countLimit;
 
-constexpr auto kEverything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+// Calls `visit` with the status of every entry below the folder `path` (by names as bytes, so
+// no entry is missed for its name) until it returns false. An unreadable folder is counted as
+// empty.
+template <typename Visit> bool walk(const QByteArray& path, Visit& visit)
+{
+    QList<QByteArray> names;
+    try {
+        names = DirectoryEntries::names(path);
+    } catch (const PosixError&) {
+        return true;
+    }
+    for (const QByteArray& name : names) {
+        const QByteArray child = DirectoryEntries::join(path, name);
+        struct stat info {};
+        const bool known = ::lstat(child.constData(), &info) == 0;
+        if (!visit(known ? &info : nullptr))
+            return false;
+        if (known && S_ISDIR(info.st_mode) && !walk(child, visit))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -25,15 +47,13 @@ SourceScan SourceScan::of(const QString& path)
         result.logicalSize = info->st_size;
         return result;
     }
-    QDirIterator entries(path, kEverything, QDirIterator::Subdirectories);
     qint64 count = 1;
     bool measuring = true;
-    while (entries.hasNext()) {
-        const QString entry = entries.next();
+    auto visit = [&](const struct stat* entryInfo) {
         if (count == kCountedEntries - 1)
-            return {kCountedEntries, result.allocatedSize, result.logicalSize, false};
+            return false;
         if (measuring && count < kMeasuredEntries) {
-            if (const auto entryInfo = FileStatus::of(entry)) {
+            if (entryInfo) {
                 if (!S_ISDIR(entryInfo->st_mode))
                     result.logicalSize += entryInfo->st_size;
                 result.allocatedSize += qint64(entryInfo->st_blocks) * 512;
@@ -42,7 +62,10 @@ SourceScan SourceScan::of(const QString& path)
             measuring = false;
         }
         ++count;
-    }
+        return true;
+    };
+    if (!walk(FileStatus::encoded(path), visit))
+        return {kCountedEntries, result.allocatedSize, result.logicalSize, false};
     result.fileCount = count;
     result.sizeComplete = measuring;
     return result;
@@ -56,11 +79,11 @@ qint64 logicalSize(const QString& path)
     if (!S_ISDIR(info->st_mode))
         return info->st_size;
     qint64 total = 0;
-    QDirIterator entries(path, kEverything, QDirIterator::Subdirectories);
-    while (entries.hasNext()) {
-        const auto entryInfo = FileStatus::of(entries.next());
+    auto visit = [&](const struct stat* entryInfo) {
         if (entryInfo && !S_ISDIR(entryInfo->st_mode))
             total += entryInfo->st_size;
-    }
+        return true;
+    };
+    walk(FileStatus::encoded(path), visit);
     return total;
 }

@@ -7,7 +7,10 @@
 // takes, for the progress total, the capacity check and the check of a cross-volume move.
 // Bounded: sizes cover at most 49,999 entries of a folder and counting stops at 200,000.
 struct SourceScan {
-    // 1 for the item plus 1 per entry inside a folder, at most 200,000.
+    // Counting stops here: a count this high is not the whole folder.
+    static constexpr qint64 countLimit = 200'000;
+
+    // 1 for the item plus 1 per entry inside a folder, at most `countLimit`.
     qint64 fileCount = 1;
     // Disk space of the measured items (a folder's entries, not the folder itself).
     qint64 allocatedSize = 0;

@@ -15,6 +15,8 @@ QString transferFailureText(const std::exception_ptr& error)
             return L10n::text("transfer.fail.no_space");
         if (transferError.errorCase() == FileTransferError::Case::verificationFailed)
             return L10n::text("transfer.fail.verification");
+        if (transferError.errorCase() == FileTransferError::Case::incompleteCopy)
+            return L10n::text("transfer.fail.incomplete");
         return transferError.description();
     } catch (const PosixError& failure) {
         switch (failure.errorNumber()) {

@@ -9,6 +9,7 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Persistence/ModelContext.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/DamagedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -242,8 +243,16 @@ void BookmarkBackupService::restoreIfNeeded(ModelContext& context) const
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return;
     const std::optional<Snapshot> snapshot = Snapshot::decode(file.readAll());
-    if (!snapshot)
+    file.close();
+    if (!snapshot) {
+        // The next backup would replace it: it is kept for the user, as the other state files.
+        const QString aside = DamagedFile::moveAside(m_filePath);
+        AppLog::error(LogCategory::general,
+                      QStringLiteral("bookmarks file unreadable, ")
+                          + (aside.isEmpty() ? QStringLiteral("could not be moved aside")
+                                             : QStringLiteral("kept as ") + aside));
         return;
+    }
     try {
         // A store that cannot be read is not taken for an empty one.
         if (!context

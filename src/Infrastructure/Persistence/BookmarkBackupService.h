@@ -67,7 +67,9 @@ public:
     // file; a store that cannot be read writes nothing, so a good copy is never emptied.
     void backup(ModelContext& context) const;
     // Restores from the file when the store holds no deck group, no deck entry and no custom
-    // favourite, and the file holds at least one of them. Ids and sort orders are kept.
+    // favourite, and the file holds at least one of them. Ids and sort orders are kept. A file
+    // that cannot be decoded is moved aside as "bookmarks.json.corrupt-<time>" and logged, so
+    // the next backup never overwrites it.
     void restoreIfNeeded(ModelContext& context) const;
 
 private:

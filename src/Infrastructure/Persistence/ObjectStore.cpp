@@ -20,13 +20,33 @@ QString nextConnectionName()
     return QStringLiteral("tessaplume.objectstore.%1").arg(++counter);
 }
 
-// Runs `statement`; throws `errorCase` with the database's message when it fails.
+// SQLite's "database disk image is malformed" and "file is not a database".
+bool isDamage(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("11") || code == QLatin1String("26");
+}
+
+// Runs `statement`; throws `errorCase` (or `damaged`) with the database's message when it fails.
 QSqlQuery run(QSqlDatabase& db, const QString& statement, ObjectStoreError::Case errorCase)
 {
     QSqlQuery query(db);
-    if (!query.exec(statement))
-        throw ObjectStoreError(errorCase, query.lastError().text());
+    if (!query.exec(statement)) {
+        const QSqlError error = query.lastError();
+        throw ObjectStoreError(isDamage(error) ? ObjectStoreError::Case::damaged : errorCase,
+                               error.text());
+    }
     return query;
+}
+
+// A damaged file may open and configure; its pages tell.
+void checkIntegrity(QSqlDatabase& db)
+{
+    QSqlQuery check =
+        run(db, QStringLiteral("PRAGMA quick_check"), ObjectStoreError::Case::openFailed);
+    if (!check.next() || check.value(0).toString() != QLatin1String("ok"))
+        throw ObjectStoreError(ObjectStoreError::Case::damaged,
+                               check.value(0).toString().left(200));
 }
 
 int userVersion(QSqlDatabase& db)
@@ -115,8 +135,12 @@ std::unique_ptr<ObjectStore> ObjectStore::open(const QString& filePath)
             db.setDatabaseName(info.absoluteFilePath());
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
             if (!db.open())
-                throw ObjectStoreError(ObjectStoreError::Case::openFailed, db.lastError().text());
+                throw ObjectStoreError(isDamage(db.lastError())
+                                           ? ObjectStoreError::Case::damaged
+                                           : ObjectStoreError::Case::openFailed,
+                                       db.lastError().text());
             configure(db);
+            checkIntegrity(db);
             migrate(db);
         }
         return std::unique_ptr<ObjectStore>(

@@ -23,6 +23,8 @@ QString ObjectStoreError::localizationKey() const
         return QStringLiteral("store.error.save_failed");
     case Case::changeRejected:
         return QStringLiteral("store.error.change_rejected");
+    case Case::damaged:
+        return QStringLiteral("store.error.damaged");
     }
     return {};
 }
@@ -51,6 +53,9 @@ QString ObjectStoreError::description() const
             break;
         case Case::changeRejected:
             pattern = QStringLiteral("A change was rejected and undone (%@).");
+            break;
+        case Case::damaged:
+            pattern = QStringLiteral("The data store is damaged (%@).");
             break;
         }
     }

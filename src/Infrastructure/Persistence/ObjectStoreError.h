@@ -15,6 +15,7 @@ public:
         fetchFailed,     // reading rows failed
         saveFailed,      // the database refused to write; the changes stay pending
         changeRejected,  // one change broke a rule of the store; it was discarded
+        damaged,         // the file is not a database or its contents are corrupt
     };
 
     ObjectStoreError(Case errorCase, QString detail);

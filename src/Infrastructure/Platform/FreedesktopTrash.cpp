@@ -1,6 +1,8 @@
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 
 #include "Domain/Models/FileSystemError.h"
+#include "Infrastructure/Platform/FileNameFit.h"
+#include "Infrastructure/Platform/FileSystemFailure.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 
 #include <QDateTime>
@@ -60,15 +62,16 @@ QString mountTopOf(const QString& folder, dev_t device)
     return top;
 }
 
-// "name", "name.2", "name.3" ... keeping an extension last ("a.2.txt").
+// "name", "name.2", "name.3" ... keeping an extension last ("a.2.txt"). Short enough that its
+// info file "<name>.trashinfo" is a valid name too: a long name gives up the end of its stem.
 QString candidateName(const QString& name, int attempt)
 {
-    if (attempt == 1)
-        return name;
+    const qsizetype limit = FileNameFit::kMaximumBytes - qsizetype(sizeof ".trashinfo" - 1);
     const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot <= 0)
-        return name + u'.' + QString::number(attempt);
-    return name.left(dot) + u'.' + QString::number(attempt) + name.mid(dot);
+    const QString stem = dot <= 0 ? name : name.left(dot);
+    const QString extension = dot <= 0 ? QString() : name.mid(dot);
+    const QString number = attempt == 1 ? QString() : u'.' + QString::number(attempt);
+    return FileNameFit::fit(stem, number + extension, limit);
 }
 
 void writeAll(int descriptor, const QByteArray& bytes, const QString& path)
@@ -133,7 +136,7 @@ QString FreedesktopTrash::trash(const QString& path) const
         throw FileSystemError(FileSystemError::Case::trashUnavailable, itemPath);
     struct stat item {};
     if (::lstat(encoded(itemPath).constData(), &item) != 0)
-        throw FileSystemError::fromErrno(errno, itemPath);
+        throw fileSystemFailure(errno, itemPath);
     // The item's entry lives on its folder's volume; that decides the Trash.
     const QString folder = parentOf(itemPath);
     struct stat folderInfo {};
@@ -195,7 +198,7 @@ QString FreedesktopTrash::trash(const QString& path) const
     throw FileSystemError(FileSystemError::Case::trashUnavailable, itemPath);
 }
 
-void FreedesktopTrash::restore(const QString& trashedPath, const QString& originalPath)
+void FreedesktopTrash::restore(const QString& trashedPath, const QString& originalPath) const
 {
     if (const int failure = NoReplaceRename::rename(trashedPath, originalPath))
         throw FileSystemError::fromErrno(failure, originalPath);
@@ -203,11 +206,35 @@ void FreedesktopTrash::restore(const QString& trashedPath, const QString& origin
         ::unlink(encoded(*info).constData());
 }
 
-std::optional<QString> FreedesktopTrash::infoFileFor(const QString& trashedPath)
+bool FreedesktopTrash::isTrashFolder(const QString& folder) const
+{
+    const QString path = QDir::cleanPath(folder);
+    if (path == m_homeTrashPath)
+        return true;
+    // "$top/.Trash-$uid" or "$top/.Trash/$uid", where $top is the top folder of a mount.
+    const QString uid = QString::number(::getuid());
+    QString top;
+    if (QFileInfo(path).fileName() == QStringLiteral(".Trash-") + uid)
+        top = parentOf(path);
+    else if (QFileInfo(path).fileName() == uid
+             && QFileInfo(parentOf(path)).fileName() == QLatin1String(".Trash"))
+        top = parentOf(parentOf(path));
+    else
+        return false;
+    struct stat topInfo {};
+    struct stat aboveInfo {};
+    if (::stat(encoded(top).constData(), &topInfo) != 0)
+        return false;
+    return top == QLatin1String("/")
+           || (::stat(encoded(parentOf(top)).constData(), &aboveInfo) == 0
+               && aboveInfo.st_dev != topInfo.st_dev);
+}
+
+std::optional<QString> FreedesktopTrash::infoFileFor(const QString& trashedPath) const
 {
     const QString path = QDir::cleanPath(trashedPath);
     const QString files = parentOf(path);
-    if (QFileInfo(files).fileName() != QLatin1String("files"))
+    if (QFileInfo(files).fileName() != QLatin1String("files") || !isTrashFolder(parentOf(files)))
         return std::nullopt;
     const QString infoFolder = parentOf(files) + QStringLiteral("/info");
     if (!QFileInfo(infoFolder).isDir())

@@ -29,10 +29,16 @@ public:
 
     // Moves a trashed item back to `originalPath`, never replacing an item there, then removes
     // its info file. Throws FileSystemError when the move fails (the item stays in the Trash).
-    static void restore(const QString& trashedPath, const QString& originalPath);
+    void restore(const QString& trashedPath, const QString& originalPath) const;
 
-    // The info file that belongs to an item in a Trash's "files" folder; none for other paths.
-    static std::optional<QString> infoFileFor(const QString& trashedPath);
+    // Whether `folder` is one of this user's real Trash folders: the home Trash, or
+    // "$top/.Trash-$uid" or "$top/.Trash/$uid" at the top folder of a mount. A folder that only
+    // looks like one ("files" beside "info") is not.
+    bool isTrashFolder(const QString& folder) const;
+
+    // The info file that belongs to an item in the "files" folder of a real Trash folder; none
+    // for other paths.
+    std::optional<QString> infoFileFor(const QString& trashedPath) const;
 
     // This user's Trash on the volume whose top folder is `top` ("" for the root), made when
     // missing: "$top/.Trash/$uid" when the administrator provides "$top/.Trash" (a real folder

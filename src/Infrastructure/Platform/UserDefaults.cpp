@@ -1,5 +1,6 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 
+#include "Domain/Support/Localization.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/DamagedFile.h"
 
@@ -81,6 +82,10 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
                       QStringLiteral("user defaults unreadable, kept as ") + aside);
         m_settings = std::make_unique<QSettings>(filePath, jsonFormat());
     }
+    m_writeTimer = new QTimer(this);
+    m_writeTimer->setSingleShot(true);
+    m_writeTimer->setInterval(1000);
+    connect(m_writeTimer, &QTimer::timeout, this, &UserDefaults::sync);
 }
 
 UserDefaults::~UserDefaults()
@@ -184,6 +189,7 @@ void UserDefaults::set(const QString& key, const QVariant& value)
             return;
         m_settings->setValue(key, value);
     }
+    scheduleWrite();
     emit changed(key);
 }
 
@@ -195,13 +201,30 @@ void UserDefaults::remove(const QString& key)
             return;
         m_settings->remove(key);
     }
+    scheduleWrite();
     emit changed(key);
+}
+
+void UserDefaults::scheduleWrite()
+{
+    m_writeTimer->start();
 }
 
 void UserDefaults::sync()
 {
-    QMutexLocker lock(&m_mutex);
-    m_settings->sync();
+    bool failed = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_settings->sync();
+        failed = m_settings->status() == QSettings::AccessError;
+    }
+    if (!failed || m_reportedWriteFailure)
+        return;
+    m_reportedWriteFailure = true;
+    const QString reason = L10n::format(QStringLiteral("defaults.error.write %@"), {filePath()});
+    AppLog::error(LogCategory::general,
+                  QStringLiteral("user defaults could not be written to ") + filePath());
+    emit writeFailed(reason);
 }
 
 QString UserDefaults::filePath() const

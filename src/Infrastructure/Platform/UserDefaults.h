@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 
 #include <memory>
@@ -43,7 +44,9 @@ public:
     void set(const QString& key, const QVariant& value);
     void remove(const QString& key);
 
-    // Writes pending changes to disk now (quit, tests); otherwise writes happen soon after.
+    // Writes pending changes to disk now (quit, tests); otherwise writes happen a moment after
+    // the last change. A write that fails (a read-only or full folder) is logged and announced
+    // with `writeFailed` once, not on every later change.
     void sync();
 
     QString filePath() const;
@@ -53,8 +56,15 @@ public:
 
 signals:
     void changed(const QString& key);
+    // The file could not be written; the changes are kept in memory and retried with the next
+    // write. `reason` is for the user.
+    void writeFailed(const QString& reason);
 
 private:
+    void scheduleWrite();
+
     mutable QMutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
+    QTimer* m_writeTimer = nullptr;
+    bool m_reportedWriteFailure = false;
 };

@@ -1,4 +1,5 @@
 #include "Common/UI/FavoriteIconView.h"
+#include "Common/Utilities/SidebarFavoriteResolver.h"
 #include "Common/UI/FileIcon.h"
 
 #include <gtest/gtest.h>
@@ -58,10 +59,11 @@ TEST(FileIconTest, ColouredFoldersAreTintedByTheirLastColouredTagUnlessTheyHaveA
 
 TEST(FavoriteIconViewTest, OnlyTheApplicationsFolderItselfGetsTheApplicationsIcon)
 {
-    EXPECT_TRUE(FavoriteIconView::isApplicationsFolder(QUrl::fromLocalFile("/Applications/")));
-    EXPECT_TRUE(FavoriteIconView::isApplicationsFolder(QUrl::fromLocalFile("/Applications")));
-    EXPECT_FALSE(
-        FavoriteIconView::isApplicationsFolder(QUrl::fromLocalFile("/Applications/Mail.app")));
+    const QString folder =
+        SidebarFavoriteResolver::systemURL(SidebarFavoriteKind::applications)->toLocalFile();
+    EXPECT_TRUE(FavoriteIconView::isApplicationsFolder(QUrl::fromLocalFile(folder + "/")));
+    EXPECT_TRUE(FavoriteIconView::isApplicationsFolder(QUrl::fromLocalFile(folder)));
+    EXPECT_FALSE(FavoriteIconView::isApplicationsFolder(QUrl::fromLocalFile(folder + "/a.desktop")));
     EXPECT_FALSE(FavoriteIconView::isApplicationsFolder(std::nullopt));
 }
 

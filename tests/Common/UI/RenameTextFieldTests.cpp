@@ -30,8 +30,7 @@ TEST(RenameTextField, ReportsExactlyOneOutcome)
     layout->addWidget(field);
     window.show();
     QApplication::setActiveWindow(&window);
-    QTest::qWait(10);
-    EXPECT_TRUE(field->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 10000));
     EXPECT_EQ(field->selectedText(), "report.final");
 
     QTest::keyClicks(field, "draft");
@@ -45,7 +44,25 @@ TEST(RenameTextField, ReportsExactlyOneOutcome)
     auto* second = new RenameTextField("a.txt", false, {{}, [&] { outcomes << "commit"; }, {}});
     layout->addWidget(second);
     second->show();
-    QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->hasFocus(); }, 10000));
     other->setFocus();
     EXPECT_EQ(outcomes, QStringList({"cancel", "commit"}));
+}
+
+TEST(RenameTextField, LosingFocusToAnotherWindowOrAPopupKeepsEditing)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    int commits = 0;
+    auto* field = new RenameTextField("a.txt", false, {{}, [&] { ++commits; }, {}});
+    layout->addWidget(field);
+    window.show();
+    for (const Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent focusOut(QEvent::FocusOut, reason);
+        QApplication::sendEvent(field, &focusOut);
+    }
+    EXPECT_EQ(commits, 0);
+    QFocusEvent clickedElsewhere(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(field, &clickedElsewhere);
+    EXPECT_EQ(commits, 1);
 }

@@ -5,8 +5,8 @@
 #include "Domain/Models/FileTransferRequest.h"
 #include "Domain/Models/FileTransferResolution.h"
 #include "Domain/Models/TransferSummary.h"
+#include "Domain/Support/DataSizeText.h"
 
-#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,10 +68,7 @@ TEST(FileTransferVocabulary, EnumerationsRoundTripTheirRawNames)
 
 TEST(FileTransferError, TextsFollowTheCase)
 {
-    const QLocale locale = QLocale::system();
-    const auto size = [&](qint64 bytes) {
-        return locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
-    };
+    const auto size = [](qint64 bytes) { return DataSizeText::format(bytes); };
     const struct {
         FileTransferError error;
         QString key;

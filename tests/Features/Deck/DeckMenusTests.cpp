@@ -10,6 +10,7 @@
 
 #include "Support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,41 @@ TEST(InstantListMenu, HeaderThenFoldersFirstWithLazySubmenus)
     ASSERT_EQ(source.opened.size(), 1);
     EXPECT_EQ(source.opened.first().first, QUrl::fromLocalFile(dir->filePath("a&b.txt")));
     EXPECT_FALSE(source.opened.first().second);
+}
+
+TEST(InstantListMenu, EveryLevelTakesTheColoursAndTheLookTheBackgroundChooses)
+{
+    const QPalette base = QApplication::palette();
+    struct Case {
+        std::optional<QColor> background, foreground;
+        QColor text;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, base.color(QPalette::Text)},
+        {QColor("#202020"), std::nullopt, Qt::white},
+        {QColor(128, 128, 128), std::nullopt, Qt::black}, // luminance just above one half
+        {QColor(127, 127, 127), std::nullopt, Qt::white},
+        {QColor("#f0f0f0"), QColor("#ff0000"), QColor("#ff0000")},
+    };
+    for (const Case& c : cases) {
+        const QPalette palette = InstantListMenu::appearance(base, c.background, c.foreground);
+        EXPECT_EQ(palette.color(QPalette::Text), c.text) << c.text.name().toStdString();
+        EXPECT_EQ(palette.color(QPalette::Window),
+                  c.background.value_or(base.color(QPalette::Window)));
+    }
+
+    const auto dir = TestSupport::makeScratchDir();
+    QDir().mkpath(dir->filePath("sub"));
+    BookmarkItem item("x", {}, 0, nullptr, false);
+    FakeSource source;
+    source.root = QUrl::fromLocalFile(dir->path());
+    InstantListMenu::Options dark;
+    dark.background = QColor("#202020");
+    const auto menu = InstantListMenu::make(item, source, dark);
+    QMenu* submenu = menu->actions().first()->menu();
+    ASSERT_NE(submenu, nullptr);
+    EXPECT_EQ(submenu->palette().color(QPalette::Window), QColor("#202020"));
+    EXPECT_EQ(submenu->palette().color(QPalette::Text), QColor(Qt::white));
 }
 
 TEST(FavoritesChip, RowSymbolsAndNamesByKind)

@@ -3,6 +3,7 @@
 #include "Common/UI/RenameTextField.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/RecentFoldersStore.h"
+#include "Common/Utilities/SidebarFavoriteResolver.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Models/BookmarkFolder.h"
 #include "Domain/Models/BookmarkItem.h"
@@ -43,7 +44,7 @@ protected:
     {
         if (!m_view) {
             m_view = std::make_unique<TessaplumeView>(TessaplumeViewServices{
-                m_model, m_store->mainContext(), *m_workspaces, m_recent, m_defaults, {}});
+                m_model, m_store->mainContext(), *m_workspaces, m_recent, m_defaults});
             m_view->resize(800, 40);
             m_view->show();
         }
@@ -323,3 +324,19 @@ TEST(DeckFixedChips, ProtocolLooksAndVisibleRecentFolders)
 }
 
 } // namespace
+
+TEST_F(TessaplumeViewTest, TheFavouritesChipOpensAFavouriteWhereTheSidebarWould)
+{
+    // A standard favourite whose stored path went stale still opens its standard folder.
+    m_store->mainContext().insert(std::make_unique<SidebarFavorite>(
+        QUrl::fromLocalFile(m_dir->filePath("old/Documents")), SidebarFavoriteKind::documents,
+        std::nullopt, std::nullopt, 0));
+    m_store->mainContext().save();
+    auto* chip = qobject_cast<FavoritesChip*>(view().favoritesChip());
+    ASSERT_NE(chip, nullptr);
+    chip->togglePopup();
+    ASSERT_NE(chip->popup(), nullptr);
+    chip->popup()->clickRow(0);
+    EXPECT_EQ(m_coordinator.activeTab()->history().current,
+              SidebarFavoriteResolver::systemURL(SidebarFavoriteKind::documents));
+}

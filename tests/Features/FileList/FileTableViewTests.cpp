@@ -1,9 +1,12 @@
+#include "Features/FileList/ViewModels/FileTableCellText.h"
 #include "Features/FileList/ViewModels/FileTableColumns.h"
 #include "Features/FileList/ViewModels/FileTableModel.h"
 #include "Features/FileList/Views/FileTableHeaderView.h"
 #include "Features/FileList/Views/FileTableView.h"
 
+#include <QDir>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -92,6 +95,21 @@ TEST(FileTableModel, ReloadRefreshesOnlyRowsWhoseShownFieldsChanged)
     EXPECT_EQ(resets.count(), 1);
 }
 
+TEST(FileTableCellText, AnItemsFolderWritesHomeAsTilde)
+{
+    const QString home = QDir::homePath();
+    struct Case {
+        QString path;
+        QString folder;
+    };
+    for (const Case& c : {Case{home + "/a.txt", "~"}, Case{home + "/Documents/b/a.txt", "~/Documents/b"},
+                          Case{"/srv/data/a.txt", "/srv/data"}, Case{home + "x/a.txt", home + "x"}}) {
+        FileItem file;
+        file.url = QUrl::fromLocalFile(c.path);
+        EXPECT_EQ(FileTableCellText::folder(file), c.folder) << c.path.toStdString();
+    }
+}
+
 TEST(FileTableColumns, FittingRules)
 {
     QList<FileItem> items{item("a"), item("b"), item("c")};
@@ -138,6 +156,10 @@ TEST_F(FileTableViewTest, KeysDoubleClicksAndMarquee)
 {
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, nameTextPoint(0));
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(30, 280));
+    // The blank part of a row, right of its short name, does not open the item.
+    const QRect second = view->visualRect(view->tableModel().index(1, 0));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
+                       QPoint(second.right() - 6, second.center().y()));
     EXPECT_EQ(recorder.activated, QList<QString>({"Alpha"}));
     QTest::keyClick(view.get(), Qt::Key_Space);
     QTest::keyClick(view.get(), Qt::Key_Return);
@@ -176,4 +198,19 @@ TEST_F(FileTableViewTest, DropsGoIntoTheFolderUnderTheNameOrTheCurrentFolder)
     EXPECT_TRUE(recorder.dropMoves.at(0));
     EXPECT_EQ(recorder.drops.at(1).second, inputs.currentFolder);
     EXPECT_FALSE(recorder.dropMoves.at(1)) << "a copy-only source is never moved";
+}
+
+TEST_F(FileTableViewTest, KeysMoveBetweenRowsWithoutScrollingSideways)
+{
+    view->resize(260, 300);
+    view->setFocus();
+    view->setCurrentIndex(view->tableModel().index(0, 0));
+    ASSERT_GT(view->horizontalScrollBar()->maximum(), 0) << "the columns must overflow";
+    for (const auto& [key, row] : std::initializer_list<std::pair<Qt::Key, int>>{
+             {Qt::Key_End, 2}, {Qt::Key_Right, 2}, {Qt::Key_Up, 1}, {Qt::Key_Home, 0},
+             {Qt::Key_Left, 0}, {Qt::Key_Down, 1}}) {
+        QTest::keyClick(view.get(), key);
+        EXPECT_EQ(view->currentIndex().row(), row) << key;
+        EXPECT_EQ(view->horizontalScrollBar()->value(), 0) << key;
+    }
 }

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLayout>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -137,6 +138,22 @@ TEST_F(PanelPresentationTest, TheTabsViewModeChoosesThePresentationLive)
 
     tab->setViewMode(FileListViewMode::gallery);
     EXPECT_NE(view.listView(), nullptr);
+}
+
+TEST_F(PanelPresentationTest, ABottomPathBarKeepsItsPlaceAcrossRelayouts)
+{
+    defaults->set(QStringLiteral("pathBarPosition"), QStringLiteral("bottom"));
+    ActiveTabView view(PanelID::left, coordinator->activeTab(PanelID::left),
+                       {*coordinator, *defaults});
+    view.resize(600, 400);
+    view.show();
+    const int items = view.layout()->count();
+    for (int round = 0; round < 3; ++round) {
+        model().search().setIsActive(true);
+        model().search().setIsActive(false);
+    }
+    EXPECT_EQ(view.layout()->count(), items);
+    EXPECT_EQ(view.layout()->contentsMargins().bottom(), 2);
 }
 
 TEST_F(PanelPresentationTest, ColumnsFollowSelectionsAndReportThemToThePanel)

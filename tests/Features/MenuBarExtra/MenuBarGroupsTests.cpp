@@ -65,9 +65,9 @@ TEST(WorkspacesMenuGroup, RowsMarkTheActiveAndDefaultWorkspacesWithTheirOptionKe
     EXPECT_TRUE(rows[0]->findChild<QWidget*>("lock"));
     EXPECT_FALSE(rows[1]->findChild<QWidget*>("lock"));
     EXPECT_EQ(rows[0]->findChild<ElidedLabel*>("name")->text(), list[0].displayName());
-    EXPECT_EQ(hint(rows[0]), QStringLiteral("⌥`"));
-    EXPECT_EQ(hint(rows[1]), QStringLiteral("⌥1"));
-    EXPECT_EQ(hint(rows[10]), QStringLiteral("⌥0"));
+    EXPECT_EQ(hint(rows[0]), QStringLiteral("Alt+`"));
+    EXPECT_EQ(hint(rows[1]), QStringLiteral("Alt+1"));
+    EXPECT_EQ(hint(rows[10]), QStringLiteral("Alt+0"));
     EXPECT_EQ(hint(rows[11]), QString());
 
     // The active row activates too; the rest is the popover's business.

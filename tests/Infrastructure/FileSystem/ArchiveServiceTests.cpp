@@ -12,6 +12,9 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
+#include <sys/stat.h>
+
 namespace {
 
 QUrl url(const QString& path)
@@ -156,13 +159,13 @@ TEST_F(ArchiveServiceTest, AFolderRoundTripsUnderItsOwnNameBesideTakenNames)
     QDir().mkpath(path("out/Photos"));
     const QUrl folder = resultOf(ArchiveService::expand(url(path("out/Photos.zip"))));
     EXPECT_EQ(folder, url(path("out/Photos 2")));
-    EXPECT_EQ(contents(path("out/Photos 2/Photos/a.jpg")), "jpeg");
-    EXPECT_EQ(contents(path("out/Photos 2/Photos/.hidden")), "dot");
-    EXPECT_EQ(contents(path("out/Photos 2/Photos/sub/-rf")), "dash");
+    // The archive's one folder of its own name is expanded once, not nested.
+    EXPECT_EQ(contents(path("out/Photos 2/a.jpg")), "jpeg");
+    EXPECT_EQ(contents(path("out/Photos 2/.hidden")), "dot");
+    EXPECT_EQ(contents(path("out/Photos 2/sub/-rf")), "dash");
     // A link is followed; one that loops back stays a link.
-    EXPECT_EQ(contents(path("out/Photos 2/Photos/link")), "jpeg");
-    EXPECT_EQ(QFileInfo(path("out/Photos 2/Photos/sub/loop")).symLinkTarget(),
-              path("out/Photos 2/Photos"));
+    EXPECT_EQ(contents(path("out/Photos 2/link")), "jpeg");
+    EXPECT_EQ(QFileInfo(path("out/Photos 2/sub/loop")).symLinkTarget(), path("out/Photos 2"));
     EXPECT_TRUE(QDir(path("out/Photos")).isEmpty());
 }
 
@@ -181,7 +184,8 @@ TEST_F(ArchiveServiceTest, AMissingSourceFailsWithoutLeavingAnArchive)
     const auto error = errorOf(ArchiveService::compress({url(path("nothing"))}, url(path(""))));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domainName(), "Tessaplume.Zip");
-    EXPECT_TRUE(error->description().startsWith("zip exit status "));
+    EXPECT_TRUE(error->description().contains(path("nothing")))
+        << error->description().toStdString();
     EXPECT_TRUE(
         QDir(path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
@@ -192,13 +196,19 @@ TEST_F(ArchiveServiceTest, HostileOrDamagedArchivesFailAndLeaveNothingBehind)
     struct Case {
         const char* name;
         QList<CraftedEntry> entries;
+        // The reason the user is shown.
+        const char* reason;
     };
     const QByteArray absolute = QFile::encodeName(path("outside/absolute.txt"));
     const QByteArray outside = QFile::encodeName(path("outside"));
     const QList<Case> cases = {
-        {"dotdot", {{"ok.txt", "fine"}, {"../outside/escaped.txt", "bad"}}},
-        {"absolute", {{absolute.constData(), "bad"}}},
-        {"through-link", {{"link", nullptr, outside.constData()}, {"link/through.txt", "bad"}}},
+        {"dotdot",
+         {{"ok.txt", "fine"}, {"../outside/escaped.txt", "bad"}},
+         "would leave the folder: ../outside/escaped.txt"},
+        {"absolute", {{absolute.constData(), "bad"}}, "would leave the folder"},
+        {"through-link",
+         {{"link", nullptr, outside.constData()}, {"link/through.txt", "bad"}},
+         "link/through.txt"},
     };
     for (const Case& c : cases) {
         const QString archive = path(QString("%1.zip").arg(c.name));
@@ -206,7 +216,8 @@ TEST_F(ArchiveServiceTest, HostileOrDamagedArchivesFailAndLeaveNothingBehind)
         const auto error = errorOf(ArchiveService::expand(url(archive)));
         ASSERT_TRUE(error) << c.name;
         EXPECT_EQ(error->domainName(), "Tessaplume.Unzip");
-        EXPECT_TRUE(error->description().startsWith("ditto -xk exit status ")) << c.name;
+        EXPECT_TRUE(error->description().contains(c.reason)) << error->description().toStdString();
+        EXPECT_FALSE(error->description().contains("ditto"));
         EXPECT_FALSE(QFileInfo::exists(path(c.name))) << c.name;
         EXPECT_TRUE(QDir(path("outside")).isEmpty()) << c.name;
     }
@@ -214,7 +225,98 @@ TEST_F(ArchiveServiceTest, HostileOrDamagedArchivesFailAndLeaveNothingBehind)
     TestSupport::writeFile(path("Archive.zip"), "PK\x03\x04 this is not really a zip");
     QDir().mkpath(path("Archive"));
     TestSupport::writeFile(path("Archive/keep.txt"), "mine");
-    EXPECT_TRUE(errorOf(ArchiveService::expand(url(path("Archive.zip")))));
+    const auto damaged = errorOf(ArchiveService::expand(url(path("Archive.zip"))));
+    ASSERT_TRUE(damaged);
+    EXPECT_TRUE(damaged->description().contains("damaged")) << damaged->description().toStdString();
     EXPECT_FALSE(QFileInfo::exists(path("Archive 2")));
     EXPECT_EQ(contents(path("Archive/keep.txt")), "mine");
+}
+
+namespace {
+
+// A zip of `count` files of `size` zero bytes each, compressed as well as deflate can.
+void writeBomb(const QString& path, int count, qint64 size, int mode = 0644)
+{
+    struct archive* zip = archive_write_new();
+    archive_write_set_format_zip(zip);
+    ASSERT_EQ(archive_write_open_filename(zip, QFile::encodeName(path).constData()), ARCHIVE_OK);
+    const QByteArray block(1 << 20, '\0');
+    for (int i = 0; i < count; ++i) {
+        struct archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, QString("f%1").arg(i).toUtf8().constData());
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, mode);
+        archive_entry_set_size(entry, size);
+        archive_write_header(zip, entry);
+        for (qint64 written = 0; written < size; written += block.size())
+            archive_write_data(zip, block.constData(),
+                               size_t(std::min<qint64>(block.size(), size - written)));
+        archive_entry_free(entry);
+    }
+    archive_write_close(zip);
+    archive_write_free(zip);
+}
+
+} // namespace
+
+TEST_F(ArchiveServiceTest, ExpansionsStopAtTheirLimitsAndRemoveWhatTheyWrote)
+{
+    struct Case {
+        const char* name;
+        int count;
+        qint64 size;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"too-many", int(ArchiveService::kMaximumEntries) + 1, 0, "more than 50000 items"},
+        {"too-dense", 1, ArchiveService::kRatioFreeBytes + (8 << 20), "times its size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString archive = path(QString("%1.zip").arg(c.name));
+        writeBomb(archive, c.count, c.size);
+        const auto error = errorOf(ArchiveService::expand(url(archive)));
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->description().contains(c.reason)) << error->description().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path(c.name)));
+    }
+}
+
+TEST_F(ArchiveServiceTest, ExpandedItemsNeverKeepPermissionsTheUserMaskWithholds)
+{
+    const mode_t mask = ::umask(022);
+    writeBomb(path("open.zip"), 1, 3, 0777);
+    const QUrl folder = resultOf(ArchiveService::expand(url(path("open.zip"))));
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("open/f0")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755);
+    EXPECT_EQ(folder, url(path("open")));
+}
+
+TEST_F(ArchiveServiceTest, OnlyAFolderOfTheArchivesOwnNameHoldingEveryEntryIsExpandedOnce)
+{
+    struct Case {
+        const char* archive;
+        QList<CraftedEntry> entries;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {"Recipes.zip",
+         {{"Recipes/soup.txt", "s"}, {"Recipes/cakes/tart.txt", "t"}},
+         {"Recipes/soup.txt", "Recipes/cakes/tart.txt"}},
+        {"Notes.zip", {{"Other/a.txt", "a"}}, {"Notes/Other/a.txt"}},
+        {"Mixed.zip", {{"Mixed/a.txt", "a"}, {"b.txt", "b"}}, {"Mixed/Mixed/a.txt", "Mixed/b.txt"}},
+        {"Flat.zip", {{"a.txt", "a"}}, {"Flat/a.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        writeZip(path(c.archive), c.entries);
+        resultOf(ArchiveService::expand(url(path(c.archive))));
+        for (const QString& expected : c.expected)
+            EXPECT_TRUE(QFileInfo::exists(path(expected))) << expected.toStdString();
+    }
+    // The destination keeps its unique-name rule: a second expansion goes to "Recipes 2".
+    EXPECT_EQ(resultOf(ArchiveService::expand(url(path("Recipes.zip")))), url(path("Recipes 2")));
+    EXPECT_TRUE(QFileInfo::exists(path("Recipes 2/cakes/tart.txt")));
 }

@@ -30,10 +30,7 @@ protected:
     QString path(const QString& relative) const { return m_root + u'/' + relative; }
     QUrl url(const QString& relative) const { return QUrl::fromLocalFile(path(relative)); }
 
-    bool requireXattrs()
-    {
-        return TestSupport::supportsUserXattrs(m_root);
-    }
+    bool requireXattrs() { return TestSupport::supportsUserXattrs(m_root); }
 
     void writeTags(const QString& relative, const QStringList& entries)
     {
@@ -217,7 +214,9 @@ TEST_F(FileItemReaderTest, SymbolicLinksAreAliasesListedAsThemselves)
     EXPECT_TRUE(folderLink.isAlias);
     EXPECT_FALSE(folderLink.isDirectory);
     EXPECT_EQ(folderLink.name, QStringLiteral("to-folder"));
-    EXPECT_EQ(folderLink.contentType, QStringLiteral("inode/symlink"));
+    // Listed as the folder it opens: a folder's kind and no byte size of its own.
+    EXPECT_EQ(folderLink.contentType, QStringLiteral("inode/directory"));
+    EXPECT_FALSE(folderLink.size.has_value());
     EXPECT_EQ(folderLink.aliasTargetIsDirectory, true);
     EXPECT_EQ(folderLink.resolvedAliasTargetPath, canonicalTarget);
 

@@ -10,6 +10,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -246,3 +249,26 @@ TEST_F(FileSystemRepositoryTest, CreatesSymbolicLinks)
 }
 
 } // namespace
+
+TEST_F(FileSystemRepositoryTest, ItemsWithNamesThatAreNotTextAreDeletedInFoldersAndRefusedAlone)
+{
+    // "bad\377name" is not valid UTF-8: the interface shows it, but no text path reaches it.
+    const QByteArray folder = QFile::encodeName(path("doomed"));
+    const QByteArray badName = QByteArray("bad\377name");
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((folder + '/' + badName).constData(), 0755), 0);
+    writeFile(QFile::decodeName(folder + "/plain.txt"));
+    const int inner =
+        ::open((folder + '/' + badName + "/inner").constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(inner, 0);
+    ::close(inner);
+    const QUrl unreadable = url("doomed/" + QFile::decodeName(badName));
+
+    using Case = FileSystemError::Case;
+    EXPECT_EQ(failureOf(m_repository.rename(unreadable, "renamed")), Case::unreadableName);
+    EXPECT_EQ(failureOf(m_repository.moveToTrash(unreadable)), Case::unreadableName);
+    EXPECT_EQ(failureOf(m_repository.removeItem(unreadable)), Case::unreadableName);
+
+    m_repository.removeItem(url("doomed")).waitForFinished();
+    EXPECT_FALSE(QFileInfo::exists(path("doomed")));
+}

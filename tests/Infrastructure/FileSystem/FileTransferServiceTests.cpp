@@ -1,7 +1,9 @@
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/FileTransferProgress.h"
+#include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 #include "Infrastructure/FileSystem/FileTransferService.h"
+#include "Infrastructure/FileSystem/TransferTargetJournal.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Support/TestSupport.h"
 
@@ -12,7 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -150,7 +157,7 @@ TEST_F(FileTransferServiceTest, CopiesATreeAtomicallyAndCountsEveryItem)
     write("src/tree/.hidden", "h");
     QFile::link("a.txt", path("src/tree/link"));
     ::chmod(QFile::encodeName(path("src/tree/a.txt")).constData(), 0640);
-    write("dest/.0000-LEFTOVER.tptmp", "stale");
+    write("dest/.0F3C2A6E-1B2D-4C5E-8F90-A1B2C3D4E5F6.tptmp", "stale");
 
     const FileTransferOutcome outcome = run({"src/tree"}, "dest", FileTransferOperation::copy);
     ASSERT_EQ(outcome.succeeded.size(), 1);
@@ -318,12 +325,260 @@ TEST_F(FileTransferServiceTest, ReplaceNeverDestroysWhatTheJobItselfNeeds)
     EXPECT_EQ(contents(path("top/Inbox (2)")), "inside");
 }
 
-TEST_F(FileTransferServiceTest, SweepsLeaveTemporariesThatARunningJobStillWrites)
+TEST_F(FileTransferServiceTest, SweepsRemoveOnlyOurOwnLeftoversThatNoJobHolds)
 {
-    write("dest/.OLD.tptmp", "left over");
+    const QString ours = ".0F3C2A6E-1B2D-4C5E-8F90-A1B2C3D4E5F6.tptmp";
+    const QString oursFolder = ".AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE.tptmp";
+    const QString heldElsewhere = ".11111111-2222-4333-8444-555555555555.tptmp";
+    write("dest/" + ours, "left over");
+    write("dest/" + oursFolder + "/inside", "left over");
+    write("dest/" + heldElsewhere, "another process copies this");
+    write("dest/.notes.tptmp", "the user's own");
+    write("dest/.project.tptmp/plan.txt", "the user's own folder");
+    write("dest/.0f3c2a6e-1b2d-4c5e-8f90-a1b2c3d4e5f6.tptmp", "not our form");
     const AtomicCopy::TemporaryClaim running(path("dest/target"));
-    TestSupport::writeFile(running.path(), "in progress");
+    write("dest/" + QFileInfo(running.path()).fileName(), "this process copies this");
+    // Another job's lock, as a second process holds it: its own open file description.
+    const int held = ::open(QFile::encodeName(path("dest/" + heldElsewhere)), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
     AtomicCopy::sweepTempFiles(path("dest"));
-    EXPECT_FALSE(QFile::exists(path("dest/.OLD.tptmp")));
-    EXPECT_TRUE(QFile::exists(running.path()));
+
+    struct Case {
+        QString name;
+        bool remains;
+    };
+    const Case cases[] = {
+        {ours, false},
+        {oursFolder, false},
+        {heldElsewhere, true},
+        {".notes.tptmp", true},
+        {".project.tptmp/plan.txt", true},
+        {".0f3c2a6e-1b2d-4c5e-8f90-a1b2c3d4e5f6.tptmp", true},
+        {QFileInfo(running.path()).fileName(), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QFileInfo::exists(path("dest/" + c.name)), c.remains) << c.name.toStdString();
+    ::close(held);
+    AtomicCopy::sweepTempFiles(path("dest"));
+    EXPECT_FALSE(QFileInfo::exists(path("dest/" + heldElsewhere)));
+}
+
+TEST_F(FileTransferServiceTest, LeftoversInFoldersEarlierJobsWroteIntoAreSweptAtTheNextStart)
+{
+    TestSupport::isolateUserFolders();
+    write("src/a.txt");
+    QDir().mkpath(path("dest"));
+    run({"src/a.txt"}, "dest", FileTransferOperation::copy);
+    EXPECT_TRUE(TransferTargetJournal::folders().contains(path("dest")));
+    // A crash leaves the temporary of a job that was writing.
+    const QString leftover = path("dest/.0F3C2A6E-1B2D-4C5E-8F90-A1B2C3D4E5F6.tptmp");
+    write("dest/" + QFileInfo(leftover).fileName(), "half");
+    TransferTargetJournal::sweepRecorded();
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_TRUE(QFileInfo::exists(path("dest/a.txt")));
+    EXPECT_TRUE(TransferTargetJournal::folders().isEmpty());
+}
+
+namespace {
+
+// Makes the file at `path` impossible to remove, even for root; undone by `release`.
+bool pin(const QString& path, bool pinned)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (descriptor < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = pinned ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(descriptor);
+    return done;
+}
+
+} // namespace
+
+TEST_F(FileTransferServiceTest, AReplaceSucceedsOnceTheSwapIsDoneAndReportsWhatCouldNotBeRemoved)
+{
+    const auto replace = [](const QUrl&) {
+        return FileTransferResolution{FileTransferConflictPolicy::replace, true};
+    };
+    struct Case {
+        const char* label;
+        FileTransferOperation operation;
+        bool sourceRemains;
+    };
+    const Case cases[] = {
+        {"copy", FileTransferOperation::copy, true},
+        {"move", FileTransferOperation::move, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        write("src/Folder/new.txt", "new");
+        write("dest/Folder/stuck/old.txt", "old");
+        if (!pin(path("dest/Folder/stuck/old.txt"), true))
+            GTEST_SKIP() << "this file system cannot pin a file";
+        const FileTransferOutcome outcome = run({"src/Folder"}, "dest", c.operation, replace);
+        pin(path("dest/Folder/stuck/old.txt"), false);
+        for (const QString& name :
+             QDir(path("src")).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot))
+            pin(path("src/" + name + "/stuck/old.txt"), false);
+        for (const QString& name :
+             QDir(path("dest")).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot))
+            pin(path("dest/" + name + "/stuck/old.txt"), false);
+
+        EXPECT_EQ(outcome.succeeded.size(), 1);
+        EXPECT_TRUE(outcome.failed.isEmpty());
+        EXPECT_EQ(contents(path("dest/Folder/new.txt")), "new");
+        // The old item never stays under the source's name, where a retry would take it up.
+        EXPECT_EQ(QFileInfo::exists(path("src/Folder/new.txt")), c.sourceRemains);
+        EXPECT_FALSE(QFileInfo::exists(path("src/Folder/stuck")));
+        ASSERT_EQ(outcome.warnings.size(), 1);
+        EXPECT_TRUE(outcome.warnings[0].contains(".tptmp")) << outcome.warnings[0].toStdString();
+        QDir(path("src")).removeRecursively();
+        QDir(path("dest")).removeRecursively();
+    }
+}
+
+namespace {
+
+// Names as the file system stores them; these two are not valid UTF-8.
+const QByteArray kBadFile = QByteArray("bad\377name.txt");
+const QByteArray kBadFolder = QByteArray("sub\376");
+
+void writeRaw(const QByteArray& path, const QByteArray& data)
+{
+    const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(descriptor, 0) << path.constData();
+    ASSERT_EQ(::write(descriptor, data.constData(), size_t(data.size())), data.size());
+    ::close(descriptor);
+}
+
+QByteArray readRaw(const QByteArray& path)
+{
+    QFile file;
+    const int descriptor = ::open(path.constData(), O_RDONLY);
+    if (descriptor < 0 || !file.open(descriptor, QIODevice::ReadOnly, QFile::AutoCloseHandle))
+        return "<missing>";
+    return file.readAll();
+}
+
+// A folder holding a file and a subfolder whose names are not valid text, beside a plain file.
+void makeFolderWithUnreadableNames(const QString& folder)
+{
+    const QByteArray raw = QFile::encodeName(folder);
+    QDir().mkpath(folder);
+    writeRaw(raw + "/plain.txt", "plain");
+    writeRaw(raw + '/' + kBadFile, "bad file");
+    ASSERT_EQ(::mkdir(raw + '/' + kBadFolder, 0755), 0);
+    writeRaw(raw + '/' + kBadFolder + "/inner.txt", "inner");
+}
+
+} // namespace
+
+TEST_F(FileTransferServiceTest, FoldersArriveWholeWhateverTheirEntriesAreNamed)
+{
+    QTemporaryDir otherVolume("/dev/shm/tp-names-XXXXXX");
+    const bool haveOtherVolume =
+        otherVolume.isValid() && deviceOf(otherVolume.path()) != deviceOf(path(""));
+    struct Case {
+        const char* label;
+        FileTransferOperation operation;
+        bool fromOtherVolume;
+        bool sourceRemains;
+    };
+    const Case cases[] = {
+        {"copy", FileTransferOperation::copy, false, true},
+        {"move within the volume", FileTransferOperation::move, false, false},
+        {"move across volumes", FileTransferOperation::move, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.fromOtherVolume && !haveOtherVolume)
+            continue;
+        const QString source = (c.fromOtherVolume ? otherVolume.path() : path("")) + "/folder";
+        makeFolderWithUnreadableNames(source);
+        QDir().mkpath(path("dest"));
+        const FileTransferOutcome outcome = run({source}, "dest", c.operation);
+        EXPECT_EQ(outcome.succeeded.size(), 1);
+        EXPECT_TRUE(outcome.failed.isEmpty());
+        const QByteArray copied = QFile::encodeName(path("dest/folder"));
+        EXPECT_EQ(readRaw(copied + "/plain.txt"), "plain");
+        EXPECT_EQ(readRaw(copied + '/' + kBadFile), "bad file");
+        EXPECT_EQ(readRaw(copied + '/' + kBadFolder + "/inner.txt"), "inner");
+        EXPECT_EQ(QFileInfo::exists(source), c.sourceRemains);
+        AtomicCopy::removeItem(path("dest/folder"));
+        AtomicCopy::removeItem(source);
+        EXPECT_FALSE(QFileInfo::exists(source));
+    }
+}
+
+TEST_F(FileTransferServiceTest, AnItemTheInterfaceCannotNameFailsWithItsReason)
+{
+    makeFolderWithUnreadableNames(path("src"));
+    QDir().mkpath(path("dest"));
+    const QString unreadable = path("src/") + QFile::decodeName(kBadFile);
+    const FileTransferOutcome outcome = run({unreadable}, "dest", FileTransferOperation::copy);
+    ASSERT_EQ(outcome.failed.size(), 1);
+    EXPECT_TRUE(outcome.succeeded.isEmpty());
+    EXPECT_EQ(outcome.failed[0].message, L10n::text("transfer.fail.unreadable_name"));
+    EXPECT_NE(outcome.failed[0].message, L10n::text("transfer.fail.not_found"));
+    AtomicCopy::removeItem(path("src"));
+}
+
+TEST_F(FileTransferServiceTest, ACopyWithAnotherItemCountThanItsScanNeverTakesTheFinalName)
+{
+    write("src/tree/a.txt");
+    write("src/tree/b.txt");
+    const TransferCancellation never;
+    TransferProgressCounter counter;
+    EXPECT_THROW(AtomicCopy::copy(path("src/tree"), path("tree"), false, never, counter, 4),
+                 FileTransferError);
+    EXPECT_FALSE(QFileInfo::exists(path("tree")));
+    EXPECT_TRUE(QDir(path("")).entryList({"*.tptmp"}, QDir::Hidden | QDir::AllEntries).isEmpty());
+    AtomicCopy::copy(path("src/tree"), path("tree"), false, never, counter, 3);
+    EXPECT_TRUE(QFileInfo::exists(path("tree/b.txt")));
+}
+
+TEST_F(FileTransferServiceTest, ItemsWithTheLongestNamesAreDuplicatedUnderShortenedNames)
+{
+    struct Case {
+        const char* label;
+        QString name;
+        QString expectedEnd;
+    };
+    // 255 bytes each: plain letters, two-byte letters, and letters with a combining accent
+    // (which must not lose the accent alone).
+    const Case cases[] = {
+        {"plain", QString(251, 'a') + ".txt", " copy.txt"},
+        {"two-byte", QString(125, QChar(0xE9)) + "a.txt", " copy.txt"},
+        {"combining", QString("e\u0301").repeated(83) + "ab.txt", " copy.txt"},
+        {"folder", QString(255, 'f'), " copy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(QFile::encodeName(c.name).size(), 255);
+        QDir().mkpath(path("dup"));
+        if (QString(c.label) == "folder")
+            QDir().mkpath(path("dup/" + c.name));
+        else
+            write("dup/" + c.name, "long");
+        const FileTransferOutcome outcome =
+            run({"dup/" + c.name}, "dup", FileTransferOperation::copy);
+        ASSERT_EQ(outcome.succeeded.size(), 1);
+        EXPECT_TRUE(outcome.failed.isEmpty());
+        const QString copyName =
+            QFileInfo(outcome.succeeded[0].destination.toLocalFile()).fileName();
+        EXPECT_LE(QFile::encodeName(copyName).size(), 255);
+        EXPECT_TRUE(copyName.endsWith(c.expectedEnd)) << copyName.toStdString();
+        // Cut between whole characters: an accent never loses its letter, nor a letter its accent.
+        const QString stem = copyName.chopped(c.expectedEnd.size());
+        EXPECT_TRUE(c.name.startsWith(stem));
+        if (QString(c.label) == "combining") {
+            EXPECT_EQ(stem.back(), QChar(0x301));
+        }
+        EXPECT_TRUE(QFileInfo::exists(path("dup/" + copyName)));
+        QDir(path("dup")).removeRecursively();
+    }
 }

@@ -7,7 +7,9 @@
 
 #include "Support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -171,6 +173,41 @@ TEST_F(BookmarkBackupServiceTest, NothingIsRestoredFromBadFilesOrIntoAFilledStor
     writeBackup(valid);
     m_service.restoreIfNeeded(context());
     EXPECT_TRUE(context().fetch<BookmarkFolder>().isEmpty());
+}
+
+TEST_F(BookmarkBackupServiceTest, ADamagedBackupIsKeptAsideAndNeverOverwritten)
+{
+    const QByteArray valid = R"({"version": 1, "exportedAt": "2026-01-02T03:04:05Z",
+        "favorites": [], "folders": [{"id": "aaaaaaaa-0000-0000-0000-000000000001",
+        "name": "G", "sortOrder": 0, "iconSymbol": "folder.fill"}], "items": []})";
+    struct Case {
+        const char* what;
+        QByteArray json;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"cut short", valid.left(valid.size() - 40), true},
+        {"bad UUID", QByteArray(valid).replace("aaaaaaaa-0000", "{aaaaaaa-0000"), true},
+        {"sound", valid, false},
+    };
+    const QDir folder = QFileInfo(m_service.filePath()).dir();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name : folder.entryList({"bookmarks.json.corrupt-*"}))
+            QFile::remove(folder.filePath(name));
+        writeBackup(c.json);
+        m_service.restoreIfNeeded(
+            ObjectStore::open(m_dir->filePath(QString("empty-%1.sqlite").arg(c.what)))
+                ->mainContext());
+        m_service.backup(context());
+        const QStringList aside = folder.entryList({"bookmarks.json.corrupt-*"});
+        ASSERT_EQ(aside.size(), c.keptAside ? 1 : 0);
+        if (c.keptAside) {
+            QFile kept(folder.filePath(aside.first()));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), c.json);
+        }
+    }
 }
 
 } // namespace

@@ -122,7 +122,7 @@ TEST_F(ObjectStoreTest, OpenFailuresSayWhy)
         ObjectStoreError::Case expected;
     };
     const Case cases[] = {
-        {notADatabase, ObjectStoreError::Case::openFailed},
+        {notADatabase, ObjectStoreError::Case::damaged},
         {m_dir->path(), ObjectStoreError::Case::openFailed},
         {newer, ObjectStoreError::Case::newerSchema},
     };

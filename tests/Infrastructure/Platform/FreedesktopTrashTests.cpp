@@ -1,4 +1,5 @@
 #include "Domain/Models/FileSystemError.h"
+#include "Infrastructure/FileSystem/FileSystemRepository.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Support/TestSupport.h"
 
@@ -89,25 +90,70 @@ TEST_F(FreedesktopTrashTest, RestoreNeverReplacesAndKeepsTheItemInTheTrashOnFail
     const QString trashed = m_trash.trash(path("doc.txt"));
     TestSupport::writeFile(path("doc.txt"), "new");
 
-    EXPECT_THROW(FreedesktopTrash::restore(trashed, path("doc.txt")), FileSystemError);
+    EXPECT_THROW(m_trash.restore(trashed, path("doc.txt")), FileSystemError);
     EXPECT_EQ(readAll(path("doc.txt")), "new");
     EXPECT_EQ(readAll(trashed), "old");
     EXPECT_TRUE(QFileInfo::exists(path("Trash/info/doc.txt.trashinfo")));
 
-    FreedesktopTrash::restore(trashed, path("doc-restored.txt"));
+    m_trash.restore(trashed, path("doc-restored.txt"));
     EXPECT_EQ(readAll(path("doc-restored.txt")), "old");
     EXPECT_FALSE(QFileInfo::exists(path("Trash/info/doc.txt.trashinfo")));
 }
 
-TEST_F(FreedesktopTrashTest, InfoFilesBelongOnlyToItemsInATrashFilesFolder)
+TEST_F(FreedesktopTrashTest, ItemsWithTheLongestNamesGoToTheTrashUnderShortenedNames)
 {
-    QDir().mkpath(path("Trash/files"));
-    QDir().mkpath(path("Trash/info"));
-    EXPECT_EQ(FreedesktopTrash::infoFileFor(path("Trash/files/x.txt")),
-              path("Trash/info/x.txt.trashinfo"));
-    EXPECT_EQ(FreedesktopTrash::infoFileFor(path("Trash/x.txt")), std::nullopt);
-    QDir().mkpath(path("project/files"));
-    EXPECT_EQ(FreedesktopTrash::infoFileFor(path("project/files/x.txt")), std::nullopt);
+    const QStringList names = {QString(251, 'a') + ".txt", QString(127, QChar(0xE9)) + "a"};
+    for (const QString& name : names) {
+        ASSERT_EQ(QFile::encodeName(name).size(), 255);
+        // Twice: the second one needs a numbered name as well.
+        for (int round = 0; round < 2; ++round) {
+            TestSupport::writeFile(path("long/" + name), "long");
+            const QString trashed = m_trash.trash(path("long/" + name));
+            const QString trashedName = QFileInfo(trashed).fileName();
+            EXPECT_EQ(readAll(trashed), "long");
+            EXPECT_TRUE(name.startsWith(trashedName.section('.', 0, 0)));
+            EXPECT_TRUE(QFileInfo::exists(path("Trash/info/" + trashedName + ".trashinfo")));
+            EXPECT_FALSE(QFileInfo::exists(path("long/" + name)));
+        }
+    }
+}
+
+TEST_F(FreedesktopTrashTest, InfoFilesBelongOnlyToItemsInARealTrash)
+{
+    const QString uid = QString::number(::getuid());
+    struct Case {
+        QString item;
+        std::optional<QString> info;
+    };
+    const Case cases[] = {
+        {path("Trash/files/x.txt"), path("Trash/info/x.txt.trashinfo")},
+        {path("Trash/x.txt"), std::nullopt},
+        // A user's own folders shaped like a Trash, inside a volume or at its top.
+        {path("project/files/x.txt"), std::nullopt},
+        {path(".Trash-" + uid + "/files/x.txt"), std::nullopt},
+        {path(".Trash/" + uid + "/files/x.txt"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        QDir().mkpath(QFileInfo(c.item).path());
+        QDir().mkpath(QFileInfo(c.item).path() + "/../info");
+        EXPECT_EQ(m_trash.infoFileFor(c.item), c.info) << c.item.toStdString();
+    }
+    // The root folder is the top of a mount: its per-user Trash is a real one.
+    EXPECT_TRUE(m_trash.isTrashFolder("/.Trash-" + uid));
+    EXPECT_FALSE(m_trash.isTrashFolder("/home/.Trash-" + uid));
+}
+
+TEST_F(FreedesktopTrashTest, UndoingAMoveOutOfAFolderShapedLikeATrashLeavesItsInfoAlone)
+{
+    TestSupport::writeFile(path("project/files/report.txt"), "report");
+    TestSupport::writeFile(path("project/info/report.txt.trashinfo"), "the user's own file");
+    FileSystemRepository repository{FreedesktopTrash(path("Trash"))};
+    repository
+        .move(QUrl::fromLocalFile(path("project/files/report.txt")),
+              QUrl::fromLocalFile(path("report.txt")))
+        .waitForFinished();
+    EXPECT_EQ(readAll(path("report.txt")), "report");
+    EXPECT_EQ(readAll(path("project/info/report.txt.trashinfo")), "the user's own file");
 }
 
 } // namespace

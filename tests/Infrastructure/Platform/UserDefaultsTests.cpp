@@ -6,6 +6,13 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 TEST(UserDefaults, ValuesKeepTheirKindAcrossAReopen)
 {
     auto dir = TestSupport::makeScratchDir();
@@ -81,4 +88,77 @@ TEST(UserDefaults, ADamagedFileIsKeptAsideAndNeverOverwritten)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "{ not json");
     EXPECT_EQ(UserDefaults(path).integer("sidebarFontSize"), 13);
+}
+
+namespace {
+
+// Makes `folder` refuse new entries, even to root, while the object lives.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& folder)
+        : m_folder(folder)
+    {
+        m_pinned = setImmutable(true);
+        if (!m_pinned)
+            ::chmod(QFile::encodeName(m_folder).constData(), 0555);
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_pinned)
+            setImmutable(false);
+        ::chmod(QFile::encodeName(m_folder).constData(), 0755);
+    }
+
+private:
+    bool setImmutable(bool on)
+    {
+        const int descriptor = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY);
+        if (descriptor < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(descriptor);
+        return done;
+    }
+
+    QString m_folder;
+    bool m_pinned = false;
+};
+
+} // namespace
+
+TEST(UserDefaults, AFailedWriteIsReportedOnceAndTheValuesStayReadable)
+{
+    auto dir = TestSupport::makeScratchDir();
+    struct Case {
+        const char* label;
+        QString path;
+        bool readOnlyFolder;
+    };
+    const Case cases[] = {
+        {"read-only folder", dir->path() + "/config/defaults.json", true},
+        {"folder is a file", dir->path() + "/blocker/defaults.json", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UserDefaults defaults(c.path);
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (c.readOnlyFolder) {
+            readOnly = std::make_unique<ReadOnlyFolder>(QFileInfo(c.path).path());
+        } else {
+            QDir(QFileInfo(c.path).path()).removeRecursively();
+            TestSupport::writeFile(QFileInfo(c.path).path(), "a file where the folder goes");
+        }
+        QSignalSpy failures(&defaults, &UserDefaults::writeFailed);
+        defaults.set("sidebarFontSize", 14);
+        // Written a moment after the change, without a call to sync.
+        ASSERT_TRUE(failures.wait(10000));
+        EXPECT_TRUE(failures.first().first().toString().contains(c.path));
+        defaults.set("sidebarFontSize", 15);
+        defaults.sync();
+        EXPECT_EQ(failures.size(), 1);
+        EXPECT_EQ(defaults.integer("sidebarFontSize"), 15);
+    }
 }

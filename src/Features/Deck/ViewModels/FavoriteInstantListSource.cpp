@@ -1,19 +1,19 @@
 #include "Features/Deck/ViewModels/FavoriteInstantListSource.h"
 
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Common/Utilities/SidebarFavoriteResolver.h"
 #include "Domain/Models/BookmarkItem.h"
 #include "Domain/Models/SidebarFavorite.h"
 #include "Features/Deck/ViewModels/ActivePanelReveal.h"
-#include "Features/Deck/ViewModels/FavoriteLocator.h"
 
 #include <QFileInfo>
 
 FavoriteInstantListSource::FavoriteInstantListSource(SidebarFavorite& favorite,
-                                                     FavoriteLocator& locator,
+                                                     SidebarFavoriteResolver& resolver,
                                                      NavigationCoordinator& coordinator)
     : m_placeholderItem(std::make_unique<BookmarkItem>(QString(), QByteArray(), 0, nullptr, false))
     , m_favorite(&favorite)
-    , m_locator(locator)
+    , m_resolver(resolver)
     , m_coordinator(coordinator)
 {
 }
@@ -24,7 +24,7 @@ std::optional<QUrl> FavoriteInstantListSource::instantListRootURL(BookmarkItem&)
 {
     if (!m_favorite)
         return std::nullopt;
-    const std::optional<QUrl> url = m_locator.startAccess(*m_favorite);
+    const std::optional<QUrl> url = m_resolver.startAccess(*m_favorite);
     if (!url || !QFileInfo(url->toLocalFile()).isDir())
         return std::nullopt;
     return url;

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-class FavoriteLocator;
 class NavigationCoordinator;
+class SidebarFavoriteResolver;
 
 // The cascading menu of a sidebar favourite in the deck's favourites popover: rooted at the
 // favourite's folder; a chosen folder is shown in the active panel, a chosen file opened and
@@ -16,7 +16,7 @@ class NavigationCoordinator;
 // never stored). Main thread only.
 class FavoriteInstantListSource : public InstantListSource {
 public:
-    FavoriteInstantListSource(SidebarFavorite& favorite, FavoriteLocator& locator,
+    FavoriteInstantListSource(SidebarFavorite& favorite, SidebarFavoriteResolver& resolver,
                               NavigationCoordinator& coordinator);
     ~FavoriteInstantListSource() override;
 
@@ -28,6 +28,6 @@ public:
 private:
     std::unique_ptr<BookmarkItem> m_placeholderItem;
     QPointer<SidebarFavorite> m_favorite;
-    FavoriteLocator& m_locator;
+    SidebarFavoriteResolver& m_resolver;
     NavigationCoordinator& m_coordinator;
 };

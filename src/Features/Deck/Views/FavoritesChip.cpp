@@ -1,12 +1,12 @@
 #include "Features/Deck/Views/FavoritesChip.h"
 
-#include "Common/UI/SymbolIcon.h"
+#include "Common/UI/FavoriteIconView.h"
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Common/Utilities/SidebarFavoriteResolver.h"
 #include "Domain/Models/SidebarFavorite.h"
 #include "Domain/Support/AppError.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Deck/ViewModels/FavoriteInstantListSource.h"
-#include "Features/Deck/ViewModels/FavoriteLocator.h"
 #include "Features/Deck/Views/DeckPopupList.h"
 #include "Features/Deck/Views/InstantListMenu.h"
 #include "Features/Sidebar/ViewModels/SidebarFavoritesModel.h"
@@ -17,12 +17,11 @@
 #include <QMenu>
 
 FavoritesChip::FavoritesChip(ModelContext& context, NavigationCoordinator& coordinator,
-                             LocatorFactory makeLocator, QWidget* parent)
+                             QWidget* parent)
     : DeckFixedChip(QStringLiteral("star.fill"), L10n::text("tessaplume.favorites.help"), 220,
                     parent)
     , m_context(context)
     , m_coordinator(coordinator)
-    , m_makeLocator(std::move(makeLocator))
 {
     connect(&context, &ModelContext::saved, this, [this] { refreshPopup(); });
 }
@@ -31,12 +30,12 @@ FavoritesChip::~FavoritesChip() = default;
 
 void FavoritesChip::fillPopup(DeckPopupList& popup)
 {
-    if (!m_locator) {
-        m_locator = std::shared_ptr<FavoriteLocator>(m_makeLocator());
-        // The locator and the menu sources live as long as this opening of the popup.
+    if (!m_resolver) {
+        m_resolver = std::make_shared<SidebarFavoriteResolver>();
+        // The resolver and the menu sources live as long as this opening of the popup.
         connect(&popup, &DeckPopupList::dismissed, this, [this] {
             m_sources.clear();
-            m_locator.reset();
+            m_resolver.reset();
         });
     }
     m_sources.clear();
@@ -50,21 +49,21 @@ void FavoritesChip::fillPopup(DeckPopupList& popup)
     QPointer<DeckPopupList> list = &popup;
     for (SidebarFavorite* favorite : favorites) {
         const QUrl url =
-            m_locator->displayURL(*favorite).value_or(QUrl::fromLocalFile(favorite->pathString()));
+            m_resolver->displayURL(*favorite).value_or(QUrl::fromLocalFile(favorite->pathString()));
         m_sources.push_back(
-            std::make_unique<FavoriteInstantListSource>(*favorite, *m_locator, m_coordinator));
+            std::make_unique<FavoriteInstantListSource>(*favorite, *m_resolver, m_coordinator));
         FavoriteInstantListSource* source = m_sources.back().get();
         DeckPopupList::Row row;
-        row.icon = SymbolIcon::icon(SidebarFavoritesModel::iconSymbol(*favorite, url));
+        row.icon = FavoriteIconView::iconFor(url, SidebarFavoritesModel::iconSymbol(*favorite, url));
         row.title = SidebarFavoritesModel::title(*favorite);
         row.toolTip = url.toLocalFile();
         QPointer<SidebarFavorite> target = favorite;
-        // The popup closes first; a locator released by that stays alive for this click.
-        const std::shared_ptr<FavoriteLocator> locator = m_locator;
-        row.onClick = [&coordinator, locator, target] {
+        // The popup closes first; a resolver released by that stays alive for this click.
+        const std::shared_ptr<SidebarFavoriteResolver> resolver = m_resolver;
+        row.onClick = [&coordinator, resolver, target] {
             if (!target)
                 return;
-            if (const auto opened = locator->startAccess(*target))
+            if (const auto opened = resolver->startAccess(*target))
                 coordinator.navigate(*opened);
         };
         row.fillMenu = [source, list](QMenu&) {

@@ -9,22 +9,21 @@
 #include <memory>
 
 class FavoriteInstantListSource;
-class FavoriteLocator;
+class SidebarFavoriteResolver;
 class ModelContext;
 class NavigationCoordinator;
 class SidebarFavorite;
 
 // The deck's favourites chip: its popup lists every sidebar favourite by sort order (hidden ones
 // too); a click opens the favourite's folder in the active panel, a right-click its cascading
-// folder menu. Each opening gets a new locator, whose accesses end when the popup closes.
+// folder menu. Favourites resolve as the sidebar resolves them; each opening gets a new resolver,
+// whose access scopes end when the popup closes.
 class FavoritesChip : public DeckFixedChip {
     Q_OBJECT
 
 public:
-    using LocatorFactory = std::function<std::unique_ptr<FavoriteLocator>()>;
-
     FavoritesChip(ModelContext& context, NavigationCoordinator& coordinator,
-                  LocatorFactory makeLocator, QWidget* parent = nullptr);
+                  QWidget* parent = nullptr);
     ~FavoritesChip() override;
 
 protected:
@@ -33,7 +32,6 @@ protected:
 private:
     ModelContext& m_context;
     NavigationCoordinator& m_coordinator;
-    LocatorFactory m_makeLocator;
-    std::shared_ptr<FavoriteLocator> m_locator;
+    std::shared_ptr<SidebarFavoriteResolver> m_resolver;
     std::vector<std::unique_ptr<FavoriteInstantListSource>> m_sources;
 };

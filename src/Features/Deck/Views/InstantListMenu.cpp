@@ -34,6 +34,7 @@ InstantListMenu::InstantListMenu(InstantListSource& source, Options options,
     , m_options(std::move(options))
     , m_folder(std::move(folder))
 {
+    setPalette(appearance(palette(), m_options.background, m_options.foreground));
     fillRoot();
     connect(this, &QMenu::aboutToShow, this, [this] {
         if (m_options.onMenuTracking)
@@ -43,6 +44,28 @@ InstantListMenu::InstantListMenu(InstantListSource& source, Options options,
         if (m_options.onMenuTracking)
             m_options.onMenuTracking(false);
     });
+}
+
+QPalette InstantListMenu::appearance(const QPalette& base, const std::optional<QColor>& background,
+                                     const std::optional<QColor>& foreground)
+{
+    QPalette result = base;
+    if (background && background->isValid()) {
+        const QColor rgb = background->toRgb();
+        const double luminance = 0.299 * rgb.redF() + 0.587 * rgb.greenF() + 0.114 * rgb.blueF();
+        const QColor text = luminance < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            result.setColor(role, *background);
+        for (QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            result.setColor(role, text);
+    }
+    if (foreground && foreground->isValid()) {
+        for (QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            result.setColor(role, *foreground);
+    }
+    return result;
 }
 
 void InstantListMenu::run(const QPoint& globalPosition)
@@ -97,6 +120,8 @@ void InstantListMenu::fillFolder(QMenu& menu, const QUrl& folder)
         }
         // A folder opens its submenu on hover and is itself chosen by a click on its row.
         QMenu* submenu = menu.addMenu(DeckItemIcon::forURL(child.url), menuText(child.name));
+        // Submenus are windows of their own, which do not inherit the root's palette.
+        submenu->setPalette(palette());
         connect(submenu, &QMenu::aboutToShow, submenu, [this, submenu, url = child.url] {
             submenu->clear();
             fillFolder(*submenu, url);

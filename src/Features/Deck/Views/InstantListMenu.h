@@ -2,11 +2,13 @@
 
 #include "Features/Deck/Views/InstantListHeaderEntry.h"
 
+#include <QColor>
 #include <QList>
 #include <QMenu>
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class BookmarkItem;
 class InstantListSource;
@@ -23,7 +25,16 @@ public:
         QList<InstantListHeaderEntry> header;
         std::function<void()> onActivate;
         std::function<void(bool)> onMenuTracking; // root menu opening (true) and closing (false)
+        // Row fill and title colour; the fill also chooses a light or dark look for every level.
+        std::optional<QColor> background;
+        std::optional<QColor> foreground;
     };
+
+    // The palette of every level of the menu: `base` unchanged without a background; otherwise
+    // the background with light-look texts (dark ones when its luminance is below 0.5), and the
+    // foreground, when given, for the titles.
+    static QPalette appearance(const QPalette& base, const std::optional<QColor>& background,
+                               const std::optional<QColor>& foreground);
 
     // Asks the source for the root folder once; nothing when there is neither a folder nor a
     // header entry. The source must outlive the menu.

@@ -1,5 +1,6 @@
 #include "Features/Deck/Views/TessaplumeView.h"
 
+#include "Common/UI/FileOrFolderDialog.h"
 #include "Common/UI/SymbolIcon.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/NotificationCenter.h"
@@ -11,7 +12,6 @@
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/AppError.h"
 #include "Domain/Support/Localization.h"
-#include "Features/Deck/ViewModels/BookmarkFavoriteLocator.h"
 #include "Features/Deck/ViewModels/DeckDropActions.h"
 #include "Features/Deck/ViewModels/TessaplumeViewModel.h"
 #include "Features/Deck/Views/BookmarkChip.h"
@@ -24,9 +24,7 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
 
-#include <QAbstractItemView>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -41,31 +39,6 @@
 #include <algorithm>
 
 namespace {
-
-std::optional<QList<QUrl>> pickItems(QWidget* parent, const QString& message)
-{
-    // Files and folders together, several at once: the widget dialog in folder mode with files
-    // shown and extended selection in its views.
-    QFileDialog dialog(parent, message);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::ShowDirsOnly, false);
-    for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>())
-        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.selectedUrls();
-}
-
-std::optional<QUrl> pickOne(QWidget* parent, const QString& message)
-{
-    QFileDialog dialog(parent, message);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
-        return std::nullopt;
-    return dialog.selectedUrls().first();
-}
 
 bool isDeckClass(const QString& name)
 {
@@ -83,11 +56,14 @@ TessaplumeView::TessaplumeView(TessaplumeViewServices services, QWidget* parent)
     , m_nodeLayout(new QHBoxLayout(m_nodeRow))
     , m_addButton(new QToolButton(this))
 {
-    if (!m_services.makeFavoriteLocator)
-        m_services.makeFavoriteLocator = [] { return std::make_unique<BookmarkFavoriteLocator>(); };
-    m_locatePicker = [this](const QString& message) { return pickOne(this, message); };
-    m_services.model.setAddPanel(
-        [this](const QString& message) { return pickItems(this, message); });
+    m_locatePicker = [this](const QString& message) -> std::optional<QUrl> {
+        if (const auto chosen = FileOrFolderDialog::pick(this, message, false))
+            return chosen->first();
+        return std::nullopt;
+    };
+    m_services.model.setAddPanel([this](const QString& message) {
+        return FileOrFolderDialog::pick(this, message, true);
+    });
     setAcceptDrops(true);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -186,8 +162,8 @@ void TessaplumeView::rebuildFixedChips()
         m_layout->insertWidget(position++, m_homeChip);
     }
     if (UserSetting::flag(Setting::tessaplumeShowFavorites, defaults)) {
-        m_favoritesChip = new FavoritesChip(m_services.context, m_services.model.coordinator(),
-                                            m_services.makeFavoriteLocator, this);
+        m_favoritesChip =
+            new FavoritesChip(m_services.context, m_services.model.coordinator(), this);
         m_layout->insertWidget(position++, m_favoritesChip);
     }
     if (UserSetting::flag(Setting::tessaplumeShowRemoteConnections, defaults)) {

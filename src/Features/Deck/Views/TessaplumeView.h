@@ -29,8 +29,6 @@ struct TessaplumeViewServices {
     WorkspaceStore& workspaces;
     RecentFoldersStore& recentFolders;
     UserDefaults& defaults;
-    // The favourites popup's locator; empty: bookmark-or-path lookup.
-    FavoritesChip::LocatorFactory makeFavoriteLocator;
 };
 
 // The deck bar above the panes: the home, favourites, saved-servers and recent-folders chips

@@ -58,6 +58,11 @@ private:
 
 } // namespace
 
+bool FileListSortOrder::listsAsFolder(const FileItem& item)
+{
+    return item.isDirectory || (item.isAlias && item.aliasTargetIsDirectory.value_or(false));
+}
+
 FileListSortOrder::FileListSortOrder(FileListSortDescriptor descriptor)
     : m_descriptor(descriptor)
     , m_collator(makeStandardNameCollator())
@@ -98,8 +103,8 @@ int FileListSortOrder::compare(const FileItem& a, const FileItem& b, FileListCol
 
 bool FileListSortOrder::precedes(const FileItem& a, const FileItem& b) const
 {
-    if (a.isDirectory != b.isDirectory)
-        return a.isDirectory;
+    if (listsAsFolder(a) != listsAsFolder(b))
+        return listsAsFolder(a);
     const int result = compare(a, b, m_descriptor.column, m_collator);
     if (result == 0)
         return m_collator.compare(a.name, b.name) < 0;
@@ -154,8 +159,8 @@ QList<FileItem> FileListSortOrder::sorted(QList<FileItem> items) const
     std::stable_sort(order.begin(), order.end(), [&](qsizetype left, qsizetype right) {
         const FileItem& a = items.at(left);
         const FileItem& b = items.at(right);
-        if (a.isDirectory != b.isDirectory)
-            return a.isDirectory;
+        if (listsAsFolder(a) != listsAsFolder(b))
+            return listsAsFolder(a);
         const Key& keyA = *keys[size_t(left)];
         const Key& keyB = *keys[size_t(right)];
         int result = 0;

@@ -6,10 +6,11 @@
 #include <QCollator>
 #include <QList>
 
-// The order of a local listing under a sort descriptor: folders before files in both directions,
-// then the sort column in the chosen direction, ties by name ascending in both directions. Names
-// compare as the standard name order does (the user's language, digit runs by value). Absent
-// sizes and dates count as greater than any value. Any thread; one object per thread.
+// The order of a local listing under a sort descriptor: folders (and links to folders) before
+// files in both directions, then the sort column in the chosen direction, ties by name ascending
+// in both directions. Names compare as the standard name order does (the user's language, digit
+// runs by value). Absent sizes and dates count as greater than any value. Any thread; one object
+// per thread.
 class FileListSortOrder {
 public:
     explicit FileListSortOrder(FileListSortDescriptor descriptor);
@@ -26,6 +27,10 @@ public:
     // Negative, zero or positive as `a` sorts before, with, or after `b` by `column` alone.
     static int compare(const FileItem& a, const FileItem& b, FileListColumn column,
                        const QCollator& collator);
+
+    // A folder, or a symbolic link to one: sorted among the folders, as Linux file managers list
+    // them. O(1).
+    static bool listsAsFolder(const FileItem& item);
 
     // What the kind column sorts by: the content type's description, else "Folder" or "File".
     static QString kindText(const FileItem& item);

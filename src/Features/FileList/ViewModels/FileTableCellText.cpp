@@ -1,7 +1,10 @@
 #include "Features/FileList/ViewModels/FileTableCellText.h"
 
+#include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/Localization.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QMimeDatabase>
@@ -15,27 +18,18 @@ QString missing()
 
 QString byteCount(qint64 bytes)
 {
-    const QLocale locale;
-    if (bytes == 0)
-        return L10n::text("filelist.size.zero");
-    if (bytes < 1000)
-        return L10n::format(QStringLiteral("filelist.size.bytes %lld"), {locale.toString(bytes)});
-    static const char* const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
-    double value = double(bytes) / 1000;
-    int unit = 0;
-    while (value >= 999.5 && unit < 5) {
-        value /= 1000;
-        ++unit;
-    }
-    // Kilobytes whole, megabytes to one decimal, larger units to two.
-    const int decimals = unit == 0 ? 0 : unit == 1 ? 1 : 2;
-    QString number = locale.toString(value, 'f', decimals);
-    if (decimals > 0) {
-        const QString zero = QString(locale.decimalPoint()) + QString(decimals, u'0');
-        if (number.endsWith(zero))
-            number.chop(zero.size());
-    }
-    return number + u' ' + QString::fromLatin1(units[unit]);
+    return DataSizeText::format(bytes);
+}
+
+QString folder(const FileItem& item)
+{
+    const QString parent = QFileInfo(item.url.toLocalFile()).path();
+    const QString home = QDir::homePath();
+    if (parent == home)
+        return QStringLiteral("~");
+    if (parent.startsWith(home + u'/'))
+        return u'~' + parent.mid(home.size());
+    return parent;
 }
 
 QString date(const QDateTime& value)

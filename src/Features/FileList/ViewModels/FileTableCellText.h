@@ -15,13 +15,16 @@ namespace FileTableCellText {
 
 // The placeholder for a missing size or date, looked up as a text key.
 QString missing();
-// A byte count the way file sizes are shown: decimal units ("12 KB", "1.2 MB", "1.23 GB").
+// A byte count the way every size is shown (`DataSizeText`).
 QString byteCount(qint64 bytes);
 // Medium date and short time in the user's locale.
 QString date(const QDateTime& date);
 // The content type's description; "Folder" or "File" without one.
 QString kind(const FileItem& item);
 QString size(const FileItem& item);
+// The folder an item lies in, with the home folder written "~": what tells search results of the
+// same name apart.
+QString folder(const FileItem& item);
 
 // The text of one cell; empty for the tags column, which shows dots.
 QString text(const FileItem& item, FileListColumn column);

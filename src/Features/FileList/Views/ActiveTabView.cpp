@@ -209,11 +209,12 @@ void ActiveTabView::placePathBar()
     const bool searching = model()->search().isActive() && m_searchRows;
     m_pathBar->setVisible(atBottom || !searching);
     m_separator->setVisible(atBottom || !searching);
+    // A margin, not a spacer item: this runs on every relayout and must not add up.
+    m_layout->setContentsMargins(0, 0, 0, atBottom ? 2 : 0);
     if (atBottom) {
         m_layout->addWidget(m_content, 1);
         m_layout->addWidget(m_separator);
         m_layout->addWidget(m_pathBar);
-        m_layout->addSpacing(2);
     } else {
         m_layout->addWidget(m_pathBar);
         m_layout->addWidget(m_separator);
@@ -495,23 +496,24 @@ void ActiveTabView::showAppDelete()
         m_appDelete->done(QDialog::Rejected);
     if (!target || m_appDelete)
         return;
+    // A run or a cancel clears only its own request, never one made after it.
+    const auto clearOwnRequest = [model, id = target->id] {
+        if (model && model->pendingAppDelete() && model->pendingAppDelete()->id == id)
+            model->setPendingAppDelete(std::nullopt);
+    };
     m_appDelete = new ApplicationDeleterSheet(
         new ApplicationDeleterViewModel(target->url, ApplicationDeleterScanner::shared(),
                                         TrashApplicationRemover::shared()),
-        [model](const ApplicationDeleterViewModel::TrashRun& run) {
+        [model, clearOwnRequest](const ApplicationDeleterViewModel::TrashRun& run) {
             if (!model)
                 return;
             // With failures the sheet stays open and shows them.
-            model->finishApplicationDelete(run.items).then(qApp, [model, run] {
-                if (model && !run.hadFailures)
-                    model->setPendingAppDelete(std::nullopt);
+            model->finishApplicationDelete(run.items).then(qApp, [clearOwnRequest, run] {
+                if (!run.hadFailures)
+                    clearOwnRequest();
             });
         },
-        [model] {
-            if (model)
-                model->setPendingAppDelete(std::nullopt);
-        },
-        this);
+        clearOwnRequest, this);
     m_appDelete->setProperty("targetID", target->id);
     m_appDelete->setAttribute(Qt::WA_DeleteOnClose);
     m_appDelete->open();

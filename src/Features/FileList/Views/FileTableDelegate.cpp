@@ -96,8 +96,17 @@ void FileTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         const int left = cell.left() + 16 + 6;
         const QRect textRect(left, cell.top(), std::max(0, int(trailing) - left), cell.height());
         painter->setPen(text);
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                          metrics.elidedText(item.name, Qt::ElideMiddle, textRect.width()));
+        const QString name = metrics.elidedText(item.name, Qt::ElideMiddle, textRect.width());
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, name);
+        if (m_showsItemFolders) {
+            const int gap = metrics.horizontalAdvance(QStringLiteral("  "));
+            const QRect folderRect =
+                textRect.adjusted(metrics.horizontalAdvance(name) + gap, 0, 0, 0);
+            painter->setPen(dimmed(text));
+            painter->drawText(folderRect, Qt::AlignLeft | Qt::AlignVCenter,
+                              metrics.elidedText(FileTableCellText::folder(item), Qt::ElideLeft,
+                                                 folderRect.width()));
+        }
         break;
     }
     case FileListColumn::tags:

@@ -24,6 +24,8 @@ public:
     void setCellFont(const QFont& font) { m_font = font; }
     const QFont& cellFont() const { return m_font; }
     void setForeground(std::optional<QColor> color) { m_foreground = color; }
+    // Whether each name is followed, dimmed, by the folder the item lies in.
+    void setShowsItemFolders(bool shows) { m_showsItemFolders = shows; }
 
     // The inline rename the owner has open: the item, its draft, and what the field reports.
     struct Rename {
@@ -52,5 +54,6 @@ private:
     const FileTableModel& m_model;
     QFont m_font;
     std::optional<QColor> m_foreground;
+    bool m_showsItemFolders = false;
     Rename m_rename;
 };

@@ -133,6 +133,7 @@ FileTableView::FileTableView(const Inputs& inputs, Callbacks callbacks, QWidget*
     m_lastAutoSizeNameColumn = inputs.autoSizeNameColumn;
     m_delegate->setCellFont(cellFont());
     m_delegate->setForeground(inputs.foreground);
+    m_delegate->setShowsItemFolders(inputs.showsItemFolders);
     verticalHeader()->setDefaultSectionSize(inputs.rowHeight);
     applySort(inputs.sortDescriptor);
     applyColors(inputs);
@@ -180,6 +181,7 @@ void FileTableView::apply(const Inputs& inputs)
     m_model->setItems(inputs.items);
     m_applyingSelection = false;
     m_delegate->setForeground(inputs.foreground);
+    m_delegate->setShowsItemFolders(inputs.showsItemFolders);
     m_delegate->setCellFont(cellFont());
     applyRename(inputs);
     applyVisibility(inputs.visibleColumns);
@@ -515,9 +517,11 @@ void FileTableView::mouseReleaseEvent(QMouseEvent* event)
 
 void FileTableView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    const int row = rowAt(event->position().toPoint().y());
+    const QPoint point = event->position().toPoint();
+    const int row = rowAt(point.y());
+    // The blank part of a row belongs to the marquee, as a single click there does.
     if (event->button() == Qt::LeftButton && row >= 0 && row < m_model->items().size()
-        && m_callbacks.onActivate)
+        && !isEmptyRowArea(point, row) && m_callbacks.onActivate)
         m_callbacks.onActivate(m_model->items().at(row));
 }
 
@@ -536,6 +540,35 @@ void FileTableView::keyPressEvent(QKeyEvent* event)
     default:
         QTableView::keyPressEvent(event);
     }
+}
+
+QModelIndex FileTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // The keyboard moves between rows only: a cell cursor walking into other columns would
+    // scroll the table sideways and hide the names.
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return {};
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    int row = current;
+    switch (cursorAction) {
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = rows - 1;
+        break;
+    case MoveLeft:
+    case MoveRight:
+    case MoveNext:
+    case MovePrevious:
+        row = std::max(current, 0);
+        break;
+    default:
+        row = QTableView::moveCursor(cursorAction, modifiers).row();
+        break;
+    }
+    return row < 0 ? QModelIndex() : m_model->index(row, nameSection());
 }
 
 void FileTableView::contextMenuEvent(QContextMenuEvent* event)

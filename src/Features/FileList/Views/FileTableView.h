@@ -57,6 +57,8 @@ public:
         bool autoSizeNameColumn = true;
         double nameColumnFontSize = 13;
         QString fontFamily;
+        // Search results come from many folders: each name is followed by its folder.
+        bool showsItemFolders = false;
     };
 
     struct Callbacks {
@@ -103,6 +105,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;

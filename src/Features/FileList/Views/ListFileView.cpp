@@ -10,6 +10,7 @@
 #include "Features/FileList/Views/PanelCommandMenu.h"
 #include "Features/FileList/Views/PanelItemCallbacks.h"
 #include "Features/PathBar/ViewModels/SpringLoadController.h"
+#include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
 
@@ -121,6 +122,7 @@ FileTableView::Inputs ListFileView::inputs() const
     in.autoSizeNameColumn = UserSetting::flag(Setting::listNameColumnAutoWidth, m_defaults);
     in.nameColumnFontSize = fontSize();
     in.fontFamily = UserSetting::text(Setting::appFontFamily, m_defaults);
+    in.showsItemFolders = model.search().isActive();
     return in;
 }
 

@@ -1,5 +1,6 @@
 #include "Features/FileProperties/Views/FilePropertiesWindowController.h"
 
+#include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
 
@@ -56,7 +57,7 @@ void FilePropertiesWindowController::show(const QUrl& url)
                  plainLabel(item.contentType.value_or(QString())));
     if (item.size)
         form->addRow(L10n::text("file_properties.size"),
-                     plainLabel(QLocale().formattedDataSize(*item.size)));
+                     plainLabel(DataSizeText::format(*item.size)));
     if (item.modificationDate)
         form->addRow(L10n::text("file_properties.modified"),
                      plainLabel(QLocale().toString(*item.modificationDate, QLocale::LongFormat)));

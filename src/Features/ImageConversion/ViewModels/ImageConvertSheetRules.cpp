@@ -1,5 +1,6 @@
 #include "Features/ImageConversion/ViewModels/ImageConvertSheetRules.h"
 
+#include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/Localization.h"
 
 #include <QFileInfo>
@@ -63,7 +64,7 @@ QString percentString(qint64 size, const std::optional<ImageSourceInfo>& sourceI
 
 QString byteCountText(qint64 bytes)
 {
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    return DataSizeText::format(bytes);
 }
 
 QString convertLabel(qsizetype urlCount)

@@ -102,22 +102,10 @@ std::unique_ptr<InstantListMenu> MenuBarNodeRow::makeFolderMenu()
             context->closePopover();
     };
     options.onMenuTracking = context->onMenuTracking;
+    options.background = m_context->menuBackground;
+    options.foreground = m_context->menuForeground;
     // No parent: the menu runs its own loop and may outlive a row rebuilt meanwhile.
-    std::unique_ptr<InstantListMenu> menu =
-        InstantListMenu::make(*item, *m_context->instantListSource, std::move(options));
-    if (menu) {
-        QPalette palette = menu->palette();
-        if (m_context->menuBackground) {
-            palette.setColor(QPalette::Window, *m_context->menuBackground);
-            palette.setColor(QPalette::Base, *m_context->menuBackground);
-        }
-        if (m_context->menuForeground) {
-            palette.setColor(QPalette::WindowText, *m_context->menuForeground);
-            palette.setColor(QPalette::Text, *m_context->menuForeground);
-        }
-        menu->setPalette(palette);
-    }
-    return menu;
+    return InstantListMenu::make(*item, *m_context->instantListSource, std::move(options));
 }
 
 void MenuBarNodeRow::buildSeparatorRow()

@@ -8,6 +8,7 @@
 #include "Features/MenuBarExtra/Views/MenuBarSymbolLabel.h"
 
 #include <QBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -69,7 +70,9 @@ QWidget* WorkspacesMenuGroup::makeRow(const WorkspaceSnapshot& workspace,
     }
     layout->addSpacing(4);
     if (const std::optional<QChar> key = WorkspaceShortcut::key(workspace, all)) {
-        auto* hint = new QLabel(QStringLiteral("⌥") + *key, row);
+        // The desktop's own way of writing the key, as the menus show it ("Alt+1").
+        const QKeySequence sequence(QKeyCombination(Qt::AltModifier, Qt::Key(key->unicode())));
+        auto* hint = new QLabel(sequence.toString(QKeySequence::NativeText), row);
         hint->setObjectName(QStringLiteral("shortcutHint"));
         hint->setTextFormat(Qt::PlainText);
         QFont hintFont = hint->font();

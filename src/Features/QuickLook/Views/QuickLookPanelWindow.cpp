@@ -1,5 +1,7 @@
 #include "Features/QuickLook/Views/QuickLookPanelWindow.h"
 
+#include "Domain/Support/DataSizeText.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -112,7 +114,7 @@ void QuickLookPanelWindow::showCurrent()
             return;
         }
     }
-    const QString size = info.isFile() ? QLocale().formattedDataSize(info.size()) : QString();
+    const QString size = info.isFile() ? DataSizeText::format(info.size()) : QString();
     m_summary->setText(size.isEmpty() ? type.comment() : type.comment() + u'\n' + size);
     m_pages->setCurrentWidget(m_summary);
 }

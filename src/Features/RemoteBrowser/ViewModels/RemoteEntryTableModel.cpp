@@ -1,6 +1,7 @@
 #include "Features/RemoteBrowser/ViewModels/RemoteEntryTableModel.h"
 
 #include "Common/UI/SymbolIcon.h"
+#include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/Localization.h"
 
 #include <QLocale>
@@ -23,7 +24,7 @@ QString RemoteEntryTableModel::sizeText(const RemoteFileEntry& entry)
 {
     if (entry.isDirectory || !entry.size)
         return L10n::text("\u2014");
-    return QLocale().formattedDataSize(*entry.size, 1, QLocale::DataSizeSIFormat);
+    return DataSizeText::format(*entry.size);
 }
 
 QString RemoteEntryTableModel::dateText(const RemoteFileEntry& entry)

@@ -2,6 +2,7 @@
 
 #include "Common/UI/AppFont.h"
 #include "Common/UI/ElidedLabel.h"
+#include "Common/UI/FavoriteIconView.h"
 #include "Common/UI/FolderTagTint.h"
 #include "Common/UI/SymbolIcon.h"
 #include "Common/Utilities/NavigationCoordinator.h"
@@ -17,6 +18,7 @@
 #include "Domain/Models/StandardTag.h"
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/AppError.h"
+#include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FutureFailure.h"
 #include "Features/Sidebar/ViewModels/LocationIDRegistry.h"
@@ -82,7 +84,7 @@ QPixmap dotPixmap(const QColor& color, int size)
 
 QString byteCount(qint64 bytes)
 {
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    return DataSizeText::format(bytes);
 }
 
 QString recentTitle(const QString& path)
@@ -552,11 +554,9 @@ void SidebarView::buildFavorites(QVBoxLayout* into)
         if (!m_favorites->isVisible(*favorite))
             continue;
         const QUrl url = m_favorites->rowURL(*favorite);
-        QIcon icon;
-        if (favorite->kind() == SidebarFavoriteKind::applications)
-            icon = QFileIconProvider().icon(QFileInfo(url.toLocalFile()));
-        SidebarRow* row = makeRow(SidebarFavoritesModel::iconSymbol(*favorite, url),
-                                  SidebarFavoritesModel::title(*favorite), icon);
+        const QString symbol = SidebarFavoritesModel::iconSymbol(*favorite, url);
+        SidebarRow* row = makeRow(symbol, SidebarFavoritesModel::title(*favorite),
+                                  FavoriteIconView::iconFor(url, symbol));
         const QUuid id = favorite->id();
         row->setObjectName(QStringLiteral("favorite:") + id.toString(QUuid::WithoutBraces));
         row->setHighlighted(isActiveLocation(url, matchPath));

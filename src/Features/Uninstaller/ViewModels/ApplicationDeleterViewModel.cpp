@@ -96,38 +96,34 @@ QFuture<ApplicationDeleterViewModel::TrashRun> ApplicationDeleterViewModel::perf
                             : m_remover.recycle(trashURLs);
     return recycled
         .then(MainThread::continuationContext(),
-              [model, run](const ApplicationRemoving::RecycleResult& result) {
+              [&remover = m_remover, run](const ApplicationRemoving::RecycleResult& result) {
                   for (const auto& [original, trashed] : result.pairs)
                       run->items << FileListViewModel::TrashedItem{original, trashed};
                   run->remaining = result.remaining;
-                  if (!model)
-                      return QtFuture::makeReadyFuture();
-                  return model->retryRemaining(run, 0);
+                  return retryRemaining(remover, run, 0);
               })
         .unwrap()
         .then(MainThread::continuationContext(), [model, run] {
             if (!model)
-                return TrashRun{run->items, true};
+                return TrashRun{run->items, !run->failures.isEmpty() || !run->manual.isEmpty()};
             return model->finishRun(*run);
         });
 }
 
-QFuture<void> ApplicationDeleterViewModel::retryRemaining(std::shared_ptr<Run> run, qsizetype index)
+QFuture<void> ApplicationDeleterViewModel::retryRemaining(ApplicationRemoving& remover,
+                                                          std::shared_ptr<Run> run, qsizetype index)
 {
     if (index == run->remaining.size())
         return QtFuture::makeReadyFuture();
     const QUrl url = run->remaining[index];
-    const QPointer<ApplicationDeleterViewModel> model(this);
-    return m_remover.removeSingly(url)
+    return remover.removeSingly(url)
         .then(MainThread::continuationContext(),
-              [model, run, url, index](const std::optional<QString>& reason) {
+              [&remover, run, url, index](const std::optional<QString>& reason) {
                   if (reason)
                       run->failures << Failure{url, *reason};
                   else
                       run->items << FileListViewModel::TrashedItem{url, std::nullopt};
-                  if (!model)
-                      return QtFuture::makeReadyFuture();
-                  return model->retryRemaining(run, index + 1);
+                  return retryRemaining(remover, run, index + 1);
               })
         .unwrap();
 }

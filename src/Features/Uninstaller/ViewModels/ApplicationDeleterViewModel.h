@@ -31,7 +31,7 @@ public:
         bool hadFailures = false;
     };
 
-    // `scanner` and `remover` must outlive the model. Starts no work.
+    // `scanner` and `remover` must outlive the model and any run it started. Starts no work.
     ApplicationDeleterViewModel(QUrl appURL, ApplicationDeleterScanner& scanner,
                                 ApplicationRemoving& remover, QObject* parent = nullptr);
 
@@ -65,7 +65,9 @@ signals:
 
 private:
     struct Run;
-    QFuture<void> retryRemaining(std::shared_ptr<Run> run, qsizetype index);
+    // Runs on without the model: a sheet closed mid-run must not drop the second attempts.
+    static QFuture<void> retryRemaining(ApplicationRemoving& remover, std::shared_ptr<Run> run,
+                                        qsizetype index);
     TrashRun finishRun(const Run& run);
     void setLoading(bool loading);
     void setDeleting(bool deleting);

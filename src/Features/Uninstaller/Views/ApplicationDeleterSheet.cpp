@@ -1,6 +1,7 @@
 #include "Features/Uninstaller/Views/ApplicationDeleterSheet.h"
 
 #include "Common/UI/SymbolIcon.h"
+#include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Platform/MainThread.h"
 
@@ -221,8 +222,7 @@ QWidget* ApplicationDeleterSheet::makeRow(const ApplicationDeleterCandidate& can
     names->addWidget(folder);
     layout->addLayout(names, 1);
     layout->addSpacing(8);
-    auto* size = plainLabel(candidate.sizeBytes >= 1 ? QLocale().formattedDataSize(
-                                candidate.sizeBytes, 1, QLocale::DataSizeSIFormat)
+    auto* size = plainLabel(candidate.sizeBytes >= 1 ? DataSizeText::format(candidate.sizeBytes)
                                                      : QStringLiteral("—"),
                             12, row, true);
     size->setObjectName(QStringLiteral("sizeText"));

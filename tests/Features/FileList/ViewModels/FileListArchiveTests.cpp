@@ -111,7 +111,7 @@ TEST_F(FileListArchiveTest, anArchiveExpandsBesideItselfIntoAFreeFolder)
     await(model->unzipInPlace(url(QStringLiteral("Archive.zip"))));
 
     EXPECT_FALSE(model->errorMessage());
-    EXPECT_EQ(contentsOf(path(QStringLiteral("Archive 2/Archive/a.txt"))), "a");
+    EXPECT_EQ(contentsOf(path(QStringLiteral("Archive 2/a.txt"))), "a");
     EXPECT_EQ(contentsOf(path(QStringLiteral("Archive/a.txt"))), "a");
     EXPECT_TRUE(names(model->items()).contains(QStringLiteral("Archive 2")));
     EXPECT_EQ(journal.footprints().size(), 1) << "an expansion is not journaled";
@@ -126,7 +126,8 @@ TEST_F(FileListArchiveTest, aDamagedArchiveLeavesNoFolderAndShowsTheError)
     await(model->unzipInPlace(url(QStringLiteral("Broken.zip"))));
 
     ASSERT_TRUE(model->errorMessage());
-    EXPECT_TRUE(model->errorMessage()->startsWith(QStringLiteral("ditto -xk exit status ")));
+    EXPECT_TRUE(model->errorMessage()->contains(QStringLiteral("damaged")))
+        << model->errorMessage()->toStdString();
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Broken"))));
     EXPECT_EQ(model->reloadGeneration(), reloadsBefore);
 }

@@ -25,6 +25,15 @@ FileItem dated(const QString& name, std::optional<int> day)
     return file;
 }
 
+// A symbolic link; `toFolder` says what it leads to.
+FileItem link(const QString& name, bool toFolder)
+{
+    FileItem alias = item(name, false, toFolder ? std::optional<qint64>() : 12);
+    alias.isAlias = true;
+    alias.aliasTargetIsDirectory = toFolder;
+    return alias;
+}
+
 const QList<FileItem> mixedListing{
     item("big", false, 100),   folder("beta"),           item("nosize"),
     item("b-same", false, 50), item("small", false, 10), item("a-same", false, 50),
@@ -52,6 +61,11 @@ TEST(FileListSortOrder, OrdersFoldersFirstThenTheColumnThenNameAscending)
          mixedListing,
          {FileListColumn::name, false},
          {"beta", "Alpha", "small", "nosize", "big", "b-same", "a-same"}},
+        {"links to folders among the folders",
+         {item("a-file", false, 5), link("m-folder-link", true), folder("z-folder"),
+          link("b-file-link", false)},
+         {FileListColumn::name, true},
+         {"m-folder-link", "z-folder", "a-file", "b-file-link"}},
         {"digits by value",
          {item("file10"), item("file2"), item("File1")},
          {FileListColumn::name, true},

@@ -1,5 +1,6 @@
 #include "Features/ImageConversion/FakeImageConverter.h"
 
+#include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/Localization.h"
 #include "Features/ImageConversion/ViewModels/ImageConvertViewModel.h"
 #include "Features/ImageConversion/Views/ImageConvertSheet.h"
@@ -127,7 +128,7 @@ TEST_F(ImageConvertSheetTest, TheEstimateRowFollowsTheModel)
     EXPECT_EQ(
         estimate->text(),
         L10n::format("image_convert.estimate %@ %@",
-                     {QLocale().formattedDataSize(800, 1, QLocale::DataSizeSIFormat), "40%"}));
+                     {DataSizeText::format(800), "40%"}));
     EXPECT_FALSE(estimate->property("redacted").toBool());
     sheet->viewModel().setOptions({ImageFormat::jpeg, 0.5, std::nullopt});
     EXPECT_TRUE(estimate->property("redacted").toBool());

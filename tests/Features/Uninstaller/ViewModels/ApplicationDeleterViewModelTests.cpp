@@ -130,3 +130,20 @@ TEST_F(ApplicationDeleterViewModelTest, NothingCheckedOrARunningRemovalDoNothing
     EXPECT_EQ(first.result().items.size(), 1);
     EXPECT_FALSE(first.result().hadFailures);
 }
+
+TEST_F(ApplicationDeleterViewModelTest, ClosingTheSheetMidRunKeepsTheSecondAttempts)
+{
+    remover.recyclable = {cache};
+    remover.retryable = {config};
+    remover.holdRecycle = true;
+    QFuture<ApplicationDeleterViewModel::TrashRun> run = model->performTrash();
+    model.reset();
+    remover.releaseRecycle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished(); }, 10000));
+    EXPECT_EQ(remover.retryRequests, QList<QUrl>({app, config}));
+    QList<QUrl> removed;
+    for (const FileListViewModel::TrashedItem& item : run.result().items)
+        removed << item.original;
+    EXPECT_EQ(removed, QList<QUrl>({cache, config}));
+    EXPECT_TRUE(run.result().hadFailures);
+}

@@ -1,6 +1,7 @@
 #include "Features/Uninstaller/FakeApplicationRemover.h"
 #include "Support/TestSupport.h"
 
+#include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Uninstaller/Views/ApplicationDeleterSheet.h"
 #include "Infrastructure/Uninstaller/ApplicationDeleterScanner.h"
@@ -50,8 +51,7 @@ TEST_F(ApplicationDeleterSheetTest, RowsAndCheckMarksDriveTheConfirmButton)
     ASSERT_EQ(checks.size(), 5);
     EXPECT_EQ(sheet->findChildren<QWidget*>("rowDivider").size(), 4);
     EXPECT_EQ(sheet->findChildren<QLabel*>("sizeText").first()->text(),
-              QLocale().formattedDataSize(sheet->viewModel().candidates().first().sizeBytes, 1,
-                                          QLocale::DataSizeSIFormat));
+              DataSizeText::format(sheet->viewModel().candidates().first().sizeBytes));
     EXPECT_TRUE(confirm()->isEnabled());
     for (QCheckBox* check : checks)
         check->click();
