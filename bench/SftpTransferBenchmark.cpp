@@ -117,6 +117,7 @@ int main(int argc, char** argv)
     {
         auto store =
             std::make_shared<HostKeyStore>(local.filePath(QStringLiteral("hostkeys.json")));
+        server.trustHostKey(*store);
         SFTPRemoteFileSystem client(QStringLiteral("127.0.0.1"), server.port(),
                                     SshdTestServer::userName, SshdTestServer::password, {}, store);
         try {

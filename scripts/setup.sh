@@ -14,6 +14,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth
+    # desktop-file-validate checks the desktop entries and file-manager actions in the tests.
+    desktop-file-utils
     # Real peers of the remote-client tests, started on loopback by the tests themselves.
     openssh-server openssh-client vsftpd openssl dbus gnome-keyring
     # Libraries of the second FTP server, which the tests unpack from its package (Debian's FTP

@@ -1,5 +1,6 @@
 #include "App/MainWindow.h"
 
+#include "App/MainWindowPanelRequests.h"
 #include "App/MainWindowRemoteTabs.h"
 #include "App/MainWindowSettings.h"
 #include "App/MainWindowToolbar.h"
@@ -9,6 +10,7 @@
 #include "Infrastructure/Platform/UserSetting.h"
 
 #include "Common/UI/ImageBackgroundLayer.h"
+#include "Common/Utilities/ThemeManager.h"
 #include "Common/UI/MainWindowBands.h"
 #include "Common/UI/TessaplumeBackgroundSetting.h"
 #include "Common/UI/WindowCommandWidgetHooks.h"
@@ -20,6 +22,7 @@
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/RecentFoldersStore.h"
+#include "Common/Utilities/RemoteSessionCloser.h"
 #include "Common/Utilities/SessionBookmarkScope.h"
 #include "Common/Utilities/TabSessionController.h"
 #include "Common/Utilities/TransferCenter.h"
@@ -27,12 +30,14 @@
 #include "Common/Utilities/WorkspaceSessionBridge.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Support/Localization.h"
+#include "Features/Compare/Views/CompareWindowController.h"
 #include "Features/Deck/ViewModels/BookmarkRepository.h"
 #include "Features/Deck/ViewModels/TessaplumeViewModel.h"
 #include "Features/Deck/Views/TessaplumeView.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileListView.h"
 #include "Features/MenuBar/Views/TessaplumeCommands.h"
+#include "Features/Themes/Views/ThemeCommands.h"
 #include "Features/Panes/Views/PaneLayoutView.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 #include "Features/RightSidebar/Views/RightSidebarResizeHandle.h"
@@ -227,17 +232,30 @@ void MainWindow::installCommands()
     hooks.setPaneMode = [this](PaneStartupMode mode) { setPaneMode(mode); };
     hooks.workspaces = [this] { return m_services.workspaces.workspaces(); };
     hooks.undoInWindow = [this] { m_undoStack->undo(); };
-    WindowCommandWidgetHooks::fill(hooks, this);
+    hooks.toggleSidebar = [this] { m_sidebarColumn->setVisible(!m_sidebarColumn->isVisible()); };
+    hooks.closeCompareWindow = [] {
+        if (CompareView* compare = CompareWindowController::shared().window())
+            compare->window()->close();
+    };
+    WindowCommandWidgetHooks::fill(hooks, this,
+                                   [] { return CompareWindowController::shared().window(); });
     m_router = std::make_unique<WindowCommandRouter>(
         *m_coordinator,
         WindowCommandRouter::Services{&m_services.defaults, nullptr, m_footprints.get()}, hooks);
     m_router->observeNotifications();
     m_keyFilter = new WindowKeyEventFilter(*m_router, this);
-    const TessaplumeCommands::Menus menus = TessaplumeCommands::install(
-        *menuBar(), MainWindowSettings::menuActions(*this), nullptr, &m_services.defaults);
+    new MainWindowPanelRequests(*this);
+    TessaplumeCommands::Actions actions = MainWindowSettings::menuActions(*this);
+    actions.showCompareWindow = [this] { showCompareWindow(); };
+    actions.goBack = [this] { m_coordinator->goBack(); };
+    actions.goForward = [this] { m_coordinator->goForward(); };
+    const TessaplumeCommands::Menus menus =
+        TessaplumeCommands::install(*menuBar(), actions, nullptr, &m_services.defaults);
     MainWindowSettings::observeOpenRequests(*this);
     menuBar()->insertMenu(menus.help->menuAction(),
                           new WorkspaceCommands(m_services.workspaces, this));
+    ThemeCommands::install(*menus.view, ThemeManager::forDefaults(m_services.defaults),
+                           m_services.defaults, this);
 }
 
 void MainWindow::setPaneMode(PaneStartupMode mode)
@@ -247,6 +265,7 @@ void MainWindow::setPaneMode(PaneStartupMode mode)
     const PaneStartupMode old = m_paneMode;
     m_paneMode = mode;
     m_paneArea->setMode(mode);
+    emit paneModeChanged();
     if (!m_paneModeShown) {
         m_paneModeShown = true;
         return;
@@ -484,6 +503,15 @@ void MainWindow::showTransferQueue()
     defaults.set(Setting::showRightSidebar.key, true);
 }
 
+void MainWindow::disconnectRemotesForQuit()
+{
+    m_coordinator->disconnectAllStashedRemotes();
+    m_coordinator->disconnectAllLiveRemotes();
+    // The process ends right after: close the sessions now, but never let a silent server hold
+    // the quit up for long.
+    RemoteSessionCloser::shared().finishAll(std::chrono::seconds(3));
+}
+
 void MainWindow::prepareForQuit()
 {
     if (m_preparedForQuit)
@@ -491,16 +519,30 @@ void MainWindow::prepareForQuit()
     m_preparedForQuit = true;
     m_workspaceCommands->cancelMirror();
     m_session->cancelPendingAutosave();
-    m_session->saveSession();
-    const WorkspaceSnapshot record = activeRecord(m_services.workspaces);
-    if (record.isDefault) {
-        m_services.workspaces.updateActive(WorkspaceSessionBridge::capture(
-            *m_coordinator, m_paneMode, record, m_services.defaults));
+    // A window that never got past the home-folder prompt has nothing of the user's to keep; its
+    // start-up state must not overwrite the saved session, workspace or deck backup.
+    if (!showsContent()) {
+        disconnectRemotesForQuit();
+        return;
     }
+    m_session->saveSession();
+    // Every workspace, not only the default one, reopens with the layout, tabs and view modes it
+    // had: the one shown now as captured, the others as they were left.
+    m_services.workspaces.keepLiveSessions();
+    m_services.workspaces.updateActive(WorkspaceSessionBridge::capture(
+        *m_coordinator, m_paneMode, activeRecord(m_services.workspaces), m_services.defaults));
     m_services.workspaces.discardAllSessions();
-    m_coordinator->disconnectAllStashedRemotes();
-    m_coordinator->disconnectAllLiveRemotes();
+    disconnectRemotesForQuit();
     m_sessionScope->releaseAll();
     m_bookmarkResolver->releaseAll();
     m_bookmarkBackup->backup(m_services.store.mainContext());
+}
+
+void MainWindow::showCompareWindow()
+{
+    const TabStatePtr tab = m_coordinator->activeTab();
+    const auto* model = tab ? qobject_cast<FileListViewModel*>(tab->viewModel()) : nullptr;
+    const QList<QUrl> selected = model ? model->selectedURLs() : QList<QUrl>();
+    CompareWindowController::shared().show(selected.size() == 1 ? std::optional(selected.first())
+                                                                : std::nullopt);
 }

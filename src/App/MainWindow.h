@@ -79,7 +79,8 @@ public:
     bool showsContent() const;
 
     // What the window does when the application quits: saves the tab session, captures the
-    // default workspace, disconnects remote tabs, releases held folder access.
+    // workspaces, closes every remote session (waiting a few seconds at most), releases held
+    // folder access. A window still at the home-folder prompt saves nothing.
     void prepareForQuit();
 
     // The left sidebar column and the deck band at the top of the detail column.
@@ -93,6 +94,13 @@ public:
     void toggleRightSidebar();
     // Opens the sidebar on the queue, or closes it when the queue is already what it shows.
     void showTransferQueue();
+    // Opens the compare window (or raises the open one), prefilled with the active panel's item
+    // when exactly one is selected.
+    void showCompareWindow();
+
+signals:
+    // The pane layout changed, whoever changed it (menu, keys, toolbar, a workspace switch).
+    void paneModeChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -103,6 +111,7 @@ private:
     void buildDeck();
     void buildContent();
     void followHomeAccess();
+    void disconnectRemotesForQuit();
     void applyBands();
     void layoutRightSidebar();
     void installCommands();

@@ -4,10 +4,10 @@
 
 #include "Common/UI/SymbolIcon.h"
 #include "Common/Utilities/FixedShortcuts.h"
-#include "Features/Compare/Views/CompareWindowController.h"
 #include "Features/Deck/ViewModels/TessaplumeViewModel.h"
 #include "Features/Deck/Views/BookmarkBarGlyph.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 
 #include "App/MainWindow.h"
 #include "Common/Utilities/NavigationCoordinator.h"
@@ -73,14 +73,7 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
     m_toolBar
         ->addAction(SymbolIcon::icon(QStringLiteral("square.split.2x1")),
                     L10n::text("toolbar.compare"),
-                    [&coordinator] {
-                        const TabStatePtr tab = coordinator.activeTab();
-                        const auto* model =
-                            tab ? qobject_cast<FileListViewModel*>(tab->viewModel()) : nullptr;
-                        const QList<QUrl> selected = model ? model->selectedURLs() : QList<QUrl>();
-                        CompareWindowController::shared().show(
-                            selected.size() == 1 ? std::optional(selected.first()) : std::nullopt);
-                    })
+                    [this] { m_window.showCompareWindow(); })
         ->setToolTip(L10n::text("toolbar.compare"));
     m_toolBar
         ->addAction(themed("document-send"), L10n::text("toolbar.share"),
@@ -169,11 +162,31 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
     };
     connect(&coordinator, &NavigationCoordinator::activePanelChanged, this, refresh);
     connect(&coordinator, &NavigationCoordinator::autosaveSignatureChanged, this, refresh);
+    connect(&coordinator, &NavigationCoordinator::panelActiveTabIDChanged, this, refresh);
+    connect(&window, &MainWindow::paneModeChanged, this, &MainWindowToolbar::refreshNavigation);
     refresh();
+}
+
+void MainWindowToolbar::followActiveRemoteBrowser()
+{
+    // A remote tab keeps its back stack in its browser, which the tab's history does not mirror.
+    disconnect(m_remoteBrowserConnection);
+    disconnect(m_remoteTabConnection);
+    const TabStatePtr tab = m_window.coordinator().activeTab();
+    if (!tab)
+        return;
+    m_remoteTabConnection = connect(tab.data(), &TabState::remoteBrowserChanged, this,
+                                    &MainWindowToolbar::refreshNavigation);
+    if (auto* browser = qobject_cast<RemoteBrowserViewModel*>(tab->remoteBrowser())) {
+        m_remoteBrowserConnection =
+            connect(browser, &RemoteBrowserViewModel::backStackChanged, this,
+                    [this] { m_back->setEnabled(m_window.coordinator().canGoBack()); });
+    }
 }
 
 void MainWindowToolbar::refreshNavigation()
 {
+    followActiveRemoteBrowser();
     NavigationCoordinator& coordinator = m_window.coordinator();
     m_back->setEnabled(coordinator.canGoBack());
     const TabStatePtr tab = coordinator.activeTab();

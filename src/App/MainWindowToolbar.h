@@ -22,10 +22,13 @@ public:
     QToolBar* toolBar() const { return m_toolBar; }
     QAction* backAction() const { return m_back; }
     QAction* forwardAction() const { return m_forward; }
+    // Shows the window's pane layout as its icon.
+    QToolButton* paneButton() const { return m_paneButton; }
 
 private:
     void refreshNavigation();
     void refreshViewMode();
+    void followActiveRemoteBrowser();
     void showPaneModes();
     void showWorkspaces();
 
@@ -37,4 +40,6 @@ private:
     QToolButton* m_paneButton = nullptr;
     QToolButton* m_workspaceButton = nullptr;
     QActionGroup* m_viewModes = nullptr;
+    QMetaObject::Connection m_remoteTabConnection;
+    QMetaObject::Connection m_remoteBrowserConnection;
 };

@@ -4,6 +4,7 @@
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/LaunchArguments.h"
 #include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/ThemeManager.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/URLActionHandler.h"
 #include "Common/Utilities/UpdateCheckCoordinator.h"
@@ -17,14 +18,18 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Logging/MainThreadWatchdog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/LoginItemService.h"
 #include "Infrastructure/Platform/SingleInstance.h"
+#include "Infrastructure/Platform/StagingSweep.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Update/AppBundleInfo.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QMessageBox>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +57,9 @@ int main(int argc, char** argv)
     AppLog::action(LogCategory::lifecycle,
                    QStringLiteral("app launched — build ") + QStringLiteral(TESSAPLUME_BUILD));
     MainThreadWatchdog::shared().start();
+    // Drag-out copies of remote files from earlier runs; off the main thread.
+    QThreadPool::globalInstance()->start(
+        [] { StagingSweep::sweep(AppFolders::privateTemporary(), QDateTime::currentDateTimeUtc()); });
 
     QString failure;
     QString recoveryNotice;
@@ -118,6 +126,8 @@ int main(int argc, char** argv)
         notice.exec();
     }
     delegate.applicationDidFinishLaunching();
+    ThemeManager::shared().seedBundledThemesIfNeeded(ThemeManager::shippedThemesFolder(),
+                                                     QStringLiteral(TESSAPLUME_BUILD));
     const int status = app.exec();
     workspaces->waitForWrites();
     return status;

@@ -102,6 +102,46 @@ TEST_F(MainWindowWorkspacesTest, ChangesAreMirroredOnceAfterTheQuietTime)
     EXPECT_EQ(saved->panels.first().tabs.first().urlPath, dir->filePath("a"));
 }
 
+TEST_F(MainWindowWorkspacesTest, EveryWorkspaceKeepsItsOwnLayoutTabsAndViewModesAcrossRestarts)
+{
+    MainWindowWorkspaces& commands = window->workspaceCommands();
+    const QUuid defaultID = workspaces->activeWorkspaceID();
+    window->coordinator().navigate(folder("a"), PanelID::left);
+    window->setPaneMode(PaneStartupMode::single);
+
+    commands.createWorkspace(QStringLiteral("Pictures"));
+    const QUuid pictures = workspaces->activeWorkspaceID();
+    window->setPaneMode(PaneStartupMode::quad);
+    window->coordinator().navigate(folder("b"), PanelID::left);
+    window->coordinator().activeTab(PanelID::left)->setViewMode(FileListViewMode::icon);
+    window->coordinator().newTab(folder("a"), PanelID::right);
+
+    // Left for another workspace, then the app quits while that one is shown.
+    commands.createWorkspace(QStringLiteral("Work"));
+    const QUuid work = workspaces->activeWorkspaceID();
+    window->setPaneMode(PaneStartupMode::dual);
+    window->coordinator().navigate(folder("a"), PanelID::left);
+    window->prepareForQuit();
+    window.reset();
+    workspaces->waitForWrites();
+
+    workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
+    window = std::make_unique<MainWindow>(
+        MainWindow::Services{*store, *workspaces, center, *defaults});
+    ASSERT_EQ(workspaces->activeWorkspaceID(), work);
+    EXPECT_EQ(window->paneMode(), PaneStartupMode::dual);
+    EXPECT_EQ(leftFolder(), folder("a"));
+
+    window->workspaceCommands().switchWorkspace(pictures);
+    EXPECT_EQ(window->paneMode(), PaneStartupMode::quad);
+    EXPECT_EQ(leftFolder(), folder("b"));
+    EXPECT_EQ(window->coordinator().activeTab(PanelID::left)->viewMode(), FileListViewMode::icon);
+    EXPECT_EQ(window->coordinator().tabs(PanelID::right).size(), 2);
+
+    window->workspaceCommands().switchWorkspace(defaultID);
+    EXPECT_EQ(window->paneMode(), PaneStartupMode::single);
+}
+
 TEST(MainWindowWorkspaces, SuggestedNamesCountUpFromTheBase)
 {
     AppStartup::prepareServices();

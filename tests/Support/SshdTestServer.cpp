@@ -1,5 +1,7 @@
 #include "SshdTestServer.h"
 
+#include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -201,6 +203,12 @@ void SshdTestServer::stop()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+}
+
+void SshdTestServer::trustHostKey(HostKeyStore& store) const
+{
+    store.verify(QStringLiteral("127.0.0.1"), m_port, m_fingerprint, QStringLiteral("ssh-ed25519"))
+        .waitForFinished();
 }
 
 QString SshdTestServer::log() const

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class HostKeyStore;
+
 // A real OpenSSH sshd on loopback for the SFTP client's tests: fresh ed25519 host key and
 // configuration in a temporary folder, a free port, password login for the test user (made once
 // on this machine, with a known password), internal-sftp. Needs root, as here and in CI.
@@ -25,6 +27,9 @@ public:
     int port() const { return m_port; }
     // "SHA256:..." as ssh-keygen prints it for the host key.
     const QString& hostKeyFingerprint() const { return m_fingerprint; }
+    // Trusts this server's host key (as "127.0.0.1" at its port) in `store`, as a user who
+    // accepted it before would have; clients need no host-key question then.
+    void trustHostKey(HostKeyStore& store) const;
     // The test user's home folder on this machine.
     QString userHome() const;
     // What sshd logged so far.

@@ -3,6 +3,7 @@
 #include "Domain/Support/Localization.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
@@ -27,20 +28,21 @@ QList<Target> targets(const QList<QUrl>& urls, const std::function<QString(const
 void present(const QList<QUrl>& urls)
 {
     QWidget* window = QApplication::activeWindow();
-    if (urls.isEmpty() || !window)
+    if (urls.isEmpty())
         return;
     const QList<Target> available =
         targets(urls, [](const QString& name) { return QStandardPaths::findExecutable(name); });
-    if (available.isEmpty())
-        return;
     auto* menu = new QMenu(window);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Without a sharing program the command still answers, instead of doing nothing.
+    if (available.isEmpty())
+        menu->addAction(L10n::text("share.none"))->setEnabled(false);
     for (const Target& target : available) {
         QString title = target.title;
         menu->addAction(title.replace(u'&', QStringLiteral("&&")),
                         [target] { QProcess::startDetached(target.program, target.arguments); });
     }
-    menu->popup(window->mapToGlobal(window->rect().center()));
+    menu->popup(window ? window->mapToGlobal(window->rect().center()) : QCursor::pos());
 }
 
 } // namespace ShareMenu

@@ -2,12 +2,13 @@
 
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
+#include "Infrastructure/FileSystem/XdgFolders.h"
 
 namespace {
 
 struct FavoriteInfo {
     const char* id;
-    const char* homeChild; // nullptr: the home folder itself; "/..." an absolute folder
+    const char* homeChild; // nullptr: the home folder itself; "": a freedesktop place
     const SettingDescriptor& setting;
     const char* symbol;
     const char* tooltipKey;
@@ -22,11 +23,11 @@ const FavoriteInfo& info(MenuBarFavorite favorite)
          "sidebar.desktop"},
         {"downloads", "Downloads", Setting::menuBarShowDownloads, "arrow.down.circle",
          "sidebar.downloads"},
-        {"applications", "/Applications", Setting::menuBarShowApplications, "square.grid.3x3",
+        {"applications", "", Setting::menuBarShowApplications, "square.grid.3x3",
          "sidebar.applications"},
         {"music", "Music", Setting::menuBarShowMusic, "music.note", "sidebar.music"},
         {"pictures", "Pictures", Setting::menuBarShowPictures, "photo", "sidebar.pictures"},
-        {"movies", "Movies", Setting::menuBarShowMovies, "film", "sidebar.movies"},
+        {"movies", "", Setting::menuBarShowMovies, "film", "sidebar.movies"},
     }};
     return table[static_cast<std::size_t>(favorite)];
 }
@@ -45,8 +46,10 @@ QUrl url(MenuBarFavorite favorite)
     const char* child = info(favorite).homeChild;
     if (!child)
         return SystemFolderURLs::realHome();
-    if (child[0] == '/')
-        return QUrl::fromLocalFile(QString::fromLatin1(child));
+    if (child[0] == '\0')
+        return QUrl::fromLocalFile(favorite == MenuBarFavorite::movies
+                                       ? XdgFolders::videos()
+                                       : XdgFolders::userApplications());
     return QUrl::fromLocalFile(SystemFolderURLs::realHomePath() + u'/'
                                + QString::fromLatin1(child));
 }

@@ -2,6 +2,7 @@
 
 #include "Common/Utilities/ColumnOrderStorage.h"
 #include "Common/Utilities/RecentFoldersStore.h"
+#include "Common/Utilities/RemoteSessionCloser.h"
 #include "Common/Utilities/RemoteTabBrowser.h"
 #include "Common/Utilities/SessionBookmarkScope.h"
 #include "Domain/Settings/SettingsRegistry.h"
@@ -415,12 +416,9 @@ void NavigationCoordinator::closeSearch(const TabState& tab) const
 
 void NavigationCoordinator::disconnectRemote(const TabStatePtr& tab)
 {
-    // Posted to the application rather than to this object, so the disconnects of the quit
-    // sequence still run when the window goes away first.
-    MainThread::post([tab] {
-        if (RemoteTabBrowser* browser = RemoteTabBrowser::of(*tab))
-            browser->disconnectFromServer().then([tab] {});
-    });
+    // Held by the application's closer rather than by this object, so the disconnects of the
+    // quit sequence still run when the window goes away first.
+    RemoteSessionCloser::shared().close(tab);
 }
 
 // --- Remote tabs of workspaces left ---

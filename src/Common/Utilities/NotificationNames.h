@@ -87,6 +87,12 @@ inline const QString tessaplumeWorkspaceSaveStartupConfig =
 // No object: the settings window shows the tab chosen before posting.
 inline const QString tessaplumeOpenSettingsTab = QStringLiteral("TessaplumeOpenSettingsTab");
 
+// Object: a QList<QUrl>. The folders become items at the end of the deck's top level.
+inline const QString tessaplumeAddToDeck = QStringLiteral("TessaplumeAddToDeck");
+// Object: a QList<QUrl>. The window's active panel shows the first item's folder with the items
+// of that folder selected ("reveal" inside the app).
+inline const QString tessaplumeRevealInPanel = QStringLiteral("TessaplumeRevealInPanel");
+
 // No object: the app is about to quit; the main window runs its quit sequence.
 inline const QString tessaplumeWillTerminate = QStringLiteral("TessaplumeWillTerminate");
 

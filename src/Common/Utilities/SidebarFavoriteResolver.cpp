@@ -2,6 +2,7 @@
 
 #include "Domain/Models/SidebarFavorite.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
+#include "Infrastructure/FileSystem/XdgFolders.h"
 #include "Infrastructure/Platform/SecurityScopedBookmark.h"
 
 namespace {
@@ -11,8 +12,8 @@ QUrl applicationsFolder()
 #ifdef Q_OS_MACOS
     return QUrl::fromLocalFile(QStringLiteral("/Applications"));
 #else
-    // Where the desktop entries of installed applications live.
-    return QUrl::fromLocalFile(QStringLiteral("/usr/share/applications"));
+    // Where this user's desktop entries live.
+    return QUrl::fromLocalFile(XdgFolders::userApplications());
 #endif
 }
 
@@ -43,7 +44,7 @@ std::optional<QUrl> SidebarFavoriteResolver::systemURL(SidebarFavoriteKind kind)
     case SidebarFavoriteKind::applications:
         return applicationsFolder();
     case SidebarFavoriteKind::movies:
-        return inHome(QStringLiteral("Movies"));
+        return QUrl::fromLocalFile(XdgFolders::videos());
     case SidebarFavoriteKind::music:
         return inHome(QStringLiteral("Music"));
     case SidebarFavoriteKind::pictures:

@@ -9,6 +9,7 @@
 #include "Common/Utilities/ShortcutStore.h"
 #include "Domain/Models/WorkspaceShortcut.h"
 #include "Domain/Settings/SettingsRegistry.h"
+#include "Infrastructure/FileSystem/XdgFolders.h"
 #include "Infrastructure/Platform/TerminalLauncher.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
@@ -286,14 +287,15 @@ void WindowCommandRouter::handleShortcut(ShortcutAction action)
     case A::goDownloads:
         navigateInHome(QStringLiteral("Downloads"));
         break;
+    // The freedesktop places: this user's and the system's applications, the settings folder.
     case A::goApplications:
-        m_coordinator.navigate(QUrl::fromLocalFile(QStringLiteral("/Applications")));
+        m_coordinator.navigate(QUrl::fromLocalFile(XdgFolders::userApplications()));
         break;
     case A::goUtilities:
-        m_coordinator.navigate(QUrl::fromLocalFile(QStringLiteral("/Applications/Utilities")));
+        m_coordinator.navigate(QUrl::fromLocalFile(XdgFolders::systemApplications()));
         break;
     case A::goLibrary:
-        navigateInHome(QStringLiteral("Library"));
+        m_coordinator.navigate(QUrl::fromLocalFile(XdgFolders::config()));
         break;
     case A::goICloud: {
         const std::optional<QUrl> iCloud = m_hooks.iCloudDriveURL

@@ -189,6 +189,19 @@ void WorkspaceStore::discardSession(const QUuid& id)
     m_sessions.remove(id);
 }
 
+void WorkspaceStore::keepLiveSessions()
+{
+    bool kept = false;
+    for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it) {
+        if (const qsizetype index = indexOf(it.key()); index >= 0) {
+            copyContent(index, it.value());
+            kept = true;
+        }
+    }
+    if (kept)
+        persist();
+}
+
 void WorkspaceStore::discardAllSessions()
 {
     m_sessions.clear();

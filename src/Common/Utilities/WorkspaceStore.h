@@ -51,6 +51,9 @@ public:
     void remove(const QUuid& id);
     void move(const QUuid& id, qsizetype position);
     void discardSession(const QUuid& id);
+    // At quit: every workspace visited in this run keeps its last live session as its saved
+    // record, so that it reopens as the user left it; the file is written once.
+    void keepLiveSessions();
     void discardAllSessions();
 
     // Blocks until every queued write has reached the file. Quit and tests.

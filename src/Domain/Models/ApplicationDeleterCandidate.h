@@ -45,6 +45,9 @@ struct ApplicationDeleterCandidate {
     Category category = Category::application;
     // The item's size as measured by the scanner (a folder's contents in total).
     qint64 sizeBytes = 0;
+    // Whether the uninstaller offers it checked: the application and exact id matches are;
+    // items found only by a name may belong to something else and start unchecked.
+    bool startsChecked = true;
 
     bool operator==(const ApplicationDeleterCandidate&) const = default;
 };

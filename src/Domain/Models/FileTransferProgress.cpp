@@ -29,6 +29,7 @@ void FileTransferProgress::setCompleted(qint64 completed)
     if (m_completed == completed)
         return;
     m_completed = completed;
+    m_workDone = double(completed);
     emit completedChanged();
     emit fractionChanged();
 }
@@ -70,7 +71,7 @@ double FileTransferProgress::fraction() const
 {
     if (m_total < 1)
         return 0.0;
-    return static_cast<double>(m_completed) / static_cast<double>(m_total);
+    return m_workDone / static_cast<double>(m_total);
 }
 
 void FileTransferProgress::resetForNewPhase(qint64 total)
@@ -131,5 +132,11 @@ void FileTransferProgress::cancel()
 void FileTransferProgress::publishFromCompanions()
 {
     setCompleted(m_aggregate->progressCount());
+    // The counts name the item being worked on; the share follows the work actually done.
+    const double done = m_aggregate->workDone();
+    if (done != m_workDone) {
+        m_workDone = done;
+        emit fractionChanged();
+    }
     setCurrentFileName(m_nameHolder->name());
 }

@@ -65,8 +65,10 @@ public:
     bool isPreparing() const { return m_isPreparing; }
     void setIsPreparing(bool preparing);
 
-    // completed ÷ total when total is at least 1, else 0. Not clamped: 3 of 2 gives 1.5.
-    // `fractionChanged` follows every change of either count.
+    // The work done ÷ total when total is at least 1, else 0. The work done is `completed`, except
+    // that the publisher counts a running item only by what it has finished (bytes of a large
+    // file included), so a job reaches 1 only when its work is done. Not clamped: 3 of 2 gives
+    // 1.5. `fractionChanged` follows every change of either.
     double fraction() const;
 
     // The companions shared with worker threads; fixed for the object's life.
@@ -114,6 +116,7 @@ private:
     std::optional<FileTransferProgressKind> m_kind;
     std::optional<QString> m_currentFileName;
     qint64 m_completed = 0;
+    double m_workDone = 0;
     qint64 m_total = 0;
     bool m_isCancelled = false;
     bool m_isActive = false;

@@ -5,6 +5,10 @@
 #include "Domain/Support/JsonWriter.h"
 
 #include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -23,6 +27,45 @@ template <typename Value> QJsonObject encodeDictionary(const QMap<QString, Value
     for (auto it = dictionary.constBegin(); it != dictionary.constEnd(); ++it)
         object.insert(it.key(), it.value());
     return object;
+}
+
+// The stored form of a colour text, or nothing when it is neither "system" nor six hex digits.
+std::optional<QString> checkedColor(const QString& raw)
+{
+    if (raw == u"system")
+        return raw;
+    static const QRegularExpression hex(QStringLiteral("^#?([0-9A-Fa-f]{6})$"));
+    const QRegularExpressionMatch match = hex.match(raw);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return QLatin1Char('#') + match.captured(1).toUpper();
+}
+
+std::optional<QString> checkedString(const QString& key, const QString& value)
+{
+    static const QHash<QString, QStringList> enumerations{
+        {QStringLiteral("appearanceMode"),
+         {QStringLiteral("system"), QStringLiteral("light"), QStringLiteral("dark")}},
+        {QStringLiteral("sidebarImageFit"),
+         {QStringLiteral("toolbarRatio"), QStringLiteral("sidebarHeight")}},
+    };
+    if (const auto names = enumerations.constFind(key); names != enumerations.cend()) {
+        if (names->contains(value))
+            return value;
+        return std::nullopt;
+    }
+    return checkedColor(value);
+}
+
+// The range of each number setting, as the settings window's sliders offer it.
+std::pair<double, double> numberRange(const QString& key)
+{
+    static const QHash<QString, std::pair<double, double>> ranges{
+        {QStringLiteral("menuBarBackgroundOpacity"), {0.1, 1.0}},
+        {QStringLiteral("sidebarBackgroundOpacity"), {0.1, 1.0}},
+        {QStringLiteral("sidebarToolbarImageOpacity"), {0.1, 1.0}},
+    };
+    return ranges.value(key, {0.0, 1.0});
 }
 
 } // namespace
@@ -117,6 +160,62 @@ bool ThemeSettings::hasAllRequiredKeys() const
             return false;
     }
     return true;
+}
+
+ThemeSettings ThemeSettings::checked(QStringList* rejected) const
+{
+    ThemeSettings result;
+    const auto reject = [rejected](const QString& key) {
+        if (rejected)
+            rejected->append(key);
+    };
+    for (auto it = strings.constBegin(); it != strings.constEnd(); ++it) {
+        const auto value = kindOfKey(it.key()) == KeyKind::string
+                               ? checkedString(it.key(), it.value())
+                               : std::nullopt;
+        if (value)
+            result.strings.insert(it.key(), *value);
+        else
+            reject(it.key());
+    }
+    for (auto it = doubles.constBegin(); it != doubles.constEnd(); ++it) {
+        if (kindOfKey(it.key()) != KeyKind::number || !std::isfinite(it.value())) {
+            reject(it.key());
+            continue;
+        }
+        const auto [low, high] = numberRange(it.key());
+        result.doubles.insert(it.key(), std::clamp(it.value(), low, high));
+    }
+    for (auto it = bools.constBegin(); it != bools.constEnd(); ++it) {
+        if (kindOfKey(it.key()) == KeyKind::boolean)
+            result.bools.insert(it.key(), it.value());
+        else
+            reject(it.key());
+    }
+    for (auto it = images.constBegin(); it != images.constEnd(); ++it) {
+        if (kindOfKey(it.key()) != KeyKind::image) {
+            reject(it.key());
+            continue;
+        }
+        const bool usable = it.value().isEmpty() || isStoreImageName(it.key(), it.value());
+        if (!usable)
+            reject(it.key());
+        result.images.insert(it.key(), usable ? it.value() : QString());
+    }
+    return result;
+}
+
+bool ThemeSettings::isStoreImageName(const QString& imageKey, const QString& name)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(toolbar|sidebar)-bg-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-"
+                       "[0-9A-F]{12}\\.[a-z0-9]{1,10}$"));
+    const QRegularExpressionMatch match = form.match(name);
+    if (!match.hasMatch())
+        return false;
+    const QString prefix = imageKey == imageKeys().at(0) ? QStringLiteral("toolbar")
+                                                          : QStringLiteral("sidebar");
+    return kindOfKey(imageKey) == KeyKind::image && match.captured(1) == prefix;
 }
 
 ThemeSettings ThemeSettings::fromJson(const QByteArray& json)

@@ -39,6 +39,18 @@ struct ThemeSettings {
     // Every table key is present in its dictionary (values and extra keys do not count).
     bool hasAllRequiredKeys() const;
 
+    // Only what a theme may set, each value checked against its setting: colours "system" or
+    // "#RRGGBB" (read with an optional "#" in either case, kept in upper case), enumeration keys
+    // one of their case names, numbers finite and clamped to the setting's range, image names of
+    // the picture stores' own form (anything else becomes "", no picture). A key outside the
+    // tables, or a value that fails its check, is left out (an image: set to "") and its key
+    // appended to `rejected`. Keys missing here stay missing.
+    ThemeSettings checked(QStringList* rejected = nullptr) const;
+
+    // The bare file name a picture store gives a picture for `imageKey`: "toolbar-bg-" or
+    // "sidebar-bg-", an upper-case UUID, "." and a lower-case alphanumeric extension.
+    static bool isStoreImageName(const QString& imageKey, const QString& name);
+
     // The four members "strings", "doubles", "bools" and "images" are required, each an object
     // whose values have its type; keys inside them are not restricted. Throws JsonDecodingError.
     static ThemeSettings fromJson(const QByteArray& json);

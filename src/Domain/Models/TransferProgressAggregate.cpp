@@ -41,6 +41,15 @@ qint64 TransferProgressAggregate::progressCount() const
     return count;
 }
 
+double TransferProgressAggregate::workDone() const
+{
+    std::lock_guard lock(m_mutex);
+    double done = double(m_state.committed);
+    for (const CounterPtr& counter : m_state.inFlight)
+        done += counter->workDone();
+    return done;
+}
+
 TransferProgressAggregate::State TransferProgressAggregate::state() const
 {
     std::lock_guard lock(m_mutex);

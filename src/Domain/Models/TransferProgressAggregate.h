@@ -38,6 +38,9 @@ public:
 
     // `committed` plus the current value of every item in flight. O(items in flight).
     qint64 progressCount() const;
+    // `committed` plus the work done inside every item in flight: behind `progressCount()` while
+    // items are under way. O(items in flight).
+    double workDone() const;
     State state() const;
 
 private:

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -68,7 +69,12 @@ struct Descriptor {
     }
 };
 
+// Bytes between two looks at the cancel flag and two progress updates: a second or less on any
+// disk, and few enough system calls not to slow a large copy.
+constexpr qint64 kCopyStep = qint64(32) << 20;
+
 void copyFileContents(const QByteArray& source, const QByteArray& target, const struct stat& info,
+                      const TransferCancellation& cancel, TransferProgressCounter& counter,
                       AtomicCopy::TemporaryClaim* claim)
 {
     const Descriptor in{openOrThrow(source, O_RDONLY | O_NOFOLLOW)};
@@ -79,11 +85,25 @@ void copyFileContents(const QByteArray& source, const QByteArray& target, const 
     bool useCopyRange = true;
 #endif
     char buffer[1 << 16];
+    qint64 copied = 0;
+    qint64 sinceLook = 0;
+    // Counts the bytes toward the item and stops a cancelled copy inside a large file.
+    auto advance = [&](ssize_t bytes) {
+        copied += bytes;
+        sinceLook += bytes;
+        if (sinceLook < kCopyStep)
+            return;
+        sinceLook = 0;
+        if (cancel.flag())
+            throw FileTransferError::cancelled();
+        if (info.st_size > 0)
+            counter.setPartial(std::min(0.99, double(copied) / double(info.st_size)));
+    };
     for (;;) {
         ssize_t done = -1;
 #if defined(__linux__)
         if (useCopyRange) {
-            done = ::copy_file_range(in.value, nullptr, out.value, nullptr, 1 << 30, 0);
+            done = ::copy_file_range(in.value, nullptr, out.value, nullptr, size_t(kCopyStep), 0);
             if (done < 0
                 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
                 useCopyRange = false;
@@ -93,6 +113,7 @@ void copyFileContents(const QByteArray& source, const QByteArray& target, const 
                 throw PosixError::fromErrno();
             if (done == 0)
                 break;
+            advance(done);
             continue;
         }
 #endif
@@ -113,6 +134,7 @@ void copyFileContents(const QByteArray& source, const QByteArray& target, const 
             }
             written += step;
         }
+        advance(done);
     }
     copyAttributes(in.value, out.value);
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
@@ -127,16 +149,17 @@ void copyFileContents(const QByteArray& source, const QByteArray& target, const 
         throw PosixError::fromErrno();
 }
 
-// Copies the tree at `source` to the new path `target`, one counter step per item, stopping
-// before the next item once the job is cancelled. Paths are bytes, so every entry is reached
-// whatever its name. Symbolic links are copied as links. The top item, made for `claim`, is
-// locked as soon as it exists.
+// Copies the tree at `source` to the new path `target`, one counter step as each item starts and
+// one unit of work done as it ends, stopping before the next item (or inside a large file) once
+// the job is cancelled. Paths are bytes, so every entry is reached whatever its name. Symbolic
+// links are copied as links. The top item, made for `claim`, is locked as soon as it exists.
 void copyTree(const QByteArray& source, const QByteArray& target,
               const TransferCancellation& cancel, TransferProgressCounter& counter,
               AtomicCopy::TemporaryClaim* claim = nullptr)
 {
     if (cancel.flag())
         return;
+    counter.add();
     struct stat info {};
     if (::lstat(source.constData(), &info) != 0)
         throw PosixError::fromErrno();
@@ -148,7 +171,7 @@ void copyTree(const QByteArray& source, const QByteArray& target,
         raw.truncate(length);
         if (::symlink(raw.constData(), target.constData()) != 0)
             throw PosixError::fromErrno();
-        counter.add();
+        counter.finishOne();
         return;
     }
     if (S_ISDIR(info.st_mode)) {
@@ -156,7 +179,6 @@ void copyTree(const QByteArray& source, const QByteArray& target,
             throw PosixError::fromErrno();
         if (claim)
             claim->lock();
-        counter.add();
         for (const QByteArray& name : DirectoryEntries::names(source)) {
             copyTree(DirectoryEntries::join(source, name), DirectoryEntries::join(target, name),
                      cancel, counter);
@@ -168,12 +190,13 @@ void copyTree(const QByteArray& source, const QByteArray& target,
         // One flush of the file system writes the whole tree, far cheaper than one per file.
         if (claim && ::syncfs(out.value) != 0)
             throw PosixError::fromErrno();
+        counter.finishOne();
         return;
     }
     if (!S_ISREG(info.st_mode))
         throw PosixError{ENOTSUP};
-    copyFileContents(source, target, info, claim);
-    counter.add();
+    copyFileContents(source, target, info, cancel, counter, claim);
+    counter.finishOne();
 }
 
 // Makes a rename in the folder of `path` durable, so that a power cut after a moved source is

@@ -5,6 +5,8 @@
 #include "Infrastructure/Platform/ExtendedAttributeError.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Infrastructure/Platform/PropertyList.h"
+#include "Infrastructure/Tags/TagService.h"
+#include "Infrastructure/Tags/XdgTagsAttribute.h"
 
 #include <QFile>
 #include <QTimeZone>
@@ -118,22 +120,24 @@ FileItem FileItemReader::read(const QUrl& url, bool isUbiquitous)
 QList<FileItem::TagEntry> FileItemReader::tagEntries(const QUrl& url)
 {
     const QString path = url.toLocalFile();
-    const QString name = QString::fromLatin1(ExtendedAttributes::userTagsName);
-    QByteArray bytes;
+    std::optional<QByteArray> stored;
+    std::optional<QByteArray> xdg;
     try {
-        const std::optional<QByteArray> value = ExtendedAttributes::find(path, name);
-        if (!value || value->isEmpty())
-            return {};
-        bytes = *value;
+        stored = ExtendedAttributes::find(path, QString::fromLatin1(ExtendedAttributes::userTagsName));
+        xdg = ExtendedAttributes::find(path, QString::fromLatin1(XdgTagsAttribute::name));
     } catch (const ExtendedAttributeError&) {
         return {};
     }
-    const std::optional<QStringList> texts = PropertyList::decodeStringArray(bytes);
+    if ((!stored || stored->isEmpty()) && (!xdg || xdg->isEmpty()))
+        return {};
+    std::optional<QStringList> texts = QStringList();
+    if (stored && !stored->isEmpty())
+        texts = PropertyList::decodeStringArray(*stored);
     if (!texts)
         return {};
     QList<FileItem::TagEntry> entries;
-    entries.reserve(texts->size());
-    for (const QString& text : *texts)
+    for (const QString& text :
+         TagService::mergedEntries(*texts, xdg ? XdgTagsAttribute::parse(*xdg) : QStringList()))
         entries.append(FileItem::parseTagEntry(text));
     return entries;
 }

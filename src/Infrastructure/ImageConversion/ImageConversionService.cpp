@@ -14,6 +14,9 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,24 +57,43 @@ Placement moveIntoPlace(const QString& temporary, const QString& folder, const Q
     }
 }
 
-// Writes the encoded output into the temporary file; the failure text, or nothing on success.
-std::optional<QString> writeTemporary(const QImage& image, const QString& temporary,
-                                      const ImageConvertOptions& options)
+// Writes the encoded output into a temporary file of its own: created exclusively (never
+// through a link or over an item), flushed and synced, every failure (a full disk) reported.
+// The failure text, or nothing on success.
+std::optional<QString> writeTemporary(const QByteArray& bytes, const QString& temporary)
 {
+    const QByteArray path = QFile::encodeName(temporary);
+    const int descriptor =
+        ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t step = ::write(descriptor, bytes.constData() + written,
+                                     std::size_t(bytes.size() - written));
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step <= 0) {
+            const int error = step < 0 ? errno : ENOSPC;
+            ::close(descriptor);
+            return QString::fromLocal8Bit(std::strerror(error));
+        }
+        written += step;
+    }
+    if (::fsync(descriptor) != 0 || ::close(descriptor) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return std::nullopt;
+}
+
+// The encoded output of `image` in the options' format; none when it cannot be encoded.
+std::optional<QByteArray> encoded(const QImage& image, const ImageConvertOptions& options)
+{
+    if (options.format == ImageFormat::pdf)
+        return ImageEncoder::encodePdf(image);
     const QImage input = flattensAlpha(options.format) && image.hasAlphaChannel()
                              ? ImageEncoder::flattened(image)
                              : image;
-    const std::optional<QByteArray> bytes = ImageEncoder::encode(input, options);
-    if (!bytes)
-        return ImageConvertError(ImageConvertError::Case::encodeFailed,
-                                 QUrl::fromLocalFile(temporary))
-            .description();
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(*bytes) != bytes->size()
-        || !file.flush())
-        return file.errorString();
-    file.close();
-    return std::nullopt;
+    return ImageEncoder::encode(input, options);
 }
 
 } // namespace
@@ -198,20 +220,22 @@ ConversionOutcome ImageConversionService::convertOnWorker(const QUrl& url,
     const QString stem = stemOf(name);
     const QString extension = fileExtension(options.format);
     std::optional<QString> failure;
-    if (options.format == ImageFormat::pdf) {
-        if (!ImageEncoder::writePdf(image, temporary)) {
-            AppLog::error(LogCategory::general,
-                          QStringLiteral("imgconvert pdf write=false %1 cg=%2x%3")
-                              .arg(name)
-                              .arg(image.width())
-                              .arg(image.height()));
-            failure = ImageConvertError(ImageConvertError::Case::pdfBuildFailed,
-                                        QUrl::fromLocalFile(
-                                            QDir(folder).filePath(outputName(stem, extension, 1))))
-                          .description();
-        }
+    const std::optional<QByteArray> bytes = encoded(image, options);
+    if (!bytes && options.format == ImageFormat::pdf) {
+        AppLog::error(LogCategory::general, QStringLiteral("imgconvert pdf write=false %1 cg=%2x%3")
+                                                .arg(name)
+                                                .arg(image.width())
+                                                .arg(image.height()));
+        failure = ImageConvertError(ImageConvertError::Case::pdfBuildFailed,
+                                    QUrl::fromLocalFile(
+                                        QDir(folder).filePath(outputName(stem, extension, 1))))
+                      .description();
+    } else if (!bytes) {
+        failure = ImageConvertError(ImageConvertError::Case::encodeFailed,
+                                    QUrl::fromLocalFile(temporary))
+                      .description();
     } else {
-        failure = writeTemporary(image, temporary, options);
+        failure = writeTemporary(*bytes, temporary);
     }
     Placement placement;
     if (!failure) {

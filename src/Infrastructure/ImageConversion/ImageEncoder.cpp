@@ -52,18 +52,23 @@ QImage flattened(const QImage& image)
     return opaque;
 }
 
-bool writePdf(const QImage& image, const QString& path)
+std::optional<QByteArray> encodePdf(const QImage& image)
 {
     const QImage page = image.hasAlphaChannel() ? flattened(image) : image;
-    QPdfWriter writer(path);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setResolution(72);
     writer.setPageSize(QPageSize(QSizeF(page.width(), page.height()), QPageSize::Point));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter;
     if (!painter.begin(&writer))
-        return false;
+        return std::nullopt;
     painter.drawImage(QRect(0, 0, page.width(), page.height()), page);
-    return painter.end();
+    if (!painter.end() || bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
 }
 
 } // namespace ImageEncoder

@@ -19,8 +19,9 @@ std::optional<QByteArray> encode(const QImage& image, const ImageConvertOptions&
 // The picture drawn over opaque white, for formats without transparency.
 QImage flattened(const QImage& image);
 
-// Writes a one-page PDF whose page is the picture's size, one pixel per point, the picture
-// flattened when it has alpha. False when the PDF cannot be made.
-bool writePdf(const QImage& image, const QString& path);
+// A one-page PDF whose page is the picture's size, one pixel per point, the picture flattened
+// when it has alpha; none when the PDF cannot be made. Made in memory, so the caller writes it
+// to disk the way it writes every other format.
+std::optional<QByteArray> encodePdf(const QImage& image);
 
 } // namespace ImageEncoder

@@ -114,7 +114,7 @@ QString BackgroundImageStore::installImage(const QUrl& source)
                                      : FileSystemError::Case::other,
                               sourcePath);
     }
-    removeAll(filename);
+    removeAllExcept({filename});
     AppLog::info(LogCategory::general,
                  m_logLabel + QStringLiteral(" bg image installed: ") + filename);
     return filename;
@@ -122,10 +122,10 @@ QString BackgroundImageStore::installImage(const QUrl& source)
 
 void BackgroundImageStore::removeAll()
 {
-    removeAll(QString());
+    removeAllExcept({});
 }
 
-void BackgroundImageStore::removeAll(const QString& keeping)
+void BackgroundImageStore::removeAllExcept(const QSet<QString>& spared)
 {
     {
         QMutexLocker locker(&m_lock);
@@ -135,11 +135,32 @@ void BackgroundImageStore::removeAll(const QString& keeping)
     const auto entries =
         folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
-        if (!keeping.isEmpty() && entry.fileName() == keeping)
+        if (spared.contains(entry.fileName()))
             continue;
         if (entry.isDir() && !entry.isSymLink())
             QDir(entry.absoluteFilePath()).removeRecursively();
         else
             QFile::remove(entry.absoluteFilePath());
     }
+}
+
+bool BackgroundImageStore::adoptImage(const QString& sourcePath, const QString& filename)
+{
+    if (filename.isEmpty() || filename.contains(QLatin1Char('/')) || filename.startsWith(u'.'))
+        return false;
+    const QString destination = directoryPath() + QLatin1Char('/') + filename;
+    if (QFileInfo(destination).isFile())
+        return true;
+    const QString temporary = directoryPath() + QStringLiteral("/.")
+                              + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                              + QStringLiteral(".tptmp");
+    if (!QFile::copy(sourcePath, temporary)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    if (!QFile::rename(temporary, destination)) {
+        QFile::remove(temporary);
+        return QFileInfo(destination).isFile();
+    }
+    return true;
 }

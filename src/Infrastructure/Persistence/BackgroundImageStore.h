@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QImage>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -38,10 +39,17 @@ public:
     // Deletes everything in the folder (an item that cannot be deleted is skipped) and empties the
     // cache. Never throws.
     void removeAll();
+    // The same, sparing the items named in `spared`.
+    void removeAllExcept(const QSet<QString>& spared);
+
+    // Makes the picture `filename` (a single path component) available in the store, copying it
+    // from `sourcePath` when the store does not hold it yet. The copy is written under a hidden
+    // temporary name and renamed into place, so no half-written picture ever carries the name.
+    // True when the store holds the picture afterwards.
+    bool adoptImage(const QString& sourcePath, const QString& filename);
 
 private:
     BackgroundImageStore(QString folderName, QString filePrefix, QString logLabel);
-    void removeAll(const QString& keeping);
 
     QString m_folderName;
     QString m_filePrefix;

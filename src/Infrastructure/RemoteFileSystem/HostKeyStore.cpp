@@ -84,9 +84,9 @@ QString HostKeyStore::storeKey(const QString& host, int port)
 
 QFuture<HostKeyStore::Verdict> HostKeyStore::verify(const QString& host, int port,
                                                     const QString& fingerprint,
-                                                    const QString& algorithm)
+                                                    const QString& algorithm, bool pinUnknown)
 {
-    return m_queue.async([this, key = storeKey(host, port), fingerprint, algorithm] {
+    return m_queue.async([this, key = storeKey(host, port), fingerprint, algorithm, pinUnknown] {
         if (!loadIfNeeded())
             return Verdict{Verdict::Kind::storeUnreadable, std::nullopt, m_loadProblem};
         const auto existing = m_pins.find(key);
@@ -97,6 +97,8 @@ QFuture<HostKeyStore::Verdict> HostKeyStore::verify(const QString& host, int por
             persist();
             return Verdict{Verdict::Kind::match, std::nullopt, {}};
         }
+        if (!pinUnknown)
+            return Verdict{Verdict::Kind::firstUse, std::nullopt, {}};
         const QDateTime now = m_clock();
         m_pins.insert(key, PinnedKey{fingerprint, algorithm, now, now});
         persist();

@@ -53,9 +53,10 @@ public:
     QString corruptCopyPath() const;
 
     // Pins a new server (`firstUse`), refreshes lastSeenAt of an equal key (`match`), and changes
-    // nothing for a different key (`mismatch` with the pin in force).
+    // nothing for a different key (`mismatch` with the pin in force). With `pinUnknown` false a
+    // new server is only reported (`firstUse`), not pinned: the caller asks the user first.
     QFuture<Verdict> verify(const QString& host, int port, const QString& fingerprint,
-                            const QString& algorithm);
+                            const QString& algorithm, bool pinUnknown = true);
     // Forgets one server's pin; writes the file only when a pin was removed.
     QFuture<void> resetTrust(const QString& host, int port);
     QFuture<std::optional<PinnedKey>> pinnedKey(const QString& host, int port);

@@ -19,10 +19,22 @@ KeychainError KeychainError::deleteFailed(int status, const QString& detail)
     return KeychainError(Case::deleteFailed, status, detail);
 }
 
+KeychainError KeychainError::readFailed(int status, const QString& detail)
+{
+    return KeychainError(Case::readFailed, status, detail);
+}
+
 QString KeychainError::localizationKey() const
 {
-    return m_case == Case::saveFailed ? QStringLiteral("keychain.error.save_failed %@")
-                                      : QStringLiteral("keychain.error.delete_failed %@");
+    switch (m_case) {
+    case Case::saveFailed:
+        return QStringLiteral("keychain.error.save_failed %@");
+    case Case::deleteFailed:
+        return QStringLiteral("keychain.error.delete_failed %@");
+    case Case::readFailed:
+        break;
+    }
+    return QStringLiteral("keychain.error.read_failed %@");
 }
 
 QString KeychainError::description() const

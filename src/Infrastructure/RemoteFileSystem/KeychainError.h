@@ -4,8 +4,8 @@
 
 #include <QString>
 
-// A failed write to the keychain: the keychain's status code as it was reported (the backend's
-// error number), for the caller to log or show. The backend's own text is kept for logs.
+// A failed keychain request: the keychain's status code as it was reported (the backend's error
+// number), for the caller to log or show. The backend's own text is kept for logs.
 class KeychainError : public AppError {
 public:
     enum class Case {
@@ -13,10 +13,14 @@ public:
         saveFailed,
         // Removing the old item before a save failed for another reason than its absence.
         deleteFailed,
+        // An item may exist but could not be read (keyring locked or unreachable, or its data is
+        // not text).
+        readFailed,
     };
 
     static KeychainError saveFailed(int status, const QString& detail = {});
     static KeychainError deleteFailed(int status, const QString& detail = {});
+    static KeychainError readFailed(int status, const QString& detail = {});
 
     Case errorCase() const { return m_case; }
     int status() const { return m_status; }

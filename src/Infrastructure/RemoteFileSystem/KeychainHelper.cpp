@@ -97,8 +97,19 @@ QFuture<std::optional<QString>> load(const QString& account)
                 static_cast<QKeychain::ReadPasswordJob*>(finished)->binaryData();
             QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString text = decoder.decode(bytes);
-            if (!decoder.hasError())
-                secret = text;
+            if (decoder.hasError()) {
+                promise->setException(std::make_exception_ptr(KeychainError::readFailed(
+                    int(finished->error()), QStringLiteral("not UTF-8 text"))));
+                promise->finish();
+                return;
+            }
+            secret = text;
+        } else if (finished->error() != QKeychain::EntryNotFound) {
+            // Told apart from a missing item: the caller must not go on without the secret.
+            promise->setException(std::make_exception_ptr(
+                KeychainError::readFailed(int(finished->error()), finished->errorString())));
+            promise->finish();
+            return;
         }
         promise->addResult(secret);
         promise->finish();

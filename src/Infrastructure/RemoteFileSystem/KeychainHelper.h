@@ -20,7 +20,9 @@ inline constexpr const char* serviceName = "co.quenby.Tessaplume.RemoteConnectio
 // `password` deletes the item instead (its absence is no error). Fails with KeychainError.
 QFuture<void> save(const QString& password, const QString& account);
 
-// The stored secret, or nothing: a missing item and an unreadable keychain look alike.
+// The stored secret, or nothing when the keychain holds no item for the account. Fails with
+// KeychainError::readFailed when an item may exist but cannot be read (the keyring is locked or
+// unreachable, or the item is not UTF-8 text).
 QFuture<std::optional<QString>> load(const QString& account);
 
 // Removes the account's item; never fails and reports nothing.

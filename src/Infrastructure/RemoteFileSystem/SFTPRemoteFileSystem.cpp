@@ -302,7 +302,7 @@ void SFTPRemoteFileSystem::connectNow()
                       + QStringLiteral(" (user=") + user + QLatin1Char(')'),
                   RemoteActivityLog::Level::info);
 
-    TOFUHostKeyValidator validator(host, int(m_port), m_hostKeys);
+    TOFUHostKeyValidator validator(host, int(m_port), m_hostKeys, m_askHostKey);
     std::unique_ptr<ssh_session_struct, void (*)(ssh_session)> session(ssh_new(),
                                                                        [](ssh_session s) {
                                                                            ssh_disconnect(s);
@@ -366,6 +366,7 @@ void SFTPRemoteFileSystem::connectNow()
     if (!validator.check(keyBlob)) {
         throwIfHostKeyMismatch(validator, host);
         throwIfTrustStoreUnreadable(validator);
+        throwIfUntrusted(validator, host);
     }
     if (const auto outcome = validator.outcome()) {
         if (outcome->kind == TOFUHostKeyValidator::Outcome::Kind::firstUse) {
@@ -435,6 +436,23 @@ void SFTPRemoteFileSystem::throwIfTrustStoreUnreadable(const TOFUHostKeyValidato
     AppLog::error(LogCategory::remoteConnection,
                   QStringLiteral("SFTP connect refused: host-key trust file unreadable: ")
                       + m_hostKeys->filePath() + QStringLiteral(" — ") + outcome->problem);
+    serverMessage(error.description(), RemoteActivityLog::Level::error);
+    throw error;
+}
+
+void SFTPRemoteFileSystem::throwIfUntrusted(const TOFUHostKeyValidator& validator,
+                                            const QString& host) const
+{
+    const auto outcome = validator.outcome();
+    if (!outcome || outcome->kind != TOFUHostKeyValidator::Outcome::Kind::untrusted)
+        return;
+    const RemoteFileSystemError error = RemoteFileSystemError::other(L10n::format(
+        QStringLiteral("remote.sftp.error.host_key_untrusted %@ %@ %@"),
+        {host + QLatin1Char(':') + QString::number(m_port), outcome->keyType, outcome->presented}));
+    AppLog::notice(LogCategory::remoteConnection,
+                   QStringLiteral("SFTP connect refused: unknown host key not trusted: ") + host
+                       + QLatin1Char(':') + QString::number(m_port) + QLatin1Char(' ')
+                       + outcome->keyType + QLatin1Char(' ') + outcome->presented);
     serverMessage(error.description(), RemoteActivityLog::Level::error);
     throw error;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Infrastructure/Platform/SerialQueue.h"
+#include "Infrastructure/RemoteFileSystem/HostKeyQuestion.h"
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
 #include "Infrastructure/RemoteFileSystem/RemoteFileSystem.h"
 
@@ -13,8 +14,10 @@ struct sftp_file_struct;
 class TOFUHostKeyValidator;
 
 // The SFTP client: password login over SSH (libssh), with the server's host key checked against
-// our trust store after the key exchange and before the password is sent; libssh's own
-// known-hosts files are never read or written. Runs on its own worker; every call returns a
+// our trust store after the key exchange and before the password is sent; a key the store has
+// never seen is put to the host-key question first and refused without one (or when it is
+// declined), a changed key is always refused; libssh's own known-hosts files are never read or
+// written. Runs on its own worker; every call returns a
 // future and requests run one at a time. A request that finds the connection gone reconnects
 // once and runs again from its start. Downloads land in a temporary file beside the target and
 // are renamed into place only when complete, so a failed download leaves the target as it was.
@@ -30,6 +33,10 @@ public:
 
     // The pause before a reconnect; 300 ms unless a test shortens it.
     void setReconnectPause(std::chrono::milliseconds pause) { m_reconnectPause = pause; }
+    // Who decides about a host key the trust store has never seen (a window asks its user). Set
+    // before the first connect(); called on this client's worker, which waits for the answer.
+    // Without one, unknown keys are refused.
+    void setHostKeyQuestion(HostKeyQuestionHandler ask) { m_askHostKey = std::move(ask); }
 
     QFuture<void> connect() override;
     QFuture<QList<RemoteFileEntry>> listDirectory(const QString& path) override;
@@ -59,6 +66,7 @@ private:
     auto withReconnectOnChannelError(Operation operation) -> decltype(operation(Channel{}));
     void throwIfHostKeyMismatch(const TOFUHostKeyValidator& validator, const QString& host) const;
     void throwIfTrustStoreUnreadable(const TOFUHostKeyValidator& validator) const;
+    void throwIfUntrusted(const TOFUHostKeyValidator& validator, const QString& host) const;
     void serverMessage(const QString& message, RemoteActivityLog::Level level) const;
 
     QList<RemoteFileEntry> listDirectoryInternal(Channel sftp, const QString& path) const;
@@ -88,6 +96,7 @@ private:
     QString m_password;
     RemoteServerMessageHandler m_onServerMessage;
     std::shared_ptr<HostKeyStore> m_hostKeys;
+    HostKeyQuestionHandler m_askHostKey;
     std::chrono::milliseconds m_reconnectPause{300};
     ssh_session_struct* m_client = nullptr;
     Channel m_sftp = nullptr;

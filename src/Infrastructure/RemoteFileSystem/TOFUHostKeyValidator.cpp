@@ -3,19 +3,33 @@
 #include "Infrastructure/RemoteFileSystem/SSHHostKeyFingerprint.h"
 
 TOFUHostKeyValidator::TOFUHostKeyValidator(const QString& host, int port,
-                                           std::shared_ptr<HostKeyStore> store)
+                                           std::shared_ptr<HostKeyStore> store,
+                                           HostKeyQuestionHandler ask)
     : m_host(host)
     , m_port(port)
     , m_store(std::move(store))
+    , m_ask(std::move(ask))
 {
 }
 
 bool TOFUHostKeyValidator::check(const QByteArray& keyBlob)
 {
     const auto [fingerprint, algorithm] = SSHHostKeyFingerprint::compute(keyBlob);
-    const HostKeyStore::Verdict verdict =
-        m_store->verify(m_host, m_port, fingerprint, algorithm).result();
-    const Outcome outcome = record(verdict, fingerprint);
+    HostKeyStore::Verdict verdict =
+        m_store->verify(m_host, m_port, fingerprint, algorithm, false).result();
+    if (verdict.kind == HostKeyStore::Verdict::Kind::firstUse) {
+        const bool trusted = m_ask && m_ask({m_host, m_port, algorithm, fingerprint});
+        if (!trusted) {
+            remember({Outcome::Kind::untrusted, fingerprint, algorithm, {}, {}});
+            return false;
+        }
+        // Another connection may have pinned a key meanwhile: the store's verdict holds.
+        verdict = m_store->verify(m_host, m_port, fingerprint, algorithm).result();
+    } else if (verdict.kind == HostKeyStore::Verdict::Kind::match) {
+        // Refreshes the pin's last-seen date.
+        verdict = m_store->verify(m_host, m_port, fingerprint, algorithm).result();
+    }
+    const Outcome outcome = record(verdict, fingerprint, algorithm);
     return outcome.kind == Outcome::Kind::firstUse || outcome.kind == Outcome::Kind::match;
 }
 
@@ -26,10 +40,12 @@ std::optional<TOFUHostKeyValidator::Outcome> TOFUHostKeyValidator::outcome() con
 }
 
 TOFUHostKeyValidator::Outcome TOFUHostKeyValidator::record(const HostKeyStore::Verdict& verdict,
-                                                           const QString& presented)
+                                                           const QString& presented,
+                                                           const QString& keyType)
 {
     Outcome outcome;
     outcome.presented = presented;
+    outcome.keyType = keyType;
     switch (verdict.kind) {
     case HostKeyStore::Verdict::Kind::mismatch:
         outcome.kind = Outcome::Kind::mismatch;
@@ -46,7 +62,12 @@ TOFUHostKeyValidator::Outcome TOFUHostKeyValidator::record(const HostKeyStore::V
         outcome.problem = verdict.problem;
         break;
     }
+    remember(outcome);
+    return outcome;
+}
+
+void TOFUHostKeyValidator::remember(const Outcome& outcome)
+{
     std::lock_guard lock(m_lock);
     m_outcome = outcome;
-    return outcome;
 }

@@ -5,8 +5,13 @@
 #include "Infrastructure/Platform/ExtendedAttributeError.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Infrastructure/Platform/PropertyList.h"
+#include "Infrastructure/Tags/XdgTagsAttribute.h"
+
+#include <QSet>
 
 #include <cerrno>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -16,9 +21,27 @@ const QString& tagsAttribute()
     return name;
 }
 
+const QString& xdgAttribute()
+{
+    static const QString name = QString::fromLatin1(XdgTagsAttribute::name);
+    return name;
+}
+
 QString nameOf(const QString& entry)
 {
     return FileItem::parseTagEntry(entry).first;
+}
+
+// The attribute's value; none when the item has no such attribute. Other failures throw.
+std::optional<QByteArray> readAttribute(const QUrl& url, const QString& name)
+{
+    try {
+        return ExtendedAttributes::get(url.toLocalFile(), name);
+    } catch (const ExtendedAttributeError& error) {
+        if (error.isNoSuchAttribute())
+            return std::nullopt;
+        throw;
+    }
 }
 
 } // namespace
@@ -102,21 +125,33 @@ bool TagService::allHaveTag(const FileTag& tag, const QList<QUrl>& urls) const
 
 QStringList TagService::storedEntries(const QUrl& url)
 {
-    QByteArray bytes;
-    try {
-        bytes = ExtendedAttributes::get(url.toLocalFile(), tagsAttribute());
-    } catch (const ExtendedAttributeError& error) {
-        if (error.isNoSuchAttribute())
-            return {};
-        throw;
+    QStringList entries;
+    if (const std::optional<QByteArray> bytes = readAttribute(url, tagsAttribute())) {
+        const std::optional<QStringList> decoded = PropertyList::decodeStringArray(*bytes);
+        if (!decoded) {
+            // A damaged value is kept rather than replaced by a list rebuilt from nothing.
+            throw ExtendedAttributeError(EILSEQ, QStringLiteral("decode"), url.toLocalFile(),
+                                         tagsAttribute());
+        }
+        entries = *decoded;
     }
-    const std::optional<QStringList> entries = PropertyList::decodeStringArray(bytes);
-    if (!entries) {
-        // A damaged value is kept rather than replaced by a list rebuilt from nothing.
-        throw ExtendedAttributeError(EILSEQ, QStringLiteral("decode"), url.toLocalFile(),
-                                     tagsAttribute());
+    const std::optional<QByteArray> xdg = readAttribute(url, xdgAttribute());
+    return mergedEntries(entries, xdg ? XdgTagsAttribute::parse(*xdg) : QStringList());
+}
+
+QStringList TagService::mergedEntries(QStringList entries, const QStringList& xdgNames)
+{
+    QSet<QString> keys;
+    for (const QString& entry : std::as_const(entries))
+        keys.insert(matchKey(nameOf(entry)));
+    for (const QString& name : xdgNames) {
+        const QString key = matchKey(name);
+        if (keys.contains(key))
+            continue;
+        keys.insert(key);
+        entries.append(entryFor(name));
     }
-    return *entries;
+    return entries;
 }
 
 void TagService::writeEntries(const QStringList& entries, const QUrl& url)
@@ -124,7 +159,13 @@ void TagService::writeEntries(const QStringList& entries, const QUrl& url)
     const std::optional<QByteArray> bytes = PropertyList::encodeBinary(entries);
     if (!bytes)
         throw EncodingError();
+    QStringList names;
+    names.reserve(entries.size());
+    for (const QString& entry : entries)
+        names.append(nameOf(entry));
+    // Other Linux tools read only the freedesktop form; both always say the same.
     ExtendedAttributes::set(url.toLocalFile(), tagsAttribute(), *bytes);
+    ExtendedAttributes::set(url.toLocalFile(), xdgAttribute(), XdgTagsAttribute::encode(names));
 }
 
 QString TagService::entryFor(const QString& name)

@@ -12,8 +12,9 @@
 
 // Reads and writes the Finder tags of items: the extended attribute
 // "com.apple.metadata:_kMDItemUserTags", a binary property list holding one text per tag (a
-// standard colour as its name, a line feed and its colour index). Stateless; synchronous on the
-// caller's thread.
+// standard colour as its name, a line feed and its colour index), and beside it the freedesktop
+// "user.xdg.tags" that other Linux tools use. Both are read (names from either, in that order) and
+// both are written. Stateless; synchronous on the caller's thread.
 //
 // Adding or removing a tag rewrites only the entry it concerns: every other entry keeps its
 // stored text. An item whose tags cannot be read (any failure but "no such attribute", or a value
@@ -57,6 +58,10 @@ public:
 
     // Whether every item carries the tag; false for no items.
     bool allHaveTag(const FileTag& tag, const QList<QUrl>& urls) const;
+
+    // Our stored entries followed by the freedesktop names they do not already hold (a standard
+    // colour name gets its colour). The listing reads tags through it too.
+    static QStringList mergedEntries(QStringList entries, const QStringList& xdgNames);
 
 private:
     // The stored entries. Throws when they cannot be read; no attribute is an empty list.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <sys/stat.h>
@@ -64,9 +65,26 @@ QString trimmedBlanks(const QString& text)
 
 struct Identity {
     std::optional<QString> applicationID;
-    QString name;
-    QString displayName;
+    QStringList names;
 };
+
+// Labels that start reverse-DNS ids: as a name they would match every id under them.
+bool isTopLabel(const QString& name)
+{
+    static const QStringList labels{QStringLiteral("org"), QStringLiteral("com"),
+                                    QStringLiteral("net"), QStringLiteral("io"),
+                                    QStringLiteral("de"),  QStringLiteral("app"),
+                                    QStringLiteral("dev"), QStringLiteral("edu"),
+                                    QStringLiteral("gov"), QStringLiteral("info")};
+    return labels.contains(name.toLower());
+}
+
+// An id becomes part of a path ("~/.var/app/<id>"): it must be exactly one harmless component.
+bool isSafeComponent(const QString& id)
+{
+    return !id.isEmpty() && !id.contains(u'/') && !id.contains(QChar(0)) && id != u"."
+           && id != u"..";
+}
 
 // The program an Exec line starts, without its folder: the name programs use for their data.
 QString programName(const QString& exec)
@@ -83,20 +101,29 @@ QString programName(const QString& exec)
 }
 
 // A desktop entry's id is its file name without ".desktop"; its names are the untranslated
-// Name and the program of its Exec line.
+// Name, the program of its Exec line and its StartupWMClass. An AppImage has no id; its names
+// are its file name without the extension and that name's part before a version or
+// architecture ("Tool-1.2-x86_64" gives "Tool").
 Identity readIdentity(const QFileInfo& app)
 {
     const QString stem = app.completeBaseName();
-    Identity identity{std::nullopt, stem, stem};
-    if (app.suffix().compare(u"desktop", Qt::CaseInsensitive) != 0)
+    Identity identity{std::nullopt, {stem}};
+    if (app.suffix().compare(u"desktop", Qt::CaseInsensitive) != 0) {
+        const QString base = stem.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0);
+        if (base != stem)
+            identity.names << base;
         return identity;
-    identity.applicationID = stem;
+    }
+    if (isSafeComponent(stem))
+        identity.applicationID = stem;
     QFile file(app.filePath());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return identity;
     QTextStream lines(&file);
     bool inEntry = false;
     QString exec;
+    QString name = stem;
+    QString windowClass;
     while (!lines.atEnd()) {
         const QString line = lines.readLine().trimmed();
         if (line.startsWith(u'[')) {
@@ -106,13 +133,13 @@ Identity readIdentity(const QFileInfo& app)
         if (!inEntry)
             continue;
         if (line.startsWith(u"Name="))
-            identity.name = line.mid(5);
+            name = line.mid(5);
         else if (line.startsWith(u"Exec="))
             exec = line.mid(5);
+        else if (line.startsWith(u"StartupWMClass="))
+            windowClass = line.mid(15);
     }
-    identity.displayName = programName(exec);
-    if (identity.displayName.isEmpty())
-        identity.displayName = identity.name;
+    identity.names = {name, programName(exec), windowClass};
     return identity;
 }
 
@@ -128,6 +155,13 @@ bool isFolder(const QString& path)
 {
     const QFileInfo info(path);
     return info.isDir() && !info.isSymLink();
+}
+
+// The item itself, a symbolic link included, whatever it points at.
+bool existsItself(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
 QStringList visibleChildren(const QString& folder)
@@ -163,10 +197,10 @@ QStringList ApplicationDeleterScanner::makeNeedles(const std::optional<QString>&
                                                    const QStringList& names)
 {
     QStringList needles;
-    if (applicationID && !applicationID->isEmpty())
+    if (applicationID && isSafeComponent(*applicationID))
         needles << *applicationID;
     for (const QString& name : names) {
-        if (!name.isEmpty() && !needles.contains(name))
+        if (name.size() >= 3 && !isTopLabel(name) && !needles.contains(name))
             needles << name;
     }
     return needles;
@@ -227,24 +261,27 @@ ApplicationDeleterScanner::scanNow(const QUrl& appURL,
     const QFileInfo app(appURL.toLocalFile());
     const QString extension = app.suffix().toLower();
     const bool isDesktopEntry = extension == u"desktop" && app.isFile();
-    const bool isBundle = extension == u"app" && app.isDir();
-    if (!isDesktopEntry && !isBundle)
+    const bool isAppImage = extension == u"appimage" && app.isFile();
+    if (!isDesktopEntry && !isAppImage)
         return {};
 
     const Identity identity = readIdentity(app);
     QStringList names;
-    for (const QString& name : {identity.name, identity.displayName}) {
+    for (const QString& name : identity.names) {
         const QString trimmed = trimmedBlanks(name);
         if (!trimmed.isEmpty() && !names.contains(trimmed))
             names << trimmed;
     }
-    const auto candidate = [&](const QString& path, Category category) {
+    const auto candidate = [&](const QString& path, Category category, bool checked) {
         const QUrl url = QUrl::fromLocalFile(path);
-        return ApplicationDeleterCandidate{url, url, category, directorySize(path, cancellation)};
+        return ApplicationDeleterCandidate{url, url, category, directorySize(path, cancellation),
+                                           checked};
     };
 
     QList<ApplicationDeleterCandidate> leftovers;
-    const QStringList needles = makeNeedles(identity.applicationID, names);
+    QStringList idNeedles = makeNeedles(identity.applicationID, {});
+    QStringList nameNeedles = makeNeedles(std::nullopt, names);
+    nameNeedles.removeAll(identity.applicationID.value_or(QString()));
     const struct {
         const QString& folder;
         Category category;
@@ -256,19 +293,23 @@ ApplicationDeleterScanner::scanNow(const QUrl& appURL,
         {m_folders.state, Category::logs, std::nullopt},
         {m_folders.autostart, Category::launchAgent, QStringLiteral("desktop")},
     };
-    if (identity.applicationID) {
-        const QString sandbox = QDir(m_folders.sandboxes).filePath(*identity.applicationID);
-        if (isFolder(sandbox))
-            leftovers << candidate(sandbox, Category::container);
+    if (!idNeedles.isEmpty()) {
+        const QString sandbox = QDir(m_folders.sandboxes).filePath(idNeedles.first());
+        if (QFileInfo(sandbox).absolutePath() == QDir::cleanPath(m_folders.sandboxes)
+            && existsItself(sandbox))
+            leftovers << candidate(sandbox, Category::container, true);
     }
     for (const auto& row : table) {
         for (const QString& child : visibleChildren(row.folder)) {
             const QString path = QDir(row.folder).filePath(child);
             // The autostart folder lies inside the config folder; it is not a leftover itself.
-            if (path == m_folders.autostart || path == appURL.toLocalFile())
+            if (path == m_folders.autostart || path == appURL.toLocalFile()
+                || QFileInfo(path).absolutePath() != QDir::cleanPath(row.folder))
                 continue;
-            if (childMatches(child, needles, row.extension))
-                leftovers << candidate(path, row.category);
+            if (childMatches(child, idNeedles, row.extension))
+                leftovers << candidate(path, row.category, true);
+            else if (childMatches(child, nameNeedles, row.extension))
+                leftovers << candidate(path, row.category, false);
         }
     }
     std::stable_sort(
@@ -288,7 +329,8 @@ ApplicationDeleterScanner::scanNow(const QUrl& appURL,
                      .arg(leftovers.size())
                      .arg(categories.join(u',')));
 
-    QList<ApplicationDeleterCandidate> result{candidate(app.filePath(), Category::application)};
+    QList<ApplicationDeleterCandidate> result{
+        candidate(app.filePath(), Category::application, true)};
     result << leftovers;
     return result;
 }

@@ -14,9 +14,12 @@
 #include <optional>
 
 // Turns one application into the list the uninstaller offers: the application itself first,
-// then the leftovers found by name directly inside the per-user data folders, ordered by kind and
-// then by size, largest first. An application is a desktop entry ("*.desktop", its file id being
-// the application id) or an "*.app" folder. Only reads; moves nothing.
+// then the leftovers found directly inside the per-user XDG config, data, cache and state
+// folders, ordered by kind and then by size, largest first. An application is a desktop entry
+// ("*.desktop", its file id being the application id; its Name, program and StartupWMClass are
+// its names) or an AppImage file (no id; its file name is its name); a folder never is. Exact id
+// matches start checked, matches by a name only start unchecked. Symbolic links are offered as
+// links, never followed. Only reads; moves nothing.
 //
 // Runs on its own worker, one scan at a time; every call returns at once.
 class ApplicationDeleterScanner {
@@ -32,8 +35,9 @@ public:
     QFuture<QList<ApplicationDeleterCandidate>>
     scan(const QUrl& appURL, std::shared_ptr<TransferCancellation> cancellation = nullptr);
 
-    // The texts leftovers are matched against: the application id first, then the names, empty
-    // ones dropped, each once.
+    // The texts leftovers are matched against: the application id first (only when it is one safe
+    // path component: not empty, no "/", no NUL, not "." or ".."), then the names, each once;
+    // names shorter than 3 characters and bare reverse-DNS top labels ("org", "com") never match.
     static QStringList makeNeedles(const std::optional<QString>& applicationID,
                                    const QStringList& names);
 

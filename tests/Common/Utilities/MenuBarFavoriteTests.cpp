@@ -1,5 +1,6 @@
 #include "Common/Utilities/MenuBarFavorite.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
+#include "Infrastructure/FileSystem/XdgFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,10 @@ TEST(MenuBarFavorite, FoldersLieInTheRealHomeInTheirFixedOrder)
         {MenuBarFavorite::documents, "documents", home + "/Documents", "menuBarShowDocuments"},
         {MenuBarFavorite::desktop, "desktop", home + "/Desktop", "menuBarShowDesktop"},
         {MenuBarFavorite::downloads, "downloads", home + "/Downloads", "menuBarShowDownloads"},
-        {MenuBarFavorite::applications, "applications", "/Applications", "menuBarShowApplications"},
+        {MenuBarFavorite::applications, "applications", XdgFolders::userApplications(), "menuBarShowApplications"},
         {MenuBarFavorite::music, "music", home + "/Music", "menuBarShowMusic"},
         {MenuBarFavorite::pictures, "pictures", home + "/Pictures", "menuBarShowPictures"},
-        {MenuBarFavorite::movies, "movies", home + "/Movies", "menuBarShowMovies"},
+        {MenuBarFavorite::movies, "movies", XdgFolders::videos(), "menuBarShowMovies"},
     };
     ASSERT_EQ(std::size(cases), allMenuBarFavorites.size());
     for (std::size_t i = 0; i < std::size(cases); ++i) {

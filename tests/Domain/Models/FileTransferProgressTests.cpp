@@ -111,6 +111,10 @@ TEST(FileTransferProgress, PreparingThenTransferThenRestoreCountsFromZero)
     counter->add();
     progress.publishFromCompanions();
     EXPECT_EQ(progress.completed(), 1);
+    // Started is not done: the share moves once the item's work is.
+    EXPECT_EQ(progress.fraction(), 0.0);
+    counter->finishOne();
+    progress.publishFromCompanions();
     EXPECT_EQ(progress.fraction(), 0.2);
 
     progress.finish();
@@ -328,4 +332,39 @@ TEST(TransferJob, StartsQueuedRunsItsBodyAndDiscardsOnce)
     other.discard();
     EXPECT_EQ(discards, 1);
     EXPECT_EQ(rawName(TransferJob::State::done), QStringLiteral("done"));
+}
+
+TEST(FileTransferProgress, TheShareFollowsWorkDoneWhileTheCountsNameTheRunningItem)
+{
+    FileTransferProgress p;
+    p.start(4);
+    // A one-file item of a job: counted as it starts, worth nothing until its bytes are copied.
+    auto big = std::make_shared<TransferProgressCounter>();
+    p.aggregate()->beginItem(big);
+    big->add();
+    p.aggregate()->addCommitted(2);
+    const struct {
+        double partial;
+        bool finished;
+        qint64 completed;
+        double fraction;
+    } cases[] = {
+        {0.0, false, 3, 0.5},
+        {0.5, false, 3, 0.625},
+        {0.99, false, 3, 0.7475},
+        {0.0, true, 3, 0.75},
+    };
+    for (const auto& c : cases) {
+        if (c.finished)
+            big->finishOne();
+        else
+            big->setPartial(c.partial);
+        p.publishFromCompanions();
+        EXPECT_EQ(p.completed(), c.completed);
+        EXPECT_DOUBLE_EQ(p.fraction(), c.fraction) << c.partial;
+    }
+    p.aggregate()->commit(big, 2);
+    p.publishFromCompanions();
+    EXPECT_EQ(p.completed(), 4);
+    EXPECT_DOUBLE_EQ(p.fraction(), 1.0);
 }

@@ -1,6 +1,3 @@
-#include "Common/Utilities/NotificationCenter.h"
-#include "Common/Utilities/NotificationNames.h"
-#include "Common/Utilities/PanelNotificationObject.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnStrip.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
@@ -229,28 +226,6 @@ TEST_F(ColumnPaneControllerTest, TheRubberBandSelectsTheRowsItCrossesStrictly)
     EXPECT_EQ(strip.columns().first().selectedURL, std::nullopt);
     root->endMarquee();
     EXPECT_FALSE(root->marqueeBand());
-}
-
-TEST_F(ColumnPaneControllerTest, CommandsReachTheFocusedOrLastColumnOfTheirPanelOnly)
-{
-    root->select(row(0));
-    auto second = makePane(1);
-    strip.focusColumn(0);
-    const auto post = [](const QString& name, PanelID panel) {
-        NotificationCenter::defaultCenter().post(name, PanelNotificationObject::box(panel));
-    };
-    post(NotificationName::tessaplumeSelectAll, PanelID::right);
-    EXPECT_EQ(root->model().selectedItemIDs(), rows({0}));
-    post(NotificationName::tessaplumeSelectAll, PanelID::left);
-    EXPECT_EQ(root->model().selectedItemIDs().size(), 8);
-    EXPECT_TRUE(second->model().selectedItemIDs().isEmpty());
-
-    // New Folder goes into the rightmost column's folder, whichever column has focus.
-    post(NotificationName::tessaplumeFileNewFolder, PanelID::left);
-    const QString inner = dir->path() + "/h-folder";
-    EXPECT_TRUE(waitUntil(
-        [&] { return QDir(inner).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() == 2; }));
-    EXPECT_EQ(QDir(dir->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 }
 
 } // namespace

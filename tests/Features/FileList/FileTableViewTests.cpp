@@ -43,9 +43,10 @@ struct Recorder {
         c.onActivate = [this](const FileItem& i) { activated.append(i.name); };
         c.onQuickLook = [this] { ++quickLooks; };
         c.onReturnKey = [this] { ++returns; };
-        c.onDrop = [this](const QList<QUrl>& urls, const QUrl& to, bool move) {
+        c.onDrop = [this](const QList<QUrl>& urls, const QUrl& to, Qt::KeyboardModifiers,
+                          Qt::DropActions sourceActions) {
             drops.append({urls, to});
-            dropMoves.append(move);
+            dropMoves.append(sourceActions.testFlag(Qt::MoveAction));
         };
         return c;
     }

@@ -11,10 +11,13 @@
 #include "Infrastructure/Platform/WorkspaceOpener.h"
 #include "Support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QLayout>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -220,4 +223,38 @@ TEST_F(MenuBarNodeRowTest, ChosenFolderNavigatesTheMainWindowAndAFileOpensOutsid
     EXPECT_EQ(URLActionHandler::shared().takePendingTrustedNavigations(),
               QList<TrustedNavigation>({{folder, true}}));
     WorkspaceOpener::setHandler({});
+}
+
+TEST_F(MenuBarNodeRowTest, FolderMenuOpensAfterThePressAndSurvivesARebuildOfItsRow)
+{
+    BookmarkItem* projects = item("Projects", bookmark("/Projects"), 0);
+    auto* row = new MenuBarNodeRow(MenuBarDeckNode::item(projects), 0, m_context);
+    QPointer<MenuBarNodeRow> alive = row;
+    row->show();
+
+    // While the menu is up, a deck refresh rebuilds the popover: the row goes away.
+    bool pressing = false;
+    bool openedDuringPress = false;
+    bool opened = false;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            return;
+        opened = true;
+        openedDuringPress = pressing;
+        delete alive.data();
+        popup->close();
+    });
+    watcher.start();
+
+    pressing = true;
+    QTest::mousePress(row->clickTarget(), Qt::RightButton, {}, QPoint(5, 5));
+    pressing = false;
+    EXPECT_FALSE(openedDuringPress) << "the menu ran inside the row's mouse handler";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened; }, 10000));
+    EXPECT_FALSE(openedDuringPress);
+    EXPECT_TRUE(alive.isNull());
+    delete alive.data();
 }

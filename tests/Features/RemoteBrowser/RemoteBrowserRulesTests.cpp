@@ -148,7 +148,7 @@ TEST(RemoteBrowserRules, DragSessionIsTakenOnceWhileRecentAndItsTabLives)
     RemoteDragSession& session = RemoteDragSession::shared();
     session.setClock([&now] { return now; });
     const auto start = [&](QDateTime at) {
-        session.setActive(RemoteDragSession::Active{connection->id(), {}, model.get(), at});
+        session.setActive(RemoteDragSession::Active{connection->id(), {}, model.get(), at, nullptr});
     };
 
     start(now.addSecs(-29));

@@ -32,6 +32,7 @@ protected:
         ASSERT_TRUE(m_server.start(&error)) << error.toStdString();
         m_local = TestSupport::makeScratchDir();
         m_hostKeys = std::make_shared<HostKeyStore>(m_local->filePath("hostkeys.json"));
+        m_server.trustHostKey(*m_hostKeys);
         m_root = m_server.userHome() + QStringLiteral("/tp-browser-")
                  + QUuid::createUuid().toString(QUuid::WithoutBraces);
         SFTPRemoteFileSystem setup(QStringLiteral("127.0.0.1"), m_server.port(),

@@ -229,3 +229,55 @@ TEST(RemoteTransferServiceClasses, PermanentAndDataChannelFailures)
 }
 
 } // namespace
+
+TEST_F(RemoteTransferServiceTest, FolderURLsWithATrailingSlashAndUnsafeNamesAreKeptTrackOf)
+{
+    m_fs->addFolder("/dst");
+    TestSupport::writeFile(m_local->filePath("pics/a.txt"), "a");
+    QFuture<void> upload = m_service.executeUpload(
+        m_fs, {{QUrl::fromLocalFile(m_local->filePath("pics") + "/"), true}}, "/dst",
+        &m_progress, {}, logger());
+    ASSERT_TRUE(await(upload));
+    EXPECT_EQ(m_fs->file("/dst/pics/a.txt"), "a");
+    EXPECT_FALSE(m_fs->hasFile("/dst/a.txt")) << "the folder was flattened";
+
+    // Names from the server that cannot be used here are counted and explained in the tab's log.
+    m_fs->addFolder("/src");
+    m_fs->addFile("/src/ok.txt", "ok");
+    QDir().mkpath(m_local->filePath("down"));
+    QFuture<void> download = m_service.executeDownload(
+        m_fs,
+        {{"/src/..", "..", false}, {"/x", "../escape", false}, {"/src/ok.txt", "ok.txt", false}},
+        QUrl::fromLocalFile(m_local->filePath("down")), &m_progress, {}, logger());
+    ASSERT_TRUE(await(download));
+    EXPECT_TRUE(
+        logged(L10n::format("remote.activity.skipped_unsafe %lld", {"2"}), Level::warning));
+    EXPECT_EQ(readAll(m_local->filePath("down/ok.txt")), "ok");
+}
+
+TEST_F(RemoteTransferServiceTest, CancelEndsTheSearchForAFreeNumberedName)
+{
+    m_fs->addFolder("/dst");
+    const QList<QUrl> urls = localFiles(1);
+    for (int n = 1; n <= 999; ++n)
+        m_fs->addFile(n == 1 ? QStringLiteral("/dst/f1.txt")
+                             : QStringLiteral("/dst/f1 (%1).txt").arg(n),
+                      "old");
+    // The user answers "keep both", then cancels while the free name is being looked for.
+    auto keepBothThenCancel = [this](const RemoteTransferService::RemoteTransferConflict&) {
+        m_progress.setIsCancelled(true);
+        return QtFuture::makeReadyFuture(
+            FileTransferResolution{FileTransferConflictPolicy::keepBoth, false});
+    };
+    std::exception_ptr error = upload(urls, keepBothThenCancel);
+    ASSERT_TRUE(error);
+    EXPECT_THROW(std::rethrow_exception(error), FileTransferError);
+    EXPECT_EQ(m_fs->attempts("/dst/f1 (2).txt"), 0);
+    EXPECT_EQ(m_fs->file("/dst/f1.txt"), "old");
+
+    int asked = 0;
+    EXPECT_THROW(RemoteTransferService::uniqueRemoteDestination("/dst", "f1.txt", *m_fs,
+                                                                [&] { return ++asked > 3; }),
+                 FileTransferError);
+    EXPECT_EQ(asked, 4);
+}

@@ -132,6 +132,7 @@ TEST(RemoteSecrets, SftpPasswordStaysOutOfEveryLog)
     ASSERT_TRUE(sshd.start(&error)) << error.toStdString();
     auto scratch = TestSupport::makeScratchDir();
     auto store = std::make_shared<HostKeyStore>(scratch->filePath("hostkeys.json"));
+    sshd.trustHostKey(*store);
     for (const QString& password : {SshdTestServer::password, QStringLiteral("Wrong-Secret-91c")}) {
         Transcript transcript;
         SFTPRemoteFileSystem client("127.0.0.1", sshd.port(), SshdTestServer::userName, password,

@@ -95,16 +95,32 @@ protected:
 
     QString trustFile() const { return m_local->filePath(QStringLiteral("hostkeys.json")); }
 
+    // A client whose user trusts an unknown host key unless `trustUnknown` says otherwise; every
+    // question lands in `m_questions`, with whether a password had been offered by then.
     SFTPRemoteFileSystem& makeClient(const QString& password = SshdTestServer::password,
                                      const QString& host = QStringLiteral("127.0.0.1"),
-                                     int port = 0)
+                                     int port = 0, std::optional<bool> trustUnknown = true)
     {
         m_clients.push_back(std::make_unique<SFTPRemoteFileSystem>(
             host, port ? port : m_server.port(), SshdTestServer::userName, password,
             [this](const QString& message, Level level) { m_messages.add(message, level); },
             m_store));
         m_clients.back()->setReconnectPause(std::chrono::milliseconds(10));
+        if (trustUnknown) {
+            m_clients.back()->setHostKeyQuestion([this, trust = *trustUnknown](
+                                                     const HostKeyQuestion& question) {
+                std::lock_guard lock(m_questionsLock);
+                m_questions.append({question, passwordWasOffered()});
+                return trust;
+            });
+        }
         return *m_clients.back();
+    }
+
+    QList<std::pair<HostKeyQuestion, bool>> questions()
+    {
+        std::lock_guard lock(m_questionsLock);
+        return m_questions;
     }
 
     SFTPRemoteFileSystem& connectedClient()
@@ -131,6 +147,8 @@ protected:
     QString m_remoteRoot;
     ServerMessages m_messages;
     std::vector<std::unique_ptr<SFTPRemoteFileSystem>> m_clients;
+    std::mutex m_questionsLock;
+    QList<std::pair<HostKeyQuestion, bool>> m_questions;
 };
 
 TEST_F(SFTPRemoteFileSystemTest, FirstConnectionPinsTheHostKeyAndLaterOnesMatchIt)
@@ -139,6 +157,15 @@ TEST_F(SFTPRemoteFileSystemTest, FirstConnectionPinsTheHostKeyAndLaterOnesMatchI
     SFTPRemoteFileSystem& first =
         makeClient(SshdTestServer::password, QStringLiteral(" 127.0.0.1\n"));
     first.connect().waitForFinished();
+    // The user saw the key as OpenSSH shows it before anything was sent.
+    const HostKeyQuestion asked{" 127.0.0.1\n", m_server.port(), "ssh-ed25519",
+                                m_server.hostKeyFingerprint()};
+    ASSERT_EQ(questions().size(), 1);
+    EXPECT_EQ(questions().first().first.keyType, asked.keyType);
+    EXPECT_EQ(questions().first().first.fingerprint, asked.fingerprint);
+    EXPECT_EQ(questions().first().first.port, asked.port);
+    EXPECT_TRUE(asked.fingerprint.startsWith("SHA256:"));
+    EXPECT_FALSE(questions().first().second) << "a password went out before the question";
     EXPECT_TRUE(m_messages.contains(QStringLiteral("호스트 키를 신뢰 목록에 등록(TOFU): ")
                                         + m_server.hostKeyFingerprint(),
                                     Level::warning));
@@ -161,6 +188,7 @@ TEST_F(SFTPRemoteFileSystemTest, FirstConnectionPinsTheHostKeyAndLaterOnesMatchI
 
     SFTPRemoteFileSystem& second = makeClient();
     second.connect().waitForFinished();
+    EXPECT_EQ(questions().size(), 1) << "a pinned key is not asked about again";
     EXPECT_TRUE(m_messages.contains(
         QStringLiteral("호스트 키 일치 확인: ") + m_server.hostKeyFingerprint(), Level::info));
     EXPECT_EQ(second.homeDirectory().result(), m_server.userHome());
@@ -185,6 +213,23 @@ TEST_F(SFTPRemoteFileSystemTest, ChangedHostKeyIsRefusedBeforeThePasswordIsSent)
     EXPECT_EQ(trust.readAll(), before);
     EXPECT_EQ(expectRemoteError(client.listDirectory(QStringLiteral("/"))),
               RemoteFileSystemError::connection(QStringLiteral("not connected")));
+}
+
+TEST_F(SFTPRemoteFileSystemTest, AnUnknownKeyNotTrustedIsRefusedBeforeThePasswordIsSent)
+{
+    // Declined by the user, or met by a client without a window to ask in.
+    for (const std::optional<bool> answer : {std::optional<bool>(false), std::optional<bool>()}) {
+        SFTPRemoteFileSystem& client =
+            makeClient(SshdTestServer::password, "127.0.0.1", 0, answer);
+        const RemoteFileSystemError error = expectRemoteError(client.connect());
+        EXPECT_EQ(error.errorCase(), RemoteFileSystemError::Case::other);
+        EXPECT_TRUE(error.description().contains(m_server.hostKeyFingerprint()))
+            << error.description().toStdString();
+        EXPECT_TRUE(error.description().contains("ssh-ed25519"));
+        EXPECT_FALSE(passwordWasOffered()) << m_server.log().toStdString();
+        EXPECT_FALSE(QFile::exists(trustFile())) << "an untrusted key was pinned";
+    }
+    EXPECT_EQ(questions().size(), 1);
 }
 
 TEST_F(SFTPRemoteFileSystemTest, UnreadableTrustFileRefusesTheConnection)

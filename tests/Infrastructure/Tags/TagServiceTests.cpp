@@ -1,7 +1,10 @@
+#include "Domain/Models/FileItem.h"
 #include "Domain/Models/StandardTag.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Infrastructure/Platform/PropertyList.h"
+#include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/Tags/TagService.h"
+#include "Infrastructure/Tags/XdgTagsAttribute.h"
 #include "Support/TestSupport.h"
 
 #include <QFile>
@@ -92,4 +95,33 @@ TEST_F(TagServiceTest, FailuresAreCollectedAndUnreadableTagsAreNeverRewritten)
     const QStringList withNul{QString::fromUtf8("a\0b", 3)};
     EXPECT_THROW(service.setTagNames(withNul, first), TagService::EncodingError);
     EXPECT_EQ(stored(first), QStringList({"Grün\n2"}));
+}
+
+TEST_F(TagServiceTest, TagsTravelThroughTheFreedesktopAttributeBothWays)
+{
+    const QString xdgName = QString::fromLatin1(XdgTagsAttribute::name);
+    const QUrl ours = item("ours.txt");
+    service.addTag({"Red"}, {ours});
+    service.addTag({"Project"}, {ours});
+    EXPECT_EQ(ExtendedAttributes::get(ours.toLocalFile(), xdgName), "Rot,Project");
+    EXPECT_EQ(stored(ours), QStringList({"Rot\n6", "Project"}));
+
+    // A file tagged by another Linux tool: names from the freedesktop list, colours by name.
+    const QUrl theirs = item("theirs.txt");
+    ExtendedAttributes::set(theirs.toLocalFile(), xdgName, " Blue , work,,");
+    EXPECT_EQ(service.tagNames(theirs), QStringList({"Blau", "work"}));
+    EXPECT_TRUE(service.allHaveTag({"Blue"}, {theirs}));
+    const QList<FileItem::TagEntry> listed = FileItemReader::tagEntries(theirs);
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed.first(), FileItem::TagEntry("Blau", 4));
+
+    service.removeTag({"work"}, {theirs});
+    EXPECT_EQ(ExtendedAttributes::get(theirs.toLocalFile(), xdgName), "Blau");
+    EXPECT_EQ(stored(theirs), QStringList({"Blau\n4"}));
+
+    // A tag named in both forms is listed once.
+    const QStringList start{"Red\n6"};
+    const QUrl both = item("both.txt", &start);
+    ExtendedAttributes::set(both.toLocalFile(), xdgName, "Red,extra");
+    EXPECT_EQ(service.tagNames(both), QStringList({"Red", "extra"}));
 }

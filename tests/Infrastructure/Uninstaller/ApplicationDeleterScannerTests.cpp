@@ -88,14 +88,79 @@ TEST_F(ApplicationDeleterScannerTest, OnlyApplicationsAreScanned)
     EXPECT_TRUE(scan(QUrl::fromLocalFile(path("notes.zip"))).isEmpty());
     EXPECT_TRUE(scan(QUrl::fromLocalFile(path("README"))).isEmpty());
 
-    // A bundle folder has no id: only its name is looked for, and no sandbox folder.
+    // A folder named like a Mac bundle is no application here.
     folder("Apps/Example Tool.APP/Contents");
-    folder(".var/app/Example Tool");
-    file(".cache/Example Tool/x");
-    const QList<std::pair<QString, Category>> bundle{
-        {"Apps/Example Tool.APP", Category::application},
-        {".cache/Example Tool", Category::caches}};
-    EXPECT_EQ(scan(QUrl::fromLocalFile(path("Apps/Example Tool.APP"))), bundle);
+    EXPECT_TRUE(scan(QUrl::fromLocalFile(path("Apps/Example Tool.APP"))).isEmpty());
+
+    // An AppImage has no id: its names are looked for, and no sandbox folder.
+    file("Apps/Example-2.1-x86_64.AppImage");
+    folder(".var/app/Example");
+    file(".cache/Example/x");
+    const QList<std::pair<QString, Category>> image{
+        {"Apps/Example-2.1-x86_64.AppImage", Category::application},
+        {".cache/Example", Category::caches}};
+    EXPECT_EQ(scan(QUrl::fromLocalFile(path("Apps/Example-2.1-x86_64.AppImage"))), image);
+}
+
+TEST_F(ApplicationDeleterScannerTest, IdMatchesStartCheckedNamesNotAndLinksStayLinks)
+{
+    const QUrl app = desktopEntry("org.example.Viewer",
+                                  "[Desktop Entry]\nName=Vi\nExec=viewer %f\n"
+                                  "StartupWMClass=ViewerWindow\n");
+    file(".config/org.example.Viewer/settings");
+    file(".cache/viewer/x");
+    file(".local/state/ViewerWindow.log");
+    file(".config/vi/other"); // a name shorter than 3 characters matches nothing
+    file(".config/org/other"); // nor does a bare top label
+    file("elsewhere/target");
+    ASSERT_TRUE(QFile::link(path("elsewhere"), path(".local/share/viewer")));
+
+    struct Expected {
+        QString path;
+        bool checked;
+    };
+    const QList<Expected> expected{
+        {".local/share/applications/org.example.Viewer.desktop", true},
+        {".config/org.example.Viewer", true},
+        {".local/share/viewer", false},
+        {".cache/viewer", false},
+        {".local/state/ViewerWindow.log", false},
+    };
+    const QList<ApplicationDeleterCandidate> found = scanner.scan(app).result();
+    ASSERT_EQ(found.size(), expected.size());
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(QDir(home->path()).relativeFilePath(found[i].url.toLocalFile()),
+                  expected[i].path);
+        EXPECT_EQ(found[i].startsChecked, expected[i].checked) << expected[i].path.toStdString();
+    }
+    // The link is offered itself: nothing behind it is counted or offered.
+    EXPECT_EQ(found[2].sizeBytes, 0);
+}
+
+TEST_F(ApplicationDeleterScannerTest, HostileIdsNeverBecomePaths)
+{
+    struct Case {
+        std::optional<QString> id;
+        QStringList needles;
+    };
+    const Case cases[] = {
+        {QStringLiteral(".."), {"Tool"}},
+        {QStringLiteral("."), {"Tool"}},
+        {QStringLiteral("a/../../x"), {"Tool"}},
+        {QString::fromUtf8("a\0b", 3), {"Tool"}},
+        {QString(), {"Tool"}},
+        {QStringLiteral("org.example.Tool"), {"org.example.Tool", "Tool"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ApplicationDeleterScanner::makeNeedles(c.id, {"Tool", "To", "org", ""}),
+                  c.needles);
+
+    // A desktop entry whose file name is ".." never reaches the sandbox folder's parent.
+    folder(".var/app");
+    file(".var/secret");
+    const QUrl app = desktopEntry("..", "[Desktop Entry]\nName=Tool\n");
+    for (const auto& [found, category] : scan(app))
+        EXPECT_NE(category, Category::container) << found.toStdString();
 }
 
 TEST_F(ApplicationDeleterScannerTest, NeedlesAndMatchingRules)

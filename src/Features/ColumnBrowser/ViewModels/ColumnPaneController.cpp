@@ -1,8 +1,5 @@
 #include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
 
-#include "Common/Utilities/NotificationCenter.h"
-#include "Common/Utilities/NotificationNames.h"
-#include "Common/Utilities/PanelNotificationObject.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnStrip.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 
@@ -22,16 +19,6 @@ ColumnPaneController::ColumnPaneController(ColumnStrip& strip, const QUuid& colu
     m_model =
         new FileListViewModel(column ? column->directory : QUrl(), std::move(repository), this);
     connect(&strip, &ColumnStrip::focusedColumnIDChanged, this, &ColumnPaneController::followFocus);
-
-    NotificationCenter& center = NotificationCenter::defaultCenter();
-    center.addObserver(NotificationName::tessaplumeSelectAll, this, [this](const auto& note) {
-        if (PanelNotificationObject::unbox(note.object) == m_panel && isFocused())
-            m_model->selectAll();
-    });
-    center.addObserver(NotificationName::tessaplumeFileNewFolder, this, [this](const auto& note) {
-        if (PanelNotificationObject::unbox(note.object) == m_panel && isLastColumn())
-            m_model->createNewFolder();
-    });
 }
 
 ColumnPaneController::~ColumnPaneController()

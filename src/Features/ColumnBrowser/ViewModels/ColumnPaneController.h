@@ -19,7 +19,8 @@ class FileListViewModel;
 // The behaviour of one column of the column browser, apart from drawing: its own folder model
 // (listed when shown, watched 1.5 s after its first listing), selection by click, Ctrl-click,
 // Shift range and rubber band, the arrow keys, auto-selection of the first item when a later
-// column gains focus, and the Select All and New Folder commands of its panel. It reads and
+// column gains focus. The panel's file commands reach its model while it is the panel's command
+// column (`ColumnFileView::commandModel`). It reads and
 // writes its column in the strip it belongs to; once its column has left the strip every
 // operation does nothing. Main thread only.
 class ColumnPaneController : public QObject {

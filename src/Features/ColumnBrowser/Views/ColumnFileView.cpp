@@ -1,6 +1,7 @@
 #include "Features/ColumnBrowser/Views/ColumnFileView.h"
 
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnStrip.h"
 #include "Features/ColumnBrowser/Views/ColumnPane.h"
 
@@ -56,6 +57,17 @@ ColumnPane* ColumnFileView::pane(int index) const
     if (index < 0 || index >= m_strip->columns().size())
         return nullptr;
     return m_panes.value(m_strip->columns().at(index).id);
+}
+
+FileListViewModel* ColumnFileView::commandModel() const
+{
+    int index = 0;
+    if (const auto& focused = m_strip->focusedColumnID(); focused && m_strip->indexOf(*focused) >= 0)
+        index = m_strip->indexOf(*focused);
+    else if (const std::optional<int> active = m_strip->activeColumnIndex())
+        index = *active;
+    ColumnPane* shown = pane(index);
+    return shown ? &shown->controller().model() : nullptr;
 }
 
 void ColumnFileView::showEvent(QShowEvent* event)

@@ -12,7 +12,7 @@
 #include "Features/ColumnBrowser/ViewModels/ColumnStrip.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FolderDropTarget.h"
-#include "Features/FileList/Views/PanelCommandMenu.h"
+#include "Features/PanelMenu/Views/PanelMenuPerformer.h"
 #include "Features/PathBar/ViewModels/SpringLoadController.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
 #include "Infrastructure/Platform/UserDefaults.h"
@@ -36,24 +36,6 @@ namespace {
 constexpr double kRowPadding = 8;
 constexpr double kSpacing = 4;
 constexpr int kMarqueeMinimumDistance = 6;
-
-QList<QUrl> fileUrls(const QMimeData* data)
-{
-    QList<QUrl> urls;
-    if (!data)
-        return urls;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
-            urls.append(url);
-    }
-    return urls;
-}
-
-bool sameFolder(const QUrl& a, const QUrl& b)
-{
-    const auto options = QUrl::StripTrailingSlash | QUrl::NormalizePathSegments;
-    return a.adjusted(options) == b.adjusted(options);
-}
 
 } // namespace
 
@@ -423,8 +405,11 @@ void ColumnPane::contextMenuEvent(QContextMenuEvent* event)
 {
     const std::optional<int> row = rowAt(event->pos());
     const bool onRow = row && m_controller->model().renamingItemID() != items().at(*row).url;
-    QMenu* menu = PanelCommandMenu::build(m_panel, onRow, this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // A row's menu acts on that row alone; the background's on this column's folder.
+    const QList<QUrl> urls = onRow ? QList<QUrl>{items().at(*row).url} : QList<QUrl>();
+    QMenu* menu = PanelMenuPerformer::menu(MenuContext::Presentation::column, urls,
+                                           m_controller->model(), m_coordinator, m_panel,
+                                           m_defaults, this);
     menu->popup(event->globalPos());
 }
 
@@ -483,44 +468,51 @@ std::optional<QUrl> ColumnPane::rowDropFolder(QPoint viewportPoint) const
     return FolderDropTarget::dropFolder(item);
 }
 
-void ColumnPane::dragEnterEvent(QDragEnterEvent* event)
+DropDecision ColumnPane::trackDrag(QDragMoveEvent& event)
 {
-    if (fileUrls(event->mimeData()).isEmpty()) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-}
-
-void ColumnPane::dragMoveEvent(QDragMoveEvent* event)
-{
-    const QPoint point = event->position().toPoint();
+    const QPoint point = event.position().toPoint();
     const std::optional<QUrl> folder = rowDropFolder(point);
-    const std::optional<int> row = folder ? rowAt(point) : std::nullopt;
+    const ColumnState* column = m_strip ? m_strip->column(m_columnID) : nullptr;
+    const QUrl directory = column ? column->directory : QUrl();
+    const DropDecision decision = DropController::decide(DropController::request(
+        event, DropRequest::Target::localFolder, folder.value_or(directory)));
+    const std::optional<int> row = folder && decision.accepted() ? rowAt(point) : std::nullopt;
     if (m_dropRow != row) {
         m_dropRow = row;
         viewport()->update();
     }
     QPointer<ColumnPaneController> controller = m_controller;
-    const ColumnState* column = m_strip ? m_strip->column(m_columnID) : nullptr;
-    m_springLoad->hover(folder, column ? column->directory : QUrl(), [controller](const QUrl& url) {
+    m_springLoad->hover(row ? folder : std::nullopt, directory, [controller](const QUrl& url) {
         if (!controller)
             return;
         if (const auto item = controller->model().item(url))
             controller->select(*item);
     });
-    const QUrl destination = folder.value_or(column ? column->directory : QUrl());
-    const QList<QUrl> dragged = fileUrls(event->mimeData());
-    if (dragged.isEmpty() || std::any_of(dragged.cbegin(), dragged.cend(), [&](const QUrl& url) {
-            return sameFolder(url, destination);
-        })) {
+    return decision;
+}
+
+void ColumnPane::dragEnterEvent(QDragEnterEvent* event)
+{
+    const ColumnState* column = m_strip ? m_strip->column(m_columnID) : nullptr;
+    if (!column
+        || !DropController::carriesUsable(DropController::request(
+            *event, DropRequest::Target::localFolder, column->directory))) {
         event->ignore();
         return;
     }
-    // Only the feedback: the drop itself decides between copy and move.
-    const bool copy = QApplication::keyboardModifiers() & Qt::AltModifier;
-    event->setDropAction(copy || !(event->possibleActions() & Qt::MoveAction) ? Qt::CopyAction
-                                                                              : Qt::MoveAction);
+    const DropDecision decision = trackDrag(*event);
+    event->setDropAction(decision.accepted() ? decision.action : Qt::IgnoreAction);
+    event->accept();
+}
+
+void ColumnPane::dragMoveEvent(QDragMoveEvent* event)
+{
+    const DropDecision decision = trackDrag(*event);
+    if (!decision.accepted()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(decision.action);
     event->accept();
 }
 
@@ -541,16 +533,26 @@ void ColumnPane::dropEvent(QDropEvent* event)
     m_springLoad->leaveFolder();
     m_springLoad->setSuppressedUntilLeave(false);
     const ColumnState* column = m_strip ? m_strip->column(m_columnID) : nullptr;
-    const QList<QUrl> dragged = fileUrls(event->mimeData());
-    if (!column || dragged.isEmpty()) {
+    if (!column) {
         event->ignore();
         return;
     }
-    const QUrl destination = folder.value_or(column->directory);
-    const bool allowsMove = event->possibleActions() & Qt::MoveAction;
-    event->setDropAction(allowsMove ? Qt::MoveAction : Qt::CopyAction);
+    QPointer<ColumnPaneController> controller = m_controller;
+    const auto accept = [controller](const QList<QUrl>& urls, const QUrl& destination,
+                                     Qt::KeyboardModifiers modifiers,
+                                     Qt::DropActions sourceActions) {
+        if (controller)
+            controller->model().acceptDrop(urls, destination, modifiers, sourceActions);
+    };
+    const DropDecision done = DropController::perform(
+        DropController::request(*event, DropRequest::Target::localFolder,
+                                folder.value_or(column->directory)),
+        event->mimeData(), {accept, {}, {}, {}});
+    if (!done.accepted()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(done.action);
     event->accept();
-    m_controller->model().acceptDrop(dragged, destination, QApplication::keyboardModifiers(),
-                                     allowsMove ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction);
     m_coordinator.setActivePanel(m_panel);
 }

@@ -3,6 +3,7 @@
 #include "Common/UI/RenameTextField.h"
 #include "Domain/Models/FileItem.h"
 #include "Domain/Models/PanelID.h"
+#include "Features/DragAndDrop/ViewModels/DropController.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>
@@ -72,6 +73,8 @@ private:
     void paintRow(QPainter& painter, const QRect& rect, const FileItem& item, bool selected,
                   bool renaming) const;
     std::optional<QUrl> rowDropFolder(QPoint viewportPoint) const;
+    // Decides the drop under the pointer, marks the row and drives spring-loading.
+    DropDecision trackDrag(QDragMoveEvent& event);
     // Where the download badge of an item that is not downloaded lies in its row.
     std::optional<QRectF> cloudBadgeRect(const QRect& rect, const FileItem& item) const;
 

@@ -1,8 +1,9 @@
 #include "Features/Compare/Views/CompareView.h"
 
 #include "Common/UI/SymbolIcon.h"
+#include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/NotificationNames.h"
 #include "Domain/Support/Localization.h"
-#include "Infrastructure/Platform/WorkspaceOpener.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -48,7 +49,9 @@ std::optional<QUrl> chooseWithDialog(QWidget* parent, CompareViewModel::Mode mod
 
 void revealInFolder(const QUrl& item)
 {
-    WorkspaceOpener::open(QUrl::fromLocalFile(QFileInfo(item.toLocalFile()).absolutePath()));
+    // Shown selected in the main window's active panel, not in another program.
+    NotificationCenter::defaultCenter().post(NotificationName::tessaplumeRevealInPanel,
+                                             QVariant::fromValue(QList<QUrl>{item}));
 }
 
 } // namespace

@@ -4,10 +4,50 @@
 #include "Domain/Support/AppError.h"
 #include "Features/Deck/ViewModels/BookmarkRepositoryProtocol.h"
 #include "Features/Deck/ViewModels/TessaplumeViewModel.h"
+#include "Features/DragAndDrop/ViewModels/DropController.h"
+
+#include <QDropEvent>
+#include <QMimeData>
 
 #include <limits>
 
 namespace DeckDropActions {
+
+namespace {
+
+bool carriesOwnNodes(const QDropEvent& event)
+{
+    return event.source() && event.mimeData()
+           && event.mimeData()->hasFormat(DeckNodeReference::mimeType);
+}
+
+DropRequest request(const QDropEvent& event)
+{
+    return DropController::request(event, DropRequest::Target::bookmarks, QUrl());
+}
+
+} // namespace
+
+Qt::DropAction action(const QDropEvent& event)
+{
+    if (carriesOwnNodes(event))
+        return Qt::MoveAction;
+    const DropDecision decision = DropController::decide(request(event));
+    return decision.accepted() ? decision.action : Qt::IgnoreAction;
+}
+
+QList<DeckNodeReference::DroppedURL> dropped(const QDropEvent& event)
+{
+    if (carriesOwnNodes(event))
+        return DeckNodeReference::read(*event.mimeData(), true);
+    QList<DeckNodeReference::DroppedURL> files;
+    DropController::perform(request(event), event.mimeData(),
+                            {{}, {}, [&files](const QList<QUrl>& urls) {
+                                 for (const QUrl& url : urls)
+                                     files.append({url, std::nullopt});
+                             }, {}});
+    return files;
+}
 
 namespace {
 

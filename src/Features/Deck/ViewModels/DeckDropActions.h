@@ -5,6 +5,8 @@
 #include <QList>
 #include <QUuid>
 
+class QDropEvent;
+
 class BookmarkFolder;
 class TessaplumeViewModel;
 
@@ -12,6 +14,15 @@ class TessaplumeViewModel;
 // the model, plain URLs become entries. The model decides which moves are allowed. Every drop is
 // accepted. Main thread only.
 namespace DeckDropActions {
+
+// The action a drag over the deck gets: Move for the deck's own nodes dragged in this process (a
+// reorder); Link, else Copy, for local files, so that no program removes what the deck only
+// bookmarks; Ignore for anything else, a drag of remote rows included (whose files are never
+// asked for).
+Qt::DropAction action(const QDropEvent& event);
+// What a drop hands the deck: node references of this process, or the local files; nothing when
+// `action` refuses the drag.
+QList<DeckNodeReference::DroppedURL> dropped(const QDropEvent& event);
 
 // On a separator of the bar: found nodes move to the top level at `index`; everything else
 // (plain URLs, malformed references, vanished nodes) is ignored.

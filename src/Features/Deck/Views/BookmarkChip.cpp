@@ -360,9 +360,11 @@ void BookmarkChip::leaveEvent(QEvent* event)
 
 void BookmarkChip::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!m_node.isFolder() || !event->mimeData()->hasUrls())
-        return;
-    event->acceptProposedAction();
+    const Qt::DropAction action = DeckDropActions::action(*event);
+    if (!m_node.isFolder() || action == Qt::IgnoreAction)
+        return event->ignore();
+    event->setDropAction(action);
+    event->accept();
     m_hoverCloseTimer.stop();
     scheduleHoverOpen(m_hoverOpenTimer.interval());
 }
@@ -375,8 +377,12 @@ void BookmarkChip::dragLeaveEvent(QDragLeaveEvent*)
 void BookmarkChip::dropEvent(QDropEvent* event)
 {
     m_hoverOpenTimer.stop();
-    const auto urls = DeckNodeReference::read(*event->mimeData(), event->source() != nullptr);
-    event->acceptProposedAction();
+    const Qt::DropAction action = DeckDropActions::action(*event);
+    const auto urls = DeckDropActions::dropped(*event);
+    if (urls.isEmpty())
+        return event->ignore();
+    event->setDropAction(action);
+    event->accept();
     // The drop may rebuild the bar and delete this chip: work on locals from here on.
     BookmarkFolder* group = m_node.asFolder();
     TessaplumeViewModel& model = m_model;

@@ -31,9 +31,11 @@ void DeckDropSeparator::paintEvent(QPaintEvent*)
 
 void DeckDropSeparator::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!event->mimeData()->hasUrls())
-        return;
-    event->acceptProposedAction();
+    const Qt::DropAction action = DeckDropActions::action(*event);
+    if (action == Qt::IgnoreAction)
+        return event->ignore();
+    event->setDropAction(action);
+    event->accept();
     m_targeted = true;
     update();
 }
@@ -48,8 +50,12 @@ void DeckDropSeparator::dropEvent(QDropEvent* event)
 {
     m_targeted = false;
     update();
-    event->acceptProposedAction();
-    const auto urls = DeckNodeReference::read(*event->mimeData(), event->source() != nullptr);
+    const Qt::DropAction action = DeckDropActions::action(*event);
+    const auto urls = DeckDropActions::dropped(*event);
+    if (urls.isEmpty())
+        return event->ignore();
+    event->setDropAction(action);
+    event->accept();
     // A move rebuilds the bar and deletes this separator: it runs on a later turn.
     TessaplumeViewModel& model = m_model;
     QTimer::singleShot(0, &model, [&model, urls, index = m_targetIndex] {

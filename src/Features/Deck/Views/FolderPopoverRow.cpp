@@ -236,9 +236,11 @@ void FolderPopoverRow::setTargeted(bool targeted)
 
 void FolderPopoverRow::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!event->mimeData()->hasUrls())
-        return;
-    event->acceptProposedAction();
+    const Qt::DropAction action = DeckDropActions::action(*event);
+    if (action == Qt::IgnoreAction)
+        return event->ignore();
+    event->setDropAction(action);
+    event->accept();
     setTargeted(true);
 }
 
@@ -250,8 +252,12 @@ void FolderPopoverRow::dragLeaveEvent(QDragLeaveEvent*)
 void FolderPopoverRow::dropEvent(QDropEvent* event)
 {
     setTargeted(false);
-    event->acceptProposedAction();
-    const auto urls = DeckNodeReference::read(*event->mimeData(), event->source() != nullptr);
+    const Qt::DropAction action = DeckDropActions::action(*event);
+    const auto urls = DeckDropActions::dropped(*event);
+    if (urls.isEmpty())
+        return event->ignore();
+    event->setDropAction(action);
+    event->accept();
     // Handled on a later turn: the drop rebuilds the popover, which deletes this row.
     TessaplumeViewModel& model = m_model;
     QTimer::singleShot(0, &model,

@@ -308,15 +308,22 @@ void TessaplumeView::buildAddMenu()
 
 void TessaplumeView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+    const Qt::DropAction action = DeckDropActions::action(*event);
+    if (action == Qt::IgnoreAction)
+        return event->ignore();
+    event->setDropAction(action);
+    event->accept();
 }
 
 void TessaplumeView::dropEvent(QDropEvent* event)
 {
-    event->acceptProposedAction();
-    DeckDropActions::dropOnBar(
-        m_services.model, DeckNodeReference::read(*event->mimeData(), event->source() != nullptr));
+    const Qt::DropAction action = DeckDropActions::action(*event);
+    const auto urls = DeckDropActions::dropped(*event);
+    if (urls.isEmpty())
+        return event->ignore();
+    event->setDropAction(action);
+    event->accept();
+    DeckDropActions::dropOnBar(m_services.model, urls);
 }
 
 void TessaplumeView::showReselectPrompt()

@@ -315,10 +315,14 @@ public:
 
     // --- Opening (FileListViewModelOpen.cpp) ------------------------------------------------
 
-    // Opens an item by its kind (aliases followed): downloads a cloud placeholder, launches an
-    // application, enters a folder through `coordinator`, expands a ZIP archive beside itself,
-    // hands anything else to the system. Returns at once.
+    // Opens an item by its kind (aliases followed): downloads a cloud placeholder, asks to run a
+    // launcher (`pendingLaunch`: a desktop entry or an executable AppImage, never entered),
+    // enters a folder through `coordinator`, expands a ZIP archive beside itself, hands anything
+    // else to the system. Returns at once.
     void open(const FileItem& item, NavigationCoordinator& coordinator, PanelID panelID);
+    // A launcher waiting for the user's go-ahead; the panel view asks and then runs it.
+    const std::optional<QUrl>& pendingLaunch() const { return m_pendingLaunch; }
+    void setPendingLaunch(const std::optional<QUrl>& launcher);
 
     // --- Compress and expand (FileListViewModelArchive.cpp) ---------------------------------
 
@@ -375,6 +379,7 @@ signals:
     void columnSelectedItemChanged();
     void pendingAppDeleteChanged();
     void pendingImageConvertChanged();
+    void pendingLaunchChanged();
     void preferenceRepositoryChanged();
     void onRemotePasteRequestedChanged();
 
@@ -389,12 +394,26 @@ public:
 
     // Takes the items out of the list and the selection at once and queues one Trash job; they
     // stay hidden from reloads until the job ends. Items already on their way are skipped; a lone
-    // application bundle goes to the uninstaller (`pendingAppDelete`) instead. Without a transfer
+    // application bundle goes to the uninstaller (`pendingAppDelete`) instead, and items inside a
+    // Trash ask to be deleted for good (`pendingDeleteImmediately`). Without a transfer
     // queue nothing happens. Never waits for the job.
     void moveToTrash(const QList<QUrl>& urls);
     // The uninstaller moved `items` to the Trash: journals them (undo moves them back), clears the
     // selection and reloads. Nothing for an empty list.
     QFuture<void> finishApplicationDelete(const QList<TrashedItem>& items);
+
+    // --- The Trash shown as a folder (FileListViewModelTrashFolder.cpp) ----------------------
+
+    // Whether the shown folder is the item folder of one of this user's Trashes.
+    bool showsTrash() const;
+    // Whether every item lies directly in a Trash's item folder; false for none.
+    static bool isInsideTrash(const QList<QUrl>& urls);
+    // Moves trashed items back to where their info files say they came from, never over an item
+    // that is there now; the refused ones end in `errorMessage` with the reason. Reloads; the
+    // future never fails.
+    QFuture<void> putBack(const QList<QUrl>& urls);
+    // Removes every item of the shown Trash for good (nothing when no Trash is shown). Reloads.
+    QFuture<void> emptyTrash();
 
     // --- Immediate deletion (FileListViewModelDelete.cpp) ------------------------------------
 
@@ -527,6 +546,7 @@ private:
     std::optional<FileItem> m_columnSelectedItem;
     std::optional<AppDeleterTarget> m_pendingAppDelete;
     std::optional<ImageConvertRequest> m_pendingImageConvert;
+    std::optional<QUrl> m_pendingLaunch;
     std::optional<QUrl> m_selectionAnchorID;
     std::optional<QUrl> m_selectionActiveID;
     std::shared_ptr<FileSystemRepositoryProtocol> m_repository;

@@ -4,8 +4,8 @@
 #include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Features/FileList/ViewModels/FutureFailure.h"
 #include "Features/Search/ViewModels/PanelSearchState.h"
-#include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/OpenWith/LauncherFile.h"
 #include "Infrastructure/Platform/WorkspaceOpener.h"
 #include "Infrastructure/iCloud/CloudItemService.h"
 
@@ -23,7 +23,8 @@ struct OpenTarget {
 
 OpenTarget resolveOpenTarget(const FileItem& item)
 {
-    OpenTarget target{item.url, item.isDirectory, item.isApplicationBundle()};
+    OpenTarget target{item.url, item.isDirectory,
+                      LauncherFile::isLauncher(item.url.toLocalFile())};
     const QFileInfo info(item.url.toLocalFile());
     if (!info.isSymLink())
         return target;
@@ -33,7 +34,7 @@ OpenTarget resolveOpenTarget(const FileItem& item)
         return target;
     target.url = QUrl::fromLocalFile(resolved);
     target.isDirectory = QFileInfo(resolved).isDir();
-    target.isApplication = FileItemReader::isApplicationBundle(target.url);
+    target.isApplication = LauncherFile::isLauncher(resolved);
     return target;
 }
 
@@ -59,9 +60,9 @@ void FileListViewModel::open(const FileItem& item, NavigationCoordinator& coordi
     }
 
     const OpenTarget target = resolveOpenTarget(item);
-    // An application bundle is a folder too: it is launched, never entered.
+    // A launcher runs a program: the user confirms first, as on other Linux desktops.
     if (target.isApplication) {
-        WorkspaceOpener::open(target.url);
+        setPendingLaunch(target.url);
         return;
     }
     if (target.isDirectory) {
@@ -76,4 +77,10 @@ void FileListViewModel::open(const FileItem& item, NavigationCoordinator& coordi
     }
     // A file no application takes fails silently, as the desktop leaves it.
     WorkspaceOpener::open(target.url);
+}
+
+void FileListViewModel::setPendingLaunch(const std::optional<QUrl>& launcher)
+{
+    m_pendingLaunch = launcher;
+    emit pendingLaunchChanged();
 }

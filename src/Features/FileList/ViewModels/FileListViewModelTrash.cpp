@@ -9,6 +9,7 @@
 #include "Domain/Models/TransferJob.h"
 #include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
+#include "Infrastructure/OpenWith/LauncherFile.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/MainThread.h"
@@ -62,7 +63,12 @@ void FileListViewModel::moveToTrash(const QList<QUrl>& urls)
     }
     if (targets.isEmpty())
         return;
-    if (targets.size() == 1 && FileItemReader::isApplicationBundle(targets.first())) {
+    // Trashing a trashed item again would record the Trash as its origin and lose the real one.
+    if (isInsideTrash(targets)) {
+        setPendingDeleteImmediately(targets);
+        return;
+    }
+    if (targets.size() == 1 && LauncherFile::isLauncher(targets.first().toLocalFile())) {
         setPendingAppDelete(AppDeleterTarget{QUuid::createUuid(), targets.first()});
         return;
     }

@@ -7,7 +7,9 @@
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
+#include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
 #include "Features/ColumnBrowser/Views/ColumnFileView.h"
+#include "Features/ColumnBrowser/Views/ColumnPane.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileOperationListeners.h"
 #include "Features/FileList/Views/ListFileView.h"
@@ -23,15 +25,15 @@
 #include "Features/Search/ViewModels/SmartFolderPanelActions.h"
 #include "Features/Search/Views/SearchRowsView.h"
 #include "Features/Uninstaller/ViewModels/ApplicationDeleterViewModel.h"
+#include "Features/Uninstaller/ViewModels/PanelRevealingRemover.h"
 #include "Features/Uninstaller/Views/ApplicationDeleterSheet.h"
+#include "Infrastructure/OpenWith/ApplicationCatalog.h"
 #include "Infrastructure/Persistence/ViewPreferenceRepository.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
 #include "Infrastructure/Uninstaller/ApplicationDeleterScanner.h"
-#include "Infrastructure/Uninstaller/TrashApplicationRemover.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFrame>
 #include <QMessageBox>
@@ -77,11 +79,10 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
              coordinator.setActivePanel(m_panel);
          },
          [this, weakModel, &coordinator](const QList<QUrl>& urls, const QUrl& folder,
-                                         bool sourceAllowsMove) {
+                                         Qt::KeyboardModifiers modifiers,
+                                         Qt::DropActions sourceActions) {
              if (weakModel)
-                 weakModel->acceptDrop(urls, folder, QApplication::keyboardModifiers(),
-                                       sourceAllowsMove ? Qt::CopyAction | Qt::MoveAction
-                                                        : Qt::CopyAction);
+                 weakModel->acceptDrop(urls, folder, modifiers, sourceActions);
              coordinator.setActivePanel(m_panel);
          }},
         m_environment.defaults, this);
@@ -123,7 +124,10 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
             if (failure && weakModel)
                 weakModel->setErrorMessage(*failure);
         });
-    new FileOperationListeners(&model, &coordinator, m_panel, this);
+    auto* listeners = new FileOperationListeners(&model, &coordinator, m_panel, this);
+    // In the column browser the commands act on what the user sees: the focused column.
+    listeners->setCommandTarget(
+        [this]() -> FileListViewModel* { return m_columns ? m_columns->commandModel() : nullptr; });
     new PanelEventListeners(this, m_panel, m_tab, model, coordinator, m_environment.defaults,
                             {[this] { showGoToFolder(); },
                              [this](const QUuid& id) {
@@ -165,6 +169,7 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
             &ActiveTabView::showImageConvert);
     connect(&model, &FileListViewModel::pendingAppDeleteChanged, this,
             &ActiveTabView::showAppDelete);
+    connect(&model, &FileListViewModel::pendingLaunchChanged, this, &ActiveTabView::confirmLaunch);
     connect(&m_environment.defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key.startsWith(QStringLiteral("pathBar"))
             || key == Setting::filePanelBackgroundColor.key
@@ -318,21 +323,15 @@ void ActiveTabView::showPresentation()
 
 void ActiveTabView::openFromColumns(const QUrl& url)
 {
-    // A symbolic link opens its target; a broken one is handed over as it is.
-    QUrl target = url;
-    const QFileInfo info(url.toLocalFile());
-    if (info.isSymLink()) {
-        const QString resolved = info.canonicalFilePath();
-        if (!resolved.isEmpty())
-            target = QUrl::fromLocalFile(resolved);
-    }
-    const QFileInfo resolvedInfo(target.toLocalFile());
-    if (FileItem::isApplicationBundle(std::nullopt, resolvedInfo.isDir(), target.toLocalFile())) {
-        QDesktopServices::openUrl(target);
-    } else if (resolvedInfo.exists() && resolvedInfo.isDir()) {
-        m_environment.coordinator.navigate(target, m_panel);
-    } else {
-        QDesktopServices::openUrl(target);
+    // The column's own listing knows the item; the tab's model opens it as every view does (a
+    // folder is entered and ends a search, an archive expands, a file goes to its application).
+    for (int index = 0; m_columns && m_columns->pane(index); ++index) {
+        const std::optional<FileItem> item =
+            m_columns->pane(index)->controller().model().item(url);
+        if (item) {
+            model()->open(*item, m_environment.coordinator, m_panel);
+            return;
+        }
     }
 }
 
@@ -503,7 +502,7 @@ void ActiveTabView::showAppDelete()
     };
     m_appDelete = new ApplicationDeleterSheet(
         new ApplicationDeleterViewModel(target->url, ApplicationDeleterScanner::shared(),
-                                        TrashApplicationRemover::shared()),
+                                        PanelRevealingRemover::shared()),
         [model, clearOwnRequest](const ApplicationDeleterViewModel::TrashRun& run) {
             if (!model)
                 return;
@@ -517,4 +516,29 @@ void ActiveTabView::showAppDelete()
     m_appDelete->setProperty("targetID", target->id);
     m_appDelete->setAttribute(Qt::WA_DeleteOnClose);
     m_appDelete->open();
+}
+
+void ActiveTabView::confirmLaunch()
+{
+    QPointer<FileListViewModel> model = this->model();
+    if (!model || !model->pendingLaunch())
+        return;
+    const QUrl launcher = *model->pendingLaunch();
+    auto* box = new QMessageBox(
+        QMessageBox::Question,
+        L10n::format(QStringLiteral("filelist.launch.title %@"), {launcher.fileName()}),
+        L10n::text("filelist.launch.message"), QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("launchConfirmation"));
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* run = box->addButton(L10n::text("filelist.launch.run"), QMessageBox::AcceptRole);
+    box->addButton(L10n::text("common.cancel"), QMessageBox::RejectRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::finished, this, [model, box, run, launcher] {
+        if (model)
+            model->setPendingLaunch(std::nullopt);
+        if (box->clickedButton() == run)
+            ApplicationCatalog::shared().launchLauncher(launcher);
+    });
+    box->open();
 }

@@ -70,6 +70,7 @@ private:
     void followHistory();
     void showImageConvert();
     void showAppDelete();
+    void confirmLaunch();
     void updatePathBarURL();
     void applyPreference();
     void showError();

@@ -84,9 +84,6 @@ FileOperationListeners::FileOperationListeners(FileListViewModel* viewModel,
             model.open(*item, *m_coordinator, m_panelID);
     });
     listen(tessaplumeFileNewFolder, [this](FileListViewModel& model) {
-        // The column browser's own selection owns the command meanwhile.
-        if (model.isColumnSelectionActive())
-            return;
         inTask(this, [model = QPointer(&model)] {
             if (model)
                 model->createNewFolder();
@@ -137,6 +134,7 @@ void FileOperationListeners::listen(const QString& name,
         name, this, [this, action = std::move(action)](const Notification& notification) {
             if (PanelNotificationObject::unbox(notification.object) != m_panelID || !m_viewModel)
                 return;
-            action(*m_viewModel);
+            FileListViewModel* target = m_commandTarget ? m_commandTarget() : nullptr;
+            action(target ? *target : *m_viewModel);
         });
 }

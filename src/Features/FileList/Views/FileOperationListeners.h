@@ -38,6 +38,12 @@ public:
                            Services services = Services::standard());
 
     PanelID panelID() const { return m_panelID; }
+    // Where the commands act when the panel shows more than one folder (the column browser):
+    // the model `target` gives, or the tab's model when it gives none.
+    void setCommandTarget(std::function<FileListViewModel*()> target)
+    {
+        m_commandTarget = std::move(target);
+    }
 
 private:
     // Subscribes `action` to `name` for this panel only.
@@ -47,4 +53,5 @@ private:
     QPointer<NavigationCoordinator> m_coordinator;
     PanelID m_panelID;
     Services m_services;
+    std::function<FileListViewModel*()> m_commandTarget;
 };

@@ -1,6 +1,7 @@
 #include "Features/FileList/Views/FileTableView.h"
 
 #include "Features/FileList/ViewModels/FileTableColumns.h"
+#include "Features/FileList/ViewModels/FolderDropTarget.h"
 #include "Features/FileList/ViewModels/FileTableModel.h"
 #include "Features/FileList/Views/FileTableDelegate.h"
 #include "Features/FileList/Views/FileTableHeaderView.h"
@@ -17,31 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-QList<QUrl> fileUrls(const QMimeData* data)
-{
-    QList<QUrl> urls;
-    if (!data || !data->hasUrls())
-        return urls;
-    for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile())
-            return {};
-        urls.append(url);
-    }
-    return urls;
-}
-
-bool containsPath(const QList<QUrl>& urls, const QUrl& url)
-{
-    const QString path = url.adjusted(QUrl::StripTrailingSlash).toLocalFile();
-    return std::any_of(urls.cbegin(), urls.cend(), [&](const QUrl& candidate) {
-        return candidate.adjusted(QUrl::StripTrailingSlash).toLocalFile() == path;
-    });
-}
-
-} // namespace
 
 FileTableView::FileTableView(const Inputs& inputs, Callbacks callbacks, QWidget* parent)
     : QTableView(parent)
@@ -615,54 +591,55 @@ void FileTableView::startDrag(Qt::DropActions)
     drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
 }
 
-std::optional<QUrl> FileTableView::springFolder(int row) const
-{
-    const FileItem& item = m_model->items().at(row);
-    if (!item.isDirectory && item.isAlias && item.resolvedAliasTargetPath)
-        return QUrl::fromLocalFile(*item.resolvedAliasTargetPath);
-    return item.url;
-}
-
-FileTableView::DropTarget FileTableView::dropTargetAt(QPoint point,
-                                                      const QList<QUrl>& dragged) const
+int FileTableView::dropRowAt(QPoint point) const
 {
     const int row = rowAt(point.y());
-    if (row >= 0 && row < m_model->items().size()) {
-        const FileItem& item = m_model->items().at(row);
-        const bool folderLike =
-            item.isDirectory || (item.isAlias && item.aliasTargetIsDirectory.value_or(false));
-        if (folderLike && isOverNameText(point, row))
-            return {row, containsPath(dragged, item.url)};
-    }
-    return {-1, containsPath(dragged, m_inputs.currentFolder)};
+    if (row >= 0 && row < m_model->items().size()
+        && FolderDropTarget::dropFolder(m_model->items().at(row)) && isOverNameText(point, row))
+        return row;
+    return -1;
+}
+
+QUrl FileTableView::dropFolder(int row) const
+{
+    if (row < 0)
+        return m_inputs.currentFolder;
+    return FolderDropTarget::dropFolder(m_model->items().at(row)).value_or(m_inputs.currentFolder);
+}
+
+DropDecision FileTableView::trackDrag(QDragMoveEvent& event)
+{
+    const int row = dropRowAt(event.position().toPoint());
+    const DropDecision decision = DropController::decide(
+        DropController::request(event, DropRequest::Target::localFolder, dropFolder(row)));
+    if (m_callbacks.onSpringHover)
+        m_callbacks.onSpringHover(row >= 0 && decision.accepted() ? std::optional(dropFolder(row))
+                                                                  : std::nullopt);
+    m_dropRow = decision.accepted() ? row : -2;
+    viewport()->update();
+    return decision;
 }
 
 void FileTableView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (fileUrls(event->mimeData()).isEmpty()) {
+    if (!DropController::carriesUsable(DropController::request(
+            *event, DropRequest::Target::localFolder, m_inputs.currentFolder))) {
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
+    const DropDecision decision = trackDrag(*event);
+    event->setDropAction(decision.accepted() ? decision.action : Qt::IgnoreAction);
+    event->accept();
 }
 
 void FileTableView::dragMoveEvent(QDragMoveEvent* event)
 {
-    const QList<QUrl> dragged = fileUrls(event->mimeData());
-    const DropTarget target = dropTargetAt(event->position().toPoint(), dragged);
-    if (m_callbacks.onSpringHover)
-        m_callbacks.onSpringHover(target.row >= 0 && !target.refused ? springFolder(target.row)
-                                                                     : std::nullopt);
-    if (dragged.isEmpty() || target.refused) {
-        m_dropRow = -2;
-        viewport()->update();
+    const DropDecision decision = trackDrag(*event);
+    if (!decision.accepted()) {
         event->ignore();
         return;
     }
-    m_dropRow = target.row;
-    viewport()->update();
-    event->setDropAction(event->possibleActions() & Qt::MoveAction ? Qt::MoveAction
-                                                                   : Qt::CopyAction);
+    event->setDropAction(decision.action);
     event->accept();
 }
 
@@ -679,27 +656,18 @@ void FileTableView::dropEvent(QDropEvent* event)
 {
     if (m_callbacks.onSpringEnd)
         m_callbacks.onSpringEnd();
-    const QList<QUrl> dragged = fileUrls(event->mimeData());
-    const DropTarget target = dropTargetAt(event->position().toPoint(), dragged);
+    const int row = dropRowAt(event->position().toPoint());
     m_dropRow = -2;
     viewport()->update();
-    if (dragged.isEmpty() || target.refused) {
+    const DropDecision done = DropController::perform(
+        DropController::request(*event, DropRequest::Target::localFolder, dropFolder(row)),
+        event->mimeData(), {m_callbacks.onDrop, {}, {}, {}});
+    if (!done.accepted()) {
         event->ignore();
         return;
     }
-    QUrl destination = m_inputs.currentFolder;
-    if (target.row >= 0) {
-        const FileItem& item = m_model->items().at(target.row);
-        destination = item.isDirectory ? item.url
-                                       : (item.resolvedAliasTargetPath
-                                              ? QUrl::fromLocalFile(*item.resolvedAliasTargetPath)
-                                              : item.url);
-    }
-    const bool allowsMove = event->possibleActions() & Qt::MoveAction;
-    event->setDropAction(allowsMove ? Qt::MoveAction : Qt::CopyAction);
+    event->setDropAction(done.action);
     event->accept();
-    if (m_callbacks.onDrop)
-        m_callbacks.onDrop(dragged, destination, allowsMove);
 }
 
 void FileTableView::paintEvent(QPaintEvent* event)

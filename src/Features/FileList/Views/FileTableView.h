@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Features/DragAndDrop/ViewModels/DropController.h"
+
 #include "Domain/Models/FileItem.h"
 #include "Domain/Models/FileListColumn.h"
 #include "Domain/Models/FileListSortDescriptor.h"
@@ -73,8 +75,8 @@ public:
         // A click on a cloud-only item's badge; true when it was handled.
         std::function<bool(const FileItem&)> onCloudBadgeClick;
         std::function<QMenu*()> contextMenuProvider;
-        // Dropped file URLs, the destination folder and whether the source allows moving.
-        std::function<void(const QList<QUrl>&, const QUrl&, bool sourceAllowsMove)> onDrop;
+        // Dropped local files for a folder; the model decides between move and copy.
+        DropController::AcceptFiles onDrop;
         std::function<void(const std::optional<QUrl>&)> onSpringHover;
         std::function<void()> onSpringEnd;
         std::function<void(const QString&)> onRenameDraftChange;
@@ -116,11 +118,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct DropTarget {
-        int row = -1; // -1: the current folder
-        bool refused = false;
-    };
-
     void createColumns(const Inputs& inputs);
     void applySelection(const QSet<QUrl>& selection);
     void applySort(const FileListSortDescriptor& sort);
@@ -133,8 +130,11 @@ private:
     void applyRename(const Inputs& inputs);
     void applyReveal(const Inputs& inputs);
     void reportSelection();
-    DropTarget dropTargetAt(QPoint point, const QList<QUrl>& dragged) const;
-    std::optional<QUrl> springFolder(int row) const;
+    // The folder row under `point` (over its name), or -1 for the shown folder.
+    int dropRowAt(QPoint point) const;
+    QUrl dropFolder(int row) const;
+    // Decides the drop under the pointer, marks it and reports the folder hovered.
+    DropDecision trackDrag(QDragMoveEvent& event);
     int nameSection() const;
     QRect nameCellRect(int row) const;
 

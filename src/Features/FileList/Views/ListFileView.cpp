@@ -7,8 +7,8 @@
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FileTableColumns.h"
-#include "Features/FileList/Views/PanelCommandMenu.h"
 #include "Features/FileList/Views/PanelItemCallbacks.h"
+#include "Features/PanelMenu/Views/PanelMenuPerformer.h"
 #include "Features/PathBar/ViewModels/SpringLoadController.h"
 #include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Infrastructure/Platform/UserDefaults.h"
@@ -244,6 +244,15 @@ QMenu* ListFileView::makeViewOptionsMenu()
         action->setChecked(column == sort.column);
     }
     menu->addSeparator();
+    // Totals of whole folders cost a walk of each tree, so they are the user's choice.
+    QAction* sizes = menu->addAction(L10n::text("filelist.view_options.folder_sizes"), [this] {
+        const QString key = QStringLiteral("showFolderSizesInList");
+        m_defaults.set(key, !m_defaults.boolean(key, false));
+    });
+    sizes->setObjectName(QStringLiteral("filelist.view_options.folder_sizes"));
+    sizes->setCheckable(true);
+    sizes->setChecked(m_defaults.boolean(QStringLiteral("showFolderSizesInList"), false));
+    menu->addSeparator();
     menu->addAction(L10n::text("filelist.view_options.reset"), [this, model] {
         if (!model)
             return;
@@ -257,5 +266,11 @@ QMenu* ListFileView::makeViewOptionsMenu()
 
 QMenu* ListFileView::makeContextMenu()
 {
-    return PanelCommandMenu::build(m_panel, m_model && !m_model->selectedItemIDs().isEmpty(), this);
+    if (!m_model)
+        return nullptr;
+    const auto presentation = m_model->search().isActive()
+                                  ? MenuContext::Presentation::searchResults
+                                  : MenuContext::Presentation::table;
+    return PanelMenuPerformer::menu(presentation, m_model->selectedURLs(), *m_model, m_coordinator,
+                                    m_panel, m_defaults, this);
 }

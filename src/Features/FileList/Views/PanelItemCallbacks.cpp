@@ -33,11 +33,10 @@ PanelItemCallbacks PanelItemCallbacks::make(QPointer<FileListViewModel> model,
             model->quickLookSelected();
     };
     c.onDrop = [model, navigation, panel](const QList<QUrl>& urls, const QUrl& destination,
-                                          bool sourceAllowsMove) {
-        // A source that allows only copying is copied, never moved.
+                                          Qt::KeyboardModifiers modifiers,
+                                          Qt::DropActions sourceActions) {
         if (model)
-            model->acceptDrop(urls, destination, QApplication::keyboardModifiers(),
-                              sourceAllowsMove ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction);
+            model->acceptDrop(urls, destination, modifiers, sourceActions);
         navigation->setActivePanel(panel);
     };
     c.onSpringHover = [model, spring, navigation, panel](const std::optional<QUrl>& folder) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Domain/Models/FileItem.h"
+#include "Features/DragAndDrop/ViewModels/DropController.h"
 #include "Domain/Models/PanelID.h"
 
 #include <QList>
@@ -23,7 +24,7 @@ struct PanelItemCallbacks {
     std::function<void(const QSet<QUrl>&)> onSelectionChange;
     std::function<void()> onReturnKey;
     std::function<void()> onQuickLook;
-    std::function<void(const QList<QUrl>&, const QUrl&, bool sourceAllowsMove)> onDrop;
+    DropController::AcceptFiles onDrop;
     std::function<void(const std::optional<QUrl>&)> onSpringHover;
     std::function<void()> onSpringEnd;
     std::function<void(const QString&)> onRenameDraftChange;

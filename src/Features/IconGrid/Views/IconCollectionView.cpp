@@ -25,26 +25,6 @@
 
 namespace {
 
-QList<QUrl> fileUrls(const QMimeData* data)
-{
-    QList<QUrl> urls;
-    if (!data)
-        return urls;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
-            urls.append(url);
-    }
-    return urls;
-}
-
-bool containsPath(const QList<QUrl>& urls, const QUrl& target)
-{
-    const QUrl wanted = target.adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
-    return std::any_of(urls.cbegin(), urls.cend(), [&](const QUrl& url) {
-        return url.adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments) == wanted;
-    });
-}
-
 // Focus the grid leaves alone: text being edited, and other lists and grids the user works in.
 bool keepsFocus(const QWidget* widget)
 {
@@ -562,56 +542,60 @@ void IconCollectionView::startDrag()
     drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
 }
 
-IconCollectionView::DropDecision IconCollectionView::decideDrop(QPoint viewportPoint,
-                                                                const QList<QUrl>& dragged) const
+std::optional<int> IconCollectionView::dropIndexAt(QPoint viewportPoint) const
 {
-    DropDecision decision;
-    if (const auto index = indexAtViewport(viewportPoint)) {
-        const FileItem& item = m_inputs.items.at(*index);
-        if (const auto folder = FolderDropTarget::dropFolder(item)) {
-            // A folder dragged over its own cell has nowhere to go.
-            decision.refused = containsPath(dragged, item.url);
-            if (!decision.refused) {
-                decision.index = index;
-                decision.destination = folder;
-            }
-            return decision;
-        }
+    const std::optional<int> index = indexAtViewport(viewportPoint);
+    if (index && FolderDropTarget::dropFolder(m_inputs.items.at(*index)))
+        return index;
+    return std::nullopt;
+}
+
+QUrl IconCollectionView::dropFolder(const std::optional<int>& index) const
+{
+    if (!index)
+        return m_inputs.currentFolder;
+    return FolderDropTarget::dropFolder(m_inputs.items.at(*index))
+        .value_or(m_inputs.currentFolder);
+}
+
+DropDecision IconCollectionView::trackDrag(QDragMoveEvent& event)
+{
+    const std::optional<int> index = dropIndexAt(event.position().toPoint());
+    const DropDecision decision = DropController::decide(
+        DropController::request(event, DropRequest::Target::localFolder, dropFolder(index)));
+    const std::optional<int> marked = decision.accepted() ? index : std::nullopt;
+    if (m_callbacks.onSpringHover)
+        m_callbacks.onSpringHover(marked ? std::optional(dropFolder(marked)) : std::nullopt);
+    if (m_dropIndex != marked) {
+        if (m_dropIndex)
+            refreshCell(*m_dropIndex);
+        m_dropIndex = marked;
+        if (m_dropIndex)
+            refreshCell(*m_dropIndex);
     }
-    decision.refused = dragged.isEmpty() || containsPath(dragged, m_inputs.currentFolder);
-    if (!decision.refused)
-        decision.destination = m_inputs.currentFolder;
     return decision;
 }
 
 void IconCollectionView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (fileUrls(event->mimeData()).isEmpty()) {
+    if (!DropController::carriesUsable(DropController::request(
+            *event, DropRequest::Target::localFolder, m_inputs.currentFolder))) {
         event->ignore();
         return;
     }
-    event->acceptProposedAction();
+    const DropDecision decision = trackDrag(*event);
+    event->setDropAction(decision.accepted() ? decision.action : Qt::IgnoreAction);
+    event->accept();
 }
 
 void IconCollectionView::dragMoveEvent(QDragMoveEvent* event)
 {
-    const DropDecision decision =
-        decideDrop(event->position().toPoint(), fileUrls(event->mimeData()));
-    if (m_callbacks.onSpringHover)
-        m_callbacks.onSpringHover(decision.index ? decision.destination : std::nullopt);
-    if (m_dropIndex != decision.index) {
-        if (m_dropIndex)
-            refreshCell(*m_dropIndex);
-        m_dropIndex = decision.index;
-        if (m_dropIndex)
-            refreshCell(*m_dropIndex);
-    }
-    if (decision.refused) {
+    const DropDecision decision = trackDrag(*event);
+    if (!decision.accepted()) {
         event->ignore();
         return;
     }
-    event->setDropAction(event->possibleActions() & Qt::MoveAction ? Qt::MoveAction
-                                                                   : Qt::CopyAction);
+    event->setDropAction(decision.action);
     event->accept();
 }
 
@@ -632,15 +616,14 @@ void IconCollectionView::dropEvent(QDropEvent* event)
     if (m_dropIndex)
         refreshCell(*m_dropIndex);
     m_dropIndex.reset();
-    const QList<QUrl> dragged = fileUrls(event->mimeData());
-    const DropDecision decision = decideDrop(event->position().toPoint(), dragged);
-    if (decision.refused || !decision.destination) {
+    const std::optional<int> index = dropIndexAt(event->position().toPoint());
+    const DropDecision done = DropController::perform(
+        DropController::request(*event, DropRequest::Target::localFolder, dropFolder(index)),
+        event->mimeData(), {m_callbacks.onDrop, {}, {}, {}});
+    if (!done.accepted()) {
         event->ignore();
         return;
     }
-    const bool allowsMove = event->possibleActions() & Qt::MoveAction;
-    event->setDropAction(allowsMove ? Qt::MoveAction : Qt::CopyAction);
+    event->setDropAction(done.action);
     event->accept();
-    if (m_callbacks.onDrop)
-        m_callbacks.onDrop(dragged, *decision.destination, allowsMove);
 }

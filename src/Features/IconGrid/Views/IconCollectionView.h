@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Features/DragAndDrop/ViewModels/DropController.h"
+
 #include "Common/UI/RenameTextField.h"
 #include "Domain/Models/FileItem.h"
 #include "Features/IconGrid/ViewModels/IconGridLayout.h"
@@ -61,8 +63,8 @@ public:
         std::function<void()> onQuickLook;
         // Called only when the set differs from the inputs' selection.
         std::function<void(const QSet<QUrl>&)> onSelectionChange;
-        // Dropped file URLs, the destination folder and whether the source allows moving.
-        std::function<void(const QList<QUrl>&, const QUrl&, bool sourceAllowsMove)> onDrop;
+        // Dropped local files for a folder; the model decides between move and copy.
+        DropController::AcceptFiles onDrop;
         // A new menu each time, owned by the caller of the provider.
         std::function<QMenu*()> contextMenuProvider;
         std::function<void(const std::optional<QUrl>&)> onSpringHover;
@@ -105,12 +107,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    struct DropDecision {
-        std::optional<int> index; // the folder cell taking the drop
-        std::optional<QUrl> destination;
-        bool refused = false;
-    };
-
     std::optional<int> indexAtViewport(QPoint point) const;
     void updateScrollBars();
     void rebuildIndex();
@@ -125,7 +121,11 @@ private:
     void handleLeftPress(QMouseEvent* event);
     void startDrag();
     void updateMarquee(QPoint viewportPoint);
-    DropDecision decideDrop(QPoint viewportPoint, const QList<QUrl>& dragged) const;
+    // The folder cell under the point, if any; a drop elsewhere goes to the shown folder.
+    std::optional<int> dropIndexAt(QPoint viewportPoint) const;
+    QUrl dropFolder(const std::optional<int>& index) const;
+    // Decides the drop under the pointer, marks it and reports the folder hovered.
+    DropDecision trackDrag(QDragMoveEvent& event);
     std::optional<QImage> thumbnailFor(int index);
     bool isShowing(int index, const QString& taskID) const;
 

@@ -4,9 +4,10 @@
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
-#include "Features/FileList/Views/PanelCommandMenu.h"
 #include "Features/FileList/Views/PanelItemCallbacks.h"
+#include "Features/PanelMenu/Views/PanelMenuPerformer.h"
 #include "Features/PathBar/ViewModels/SpringLoadController.h"
+#include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
 #include "Infrastructure/Thumbnails/IconThumbnailProvider.h"
@@ -100,7 +101,13 @@ IconCollectionView::Callbacks IconFileView::callbacks()
 
 QMenu* IconFileView::makeContextMenu()
 {
-    return PanelCommandMenu::build(m_panel, m_model && !m_model->selectedItemIDs().isEmpty(), this);
+    if (!m_model)
+        return nullptr;
+    const auto presentation = m_model->search().isActive()
+                                  ? MenuContext::Presentation::searchResults
+                                  : MenuContext::Presentation::iconGrid;
+    return PanelMenuPerformer::menu(presentation, m_model->selectedURLs(), *m_model, m_coordinator,
+                                    m_panel, m_defaults, this);
 }
 
 void IconFileView::refresh()

@@ -9,6 +9,7 @@
 #include "Features/MenuBar/ViewModels/ManualPage.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/iCloud/LocalCloudItemService.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -83,9 +84,10 @@ public:
 
     // An item that only shows its key: the key belongs to a toolbar button of the window, so the
     // item's shortcut works only inside the open menu and never competes with the button.
-    QAction* displayItem(QMenu* menu, const char* titleKey, const QKeySequence& key)
+    QAction* displayItem(QMenu* menu, const char* titleKey, const QKeySequence& key,
+                         std::function<void()> perform)
     {
-        QAction* action = item(menu, titleKey, key, [] {});
+        QAction* action = item(menu, titleKey, key, std::move(perform));
         action->setShortcutContext(Qt::WidgetShortcut);
         return action;
     }
@@ -112,7 +114,9 @@ TessaplumeCommands::Menus TessaplumeCommands::install(QMenuBar& menuBar, Actions
 
     menus.file = menuBar.addMenu(title("menu.file"));
     menus.file->setObjectName(QStringLiteral("menu.file"));
-    build.item(menus.file, "menu.new_window", FixedShortcuts::key(F::newWindow), [] {});
+    // One window per process: a second one is not offered.
+    build.item(menus.file, "menu.new_window", FixedShortcuts::key(F::newWindow), [] {})
+        ->setEnabled(false);
     build.commandItem(menus.file, C::newTab, "menu.new_tab", F::newTab);
     build.commandItem(menus.file, C::closeTab, "menu.close_tab", F::closeTab);
     menus.file->addSeparator();
@@ -124,7 +128,7 @@ TessaplumeCommands::Menus TessaplumeCommands::install(QMenuBar& menuBar, Actions
     build.item(menus.file, "menu.compare", std::nullopt, [show = actions.showCompareWindow] {
         if (show)
             show();
-    });
+    })->setEnabled(bool(actions.showCompareWindow));
     menus.file->addSeparator();
     build.commandItem(menus.file, C::compress, "filelist.menu.compress", std::nullopt);
     build.commandItem(menus.file, C::share, "filelist.menu.share", std::nullopt);
@@ -181,8 +185,17 @@ TessaplumeCommands::Menus TessaplumeCommands::install(QMenuBar& menuBar, Actions
 
     menus.go = menuBar.addMenu(title("menu.go"));
     menus.go->setObjectName(QStringLiteral("menu.go"));
-    build.displayItem(menus.go, "menu.go_back", FixedShortcuts::key(F::goBack));
-    build.displayItem(menus.go, "menu.go_forward", FixedShortcuts::key(F::goForward));
+    const auto run = [](std::function<void()> perform) {
+        return [perform = std::move(perform)] {
+            if (perform)
+                perform();
+        };
+    };
+    build.displayItem(menus.go, "menu.go_back", FixedShortcuts::key(F::goBack), run(actions.goBack))
+        ->setEnabled(bool(actions.goBack));
+    build.displayItem(menus.go, "menu.go_forward", FixedShortcuts::key(F::goForward),
+                      run(actions.goForward))
+        ->setEnabled(bool(actions.goForward));
     build.commandItem(menus.go, C::goUp, "filelist.menu.go_up", F::goUp);
     menus.go->addSeparator();
     build.shortcutItem(menus.go, A::goHome, "sidebar.home");
@@ -192,7 +205,9 @@ TessaplumeCommands::Menus TessaplumeCommands::install(QMenuBar& menuBar, Actions
     build.shortcutItem(menus.go, A::goApplications, "sidebar.applications");
     build.shortcutItem(menus.go, A::goUtilities, "menu.utilities");
     build.shortcutItem(menus.go, A::goLibrary, "menu.library");
-    build.shortcutItem(menus.go, A::goICloud, "sidebar.icloud");
+    // Only where a cloud drive folder exists; elsewhere the item could do nothing.
+    build.shortcutItem(menus.go, A::goICloud, "sidebar.icloud")
+        ->setEnabled(LocalCloudItemService().iCloudDriveURL().has_value());
     menus.go->addSeparator();
     build.shortcutItem(menus.go, A::goToFolder, "menu.go_to_folder");
     menus.go->addSeparator();

@@ -29,6 +29,9 @@ class TessaplumeCommands {
 public:
     struct Actions {
         std::function<void()> showCompareWindow;
+        // The Go menu's Back and Forward for the active panel; their keys belong to the toolbar.
+        std::function<void()> goBack;
+        std::function<void()> goForward;
         // Opens an address in the browser; empty uses QDesktopServices.
         std::function<void(const QUrl&)> openURL;
         // "Settings…" in File; nothing while empty.

@@ -16,7 +16,14 @@ void MenuBarClickableRow::mousePressEvent(QMouseEvent* event)
         || (event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::MetaModifier));
     if (contextClick) {
         m_pressed = false;
-        emit contextRequested(event->globalPosition().toPoint());
+        // Announced after this handler returns: the menu it opens runs its own loop, during which
+        // a deck refresh may rebuild the popover and delete this row.
+        QMetaObject::invokeMethod(
+            this,
+            [this, position = event->globalPosition().toPoint()] {
+                emit contextRequested(position);
+            },
+            Qt::QueuedConnection);
     } else {
         m_pressed = event->button() == Qt::LeftButton;
     }

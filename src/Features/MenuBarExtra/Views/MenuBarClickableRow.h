@@ -6,7 +6,8 @@ class QMouseEvent;
 
 // A row of the menu-bar popover whose whole rectangle, empty parts included, takes a single
 // click: a left press and release inside it emits `clicked`. A right click or a Ctrl-click
-// (Control on macOS) emits `contextRequested` instead. Main thread.
+// (Control on macOS) emits `contextRequested` instead, on a later turn of the event loop and only
+// while the row still exists. Main thread.
 class MenuBarClickableRow : public QWidget {
     Q_OBJECT
 public:

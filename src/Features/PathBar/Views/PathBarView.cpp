@@ -18,32 +18,22 @@
 
 namespace {
 
-QList<QUrl> droppedFiles(const QMimeData* data)
-{
-    QList<QUrl> urls;
-    if (!data || !data->hasUrls())
-        return urls;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
-            urls.append(url);
-    }
-    return urls;
-}
-
 QString rootVolumeName()
 {
     const QString name = QStorageInfo(PathBarView::homeURL().toLocalFile()).displayName();
     return name.isEmpty() || name == QStringLiteral("/") ? L10n::text("pathbar.root") : name;
 }
 
-// A folder chip: a flat button that takes file drops and reports drags resting on it.
+// A folder chip: a flat button that takes drops into its folder and springs it open when a drag
+// rests on it (never the chip of the folder shown).
 class PathChip : public QToolButton {
 public:
-    PathChip(QUrl folder, std::function<void(const QList<QUrl>&, const QUrl&, bool)> onDrop,
+    PathChip(QUrl folder, QUrl shownFolder, DropController::AcceptFiles onDrop,
              SpringLoadController& springLoad, std::function<void(const QUrl&)> onFire,
              QWidget* parent)
         : QToolButton(parent)
         , m_folder(std::move(folder))
+        , m_shownFolder(std::move(shownFolder))
         , m_onDrop(std::move(onDrop))
         , m_springLoad(springLoad)
         , m_onFire(std::move(onFire))
@@ -56,26 +46,48 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override
     {
-        if (droppedFiles(event->mimeData()).isEmpty())
+        if (!DropController::carriesUsable(request(*event)))
             return event->ignore();
-        event->acceptProposedAction();
-        m_springLoad.hover(m_folder, QUrl(), m_onFire);
+        m_springLoad.hover(m_folder, shownFolder(), m_onFire);
+        const DropDecision decision = DropController::decide(request(*event));
+        event->setDropAction(decision.accepted() ? decision.action : Qt::IgnoreAction);
+        event->accept();
     }
-    void dragLeaveEvent(QDragLeaveEvent*) override { m_springLoad.leaveFolder(); }
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        const DropDecision decision = DropController::decide(request(*event));
+        if (!decision.accepted())
+            return event->ignore();
+        event->setDropAction(decision.action);
+        event->accept();
+    }
+    // Leaving a chip ends a spring that fired, so the next chip arms again.
+    void dragLeaveEvent(QDragLeaveEvent*) override
+    {
+        m_springLoad.hover(std::nullopt, shownFolder(), m_onFire);
+    }
     void dropEvent(QDropEvent* event) override
     {
         m_springLoad.leaveFolder();
-        const QList<QUrl> urls = droppedFiles(event->mimeData());
-        if (urls.isEmpty())
+        m_springLoad.setSuppressedUntilLeave(false);
+        const DropDecision done =
+            DropController::perform(request(*event), event->mimeData(), {m_onDrop, {}, {}, {}});
+        if (!done.accepted())
             return event->ignore();
-        event->acceptProposedAction();
-        if (m_onDrop)
-            m_onDrop(urls, m_folder, event->possibleActions() & Qt::MoveAction);
+        event->setDropAction(done.action);
+        event->accept();
     }
 
 private:
+    DropRequest request(const QDropEvent& event) const
+    {
+        return DropController::request(event, DropRequest::Target::localFolder, m_folder);
+    }
+    QUrl shownFolder() const { return m_shownFolder.isEmpty() ? m_folder : m_shownFolder; }
+
     QUrl m_folder;
-    std::function<void(const QList<QUrl>&, const QUrl&, bool)> m_onDrop;
+    QUrl m_shownFolder;
+    DropController::AcceptFiles m_onDrop;
     SpringLoadController& m_springLoad;
     std::function<void(const QUrl&)> m_onFire;
 };
@@ -95,7 +107,8 @@ protected:
     void enterEvent(QEnterEvent*) override { m_expand(); }
     void dragEnterEvent(QDragEnterEvent* event) override
     {
-        if (event->mimeData()->hasUrls())
+        if (DropController::carriesUsable(
+                DropController::request(*event, DropRequest::Target::localFolder, QUrl())))
             m_expand();
         event->ignore();
     }
@@ -212,7 +225,8 @@ void PathBarView::rebuild()
             chip = new CollapsedToggle([this] { setExpanded(true); }, m_chips);
         } else {
             auto* button =
-                new PathChip(component.url, m_actions.onDropInto, *m_springLoad, navigate, m_chips);
+                new PathChip(component.url, m_url.value_or(QUrl()), m_actions.onDropInto,
+                             *m_springLoad, navigate, m_chips);
             if (component.kind == PathBarComponents::Component::Kind::home) {
                 button->setIcon(QIcon::fromTheme(QStringLiteral("go-home")));
                 if (button->icon().isNull())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Features/DragAndDrop/ViewModels/DropController.h"
+
 #include "Features/PathBar/ViewModels/PathBarComponents.h"
 
 #include <QColor>
@@ -24,8 +26,8 @@ public:
     struct Actions {
         std::function<void()> onGoUp;
         std::function<void(const QUrl&)> onNavigate;
-        // Dropped files, the chip's folder and whether the drag's source allows moving.
-        std::function<void(const QList<QUrl>&, const QUrl&, bool sourceAllowsMove)> onDropInto;
+        // Dropped local files for a chip's folder; the model decides between move and copy.
+        DropController::AcceptFiles onDropInto;
     };
 
     PathBarView(Actions actions, UserDefaults& defaults, QWidget* parent = nullptr);

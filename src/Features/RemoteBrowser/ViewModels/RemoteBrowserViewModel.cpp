@@ -5,6 +5,7 @@
 #include "Domain/Models/RemoteFileSystemError.h"
 #include "Domain/Support/Localization.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteFutureWatch.h"
+#include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/RemoteFileSystem/FTPRemoteFileSystem.h"
@@ -66,17 +67,25 @@ RemoteBrowserViewModel::RemoteBrowserViewModel(RemoteConnection& connection,
                 log->append(message, level);
         });
     };
+    m_onServerMessage = onMessage;
     auto ready = startedPromise();
     m_clientReady = ready->future();
     QPointer<RemoteBrowserViewModel> self = this;
     whenDone(m_dependencies.loadSecret(connection.passwordAccount()),
-             [self, ready, onMessage](QFuture<std::optional<QString>> secret) {
+             [self, ready](QFuture<std::optional<QString>> secret) {
                  if (self) {
-                     std::optional<QString> value;
-                     if (!errorOf(secret) && secret.resultCount() > 0)
-                         value = secret.result();
-                     self->m_fileSystem = self->m_dependencies.makeClient(
-                         *self->m_connection, value.value_or(QString()), onMessage);
+                     if (std::exception_ptr error = errorOf(secret)) {
+                         // Sending an empty password would earn a misleading refusal.
+                         self->m_secretUnreadable = true;
+                         AppLog::error(LogCategory::remoteConnection,
+                                       QStringLiteral("stored secret unreadable: ")
+                                           + describe(error));
+                     } else {
+                         std::optional<QString> value;
+                         if (secret.resultCount() > 0)
+                             value = secret.result();
+                         self->buildClient(value.value_or(QString()));
+                     }
                  }
                  ready->finish();
              });
@@ -84,6 +93,8 @@ RemoteBrowserViewModel::RemoteBrowserViewModel(RemoteConnection& connection,
 
 RemoteBrowserViewModel::~RemoteBrowserViewModel()
 {
+    if (m_hostKeyPrompt)
+        m_hostKeyPrompt->answer(false);
     m_transferService.cancelRunningTasks();
     if (auto fileSystem = m_fileSystem) {
         // The session closes even when the user never pressed Disconnect; nothing is logged.
@@ -288,6 +299,14 @@ QFuture<void> RemoteBrowserViewModel::start()
     auto done = startedPromise();
     QPointer<RemoteBrowserViewModel> self = this;
     whenDone(m_clientReady, [self, done](QFuture<void>) {
+        if (self && !self->m_fileSystem && self->m_secretUnreadable) {
+            const QString message = L10n::text("remote.password.unreadable.message");
+            self->log(message, Level::error);
+            self->setState(State::failed(message));
+            self->setPasswordRequested(true);
+            done->finish();
+            return;
+        }
         if (!self || !self->m_fileSystem) {
             done->finish();
             return;
@@ -338,8 +357,81 @@ void RemoteBrowserViewModel::continueStart(const std::shared_ptr<QPromise<void>>
     });
 }
 
+QFuture<void> RemoteBrowserViewModel::providePassword(const QString& password)
+{
+    setPasswordRequested(false);
+    if (m_fileSystem)
+        return finishedFuture();
+    m_secretUnreadable = false;
+    buildClient(password);
+    return start();
+}
+
+void RemoteBrowserViewModel::buildClient(const QString& secret)
+{
+    m_fileSystem = m_dependencies.makeClient(*m_connection, secret, m_onServerMessage);
+    auto sftp = std::dynamic_pointer_cast<SFTPRemoteFileSystem>(m_fileSystem);
+    if (!sftp)
+        return;
+    // The client's worker waits here, before any credential is sent, until the user answers.
+    QPointer<RemoteBrowserViewModel> self = this;
+    sftp->setHostKeyQuestion([self](const HostKeyQuestion& question) {
+        auto promise = std::make_shared<QPromise<bool>>();
+        promise->start();
+        QFuture<bool> answer = promise->future();
+        MainThread::post([self, question, promise] {
+            const auto reply = [promise](bool trust) {
+                if (promise->future().isFinished())
+                    return;
+                promise->addResult(trust);
+                promise->finish();
+            };
+            if (!self) {
+                reply(false);
+                return;
+            }
+            self->setPendingHostKeyPrompt(HostKeyPrompt{question, reply});
+        });
+        // A prompt dropped unanswered (the tab went away) finishes the promise without a result.
+        answer.waitForFinished();
+        return answer.resultCount() > 0 && answer.result();
+    });
+}
+
+void RemoteBrowserViewModel::answerHostKeyPrompt(bool trust)
+{
+    if (!m_hostKeyPrompt)
+        return;
+    const HostKeyPrompt prompt = *m_hostKeyPrompt;
+    setPendingHostKeyPrompt(std::nullopt);
+    prompt.answer(trust);
+}
+
+void RemoteBrowserViewModel::setPendingHostKeyPrompt(const std::optional<HostKeyPrompt>& prompt)
+{
+    if (!m_hostKeyPrompt && !prompt)
+        return;
+    m_hostKeyPrompt = prompt;
+    emit pendingHostKeyPromptChanged();
+}
+
+void RemoteBrowserViewModel::declinePassword()
+{
+    setPasswordRequested(false);
+}
+
+void RemoteBrowserViewModel::setPasswordRequested(bool requested)
+{
+    if (m_passwordRequested == requested)
+        return;
+    m_passwordRequested = requested;
+    emit passwordRequestedChanged();
+}
+
 QFuture<void> RemoteBrowserViewModel::disconnect()
 {
+    // A connection waiting for the user's trust would hold the client's queue up.
+    answerHostKeyPrompt(false);
     auto done = startedPromise();
     QPointer<RemoteBrowserViewModel> self = this;
     const auto closed = [self, done] {

@@ -6,6 +6,7 @@
 #include "Domain/Models/RemoteConnection.h"
 #include "Domain/Models/RemoteFileEntry.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteTransferService.h"
+#include "Infrastructure/RemoteFileSystem/HostKeyQuestion.h"
 #include "Infrastructure/RemoteFileSystem/RemoteFileSystem.h"
 
 #include <QFuture>
@@ -67,6 +68,15 @@ public:
         bool operator==(const ConflictPrompt& other) const { return id == other.id; }
     };
 
+    // The question a connection waits on before it sends anything to a server whose host key was
+    // never seen; answered once through `answerHostKeyPrompt`.
+    struct HostKeyPrompt {
+        HostKeyQuestion question;
+        std::function<void(bool trust)> answer;
+
+        bool operator==(const HostKeyPrompt& other) const { return question == other.question; }
+    };
+
     // What the model is built from; empty members take the app's own services.
     struct Dependencies {
         // The keychain's secret of an account (KeychainHelper::load).
@@ -121,6 +131,18 @@ public:
     const std::optional<QList<RemoteFileEntry>>& pendingDelete() const { return m_pendingDelete; }
     void setPendingDelete(const std::optional<QList<RemoteFileEntry>>& entries);
     const QStringList& backStack() const { return m_backStack; }
+    // The stored password could not be read from the keyring: the view asks the user for it.
+    // Set by a start that found no readable secret; cleared by the answer.
+    bool isPasswordRequested() const { return m_passwordRequested; }
+    // The unknown host key the connection being made waits on; the view asks the user.
+    const std::optional<HostKeyPrompt>& pendingHostKeyPrompt() const { return m_hostKeyPrompt; }
+    // Trusts (the key is pinned and the connection goes on) or refuses the pending key; nothing
+    // without one. Disconnecting and closing the tab refuse it.
+    void answerHostKeyPrompt(bool trust);
+    // Connects with a password the user typed (used for this session only, never stored).
+    QFuture<void> providePassword(const QString& password);
+    // The user declined to type it: the tab stays failed with its message.
+    void declinePassword();
 
     // --- Session ---
     // Connects and lists the first folder; does nothing once a start has reached `ready`, unless
@@ -180,6 +202,8 @@ signals:
     void pendingRenameChanged();
     void pendingDeleteChanged();
     void backStackChanged();
+    void passwordRequestedChanged();
+    void pendingHostKeyPromptChanged();
 
 private:
     bool isBusy() const;
@@ -188,6 +212,10 @@ private:
     void setCurrentPath(const QString& path);
     void setEntries(const QList<RemoteFileEntry>& entries);
     void setBackStack(const QStringList& stack);
+    void setPasswordRequested(bool requested);
+    // Makes the client for `secret` and lets an SFTP client put unknown host keys to the user.
+    void buildClient(const QString& secret);
+    void setPendingHostKeyPrompt(const std::optional<HostKeyPrompt>& prompt);
     void log(const QString& message, RemoteActivityLog::Level level);
     // The localised description of an error, as alerts and activity lines show it.
     static QString describe(std::exception_ptr error);
@@ -208,6 +236,11 @@ private:
     Dependencies m_dependencies;
     std::shared_ptr<RemoteFileSystem> m_fileSystem;
     QFuture<void> m_clientReady;
+    RemoteServerMessageHandler m_onServerMessage;
+    // The keyring answered with an error, not with "no item": no client was made.
+    bool m_secretUnreadable = false;
+    bool m_passwordRequested = false;
+    std::optional<HostKeyPrompt> m_hostKeyPrompt;
     RemoteTransferService m_transferService;
     FileTransferProgress* m_transferProgress;
     RemoteActivityLog* m_activityLog;

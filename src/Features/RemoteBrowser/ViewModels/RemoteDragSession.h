@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMimeData>
 #include <QPointer>
 #include <QUuid>
 
@@ -25,6 +26,8 @@ public:
         QList<RemoteFileEntry> entries;
         QPointer<RemoteBrowserViewModel> sourceViewModel;
         QDateTime startedAt;
+        // The drag's own data: a drop carrying this very object comes from this process.
+        QPointer<QMimeData> dragData = {};
     };
 
     static RemoteDragSession& shared();

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <future>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -205,6 +206,10 @@ public:
         return await(answer);
     }
 
+    // An item left out because its name cannot be used safely here.
+    void noteSkippedUnsafe() { ++m_skippedUnsafe; }
+    qsizetype takeSkippedUnsafe() { return std::exchange(m_skippedUnsafe, 0); }
+
     bool progressCancelled()
     {
         auto progress = m_progress;
@@ -273,6 +278,7 @@ public:
 private:
     std::shared_ptr<RemoteFileSystem> m_fs;
     QPointer<FileTransferProgress> m_progress;
+    qsizetype m_skippedUnsafe = 0;
     RemoteTransferService::ConflictHandler m_onConflict;
     RemoteTransferService::LogHandler m_onLog;
     RemoteTransferService::Timings m_timings;
@@ -295,6 +301,13 @@ struct FailedFile {
 QString activity(const char* key, const QStringList& arguments = {})
 {
     return L10n::format(QString::fromLatin1(key), arguments);
+}
+
+// Tells the tab's log how many items of the batch were left out and why.
+void reportSkippedUnsafe(Run& run)
+{
+    if (const qsizetype skipped = run.takeSkippedUnsafe(); skipped > 0)
+        run.log(activity("remote.activity.skipped_unsafe %lld", {number(skipped)}), Level::warning);
 }
 
 // Opens a batch of `count` files: false (after logging an empty batch) when there is nothing.
@@ -405,6 +418,7 @@ void collectDownloadFiles(Run& run, const RemoteTransferService::DownloadItem& i
 {
     // A listing name that could climb out of the destination never reaches the local disk.
     if (!RemoteEntryName::isAcceptable(item.name)) {
+        run.noteSkippedUnsafe();
         AppLog::error(LogCategory::remoteConnection,
                       QStringLiteral("Download skipped — unusable name: ") + item.remotePath);
         return;
@@ -456,6 +470,7 @@ void runDownload(Run& run, const QList<RemoteTransferService::DownloadItem>& ite
         run.checkTask();
         collectDownloadFiles(run, item, destination.toLocalFile(), files);
     }
+    reportSkippedUnsafe(run);
     const qsizetype count = files.size();
     if (!beginBatch(run, count, "remote.activity.queue.download %lld"))
         return;
@@ -521,7 +536,15 @@ void collectUploadFiles(Run& run, const QString& localPath, bool isDirectory,
                         const QString& remoteFolder, QSet<QString>& foldersOnPath,
                         QList<PlannedFile>& output)
 {
-    const QString name = QFileInfo(localPath).fileName();
+    // A folder URL may end in "/": its name is still the last component, never empty, so the
+    // folder arrives as itself instead of spilling its contents into `remoteFolder`.
+    const QString name = QFileInfo(QDir::cleanPath(localPath)).fileName();
+    if (name.isEmpty()) {
+        run.noteSkippedUnsafe();
+        AppLog::error(LogCategory::remoteConnection,
+                      QStringLiteral("Upload skipped — no name: ") + localPath);
+        return;
+    }
     const QString remotePath = RemoteTransferService::joinRemote(remoteFolder, name);
     if (!isDirectory) {
         output.append({localPath, remotePath, name});
@@ -612,6 +635,7 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
         collectUploadFiles(run, item.localURL.toLocalFile(), item.isDirectory, remoteDirectory,
                            foldersOnPath, files);
     }
+    reportSkippedUnsafe(run);
     const qsizetype count = files.size();
     if (!beginBatch(run, count, "remote.activity.queue.upload %lld"))
         return;
@@ -636,7 +660,8 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
             const std::optional<bool> answer = resolveExisting(
                 run, file, RemoteTransferService::Direction::upload, storedPolicy, [&run, &file] {
                     return RemoteTransferService::uniqueRemoteDestination(
-                        remoteParent(file.target), remoteLastComponent(file.target), run.fs());
+                        remoteParent(file.target), remoteLastComponent(file.target), run.fs(),
+                        [&run] { return run.taskCancelled() || run.progressCancelled(); });
                 });
             if (!answer)
                 continue;
@@ -773,8 +798,13 @@ QString RemoteTransferService::joinRemote(const QString& directory, const QStrin
 }
 
 QString RemoteTransferService::uniqueRemoteDestination(const QString& directory,
-                                                       const QString& name, RemoteFileSystem& fs)
+                                                       const QString& name, RemoteFileSystem& fs,
+                                                       const std::function<bool()>& cancelled)
 {
+    const auto stopIfCancelled = [&] {
+        if (cancelled && cancelled())
+            throw FileTransferError::cancelled();
+    };
     QString stem = name;
     QString extension;
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -788,9 +818,17 @@ QString RemoteTransferService::uniqueRemoteDestination(const QString& directory,
         if (!extension.isEmpty())
             candidate += QLatin1Char('.') + extension;
         candidatePath = joinRemote(directory, candidate);
+        stopIfCancelled();
+        QFuture<bool> exists = fs.entryExists(candidatePath);
+        // A slow server answers each question late: the user's cancel is honoured meanwhile.
+        while (!exists.isFinished()) {
+            if (cancelled && cancelled()) {
+                exists.cancel();
+                throw FileTransferError::cancelled();
+            }
+            QThread::msleep(20);
+        }
         try {
-            QFuture<bool> exists = fs.entryExists(candidatePath);
-            exists.waitForFinished();
             if (exists.isCanceled() || !exists.result())
                 return candidatePath;
         } catch (...) {

@@ -91,9 +91,11 @@ public:
     // The folder path and the name with one "/" between them; the name alone for an empty folder.
     static QString joinRemote(const QString& directory, const QString& name);
     // The first "stem (n).ext", n from 2, that the client does not report as existing; a failed
-    // question takes the candidate. Blocks its (worker) thread on the client.
+    // question takes the candidate. Blocks its (worker) thread on the client; throws
+    // FileTransferError::cancelled as soon as `cancelled` says so, between and during questions.
     static QString uniqueRemoteDestination(const QString& directory, const QString& name,
-                                           RemoteFileSystem& fs);
+                                           RemoteFileSystem& fs,
+                                           const std::function<bool()>& cancelled = {});
     // The lower-cased text the failure classes look at.
     static QString descriptionText(const std::exception& error);
     // The text the user sees for `error`.

@@ -218,6 +218,10 @@ RemoteFileListView::RemoteFileListView(RemoteBrowserViewModel* viewModel, PanelI
             &RemoteFileListView::refreshDeleteAlert);
     connect(model, &RemoteBrowserViewModel::pendingConflictChanged, this,
             &RemoteFileListView::refreshConflictSheet);
+    connect(model, &RemoteBrowserViewModel::passwordRequestedChanged, this,
+            &RemoteFileListView::refreshPasswordPrompt);
+    connect(model, &RemoteBrowserViewModel::pendingHostKeyPromptChanged, this,
+            &RemoteFileListView::refreshHostKeyPrompt);
     if (m_coordinator) {
         connect(m_coordinator, &NavigationCoordinator::activePanelChanged, this,
                 [this] { followActivePanel(false); });
@@ -232,6 +236,8 @@ RemoteFileListView::RemoteFileListView(RemoteBrowserViewModel* viewModel, PanelI
     refreshHeader();
     refreshState();
     refreshTransferStrip();
+    refreshPasswordPrompt();
+    refreshHostKeyPrompt();
 }
 
 RemoteFileListView::~RemoteFileListView() = default;
@@ -465,6 +471,74 @@ void RemoteFileListView::refreshRenameAlert()
             m_viewModel->setPendingRename(std::nullopt);
     });
     m_renameAlert->open();
+}
+
+void RemoteFileListView::refreshHostKeyPrompt()
+{
+    const auto& pending = m_viewModel->pendingHostKeyPrompt();
+    if (!pending) {
+        if (m_hostKeyPrompt)
+            m_hostKeyPrompt->close();
+        return;
+    }
+    if (m_hostKeyPrompt)
+        return;
+    const HostKeyQuestion& question = pending->question;
+    m_hostKeyPrompt = new QMessageBox(
+        QMessageBox::Warning, L10n::text("remote.host_key.prompt.title"),
+        L10n::format(QStringLiteral("remote.host_key.prompt.message %@ %@ %@"),
+                     {question.host + u':' + QString::number(question.port), question.keyType,
+                      question.fingerprint}),
+        QMessageBox::NoButton, this);
+    m_hostKeyPrompt->setTextFormat(Qt::PlainText);
+    QPushButton* trust =
+        m_hostKeyPrompt->addButton(L10n::text("remote.host_key.prompt.trust"),
+                                   QMessageBox::AcceptRole);
+    m_hostKeyPrompt->addButton(L10n::text("common.cancel"), QMessageBox::RejectRole);
+    // Refusing is the safe answer to a stray Return.
+    m_hostKeyPrompt->setDefaultButton(
+        qobject_cast<QPushButton*>(m_hostKeyPrompt->buttons().constLast()));
+    m_hostKeyPrompt->setWindowModality(Qt::WindowModal);
+    m_hostKeyPrompt->setAttribute(Qt::WA_DeleteOnClose);
+    QMessageBox* prompt = m_hostKeyPrompt;
+    connect(prompt, &QDialog::finished, this, [this, prompt, trust] {
+        if (m_viewModel)
+            m_viewModel->answerHostKeyPrompt(prompt->clickedButton() == trust);
+    });
+    m_hostKeyPrompt->open();
+}
+
+void RemoteFileListView::refreshPasswordPrompt()
+{
+    if (!m_viewModel->isPasswordRequested()) {
+        if (m_passwordPrompt)
+            m_passwordPrompt->close();
+        return;
+    }
+    if (m_passwordPrompt)
+        return;
+    const RemoteConnection& connection = m_viewModel->connection();
+    m_passwordPrompt = new QInputDialog(this);
+    m_passwordPrompt->setWindowTitle(L10n::text("remote.password.prompt.title"));
+    m_passwordPrompt->setLabelText(
+        L10n::text("remote.password.unreadable.message") + QStringLiteral("\n\n")
+        + L10n::format(QStringLiteral("remote.password.prompt.label %@ %@"),
+                       {connection.username(), connection.server()}));
+    m_passwordPrompt->setTextEchoMode(QLineEdit::Password);
+    m_passwordPrompt->setOkButtonText(L10n::text("remote.password.prompt.connect"));
+    m_passwordPrompt->setCancelButtonText(L10n::text("common.cancel"));
+    m_passwordPrompt->setWindowModality(Qt::WindowModal);
+    m_passwordPrompt->setAttribute(Qt::WA_DeleteOnClose);
+    QInputDialog* prompt = m_passwordPrompt;
+    connect(prompt, &QDialog::finished, this, [this, prompt](int result) {
+        if (!m_viewModel)
+            return;
+        if (result == QDialog::Accepted)
+            m_viewModel->providePassword(prompt->textValue());
+        else
+            m_viewModel->declinePassword();
+    });
+    m_passwordPrompt->open();
 }
 
 void RemoteFileListView::refreshDeleteAlert()
@@ -731,8 +805,10 @@ std::unique_ptr<RemoteDragMimeData> RemoteFileListView::beginDrag(const QString&
     QList<RemoteFileEntry> entries{*entry};
     if (dragged.size() >= 2 && dragged.contains(path))
         entries = entriesFor(dragged);
+    auto data = std::make_unique<RemoteDragMimeData>(*entry, m_viewModel);
     RemoteDragSession::shared().setActive(RemoteDragSession::Active{
-        m_viewModel->connectionID(), entries, m_viewModel, QDateTime::currentDateTimeUtc()});
+        m_viewModel->connectionID(), entries, m_viewModel, QDateTime::currentDateTimeUtc(),
+        data.get()});
     if (entries.size() >= 2)
         m_viewModel->activityLog()->append(
             L10n::format(QStringLiteral("remote.activity.multi_drag_queued %lld"),
@@ -740,7 +816,7 @@ std::unique_ptr<RemoteDragMimeData> RemoteFileListView::beginDrag(const QString&
             RemoteActivityLog::Level::info);
     AppLog::info(LogCategory::remoteConnection,
                  QStringLiteral("Drag session begun: %1 entries").arg(entries.size()));
-    return std::make_unique<RemoteDragMimeData>(*entry, m_viewModel);
+    return data;
 }
 
 void RemoteFileListView::startDrag(const QString& path)
@@ -751,4 +827,7 @@ void RemoteFileListView::startDrag(const QString& path)
     auto* drag = new QDrag(m_table);
     drag->setMimeData(data.release());
     drag->exec(Qt::CopyAction);
+    // A drop inside the app has taken the session by now; one that ended anywhere else (another
+    // program, a refusal, Escape) must not leave it for a later drop to find.
+    RemoteDragSession::shared().setActive(std::nullopt);
 }

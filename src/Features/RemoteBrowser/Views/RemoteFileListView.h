@@ -86,6 +86,10 @@ public:
     RemoteActivityLogView* activityLogView() const { return m_activityLogView; }
     QMessageBox* errorAlert() const { return m_errorAlert; }
     QInputDialog* renameAlert() const { return m_renameAlert; }
+    // Asks for the password the keyring could not give; open while the model requests it.
+    QInputDialog* passwordPrompt() const { return m_passwordPrompt; }
+    // Asks whether to trust a server's unknown host key; open while the model waits on it.
+    QMessageBox* hostKeyPrompt() const { return m_hostKeyPrompt; }
     QMessageBox* deleteAlert() const { return m_deleteAlert; }
     QDialog* conflictSheet() const { return m_conflictSheet; }
     const QString& renameDraft() const { return m_renameDraft; }
@@ -107,6 +111,8 @@ private:
     void refreshTransferStrip();
     void refreshErrorAlert();
     void refreshRenameAlert();
+    void refreshPasswordPrompt();
+    void refreshHostKeyPrompt();
     void refreshDeleteAlert();
     void refreshConflictSheet();
     void followActivePanel(bool initial);
@@ -144,6 +150,8 @@ private:
 
     QPointer<QMessageBox> m_errorAlert;
     QPointer<QInputDialog> m_renameAlert;
+    QPointer<QInputDialog> m_passwordPrompt;
+    QPointer<QMessageBox> m_hostKeyPrompt;
     QPointer<QMessageBox> m_deleteAlert;
     QPointer<QDialog> m_conflictSheet;
     QUuid m_shownConflict;

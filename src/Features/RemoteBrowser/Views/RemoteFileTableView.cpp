@@ -1,5 +1,6 @@
 #include "Features/RemoteBrowser/Views/RemoteFileTableView.h"
 
+#include "Features/DragAndDrop/ViewModels/DropController.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteEntryTableModel.h"
 
 #include <QApplication>
@@ -7,21 +8,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMimeData>
-
-namespace {
-
-bool carriesLocalFiles(const QMimeData* data)
-{
-    if (!data || !data->hasUrls())
-        return false;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 RemoteFileTableView::RemoteFileTableView(RemoteEntryTableModel* model, QWidget* parent)
     : QTableView(parent)
@@ -147,39 +133,32 @@ void RemoteFileTableView::contextMenuEvent(QContextMenuEvent* event)
 
 void RemoteFileTableView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (carriesLocalFiles(event->mimeData())) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    dragMoveEvent(event);
 }
 
 void RemoteFileTableView::dragMoveEvent(QDragMoveEvent* event)
 {
-    // A drop on a remote panel never moves the local files.
-    if (carriesLocalFiles(event->mimeData())) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
+    // Local files are uploaded, never moved; remote rows are refused (no remote-to-remote copy).
+    const DropDecision decision = DropController::decide(
+        DropController::request(*event, DropRequest::Target::remoteFolder, QUrl()));
+    if (!decision.accepted()) {
         event->ignore();
+        return;
     }
+    event->setDropAction(decision.action);
+    event->accept();
 }
 
 void RemoteFileTableView::dropEvent(QDropEvent* event)
 {
-    QList<QUrl> urls;
-    if (event->mimeData()) {
-        for (const QUrl& url : event->mimeData()->urls()) {
-            if (url.isLocalFile())
-                urls.append(url);
-        }
-    }
-    if (urls.isEmpty()) {
+    const DropDecision done = DropController::perform(
+        DropController::request(*event, DropRequest::Target::remoteFolder, QUrl()),
+        event->mimeData(),
+        {{}, [this](const QList<QUrl>& urls) { emit localFilesDropped(urls); }, {}, {}});
+    if (!done.accepted()) {
         event->ignore();
         return;
     }
-    event->setDropAction(Qt::CopyAction);
+    event->setDropAction(done.action);
     event->accept();
-    emit localFilesDropped(urls);
 }

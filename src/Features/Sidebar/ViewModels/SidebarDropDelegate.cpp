@@ -2,6 +2,7 @@
 
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
+#include "Features/DragAndDrop/ViewModels/DropController.h"
 #include "Features/Sidebar/ViewModels/SidebarDragPayload.h"
 #include "Features/Sidebar/ViewModels/SidebarDropHighlight.h"
 #include "Features/Sidebar/ViewModels/SidebarFavoriteInsertInfo.h"
@@ -54,15 +55,13 @@ bool SidebarDropDelegate::holdsSection(const QMimeData* data, bool fromThisProce
     return fromThisProcess && data && data->hasFormat(SidebarDragPayload::sectionMimeType);
 }
 
-bool SidebarDropDelegate::holdsFiles(const QMimeData* data)
+QList<QUrl> SidebarDropDelegate::files(const QMimeData* data, bool fromThisProcess)
 {
-    if (!data || !data->hasUrls())
-        return false;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
-            return true;
-    }
-    return false;
+    // Bookmarked, never moved; a drag of remote rows is refused without asking for its files.
+    const DropDecision decision = DropController::decide(
+        DropRequest::read(data, DropRequest::Target::bookmarks, QUrl(), Qt::CopyAction,
+                          Qt::NoModifier, fromThisProcess));
+    return decision.sources;
 }
 
 bool SidebarDropDelegate::validate(const QMimeData* data, bool fromThisProcess) const
@@ -71,7 +70,7 @@ bool SidebarDropDelegate::validate(const QMimeData* data, bool fromThisProcess) 
     case Kind::reorderRow:
         return holdsRow(data, fromThisProcess);
     case Kind::favoriteRow:
-        return holdsRow(data, fromThisProcess) || holdsFiles(data);
+        return holdsRow(data, fromThisProcess) || !files(data, fromThisProcess).isEmpty();
     case Kind::sectionHeader:
         return holdsSection(data, fromThisProcess);
     }
@@ -116,13 +115,12 @@ bool SidebarDropDelegate::perform(const QMimeData* data, bool fromThisProcess)
             postReorder(*id);
         return true;
     }
-    if (m_kind != Kind::favoriteRow || !holdsFiles(data))
+    if (m_kind != Kind::favoriteRow)
         return false;
     SidebarFavoriteInsertInfo info;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
-            info.urls.append(url);
-    }
+    info.urls = files(data, fromThisProcess);
+    if (info.urls.isEmpty())
+        return false;
     info.beforeID = m_target.id;
     m_center->post(NotificationName::tessaplumeSidebarFavoriteInsert, QVariant::fromValue(info));
     return true;

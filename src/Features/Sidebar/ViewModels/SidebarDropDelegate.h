@@ -2,6 +2,8 @@
 
 #include "Features/Sidebar/ViewModels/SidebarReorderTarget.h"
 
+#include <QList>
+#include <QUrl>
 #include <QUuid>
 
 #include <optional>
@@ -49,7 +51,8 @@ private:
 
     bool holdsRow(const QMimeData* data, bool fromThisProcess) const;
     bool holdsSection(const QMimeData* data, bool fromThisProcess) const;
-    static bool holdsFiles(const QMimeData* data);
+    // The local files a drag offers as new favourites.
+    static QList<QUrl> files(const QMimeData* data, bool fromThisProcess);
     void postReorder(const QUuid& dropped);
 
     Kind m_kind;

@@ -1,5 +1,6 @@
 #include "Features/Sidebar/Views/FavoritesEndDropZone.h"
 
+#include "Features/DragAndDrop/ViewModels/DropController.h"
 #include "Features/Sidebar/ViewModels/SidebarDropHighlight.h"
 #include "Features/Sidebar/ViewModels/SidebarFavoritesModel.h"
 
@@ -9,16 +10,12 @@
 
 namespace {
 
-QList<QUrl> localURLs(const QMimeData* data)
+// The local files a drag offers as new favourites; bookmarked, never moved.
+QList<QUrl> localURLs(const QDropEvent& event)
 {
-    QList<QUrl> urls;
-    if (!data || !data->hasUrls())
-        return urls;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
-            urls.append(url);
-    }
-    return urls;
+    return DropController::decide(
+               DropController::request(event, DropRequest::Target::bookmarks, QUrl()))
+        .sources;
 }
 
 } // namespace
@@ -52,7 +49,7 @@ void FavoritesEndDropZone::paintEvent(QPaintEvent*)
 
 void FavoritesEndDropZone::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (localURLs(event->mimeData()).isEmpty()) {
+    if (localURLs(*event).isEmpty()) {
         event->ignore();
         return;
     }
@@ -69,7 +66,7 @@ void FavoritesEndDropZone::dragLeaveEvent(QDragLeaveEvent*)
 
 void FavoritesEndDropZone::dropEvent(QDropEvent* event)
 {
-    const QList<QUrl> urls = localURLs(event->mimeData());
+    const QList<QUrl> urls = localURLs(*event);
     m_highlight->setTargetID(std::nullopt);
     if (urls.isEmpty()) {
         event->ignore();

@@ -23,6 +23,7 @@
 #include "Features/FileList/ViewModels/FutureFailure.h"
 #include "Features/Sidebar/ViewModels/LocationIDRegistry.h"
 #include "Features/Sidebar/ViewModels/RecentFolderReachability.h"
+#include "Common/UI/ToolbarImageBackgroundView.h"
 #include "Features/Sidebar/ViewModels/SidebarChromeStyle.h"
 #include "Features/Sidebar/ViewModels/SidebarDragPayload.h"
 #include "Features/Sidebar/ViewModels/SidebarDropHighlight.h"
@@ -174,9 +175,12 @@ SidebarView::SidebarView(SidebarViewServices services, QWidget* parent)
         if (key.startsWith(QLatin1String("sidebar")) || key.startsWith(QLatin1String("show"))
             || key.startsWith(QLatin1String("toolbarBackground")) || key == AppFont::familyKey) {
             scheduleRebuild();
+            applyBackgroundImage();
             update();
         }
     });
+    m_background = new ToolbarImageBackgroundView(this);
+    applyBackgroundImage();
     connect(m_services.modelContext, &ModelContext::saved, this, [this] { scheduleRebuild(); });
     if (m_services.workspaceStore) {
         connect(m_services.workspaceStore, &WorkspaceStore::workspacesChanged, this,
@@ -357,7 +361,6 @@ void SidebarView::rebuild()
         return;
     }
     auto* container = new QWidget;
-    container->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(container);
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(0);
@@ -370,6 +373,8 @@ void SidebarView::rebuild()
     if (QWidget* old = m_scroll->takeWidget())
         old->deleteLater();
     m_scroll->setWidget(container);
+    // The scroll area turns filling on; the sidebar's colour and picture lie beneath.
+    container->setAutoFillBackground(false);
     m_sections = container;
     if (const auto style = SidebarChromeStyle::fromDefaults(*m_services.defaults);
         style.foreground) {
@@ -890,17 +895,23 @@ void SidebarView::handleFavoriteInsert(const QVariant& object)
 void SidebarView::paintEvent(QPaintEvent*)
 {
     const SidebarChromeStyle style = SidebarChromeStyle::fromDefaults(*m_services.defaults);
-    QPainter painter(this);
     if (style.background)
-        painter.fillRect(rect(), *style.background);
-    if (style.imageSource != SidebarChromeStyle::ImageSource::sidebar)
-        return;
-    const auto image = BackgroundImageStore::sidebar().loadImage(style.imageFilename);
-    if (!image || image->isNull())
-        return;
-    // Fitted to the sidebar's height, slid horizontally by the position setting.
-    const QSizeF size = QSizeF(image->size()).scaled(QSizeF(1e9, height()), Qt::KeepAspectRatio);
-    const double x = (width() - size.width()) * style.horizontalPosition;
-    painter.setOpacity(style.imageOpacity);
-    painter.drawImage(QRectF(QPointF(x, 0), size), *image);
+        QPainter(this).fillRect(rect(), *style.background);
+}
+
+void SidebarView::applyBackgroundImage()
+{
+    using Source = SidebarChromeStyle::ImageSource;
+    using Mode = ToolbarImageBackgroundView::LayoutMode;
+    const SidebarChromeStyle style = SidebarChromeStyle::fromDefaults(*m_services.defaults);
+    std::optional<QImage> image;
+    if (style.imageSource == Source::sidebar)
+        image = BackgroundImageStore::sidebar().loadImage(style.imageFilename);
+    else if (style.imageSource == Source::toolbar)
+        image = BackgroundImageStore::toolbar().loadImage(style.imageFilename);
+    m_background->setImage(image.value_or(QImage()));
+    m_background->setImageOpacity(style.imageOpacity);
+    m_background->setVPosition(style.verticalPosition);
+    m_background->setHPosition(style.horizontalPosition);
+    m_background->setLayoutMode(style.windowExtend ? Mode::windowExtend : Mode::sidebarHeightFit);
 }

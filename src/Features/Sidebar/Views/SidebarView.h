@@ -25,6 +25,7 @@ class SidebarDropHighlight;
 class SidebarFavoriteResolver;
 class SidebarFavoritesModel;
 class SidebarRow;
+class ToolbarImageBackgroundView;
 class UserDefaults;
 class VolumeMonitor;
 class WorkspaceStore;
@@ -88,6 +89,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Shows the sidebar's own picture, or the toolbar's when the sidebar borrows it.
+    void applyBackgroundImage();
+    ToolbarImageBackgroundView* m_background = nullptr;
     void scheduleRebuild();
     void rebuild();
     void applyMode();

@@ -59,7 +59,7 @@ QFuture<void> ApplicationDeleterViewModel::load()
                 emit model->candidatesChanged();
             }
             for (const ApplicationDeleterCandidate& candidate : candidates)
-                model->m_checked.insert(candidate.url, true);
+                model->m_checked.insert(candidate.url, candidate.startsChecked);
             emit model->checkedChanged();
             model->setLoading(false);
         });

@@ -97,19 +97,23 @@ TEST_F(FileListTrashTest, WithoutATransferQueueNothingIsHiddenOrQueued)
 
 TEST_F(FileListTrashTest, ALoneApplicationGoesToTheUninstallerButOneAmongOthersIsTrashed)
 {
-    QDir().mkpath(path("Tool.app"));
-    makeFiles({"a.txt"});
+    // A desktop launcher is an application; a folder named like a Mac bundle is not.
+    QDir().mkpath(path("Folder.app"));
+    makeFiles({"a.txt", "tool.desktop"});
     reloadAndWait();
 
-    model->moveToTrash(urls({"Tool.app"}));
+    model->moveToTrash(urls({"tool.desktop"}));
     ASSERT_TRUE(model->pendingAppDelete().has_value());
-    EXPECT_EQ(model->pendingAppDelete()->url, url("Tool.app"));
+    EXPECT_EQ(model->pendingAppDelete()->url, url("tool.desktop"));
     EXPECT_TRUE(center->jobs().isEmpty());
-    EXPECT_EQ(listedNames(), (QStringList{"Tool.app", "a.txt"}));
+    EXPECT_EQ(listedNames(), (QStringList{"Folder.app", "a.txt", "tool.desktop"}));
+    model->setPendingAppDelete(std::nullopt);
 
-    model->moveToTrash(urls({"Tool.app", "a.txt"}));
+    model->moveToTrash(urls({"Folder.app"}));
+    EXPECT_FALSE(model->pendingAppDelete().has_value());
+    model->moveToTrash(urls({"tool.desktop", "a.txt"}));
     ASSERT_TRUE(queueIsIdle());
-    ASSERT_TRUE(waitFor([&] { return trashedNames().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return trashedNames().size() == 3; }));
 }
 
 TEST_F(FileListTrashTest, FailedItemsComeBackTwentyAtOnceTheRestWithTheReloadAndOneNote)

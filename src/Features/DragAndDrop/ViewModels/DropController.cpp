@@ -1,0 +1,179 @@
+#include "Features/DragAndDrop/ViewModels/DropController.h"
+
+#include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/NotificationNames.h"
+#include "Features/DragAndDrop/ViewModels/DroppedDataFile.h"
+#include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
+#include "Features/RemoteBrowser/ViewModels/RemoteDragSession.h"
+#include "Infrastructure/Logging/AppLog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeData>
+
+#include <algorithm>
+
+namespace {
+
+QString standardized(const QUrl& url)
+{
+    return QDir::cleanPath(url.toLocalFile());
+}
+
+// Whether `folder` is `item` or lies inside it: a folder cannot go into itself.
+bool isInside(const QString& folder, const QString& item)
+{
+    return folder == item || folder.startsWith(item.endsWith(u'/') ? item : item + u'/');
+}
+
+DropDecision refused()
+{
+    return {};
+}
+
+DropDecision decideLocal(const DropRequest& request)
+{
+    const QUrl& destination = request.destination;
+    if (request.remoteMarker) {
+        // Only a drag of this process names rows whose tab can still download them.
+        if (!request.remoteSessionHeld)
+            return refused();
+        return {DropDecision::Operation::downloadRemote, Qt::CopyAction, destination, {}};
+    }
+    if (!request.localFiles.isEmpty()) {
+        const QString folder = standardized(destination);
+        const bool intoItself =
+            std::any_of(request.localFiles.cbegin(), request.localFiles.cend(),
+                        [&](const QUrl& url) { return isInside(folder, standardized(url)); });
+        if (intoItself)
+            return refused();
+        const bool copy = request.modifiers.testFlag(Qt::AltModifier)
+                          || !request.sourceActions.testFlag(Qt::MoveAction);
+        if (!copy) {
+            // Moving items into the folder that holds them does nothing.
+            const bool anyElsewhere = std::any_of(
+                request.localFiles.cbegin(), request.localFiles.cend(), [&](const QUrl& url) {
+                    return QFileInfo(standardized(url)).absolutePath() != folder;
+                });
+            if (!anyElsewhere)
+                return refused();
+        }
+        return {DropDecision::Operation::transferFiles, copy ? Qt::CopyAction : Qt::MoveAction,
+                destination, request.localFiles};
+    }
+    // The app's own payloads (tabs, deck nodes, sidebar rows) are no content for a folder.
+    if (request.appPayload && request.fromThisProcess)
+        return refused();
+    if (request.rawData)
+        return {DropDecision::Operation::writeData, Qt::CopyAction, destination, {}};
+    return refused();
+}
+
+DropDecision decideRemote(const DropRequest& request)
+{
+    if (request.remoteMarker || request.localFiles.isEmpty())
+        return refused();
+    // An upload never moves the local files.
+    return {DropDecision::Operation::uploadFiles, Qt::CopyAction, request.destination,
+            request.localFiles};
+}
+
+DropDecision decideBookmarks(const DropRequest& request)
+{
+    if (request.remoteMarker || request.localFiles.isEmpty())
+        return refused();
+    const Qt::DropAction action =
+        request.sourceActions.testFlag(Qt::LinkAction) ? Qt::LinkAction : Qt::CopyAction;
+    return {DropDecision::Operation::bookmarkFiles, action, request.destination,
+            request.localFiles};
+}
+
+// Hands the waiting remote drag to the tab it came from; false when there is none to hand.
+bool downloadRemote(const QUrl& destination)
+{
+    const std::optional<RemoteDragSession::Active> session =
+        RemoteDragSession::shared().consumeIfRecent(RemoteDragSession::kMaxAgeSeconds);
+    if (!session || !session->sourceViewModel)
+        return false;
+    RemoteBrowserViewModel* source = session->sourceViewModel;
+    const QList<RemoteFileEntry> entries =
+        session->entries.isEmpty() ? source->selectedEntries() : session->entries;
+    AppLog::info(LogCategory::remoteConnection,
+                 QStringLiteral("Drop via remote multi-drag session: %1 entries")
+                     .arg(entries.size()));
+    source->performDownload(entries, destination);
+    return true;
+}
+
+} // namespace
+
+bool DropController::carriesUsable(const DropRequest& request)
+{
+    switch (request.target) {
+    case DropRequest::Target::localFolder:
+        if (request.remoteMarker)
+            return request.remoteSessionHeld;
+        return !request.localFiles.isEmpty()
+               || (request.rawData && !(request.appPayload && request.fromThisProcess));
+    case DropRequest::Target::remoteFolder:
+    case DropRequest::Target::bookmarks:
+        return !request.remoteMarker && !request.localFiles.isEmpty();
+    }
+    return false;
+}
+
+DropDecision DropController::decide(const DropRequest& request)
+{
+    switch (request.target) {
+    case DropRequest::Target::localFolder:
+        return decideLocal(request);
+    case DropRequest::Target::remoteFolder:
+        return decideRemote(request);
+    case DropRequest::Target::bookmarks:
+        return decideBookmarks(request);
+    }
+    return refused();
+}
+
+DropDecision DropController::perform(const DropRequest& request, const QMimeData* data,
+                                     const Handlers& handlers)
+{
+    DropDecision decision = decide(request);
+    using Operation = DropDecision::Operation;
+    switch (decision.operation) {
+    case Operation::none:
+        return decision;
+    case Operation::transferFiles:
+        if (handlers.acceptFiles)
+            handlers.acceptFiles(decision.sources, decision.destination, request.modifiers,
+                                 request.sourceActions);
+        // The folder's model moves the files itself; the source must not remove them too.
+        decision.action = Qt::CopyAction;
+        return decision;
+    case Operation::downloadRemote:
+        return downloadRemote(decision.destination) ? decision : refused();
+    case Operation::writeData: {
+        if (!data)
+            return refused();
+        const std::variant<QUrl, QString> written =
+            DroppedDataFile::write(*data, decision.destination);
+        if (const QString* failure = std::get_if<QString>(&written)) {
+            AppLog::error(LogCategory::transfer, QStringLiteral("Drop write failed: ") + *failure);
+            if (handlers.showError)
+                handlers.showError(*failure);
+            return refused();
+        }
+        NotificationCenter::defaultCenter().post(NotificationName::tessaplumeReloadPanels);
+        return decision;
+    }
+    case Operation::uploadFiles:
+        if (handlers.upload)
+            handlers.upload(decision.sources);
+        return decision;
+    case Operation::bookmarkFiles:
+        if (handlers.bookmark)
+            handlers.bookmark(decision.sources);
+        return decision;
+    }
+    return decision;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QUrl>
+
+// What a drop does, as `DropController::decide` answers it while a drag hovers and `perform`
+// carries it out on the drop. Pure value.
+struct DropDecision {
+    enum class Operation {
+        none, // refused
+        transferFiles, // local files into a local folder: moved or copied by the folder's model
+        downloadRemote, // the remote drag session of this process into a local folder
+        writeData, // text or an image from another program, written into a new file
+        uploadFiles, // local files into the folder a remote panel shows
+        bookmarkFiles, // local files remembered by the deck or the sidebar
+    };
+
+    Operation operation = Operation::none;
+    // The action the cursor shows; the drop reports Copy or Link back to the source whenever the
+    // app itself moves, so no source removes what it believes was moved.
+    Qt::DropAction action = Qt::IgnoreAction;
+    QUrl destination;
+    // The files that travel (for transferFiles, uploadFiles, bookmarkFiles).
+    QList<QUrl> sources;
+
+    bool accepted() const { return operation != Operation::none; }
+};

@@ -1,0 +1,57 @@
+#include "Features/DragAndDrop/ViewModels/DropRequest.h"
+
+#include "Features/DragAndDrop/ViewModels/DroppedDataFile.h"
+#include "Features/RemoteBrowser/ViewModels/RemoteDragSession.h"
+
+#include <QMimeData>
+
+#include <algorithm>
+
+namespace {
+
+const QString kAppTypePrefix = QStringLiteral("application/x-tessaplume");
+
+} // namespace
+
+bool DropRequest::carriesAppPayload(const QMimeData* data)
+{
+    if (!data)
+        return false;
+    const QStringList formats = data->formats();
+    return std::any_of(formats.cbegin(), formats.cend(),
+                       [](const QString& format) { return format.startsWith(kAppTypePrefix); });
+}
+
+DropRequest DropRequest::read(const QMimeData* data, Target target, const QUrl& destination,
+                              Qt::DropActions sourceActions, Qt::KeyboardModifiers modifiers,
+                              bool fromThisProcess)
+{
+    DropRequest request;
+    request.target = target;
+    request.destination = destination;
+    request.sourceActions = sourceActions;
+    request.modifiers = modifiers;
+    request.fromThisProcess = fromThisProcess;
+    if (!data)
+        return request;
+    // The file URL of a remote row is made by downloading it: never ask for it here.
+    request.remoteMarker = data->hasFormat(QLatin1String(RemoteDragSession::markerMimeType));
+    if (request.remoteMarker) {
+        // Only a drag of this process can name rows whose tab is still here.
+        const auto& session = RemoteDragSession::shared().active();
+        request.remoteSessionHeld =
+            session && (fromThisProcess || (session->dragData && session->dragData == data));
+        return request;
+    }
+    request.appPayload = carriesAppPayload(data);
+    if (data->hasUrls()) {
+        for (const QUrl& url : data->urls()) {
+            if (url.isLocalFile())
+                request.localFiles.append(url);
+            else
+                request.otherURLs.append(url);
+        }
+    }
+    request.rawData = DroppedDataFile::canWrite(*data);
+    return request;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QUrl>
+
+class QMimeData;
+
+// Everything a drop decision rests on, read once from a drag without touching data that is made
+// on demand: a drag of remote rows is recognised by its marker type alone, so reading a request
+// never starts a download. Views build one in every drag event and hand it to `DropController`.
+// Pure value; main thread (it reads the remote drag session).
+struct DropRequest {
+    // Who receives the drop.
+    enum class Target {
+        localFolder, // a panel's file area, an icon grid, a column, a folder row, a path chip
+        remoteFolder, // the table of a remote panel
+        bookmarks, // the deck and the sidebar, which only remember what is dropped on them
+    };
+
+    Target target = Target::localFolder;
+    // The folder that receives the drop (for a remote target: the local view's placeholder).
+    QUrl destination;
+    // Local files the drag carries, in the drag's order (never read from a remote drag).
+    QList<QUrl> localFiles;
+    // URLs that are not local files (web links, deck node references).
+    QList<QUrl> otherURLs;
+    // The drag carries the remote-row marker.
+    bool remoteMarker = false;
+    // A remote drag session of this process is waiting to be dropped.
+    bool remoteSessionHeld = false;
+    // The drag carries one of this app's private in-process types (tab, deck node, sidebar row).
+    bool appPayload = false;
+    // The drag carries text or an image that can be written to a new file.
+    bool rawData = false;
+    // The drag started in this process (the drop event has a source).
+    bool fromThisProcess = false;
+    Qt::DropActions sourceActions = Qt::CopyAction;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+
+    // Reads `data` (may be null) for `target`. Only formats are asked for when the remote
+    // marker is present.
+    static DropRequest read(const QMimeData* data, Target target, const QUrl& destination,
+                            Qt::DropActions sourceActions,
+                            Qt::KeyboardModifiers modifiers, bool fromThisProcess);
+
+    // Whether the formats of `data` name one of this app's private in-process types.
+    static bool carriesAppPayload(const QMimeData* data);
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Domain/Models/ImageFormat.h"
+#include "Infrastructure/OpenWith/ApplicationRecord.h"
+
+#include <QList>
+#include <QUrl>
+
+#include <array>
+
+// Everything a panel's right-click menu depends on, read at the click (MenuContextReader fills
+// it from the panel's model and the file system): the presentation, the items clicked with
+// what they are, and the folder the menu's panel or column shows. A plain value.
+struct MenuContext {
+    enum class Presentation { table, iconGrid, column, searchResults };
+
+    struct Item {
+        QUrl url;
+        bool isDirectory = false;
+        bool isImage = false;
+        // A desktop launcher or an executable AppImage the uninstaller can remove.
+        bool isApplication = false;
+        bool isCloudOnly = false;
+        bool isCloudDownloaded = false;
+
+        bool operator==(const Item&) const = default;
+    };
+
+    Presentation presentation = Presentation::table;
+    // The items the menu acts on, in the panel's display order; empty gives the empty-area menu.
+    QList<Item> selection;
+    // The folder shown: the tab's folder, or in the column browser the clicked column's folder.
+    QUrl folder;
+    bool canGoBack = false;
+    // The folder is the item folder of a Trash, so its items are trashed ones.
+    bool folderIsTrash = false;
+    // The applications for the first selected item, the default one first.
+    QList<ApplicationRecord> applications;
+    // The image formats this machine can write, in menu order.
+    QList<ImageFormat> encodableFormats;
+    // Per standard colour, Red to Gray: whether every selected item carries that tag.
+    std::array<bool, 7> tagsCarriedByAll{};
+
+    bool operator==(const MenuContext&) const = default;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+// What an entry of a panel's right-click menu does. The performer of the panel view carries each
+// one out on the URLs the entry captured when the menu was built.
+enum class PanelMenuCommand {
+    // The selection menu.
+    openContainingFolder,
+    openContainingFolderInNewTab,
+    open,
+    openWith,
+    openWithApplication,
+    openWithOther,
+    quickLook,
+    properties,
+    download,
+    removeDownload,
+    rename,
+    duplicate,
+    makeSymbolicLink,
+    copy,
+    cut,
+    share,
+    compress,
+    quickConvert,
+    quickConvertFormat,
+    convertImages,
+    addToDeck,
+    moveToTrash,
+    deleteImmediately,
+    deleteApplication,
+    putBack,
+    reveal,
+    tagsHeading,
+    tagRow,
+    // The empty-area menu: its folder entries act on `MenuContext::folder`.
+    goUp,
+    goBack,
+    newFolder,
+    newDocument,
+    paste,
+    quickLookFolder,
+    folderProperties,
+    openFolderInFileManager,
+    emptyTrash,
+};

@@ -1,0 +1,211 @@
+#include "Features/PanelMenu/Views/PanelMenuPerformer.h"
+
+#include "Common/UI/ShareMenu.h"
+#include "Common/Utilities/FilePasteboardService.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/NotificationNames.h"
+#include "Domain/Support/Localization.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileProperties/Views/FilePropertiesWindowController.h"
+#include "Features/PanelMenu/ViewModels/ContextMenuModel.h"
+#include "Features/PanelMenu/ViewModels/MenuContextReader.h"
+#include "Features/PanelMenu/Views/ApplicationChooserDialog.h"
+#include "Features/PanelMenu/Views/ContextMenuRenderer.h"
+#include "Features/Search/ViewModels/PanelSearchState.h"
+#include "Infrastructure/OpenWith/ApplicationCatalog.h"
+#include "Infrastructure/OpenWith/LauncherFile.h"
+#include "Infrastructure/Platform/FileViewerReveal.h"
+#include "Infrastructure/Platform/WorkspaceOpener.h"
+
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUuid>
+
+PanelMenuPerformer::PanelMenuPerformer(FileListViewModel& model,
+                                       NavigationCoordinator& coordinator, PanelID panel,
+                                       QWidget* window)
+    : m_model(&model)
+    , m_coordinator(&coordinator)
+    , m_panel(panel)
+    , m_window(window)
+{
+}
+
+QMenu* PanelMenuPerformer::menu(MenuContext::Presentation presentation, const QList<QUrl>& urls,
+                                FileListViewModel& model, NavigationCoordinator& coordinator,
+                                PanelID panel, const UserDefaults& defaults, QWidget* parent)
+{
+    const MenuContext context =
+        MenuContextReader::read(presentation, urls, model, coordinator, panel);
+    const PanelMenuPerformer performer(model, coordinator, panel, parent ? parent->window() : nullptr);
+    return ContextMenuRenderer::render(
+        ContextMenuModel::build(context),
+        [performer](const ContextMenuEntry& entry) { performer.perform(entry); }, defaults,
+        parent);
+}
+
+void PanelMenuPerformer::perform(const ContextMenuEntry& entry) const
+{
+    FileListViewModel* model = m_model;
+    NavigationCoordinator* coordinator = m_coordinator;
+    if (!model || !coordinator)
+        return;
+    const QList<QUrl>& urls = entry.urls;
+    using C = PanelMenuCommand;
+    switch (entry.command) {
+    case C::openContainingFolder:
+        model->search().close();
+        coordinator->navigate(urls.value(0), m_panel);
+        break;
+    case C::openContainingFolderInNewTab:
+        coordinator->newTab(urls.value(0), m_panel);
+        break;
+    case C::open:
+        if (const std::optional<FileItem> item = model->item(urls.value(0)))
+            model->open(*item, *coordinator, m_panel);
+        break;
+    case C::openWithApplication:
+        ApplicationCatalog::shared().launch(entry.applicationID, urls);
+        break;
+    case C::openWithOther:
+        openWithOther(urls);
+        break;
+    case C::quickLook:
+        model->quickLook(urls);
+        break;
+    case C::properties:
+        for (const QUrl& url : urls)
+            FilePropertiesWindowController::shared().show(url);
+        break;
+    case C::download:
+    case C::removeDownload:
+        for (const QUrl& url : urls) {
+            if (const std::optional<FileItem> item = model->item(url)) {
+                if (entry.command == C::download)
+                    model->downloadCloudItem(*item);
+                else
+                    model->evictCloudItem(*item);
+            }
+        }
+        break;
+    case C::rename:
+        model->startRename(urls.value(0));
+        break;
+    case C::duplicate:
+        model->duplicate(urls);
+        break;
+    case C::makeSymbolicLink:
+        model->createSymbolicLink(urls);
+        break;
+    case C::copy:
+        FilePasteboardService::shared().copy(urls);
+        break;
+    case C::cut:
+        FilePasteboardService::shared().cut(urls);
+        break;
+    case C::share:
+        ShareMenu::present(urls);
+        break;
+    case C::compress:
+        model->compress(urls);
+        break;
+    case C::quickConvertFormat:
+        if (entry.format)
+            model->requestQuickConvert(urls, *entry.format);
+        break;
+    case C::convertImages:
+        model->requestImageConvert(urls);
+        break;
+    case C::addToDeck:
+        NotificationCenter::defaultCenter().post(NotificationName::tessaplumeAddToDeck,
+                                                 QVariant::fromValue(urls));
+        break;
+    case C::moveToTrash:
+        model->moveToTrash(urls);
+        break;
+    case C::deleteImmediately:
+        if (!urls.isEmpty())
+            model->setPendingDeleteImmediately(urls);
+        break;
+    case C::deleteApplication:
+        // Asked again: the launcher may have gone while the menu was open.
+        if (urls.size() == 1 && LauncherFile::isLauncher(urls.first().toLocalFile()))
+            model->setPendingAppDelete(AppDeleterTarget{QUuid::createUuid(), urls.first()});
+        break;
+    case C::putBack:
+        model->putBack(urls);
+        break;
+    case C::reveal:
+        FileViewerReveal::reveal(urls);
+        break;
+    case C::tagRow:
+        model->toggleTag(FileTag{entry.title}, urls);
+        break;
+    case C::goUp:
+        coordinator->goUp(m_panel);
+        break;
+    case C::goBack:
+        coordinator->goBack(m_panel);
+        break;
+    case C::newFolder:
+        model->createNewFolder();
+        break;
+    case C::newDocument:
+        model->createNewDocument();
+        break;
+    case C::paste:
+        model->paste(false);
+        break;
+    case C::quickLookFolder:
+        model->quickLook({model->currentURL()});
+        break;
+    case C::folderProperties:
+        FilePropertiesWindowController::shared().show(model->currentURL());
+        break;
+    case C::openFolderInFileManager:
+        WorkspaceOpener::open(model->currentURL());
+        break;
+    case C::emptyTrash:
+        confirmEmptyTrash();
+        break;
+    case C::openWith:
+    case C::quickConvert:
+    case C::tagsHeading:
+        break;
+    }
+}
+
+void PanelMenuPerformer::openWithOther(const QList<QUrl>& urls) const
+{
+    auto* dialog =
+        new ApplicationChooserDialog(ApplicationCatalog::shared().allApplications(), m_window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, urls] {
+        if (const std::optional<ApplicationRecord> app = dialog->chosen())
+            ApplicationCatalog::shared().launch(app->id, urls);
+    });
+    dialog->open();
+}
+
+void PanelMenuPerformer::confirmEmptyTrash() const
+{
+    QPointer<FileListViewModel> model = m_model;
+    auto* box = new QMessageBox(QMessageBox::Warning, L10n::text("trash.empty.title"),
+                                L10n::text("trash.empty.message"), QMessageBox::NoButton,
+                                m_window);
+    box->setObjectName(QStringLiteral("emptyTrashConfirmation"));
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* confirm =
+        box->addButton(L10n::text("trash.empty.confirm"), QMessageBox::DestructiveRole);
+    box->addButton(L10n::text("common.cancel"), QMessageBox::RejectRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QObject::connect(box, &QMessageBox::finished, box, [model, box, confirm] {
+        if (model && box->clickedButton() == confirm)
+            model->emptyTrash();
+    });
+    box->open();
+}

@@ -1,0 +1,287 @@
+#include "App/AppStartup.h"
+#include "App/MainWindow.h"
+#include "Common/Utilities/AppRuntime.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/NotificationNames.h"
+#include "Common/Utilities/PanelNotificationObject.h"
+#include "Common/Utilities/TransferCenter.h"
+#include "Common/Utilities/WorkspaceStore.h"
+#include "Domain/Models/TabState.h"
+#include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
+#include "Features/ColumnBrowser/ViewModels/ColumnStrip.h"
+#include "Features/ColumnBrowser/Views/ColumnFileView.h"
+#include "Features/ColumnBrowser/Views/ColumnPane.h"
+#include "Features/Deck/Views/TessaplumeView.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/Views/ActiveTabView.h"
+#include "Features/FileList/Views/FileTableView.h"
+#include "Features/FileList/Views/ListFileView.h"
+#include "Features/IconGrid/Views/IconCollectionView.h"
+#include "Features/IconGrid/Views/IconFileView.h"
+#include "Features/PathBar/Views/PathBarView.h"
+#include "Features/Sidebar/Views/FavoritesEndDropZone.h"
+#include "Features/Tabs/ViewModels/TabDragPayload.h"
+#include "Infrastructure/FileSystem/ArchiveService.h"
+#include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+#include "Support/DragSimulation.h"
+#include "Support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Outcome = DragSimulation::Outcome;
+constexpr int kWait = 20'000;
+
+// The real window with two panels: "listing" on the left, "target" on the right.
+class MainWindowDropTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppStartup::prepareServices();
+        dir = TestSupport::makeScratchDir();
+        QString failure;
+        store = AppStartup::openObjectStore(dir->filePath("Tessaplume.sqlite"), failure);
+        ASSERT_TRUE(store) << failure.toStdString();
+        defaults = std::make_unique<UserDefaults>(dir->filePath("defaults.json"));
+        workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
+        AppRuntime::setTransferCenter(&center);
+        window = std::make_unique<MainWindow>(
+            MainWindow::Services{*store, *workspaces, center, *defaults});
+        window->resize(1400, 900);
+        window->show();
+        window->setPaneMode(PaneStartupMode::dual);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        AppRuntime::setTransferCenter(nullptr);
+    }
+
+    QString path(const QString& relative) const { return dir->filePath(relative); }
+    QUrl url(const QString& relative) const { return QUrl::fromLocalFile(path(relative)); }
+
+    FileListViewModel* show(PanelID panel, const QString& relative, int items)
+    {
+        window->coordinator().navigate(url(relative), panel);
+        auto* model = qobject_cast<FileListViewModel*>(
+            window->coordinator().activeTab(panel)->viewModel());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->items().size() == items; }, kWait));
+        return model;
+    }
+
+    ActiveTabView* tabView(PanelID panel) const
+    {
+        QObject* model = window->coordinator().activeTab(panel)->viewModel();
+        for (ActiveTabView* view : window->findChildren<ActiveTabView*>()) {
+            if (view->model() == model)
+                return view;
+        }
+        return nullptr;
+    }
+
+    static QMimeData* files(const QList<QUrl>& urls)
+    {
+        auto* data = new QMimeData;
+        data->setUrls(urls);
+        return data;
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ObjectStore> store;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<WorkspaceStore> workspaces;
+    TransferCenter center;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+TEST_F(MainWindowDropTest, EveryTargetOfTheWindowTakesWhatItCanAndNeverMovesForTheDeck)
+{
+    for (const char* name :
+         {"listing/a.txt", "listing/b.txt", "listing/c.txt", "listing/d.txt", "target/x.txt"})
+        TestSupport::writeFile(path(name), name);
+    show(PanelID::left, "listing", 4);
+    FileListViewModel* right = show(PanelID::right, "target", 1);
+    ActiveTabView* rightView = tabView(PanelID::right);
+    ASSERT_TRUE(rightView && rightView->listView());
+    FileTableView* table = rightView->listView()->findChild<FileTableView*>();
+    ASSERT_TRUE(table);
+    QWidget* area = table->viewport();
+    const QPoint below(area->width() / 2, area->height() - 5);
+    const Qt::DropActions all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
+    // Files from another program move into the folder shown; Alt copies.
+    Outcome moved = DragSimulation::fromOtherProgram(area, below, files({url("listing/a.txt")}),
+                                                     all);
+    EXPECT_EQ(moved.hoverAction, Qt::MoveAction);
+    EXPECT_EQ(moved.dropAction, Qt::CopyAction) << "the app moves; the source must not";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path("target/a.txt")); }, kWait));
+    EXPECT_FALSE(QFile::exists(path("listing/a.txt")));
+    Outcome copied = DragSimulation::fromOtherProgram(area, below, files({url("listing/b.txt")}),
+                                                      all, Qt::AltModifier);
+    EXPECT_EQ(copied.hoverAction, Qt::CopyAction);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path("target/b.txt")); }, kWait));
+    EXPECT_TRUE(QFile::exists(path("listing/b.txt")));
+
+    // Text from a browser becomes a new file; our own tab chips and foreign types are refused.
+    auto* text = new QMimeData;
+    text->setText("a note");
+    EXPECT_TRUE(DragSimulation::fromOtherProgram(area, below, text, Qt::CopyAction).dropped);
+    EXPECT_TRUE(QFile::exists(path("target/Dropped Text.txt")));
+    EXPECT_FALSE(DragSimulation::fromOtherProgram(
+                     area, below,
+                     TabDragPayload{QUuid::createUuid(), QStringLiteral("left")}.toMimeData(),
+                     Qt::MoveAction)
+                     .hoverAccepted);
+    auto* foreign = new QMimeData;
+    foreign->setData("application/x-qabstractitemmodeldatalist", "rows");
+    EXPECT_FALSE(DragSimulation::fromOtherProgram(area, below, foreign, all).dropped);
+
+    // A path chip of the parent folder takes the drop into that folder.
+    QToolButton* parentChip = nullptr;
+    for (QToolButton* chip : rightView->pathBar()->findChildren<QToolButton*>()) {
+        if (chip->toolTip() == dir->path())
+            parentChip = chip;
+    }
+    ASSERT_TRUE(parentChip);
+    EXPECT_TRUE(DragSimulation::fromOtherProgram(parentChip, QPoint(3, 3),
+                                                 files({url("listing/c.txt")}), all)
+                    .dropped);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path("c.txt")); }, kWait));
+
+    // The deck bookmarks a file as a link, never as a move, and refuses text.
+    auto* deck = window->findChild<TessaplumeView*>();
+    ASSERT_TRUE(deck);
+    const Outcome bookmarked = DragSimulation::fromOtherProgram(
+        deck, QPoint(deck->width() - 20, deck->height() / 2), files({url("target")}), all);
+    EXPECT_TRUE(bookmarked.dropped);
+    EXPECT_EQ(bookmarked.dropAction, Qt::LinkAction);
+    EXPECT_TRUE(QFile::exists(path("target/x.txt")));
+    auto* deckText = new QMimeData;
+    deckText->setText("a note");
+    EXPECT_FALSE(
+        DragSimulation::fromOtherProgram(deck, QPoint(5, 5), deckText, all).entered);
+
+    // The sidebar takes a folder as a new favourite, as a copy, never a move.
+    auto* favouritesEnd = window->findChild<FavoritesEndDropZone*>();
+    ASSERT_TRUE(favouritesEnd);
+    const Outcome favourite = DragSimulation::fromOtherProgram(favouritesEnd, QPoint(5, 2),
+                                                               files({url("listing")}), all);
+    EXPECT_TRUE(favourite.dropped);
+    EXPECT_NE(favourite.dropAction, Qt::MoveAction);
+
+    // The icon grid takes the same drops as the list.
+    window->coordinator().activeTab(PanelID::right)->setViewMode(FileListViewMode::icon);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rightView->iconView() != nullptr; }, kWait));
+    auto* grid = rightView->iconView()->findChild<IconCollectionView*>();
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(DragSimulation::fromOtherProgram(grid->viewport(), QPoint(grid->width() - 5,
+                                                                        grid->height() - 5),
+                                               files({url("listing/d.txt")}), all,
+                                               Qt::AltModifier)
+                  .hoverAction,
+              Qt::CopyAction);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return center.jobs().isEmpty(); }, kWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return right->items().size() >= 4; }, kWait));
+}
+
+TEST_F(MainWindowDropTest, ColumnCommandsActOnTheFocusedColumnAndDoubleClickOpensThroughTheModel)
+{
+    for (const char* name : {"listing/root.txt", "listing/Outer/outer.txt",
+                             "listing/Outer/Inner/one.txt", "listing/Outer/Inner/two.txt"})
+        TestSupport::writeFile(path(name), name);
+    FileListViewModel* tabModel = show(PanelID::left, "listing", 2);
+    window->coordinator().setActivePanel(PanelID::left);
+    window->coordinator().activeTab(PanelID::left)->setViewMode(FileListViewMode::column);
+    ActiveTabView* view = tabView(PanelID::left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->columnView() != nullptr; }, kWait));
+    ColumnFileView* columns = view->columnView();
+
+    // Three columns: the panel's folder, Outer, Inner.
+    const auto paneModel = [&](int index) -> FileListViewModel* {
+        ColumnPane* pane = columns->pane(index);
+        return pane ? &pane->controller().model() : nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paneModel(0) && paneModel(0)->items().size() == 2; },
+                                kWait));
+    columns->pane(0)->controller().select(*paneModel(0)->item(url("listing/Outer")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paneModel(1) && paneModel(1)->items().size() == 2; },
+                                kWait));
+    columns->pane(1)->controller().select(*paneModel(1)->item(url("listing/Outer/Inner")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paneModel(2) && paneModel(2)->items().size() == 2; },
+                                kWait));
+    columns->strip().focusColumn(2);
+
+    // A column takes an Alt-drop of an item into its own folder as a copy, a plain one not.
+    const Qt::DropActions all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QWidget* outerColumn = columns->pane(1)->viewport();
+    const QPoint blank(10, outerColumn->height() - 5);
+    EXPECT_EQ(DragSimulation::hover(outerColumn, blank,
+                                    files({url("listing/Outer/outer.txt")}), all, Qt::AltModifier)
+                  .hoverAction,
+              Qt::CopyAction);
+    EXPECT_FALSE(
+        DragSimulation::hover(outerColumn, blank, files({url("listing/Outer/outer.txt")}), all)
+            .hoverAccepted);
+
+    NotificationCenter& notifications = NotificationCenter::defaultCenter();
+    const auto command = [&](const QString& name) {
+        notifications.post(name, PanelNotificationObject::box(PanelID::left));
+    };
+    command(NotificationName::tessaplumeSelectAll);
+    EXPECT_EQ(paneModel(2)->selectedItemIDs().size(), 2);
+    EXPECT_TRUE(tabModel->selectedItemIDs().isEmpty()) << "no hidden selection in the root";
+    command(NotificationName::tessaplumeFileMoveToTrash);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !QFile::exists(path("listing/Outer/Inner/one.txt"))
+                   && !QFile::exists(path("listing/Outer/Inner/two.txt"));
+        },
+        kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return center.jobs().isEmpty(); }, kWait));
+    EXPECT_TRUE(QFile::exists(path("listing/root.txt")));
+    EXPECT_TRUE(QFile::exists(path("listing/Outer/outer.txt")));
+
+    // New Folder goes into the focused column's folder.
+    columns->strip().focusColumn(1);
+    command(NotificationName::tessaplumeFileNewFolder);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QDir(path("listing/Outer")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()
+                   == 2;
+        },
+        kWait));
+    EXPECT_EQ(QDir(path("listing")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+
+    // A double click on an archive in a column expands it, as everywhere else.
+    QFuture<QUrl> zipped = ArchiveService::compress({url("listing/root.txt")}, url("listing"));
+    zipped.waitForFinished();
+    const QUrl archive = zipped.result();
+    paneModel(0)->reload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paneModel(0)->item(archive).has_value(); }, kWait));
+    ColumnPane* first = columns->pane(0);
+    const auto row = [&] {
+        const QList<FileItem>& items = paneModel(0)->displayItems();
+        for (int i = 0; i < items.size(); ++i) {
+            if (items.at(i).url == archive)
+                return i;
+        }
+        return -1;
+    }();
+    ASSERT_GE(row, 0);
+    QTest::mouseDClick(first->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       first->rowViewportRect(row).center());
+    const QString expanded = QFileInfo(archive.toLocalFile()).completeBaseName();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo(path("listing/" + expanded)).isDir(); }, kWait));
+}

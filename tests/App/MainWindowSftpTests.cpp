@@ -1,0 +1,273 @@
+#include "App/AppStartup.h"
+#include "App/MainWindow.h"
+#include "App/MainWindowToolbar.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/NotificationNames.h"
+#include "Common/Utilities/TransferCenter.h"
+#include "Common/Utilities/WorkspaceStore.h"
+#include "Domain/Models/RemoteConnection.h"
+#include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
+#include "Features/RemoteBrowser/Views/RemoteFileListView.h"
+#include "Domain/Support/Localization.h"
+#include "Infrastructure/Persistence/ModelContext.h"
+#include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
+#include "Infrastructure/RemoteFileSystem/KeychainError.h"
+#include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
+#include "Support/SshdTestServer.h"
+#include "Support/TestSupport.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QPromise>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kChildPortVariable = "TESSAPLUME_QUIT_CHILD_SSHD_PORT";
+const char* const kChildKeyVariable = "TESSAPLUME_QUIT_CHILD_SSHD_KEY";
+
+QFuture<std::optional<QString>> knownSecret(const QString&)
+{
+    QPromise<std::optional<QString>> promise;
+    promise.start();
+    promise.addResult(std::optional<QString>(SshdTestServer::password));
+    promise.finish();
+    return promise.future();
+}
+
+QFuture<std::optional<QString>> unreadableSecret(const QString&)
+{
+    QPromise<std::optional<QString>> promise;
+    promise.start();
+    promise.setException(std::make_exception_ptr(KeychainError::readFailed(2, "locked")));
+    promise.finish();
+    return promise.future();
+}
+
+// Opens a saved connection to the test server in a new tab of the window's left panel and
+// starts its browser with the secret the keyring gives.
+RemoteBrowserViewModel*
+startRemoteTab(MainWindow& window, ModelContext& context, int port,
+               const std::optional<QString>& folder = std::nullopt,
+               std::function<QFuture<std::optional<QString>>(const QString&)> secret = knownSecret)
+{
+    auto saved = std::make_unique<RemoteConnection>(
+        QUuid::createUuid(), "Test server", "sftp", "127.0.0.1", port, SshdTestServer::userName,
+        "account", folder, std::nullopt, std::nullopt, 0, QDateTime::currentDateTimeUtc(),
+        std::nullopt, std::nullopt, std::nullopt);
+    RemoteConnection& connection = *saved;
+    context.insert(std::move(saved));
+    context.save();
+    window.coordinator().setActivePanel(PanelID::left);
+    const TabStatePtr tab = window.coordinator().newTab(std::nullopt, PanelID::left);
+    RemoteBrowserViewModel::Dependencies dependencies;
+    dependencies.loadSecret = std::move(secret);
+    auto* browser = new RemoteBrowserViewModel(connection, dependencies);
+    tab->setRemoteBrowser(browser);
+    browser->start();
+    return browser;
+}
+
+// As `startRemoteTab` with the password at hand; null unless the first listing arrived.
+RemoteBrowserViewModel* openRemoteTab(MainWindow& window, ModelContext& context, int port,
+                                      const std::optional<QString>& folder = std::nullopt)
+{
+    RemoteBrowserViewModel* browser = startRemoteTab(window, context, port, folder);
+    const bool ready = browser && QTest::qWaitFor(
+                                      [&] {
+                                          return browser->state().kind
+                                                 == RemoteBrowserViewModel::State::Case::ready;
+                                      },
+                                      20000);
+    return ready ? browser : nullptr;
+}
+
+class MainWindowSftpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(server.start(&error)) << error.toStdString();
+        // The user accepted this server's key before; the host-key question has its own test.
+        server.trustHostKey(*HostKeyStore::shared());
+        AppStartup::prepareServices();
+        dir = TestSupport::makeScratchDir();
+        QString failure;
+        store = AppStartup::openObjectStore(dir->filePath("Tessaplume.sqlite"), failure);
+        ASSERT_TRUE(store) << failure.toStdString();
+        defaults = std::make_unique<UserDefaults>(dir->filePath("defaults.json"));
+        workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
+        window = std::make_unique<MainWindow>(
+            MainWindow::Services{*store, *workspaces, center, *defaults});
+        window->show();
+    }
+
+    SshdTestServer server;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ObjectStore> store;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<WorkspaceStore> workspaces;
+    TransferCenter center;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+// Run only inside the process the quit test starts: the real main window with a remote tab on
+// the server, then the real application object quits and is torn down as the app's main() does.
+TEST_F(MainWindowSftpTest, DISABLED_ChildUsesARemoteTabThenQuits)
+{
+    const int port = qEnvironmentVariableIntValue(kChildPortVariable);
+    ASSERT_GT(port, 0);
+    HostKeyStore::shared()
+        ->verify("127.0.0.1", port, qEnvironmentVariable(kChildKeyVariable), "ssh-ed25519")
+        .waitForFinished();
+    RemoteBrowserViewModel* browser = openRemoteTab(*window, store->mainContext(), port);
+    ASSERT_TRUE(browser);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, window.get(),
+                     [this] { window->prepareForQuit(); });
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    // The session was closed before the quit went on.
+    EXPECT_EQ(browser->state().kind, RemoteBrowserViewModel::State::Case::disconnected);
+    // The window, then (after this test) the application object go as in the app's main().
+}
+
+TEST_F(MainWindowSftpTest, BackFollowsTheRemoteTabsOwnHistory)
+{
+    // Made through a client so that the test user owns them.
+    const QString root = server.userHome() + QStringLiteral("/tp-back-")
+                         + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        SFTPRemoteFileSystem setup("127.0.0.1", server.port(), SshdTestServer::userName,
+                                   SshdTestServer::password, {}, HostKeyStore::shared());
+        setup.connect().waitForFinished();
+        setup.createDirectory(root).waitForFinished();
+        setup.createDirectory(root + "/sub").waitForFinished();
+        setup.disconnect().waitForFinished();
+    }
+    RemoteBrowserViewModel* browser =
+        openRemoteTab(*window, store->mainContext(), server.port(), root);
+    ASSERT_TRUE(browser);
+    QAction* back = window->toolbar().backAction();
+    EXPECT_FALSE(back->isEnabled());
+
+    browser->navigate(root + "/sub");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->currentPath() == root + "/sub"; }, 20000));
+    EXPECT_TRUE(back->isEnabled());
+
+    back->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->currentPath() == root; }, 20000));
+    EXPECT_FALSE(back->isEnabled());
+    QDir(root).removeRecursively();
+}
+
+TEST_F(MainWindowSftpTest, AnUnreadableStoredPasswordIsAskedForBeforeAnythingIsSent)
+{
+    RemoteBrowserViewModel* browser = startRemoteTab(*window, store->mainContext(), server.port(),
+                                                     std::nullopt, unreadableSecret);
+    ASSERT_TRUE(browser);
+    RemoteFileListView* view = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (auto* candidate : window->findChildren<RemoteFileListView*>())
+                if (candidate->viewModel() == browser && candidate->passwordPrompt())
+                    view = candidate;
+            return view != nullptr;
+        },
+        20000));
+    EXPECT_EQ(browser->state().message, L10n::text("remote.password.unreadable.message"));
+    EXPECT_NE(browser->state().message, L10n::text("remote.error.authentication"));
+    EXPECT_FALSE(server.log().contains("password for")) << "a password was sent";
+
+    QInputDialog* prompt = view->passwordPrompt();
+    EXPECT_EQ(prompt->textEchoMode(), QLineEdit::Password);
+    prompt->setTextValue(SshdTestServer::password);
+    prompt->accept();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::ready; },
+        20000))
+        << browser->state().message.toStdString();
+    EXPECT_FALSE(browser->isPasswordRequested());
+}
+
+TEST_F(MainWindowSftpTest, AnUnknownServerIsTrustedOnlyAfterTheUserSawItsFingerprint)
+{
+    const QString fingerprint = server.hostKeyFingerprint();
+    for (const bool trust : {false, true}) {
+        HostKeyStore::shared()->resetTrust("127.0.0.1", server.port()).waitForFinished();
+        RemoteBrowserViewModel* browser =
+            startRemoteTab(*window, store->mainContext(), server.port());
+        ASSERT_TRUE(browser);
+        RemoteFileListView* view = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (auto* candidate : window->findChildren<RemoteFileListView*>())
+                    if (candidate->viewModel() == browser && candidate->hostKeyPrompt())
+                        view = candidate;
+                return view != nullptr;
+            },
+            20000));
+        QMessageBox* prompt = view->hostKeyPrompt();
+        EXPECT_TRUE(prompt->text().contains(fingerprint)) << prompt->text().toStdString();
+        EXPECT_TRUE(fingerprint.startsWith("SHA256:"));
+        EXPECT_TRUE(prompt->text().contains("ssh-ed25519"));
+        EXPECT_FALSE(server.log().contains("password for")) << "a password was sent";
+
+        QAbstractButton* answer = nullptr;
+        for (QAbstractButton* button : prompt->buttons())
+            if ((prompt->buttonRole(button) == QMessageBox::AcceptRole) == trust)
+                answer = button;
+        ASSERT_TRUE(answer);
+        answer->click();
+        const auto expected = trust ? RemoteBrowserViewModel::State::Case::ready
+                                    : RemoteBrowserViewModel::State::Case::failed;
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return browser->state().kind == expected; }, 20000))
+            << browser->state().message.toStdString();
+        const auto pin = HostKeyStore::shared()->pinnedKey("127.0.0.1", server.port()).result();
+        EXPECT_EQ(pin.has_value(), trust);
+        if (!trust) {
+            EXPECT_FALSE(server.log().contains("password for"));
+            EXPECT_TRUE(browser->state().message.contains(fingerprint));
+        }
+    }
+}
+
+TEST_F(MainWindowSftpTest, QuitAfterARemoteTabEndsTheProcessAndClosesTheSession)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kChildPortVariable, QString::number(server.port()));
+    environment.insert(kChildKeyVariable, server.hostKeyFingerprint());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=MainWindowSftpTest.DISABLED_ChildUsesARemoteTabThenQuits"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const bool ended = child.waitForFinished(60000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    const QString output = QString::fromUtf8(child.readAll());
+    ASSERT_TRUE(ended) << "the process hangs after quitting\n" << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.log().contains("Close session"); }, 10000))
+        << server.log().toStdString();
+}

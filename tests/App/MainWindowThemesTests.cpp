@@ -1,0 +1,273 @@
+#include "App/AppStartup.h"
+#include "App/MainWindow.h"
+#include "Common/UI/ToolbarImageBackgroundView.h"
+#include "Common/Utilities/TransferCenter.h"
+#include "Common/Utilities/ThemeManager.h"
+#include "Common/Utilities/WorkspaceStore.h"
+#include "Domain/Support/Localization.h"
+#include "Features/Sidebar/Views/SidebarView.h"
+#include "Features/Themes/Views/ThemeSectionView.h"
+#include "Features/Themes/Views/ThemesDialog.h"
+#include "Infrastructure/Persistence/BackgroundImageStore.h"
+#include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+#include "Support/TestSupport.h"
+#include "Support/ThemeBundleFixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString toolbarKey = QStringLiteral("toolbarBackgroundImageFilename");
+
+class MainWindowThemesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppStartup::prepareServices();
+        QDir(ThemeManager::themesDir()).removeRecursively();
+        BackgroundImageStore::toolbar().removeAll();
+        BackgroundImageStore::sidebar().removeAll();
+        dir = TestSupport::makeScratchDir();
+        QString failure;
+        store = AppStartup::openObjectStore(dir->filePath("Tessaplume.sqlite"), failure);
+        ASSERT_TRUE(store) << failure.toStdString();
+        workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
+    }
+
+    std::unique_ptr<MainWindow> showWindow(UserDefaults& defaults)
+    {
+        auto window = std::make_unique<MainWindow>(
+            MainWindow::Services{*store, *workspaces, center, defaults});
+        window->resize(1200, 800);
+        window->show();
+        return window;
+    }
+
+    static void trigger(MainWindow& window, const char* name)
+    {
+        auto* action = window.findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_TRUE(action) << name;
+        ASSERT_TRUE(action->isEnabled()) << name;
+        action->trigger();
+    }
+
+    static void applyFromMenu(MainWindow& window, const QString& theme)
+    {
+        auto* themes = window.findChild<QMenu*>(QStringLiteral("menu.theme.themes"));
+        ASSERT_TRUE(themes);
+        for (QAction* action : themes->actions()) {
+            if (action->text() == theme) {
+                action->trigger();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no menu item " << theme.toStdString();
+    }
+
+    // The themes window, opened from the menu, with its file panels answered by the test.
+    ThemeSectionView* section(MainWindow& window)
+    {
+        trigger(window, "menu.theme.manage");
+        auto* dialog = window.findChild<ThemesDialog*>();
+        EXPECT_TRUE(dialog);
+        ThemeSectionView* view = dialog->section();
+        view->setExportChooser([this](QWidget*, const QString& suggested) {
+            suggestedName = suggested;
+            return exportPath;
+        });
+        view->setImportChooser([this](QWidget*) { return importPath; });
+        view->setRevealer([this](const QString& path) { revealed = path; });
+        return view;
+    }
+
+    static void dismissAlerts(MainWindow& window)
+    {
+        for (QMessageBox* box : window.findChildren<QMessageBox*>())
+            box->reject();
+        QCoreApplication::processEvents();
+    }
+
+    QString pictureFile(const QColor& color)
+    {
+        const QString path = dir->filePath(QStringLiteral("picked.png"));
+        TestSupport::writeFile(path, ThemeBundleFixture::png(color));
+        return path;
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ObjectStore> store;
+    std::unique_ptr<WorkspaceStore> workspaces;
+    TransferCenter center;
+    QString exportPath;
+    QString importPath;
+    QString suggestedName;
+    QString revealed;
+};
+
+TEST_F(MainWindowThemesTest, SaveSwitchDeleteExportAndImportOnACleanProfile)
+{
+    UserDefaults defaults(dir->filePath("defaults.json"));
+    auto window = showWindow(defaults);
+    defaults.set("filePanelBackgroundColor", "#1C1C1E");
+    const QString picture = BackgroundImageStore::toolbar().installImage(
+        QUrl::fromLocalFile(pictureFile(Qt::magenta)));
+    defaults.set(toolbarKey, picture);
+
+    // Save the current look from the View menu.
+    trigger(*window, "menu.theme.save");
+    auto* nameField = window->findChild<QInputDialog*>(QStringLiteral("settings.theme.new"));
+    ASSERT_TRUE(nameField);
+    nameField->setTextValue(QStringLiteral("Night"));
+    nameField->accept();
+    ThemeManager& manager = ThemeManager::forDefaults(defaults);
+    EXPECT_EQ(manager.currentThemeName(), QStringLiteral("Night"));
+
+    // Change things, then switch back through the Themes submenu.
+    defaults.set("filePanelBackgroundColor", "#FFFFFF");
+    defaults.set(toolbarKey, QString());
+    applyFromMenu(*window, QStringLiteral("Night"));
+    EXPECT_EQ(defaults.string("filePanelBackgroundColor"), QStringLiteral("#1C1C1E"));
+    EXPECT_EQ(defaults.string(toolbarKey), picture);
+
+    // Export it, then delete a second theme through the section's buttons.
+    exportPath = dir->filePath("Night.tptheme");
+    ThemeSectionView* view = section(*window);
+    QSignalSpy finished(view, &ThemeSectionView::bundleActionFinished);
+    trigger(*window, "menu.theme.export");
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(suggestedName, QStringLiteral("Night.tptheme"));
+    EXPECT_EQ(revealed, exportPath);
+    EXPECT_EQ(view->themeActionInfo(), L10n::text("settings.theme.export.success"));
+    EXPECT_TRUE(QFileInfo(exportPath).isFile());
+    dismissAlerts(*window);
+    EXPECT_FALSE(view->themeActionInfo());
+
+    manager.saveNewTheme(QStringLiteral("Spare"));
+    view->selectTheme(QStringLiteral("Spare"));
+    view->findChild<QToolButton*>(QStringLiteral("settings.theme.remove"))->click();
+    auto* confirm = window->findChild<QMessageBox*>(QStringLiteral("settings.theme.delete"));
+    ASSERT_TRUE(confirm);
+    for (QAbstractButton* button : confirm->buttons()) {
+        if (confirm->buttonRole(button) == QMessageBox::DestructiveRole)
+            button->click();
+    }
+    EXPECT_EQ(manager.themeNames(), QStringList{"Night"});
+    EXPECT_FALSE(view->selectedTheme());
+    window.reset();
+
+    // A clean profile: no themes, no pictures, other settings.
+    QDir(ThemeManager::themesDir()).removeRecursively();
+    BackgroundImageStore::toolbar().removeAll();
+    UserDefaults clean(dir->filePath("clean.json"));
+    auto fresh = showWindow(clean);
+    importPath = exportPath;
+    ThemeSectionView* freshView = section(*fresh);
+    QSignalSpy imported(freshView, &ThemeSectionView::bundleActionFinished);
+    trigger(*fresh, "menu.theme.import");
+    ASSERT_TRUE(imported.wait(20000));
+    EXPECT_EQ(freshView->themeActionInfo(),
+              L10n::format(QStringLiteral("settings.theme.import.success %@"), {"Night"}));
+    dismissAlerts(*fresh);
+    applyFromMenu(*fresh, QStringLiteral("Night"));
+    EXPECT_EQ(clean.string("filePanelBackgroundColor"), QStringLiteral("#1C1C1E"));
+    const QString importedPicture = clean.string(toolbarKey);
+    EXPECT_NE(importedPicture, QString());
+    const auto image = BackgroundImageStore::toolbar().loadImage(importedPicture);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelColor(0, 0), QColor(Qt::magenta));
+}
+
+TEST_F(MainWindowThemesTest, ClosingTheThemesWindowEndsAPreviewAndErrorsShowInAlerts)
+{
+    UserDefaults defaults(dir->filePath("defaults.json"));
+    auto window = showWindow(defaults);
+    defaults.set("focusColor", "#FF3B30");
+    ThemeManager::forDefaults(defaults).saveNewTheme(QStringLiteral("Red"));
+    defaults.set("focusColor", "#34C759");
+    ThemeSectionView* view = section(*window);
+    view->selectTheme(QStringLiteral("Red"));
+    EXPECT_EQ(defaults.string("focusColor"), QStringLiteral("#FF3B30"));
+    window->findChild<ThemesDialog*>()->close();
+    EXPECT_EQ(defaults.string("focusColor"), QStringLiteral("#34C759"));
+
+    view = section(*window);
+    view->saveNewTheme(QStringLiteral("Red"));
+    EXPECT_EQ(view->themeActionError(), L10n::text("settings.theme.error.duplicate"));
+    dismissAlerts(*window);
+    importPath = dir->filePath("broken.tptheme");
+    TestSupport::writeFile(importPath, "not a theme");
+    QSignalSpy finished(view, &ThemeSectionView::bundleActionFinished);
+    view->importThemeFromFile();
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(view->themeActionError(), L10n::text("settings.theme.error.invalid_bundle"));
+}
+
+TEST_F(MainWindowThemesTest, TheSidebarShowsTheToolbarPictureWhenAsked)
+{
+    UserDefaults defaults(dir->filePath("defaults.json"));
+    auto window = showWindow(defaults);
+    auto* sidebar = window->findChild<SidebarView*>();
+    ASSERT_TRUE(sidebar);
+    auto* background = sidebar->findChild<ToolbarImageBackgroundView*>();
+    ASSERT_TRUE(background);
+    defaults.set(toolbarKey, BackgroundImageStore::toolbar().installImage(
+                                 QUrl::fromLocalFile(pictureFile(Qt::cyan))));
+    EXPECT_TRUE(background->image().isNull());
+    defaults.set("sidebarUseToolbarImage", true);
+    EXPECT_FALSE(background->image().isNull());
+    EXPECT_EQ(background->layoutMode(), ToolbarImageBackgroundView::LayoutMode::sidebarHeightFit);
+    // Seen through the rows: an empty stretch low in the sidebar shows the picture.
+    window->resize(1200, 1600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->height() > 1200; }, 10000));
+    const QImage shown = sidebar->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(sidebar->width() / 2, sidebar->height() - 120), QColor(Qt::cyan));
+    defaults.set("sidebarImageFit", "toolbarRatio");
+    EXPECT_EQ(background->layoutMode(), ToolbarImageBackgroundView::LayoutMode::windowExtend);
+    defaults.set("sidebarUseToolbarImage", false);
+    EXPECT_TRUE(background->image().isNull());
+}
+
+TEST(AppThemes, TheShippedThemesAppearOnFirstStart)
+{
+    auto home = TestSupport::makeScratchDir();
+    const QString shipped = home->path() + "/shipped";
+    QDir().mkpath(shipped);
+    ThemeBundleFixture::writeZip(shipped + "/Harbour.tptheme",
+                                 ThemeBundleFixture::goodBundle("Harbour"));
+    QProcess app;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home->path());
+    environment.insert("XDG_DATA_HOME", home->path() + "/.local/share");
+    environment.insert("XDG_CONFIG_HOME", home->path() + "/.config");
+    environment.insert("XDG_STATE_HOME", home->path() + "/.local/state");
+    environment.insert("XDG_RUNTIME_DIR", home->path() + "/run");
+    QDir().mkpath(home->path() + "/run");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TESSAPLUME_THEMES_DIR", shipped);
+    app.setProcessEnvironment(environment);
+    app.start(TESSAPLUME_APP_PATH, {});
+    ASSERT_TRUE(app.waitForStarted(20000));
+    const QString seeded = home->path() + "/.local/share/Tessaplume/themes/Harbour.json";
+    const bool appeared = QTest::qWaitFor([&] { return QFileInfo(seeded).isFile(); }, 60000);
+    app.terminate();
+    if (!app.waitForFinished(20000)) {
+        app.kill();
+        app.waitForFinished(20000);
+    }
+    EXPECT_TRUE(appeared) << app.readAllStandardError().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+#include "Features/DragAndDrop/ViewModels/DropController.h"
+
+#include "Domain/Support/Localization.h"
+
+#include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
+#include "Features/RemoteBrowser/ViewModels/RemoteDragSession.h"
+#include "Features/Tabs/ViewModels/TabDragPayload.h"
+#include "Support/TestSupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using Op = DropDecision::Operation;
+using Target = DropRequest::Target;
+
+// Offers the remote marker and a file URL that, like a remote row's, would be made on request;
+// counts every request.
+class LazyRemoteData : public QMimeData {
+public:
+    mutable int requests = 0;
+    QStringList formats() const override
+    {
+        return {QString::fromLatin1(RemoteDragSession::markerMimeType),
+                QStringLiteral("text/uri-list")};
+    }
+    bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+protected:
+    QVariant retrieveData(const QString&, QMetaType) const override
+    {
+        ++requests;
+        return QVariant(QList<QVariant>{QUrl::fromLocalFile("/tmp/downloaded.txt")});
+    }
+};
+
+QMimeData* files(const QStringList& paths)
+{
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data->setUrls(urls);
+    return data;
+}
+
+QMimeData* text(const QString& content)
+{
+    auto* data = new QMimeData;
+    data->setText(content);
+    return data;
+}
+
+QMimeData* foreignType()
+{
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), "rows");
+    return data;
+}
+
+class DropControllerTest : public ::testing::Test {
+protected:
+    void TearDown() override { RemoteDragSession::shared().setActive(std::nullopt); }
+
+    static void holdRemoteSession()
+    {
+        RemoteDragSession::shared().setActive(
+            RemoteDragSession::Active{QUuid::createUuid(), {}, nullptr,
+                                      QDateTime::currentDateTimeUtc(), nullptr});
+    }
+};
+
+} // namespace
+
+TEST_F(DropControllerTest, DecidesEveryTargetAndPayloadKind)
+{
+    const QUrl folder = QUrl::fromLocalFile("/data/target");
+    const Qt::DropActions all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    struct Case {
+        const char* name;
+        std::function<QMimeData*()> data;
+        Target target;
+        QUrl destination;
+        Qt::DropActions actions;
+        Qt::KeyboardModifiers modifiers;
+        bool fromThisProcess;
+        bool remoteSession;
+        Op operation;
+        Qt::DropAction action;
+    };
+    const QList<Case> cases = {
+        {"files move", [] { return files({"/data/a.txt", "/data/b"}); }, Target::localFolder,
+         folder, all, Qt::NoModifier, true, false, Op::transferFiles, Qt::MoveAction},
+        {"alt copies", [] { return files({"/data/a.txt"}); }, Target::localFolder, folder, all,
+         Qt::AltModifier, false, false, Op::transferFiles, Qt::CopyAction},
+        {"copy-only source", [] { return files({"/data/a.txt"}); }, Target::localFolder, folder,
+         Qt::CopyAction, Qt::NoModifier, false, false, Op::transferFiles, Qt::CopyAction},
+        {"move into own folder", [] { return files({"/data/target/a.txt"}); },
+         Target::localFolder, folder, all, Qt::NoModifier, true, false, Op::none,
+         Qt::IgnoreAction},
+        {"alt copy into own folder", [] { return files({"/data/target/a.txt"}); },
+         Target::localFolder, folder, all, Qt::AltModifier, true, false, Op::transferFiles,
+         Qt::CopyAction},
+        {"folder onto itself", [] { return files({"/data/target"}); }, Target::localFolder,
+         folder, all, Qt::AltModifier, true, false, Op::none, Qt::IgnoreAction},
+        {"folder into its child", [] { return files({"/data"}); }, Target::localFolder, folder,
+         all, Qt::NoModifier, true, false, Op::none, Qt::IgnoreAction},
+        {"remote rows of this process", [] { return new LazyRemoteData; }, Target::localFolder,
+         folder, Qt::CopyAction, Qt::NoModifier, true, true, Op::downloadRemote, Qt::CopyAction},
+        {"remote marker from elsewhere", [] { return new LazyRemoteData; }, Target::localFolder,
+         folder, Qt::CopyAction, Qt::NoModifier, false, true, Op::none, Qt::IgnoreAction},
+        {"remote marker without session", [] { return new LazyRemoteData; },
+         Target::localFolder, folder, Qt::CopyAction, Qt::NoModifier, true, false, Op::none,
+         Qt::IgnoreAction},
+        {"remote onto remote", [] { return new LazyRemoteData; }, Target::remoteFolder, QUrl(),
+         Qt::CopyAction, Qt::NoModifier, true, true, Op::none, Qt::IgnoreAction},
+        {"remote onto deck", [] { return new LazyRemoteData; }, Target::bookmarks, QUrl(),
+         Qt::CopyAction, Qt::NoModifier, true, true, Op::none, Qt::IgnoreAction},
+        {"files upload", [] { return files({"/data/a.txt"}); }, Target::remoteFolder, QUrl(), all,
+         Qt::NoModifier, true, false, Op::uploadFiles, Qt::CopyAction},
+        {"files bookmarked as links", [] { return files({"/data/a.txt"}); }, Target::bookmarks,
+         QUrl(), all, Qt::NoModifier, false, false, Op::bookmarkFiles, Qt::LinkAction},
+        {"bookmarked, never moved", [] { return files({"/data/a.txt"}); }, Target::bookmarks,
+         QUrl(), Qt::CopyAction | Qt::MoveAction, Qt::NoModifier, false, false,
+         Op::bookmarkFiles, Qt::CopyAction},
+        {"raw text", [] { return text("hello"); }, Target::localFolder, folder, all,
+         Qt::NoModifier, false, false, Op::writeData, Qt::CopyAction},
+        {"raw text on the deck", [] { return text("hello"); }, Target::bookmarks, QUrl(), all,
+         Qt::NoModifier, false, false, Op::none, Qt::IgnoreAction},
+        {"tab payload", [] { return TabDragPayload{QUuid::createUuid(), "left"}.toMimeData(); },
+         Target::localFolder, folder, Qt::MoveAction, Qt::NoModifier, true, false, Op::none,
+         Qt::IgnoreAction},
+        {"foreign in-process type", [] { return foreignType(); }, Target::localFolder, folder,
+         all, Qt::NoModifier, true, false, Op::none, Qt::IgnoreAction},
+    };
+    for (const Case& c : cases) {
+        RemoteDragSession::shared().setActive(std::nullopt);
+        if (c.remoteSession)
+            holdRemoteSession();
+        std::unique_ptr<QMimeData> data(c.data());
+        const DropRequest request = DropRequest::read(data.get(), c.target, c.destination,
+                                                      c.actions, c.modifiers, c.fromThisProcess);
+        const DropDecision decision = DropController::decide(request);
+        EXPECT_EQ(decision.operation, c.operation) << c.name;
+        EXPECT_EQ(decision.action, c.action) << c.name;
+        if (decision.accepted()) {
+            EXPECT_TRUE(DropController::carriesUsable(request)) << c.name;
+        }
+    }
+}
+
+TEST_F(DropControllerTest, ReadingARemoteDragNeverAsksForItsFiles)
+{
+    LazyRemoteData data;
+    RemoteDragSession::shared().setActive(RemoteDragSession::Active{
+        QUuid::createUuid(), {}, nullptr, QDateTime::currentDateTimeUtc(), &data});
+    for (Target target : {Target::localFolder, Target::remoteFolder, Target::bookmarks}) {
+        const DropRequest request = DropRequest::read(&data, target, QUrl::fromLocalFile("/data"),
+                                                      Qt::CopyAction, Qt::NoModifier, true);
+        DropController::carriesUsable(request);
+        DropController::decide(request);
+        DropController::perform(request, &data, {});
+    }
+    EXPECT_EQ(data.requests, 0);
+    // The local drop took the session although its tab was gone; nothing is left behind.
+    EXPECT_FALSE(RemoteDragSession::shared().active());
+}
+
+TEST_F(DropControllerTest, DroppedTextAndImagesBecomeNewFilesWithoutReplacingAny)
+{
+    auto dir = TestSupport::makeScratchDir();
+    const QUrl folder = QUrl::fromLocalFile(dir->path());
+    const QString textName = L10n::text("drop.data.text_name");
+    TestSupport::writeFile(dir->filePath(textName + ".txt"), "keep me");
+    std::unique_ptr<QMimeData> note(text("hello"));
+    const DropRequest request = DropRequest::read(note.get(), Target::localFolder, folder,
+                                                  Qt::CopyAction, Qt::NoModifier, false);
+    EXPECT_EQ(DropController::perform(request, note.get(), {}).operation, Op::writeData);
+    EXPECT_EQ(DropController::perform(request, note.get(), {}).operation, Op::writeData);
+
+    QFile kept(dir->filePath(textName + ".txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep me");
+    QFile second(dir->filePath(textName + " 2.txt"));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(second.readAll(), "hello");
+    EXPECT_TRUE(QFile::exists(dir->filePath(textName + " 3.txt")));
+
+    QMimeData picture;
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    picture.setImageData(image);
+    DropController::perform(
+        DropRequest::read(&picture, Target::localFolder, folder, Qt::CopyAction, Qt::NoModifier,
+                          false),
+        &picture, {});
+    EXPECT_FALSE(QImage(dir->filePath(L10n::text("drop.data.image_name") + ".png")).isNull());
+
+    // A folder that has gone meanwhile: the drop fails with a message and writes nothing.
+    QString shown;
+    const DropDecision failed = DropController::perform(
+        DropRequest::read(note.get(), Target::localFolder,
+                          QUrl::fromLocalFile(dir->filePath("gone")), Qt::CopyAction,
+                          Qt::NoModifier, false),
+        note.get(), {{}, {}, {}, [&](const QString& message) { shown = message; }});
+    EXPECT_FALSE(failed.accepted());
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir->filePath("gone")));
+}

@@ -1,0 +1,82 @@
+#include "Infrastructure/Platform/TrashEmptier.h"
+#include "Infrastructure/Platform/TrashItemInfo.h"
+#include "Support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+TEST(TrashItemInfo, OnlyThisUsersTrashFoldersAndTheirRecordedOrigins)
+{
+    const auto dir = TestSupport::makeScratchDir();
+    const QString root = dir->path();
+    const QString home = root + "/home/Trash";
+    const QString uid = QString::number(::getuid());
+    const QString volumeTrash = root + "/volume/.Trash-" + uid;
+    const QString sharedTrash = root + "/shared/.Trash/" + uid;
+
+    struct FolderCase {
+        QString folder;
+        bool isTrash;
+    };
+    const FolderCase folders[] = {
+        {home + "/files", true},
+        {home + "/files/", true},
+        {volumeTrash + "/files", true},
+        {sharedTrash + "/files", true},
+        {root + "/volume/.Trash-" + uid + "9/files", false},
+        {root + "/project/files", false},
+        {home + "/info", false},
+        {root + "/shared/.Trash/other/files", false},
+    };
+    for (const FolderCase& c : folders)
+        EXPECT_EQ(TrashItemInfo::isTrashItemsFolder(c.folder, home), c.isTrash)
+            << c.folder.toStdString();
+
+    const auto record = [](const QString& trash, const QString& name, const QByteArray& info) {
+        TestSupport::writeFile(trash + "/files/" + name, "x");
+        TestSupport::writeFile(trash + "/info/" + name + ".trashinfo", info);
+        return trash + "/files/" + name;
+    };
+    struct OriginCase {
+        QString trashed;
+        std::optional<QString> origin;
+    };
+    const OriginCase origins[] = {
+        {record(home, "a b.txt", "[Trash Info]\nPath=/data/a%20b.txt\nDeletionDate=x\n"),
+         QStringLiteral("/data/a b.txt")},
+        {record(volumeTrash, "c.txt", "[Trash Info]\nPath=docs/c.txt\n"),
+         root + "/volume/docs/c.txt"},
+        {record(sharedTrash, "d.txt", "[Trash Info]\nPath=d.txt\n"), root + "/shared/d.txt"},
+        {record(home, "other-group.txt", "[Other]\nPath=/x\n"), std::nullopt},
+        {record(home, "empty.txt", "[Trash Info]\nPath=\n"), std::nullopt},
+        {home + "/files/no-info.txt", std::nullopt},
+        {root + "/project/files/e.txt", std::nullopt},
+    };
+    for (const OriginCase& c : origins)
+        EXPECT_EQ(TrashItemInfo::originalPath(c.trashed, home), c.origin)
+            << c.trashed.toStdString();
+}
+
+TEST(TrashEmptier, RemovesItemsAndTheirRecordsWithoutFollowingLinks)
+{
+    const auto dir = TestSupport::makeScratchDir();
+    const QString trash = dir->path() + "/Trash";
+    const QString outside = dir->path() + "/outside";
+    TestSupport::writeFile(outside + "/keep.txt", "k");
+    TestSupport::writeFile(trash + "/files/folder/inner.txt", "i");
+    TestSupport::writeFile(trash + "/info/folder.trashinfo", "[Trash Info]\nPath=/f\n");
+    ASSERT_TRUE(QFile::link(outside, trash + "/files/link"));
+    TestSupport::writeFile(trash + "/info/link.trashinfo", "[Trash Info]\nPath=/l\n");
+
+    EXPECT_TRUE(TrashEmptier::empty(trash + "/files").isEmpty());
+    const QDir::Filters everything =
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    EXPECT_TRUE(QDir(trash + "/files").isEmpty(everything));
+    EXPECT_TRUE(QDir(trash + "/info").isEmpty(everything));
+    EXPECT_TRUE(QFileInfo::exists(outside + "/keep.txt"));
+}
