@@ -1,5 +1,7 @@
 #include "Features/FileProperties/Views/FilePropertiesView.h"
 
+#include "Domain/Settings/SettingsRegistry.h"
+#include "Infrastructure/Platform/UserSetting.h"
 #include "Common/UI/AppFont.h"
 #include "Common/UI/FolderTagTint.h"
 #include "Domain/Support/Localization.h"
@@ -19,7 +21,7 @@
 
 namespace {
 
-const QString fontSizeKey = QStringLiteral("rightSidebarFontSize");
+const QString& fontSizeKey = Setting::rightSidebarFontSize.key;
 constexpr PermissionWho whos[] = {PermissionWho::owner, PermissionWho::group,
                                   PermissionWho::others};
 constexpr PermissionBit bits[] = {PermissionBit::read, PermissionBit::write,
@@ -339,7 +341,7 @@ void FilePropertiesView::renderTags()
 void FilePropertiesView::applyFonts()
 {
     const QString family = m_defaults.string(AppFont::familyKey);
-    const double base = m_defaults.number(fontSizeKey, 13);
+    const double base = UserSetting::number(Setting::rightSidebarFontSize, m_defaults);
     const auto size = [this, base](double normal, double offset) {
         return std::max(6.0, m_compact ? base + offset : normal);
     };

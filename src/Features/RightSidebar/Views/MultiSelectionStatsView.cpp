@@ -1,5 +1,7 @@
 #include "Features/RightSidebar/Views/MultiSelectionStatsView.h"
 
+#include "Domain/Settings/SettingsRegistry.h"
+#include "Infrastructure/Platform/UserSetting.h"
 #include "Common/UI/AppFont.h"
 #include "Common/UI/SymbolIcon.h"
 #include "Domain/Support/Localization.h"
@@ -14,7 +16,7 @@
 
 namespace {
 
-const QString fontSizeKey = QStringLiteral("rightSidebarFontSize");
+const QString& fontSizeKey = Setting::rightSidebarFontSize.key;
 
 QProgressBar* smallSpinner(QWidget* parent)
 {
@@ -147,7 +149,7 @@ void MultiSelectionStatsView::setStats(const std::optional<SelectionStats>& stat
 void MultiSelectionStatsView::applyFonts()
 {
     const QString family = m_defaults.string(AppFont::familyKey);
-    const double size = m_defaults.number(fontSizeKey, 13);
+    const double size = UserSetting::number(Setting::rightSidebarFontSize, m_defaults);
     m_items->setFont(AppFont::font(family, size, QFont::DemiBold));
     for (QLabel* label : {m_filesText, m_foldersText})
         label->setFont(AppFont::font(family, size - 1, QFont::Normal));

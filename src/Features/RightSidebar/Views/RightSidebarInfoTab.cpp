@@ -1,5 +1,7 @@
 #include "Features/RightSidebar/Views/RightSidebarInfoTab.h"
 
+#include "Domain/Settings/SettingsRegistry.h"
+#include "Infrastructure/Platform/UserSetting.h"
 #include "Common/UI/AppFont.h"
 #include "Common/UI/FileIcon.h"
 #include "Common/UI/SymbolIcon.h"
@@ -152,13 +154,13 @@ RightSidebarInfoTab::RightSidebarInfoTab(FilePropertiesLoader& loader,
             m_model->requestImageConvert({m_item->url});
     });
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
-        if (key == AppFont::familyKey || key == QStringLiteral("rightSidebarFontSize"))
+        if (key == AppFont::familyKey || key == Setting::rightSidebarFontSize.key)
             m_name->setFont(AppFont::font(
                 m_defaults.string(AppFont::familyKey),
-                m_defaults.number(QStringLiteral("rightSidebarFontSize"), 13), QFont::DemiBold));
+                UserSetting::number(Setting::rightSidebarFontSize, m_defaults), QFont::DemiBold));
     });
     m_name->setFont(AppFont::font(m_defaults.string(AppFont::familyKey),
-                                  m_defaults.number(QStringLiteral("rightSidebarFontSize"), 13),
+                                  UserSetting::number(Setting::rightSidebarFontSize, m_defaults),
                                   QFont::DemiBold));
 }
 
