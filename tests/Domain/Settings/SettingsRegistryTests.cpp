@@ -6,14 +6,15 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "Support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 QString sourceRoot()
 {
-    // tests/Domain/Settings/<this file> → the repository's src folder.
-    return QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir().filePath("../../../src");
+    return TestSupport::sourcePath(QStringLiteral("src"));
 }
 
 TEST(SettingsRegistryTest, KeysAreUniqueAndDefaultsFitTheirRules)
