@@ -66,7 +66,7 @@ QFuture<void> FileListViewModel::putBack(const QList<QUrl>& urls)
                        }
                        QDir().mkpath(QFileInfo(*original).absolutePath());
                        try {
-                           FreedesktopTrash::restore(trashed, *original);
+                           FreedesktopTrash(home).restore(trashed, *original);
                        } catch (...) {
                            failures.append(
                                url.fileName() + QStringLiteral(": ")
