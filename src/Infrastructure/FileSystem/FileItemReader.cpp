@@ -8,8 +8,8 @@
 #include "Infrastructure/Tags/TagService.h"
 #include "Infrastructure/Tags/XdgTagsAttribute.h"
 
+#include <QDateTime>
 #include <QFile>
-#include <QTimeZone>
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -23,7 +23,9 @@ std::optional<QDateTime> toDate(const struct statx& info, unsigned int field,
     if ((info.stx_mask & field) == 0)
         return std::nullopt;
     const qint64 msecs = qint64(stamp.tv_sec) * 1000 + qint64(stamp.tv_nsec) / 1000000;
-    return QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc());
+    // Qt::UTC, not QTimeZone::utc(): on Qt 6.4 only the former fits the date's own bytes, the
+    // latter costs a heap block per date, four per item of a listing.
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
 }
 
 bool statItem(const QString& path, struct statx& info, bool followLinks)

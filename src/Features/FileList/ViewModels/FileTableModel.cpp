@@ -29,12 +29,15 @@ void FileTableModel::setItems(const QList<FileItem>& items)
         endResetModel();
         return;
     }
+    QList<int> changed;
     for (qsizetype i = 0; i < items.size(); ++i) {
-        if (showsSame(items.at(i), m_items.at(i)))
-            continue;
-        m_items[i] = items.at(i);
-        emit dataChanged(index(int(i), 0), index(int(i), columnCount() - 1));
+        if (!showsSame(items.at(i), m_items.at(i)))
+            changed << int(i);
     }
+    // The rows share the caller's list rather than each changed row detaching a copy of all.
+    m_items = items;
+    for (const int row : std::as_const(changed))
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 int FileTableModel::rowOf(const QUrl& url) const
