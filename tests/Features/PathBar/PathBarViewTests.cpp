@@ -13,7 +13,7 @@ TEST(PathBarView, ChipsNavigateAndTheToggleExpands)
     UserDefaults defaults(dir->filePath(QStringLiteral("defaults.json")));
     QList<QUrl> navigated;
     int wentUp = 0;
-    PathBarView bar({[&] { ++wentUp; }, [&](const QUrl& url) { navigated.append(url); }, {}},
+    PathBarView bar({[&] { ++wentUp; }, [&](const QUrl& url) { navigated.append(url); }, {}, {}},
                     defaults);
     bar.resize(800, 28);
     bar.show();

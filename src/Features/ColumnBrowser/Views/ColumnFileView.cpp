@@ -4,6 +4,7 @@
 #include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnStrip.h"
 #include "Features/ColumnBrowser/Views/ColumnPane.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -108,6 +109,14 @@ void ColumnFileView::syncPanes()
             connect(pane, &ColumnPane::openRequested, this, [this](const QUrl& url) {
                 if (m_onOpen)
                     m_onOpen(url);
+            });
+            FileListViewModel* paneModel = &pane->controller().model();
+            connect(paneModel, &FileListViewModel::errorMessageChanged, this, [this, paneModel] {
+                if (!paneModel->errorMessage() || !m_onError)
+                    return;
+                const QString message = *paneModel->errorMessage();
+                paneModel->setErrorMessage(std::nullopt);
+                m_onError(message);
             });
         }
         kept.insert(column.id, pane);

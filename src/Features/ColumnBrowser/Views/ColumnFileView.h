@@ -45,6 +45,8 @@ public:
     // The model the panel's file commands act on: the focused column's, else the rightmost
     // column with a selection, else the first column's; null before the strip is shown.
     FileListViewModel* commandModel() const;
+    // Where the columns' failures (a command, a drop) are shown: the panel's own alert.
+    void setOnError(std::function<void(const QString&)> onError) { m_onError = std::move(onError); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -59,6 +61,7 @@ private:
     NavigationCoordinator& m_coordinator;
     UserDefaults& m_defaults;
     std::function<void(const QUrl&)> m_onOpen;
+    std::function<void(const QString&)> m_onError;
     ColumnStrip* m_strip = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;

@@ -547,7 +547,10 @@ void ColumnPane::dropEvent(QDropEvent* event)
     const DropDecision done = DropController::perform(
         DropController::request(*event, DropRequest::Target::localFolder,
                                 folder.value_or(column->directory)),
-        event->mimeData(), {accept, {}, {}, {}});
+        event->mimeData(), {accept, {}, {}, [controller](const QString& message) {
+                                if (controller)
+                                    controller->model().setErrorMessage(message);
+                            }});
     if (!done.accepted()) {
         event->ignore();
         return;

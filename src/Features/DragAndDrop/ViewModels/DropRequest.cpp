@@ -48,8 +48,6 @@ DropRequest DropRequest::read(const QMimeData* data, Target target, const QUrl& 
         for (const QUrl& url : data->urls()) {
             if (url.isLocalFile())
                 request.localFiles.append(url);
-            else
-                request.otherURLs.append(url);
         }
     }
     request.rawData = DroppedDataFile::canWrite(*data);

@@ -18,12 +18,11 @@ struct DropRequest {
     };
 
     Target target = Target::localFolder;
-    // The folder that receives the drop (for a remote target: the local view's placeholder).
+    // The local folder that receives the drop; empty for the remote table and the bookmarks,
+    // which know their own place.
     QUrl destination;
     // Local files the drag carries, in the drag's order (never read from a remote drag).
     QList<QUrl> localFiles;
-    // URLs that are not local files (web links, deck node references).
-    QList<QUrl> otherURLs;
     // The drag carries the remote-row marker.
     bool remoteMarker = false;
     // A remote drag session of this process is waiting to be dropped.

@@ -84,6 +84,10 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
              if (weakModel)
                  weakModel->acceptDrop(urls, folder, modifiers, sourceActions);
              coordinator.setActivePanel(m_panel);
+         },
+         [weakModel](const QString& message) {
+             if (weakModel)
+                 weakModel->setErrorMessage(message);
          }},
         m_environment.defaults, this);
     m_separator = separatorLine(this);
@@ -310,6 +314,9 @@ void ActiveTabView::showPresentation()
                     m_environment.coordinator.setActivePanel(m_panel);
             },
             m_content);
+        m_columns->setOnError([this](const QString& message) {
+            this->model()->setErrorMessage(message);
+        });
         model.setIsColumnSelectionActive(true);
         m_contentLayout->addWidget(m_columns, 1);
         break;

@@ -661,7 +661,7 @@ void FileTableView::dropEvent(QDropEvent* event)
     viewport()->update();
     const DropDecision done = DropController::perform(
         DropController::request(*event, DropRequest::Target::localFolder, dropFolder(row)),
-        event->mimeData(), {m_callbacks.onDrop, {}, {}, {}});
+        event->mimeData(), {m_callbacks.onDrop, {}, {}, m_callbacks.onDropError});
     if (!done.accepted()) {
         event->ignore();
         return;

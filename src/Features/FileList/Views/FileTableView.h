@@ -79,6 +79,7 @@ public:
         DropController::AcceptFiles onDrop;
         std::function<void(const std::optional<QUrl>&)> onSpringHover;
         std::function<void()> onSpringEnd;
+        std::function<void(const QString&)> onDropError;
         std::function<void(const QString&)> onRenameDraftChange;
         std::function<void()> onRenameCommit;
         std::function<void()> onRenameCancel;

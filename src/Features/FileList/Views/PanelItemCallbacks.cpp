@@ -47,6 +47,10 @@ PanelItemCallbacks PanelItemCallbacks::make(QPointer<FileListViewModel> model,
             navigation->setActivePanel(panel);
         });
     };
+    c.onDropError = [model](const QString& message) {
+        if (model)
+            model->setErrorMessage(message);
+    };
     c.onSpringEnd = [spring] {
         spring->leaveFolder();
         spring->setSuppressedUntilLeave(false);

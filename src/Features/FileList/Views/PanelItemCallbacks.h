@@ -27,6 +27,8 @@ struct PanelItemCallbacks {
     DropController::AcceptFiles onDrop;
     std::function<void(const std::optional<QUrl>&)> onSpringHover;
     std::function<void()> onSpringEnd;
+    // A drop that was taken and then failed (dropped content that could not be saved).
+    std::function<void(const QString&)> onDropError;
     std::function<void(const QString&)> onRenameDraftChange;
     std::function<void()> onRenameCommit;
     std::function<void()> onRenameCancel;
@@ -45,6 +47,7 @@ struct PanelItemCallbacks {
         callbacks.onDrop = onDrop;
         callbacks.onSpringHover = onSpringHover;
         callbacks.onSpringEnd = onSpringEnd;
+        callbacks.onDropError = onDropError;
         callbacks.onRenameDraftChange = onRenameDraftChange;
         callbacks.onRenameCommit = onRenameCommit;
         callbacks.onRenameCancel = onRenameCancel;

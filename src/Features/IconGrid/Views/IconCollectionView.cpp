@@ -619,7 +619,7 @@ void IconCollectionView::dropEvent(QDropEvent* event)
     const std::optional<int> index = dropIndexAt(event->position().toPoint());
     const DropDecision done = DropController::perform(
         DropController::request(*event, DropRequest::Target::localFolder, dropFolder(index)),
-        event->mimeData(), {m_callbacks.onDrop, {}, {}, {}});
+        event->mimeData(), {m_callbacks.onDrop, {}, {}, m_callbacks.onDropError});
     if (!done.accepted()) {
         event->ignore();
         return;

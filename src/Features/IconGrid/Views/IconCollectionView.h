@@ -69,6 +69,7 @@ public:
         std::function<QMenu*()> contextMenuProvider;
         std::function<void(const std::optional<QUrl>&)> onSpringHover;
         std::function<void()> onSpringEnd;
+        std::function<void(const QString&)> onDropError;
         std::function<void(const QString&)> onRenameDraftChange;
         std::function<void()> onRenameCommit;
         std::function<void()> onRenameCancel;

@@ -28,13 +28,13 @@ QString rootVolumeName()
 // rests on it (never the chip of the folder shown).
 class PathChip : public QToolButton {
 public:
-    PathChip(QUrl folder, QUrl shownFolder, DropController::AcceptFiles onDrop,
+    PathChip(QUrl folder, QUrl shownFolder, DropController::Handlers handlers,
              SpringLoadController& springLoad, std::function<void(const QUrl&)> onFire,
              QWidget* parent)
         : QToolButton(parent)
         , m_folder(std::move(folder))
         , m_shownFolder(std::move(shownFolder))
-        , m_onDrop(std::move(onDrop))
+        , m_handlers(std::move(handlers))
         , m_springLoad(springLoad)
         , m_onFire(std::move(onFire))
     {
@@ -71,7 +71,7 @@ protected:
         m_springLoad.leaveFolder();
         m_springLoad.setSuppressedUntilLeave(false);
         const DropDecision done =
-            DropController::perform(request(*event), event->mimeData(), {m_onDrop, {}, {}, {}});
+            DropController::perform(request(*event), event->mimeData(), m_handlers);
         if (!done.accepted())
             return event->ignore();
         event->setDropAction(done.action);
@@ -87,7 +87,7 @@ private:
 
     QUrl m_folder;
     QUrl m_shownFolder;
-    DropController::AcceptFiles m_onDrop;
+    DropController::Handlers m_handlers;
     SpringLoadController& m_springLoad;
     std::function<void(const QUrl&)> m_onFire;
 };
@@ -225,8 +225,9 @@ void PathBarView::rebuild()
             chip = new CollapsedToggle([this] { setExpanded(true); }, m_chips);
         } else {
             auto* button =
-                new PathChip(component.url, m_url.value_or(QUrl()), m_actions.onDropInto,
-                             *m_springLoad, navigate, m_chips);
+                new PathChip(component.url, m_url.value_or(QUrl()),
+                             {m_actions.onDropInto, {}, {}, m_actions.onDropError}, *m_springLoad,
+                             navigate, m_chips);
             if (component.kind == PathBarComponents::Component::Kind::home) {
                 button->setIcon(QIcon::fromTheme(QStringLiteral("go-home")));
                 if (button->icon().isNull())

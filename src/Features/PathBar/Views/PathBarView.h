@@ -28,6 +28,8 @@ public:
         std::function<void(const QUrl&)> onNavigate;
         // Dropped local files for a chip's folder; the model decides between move and copy.
         DropController::AcceptFiles onDropInto;
+        // A drop that was taken and then failed.
+        std::function<void(const QString&)> onDropError;
     };
 
     PathBarView(Actions actions, UserDefaults& defaults, QWidget* parent = nullptr);

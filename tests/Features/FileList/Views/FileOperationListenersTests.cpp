@@ -118,19 +118,26 @@ TEST_F(FileOperationListenersTest, ReloadPanelsReloadsWhateverItsObject)
     ASSERT_TRUE(waitFor([&] { return repository->listingCalls == listings + 2; }));
 }
 
-TEST_F(FileOperationListenersTest, NewFolderWaitsForTheColumnBrowserToLetGo)
+TEST_F(FileOperationListenersTest, CommandsActOnTheTargetModelWhileOneIsGiven)
 {
-    model->setIsColumnSelectionActive(true);
+    // As in the column browser: the focused column's model, not the panel's hidden one.
+    QDir(m_folder).mkdir("column");
+    FileListViewModel column(QUrl::fromLocalFile(m_folder + "/column"),
+                             repository);
+    FileListViewModel* target = &column;
+    router->setCommandTarget([&target] { return target; });
+    post(NotificationName::tessaplumeSelectAll);
+    EXPECT_TRUE(model->selectedItemIDs().isEmpty());
     post(NotificationName::tessaplumeFileNewFolder);
-    QTest::qWait(100);
-    EXPECT_EQ(QDir(m_folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 0);
+    ASSERT_TRUE(waitFor([&] {
+        return QDir(m_folder + "/column").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() == 1;
+    }));
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
 
-    model->setIsColumnSelectionActive(false);
-    post(NotificationName::tessaplumeFileNewFolder);
-    ASSERT_TRUE(waitFor(
-        [&] { return QDir(m_folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() == 1; }));
-    // The new folder ends selected with its rename field open.
-    ASSERT_TRUE(waitFor([&] { return model->renamingItemID().has_value(); }));
+    // Without a target the panel's own model acts again.
+    target = nullptr;
+    post(NotificationName::tessaplumeSelectAll);
+    EXPECT_EQ(model->selectedItemIDs().size(), 3);
 }
 
 TEST_F(FileOperationListenersTest, RenameOpensTheFieldAndOpenNeedsASelection)
