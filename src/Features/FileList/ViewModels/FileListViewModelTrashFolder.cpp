@@ -62,7 +62,7 @@ QFuture<void> FileListViewModel::putBack(const QList<QUrl>& urls)
                    }
                    QDir().mkpath(QFileInfo(*original).absolutePath());
                    try {
-                       FreedesktopTrash::restore(trashed, *original);
+                       FreedesktopTrash().restore(trashed, *original);
                    } catch (...) {
                        failures.append(url.fileName() + QStringLiteral(": ")
                                        + FileCommandFailure::describe(std::current_exception()));
