@@ -30,8 +30,7 @@ const QString password = QStringLiteral("tp-ftp-secret");
 
 QString launcherPath()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-           + QStringLiteral("/../scripts/test-servers/vsftpd.sh");
+    return QStringLiteral(TESSAPLUME_SOURCE_DIR "/scripts/test-servers/vsftpd.sh");
 }
 
 int freePort()

@@ -11,7 +11,13 @@ packages=(
     adwaita-icon-theme
     qtkeychain-qt6-dev libplist-dev libssh-dev libcurl4-openssl-dev libarchive-dev
     libheif-dev libglib2.0-dev
+    # QtMultimedia plays through GStreamer on Debian: the base plugins (playback pipeline, WAV,
+    # Ogg/Vorbis, Theora, ALSA output), the good ones (MP4/QuickTime and Matroska demuxers, FLAC,
+    # MP3 parsing, PulseAudio output) and libav (H.264, HEVC, AAC, MP3 and the other codecs).
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     libgtest-dev libgmock-dev libbenchmark-dev
+    # Reference tools the preview benchmark runs beside its own figures.
+    poppler-utils libgdk-pixbuf2.0-bin
     clang libclang-rt-14-dev
     xvfb xauth
     # desktop-file-validate checks the desktop entries and file-manager actions in the tests.

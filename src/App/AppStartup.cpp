@@ -10,8 +10,7 @@
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Persistence/ObjectStoreError.h"
 #include "Infrastructure/Persistence/StoreRecovery.h"
-
-#include <QThreadPool>
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 
 namespace AppStartup {
 
@@ -25,7 +24,7 @@ void prepareServices()
 
 void sweepTransferLeftovers()
 {
-    QThreadPool::globalInstance()->start([] { TransferTargetJournal::sweepRecorded(); });
+    BlockingWorkPool::instance()->start([] { TransferTargetJournal::sweepRecorded(); });
 }
 
 std::unique_ptr<ObjectStore> openObjectStore(const QString& filePath, QString& failure,

@@ -3,6 +3,7 @@
 #include "App/MainWindowPanelRequests.h"
 #include "App/MainWindowRemoteTabs.h"
 #include "App/MainWindowSettings.h"
+#include "App/MainWindowThemes.h"
 #include "App/MainWindowToolbar.h"
 #include "App/MainWindowURLActions.h"
 #include "App/MainWindowWorkspaces.h"
@@ -10,7 +11,6 @@
 #include "Infrastructure/Platform/UserSetting.h"
 
 #include "Common/UI/ImageBackgroundLayer.h"
-#include "Common/Utilities/ThemeManager.h"
 #include "Common/UI/MainWindowBands.h"
 #include "Common/UI/TessaplumeBackgroundSetting.h"
 #include "Common/UI/WindowCommandWidgetHooks.h"
@@ -37,7 +37,6 @@
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileListView.h"
 #include "Features/MenuBar/Views/TessaplumeCommands.h"
-#include "Features/Themes/Views/ThemeCommands.h"
 #include "Features/Panes/Views/PaneLayoutView.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 #include "Features/RightSidebar/Views/RightSidebarResizeHandle.h"
@@ -254,8 +253,7 @@ void MainWindow::installCommands()
     MainWindowSettings::observeOpenRequests(*this);
     menuBar()->insertMenu(menus.help->menuAction(),
                           new WorkspaceCommands(m_services.workspaces, this));
-    ThemeCommands::install(*menus.view, ThemeManager::forDefaults(m_services.defaults),
-                           m_services.defaults, this);
+    MainWindowThemes::install(*menus.view, m_services.defaults);
 }
 
 void MainWindow::setPaneMode(PaneStartupMode mode)

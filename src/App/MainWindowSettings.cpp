@@ -4,9 +4,14 @@
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/SettingsTabState.h"
+#include "Common/Utilities/ThemeManager.h"
+#include "Features/Settings/Views/AppearanceSettingsView.h"
 #include "Features/Settings/Views/SettingsView.h"
+#include "Features/Themes/Views/ThemeSectionView.h"
 
 #include <QCoreApplication>
+
+#include <utility>
 
 namespace MainWindowSettings {
 
@@ -21,6 +26,13 @@ TessaplumeCommands::Actions menuActions(MainWindow& window)
 
 void observeOpenRequests(MainWindow& window)
 {
+    UserDefaults* defaults = &window.defaults();
+    AppearanceSettingsView::setThemeSectionFactory([defaults](QWidget* parent) {
+        return new ThemeSectionView(ThemeManager::shared(), *defaults, parent);
+    });
+    static bool revertsPreview = false;
+    if (!std::exchange(revertsPreview, true))
+        SettingsView::addCloseAction([] { ThemeManager::shared().revertPreviewIfNeeded(); });
     NotificationCenter::defaultCenter().addObserver(
         NotificationName::tessaplumeOpenSettingsTab, &window, [&window](const Notification&) {
             if (!SettingsView::current() && SettingsTabState::pendingTab())

@@ -10,7 +10,8 @@ class MainWindow;
 namespace MainWindowSettings {
 
 TessaplumeCommands::Actions menuActions(MainWindow& window);
-// Opens the settings window when a tab is requested while none is open.
+// Opens the settings window when a tab is requested while none is open; gives its Appearance tab
+// the theme section, whose unapplied preview ends when the window closes.
 void observeOpenRequests(MainWindow& window);
 
 } // namespace MainWindowSettings

@@ -19,6 +19,7 @@
 #include "Infrastructure/Logging/MainThreadWatchdog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/LoginItemService.h"
 #include "Infrastructure/Platform/SingleInstance.h"
 #include "Infrastructure/Platform/StagingSweep.h"
@@ -29,7 +30,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QMessageBox>
-#include <QThreadPool>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,8 +58,9 @@ int main(int argc, char** argv)
                    QStringLiteral("app launched — build ") + QStringLiteral(TESSAPLUME_BUILD));
     MainThreadWatchdog::shared().start();
     // Drag-out copies of remote files from earlier runs; off the main thread.
-    QThreadPool::globalInstance()->start(
-        [] { StagingSweep::sweep(AppFolders::privateTemporary(), QDateTime::currentDateTimeUtc()); });
+    BlockingWorkPool::instance()->start([] {
+        StagingSweep::sweep(AppFolders::privateTemporary(), QDateTime::currentDateTimeUtc());
+    });
 
     QString failure;
     QString recoveryNotice;

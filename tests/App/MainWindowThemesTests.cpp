@@ -7,7 +7,8 @@
 #include "Domain/Support/Localization.h"
 #include "Features/Sidebar/Views/SidebarView.h"
 #include "Features/Themes/Views/ThemeSectionView.h"
-#include "Features/Themes/Views/ThemesDialog.h"
+#include "Features/Settings/Views/SettingsView.h"
+#include "Domain/Models/SettingsTab.h"
 #include "Infrastructure/Persistence/BackgroundImageStore.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/UserDefaults.h"
@@ -47,6 +48,12 @@ protected:
         workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
     }
 
+    void TearDown() override
+    {
+        if (SettingsView* settings = SettingsView::current())
+            settings->close();
+    }
+
     std::unique_ptr<MainWindow> showWindow(UserDefaults& defaults)
     {
         auto window = std::make_unique<MainWindow>(
@@ -77,13 +84,16 @@ protected:
         ADD_FAILURE() << "no menu item " << theme.toStdString();
     }
 
-    // The themes window, opened from the menu, with its file panels answered by the test.
+    // The settings window's themes section, opened from the menu, with its file panels
+    // answered by the test.
     ThemeSectionView* section(MainWindow& window)
     {
         trigger(window, "menu.theme.manage");
-        auto* dialog = window.findChild<ThemesDialog*>();
-        EXPECT_TRUE(dialog);
-        ThemeSectionView* view = dialog->section();
+        SettingsView* settings = SettingsView::current();
+        EXPECT_TRUE(settings);
+        EXPECT_EQ(settings->selectedTab(), SettingsTab::appearance);
+        auto* view = settings->tabView(SettingsTab::appearance)->findChild<ThemeSectionView*>();
+        EXPECT_TRUE(view);
         view->setExportChooser([this](QWidget*, const QString& suggested) {
             suggestedName = suggested;
             return exportPath;
@@ -93,9 +103,9 @@ protected:
         return view;
     }
 
-    static void dismissAlerts(MainWindow& window)
+    static void dismissAlerts(MainWindow&)
     {
-        for (QMessageBox* box : window.findChildren<QMessageBox*>())
+        for (QMessageBox* box : SettingsView::current()->findChildren<QMessageBox*>())
             box->reject();
         QCoreApplication::processEvents();
     }
@@ -128,7 +138,9 @@ TEST_F(MainWindowThemesTest, SaveSwitchDeleteExportAndImportOnACleanProfile)
 
     // Save the current look from the View menu.
     trigger(*window, "menu.theme.save");
-    auto* nameField = window->findChild<QInputDialog*>(QStringLiteral("settings.theme.new"));
+    ASSERT_TRUE(SettingsView::current());
+    auto* nameField =
+        SettingsView::current()->findChild<QInputDialog*>(QStringLiteral("themeNameAlert"));
     ASSERT_TRUE(nameField);
     nameField->setTextValue(QStringLiteral("Night"));
     nameField->accept();
@@ -157,8 +169,9 @@ TEST_F(MainWindowThemesTest, SaveSwitchDeleteExportAndImportOnACleanProfile)
 
     manager.saveNewTheme(QStringLiteral("Spare"));
     view->selectTheme(QStringLiteral("Spare"));
-    view->findChild<QToolButton*>(QStringLiteral("settings.theme.remove"))->click();
-    auto* confirm = window->findChild<QMessageBox*>(QStringLiteral("settings.theme.delete"));
+    view->findChild<QToolButton*>(QStringLiteral("themeRemoveButton"))->click();
+    auto* confirm =
+        SettingsView::current()->findChild<QMessageBox*>(QStringLiteral("themeDeleteConfirmation"));
     ASSERT_TRUE(confirm);
     for (QAbstractButton* button : confirm->buttons()) {
         if (confirm->buttonRole(button) == QMessageBox::DestructiveRole)
@@ -200,8 +213,10 @@ TEST_F(MainWindowThemesTest, ClosingTheThemesWindowEndsAPreviewAndErrorsShowInAl
     ThemeSectionView* view = section(*window);
     view->selectTheme(QStringLiteral("Red"));
     EXPECT_EQ(defaults.string("focusColor"), QStringLiteral("#FF3B30"));
-    window->findChild<ThemesDialog*>()->close();
+    SettingsView::current()->close();
     EXPECT_EQ(defaults.string("focusColor"), QStringLiteral("#34C759"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(SettingsView::current());
 
     view = section(*window);
     view->saveNewTheme(QStringLiteral("Red"));

@@ -37,6 +37,11 @@ std::unique_ptr<QTemporaryDir> makeScratchDir()
     return dir;
 }
 
+QString sourcePath(const QString& relative)
+{
+    return QStringLiteral(TESSAPLUME_SOURCE_DIR "/") + relative;
+}
+
 bool supportsUserXattrs(const QString& folder)
 {
     const QByteArray probe = QFile::encodeName(folder + "/.xattr-probe");

@@ -17,6 +17,10 @@ std::unique_ptr<QTemporaryDir> makeScratchDir();
 // Whether `folder` accepts user extended attributes (tmpfs and some overlays do not).
 bool supportsUserXattrs(const QString& folder);
 
+// `relative` under the source tree ("scripts/test-servers/s3rver.sh"). Test sources must not
+// find it from __FILE__: the compiler cache makes that path relative to the build folder.
+QString sourcePath(const QString& relative);
+
 // Writes `contents` to `path`, creating parent folders; fails the calling test on error.
 void writeFile(const QString& path, const QByteArray& contents = {});
 

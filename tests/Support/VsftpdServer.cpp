@@ -20,8 +20,7 @@ namespace {
 
 QString launcherPath()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-           + QStringLiteral("/../../scripts/test-servers/vsftpd.sh");
+    return TestSupport::sourcePath(QStringLiteral("scripts/test-servers/vsftpd.sh"));
 }
 
 int freePort()

@@ -59,6 +59,11 @@ const QHash<QString, SymbolEntry>& table()
         {"folder.badge.gearshape", {"folder", QStyle::SP_DirIcon}},
         {"app", {"application-x-executable", QStyle::SP_DesktopIcon}},
         {"square.split.2x1", {"view-dual", QStyle::SP_FileDialogDetailedView}},
+        {"play.fill", {"media-playback-start", QStyle::SP_MediaPlay}},
+        {"pause.fill", {"media-playback-pause", QStyle::SP_MediaPause}},
+        {"folder", {"folder", QStyle::SP_DirIcon}},
+        {"chevron.left", {"go-previous", QStyle::SP_ArrowLeft}},
+        {"xmark", {"window-close", QStyle::SP_TitleBarCloseButton}},
     };
     return entries;
 }

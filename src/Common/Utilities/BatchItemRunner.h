@@ -2,6 +2,7 @@
 
 #include "Common/Utilities/ThrottledAdvance.h"
 #include "Domain/Models/FileTransferProgress.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -22,9 +23,10 @@ template <typename Item, typename Value> struct BatchItemResult {
 };
 
 // Runs one file-system call per item of a list (Trash, put back, delete): at most four calls in
-// flight on the shared pool, started strictly in list order, a new one as soon as one ends. Each
-// result is handled on the main thread in the order the calls finish, after the next item has
-// started, and counted once into the job's progress through a ThrottledAdvance.
+// flight on the blocking-work pool (so on any number of cores), started strictly in list order, a
+// new one as soon as one ends. Each result is handled on the main thread in the order the calls
+// finish, after the next item has started, and counted once into the job's progress through a
+// ThrottledAdvance.
 //
 // Start from the main thread. A cancel of the job's progress stops further starts when
 // `stopsOnCancel`; calls already running always finish and are handled.
@@ -51,7 +53,7 @@ public:
                              Call call, NameOf nameOf, Handle handle)
     {
         Launch launch = [call = std::move(call)](const Item& item) {
-            return QtConcurrent::run([call, item] {
+            return QtConcurrent::run(BlockingWorkPool::instance(), [call, item] {
                 try {
                     return Result{item, call(item)};
                 } catch (...) {

@@ -1,5 +1,7 @@
 #include "Domain/Models/FileAttributes.h"
 
+#include "Domain/Models/FileItem.h"
+
 #include <QHashFunctions>
 
 FileAttributes FileAttributes::applying(const FileAttributeToggle& toggle) const
@@ -18,6 +20,21 @@ FileAttributes FileAttributes::applying(const FileAttributeToggle& toggle) const
     case FileAttributeToggle::Kind::permission:
         copy.posix = POSIXPermissions::from(posix.settingBit(toggle.who, toggle.bit, toggle.value));
         break;
+    case FileAttributeToggle::Kind::comment:
+        copy.finderComment = toggle.text.isEmpty() ? std::nullopt : std::optional(toggle.text);
+        break;
+    case FileAttributeToggle::Kind::tags: {
+        copy.tagNames = toggle.names;
+        QList<FileItem::TagEntry> entries;
+        for (const QString& name : toggle.names) {
+            const qsizetype known = tagNames.indexOf(name);
+            entries.append({name, known >= 0 && known < tagColorIndices.size()
+                                      ? tagColorIndices.at(known)
+                                      : 0});
+        }
+        copy.tagColorIndices = FileItem::colorIndices(entries);
+        break;
+    }
     }
     return copy;
 }

@@ -11,11 +11,14 @@
 #include <optional>
 
 // Snapshot of one item for the properties window and the sidebar's information tab. Equality
-// compares all sixteen fields. Plain value, any thread.
+// compares every field. Plain value, any thread.
 struct FileAttributes {
     QUrl url;
     // Packages count as folders.
     bool isDirectory = false;
+    // The item is a symbolic link (read as a link, never followed); its own permissions, lock,
+    // tags and comment cannot be edited.
+    bool isSymbolicLink = false;
     // Absent for folders and when it cannot be read.
     std::optional<qint64> size;
     std::optional<QDateTime> modificationDate;

@@ -43,14 +43,10 @@ std::optional<QString> checkedColor(const QString& raw)
 
 std::optional<QString> checkedString(const QString& key, const QString& value)
 {
-    static const QHash<QString, QStringList> enumerations{
-        {QStringLiteral("appearanceMode"),
-         {QStringLiteral("system"), QStringLiteral("light"), QStringLiteral("dark")}},
-        {QStringLiteral("sidebarImageFit"),
-         {QStringLiteral("toolbarRatio"), QStringLiteral("sidebarHeight")}},
-    };
-    if (const auto names = enumerations.constFind(key); names != enumerations.cend()) {
-        if (names->contains(value))
+    // Choices keep to the names the registry allows; everything else is a colour.
+    if (const SettingDescriptor* setting = SettingsRegistry::find(key);
+        setting && setting->kind == SettingKind::choice) {
+        if (setting->choices.contains(value))
             return value;
         return std::nullopt;
     }
@@ -60,12 +56,10 @@ std::optional<QString> checkedString(const QString& key, const QString& value)
 // The range of each number setting, as the settings window's sliders offer it.
 std::pair<double, double> numberRange(const QString& key)
 {
-    static const QHash<QString, std::pair<double, double>> ranges{
-        {QStringLiteral("menuBarBackgroundOpacity"), {0.1, 1.0}},
-        {QStringLiteral("sidebarBackgroundOpacity"), {0.1, 1.0}},
-        {QStringLiteral("sidebarToolbarImageOpacity"), {0.1, 1.0}},
-    };
-    return ranges.value(key, {0.0, 1.0});
+    if (const SettingDescriptor* setting = SettingsRegistry::find(key);
+        setting && setting->isNumber())
+        return {setting->minimum, setting->maximum};
+    return {0.0, 1.0};
 }
 
 } // namespace
@@ -213,8 +207,8 @@ bool ThemeSettings::isStoreImageName(const QString& imageKey, const QString& nam
     const QRegularExpressionMatch match = form.match(name);
     if (!match.hasMatch())
         return false;
-    const QString prefix = imageKey == imageKeys().at(0) ? QStringLiteral("toolbar")
-                                                          : QStringLiteral("sidebar");
+    const QString prefix =
+        imageKey == imageKeys().at(0) ? QStringLiteral("toolbar") : QStringLiteral("sidebar");
     return kindOfKey(imageKey) == KeyKind::image && match.captured(1) == prefix;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/ArchiveError.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
@@ -434,7 +435,7 @@ QUrl expandNow(const QUrl& archive)
 
 template <typename Work> QFuture<QUrl> runOnPool(Work work)
 {
-    return QtConcurrent::run([work](QPromise<QUrl>& promise) {
+    return QtConcurrent::run(BlockingWorkPool::instance(), [work](QPromise<QUrl>& promise) {
         try {
             promise.addResult(work());
         } catch (...) {

@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimeZone>
+#include <QVariant>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -25,6 +28,9 @@ namespace {
 constexpr qsizetype finderInfoSize = 32;
 constexpr qsizetype hiddenExtensionByte = 9;
 constexpr char hiddenExtensionBit = 0x10;
+// The freedesktop names other Linux tools read ("user.xdg.comment", "user.xdg.tags").
+constexpr const char* xdgCommentName = "xdg.comment";
+constexpr const char* xdgTagsName = "xdg.tags";
 
 std::optional<QDateTime> toDate(const struct statx& info, unsigned int field,
                                 const struct statx_timestamp& stamp)
@@ -53,8 +59,24 @@ bool readHasHiddenExtension(const QString& path)
            && (info->at(hiddenExtensionByte) & hiddenExtensionBit) != 0;
 }
 
-std::optional<QString> readFinderComment(const QString& path)
+// The freedesktop comment other Linux tools write; none when missing, empty or unreadable.
+std::optional<QString> readXdgComment(const QString& path)
 {
+    try {
+        const std::optional<QByteArray> value =
+            ExtendedAttributes::find(path, QString::fromLatin1(xdgCommentName));
+        if (!value || value->isEmpty())
+            return std::nullopt;
+        return QString::fromUtf8(*value);
+    } catch (const ExtendedAttributeError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> readComment(const QString& path)
+{
+    if (std::optional<QString> xdg = readXdgComment(path))
+        return xdg;
     QByteArray bytes;
     try {
         bytes = ExtendedAttributes::get(path,
@@ -66,6 +88,24 @@ std::optional<QString> readFinderComment(const QString& path)
     if (!comment || comment->isEmpty())
         return std::nullopt;
     return comment;
+}
+
+QStringList readXdgTags(const QString& path)
+{
+    try {
+        const std::optional<QByteArray> value =
+            ExtendedAttributes::find(path, QString::fromLatin1(xdgTagsName));
+        if (!value)
+            return {};
+        QStringList names;
+        for (const QString& name : QString::fromUtf8(*value).split(u',')) {
+            if (!name.trimmed().isEmpty())
+                names.append(name.trimmed());
+        }
+        return names;
+    } catch (const ExtendedAttributeError&) {
+        return {};
+    }
 }
 
 // The item itself; throws for a path that cannot be read.
@@ -145,20 +185,79 @@ void setImmutable(const QString& path, bool value)
     ::close(fd);
 }
 
+// One object, opened without following a final link, is inspected and changed: the path cannot
+// be swapped for a link (or another file) between reading the mode and writing it.
 void setPermission(const QString& path, PermissionWho who, PermissionBit bit, bool value)
 {
-    const struct stat info = statItem(path);
-    if (S_ISLNK(info.st_mode))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        throw FileAttributesError::fromErrno(errno, EIO, path);
+    const auto fail = [&](int errorNumber, int fallback) {
+        ::close(fd);
+        throw FileAttributesError::fromErrno(errorNumber, fallback, path);
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        fail(errno, EIO);
+    if (S_ISLNK(info.st_mode)) {
+        ::close(fd);
         throw FileAttributesError(FileAttributesError::Case::symbolicLink, 0, path);
+    }
     const POSIXPermissions current = POSIXPermissions::from(std::uint16_t(info.st_mode & 07777));
     const std::uint16_t mode = current.settingBit(who, bit, value);
-    // No-follow: should the path have become a link since it was read, the change fails rather
-    // than land on the link's target.
-    if (::fchmodat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == EOPNOTSUPP)
-            throw FileAttributesError(FileAttributesError::Case::symbolicLink, 0, path);
-        throw FileAttributesError::fromErrno(errno, EIO, path);
+    // A path descriptor cannot be given to fchmod; its /proc name reaches the same object.
+    const QByteArray handle = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::chmod(handle.constData(), mode) != 0)
+        fail(errno, EIO);
+    ::close(fd);
+}
+
+// Comments and tags are written on the item itself; a link would carry them to its target.
+void refuseLink(const QString& path)
+{
+    if (S_ISLNK(statItem(path).st_mode))
+        throw FileAttributesError(FileAttributesError::Case::symbolicLink, 0, path);
+}
+
+void setOrRemove(const QString& path, const QString& name, const std::optional<QByteArray>& value)
+{
+    if (value) {
+        ExtendedAttributes::set(path, name, *value, ExtendedAttributes::Links::noFollow);
+        return;
     }
+    try {
+        ExtendedAttributes::remove(path, name, ExtendedAttributes::Links::noFollow);
+    } catch (const ExtendedAttributeError& error) {
+        if (!error.isNoSuchAttribute())
+            throw;
+    }
+}
+
+void setComment(const QString& path, const QString& text)
+{
+    refuseLink(path);
+    const bool empty = text.isEmpty();
+    setOrRemove(path, QString::fromLatin1(xdgCommentName),
+                empty ? std::nullopt : std::optional(text.toUtf8()));
+    setOrRemove(path, QString::fromLatin1(ExtendedAttributes::finderCommentName),
+                empty ? std::nullopt : PropertyList::encodeBinary(QVariant(text)));
+}
+
+void setTags(const QString& path, const QStringList& names, const QList<int>& colorIndices)
+{
+    refuseLink(path);
+    QStringList entries;
+    for (qsizetype index = 0; index < names.size(); ++index) {
+        const int color = index < colorIndices.size() ? colorIndices.at(index) : 0;
+        entries.append(color > 0 ? names.at(index) + u'\n' + QString::number(color)
+                                 : names.at(index));
+    }
+    const bool empty = names.isEmpty();
+    // Other Linux tools read the comma-separated list; the tag list keeps the colours.
+    setOrRemove(path, QString::fromLatin1(xdgTagsName),
+                empty ? std::nullopt : std::optional(names.join(u',').toUtf8()));
+    setOrRemove(path, QString::fromLatin1(ExtendedAttributes::userTagsName),
+                empty ? std::nullopt : PropertyList::encodeBinary(entries));
 }
 
 } // namespace
@@ -197,6 +296,7 @@ FileAttributes FileAttributesService::read(const QUrl& url)
             == 0
         && (info.stx_mask & STATX_TYPE) != 0) {
         attributes.isDirectory = S_ISDIR(info.stx_mode);
+        attributes.isSymbolicLink = S_ISLNK(info.stx_mode);
         if (!attributes.isDirectory && (info.stx_mask & STATX_SIZE) != 0)
             attributes.size = qint64(info.stx_size);
         attributes.modificationDate = toDate(info, STATX_MTIME, info.stx_mtime);
@@ -212,11 +312,17 @@ FileAttributes FileAttributesService::read(const QUrl& url)
         attributes.ownerName = attributes.groupName = QString(QChar(0x2014));
     }
 
-    const QList<FileItem::TagEntry> tags = FileItemReader::tagEntries(url);
+    QList<FileItem::TagEntry> tags = FileItemReader::tagEntries(url);
+    // Tags another Linux tool added appear beside the coloured ones, once.
+    for (const QString& name : readXdgTags(path)) {
+        if (std::none_of(tags.begin(), tags.end(),
+                         [&name](const FileItem::TagEntry& tag) { return tag.first == name; }))
+            tags.append({name, 0});
+    }
     for (const FileItem::TagEntry& tag : tags)
         attributes.tagNames.append(tag.first);
     attributes.tagColorIndices = FileItem::colorIndices(tags);
-    attributes.finderComment = readFinderComment(path);
+    attributes.finderComment = readComment(path);
     return attributes;
 }
 
@@ -236,5 +342,15 @@ void FileAttributesService::apply(const FileAttributeToggle& toggle, const QStri
     case FileAttributeToggle::Kind::permission:
         setPermission(path, toggle.who, toggle.bit, toggle.value);
         return;
+    case FileAttributeToggle::Kind::comment:
+        setComment(path, toggle.text);
+        return;
+    case FileAttributeToggle::Kind::tags: {
+        // Colours stay with the names that keep them; a new name gets its standard colour.
+        const QUrl url = QUrl::fromLocalFile(path);
+        const FileAttributes current = read(url);
+        setTags(path, toggle.names, current.applying(toggle).tagColorIndices);
+        return;
+    }
     }
 }

@@ -17,7 +17,12 @@
 // - the hidden-extension flag is bit 0x10 of byte 9 of the Finder info attribute;
 // - locked is the immutable inode flag (FS_IMMUTABLE_FL; setting it needs the
 //   CAP_LINUX_IMMUTABLE capability, which ordinary users lack);
-// - the added date is the status-change time and the content creation date is unknown.
+// - the added date is the status-change time and the content creation date is unknown;
+// - the comment is "user.xdg.comment" (read first) and the Finder comment attribute, both
+//   written; tags are the coloured tag list and "user.xdg.tags" (comma-separated), both read and
+//   both written.
+// Permission, lock, comment and tag edits refuse a symbolic link; permissions are changed on the
+// one object opened without following links, never on whatever the path names later.
 //
 // One process-wide instance; requests run one at a time on its own worker
 // ("co.quenby.Tessaplume.fileAttributes"). Every call returns a future at once.

@@ -3,6 +3,7 @@
 #include "Domain/Models/FileSystemError.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/FileSystemFailure.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QPromise>
 #include <QSet>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <cerrno>
@@ -23,41 +23,18 @@
 
 #include <algorithm>
 #include <memory>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace {
 
 // Below this many children a listing is read on its own thread; above it the item reads (a statx
-// and attribute reads each) are spread over the pool.
+// and attribute reads each) are spread over the shared pool; the listing's own thread takes part,
+// so a busy pool slows a listing but never stalls it.
 constexpr qsizetype parallelListingThreshold = 512;
 // Items per piece of parallel work: small enough to balance the threads, large enough that
 // handing out pieces costs nothing next to the reads.
 constexpr qsizetype parallelListingChunk = 256;
-
-// Runs `work` on the shared pool. Unlike QtConcurrent::run, an error reaches the future with its
-// own type, as it does from the serialised worker.
-template <typename Work>
-auto runOnPool(Work&& work) -> QFuture<std::invoke_result_t<std::decay_t<Work>&>>
-{
-    using Result = std::invoke_result_t<std::decay_t<Work>&>;
-    auto promise = std::make_shared<QPromise<Result>>();
-    QFuture<Result> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, task = std::forward<Work>(work)]() mutable {
-        try {
-            if constexpr (std::is_void_v<Result>)
-                task();
-            else
-                promise->addResult(task());
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    return future;
-}
 
 QByteArray encoded(const QString& path)
 {
@@ -300,7 +277,7 @@ QList<FileItem> FileSystemRepository::listFolder(const QString& folderPath, bool
 
 QFuture<QList<FileItem>> FileSystemRepository::contents(const QUrl& folder, bool includeHidden)
 {
-    return runOnPool(
+    return BlockingWorkPool::run(
         [path = localPath(folder), includeHidden] { return listFolder(path, includeHidden); });
 }
 
@@ -325,31 +302,32 @@ QFuture<void> FileSystemRepository::createFile(const QUrl& url)
 
 QFuture<std::optional<QUrl>> FileSystemRepository::moveToTrash(const QUrl& url)
 {
-    return runOnPool([trash = m_trash, path = localPath(url)] {
+    return BlockingWorkPool::run([trash = m_trash, path = localPath(url)] {
         return std::optional<QUrl>(QUrl::fromLocalFile(trash.trash(path)));
     });
 }
 
 QFuture<void> FileSystemRepository::move(const QUrl& source, const QUrl& destination)
 {
-    return runOnPool([trash = m_trash, from = localPath(source), to = localPath(destination)] {
-        if (trash.infoFileFor(from)) {
-            trash.restore(from, to);
-            return;
-        }
-        if (const int failure = NoReplaceRename::rename(from, to))
-            throw fileSystemFailure(failure, failure == EEXIST ? to : from);
-    });
+    return BlockingWorkPool::run(
+        [trash = m_trash, from = localPath(source), to = localPath(destination)] {
+            if (trash.infoFileFor(from)) {
+                trash.restore(from, to);
+                return;
+            }
+            if (const int failure = NoReplaceRename::rename(from, to))
+                throw fileSystemFailure(failure, failure == EEXIST ? to : from);
+        });
 }
 
 QFuture<void> FileSystemRepository::removeItem(const QUrl& url)
 {
-    return runOnPool([path = localPath(url)] { removeTree(path); });
+    return BlockingWorkPool::run([path = localPath(url)] { removeTree(path); });
 }
 
 QFuture<void> FileSystemRepository::copy(const QUrl& source, const QUrl& destination)
 {
-    return runOnPool([from = localPath(source), to = localPath(destination)] {
+    return BlockingWorkPool::run([from = localPath(source), to = localPath(destination)] {
         struct stat info {};
         if (::lstat(encoded(from).constData(), &info) != 0)
             throwErrno(from);

@@ -8,9 +8,9 @@
 // and restore jobs share it.
 //
 // Creating folders, files and links and renaming run one at a time on the repository's own
-// worker, in call order. Listing, Trash, move and remove run on the shared thread pool, several
-// at once and beside the serialised calls. Every call returns at once; errors are FileSystemError.
-// A listing costs one readdir pass plus one FileItemReader::read per child.
+// worker, in call order. Listing, Trash, move, copy and remove run on the blocking-work pool,
+// several at once and beside the serialised calls. Every call returns at once; errors are
+// FileSystemError. A listing costs one readdir pass plus one FileItemReader::read per child.
 class FileSystemRepository final : public FileSystemRepositoryProtocol {
 public:
     FileSystemRepository();

@@ -341,18 +341,23 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
     // The publisher lives on the main thread with the progress; the worker only starts and
     // stops it.
     auto publisher = std::make_shared<QPointer<QTimer>>();
+    // Preparing clears the counts and the cancel state. Done here, before the worker starts, it
+    // can never land after the worker's first counts (a loaded machine may run the whole job
+    // before the main thread takes a posted step). A cancel that came first is not wiped out,
+    // not even for a moment: the workers may already read it.
+    if (progressObject->isCancelled()) {
+        progressObject->setIsPreparing(true);
+        progressObject->setIsActive(true);
+    } else {
+        progressObject->beginPreparing();
+    }
     return m_queue.async([request, progress, job, onConflict, publisher] {
-        validate(request);
-        onProgress(progress, [](FileTransferProgress& p) {
-            // Preparing clears the cancel state, and the workers may already read it: a cancel
-            // that came before this point must not be wiped out, not even for a moment.
-            if (p.isCancelled()) {
-                p.setIsPreparing(true);
-                p.setIsActive(true);
-                return;
-            }
-            p.beginPreparing();
-        });
+        try {
+            validate(request);
+        } catch (...) {
+            onProgress(progress, [](FileTransferProgress& p) { p.finish(); });
+            throw;
+        }
         const QString destination = request.destination.toLocalFile();
         QList<SourceScan> scans;
         for (const QUrl& source : request.sources)

@@ -2,6 +2,7 @@
 
 #include "Infrastructure/FileSystem/MountTable.h"
 #include "Infrastructure/FileSystem/VolumeError.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -221,7 +222,7 @@ QFuture<void> VolumeMonitor::eject(const QUrl& url)
     const QString path = url.toLocalFile();
     // Errors travel with their own type: QtConcurrent would wrap them unless the promise is
     // given them directly.
-    return QtConcurrent::run([path](QPromise<void>& promise) {
+    return QtConcurrent::run(BlockingWorkPool::instance(), [path](QPromise<void>& promise) {
         try {
             unmountAndEject(path);
         } catch (...) {

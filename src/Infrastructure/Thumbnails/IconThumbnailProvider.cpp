@@ -1,5 +1,6 @@
 #include "Infrastructure/Thumbnails/IconThumbnailProvider.h"
 
+#include "Infrastructure/Thumbnails/ContentThumbnailer.h"
 #include "Infrastructure/Thumbnails/ImageThumbnailDecoder.h"
 #include "Infrastructure/Thumbnails/ThumbnailDecodeGate.h"
 
@@ -10,8 +11,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
-
-#include <QPdfDocument>
 
 namespace {
 
@@ -26,29 +25,13 @@ bool isCancelled(const IconThumbnailProvider::Cancelled& cancelled)
     return cancelled && cancelled();
 }
 
-// The first page of a PDF document.
-std::optional<QImage> firstPdfPage(const QString& path, int maxPixel)
-{
-    QPdfDocument document;
-    if (document.load(path) != QPdfDocument::Error::None || document.pageCount() < 1)
-        return std::nullopt;
-    const QSize size =
-        document.pagePointSize(0).toSize().scaled(maxPixel, maxPixel, Qt::KeepAspectRatio);
-    QImage page = document.render(0, size);
-    return page.isNull() ? std::nullopt : std::optional(page);
-}
-
-// Stands in for the system's content thumbnailer: the first page of a PDF document, or anything
-// the image readers recognise by its content, whatever its name says.
+// Stands in for the system's content thumbnailer: the freedesktop cache's picture, else the first
+// page of a PDF document or anything the image readers recognise by its content.
 QFuture<std::optional<QImage>> contentThumbnail(const QUrl& url, double scale)
 {
     const QString path = url.toLocalFile();
     const int maxPixel = int(std::lround(IconThumbnailProvider::kThumbnailPoints * scale));
-    return QtConcurrent::run([path, maxPixel] {
-        if (path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-            return firstPdfPage(path, maxPixel);
-        return ImageThumbnailDecoder::decode(path, maxPixel);
-    });
+    return QtConcurrent::run([path, maxPixel] { return ContentThumbnailer::make(path, maxPixel); });
 }
 
 } // namespace

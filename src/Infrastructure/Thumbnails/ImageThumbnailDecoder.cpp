@@ -3,15 +3,23 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <mutex>
 
 namespace ImageThumbnailDecoder {
 
 std::optional<QImage> decode(const QString& path, int maxPixel)
 {
+    static std::once_flag limitSet;
+    std::call_once(limitSet, [] { QImageReader::setAllocationLimit(allocationLimitMiB); });
     QImageReader reader(path);
     reader.setAutoTransform(true);
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead() || maxPixel < 1)
+        return std::nullopt;
+    // A reader that cannot scale while decoding expands the whole picture first.
+    const QSize header = reader.size();
+    if (header.isValid() && qint64(header.width()) * header.height() > maxUnscaledPixels
+        && !reader.supportsOption(QImageIOHandler::ScaledSize))
         return std::nullopt;
     // Scaling while decoding keeps large photos from being expanded whole in memory; the long
     // side is the same before and after the orientation is applied.

@@ -2,6 +2,7 @@
 
 #include "Domain/Support/AppError.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/WorkspaceOpener.h"
 
 #include <QFileInfo>
@@ -32,7 +33,7 @@ TrashApplicationRemover::TrashApplicationRemover(FreedesktopTrash trash)
 QFuture<ApplicationRemoving::RecycleResult>
 TrashApplicationRemover::recycle(const QList<QUrl>& urls)
 {
-    return QtConcurrent::run([trash = m_trash, urls] {
+    return QtConcurrent::run(BlockingWorkPool::instance(), [trash = m_trash, urls] {
         RecycleResult result;
         for (const QUrl& url : urls) {
             try {

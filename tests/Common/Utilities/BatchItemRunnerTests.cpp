@@ -54,6 +54,26 @@ struct Gate {
     }
 };
 
+// Opens the gate and lets the batch end when the test leaves, also through a failed assertion, so
+// a failure fails fast and no call or handler outlives what it uses.
+class GateOpener {
+public:
+    GateOpener(Gate& gate, const QFuture<void>& done)
+        : m_gate(gate)
+        , m_done(done)
+    {
+    }
+    ~GateOpener()
+    {
+        m_gate.release.release(1000);
+        finishes(m_done);
+    }
+
+private:
+    Gate& m_gate;
+    QFuture<void> m_done;
+};
+
 } // namespace
 
 TEST(ThrottledAdvance, PublishesAtMostOncePerIntervalAndEverythingAtTheEnd)
@@ -95,6 +115,7 @@ TEST(BatchItemRunner, KeepsFourInFlightStartedInListOrderAndCountsEveryItem)
             EXPECT_TRUE(result.outcome.has_value());
             handled << result.item;
         });
+    const GateOpener opener(gate, done);
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate.startedCount() == 4; }, 5000));
     QTest::qWait(20);
     EXPECT_EQ(gate.startedCount(), 4);
@@ -147,6 +168,7 @@ TEST(BatchItemRunner, ACancelLetsTheCallsInFlightFinishAndStartsNoMore)
             {0, 1, 2, 3, 4, 5}, &progress, {.stopsOnCancel = stopsOnCancel},
             [&](const int& item) { return gate.pass(item); }, nameOf,
             [&](const Runner::Result&) { ++handled; });
+        const GateOpener opener(gate, done);
         ASSERT_TRUE(QTest::qWaitFor([&] { return gate.startedCount() == 4; }, 5000));
         progress.cancel();
         gate.release.release(6);

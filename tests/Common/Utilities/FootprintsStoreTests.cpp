@@ -2,6 +2,7 @@
 #include "Common/Utilities/NotificationCenter.h"
 #include "Domain/Models/FootprintTitle.h"
 #include "Domain/Support/Localization.h"
+#include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -166,16 +167,19 @@ TEST_F(FootprintsStoreTest, UndoOfACopyTrashesTheCopyOrFindsItGone)
 
 TEST_F(FootprintsStoreTest, PuttingAnItemBackOutOfTheTrashForgetsItsTrashRecord)
 {
-    write("Trash/files/report.pdf");
-    TestSupport::writeFile(path("Trash/info/report.pdf.trashinfo"), "[Trash Info]\n");
+    // The user's real Trash (in this test's own data folder); a folder only shaped like one keeps
+    // its files.
+    const QString trash = FreedesktopTrash().homeTrashPath();
+    TestSupport::writeFile(trash + "/files/report.pdf", "x");
+    TestSupport::writeFile(trash + "/info/report.pdf.trashinfo", "[Trash Info]\n");
     QDir().mkpath(path("docs"));
-    store.record(
-        FootprintKind::trash, "trash",
-        {ReverseStep::moveBack(url(path("Trash/files/report.pdf")), url(path("docs/report.pdf")))});
+    store.record(FootprintKind::trash, "trash",
+                 {ReverseStep::moveBack(url(trash + "/files/report.pdf"),
+                                        url(path("docs/report.pdf")))});
     undo();
     EXPECT_TRUE(exists(path("docs/report.pdf")));
-    EXPECT_FALSE(exists(path("Trash/files/report.pdf")));
-    EXPECT_FALSE(exists(path("Trash/info/report.pdf.trashinfo")));
+    EXPECT_FALSE(exists(trash + "/files/report.pdf"));
+    EXPECT_FALSE(exists(trash + "/info/report.pdf.trashinfo"));
 }
 
 TEST_F(FootprintsStoreTest, ASecondRequestWhileUndoRunsIsIgnored)

@@ -5,6 +5,7 @@
 #include "Common/Utilities/RecentFoldersStore.h"
 #include "Common/Utilities/ShortcutStore.h"
 #include "Common/Utilities/WindowCommandRouter.h"
+#include "Infrastructure/FileSystem/XdgFolders.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/TestSupport.h"
@@ -430,9 +431,10 @@ TEST_F(WindowCommandRouterTest, GoToFoldersOfTheRealHomeAndICloud)
     const std::pair<ShortcutAction, QUrl> cases[] = {
         {ShortcutAction::goDocuments, folder("home/Documents")},
         {ShortcutAction::goDownloads, folder("home/Downloads")},
-        {ShortcutAction::goLibrary, folder("home/Library")},
-        {ShortcutAction::goApplications, QUrl::fromLocalFile("/Applications")},
-        {ShortcutAction::goUtilities, QUrl::fromLocalFile("/Applications/Utilities")},
+        // The freedesktop places stand in for the Mac's library and application folders.
+        {ShortcutAction::goLibrary, QUrl::fromLocalFile(XdgFolders::config())},
+        {ShortcutAction::goApplications, QUrl::fromLocalFile(XdgFolders::userApplications())},
+        {ShortcutAction::goUtilities, QUrl::fromLocalFile("/usr/share/applications")},
         {ShortcutAction::goHome, folder("home")},
     };
     for (const auto& [action, target] : cases) {

@@ -4,6 +4,7 @@
 #include "Support/TestSupport.h"
 
 #include <QDir>
+#include <QPromise>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -122,7 +123,17 @@ TEST_F(FolderTreeTest, TargetUnfoldsItsAncestorsOneListingAtATime)
 TEST_F(FolderTreeTest, ClosingAnAncestorAbandonsLoadsBelowAndKeepsChildren)
 {
     make("v/one/two");
-    FolderTreeModel model;
+    // Listings run for real until `hold` is set; then they wait until the test settles them, so
+    // the load below is still running when its ancestor closes on any machine.
+    bool hold = false;
+    std::vector<std::unique_ptr<QPromise<std::optional<QList<FolderTreeChildSpec>>>>> held;
+    FolderTreeModel model(nullptr, [&](const QUrl& folder, int depth, auto cancelled) {
+        if (!hold)
+            return FolderTreeListing::childrenAsync(folder, depth, cancelled);
+        held.push_back(std::make_unique<QPromise<std::optional<QList<FolderTreeChildSpec>>>>());
+        held.back()->start();
+        return held.back()->future();
+    });
     model.rebuildRoots({QUrl::fromLocalFile(root + "/v")}, std::nullopt, {});
     FolderTreeNode* top = model.rootNodes().constFirst();
     model.toggle(top);
@@ -130,11 +141,16 @@ TEST_F(FolderTreeTest, ClosingAnAncestorAbandonsLoadsBelowAndKeepsChildren)
     FolderTreeNode* one = child(top, "one");
     ASSERT_TRUE(one && one->hasChildren() == true);
 
+    hold = true;
     model.toggle(one);
+    ASSERT_EQ(held.size(), 1u);
     EXPECT_TRUE(one->isLoading());
     model.toggle(top); // hides `one` while it lists
     EXPECT_FALSE(one->isLoading());
-    QTest::qWait(50);
+    // The abandoned listing's late result is dropped.
+    held[0]->addResult(FolderTreeListing::children(one->url(), one->depth() + 1, false));
+    held[0]->finish();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(one->isLoaded());
     EXPECT_TRUE(one->children().isEmpty());
 

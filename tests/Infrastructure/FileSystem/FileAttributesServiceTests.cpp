@@ -16,6 +16,7 @@
 #include <memory>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -289,4 +290,51 @@ TEST_F(FileAttributesServiceTest, HiddenExtensionTagsAndCommentComeFromExtendedA
     ExtendedAttributes::set(file, QString::fromLatin1(ExtendedAttributes::finderCommentName),
                             *PropertyList::encodeBinary(QVariant(QString())));
     EXPECT_EQ(load(file).finderComment, std::nullopt);
+}
+
+TEST_F(FileAttributesServiceTest, CommentsAndTagsAreWrittenWhereOtherLinuxToolsReadThem)
+{
+    if (!TestSupport::supportsUserXattrs(root))
+        GTEST_SKIP() << "no user extended attributes here";
+    const QString file = root + QStringLiteral("/report.txt");
+    const QString link = root + QStringLiteral("/report-link");
+    TestSupport::writeFile(file);
+    ASSERT_TRUE(QFile::link(file, link));
+    const auto raw = [&file](const char* name) {
+        char value[256] = {};
+        const ssize_t size =
+            ::getxattr(QFile::encodeName(file).constData(), name, value, sizeof value);
+        return size < 0 ? QByteArray() : QByteArray(value, size);
+    };
+
+    write(FileAttributeToggle::comment(QStringLiteral("Quarterly <b>draft</b>")), file);
+    EXPECT_EQ(raw("user.xdg.comment"), QByteArray("Quarterly <b>draft</b>"));
+    EXPECT_EQ(PropertyList::decodeString(ExtendedAttributes::get(
+                  file, QString::fromLatin1(ExtendedAttributes::finderCommentName))),
+              QStringLiteral("Quarterly <b>draft</b>"));
+    EXPECT_EQ(load(file).finderComment, QStringLiteral("Quarterly <b>draft</b>"));
+
+    // A tag another tool added is read beside the coloured list; writing keeps both forms.
+    ASSERT_EQ(::setxattr(QFile::encodeName(file).constData(), "user.xdg.tags", "Project", 7, 0), 0);
+    EXPECT_EQ(load(file).tagNames, QStringList{QStringLiteral("Project")});
+    write(FileAttributeToggle::tags({QStringLiteral("Red"), QStringLiteral("Project")}), file);
+    EXPECT_EQ(raw("user.xdg.tags"), QByteArray("Red,Project"));
+    const FileAttributes tagged = load(file);
+    EXPECT_EQ(tagged.tagNames, (QStringList{QStringLiteral("Red"), QStringLiteral("Project")}));
+    EXPECT_EQ(tagged.tagColorIndices, (QList<int>{6, 0}));
+
+    write(FileAttributeToggle::comment(QString()), file);
+    write(FileAttributeToggle::tags({}), file);
+    EXPECT_TRUE(raw("user.xdg.comment").isEmpty());
+    EXPECT_TRUE(raw("user.xdg.tags").isEmpty());
+    EXPECT_EQ(load(file).finderComment, std::nullopt);
+    EXPECT_TRUE(load(file).tagNames.isEmpty());
+
+    // Through a link nothing is written, to the link or its target.
+    EXPECT_TRUE(load(link).isSymbolicLink);
+    EXPECT_EQ(failureOf(service, FileAttributeToggle::comment(QStringLiteral("x")), link),
+              FileAttributesError::Case::symbolicLink);
+    EXPECT_EQ(failureOf(service, FileAttributeToggle::tags({QStringLiteral("x")}), link),
+              FileAttributesError::Case::symbolicLink);
+    EXPECT_TRUE(raw("user.xdg.comment").isEmpty());
 }

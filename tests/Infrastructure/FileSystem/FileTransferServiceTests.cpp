@@ -88,6 +88,8 @@ protected:
     {
         QFuture<FileTransferOutcome> future = start(std::move(sources), destination, operation);
         EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
+        // The progress step the worker posted before it failed.
+        QCoreApplication::processEvents();
         try {
             future.result();
         } catch (const FileTransferError& error) {

@@ -1,8 +1,8 @@
 #include "Infrastructure/RemoteFileSystem/AWSSignatureV4.h"
+#include "Support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -26,10 +26,7 @@ struct Case {
 
 QString signerScript()
 {
-    // This file lies in <source>/tests/Infrastructure/RemoteFileSystem.
-    QDir root = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();
-    root.cd(QStringLiteral("../../.."));
-    return root.filePath(QStringLiteral("scripts/test-servers/sigv4-sign.sh"));
+    return TestSupport::sourcePath(QStringLiteral("scripts/test-servers/sigv4-sign.sh"));
 }
 
 // Signs every case with @smithy/signature-v4 in one node run: one Authorization value a case.

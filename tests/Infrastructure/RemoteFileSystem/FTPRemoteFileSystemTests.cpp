@@ -98,9 +98,11 @@ protected:
 
     FTPClientOptions options() const
     {
+        // Generous: vsftpd starts a process and a TLS session per connection, which a loaded
+        // machine makes slow; the failure cases here are refusals, not timeouts.
         FTPClientOptions options;
-        options.controlConnectTimeout = 5s;
-        options.replyTimeout = 10s;
+        options.controlConnectTimeout = 20s;
+        options.replyTimeout = 30s;
         options.reconnectPause = 10ms;
         if (tls())
             options.additionalCaCertificates = {server.certificate()};
@@ -345,7 +347,7 @@ TEST(FTPSRemoteFileSystem, RefusesAServerItDoesNotTrust)
     VsftpdServer server(true);
     ASSERT_TRUE(server.isRunning());
     FTPClientOptions options;
-    options.controlConnectTimeout = 5s;
+    options.controlConnectTimeout = 20s;
     FTPRemoteFileSystem client(FTPRemoteFileSystem::Variant::ftps, "127.0.0.1", server.port(),
                                VsftpdServer::user, VsftpdServer::password, {}, options);
     const RemoteFileSystemError error = awaitError(client.connect());

@@ -21,8 +21,7 @@ namespace {
 
 QString launcherPath()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-           + QStringLiteral("/../../../scripts/test-servers/pure-ftpd.sh");
+    return TestSupport::sourcePath(QStringLiteral("scripts/test-servers/pure-ftpd.sh"));
 }
 
 int freePort()

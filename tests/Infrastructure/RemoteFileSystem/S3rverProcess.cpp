@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -18,10 +17,7 @@ namespace {
 
 QString scriptPath()
 {
-    // This file lies in <source>/tests/Infrastructure/RemoteFileSystem.
-    QDir root = QFileInfo(QStringLiteral(__FILE__)).absoluteDir();
-    root.cd(QStringLiteral("../../.."));
-    return root.filePath(QStringLiteral("scripts/test-servers/s3rver.sh"));
+    return TestSupport::sourcePath(QStringLiteral("scripts/test-servers/s3rver.sh"));
 }
 
 } // namespace

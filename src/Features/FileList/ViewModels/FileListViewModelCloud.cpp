@@ -3,6 +3,7 @@
 #include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Features/FileList/ViewModels/FutureFailure.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/iCloud/CloudItemService.h"
 
 #include <QTimer>
@@ -22,7 +23,8 @@ QFuture<void> FileListViewModel::downloadCloudItem(const FileItem& item)
 {
     const QUrl url = item.url;
     // The service's requests block on the file system: they run on the pool.
-    return QtConcurrent::run([url] { CloudItemService::shared()->startDownload(url); })
+    return QtConcurrent::run(BlockingWorkPool::instance(),
+                             [url] { CloudItemService::shared()->startDownload(url); })
         .then(this, [this, url](QFuture<void> requested) {
             if (const std::exception_ptr failure = FutureFailure::of(requested)) {
                 const QString description = FileCommandFailure::describe(failure);
@@ -46,7 +48,8 @@ QFuture<void> FileListViewModel::downloadCloudItem(const FileItem& item)
 QFuture<void> FileListViewModel::evictCloudItem(const FileItem& item)
 {
     const QUrl url = item.url;
-    return QtConcurrent::run([url] { CloudItemService::shared()->evict(url); })
+    return QtConcurrent::run(BlockingWorkPool::instance(),
+                             [url] { CloudItemService::shared()->evict(url); })
         .then(this,
               [this](QFuture<void> evicted) {
                   if (const std::exception_ptr failure = FutureFailure::of(evicted)) {
@@ -74,7 +77,7 @@ void FileListViewModel::runCloudDownloadPoll(int pass, const std::shared_ptr<QPr
         return;
     }
     const QSet<QUrl> watched = m_cloudDownloading;
-    QtConcurrent::run([watched] {
+    QtConcurrent::run(BlockingWorkPool::instance(), [watched] {
         return CloudItemService::shared()->resolveStatuses(watched);
     }).then(this, [this, pass, loop, end, watched](QFuture<CloudStatusCheck> checked) {
         // A check that fails as a whole counts every item as unreadable.

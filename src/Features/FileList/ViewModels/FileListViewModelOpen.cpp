@@ -6,6 +6,7 @@
 #include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/OpenWith/LauncherFile.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/WorkspaceOpener.h"
 #include "Infrastructure/iCloud/CloudItemService.h"
 
@@ -23,8 +24,7 @@ struct OpenTarget {
 
 OpenTarget resolveOpenTarget(const FileItem& item)
 {
-    OpenTarget target{item.url, item.isDirectory,
-                      LauncherFile::isLauncher(item.url.toLocalFile())};
+    OpenTarget target{item.url, item.isDirectory, LauncherFile::isLauncher(item.url.toLocalFile())};
     const QFileInfo info(item.url.toLocalFile());
     if (!info.isSymLink())
         return target;
@@ -46,7 +46,7 @@ void FileListViewModel::open(const FileItem& item, NavigationCoordinator& coordi
     if (item.isCloudOnly()) {
         // Only the download starts; the item opens when the user opens it again.
         const QUrl url = item.url;
-        QtConcurrent::run([url] {
+        QtConcurrent::run(BlockingWorkPool::instance(), [url] {
             CloudItemService::shared()->startDownload(url);
         }).then(this, [this](QFuture<void> requested) {
             if (const std::exception_ptr failure = FutureFailure::of(requested)) {

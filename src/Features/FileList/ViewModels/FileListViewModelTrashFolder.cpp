@@ -4,6 +4,7 @@
 #include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Features/FileList/ViewModels/FutureFailure.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/TrashEmptier.h"
 #include "Infrastructure/Platform/TrashItemInfo.h"
@@ -42,34 +43,38 @@ bool FileListViewModel::isInsideTrash(const QList<QUrl>& urls)
 QFuture<void> FileListViewModel::putBack(const QList<QUrl>& urls)
 {
     const QString home = homeTrash();
-    return QtConcurrent::run([urls, home] {
-               QStringList failures;
-               for (const QUrl& url : urls) {
-                   const QString trashed = url.toLocalFile();
-                   const std::optional<QString> original =
-                       TrashItemInfo::originalPath(trashed, home);
-                   if (!original) {
-                       failures.append(L10n::format(QStringLiteral("trash.put_back.no_origin %@"),
-                                                    {url.fileName()}));
-                       continue;
+    return QtConcurrent::run(
+               BlockingWorkPool::instance(),
+               [urls, home] {
+                   QStringList failures;
+                   for (const QUrl& url : urls) {
+                       const QString trashed = url.toLocalFile();
+                       const std::optional<QString> original =
+                           TrashItemInfo::originalPath(trashed, home);
+                       if (!original) {
+                           failures.append(L10n::format(
+                               QStringLiteral("trash.put_back.no_origin %@"), {url.fileName()}));
+                           continue;
+                       }
+                       // Never over an item that took the old place meanwhile.
+                       if (QFileInfo::exists(*original) || QFileInfo(*original).isSymLink()) {
+                           failures.append(
+                               L10n::format(QStringLiteral("trash.put_back.occupied %@ %@"),
+                                            {QFileInfo(*original).fileName(),
+                                             QFileInfo(*original).absolutePath()}));
+                           continue;
+                       }
+                       QDir().mkpath(QFileInfo(*original).absolutePath());
+                       try {
+                           FreedesktopTrash().restore(trashed, *original);
+                       } catch (...) {
+                           failures.append(
+                               url.fileName() + QStringLiteral(": ")
+                               + FileCommandFailure::describe(std::current_exception()));
+                       }
                    }
-                   // Never over an item that took the old place meanwhile.
-                   if (QFileInfo::exists(*original) || QFileInfo(*original).isSymLink()) {
-                       failures.append(L10n::format(QStringLiteral("trash.put_back.occupied %@ %@"),
-                                                    {QFileInfo(*original).fileName(),
-                                                     QFileInfo(*original).absolutePath()}));
-                       continue;
-                   }
-                   QDir().mkpath(QFileInfo(*original).absolutePath());
-                   try {
-                       FreedesktopTrash().restore(trashed, *original);
-                   } catch (...) {
-                       failures.append(url.fileName() + QStringLiteral(": ")
-                                       + FileCommandFailure::describe(std::current_exception()));
-                   }
-               }
-               return failures;
-           })
+                   return failures;
+               })
         .then(this,
               [this](const QStringList& failures) {
                   if (!failures.isEmpty()) {
@@ -88,13 +93,13 @@ QFuture<void> FileListViewModel::emptyTrash()
     if (!showsTrash())
         return QtFuture::makeReadyFuture();
     const QString folder = m_currentURL.toLocalFile();
-    return QtConcurrent::run([folder] { return TrashEmptier::empty(folder); })
+    return QtConcurrent::run(BlockingWorkPool::instance(),
+                             [folder] { return TrashEmptier::empty(folder); })
         .then(this,
               [this](const QStringList& failed) {
                   if (!failed.isEmpty()) {
-                      const QString text =
-                          L10n::format(QStringLiteral("trash.empty.failed %@"),
-                                       {failed.join(QStringLiteral(", "))});
+                      const QString text = L10n::format(QStringLiteral("trash.empty.failed %@"),
+                                                        {failed.join(QStringLiteral(", "))});
                       AppLog::error(LogCategory::transfer,
                                     QStringLiteral("emptyTrash failed: ") + text);
                       setErrorMessage(text);

@@ -246,12 +246,13 @@ QMenu* ListFileView::makeViewOptionsMenu()
     menu->addSeparator();
     // Totals of whole folders cost a walk of each tree, so they are the user's choice.
     QAction* sizes = menu->addAction(L10n::text("filelist.view_options.folder_sizes"), [this] {
-        const QString key = QStringLiteral("showFolderSizesInList");
-        m_defaults.set(key, !m_defaults.boolean(key, false));
+        UserSetting::set(Setting::showFolderSizesInList,
+                         !UserSetting::flag(Setting::showFolderSizesInList, m_defaults),
+                         m_defaults);
     });
     sizes->setObjectName(QStringLiteral("filelist.view_options.folder_sizes"));
     sizes->setCheckable(true);
-    sizes->setChecked(m_defaults.boolean(QStringLiteral("showFolderSizesInList"), false));
+    sizes->setChecked(UserSetting::flag(Setting::showFolderSizesInList, m_defaults));
     menu->addSeparator();
     menu->addAction(L10n::text("filelist.view_options.reset"), [this, model] {
         if (!model)

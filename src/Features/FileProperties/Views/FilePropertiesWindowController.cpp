@@ -1,29 +1,17 @@
 #include "Features/FileProperties/Views/FilePropertiesWindowController.h"
 
-#include "Domain/Support/DataSizeText.h"
-#include "Domain/Support/Localization.h"
-#include "Infrastructure/FileSystem/FileItemReader.h"
+#include "Features/FileProperties/Views/FilePropertiesWindow.h"
+#include "Infrastructure/Platform/UserDefaults.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QFormLayout>
-#include <QLabel>
-#include <QLocale>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 
 QString key(const QUrl& url)
 {
     return QDir::cleanPath(url.toLocalFile());
-}
-
-QLabel* plainLabel(const QString& text)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setWordWrap(true);
-    return label;
 }
 
 } // namespace
@@ -34,37 +22,31 @@ FilePropertiesWindowController& FilePropertiesWindowController::shared()
     return controller;
 }
 
-QWidget* FilePropertiesWindowController::window(const QUrl& url) const
+FilePropertiesWindow* FilePropertiesWindowController::window(const QUrl& url) const
 {
     return m_windows.value(key(url)).data();
 }
 
 void FilePropertiesWindowController::show(const QUrl& url)
 {
-    if (QWidget* open = window(url)) {
+    if (FilePropertiesWindow* open = window(url)) {
         open->raise();
         open->activateWindow();
         return;
     }
-    const FileItem item = FileItemReader::read(url, false);
-    auto* shown = new QWidget(nullptr, Qt::Window);
+    auto* shown =
+        new FilePropertiesWindow(url, m_defaults ? *m_defaults : UserDefaults::standard());
     shown->setAttribute(Qt::WA_DeleteOnClose);
-    shown->setWindowTitle(
-        L10n::format(QStringLiteral("file_properties.window.title"), {item.name}));
-    auto* form = new QFormLayout(shown);
-    form->addRow(L10n::text("file_properties.name"), plainLabel(item.name));
-    form->addRow(L10n::text("file_properties.kind"),
-                 plainLabel(item.contentType.value_or(QString())));
-    if (item.size)
-        form->addRow(L10n::text("file_properties.size"),
-                     plainLabel(DataSizeText::format(*item.size)));
-    if (item.modificationDate)
-        form->addRow(L10n::text("file_properties.modified"),
-                     plainLabel(QLocale().toString(*item.modificationDate, QLocale::LongFormat)));
-    form->addRow(L10n::text("file_properties.where"),
-                 plainLabel(QDir::toNativeSeparators(QFileInfo(key(url)).path())));
-    shown->resize(360, 480);
-    shown->setMinimumSize(320, 360);
-    m_windows.insert(key(url), shown);
+    const QString itemKey = key(url);
+    m_windows.insert(itemKey, shown);
+    QObject::connect(shown, &QObject::destroyed, [this, itemKey] {
+        // Only this window's entry; a newer window of the item keeps its own.
+        if (!m_windows.value(itemKey))
+            m_windows.remove(itemKey);
+    });
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        shown->move(screen->availableGeometry().center() - shown->rect().center());
     shown->show();
+    shown->raise();
+    shown->activateWindow();
 }

@@ -4,22 +4,30 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <QWidget>
 
-// The properties windows of single items: one window per item (by standardised path), brought to
-// the front when asked for again. Main thread only; one process-wide instance.
+class FilePropertiesWindow;
+class UserDefaults;
+
+// The properties windows of single items: at most one window per item (by standardised path),
+// brought to the front when asked for again; a closed window is released and a later request
+// opens a new one. Main thread only; one process-wide instance.
 class FilePropertiesWindowController {
 public:
     static FilePropertiesWindowController& shared();
 
-    // Raises the item's window, or opens a new one titled with the item's name.
+    // Raises the item's window (neither re-titled nor reloaded), or opens a new one centred on
+    // the screen.
     void show(const QUrl& url);
 
     // The open window of `url`, if any.
-    QWidget* window(const QUrl& url) const;
+    FilePropertiesWindow* window(const QUrl& url) const;
+
+    // The settings the windows read; the standard defaults unless tests set others.
+    void setDefaults(UserDefaults* defaults) { m_defaults = defaults; }
 
 private:
     FilePropertiesWindowController() = default;
 
-    QHash<QString, QPointer<QWidget>> m_windows;
+    QHash<QString, QPointer<FilePropertiesWindow>> m_windows;
+    UserDefaults* m_defaults = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "Features/QuickLook/Views/QuickLookPanelWindow.h"
 
+#include "Common/UI/SymbolIcon.h"
 #include "Domain/Support/DataSizeText.h"
+#include "Domain/Support/Localization.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -41,10 +44,64 @@ QuickLookPanelWindow::QuickLookPanelWindow(QWidget* parent)
     m_pages->addWidget(m_text);
     m_pages->addWidget(m_summary);
 
+    auto* toolbar = new QToolBar(this);
+    toolbar->setObjectName(QStringLiteral("quickLookToolbar"));
+    m_previous = toolbar->addAction(SymbolIcon::icon(QStringLiteral("chevron.left")),
+                                    L10n::text("quick_look.previous"), this, [this] { step(-1); });
+    m_next = toolbar->addAction(SymbolIcon::icon(QStringLiteral("chevron.right")),
+                                L10n::text("quick_look.next"), this, [this] { step(1); });
+    auto* spacer = new QWidget(toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar->addWidget(spacer);
+    m_close = toolbar->addAction(SymbolIcon::icon(QStringLiteral("xmark")),
+                                 L10n::text("quick_look.close"), this, [this] { dismiss(); });
+
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(toolbar);
     layout->addWidget(m_title);
     layout->addWidget(m_pages, 1);
     resize(kPreviewSize);
+    // Keys pressed in a page (the text view takes the focus for selection) still reach the panel.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+bool QuickLookPanelWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void QuickLookPanelWindow::step(int offset)
+{
+    const int index = m_index + offset;
+    if (index < 0 || index >= m_urls.size())
+        return;
+    m_index = index;
+    showCurrent();
+}
+
+bool QuickLookPanelWindow::handleKey(const QKeyEvent* event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        step(-1);
+        return true;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        step(1);
+        return true;
+    case Qt::Key_Space:
+    case Qt::Key_Escape:
+        dismiss();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void QuickLookPanelWindow::present(const QList<QUrl>& urls, int index, const void* source)
@@ -62,28 +119,8 @@ void QuickLookPanelWindow::present(const QList<QUrl>& urls, int index, const voi
 
 void QuickLookPanelWindow::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-        if (m_index > 0) {
-            --m_index;
-            showCurrent();
-        }
-        return;
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        if (m_index + 1 < m_urls.size()) {
-            ++m_index;
-            showCurrent();
-        }
-        return;
-    case Qt::Key_Space:
-    case Qt::Key_Escape:
-        dismiss();
-        return;
-    default:
+    if (!handleKey(event))
         QWidget::keyPressEvent(event);
-    }
 }
 
 void QuickLookPanelWindow::showCurrent()
@@ -92,6 +129,8 @@ void QuickLookPanelWindow::showCurrent()
     const QFileInfo info(path);
     m_title->setText(info.fileName());
     setWindowTitle(info.fileName());
+    m_previous->setEnabled(m_index > 0);
+    m_next->setEnabled(m_index + 1 < m_urls.size());
 
     QImageReader reader(path);
     if (info.isFile() && reader.canRead()) {

@@ -4,13 +4,15 @@
 
 #include <QWidget>
 
+class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
 
 // The preview panel: a tool window showing one file of a list at a time (an image scaled to
 // fit, the start of a text file, else the name and size). Left and right step through the
-// list; Space and Escape close it. File contents are shown as plain text, never interpreted.
+// list (keys or the toolbar's arrows); Space, Escape and the toolbar's close button close it,
+// whichever of its parts has the focus. File contents are shown as plain text, never interpreted.
 // Main thread only.
 class QuickLookPanelWindow : public QWidget, public QuickLookPanel {
     Q_OBJECT
@@ -25,11 +27,17 @@ public:
 
     int currentIndex() const { return m_index; }
 
+    QAction* closeAction() const { return m_close; }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showCurrent();
+    void step(int offset);
+    // True when the key steps or closes.
+    bool handleKey(const QKeyEvent* event);
 
     QList<QUrl> m_urls;
     int m_index = 0;
@@ -39,4 +47,7 @@ private:
     QLabel* m_image;
     QPlainTextEdit* m_text;
     QLabel* m_summary;
+    QAction* m_previous = nullptr;
+    QAction* m_next = nullptr;
+    QAction* m_close = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "Features/RemoteBrowser/ViewModels/RemoteFutureWatch.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/RemoteFileSystem/FTPRemoteFileSystem.h"
 #include "Infrastructure/RemoteFileSystem/KeychainHelper.h"
@@ -98,7 +99,8 @@ RemoteBrowserViewModel::~RemoteBrowserViewModel()
     m_transferService.cancelRunningTasks();
     if (auto fileSystem = m_fileSystem) {
         // The session closes even when the user never pressed Disconnect; nothing is logged.
-        (void)QtConcurrent::run([fileSystem] { fileSystem->disconnect().waitForFinished(); });
+        (void)QtConcurrent::run(BlockingWorkPool::instance(),
+                                [fileSystem] { fileSystem->disconnect().waitForFinished(); });
     }
 }
 

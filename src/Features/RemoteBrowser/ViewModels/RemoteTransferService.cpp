@@ -7,6 +7,7 @@
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/FileTransferService.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/PosixError.h"
@@ -734,10 +735,11 @@ QFuture<void> RemoteTransferService::executeDownload(std::shared_ptr<RemoteFileS
                                                      QPointer<FileTransferProgress> progress,
                                                      ConflictHandler onConflict, LogHandler onLog)
 {
-    return QtConcurrent::run([=, timings = m_timings, task = m_taskCancellation] {
-        Run run(fs, progress, onConflict, onLog, timings, task);
-        runDownload(run, items, destination);
-    });
+    return QtConcurrent::run(BlockingWorkPool::instance(),
+                             [=, timings = m_timings, task = m_taskCancellation] {
+                                 Run run(fs, progress, onConflict, onLog, timings, task);
+                                 runDownload(run, items, destination);
+                             });
 }
 
 QFuture<void> RemoteTransferService::executeUpload(std::shared_ptr<RemoteFileSystem> fs,
@@ -745,10 +747,11 @@ QFuture<void> RemoteTransferService::executeUpload(std::shared_ptr<RemoteFileSys
                                                    QPointer<FileTransferProgress> progress,
                                                    ConflictHandler onConflict, LogHandler onLog)
 {
-    return QtConcurrent::run([=, timings = m_timings, task = m_taskCancellation] {
-        Run run(fs, progress, onConflict, onLog, timings, task);
-        runUpload(run, items, remoteDirectory);
-    });
+    return QtConcurrent::run(BlockingWorkPool::instance(),
+                             [=, timings = m_timings, task = m_taskCancellation] {
+                                 Run run(fs, progress, onConflict, onLog, timings, task);
+                                 runUpload(run, items, remoteDirectory);
+                             });
 }
 
 QString RemoteTransferService::descriptionText(const std::exception& error)

@@ -6,17 +6,21 @@
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
-#include "Features/FileList/ViewModels/FileTableCellText.h"
+#include "Features/FileProperties/ViewModels/FilePropertiesLoader.h"
 #include "Features/History/Views/RightSidebarHistoryView.h"
+#include "Features/RightSidebar/ViewModels/SelectionStatsLoader.h"
 #include "Features/RightSidebar/Views/RightSidebarAppearance.h"
+#include "Features/RightSidebar/Views/RightSidebarInfoTab.h"
 #include "Features/Transfers/Views/TransferQueueBadge.h"
 #include "Features/Transfers/Views/TransferQueueSection.h"
+#include "Infrastructure/FileSystem/DirectorySizeService.h"
+#include "Infrastructure/FileSystem/FileAttributesService.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -39,6 +43,8 @@ FileListViewModel* activeModel(const NavigationCoordinator& coordinator)
 RightSidebarView::RightSidebarView(Environment environment, QWidget* parent)
     : QWidget(parent)
     , m_environment(environment)
+    , m_loader(new FilePropertiesLoader(FileAttributesService::shared(), this))
+    , m_statsLoader(new SelectionStatsLoader(DirectorySizeService::shared(), this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -67,11 +73,8 @@ RightSidebarView::RightSidebarView(Environment environment, QWidget* parent)
     auto* scroll = new QScrollArea(m_pages);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    m_info = new QLabel(scroll);
-    m_info->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    m_info->setWordWrap(true);
-    m_info->setTextFormat(Qt::PlainText);
-    m_info->setContentsMargins(14, 10, 14, 10);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_info = new RightSidebarInfoTab(*m_loader, *m_statsLoader, environment.defaults, scroll);
     scroll->setWidget(m_info);
     m_pages->addWidget(scroll);
     m_pages->addWidget(new RightSidebarHistoryView(environment.footprints, m_pages));
@@ -86,12 +89,19 @@ RightSidebarView::RightSidebarView(Environment environment, QWidget* parent)
     });
     RightSidebarAppearance::apply(*this, environment.defaults);
     NavigationCoordinator& coordinator = environment.coordinator;
-    // The selection of whichever model is active now; the link moves with the active tab.
+    // The selection of whichever model is active now, in every presentation (the column browser
+    // keeps its own); the links move with the active tab.
     const auto followModel = [this] {
-        disconnect(m_selectionLink);
-        if (FileListViewModel* model = activeModel(m_environment.coordinator))
-            m_selectionLink = connect(model, &FileListViewModel::selectedItemIDsChanged, this,
-                                      &RightSidebarView::refreshInfo);
+        for (const QMetaObject::Connection& link : std::as_const(m_selectionLinks))
+            disconnect(link);
+        m_selectionLinks.clear();
+        if (FileListViewModel* model = activeModel(m_environment.coordinator)) {
+            for (auto signal : {&FileListViewModel::selectedItemIDsChanged,
+                                &FileListViewModel::displayItemsChanged,
+                                &FileListViewModel::columnSelectedItemChanged,
+                                &FileListViewModel::isColumnSelectionActiveChanged})
+                m_selectionLinks << connect(model, signal, this, &RightSidebarView::refreshInfo);
+        }
         refreshInfo();
     };
     connect(&coordinator, &NavigationCoordinator::activePanelChanged, this, followModel);
@@ -134,37 +144,68 @@ void RightSidebarView::showSelectedTab()
         button->setChecked(button->property("tabKey").toString() == tab);
 }
 
-void RightSidebarView::refreshInfo()
+QList<FileItem> RightSidebarView::selectedItems() const
 {
     const FileListViewModel* model = activeModel(m_environment.coordinator);
+    if (!model)
+        return {};
+    if (model->isColumnSelectionActive()) {
+        if (const std::optional<FileItem>& item = model->columnSelectedItem())
+            return {*item};
+        return {};
+    }
     QList<FileItem> selected;
-    if (model) {
-        for (const FileItem& item : model->displayItems()) {
-            if (model->selectedItemIDs().contains(item.url))
-                selected << item;
-        }
+    const QSet<QUrl>& ids = model->selectedItemIDs();
+    if (ids.isEmpty())
+        return {};
+    for (const FileItem& item : model->displayItems()) {
+        if (ids.contains(item.url))
+            selected << item;
     }
-    if (selected.isEmpty()) {
-        m_info->setText(L10n::text("right_sidebar.info.no_selection"));
-    } else if (selected.size() == 1) {
-        const FileItem& item = selected.first();
-        m_info->setText(item.name + u'\n' + FileTableCellText::kind(item) + u'\n'
-                        + FileTableCellText::size(item) + u'\n'
-                        + (item.modificationDate ? FileTableCellText::date(*item.modificationDate)
-                                                 : FileTableCellText::missing()));
-    } else {
-        qint64 bytes = 0;
-        for (const FileItem& item : selected)
-            bytes += item.isDirectory ? 0 : item.size.value_or(0);
-        m_info->setText(L10n::format(QStringLiteral("right_sidebar.info.items %lld"),
-                                     {QString::number(selected.size())})
-                        + u'\n' + FileTableCellText::byteCount(bytes));
-    }
+    return selected;
 }
 
-QString RightSidebarView::infoText() const
+void RightSidebarView::showEvent(QShowEvent* event)
 {
-    return m_info->text();
+    QWidget::showEvent(event);
+    refreshInfo();
+}
+
+void RightSidebarView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A hidden inspector reads nothing and previews nothing; showing it starts afresh.
+    m_signature.reset();
+    refreshLoaders({});
+    m_info->showSelection({}, nullptr, 0);
+}
+
+void RightSidebarView::refreshInfo()
+{
+    if (!isVisible())
+        return;
+    const QList<FileItem> selected = selectedItems();
+    QList<QUrl> signature;
+    signature.reserve(selected.size());
+    for (const FileItem& item : selected)
+        signature << item.url;
+    // Loaders follow the selection whichever tab is shown; the same selection reloads nothing.
+    if (!m_signature || *m_signature != signature) {
+        m_signature = signature;
+        refreshLoaders(selected);
+    }
+    m_info->showSelection(selected, activeModel(m_environment.coordinator), height());
+}
+
+void RightSidebarView::refreshLoaders(const QList<FileItem>& selected)
+{
+    if (selected.size() >= 2) {
+        m_statsLoader->load(selected);
+        m_loader->load(std::nullopt);
+        return;
+    }
+    m_statsLoader->load({});
+    m_loader->load(selected.isEmpty() ? std::nullopt : std::optional(selected.first().url));
 }
 
 void RightSidebarView::updateBadge()

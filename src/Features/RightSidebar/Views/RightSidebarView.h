@@ -1,10 +1,16 @@
 #pragma once
 
+#include "Domain/Models/FileItem.h"
+
 #include <QWidget>
 
+#include <optional>
+
+class FilePropertiesLoader;
 class FootprintsStore;
 class NavigationCoordinator;
-class QLabel;
+class RightSidebarInfoTab;
+class SelectionStatsLoader;
 class QStackedWidget;
 class QToolButton;
 class TransferCenter;
@@ -27,18 +33,31 @@ public:
     explicit RightSidebarView(Environment environment, QWidget* parent = nullptr);
 
     QString selectedTab() const;
-    QString infoText() const;
+    // The active tab's selection in display order (the column browser's item while it keeps
+    // its own selection); empty without an active tab.
+    QList<FileItem> selectedItems() const;
+    RightSidebarInfoTab* infoTab() const { return m_info; }
+    FilePropertiesLoader* propertiesLoader() const { return m_loader; }
+    SelectionStatsLoader* statsLoader() const { return m_statsLoader; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QToolButton* tabButton(const QString& key, const QString& symbol, const char* labelKey);
     void showSelectedTab();
     void refreshInfo();
+    void refreshLoaders(const QList<FileItem>& selected);
     void updateBadge();
 
     Environment m_environment;
+    FilePropertiesLoader* m_loader;
+    SelectionStatsLoader* m_statsLoader;
+    std::optional<QList<QUrl>> m_signature;
     QStackedWidget* m_pages = nullptr;
-    QLabel* m_info = nullptr;
+    RightSidebarInfoTab* m_info = nullptr;
     QList<QToolButton*> m_buttons;
     TransferQueueBadge* m_badge = nullptr;
-    QMetaObject::Connection m_selectionLink;
+    QList<QMetaObject::Connection> m_selectionLinks;
 };

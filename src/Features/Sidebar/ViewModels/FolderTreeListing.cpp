@@ -2,6 +2,7 @@
 
 #include "Domain/Models/NavigationHistory.h"
 #include "Domain/Support/StandardNameOrder.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 
 #include <QCollator>
 #include <QDir>
@@ -55,8 +56,9 @@ std::optional<QList<FolderTreeChildSpec>> children(const QUrl& folder, int child
 QFuture<std::optional<QList<FolderTreeChildSpec>>>
 childrenAsync(const QUrl& folder, int childDepth, std::shared_ptr<std::atomic_bool> cancelled)
 {
-    return QtConcurrent::run(
-        [folder, childDepth, cancelled] { return children(folder, childDepth, *cancelled); });
+    return QtConcurrent::run(BlockingWorkPool::instance(), [folder, childDepth, cancelled] {
+        return children(folder, childDepth, *cancelled);
+    });
 }
 
 bool isStrictAncestor(const QUrl& ancestor, const QUrl& url)

@@ -7,8 +7,8 @@
 #include "Infrastructure/FileSystem/MountedVolumes.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/Logging/AppLog.h"
-
 #include "Infrastructure/Platform/MainThread.h"
+
 #include <QHash>
 #include <QPointer>
 
@@ -26,8 +26,9 @@ void logAction(const QString& message)
 
 } // namespace
 
-FolderTreeModel::FolderTreeModel(QObject* parent)
+FolderTreeModel::FolderTreeModel(QObject* parent, ChildLister lister)
     : QObject(parent)
+    , m_lister(lister ? std::move(lister) : &FolderTreeListing::childrenAsync)
 {
 }
 
@@ -160,7 +161,7 @@ void FolderTreeModel::load(FolderTreeNode* node)
                   .arg(node->depth()));
     QPointer<FolderTreeNode> guard(node);
     QPointer<FolderTreeModel> self(this);
-    FolderTreeListing::childrenAsync(node->url(), node->depth() + 1, cancelled)
+    m_lister(node->url(), node->depth() + 1, cancelled)
         .then(MainThread::continuationContext(),
               [this, self, guard, generation,
                cancelled](const std::optional<QList<FolderTreeChildSpec>>& specs) {

@@ -1,23 +1,34 @@
 #pragma once
 
+#include "Features/Sidebar/ViewModels/FolderTreeChildSpec.h"
 #include "Features/Sidebar/ViewModels/FolderTreeNode.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <optional>
 
 // The sidebar's folder tree: volumes, iCloud Drive and the cloud-storage providers at the top,
-// each opening lazily onto its subfolders (listed once, on the shared pool). It follows the active
+// each opening lazily onto its subfolders (listed once, off the main thread). It follows the active
 // folder: every shown row that is a strict ancestor of the target opens and lists itself, so the
 // path unfolds one level per finished listing; the target's own row is not opened. Closing a row
 // abandons the listings under it. Main thread only.
 class FolderTreeModel : public QObject {
     Q_OBJECT
 public:
-    explicit FolderTreeModel(QObject* parent = nullptr);
+    // Lists one folder's subfolders as children of the given depth, off the main thread; raising
+    // the flag abandons the listing.
+    using ChildLister = std::function<QFuture<std::optional<QList<FolderTreeChildSpec>>>(
+        const QUrl&, int, std::shared_ptr<std::atomic_bool>)>;
+
+    // `lister` is FolderTreeListing::childrenAsync unless a test holds listings back.
+    explicit FolderTreeModel(QObject* parent = nullptr, ChildLister lister = {});
     ~FolderTreeModel() override;
 
     const QList<FolderTreeNode*>& rootNodes() const { return m_roots; }
@@ -56,6 +67,7 @@ private:
     void cancelLoad(FolderTreeNode* node);
     void cancelLoadsBelow(FolderTreeNode* node);
 
+    ChildLister m_lister;
     QList<FolderTreeNode*> m_roots;
     std::optional<QUrl> m_iCloudDrive;
     std::optional<QUrl> m_target;

@@ -1,5 +1,7 @@
 #include "Features/Sidebar/ViewModels/RecentFolderReachability.h"
 
+#include "Infrastructure/Platform/BlockingWorkPool.h"
+
 #include <QFileInfo>
 #include <QtConcurrent>
 
@@ -7,7 +9,7 @@ namespace RecentFolderReachability {
 
 QFuture<QSet<QString>> check(const QStringList& paths)
 {
-    return QtConcurrent::run([paths] {
+    return QtConcurrent::run(BlockingWorkPool::instance(), [paths] {
         QSet<QString> reachable;
         for (const QString& path : paths) {
             if (QFileInfo(path).isDir())

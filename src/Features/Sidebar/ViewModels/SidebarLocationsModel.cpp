@@ -7,6 +7,7 @@
 #include "Features/Sidebar/ViewModels/SidebarListMove.h"
 #include "Infrastructure/FileSystem/MountedVolumes.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
@@ -51,16 +52,17 @@ QFuture<void> SidebarLocationsModel::refreshVolumes()
     auto capacity = m_sources.capacity;
     auto ejectable = m_sources.isEjectable;
     auto providers = m_sources.cloudProviders;
-    return QtConcurrent::run([volumes, capacity, ejectable, providers] {
-               VolumeSnapshot snapshot;
-               snapshot.volumes = volumes();
-               for (const QUrl& url : std::as_const(snapshot.volumes)) {
-                   if (const auto info = capacity(url))
-                       snapshot.capacities.insert(url, *info);
-                   snapshot.ejectable.insert(url, ejectable(url));
-               }
-               return std::make_pair(snapshot, providers());
-           })
+    return QtConcurrent::run(BlockingWorkPool::instance(),
+                             [volumes, capacity, ejectable, providers] {
+                                 VolumeSnapshot snapshot;
+                                 snapshot.volumes = volumes();
+                                 for (const QUrl& url : std::as_const(snapshot.volumes)) {
+                                     if (const auto info = capacity(url))
+                                         snapshot.capacities.insert(url, *info);
+                                     snapshot.ejectable.insert(url, ejectable(url));
+                                 }
+                                 return std::make_pair(snapshot, providers());
+                             })
         .then(MainThread::continuationContext(),
               [self = QPointer<SidebarLocationsModel>(this)](
                   const std::pair<VolumeSnapshot, QList<QUrl>>& result) {

@@ -3,11 +3,9 @@
 #include "Common/Utilities/ThemeManager.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Themes/Views/ThemeSectionView.h"
-#include "Features/Themes/Views/ThemesDialog.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QPointer>
 
 namespace {
 
@@ -20,36 +18,35 @@ QString actionText(const QString& text)
 
 namespace ThemeCommands {
 
-void install(QMenu& viewMenu, ThemeManager& manager, UserDefaults& defaults, QWidget* window)
+void install(QMenu& viewMenu, ThemeManager& manager, SectionOpener openSection)
 {
-    auto dialog = std::make_shared<QPointer<ThemesDialog>>();
-    const auto openDialog = [dialog, &manager, &defaults, window] {
-        if (!*dialog)
-            *dialog = new ThemesDialog(manager, defaults, window);
-        (*dialog)->show();
-        (*dialog)->raise();
-        (*dialog)->activateWindow();
-        return (*dialog)->section();
+    // Runs `action` on the shown section.
+    const auto withSection = [openSection](auto action) {
+        return [openSection, action] {
+            if (ThemeSectionView* section = openSection())
+                action(section);
+        };
     };
 
     viewMenu.addSeparator();
     QAction* save = viewMenu.addAction(L10n::text("menu.theme.save"));
     save->setObjectName(QStringLiteral("menu.theme.save"));
     QObject::connect(save, &QAction::triggered, &viewMenu,
-                     [openDialog] { openDialog()->showNewThemeAlert(); });
+                     withSection([](ThemeSectionView* section) { section->showNewThemeAlert(); }));
     QAction* import = viewMenu.addAction(L10n::text("menu.theme.import"));
     import->setObjectName(QStringLiteral("menu.theme.import"));
     QObject::connect(import, &QAction::triggered, &viewMenu,
-                     [openDialog] { openDialog()->importThemeFromFile(); });
+                     withSection([](ThemeSectionView* section) { section->importThemeFromFile(); }));
     QAction* exportCurrent = viewMenu.addAction(L10n::text("menu.theme.export"));
     exportCurrent->setObjectName(QStringLiteral("menu.theme.export"));
-    QObject::connect(exportCurrent, &QAction::triggered, &viewMenu, [openDialog, &manager] {
-        openDialog()->exportTheme(manager.currentThemeName());
-    });
+    QObject::connect(exportCurrent, &QAction::triggered, &viewMenu,
+                     withSection([&manager](ThemeSectionView* section) {
+                         section->exportTheme(manager.currentThemeName());
+                     }));
 
     QMenu* themes = viewMenu.addMenu(L10n::text("menu.theme.themes"));
     themes->setObjectName(QStringLiteral("menu.theme.themes"));
-    const auto update = [&manager, exportCurrent, themes, openDialog] {
+    const auto update = [&manager, exportCurrent, themes, withSection] {
         exportCurrent->setEnabled(manager.themeNames().contains(manager.currentThemeName()));
         themes->clear();
         for (const QString& name : manager.themeNames()) {
@@ -66,7 +63,8 @@ void install(QMenu& viewMenu, ThemeManager& manager, UserDefaults& defaults, QWi
         themes->addSeparator();
         QAction* manage = themes->addAction(L10n::text("menu.theme.manage"));
         manage->setObjectName(QStringLiteral("menu.theme.manage"));
-        QObject::connect(manage, &QAction::triggered, themes, [openDialog] { openDialog(); });
+        QObject::connect(manage, &QAction::triggered, themes,
+                         withSection([](ThemeSectionView*) {}));
     };
     update();
     QObject::connect(&manager, &ThemeManager::themeNamesChanged, themes, update);

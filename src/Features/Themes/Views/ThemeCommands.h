@@ -1,16 +1,20 @@
 #pragma once
 
+#include <functional>
+
 class QMenu;
-class QWidget;
 class ThemeManager;
-class UserDefaults;
+class ThemeSectionView;
 
 // The theme items of the View menu: "Save Theme…", "Import Theme…", "Export Theme…" (the applied
 // theme) and the "Themes" submenu, which lists the saved themes (choosing one applies it, the
-// applied one is checked) and opens the themes window. Main thread only.
+// applied one is checked) and shows the themes section. Main thread only.
 namespace ThemeCommands {
 
-// `window` parents the themes window; manager, defaults and window outlive the menu.
-void install(QMenu& viewMenu, ThemeManager& manager, UserDefaults& defaults, QWidget* window);
+// Shows the themes section (the settings window's) and returns it; null when it cannot.
+using SectionOpener = std::function<ThemeSectionView*()>;
+
+// The manager outlives the menu.
+void install(QMenu& viewMenu, ThemeManager& manager, SectionOpener openSection);
 
 } // namespace ThemeCommands

@@ -87,14 +87,9 @@ ThemeSectionView::ThemeSectionView(ThemeManager& manager, UserDefaults& defaults
     , m_chooseImport(chooseImportWithDialog)
     , m_reveal(revealInPanel)
 {
-    setObjectName(QStringLiteral("settings.theme.section"));
+    setObjectName(QStringLiteral("themeSection"));
     auto* layout = new QVBoxLayout(this);
-    auto* header = plainLabel(L10n::text("settings.theme.section"), this);
-    QFont headerFont = header->font();
-    headerFont.setBold(true);
-    header->setFont(headerFont);
-    layout->addWidget(header);
-
+    layout->setContentsMargins(0, 0, 0, 0);
     auto* status = new QHBoxLayout;
     status->setSpacing(6);
     auto* currentLabel = plainLabel(L10n::text("settings.theme.current"), this);
@@ -148,8 +143,8 @@ ThemeSectionView::ThemeSectionView(ThemeManager& manager, UserDefaults& defaults
         buttons->addWidget(button);
         return button;
     };
-    m_add = iconButton("plus", "settings.theme.add", "settings.theme.add.help");
-    m_remove = iconButton("minus", "settings.theme.remove", "settings.theme.remove.help");
+    m_add = iconButton("plus", "themeAddButton", "settings.theme.add.help");
+    m_remove = iconButton("minus", "themeRemoveButton", "settings.theme.remove.help");
     layout->addLayout(buttons);
     connect(m_apply, &QPushButton::clicked, this, &ThemeSectionView::applySelectedTheme);
     connect(m_saveToSelected, &QPushButton::clicked, this, &ThemeSectionView::showSaveToThemeAlert);
@@ -157,14 +152,6 @@ ThemeSectionView::ThemeSectionView(ThemeManager& manager, UserDefaults& defaults
     connect(m_import, &QPushButton::clicked, this, &ThemeSectionView::importThemeFromFile);
     connect(m_add, &QToolButton::clicked, this, &ThemeSectionView::showNewThemeAlert);
     connect(m_remove, &QToolButton::clicked, this, &ThemeSectionView::showDeleteThemeAlert);
-
-    auto* footer = plainLabel(L10n::text("settings.theme.footer"), this);
-    footer->setWordWrap(true);
-    QFont caption = footer->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    footer->setFont(caption);
-    footer->setForegroundRole(QPalette::PlaceholderText);
-    layout->addWidget(footer);
 
     connect(&m_manager, &ThemeManager::themeNamesChanged, this, &ThemeSectionView::refresh);
     connect(&m_manager, &ThemeManager::currentThemeNameChanged, this, &ThemeSectionView::refresh);
@@ -235,7 +222,7 @@ void ThemeSectionView::showNewThemeAlert()
 {
     auto* dialog = new QInputDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setObjectName(QStringLiteral("settings.theme.new"));
+    dialog->setObjectName(QStringLiteral("themeNameAlert"));
     dialog->setWindowTitle(L10n::text("settings.theme.new.title"));
     dialog->setLabelText(L10n::text("settings.theme.new.message"));
     dialog->setInputMode(QInputDialog::TextInput);
@@ -257,7 +244,7 @@ void ThemeSectionView::showDeleteThemeAlert()
                                 L10n::format(QStringLiteral("settings.theme.delete.message %@"),
                                              {*m_selectedTheme}),
                                 QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("settings.theme.delete"));
+    box->setObjectName(QStringLiteral("themeDeleteConfirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
     box->addButton(L10n::text("common.cancel"), QMessageBox::RejectRole);
@@ -279,7 +266,7 @@ void ThemeSectionView::showSaveToThemeAlert()
         QMessageBox::Question, L10n::text("settings.theme.save_to_selected.title"),
         L10n::format(QStringLiteral("settings.theme.save_to_selected.message %@"), {name}),
         QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("settings.theme.save_to_selected"));
+    box->setObjectName(QStringLiteral("themeOverwriteConfirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
     box->addButton(L10n::text("common.cancel"), QMessageBox::RejectRole);
@@ -439,7 +426,7 @@ QMessageBox* ThemeSectionView::showAlert(const QString& title, const QString& me
                                                   : QMessageBox::Warning,
                                 title, message.isEmpty() ? title : message, QMessageBox::NoButton,
                                 this);
-    box->setObjectName(QStringLiteral("settings.theme.alert"));
+    box->setObjectName(QStringLiteral("themeResultAlert"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
     box->addButton(L10n::text("common.ok"), QMessageBox::RejectRole);

@@ -15,7 +15,8 @@ class QToolButton;
 class ThemeManager;
 class UserDefaults;
 
-// The themes section of the Appearance settings: the saved themes with the applied one named and
+// The content of the themes section of the Appearance settings (its host adds the header
+// "settings.theme.section" and the footer "settings.theme.footer"): the saved themes with the applied one named and
 // a mark when the live settings drifted from it; a click previews a theme, Apply makes it
 // current; save as new or over the selected theme, delete, export to and import from a bundle
 // file. Outcomes show in alerts. Whoever hosts the section reverts a pending preview when its

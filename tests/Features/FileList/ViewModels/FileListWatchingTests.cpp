@@ -3,10 +3,14 @@
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Domain/Models/TransferJob.h"
+#include "Infrastructure/Platform/InotifyHub.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
 #include <QPromise>
+
+#include <atomic>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -43,8 +47,11 @@ protected:
     void startWatching()
     {
         model->startMonitoring();
-        // The watch is set up on the watcher's thread; give it a moment before changing things.
-        pump(100);
+        // The watch is set up on the hub's thread, which runs its posts in order: once a later
+        // post has run, the watch is in place, however slow the machine.
+        auto settled = std::make_shared<std::atomic_bool>(false);
+        InotifyHub::shared().post([settled] { *settled = true; });
+        ASSERT_TRUE(waitUntil([&] { return settled->load(); }, 20000));
     }
 
     std::unique_ptr<QTemporaryDir> scratch;
@@ -60,7 +67,8 @@ TEST_F(FileListWatchingTest, aBurstOfChangesEndsInOneReloadAfterTheQuietInterval
         pump(int(kQuiet.count()) / 10);
         EXPECT_EQ(refreshes(), 0) << "reloaded in the middle of the burst";
     }
-    ASSERT_TRUE(waitUntil([&] { return refreshes() == 1; }));
+    // The generation counts a reload when it starts; its items land when it ends.
+    ASSERT_TRUE(waitUntil([&] { return refreshes() == 1 && !model->isLoading(); }, 20000));
     pump(int(kQuiet.count()) * 2);
     EXPECT_EQ(refreshes(), 1);
     EXPECT_EQ(model->items().size(), 7);

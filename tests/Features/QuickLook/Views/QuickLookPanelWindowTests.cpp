@@ -1,6 +1,7 @@
 #include "Features/QuickLook/Views/QuickLookPanelWindow.h"
 #include "Support/TestSupport.h"
 
+#include <QAction>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -62,3 +63,20 @@ TEST_F(QuickLookPanelWindowTest, showsEachKindAndStepsThroughTheList)
 }
 
 } // namespace
+
+TEST_F(QuickLookPanelWindowTest, ClosesFromTheKeyboardWhereverTheFocusIsAndFromItsToolbar)
+{
+    // Space and Escape close it even while the text view, which takes the focus, is shown.
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Escape}) {
+        window.present(urls, 1, &source);
+        auto* text = qobject_cast<QPlainTextEdit*>(currentPage());
+        ASSERT_TRUE(text);
+        QTest::keyClick(text, key);
+        EXPECT_FALSE(window.isVisible()) << key;
+    }
+    window.present(urls, 0, &source);
+    QTest::keyClick(currentPage(), Qt::Key_Right);
+    EXPECT_EQ(window.currentIndex(), 1);
+    window.closeAction()->trigger();
+    EXPECT_FALSE(window.isVisible());
+}

@@ -26,12 +26,12 @@ protected:
     {
         TestSupport::writeFile(home->filePath("apps/org.example.Pad.desktop"),
                                "[Desktop Entry]\nName=Pad\nExec=pad\n");
-        TestSupport::writeFile(home->filePath(".config/pad/rc"), "x");
-        TestSupport::writeFile(home->filePath(".cache/pad/c"), "x");
+        TestSupport::writeFile(home->filePath(".config/org.example.Pad/rc"), "x");
+        TestSupport::writeFile(home->filePath(".cache/org.example.Pad/c"), "x");
         ASSERT_TRUE(QDir().mkpath(home->filePath(".var/app/org.example.Pad")));
         app = QUrl::fromLocalFile(home->filePath("apps/org.example.Pad.desktop"));
-        config = QUrl::fromLocalFile(home->filePath(".config/pad"));
-        cache = QUrl::fromLocalFile(home->filePath(".cache/pad"));
+        config = QUrl::fromLocalFile(home->filePath(".config/org.example.Pad"));
+        cache = QUrl::fromLocalFile(home->filePath(".cache/org.example.Pad"));
         sandbox = QUrl::fromLocalFile(home->filePath(".var/app/org.example.Pad"));
         model = std::make_unique<ApplicationDeleterViewModel>(app, scanner, remover);
         QFuture<void> loading = model->load();

@@ -29,7 +29,8 @@ protected:
         TestSupport::writeFile(home->filePath("apps/org.example.Pad.desktop"),
                                "[Desktop Entry]\nName=Pad\n");
         for (const char* leftover :
-             {".config/pad", ".cache/pad", ".local/share/pad", ".local/state/pad"})
+             {".config/org.example.Pad", ".cache/org.example.Pad", ".local/share/org.example.Pad",
+              ".local/state/org.example.Pad"})
             TestSupport::writeFile(home->filePath(QString::fromLatin1(leftover)), "");
         auto* model = new ApplicationDeleterViewModel(
             QUrl::fromLocalFile(home->filePath("apps/org.example.Pad.desktop")), scanner, remover);

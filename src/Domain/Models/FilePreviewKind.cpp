@@ -1,0 +1,43 @@
+#include "Domain/Models/FilePreviewKind.h"
+
+#include "Domain/Models/FileItem.h"
+
+#include <QMimeDatabase>
+
+#include <algorithm>
+
+std::optional<FilePreviewKind> previewKind(const FileItem& item)
+{
+    if (!item.url.isLocalFile() || item.isDirectory)
+        return std::nullopt;
+    if (item.isUbiquitous
+        && item.downloadingStatusRaw == FileItem::downloadingStatusNotDownloaded())
+        return FilePreviewKind::cloudThumbnail;
+    if (!item.contentType)
+        return FilePreviewKind::documentThumbnail;
+    const QMimeType type = QMimeDatabase().mimeTypeForName(*item.contentType);
+    if (!type.isValid())
+        return FilePreviewKind::documentThumbnail;
+    const auto conforms = [&type](const char* name) {
+        return type.inherits(QString::fromLatin1(name));
+    };
+    const auto inGroup = [&type](const char* group) {
+        if (type.name().startsWith(QLatin1String(group)))
+            return true;
+        const QStringList parents = type.allAncestors();
+        return std::any_of(parents.begin(), parents.end(), [group](const QString& parent) {
+            return parent.startsWith(QLatin1String(group));
+        });
+    };
+    if (inGroup("image/"))
+        return FilePreviewKind::image;
+    if (conforms("application/pdf"))
+        return FilePreviewKind::pdf;
+    if (inGroup("video/"))
+        return FilePreviewKind::video;
+    if (inGroup("audio/"))
+        return FilePreviewKind::audio;
+    if (conforms("text/plain"))
+        return FilePreviewKind::text;
+    return FilePreviewKind::documentThumbnail;
+}

@@ -1,0 +1,117 @@
+#include "Features/FileProperties/ViewModels/FilePropertiesLoader.h"
+
+#include "Domain/Support/AppError.h"
+#include "Domain/Support/Localization.h"
+#include "Features/FileList/ViewModels/FutureFailure.h"
+#include "Infrastructure/FileSystem/FileAttributesService.h"
+#include "Infrastructure/Logging/AppLog.h"
+
+namespace {
+
+QString describe(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppError& error) {
+        return error.description();
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QString();
+    }
+}
+
+} // namespace
+
+FilePropertiesLoader::FilePropertiesLoader(FileAttributesService& service, QObject* parent)
+    : QObject(parent)
+    , m_service(service)
+{
+}
+
+quint64 FilePropertiesLoader::startTask(TaskKind kind)
+{
+    m_task = Task{m_nextTaskID++, kind};
+    return m_task->id;
+}
+
+void FilePropertiesLoader::load(const std::optional<QUrl>& url)
+{
+    if (!url) {
+        m_task.reset();
+        setErrorMessage({});
+        setAttributes(std::nullopt);
+        setLoadingURL(std::nullopt);
+        return;
+    }
+    if (m_attributes && m_attributes->url == *url) {
+        // Asking again for the item on show must not drop an edit's re-read: without it a failed
+        // edit would stay on screen as if it had been written.
+        if (m_task && m_task->kind == TaskKind::load)
+            m_task.reset();
+        setLoadingURL(std::nullopt);
+        return;
+    }
+    setErrorMessage({});
+    setLoadingURL(*url);
+    const quint64 id = startTask(TaskKind::load);
+    m_service.load(*url).then(this, [this, id](const FileAttributes& loaded) {
+        if (!isCurrent(id))
+            return;
+        m_task.reset();
+        setAttributes(loaded);
+        if (m_loadingURL == loaded.url)
+            setLoadingURL(std::nullopt);
+    });
+}
+
+void FilePropertiesLoader::apply(const FileAttributeToggle& toggle)
+{
+    if (!m_attributes)
+        return;
+    const QUrl url = m_attributes->url;
+    setErrorMessage({});
+    setAttributes(m_attributes->applying(toggle));
+    const quint64 id = startTask(TaskKind::apply);
+    m_service.write(toggle, url).then(this, [this, id, url](QFuture<void> written) {
+        if (const std::exception_ptr failure = FutureFailure::of(written)) {
+            const QString description = describe(failure);
+            AppLog::error(LogCategory::general,
+                          QStringLiteral("file attribute write failed: ") + description);
+            if (m_attributes && m_attributes->url == url)
+                setErrorMessage(L10n::format(
+                    QStringLiteral("file_properties.error.write_failed %@"), {description}));
+        }
+        m_service.load(url).then(this, [this, id, url](const FileAttributes& reloaded) {
+            if (!isCurrent(id))
+                return;
+            m_task.reset();
+            if (m_attributes && m_attributes->url == url)
+                setAttributes(reloaded);
+        });
+    });
+}
+
+void FilePropertiesLoader::setAttributes(const std::optional<FileAttributes>& attributes)
+{
+    if (m_attributes == attributes)
+        return;
+    m_attributes = attributes;
+    emit attributesChanged();
+}
+
+void FilePropertiesLoader::setLoadingURL(const std::optional<QUrl>& url)
+{
+    if (m_loadingURL == url)
+        return;
+    m_loadingURL = url;
+    emit loadingURLChanged();
+}
+
+void FilePropertiesLoader::setErrorMessage(const QString& message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = message;
+    emit errorMessageChanged();
+}

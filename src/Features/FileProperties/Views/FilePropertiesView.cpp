@@ -1,0 +1,366 @@
+#include "Features/FileProperties/Views/FilePropertiesView.h"
+
+#include "Common/UI/AppFont.h"
+#include "Common/UI/FolderTagTint.h"
+#include "Domain/Support/Localization.h"
+#include "Features/FileProperties/Views/DisclosureSection.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString fontSizeKey = QStringLiteral("rightSidebarFontSize");
+constexpr PermissionWho whos[] = {PermissionWho::owner, PermissionWho::group,
+                                  PermissionWho::others};
+constexpr PermissionBit bits[] = {PermissionBit::read, PermissionBit::write,
+                                  PermissionBit::execute};
+
+QString dateText(const std::optional<QDateTime>& date)
+{
+    return date ? QLocale().toString(date->toLocalTime(), QLocale::ShortFormat) : QString();
+}
+
+bool bitOf(const POSIXPermissions& posix, int who, int bit)
+{
+    const RWX& triple = who == 0 ? posix.owner : who == 1 ? posix.group : posix.others;
+    return bit == 0 ? triple.read : bit == 1 ? triple.write : triple.execute;
+}
+
+QPixmap tagDot(int colorIndex)
+{
+    QPixmap dot(8, 8);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(FolderTagTint::color(colorIndex).value_or(QColor(Qt::gray)));
+    painter.drawEllipse(dot.rect());
+    return dot;
+}
+
+// Tags as the user types them: comma-separated, trimmed, empty pieces and repeats dropped.
+QStringList parseTags(const QString& text)
+{
+    QStringList names;
+    for (const QString& piece : text.split(u',')) {
+        const QString name = piece.trimmed();
+        if (!name.isEmpty() && !names.contains(name))
+            names.append(name);
+    }
+    return names;
+}
+
+} // namespace
+
+FilePropertiesView::FilePropertiesView(bool compact, UserDefaults& defaults, QWidget* parent)
+    : QWidget(parent)
+    , m_compact(compact)
+    , m_defaults(defaults)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("propertiesError"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: #D70015;"));
+    m_error->hide();
+    layout->addWidget(m_error);
+
+    const auto section = [&](const char* key) {
+        auto* added = new DisclosureSection(L10n::text(key), this);
+        m_sections << added;
+        layout->addWidget(added);
+        return added;
+    };
+
+    DisclosureSection* general = section("file_properties.section.general");
+    QVBoxLayout* generalLayout = general->contentLayout();
+    generalLayout->setSpacing(4);
+    m_path = addRow(generalLayout, "file_properties.path", true);
+    m_size = addRow(generalLayout, "file_properties.size", false);
+    m_modified = addRow(generalLayout, "file_properties.modified", false);
+    m_created = addRow(generalLayout, "file_properties.created", false);
+    m_added = addRow(generalLayout, "file_properties.added", false);
+    m_hideExtension = addCheckBox(generalLayout, "file_properties.hide_extension");
+    m_hidden = addCheckBox(generalLayout, "file_properties.hidden");
+    connect(m_hideExtension, &QCheckBox::clicked, this,
+            [this](bool on) { emitToggle(FileAttributeToggle::hiddenExtension(on)); });
+    connect(m_hidden, &QCheckBox::clicked, this,
+            [this](bool on) { emitToggle(FileAttributeToggle::hidden(on)); });
+
+    DisclosureSection* permissions = section("file_properties.section.permissions");
+    QVBoxLayout* permissionsLayout = permissions->contentLayout();
+    permissionsLayout->setSpacing(8);
+    auto* gridHost = new QWidget(permissions);
+    auto* grid = new QGridLayout(gridHost);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(4);
+    const char* headers[] = {"R", "W", "X"};
+    for (int bit = 0; bit < 3; ++bit) {
+        auto* header = new QLabel(L10n::text(headers[bit]), gridHost);
+        header->setTextFormat(Qt::PlainText);
+        header->setAlignment(Qt::AlignCenter);
+        m_texts << header;
+        grid->addWidget(header, 0, bit + 1);
+    }
+    const char* whoKeys[] = {"file_properties.permissions.owner",
+                             "file_properties.permissions.group",
+                             "file_properties.permissions.others"};
+    for (int who = 0; who < 3; ++who) {
+        auto* label = new QLabel(L10n::text(whoKeys[who]), gridHost);
+        label->setTextFormat(Qt::PlainText);
+        label->setForegroundRole(QPalette::PlaceholderText);
+        m_texts << label;
+        grid->addWidget(label, who + 1, 0);
+        for (int bit = 0; bit < 3; ++bit) {
+            auto* box = new QCheckBox(gridHost);
+            box->setObjectName(QStringLiteral("permission_%1_%2").arg(who).arg(bit));
+            m_permissions[who][bit] = box;
+            grid->addWidget(box, who + 1, bit + 1, Qt::AlignCenter);
+            connect(box, &QCheckBox::clicked, this, [this, who, bit](bool on) {
+                emitToggle(FileAttributeToggle::permission(whos[who], bits[bit], on));
+            });
+        }
+    }
+    grid->setColumnStretch(4, 1);
+    permissionsLayout->addWidget(gridHost);
+    m_octal = addRow(permissionsLayout, "file_properties.permissions.octal", true);
+    m_owner = addRow(permissionsLayout, "file_properties.permissions.owner", false);
+    m_group = addRow(permissionsLayout, "file_properties.permissions.group", false);
+    m_locked = addCheckBox(permissionsLayout, "file_properties.locked");
+    connect(m_locked, &QCheckBox::clicked, this,
+            [this](bool on) { emitToggle(FileAttributeToggle::locked(on)); });
+    m_linkNote = new QLabel(L10n::text("file_properties.symbolic_link_note"), permissions);
+    m_linkNote->setTextFormat(Qt::PlainText);
+    m_linkNote->setWordWrap(true);
+    m_linkNote->setForegroundRole(QPalette::PlaceholderText);
+    m_texts << m_linkNote;
+    permissionsLayout->addWidget(m_linkNote);
+
+    m_moreInfo = section("file_properties.section.more_info");
+    m_contentCreated =
+        addRow(m_moreInfo->contentLayout(), "file_properties.content_created", false);
+
+    DisclosureSection* tags = section("file_properties.section.tags");
+    m_noTags = new QLabel(L10n::text("file_properties.no_tags"), tags);
+    m_noTags->setTextFormat(Qt::PlainText);
+    m_noTags->setForegroundRole(QPalette::PlaceholderText);
+    m_texts << m_noTags;
+    tags->contentLayout()->addWidget(m_noTags);
+    m_tagChips = new QWidget(tags);
+    new QGridLayout(m_tagChips);
+    m_tagChips->layout()->setContentsMargins(0, 0, 0, 0);
+    tags->contentLayout()->addWidget(m_tagChips);
+    m_tagsField = new QLineEdit(tags);
+    m_tagsField->setObjectName(QStringLiteral("tagsField"));
+    m_tagsField->setPlaceholderText(L10n::text("file_properties.tags.placeholder"));
+    m_texts << m_tagsField;
+    tags->contentLayout()->addWidget(m_tagsField);
+    // Committed by Return only: leaving the field half typed changes nothing.
+    connect(m_tagsField, &QLineEdit::returnPressed, this, [this] {
+        const QStringList names = parseTags(m_tagsField->text());
+        if (m_attributes && names != m_attributes->tagNames)
+            emitToggle(FileAttributeToggle::tags(names));
+    });
+
+    DisclosureSection* comments = section("file_properties.section.comments");
+    m_comment = new QLineEdit(comments);
+    m_comment->setObjectName(QStringLiteral("commentField"));
+    m_comment->setPlaceholderText(L10n::text("file_properties.no_comment"));
+    m_texts << m_comment;
+    comments->contentLayout()->addWidget(m_comment);
+    connect(m_comment, &QLineEdit::returnPressed, this, [this] {
+        const QString text = m_comment->text();
+        if (m_attributes && text != m_attributes->finderComment.value_or(QString()))
+            emitToggle(FileAttributeToggle::comment(text));
+    });
+    layout->addStretch(1);
+
+    connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == AppFont::familyKey || key == fontSizeKey)
+            applyFonts();
+    });
+    applyFonts();
+    setToggleHandler({});
+}
+
+QLabel* FilePropertiesView::addRow(QBoxLayout* layout, const char* labelKey, bool monospaced)
+{
+    auto* row = new QWidget(this);
+    auto* rowLayout = new QVBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(2);
+    auto* label = new QLabel(L10n::text(labelKey), row);
+    label->setTextFormat(Qt::PlainText);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    auto* value = new QLabel(row);
+    value->setTextFormat(Qt::PlainText);
+    value->setWordWrap(true);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    value->setProperty("monospaced", monospaced);
+    rowLayout->addWidget(label);
+    rowLayout->addWidget(value);
+    layout->addWidget(row);
+    m_rowLabels << label;
+    m_values << value;
+    return value;
+}
+
+QCheckBox* FilePropertiesView::addCheckBox(QLayout* layout, const char* labelKey)
+{
+    auto* box = new QCheckBox(L10n::text(labelKey), this);
+    m_texts << box;
+    layout->addWidget(box);
+    return box;
+}
+
+QCheckBox* FilePropertiesView::permissionBox(PermissionWho who, PermissionBit bit) const
+{
+    return m_permissions[int(who)][int(bit)];
+}
+
+void FilePropertiesView::setToggleHandler(ToggleHandler handler)
+{
+    m_handler = std::move(handler);
+    render();
+}
+
+void FilePropertiesView::setErrorMessage(const QString& message)
+{
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
+}
+
+void FilePropertiesView::emitToggle(const FileAttributeToggle& toggle)
+{
+    if (m_handler)
+        m_handler(toggle);
+    // The display follows the attributes the host passes back, not the click.
+    render();
+}
+
+void FilePropertiesView::setAttributes(const FileAttributes& attributes)
+{
+    m_attributes = attributes;
+    render();
+}
+
+void FilePropertiesView::render()
+{
+    if (!m_attributes)
+        return;
+    const FileAttributes& shown = *m_attributes;
+    const auto setRow = [](QLabel* value, const QString& text) {
+        value->setText(text);
+        value->parentWidget()->setVisible(!text.isEmpty());
+    };
+    setRow(m_path, QDir::toNativeSeparators(shown.url.toLocalFile()));
+    setRow(m_size, shown.size ? sizeString(*shown.size) : QString());
+    setRow(m_modified, dateText(shown.modificationDate));
+    setRow(m_created, dateText(shown.creationDate));
+    setRow(m_added, dateText(shown.addedDate));
+    setRow(m_octal, shown.posix.symbolicString() + QStringLiteral("   ")
+                        + QString::asprintf("%04o", unsigned(shown.posix.mode)));
+    setRow(m_owner, shown.ownerName);
+    setRow(m_group, shown.groupName);
+    m_moreInfo->setVisible(shown.contentCreationDate.has_value());
+    setRow(m_contentCreated, dateText(shown.contentCreationDate));
+
+    const bool editable = bool(m_handler);
+    // A link's own mode, lock and attributes are never edited: the change would reach its target.
+    const bool ownEditable = editable && !shown.isSymbolicLink;
+    const auto show = [](QCheckBox* box, bool on, bool enabled) {
+        const QSignalBlocker blocker(box);
+        box->setChecked(on);
+        box->setEnabled(enabled);
+    };
+    show(m_hideExtension, shown.hasHiddenExtension, ownEditable);
+    show(m_hidden, shown.isHidden, editable);
+    show(m_locked, shown.isLocked, ownEditable);
+    for (int who = 0; who < 3; ++who) {
+        for (int bit = 0; bit < 3; ++bit)
+            show(m_permissions[who][bit], bitOf(shown.posix, who, bit), ownEditable);
+    }
+    m_linkNote->setVisible(shown.isSymbolicLink);
+    renderTags();
+    m_tagsField->setText(shown.tagNames.join(QStringLiteral(", ")));
+    m_tagsField->setReadOnly(!ownEditable);
+    m_tagsField->setVisible(ownEditable);
+    m_comment->setText(shown.finderComment.value_or(QString()));
+    m_comment->setReadOnly(!ownEditable);
+}
+
+void FilePropertiesView::renderTags()
+{
+    auto* grid = static_cast<QGridLayout*>(m_tagChips->layout());
+    m_texts.removeIf([this](QWidget* text) { return m_tagChips->isAncestorOf(text); });
+    while (QLayoutItem* item = grid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QStringList& names = m_attributes->tagNames;
+    m_noTags->setVisible(names.isEmpty());
+    m_tagChips->setVisible(!names.isEmpty());
+    const int columns = m_compact ? 2 : 3;
+    for (qsizetype index = 0; index < names.size(); ++index) {
+        const int color = index < m_attributes->tagColorIndices.size()
+                              ? m_attributes->tagColorIndices.at(index)
+                              : 0;
+        auto* chip = new QWidget(m_tagChips);
+        auto* chipLayout = new QHBoxLayout(chip);
+        chipLayout->setContentsMargins(6, 2, 6, 2);
+        chipLayout->setSpacing(4);
+        auto* dot = new QLabel(chip);
+        dot->setTextFormat(Qt::PlainText);
+        dot->setPixmap(tagDot(color));
+        auto* name = new QLabel(names.at(index), chip);
+        name->setTextFormat(Qt::PlainText);
+        m_texts << name;
+        chipLayout->addWidget(dot);
+        chipLayout->addWidget(name, 1);
+        grid->addWidget(chip, int(index) / columns, int(index) % columns);
+    }
+    applyFonts();
+}
+
+void FilePropertiesView::applyFonts()
+{
+    const QString family = m_defaults.string(AppFont::familyKey);
+    const double base = m_defaults.number(fontSizeKey, 13);
+    const auto size = [this, base](double normal, double offset) {
+        return std::max(6.0, m_compact ? base + offset : normal);
+    };
+    for (DisclosureSection* section : m_sections)
+        section->header()->setFont(AppFont::font(family, size(13, -1), QFont::DemiBold));
+    for (QLabel* label : m_rowLabels)
+        label->setFont(AppFont::font(family, size(11, -3), QFont::Normal));
+    for (QLabel* value : m_values) {
+        QFont font = value->property("monospaced").toBool()
+                         ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
+                         : QFont();
+        font.setPointSizeF(size(12, -2));
+        value->setFont(font);
+    }
+    for (QWidget* text : m_texts)
+        text->setFont(AppFont::font(family, size(12, -2), QFont::Normal));
+}
+
+QString FilePropertiesView::sizeString(qint64 bytes)
+{
+    const QLocale locale;
+    return L10n::format(QStringLiteral("file_properties.size.exact %@ %@"),
+                        {locale.formattedDataSize(bytes), locale.toString(bytes)});
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Domain/Models/FileAttributeToggle.h"
+#include "Domain/Models/FileAttributes.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class DisclosureSection;
+class QCheckBox;
+class QBoxLayout;
+class QLabel;
+class QLineEdit;
+class UserDefaults;
+
+// The properties of one item in five sections that open and close (general, permissions, more
+// info, tags, comments): full size in the properties window, compact in the inspector. It shows
+// what it is given and reports each edit as one toggle carrying the new value; its own display
+// changes only when new attributes arrive. Names, tags and comments are plain text. A symbolic
+// link's own permissions, lock, tags and comment are shown but cannot be edited.
+//
+// Reads "appFontFamily" and "rightSidebarFontSize" (compact sizes) and follows their changes.
+// Main thread only.
+class FilePropertiesView : public QWidget {
+    Q_OBJECT
+public:
+    using ToggleHandler = std::function<void(const FileAttributeToggle&)>;
+
+    FilePropertiesView(bool compact, UserDefaults& defaults, QWidget* parent = nullptr);
+
+    // Re-renders for `attributes`; open sections stay open.
+    void setAttributes(const FileAttributes& attributes);
+    const std::optional<FileAttributes>& attributes() const { return m_attributes; }
+    // Without a handler the controls are shown but take no edits.
+    void setToggleHandler(ToggleHandler handler);
+    // Shown above the sections; empty hides it.
+    void setErrorMessage(const QString& message);
+
+    // The byte-count text, then the exact count: "1.5 MB (1,500,000 bytes)".
+    static QString sizeString(qint64 bytes);
+
+    // Controls by what they edit, for the hosts and tests.
+    QCheckBox* hiddenBox() const { return m_hidden; }
+    QCheckBox* hideExtensionBox() const { return m_hideExtension; }
+    QCheckBox* lockedBox() const { return m_locked; }
+    QCheckBox* permissionBox(PermissionWho who, PermissionBit bit) const;
+    QLineEdit* tagsField() const { return m_tagsField; }
+    QLineEdit* commentField() const { return m_comment; }
+    QLabel* errorLabel() const { return m_error; }
+    QList<DisclosureSection*> sections() const { return m_sections; }
+
+private:
+    QLabel* addRow(QBoxLayout* layout, const char* labelKey, bool monospaced);
+    QCheckBox* addCheckBox(QLayout* layout, const char* labelKey);
+    void emitToggle(const FileAttributeToggle& toggle);
+    void render();
+    void renderTags();
+    void applyFonts();
+
+    bool m_compact;
+    UserDefaults& m_defaults;
+    ToggleHandler m_handler;
+    std::optional<FileAttributes> m_attributes;
+    QList<DisclosureSection*> m_sections;
+    QLabel* m_error = nullptr;
+    QLabel* m_path = nullptr;
+    QLabel* m_size = nullptr;
+    QLabel* m_modified = nullptr;
+    QLabel* m_created = nullptr;
+    QLabel* m_added = nullptr;
+    QCheckBox* m_hideExtension = nullptr;
+    QCheckBox* m_hidden = nullptr;
+    QCheckBox* m_permissions[3][3] = {};
+    QLabel* m_octal = nullptr;
+    QLabel* m_owner = nullptr;
+    QLabel* m_group = nullptr;
+    QCheckBox* m_locked = nullptr;
+    QLabel* m_linkNote = nullptr;
+    DisclosureSection* m_moreInfo = nullptr;
+    QLabel* m_contentCreated = nullptr;
+    QWidget* m_tagChips = nullptr;
+    QLabel* m_noTags = nullptr;
+    QLineEdit* m_tagsField = nullptr;
+    QLineEdit* m_comment = nullptr;
+    QList<QLabel*> m_rowLabels;
+    QList<QLabel*> m_values;
+    QList<QWidget*> m_texts;
+};

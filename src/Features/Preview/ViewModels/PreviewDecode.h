@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QFuture>
+#include <QImage>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Picture decodes of the previews: on a pool of their own that runs at most `kConcurrentDecodes`
+// at once (each bounded in pixels and memory by the decoder), so paging fast through a folder of
+// huge images never decodes many at a time. A decode whose preview went away before its turn
+// came is skipped. Any thread.
+namespace PreviewDecode {
+
+inline constexpr int kConcurrentDecodes = 2;
+
+// A flag the preview clears when it goes away; decodes read it when their turn comes.
+using Wanted = std::shared_ptr<std::atomic<bool>>;
+
+Wanted makeWanted();
+
+QFuture<std::optional<QImage>> run(Wanted wanted, std::function<std::optional<QImage>()> work);
+
+} // namespace PreviewDecode

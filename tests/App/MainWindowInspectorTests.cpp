@@ -1,0 +1,220 @@
+#include "App/AppStartup.h"
+#include "App/MainWindow.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Common/Utilities/TransferCenter.h"
+#include "Common/Utilities/WorkspaceStore.h"
+#include "Domain/Support/Localization.h"
+#include "Features/ColumnBrowser/Views/ColumnFileView.h"
+#include "Features/ColumnBrowser/Views/ColumnPane.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/Views/ActiveTabView.h"
+#include "Features/FileProperties/ViewModels/FilePropertiesLoader.h"
+#include "Features/FileProperties/Views/FilePropertiesView.h"
+#include "Features/FileProperties/Views/FilePropertiesWindow.h"
+#include "Features/FileProperties/Views/FilePropertiesWindowController.h"
+#include "Features/Preview/Views/FilePreviewView.h"
+#include "Features/Preview/Views/ImagePreviewView.h"
+#include "Features/RightSidebar/Views/MultiSelectionStatsView.h"
+#include "Features/RightSidebar/Views/RightSidebarInfoTab.h"
+#include "Features/RightSidebar/Views/RightSidebarView.h"
+#include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+#include "Support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowInspectorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppStartup::prepareServices();
+        dir = TestSupport::makeScratchDir();
+        QString failure;
+        store = AppStartup::openObjectStore(dir->filePath("Tessaplume.sqlite"), failure);
+        ASSERT_TRUE(store) << failure.toStdString();
+        defaults = std::make_unique<UserDefaults>(dir->filePath("defaults.json"));
+        defaults->set(QStringLiteral("showRightSidebar"), true);
+        workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
+        TestSupport::writeFile(dir->filePath("listing/alpha.txt"), "first line\nsecond line\n");
+        TestSupport::writeFile(dir->filePath("listing/Folder/inside.bin"), QByteArray(300, 'x'));
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        ASSERT_TRUE(image.save(dir->filePath("listing/gamma.png")));
+        FilePropertiesWindowController::shared().setDefaults(defaults.get());
+
+        window = std::make_unique<MainWindow>(
+            MainWindow::Services{*store, *workspaces, center, *defaults});
+        window->resize(1400, 900);
+        window->show();
+        window->setPaneMode(PaneStartupMode::dual);
+        for (PanelID panel : {PanelID::left, PanelID::right})
+            window->coordinator().navigate(QUrl::fromLocalFile(dir->filePath("listing")), panel);
+        window->coordinator().setActivePanel(PanelID::left);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return model()->displayItems().size() == 3; }, 10000));
+    }
+    void TearDown() override { FilePropertiesWindowController::shared().setDefaults(nullptr); }
+
+    // Keeps a picture of `widget` with the test results, to look at.
+    static void keepPicture(QWidget* widget, const QString& name)
+    {
+        const QString folder = QStringLiteral(TESSAPLUME_TEST_ARTIFACTS);
+        QDir().mkpath(folder);
+        EXPECT_TRUE(widget->grab().save(folder + u'/' + name));
+    }
+
+    FileListViewModel* model(PanelID panel = PanelID::left) const
+    {
+        return qobject_cast<FileListViewModel*>(
+            window->coordinator().activeTab(panel)->viewModel());
+    }
+    QUrl url(const char* name) const
+    {
+        return QUrl::fromLocalFile(dir->filePath(QStringLiteral("listing/") + name));
+    }
+    RightSidebarInfoTab* info() const { return window->rightSidebarView()->infoTab(); }
+    // The single item shown once its properties arrived.
+    bool showsItem(const char* name) const
+    {
+        return info()->shownPage() == QStringLiteral("single")
+               && info()->shownName() == QLatin1String(name)
+               && info()->propertiesView()->attributes()
+               && info()->propertiesView()->attributes()->url == url(name);
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ObjectStore> store;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<WorkspaceStore> workspaces;
+    TransferCenter center;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+TEST_F(MainWindowInspectorTest, TheInfoTabFollowsTheActivePanelsSelectionInEveryPresentation)
+{
+    EXPECT_EQ(info()->shownPage(), QStringLiteral("none"));
+
+    // List: one image, with its preview, kind in the desktop's words, properties and converter.
+    model()->setSelectedItemIDs({url("gamma.png")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsItem("gamma.png"); }, 10000));
+    EXPECT_EQ(info()->shownKind(), QMimeDatabase().mimeTypeForName("image/png").comment());
+    ASSERT_TRUE(info()->preview());
+    EXPECT_EQ(info()->preview()->kind(), FilePreviewKind::image);
+    EXPECT_TRUE(info()->convertButton()->isVisibleTo(window.get()));
+    auto* picture = qobject_cast<ImagePreviewView*>(info()->preview()->child());
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picture->isLoaded(); }, 10000));
+    keepPicture(window->rightSidebarView(), QStringLiteral("inspector-image.png"));
+
+    // Two items: statistics only, the folder measured in the background.
+    model()->setSelectedItemIDs({url("alpha.txt"), url("Folder")});
+    EXPECT_EQ(info()->shownPage(), QStringLiteral("multi"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !info()->statsView()->isComputingShown()
+                   && info()->statsView()->totalText() == FilePropertiesView::sizeString(23 + 300);
+        },
+        10000));
+    keepPicture(window->rightSidebarView(), QStringLiteral("inspector-statistics.png"));
+
+    // Icons: the same model selection drives it.
+    window->coordinator().activeTab(PanelID::left)->setViewMode(FileListViewMode::icon);
+    model()->setSelectedItemIDs({url("alpha.txt")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsItem("alpha.txt"); }, 10000));
+    EXPECT_EQ(info()->preview()->kind(), FilePreviewKind::text);
+
+    // Columns keep a selection of their own: a click in the browser is followed.
+    window->coordinator().activeTab(PanelID::left)->setViewMode(FileListViewMode::column);
+    ColumnFileView* columns = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return [&] {
+                for (ActiveTabView* view : window->findChildren<ActiveTabView*>()) {
+                    if (view->model() == model() && view->columnView())
+                        columns = view->columnView();
+                }
+                // Listed: the first row is there to be clicked.
+                return columns && columns->pane(0)
+                       && columns->pane(0)->rowAt(columns->pane(0)->rowViewportRect(0).center());
+            }();
+        },
+        10000));
+    ColumnPane* pane = columns->pane(0);
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, pane->rowViewportRect(0).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model()->columnSelectedItem().has_value(); }, 10000));
+    const QString clicked = model()->columnSelectedItem()->name;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return info()->shownName() == clicked
+                   && info()->shownPage() == QStringLiteral("single");
+        },
+        10000));
+
+    // Another panel with nothing selected.
+    window->coordinator().setActivePanel(PanelID::right);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (info()->shownPage()) == (QStringLiteral("none")); }, 10000));
+}
+
+TEST_F(MainWindowInspectorTest, GetInfoOpensAnEditableWindowPerItemAndTheInspectorEditsToo)
+{
+    model()->setSelectedItemIDs({url("alpha.txt"), url("gamma.png")});
+    QAction* getInfo = nullptr;
+    for (QAction* action : window->menuBar()->findChildren<QAction*>()) {
+        if (action->text().remove(u'&') == L10n::text("filelist.menu.properties"))
+            getInfo = action;
+    }
+    ASSERT_TRUE(getInfo);
+    getInfo->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return FilePropertiesWindowController::shared().window(url("alpha.txt"))
+                   && FilePropertiesWindowController::shared().window(url("gamma.png"));
+        },
+        10000));
+    QPointer<FilePropertiesWindow> shown =
+        FilePropertiesWindowController::shared().window(url("alpha.txt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->loader()->attributes().has_value(); }, 10000));
+    EXPECT_TRUE(shown->propertiesView()->hiddenBox()->isEnabled());
+    for (const char* name : {"alpha.txt", "gamma.png"})
+        FilePropertiesWindowController::shared().window(url(name))->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown; }, 10000));
+
+    // The inspector's compact properties edit the item as well.
+    if (!TestSupport::supportsUserXattrs(dir->path()))
+        GTEST_SKIP() << "no user extended attributes here";
+    model()->setSelectedItemIDs({url("alpha.txt")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsItem("alpha.txt"); }, 10000));
+    QLineEdit* comment = info()->propertiesView()->commentField();
+    // Typed as a user types: in the focused field, so the window's key commands stand aside.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    comment->setFocus(Qt::MouseFocusReason);
+    comment->setText(QStringLiteral("from the inspector"));
+    QTest::keyClick(comment, Qt::Key_Return);
+    FilePropertiesLoader* loader = window->rightSidebarView()->propertiesLoader();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return loader->attributes()
+                   && loader->attributes()->finderComment == QStringLiteral("from the inspector");
+        },
+        10000))
+        << "comment field read-only: " << comment->isReadOnly()
+        << ", error: " << loader->errorMessage().toStdString() << ", shown: "
+        << loader->attributes()
+               .value_or(FileAttributes{})
+               .finderComment.value_or("none")
+               .toStdString();
+}
