@@ -35,6 +35,7 @@ protected:
         m_local = TestSupport::makeScratchDir();
         QDir().mkpath(m_local->filePath("into"));
         m_hostKeys = std::make_shared<HostKeyStore>(m_local->filePath("hostkeys.json"));
+        m_server.trustHostKey(*m_hostKeys);
         m_root = m_server.userHome() + QStringLiteral("/tp-drag-")
                  + QUuid::createUuid().toString(QUuid::WithoutBraces);
         SFTPRemoteFileSystem setup(QStringLiteral("127.0.0.1"), m_server.port(),
