@@ -209,7 +209,7 @@ void moveAcrossVolumes(const JobContext& job, const WorkItem& work, bool replace
     if (!verified || copied < 0) {
         AppLog::error(LogCategory::transfer,
                       QStringLiteral("Verify size mismatch '%1': src=%2 dst=%3 "
-                                     "preflight=%4 — 원본·사본 모두 보존")
+                                     "preflight=%4 — source and copy both kept")
                           .arg(QFileInfo(source).fileName())
                           .arg(logicalSize(source))
                           .arg(copied)

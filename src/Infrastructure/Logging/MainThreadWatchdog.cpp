@@ -124,30 +124,30 @@ QString MainThreadWatchdog::hangReport(double secondsSinceAck, const QString& st
                                        const QStringList& actions)
 {
     return QStringLiteral("MAIN THREAD HANG ≥") + QString::number(secondsSinceAck, 'f', 0)
-           + QStringLiteral("s — UI 무응답.\n[메인 스레드 스택]\n") + stack
-           + QStringLiteral("\n[직전 액션]\n") + actions.join(u'\n');
+           + QStringLiteral("s — UI not responding.\n[main thread stack]\n") + stack
+           + QStringLiteral("\n[last actions]\n") + actions.join(u'\n');
 }
 
 QString MainThreadWatchdog::recoveryLine(double stalledSeconds)
 {
     return QStringLiteral("MAIN THREAD RECOVERED — ") + QString::number(stalledSeconds, 'f', 1)
-           + QStringLiteral("s 멈춤 후 회복.");
+           + QStringLiteral("s stall, recovered.");
 }
 
 QString MainThreadWatchdog::mainThreadStack() const
 {
     if (!m_stackKnown)
-        return QStringLiteral("(메인 스레드 포트 미확보)");
+        return QStringLiteral("(main thread unreachable)");
     const MainThreadSampler::Result result = MainThreadSampler::sample(m_timing.sampleTimeout);
     if (const auto* frames = std::get_if<std::vector<std::uintptr_t>>(&result))
         return MainThreadSampler::describe(*frames);
     switch (std::get<MainThreadSampler::Failure>(result)) {
     case MainThreadSampler::Failure::noMainThread:
-        return QStringLiteral("(메인 스레드 포트 미확보)");
+        return QStringLiteral("(main thread unreachable)");
     case MainThreadSampler::Failure::signalFailed:
-        return QStringLiteral("(suspend 실패)");
+        return QStringLiteral("(suspend failed)");
     case MainThreadSampler::Failure::noAnswer:
-        return QStringLiteral("(스레드 상태 조회 실패)");
+        return QStringLiteral("(thread state query failed)");
     }
     return {};
 }

@@ -351,7 +351,7 @@ Result FTPRemoteFileSystem::withReconnectOnControlError(const std::function<Resu
         AppLog::notice(LogCategory::remoteConnection, QStringLiteral("FTP control channel dead (")
                                                           + FTPErrorRules::textualDescription(error)
                                                           + QStringLiteral("); reconnecting…"));
-        message(QStringLiteral("컨트롤 채널이 끊어졌습니다. 재연결 시도 중…"),
+        message(QStringLiteral("The control connection was lost. Reconnecting…"),
                 RemoteActivityLog::Level::warning);
     }
     QThread::msleep(quint64(m_options.reconnectPause.count()));
@@ -362,7 +362,7 @@ Result FTPRemoteFileSystem::withReconnectOnControlError(const std::function<Resu
         m_reconnecting = false;
         throw;
     }
-    message(QStringLiteral("재연결 성공 — 작업 재개"), RemoteActivityLog::Level::success);
+    message(QStringLiteral("Reconnected — resuming"), RemoteActivityLog::Level::success);
     struct ClearFlag {
         bool& flag;
         ~ClearFlag() { flag = false; }
@@ -683,7 +683,7 @@ void FTPRemoteFileSystem::drainControlResponses()
 {
     if (!m_control)
         return;
-    message(QStringLiteral("⟲ control 채널 동기화 중…"), RemoteActivityLog::Level::info);
+    message(QStringLiteral("Resynchronising the control connection…"), RemoteActivityLog::Level::info);
     try {
         sendCommand(QStringLiteral("NOOP"));
     } catch (const std::exception&) {
@@ -736,8 +736,8 @@ std::unique_ptr<QTcpSocket> FTPRemoteFileSystem::openDataConnection(DataFailureR
     const QHostAddress controlPeer = m_control->peerAddress();
     if (FTPPassiveAddress::isPrivateOrUnspecified(offered.ip)) {
         message(QStringLiteral("PASV IP=") + offered.ip
-                    + QStringLiteral(" (NAT/사설망/0.0.0.0) → control host ") + controlHost
-                    + QStringLiteral("로 대체, port ") + QString::number(offered.port),
+                    + QStringLiteral(" (NAT/private network/0.0.0.0) → control host ") + controlHost
+                    + QStringLiteral(" used instead, port ") + QString::number(offered.port),
                 RemoteActivityLog::Level::info);
     } else if (QHostAddress(offered.ip) != controlPeer) {
         AppLog::notice(LogCategory::remoteConnection,
@@ -764,7 +764,7 @@ void FTPRemoteFileSystem::failDataStart(const std::exception& error, DataFailure
         throw RemoteFileSystemError::dataChannelFailure(FTPErrorRules::textualDescription(error));
     }
     const QString description = userFacingDescription(error);
-    message(QStringLiteral("데이터 채널 연결 실패: ") + description,
+    message(QStringLiteral("Data connection failed: ") + description,
             RemoteActivityLog::Level::error);
     drainControlResponses();
     throw RemoteFileSystemError::dataChannelFailure(description);
@@ -818,8 +818,8 @@ QByteArray FTPRemoteFileSystem::readListing(const QString& command, const QStrin
         if (plain) {
             AppLog::error(LogCategory::remoteConnection,
                           protocolName() + QStringLiteral(" LIST data channel failed: ") + text);
-            message(QStringLiteral("데이터 채널 실패: ") + text
-                        + QStringLiteral(" — 패시브 포트 범위가 방화벽에 막혀있을 가능성"),
+            message(QStringLiteral("Data connection failed: ") + text
+                        + QStringLiteral(" — a firewall may block the passive port range"),
                     RemoteActivityLog::Level::error);
         }
         drainControlResponses();
@@ -952,7 +952,7 @@ void FTPRemoteFileSystem::downloadFileInternal(const QString& remotePath, const 
         AppLog::error(LogCategory::remoteConnection,
                       protocolName() + QStringLiteral(" download failed: ") + remotePath
                           + QStringLiteral(" — ") + text);
-        message(QStringLiteral("데이터 채널 실패(RETR): ") + text, RemoteActivityLog::Level::error);
+        message(QStringLiteral("Data connection failed (RETR): ") + text, RemoteActivityLog::Level::error);
         drainControlResponses();
         data->abort();
         throw RemoteFileSystemError::other(userFacingDescription(error));
@@ -1034,7 +1034,7 @@ void FTPRemoteFileSystem::uploadFileInternal(const QString& localPath, const QSt
     } catch (const std::exception& error) {
         drainControlResponses();
         const QString description = userFacingDescription(error);
-        message(QStringLiteral("STOR 데이터 전송 실패: ") + description,
+        message(QStringLiteral("STOR data transfer failed: ") + description,
                 RemoteActivityLog::Level::error);
         data->abort();
         if (dynamic_cast<const FileTransferError*>(&error))

@@ -298,7 +298,7 @@ void SFTPRemoteFileSystem::connectNow()
                                        .arg(host)
                                        .arg(host.size())
                                        .arg(port, user);
-    serverMessage(QStringLiteral("SSH 연결 시도 → ") + host + QLatin1Char(':') + port
+    serverMessage(QStringLiteral("SSH connecting → ") + host + QLatin1Char(':') + port
                       + QStringLiteral(" (user=") + user + QLatin1Char(')'),
                   RemoteActivityLog::Level::info);
 
@@ -331,7 +331,7 @@ void SFTPRemoteFileSystem::connectNow()
                       QStringLiteral("SFTP connect failed: type=") + type + QStringLiteral(" host=")
                           + m_host + QLatin1Char(':') + port + QStringLiteral(" detail=") + detail
                           + QStringLiteral(" localized=") + detail);
-        serverMessage(QStringLiteral("SFTP 연결 실패: type=") + type + QStringLiteral(" detail=")
+        serverMessage(QStringLiteral("SFTP connection failed: type=") + type + QStringLiteral(" detail=")
                           + detail,
                       RemoteActivityLog::Level::error);
         throw RemoteFileSystemError::serverUnreachable(host, int(m_port), QStringLiteral("SFTP"));
@@ -341,7 +341,7 @@ void SFTPRemoteFileSystem::connectNow()
         AppLog::error(LogCategory::remoteConnection, QStringLiteral("SFTP SSHClientError: type=")
                                                          + type + QStringLiteral(" detail=")
                                                          + detail);
-        serverMessage(QStringLiteral("SSH 에러: ") + detail, RemoteActivityLog::Level::error);
+        serverMessage(QStringLiteral("SSH error: ") + detail, RemoteActivityLog::Level::error);
         throw mapClientError(detail);
     };
 
@@ -370,14 +370,14 @@ void SFTPRemoteFileSystem::connectNow()
     }
     if (const auto outcome = validator.outcome()) {
         if (outcome->kind == TOFUHostKeyValidator::Outcome::Kind::firstUse) {
-            serverMessage(QStringLiteral("호스트 키를 신뢰 목록에 등록(TOFU): ")
+            serverMessage(QStringLiteral("Host key added to the trusted keys: ")
                               + outcome->presented,
                           RemoteActivityLog::Level::warning);
             AppLog::notice(LogCategory::remoteConnection,
                            QStringLiteral("SFTP host key pinned (TOFU): ") + host + QLatin1Char(':')
                                + port + QLatin1Char(' ') + outcome->presented);
         } else if (outcome->kind == TOFUHostKeyValidator::Outcome::Kind::match) {
-            serverMessage(QStringLiteral("호스트 키 일치 확인: ") + outcome->presented,
+            serverMessage(QStringLiteral("Host key matches: ") + outcome->presented,
                           RemoteActivityLog::Level::info);
         }
     }
@@ -389,7 +389,7 @@ void SFTPRemoteFileSystem::connectNow()
                    QStringLiteral("All authentication options failed"));
     if (auth != SSH_AUTH_SUCCESS)
         failClient(QStringLiteral("SSHAuthentication"), sessionErrorText(session.get()));
-    serverMessage(QStringLiteral("SSH 세션 확립 — 인증 성공"), RemoteActivityLog::Level::success);
+    serverMessage(QStringLiteral("SSH session established — signed in"), RemoteActivityLog::Level::success);
 
     sftp_session sftp = sftp_new(session.get());
     if (!sftp)
@@ -401,7 +401,7 @@ void SFTPRemoteFileSystem::connectNow()
         sftp_free(sftp);
         failClient(QStringLiteral("SSHChannel"), detail);
     }
-    serverMessage(QStringLiteral("SFTP 서브시스템 열림"), RemoteActivityLog::Level::success);
+    serverMessage(QStringLiteral("SFTP subsystem opened"), RemoteActivityLog::Level::success);
     m_client = session.release();
     m_sftp = sftp;
     qCInfo(remoteLog).noquote() << QStringLiteral("SFTP connected: %1:%2").arg(m_host, port);
@@ -419,8 +419,8 @@ void SFTPRemoteFileSystem::throwIfHostKeyMismatch(const TOFUHostKeyValidator& va
                       + QStringLiteral(" presented=") + outcome->presented
                       + QStringLiteral(" — connection blocked"));
     serverMessage(
-        QStringLiteral("⚠️ 호스트 키 불일치 — 연결 차단. 저장된 키: ")
-            + outcome->stored + QStringLiteral(" / 서버 제시: ") + outcome->presented,
+        QStringLiteral("Host key mismatch — connection refused. Stored key: ")
+            + outcome->stored + QStringLiteral(" / server offered: ") + outcome->presented,
         RemoteActivityLog::Level::error);
     throw RemoteFileSystemError::hostKeyMismatch(outcome->stored, outcome->presented);
 }

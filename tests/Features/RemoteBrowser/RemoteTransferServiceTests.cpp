@@ -217,7 +217,7 @@ TEST(RemoteTransferServiceClasses, PermanentAndDataChannelFailures)
         {RemoteFileSystemError::other("SSH_FX_OP_UNSUPPORTED [code=8]"), true, false},
         {RemoteFileSystemError::other("SSH_FX_FAILURE [code=4]"), false, false},
         {RemoteFileSystemError::dataChannelFailure("reset"), false, true},
-        {RemoteFileSystemError::other(QStringLiteral("데이터 채널 연결 실패")), false, true},
+        {RemoteFileSystemError::other(QStringLiteral("Data connection failed")), false, true},
         {RemoteFileSystemError::timeout(), false, false},
     };
     for (const Case& c : cases) {

@@ -45,15 +45,15 @@ TEST(MainThreadWatchdogTest, HangAfterBaselineIsReportedOnceThenRecovers)
     const QStringList hang = reports.taken();
     ASSERT_EQ(hang.size(), 1);
     // Not started on the main thread, so no stack is known.
-    EXPECT_TRUE(hang[0].startsWith("MAIN THREAD HANG ≥4s — UI 무응답.\n[메인 스레드 스택]\n"
-                                   "(메인 스레드 포트 미확보)\n[직전 액션]\n"))
+    EXPECT_TRUE(hang[0].startsWith("MAIN THREAD HANG ≥4s — UI not responding.\n[main thread stack]\n"
+                                   "(main thread unreachable)\n[last actions]\n"))
         << hang[0].toStdString();
     watchdog.tick(t + 6);
     watchdog.tick(t + 7);
     EXPECT_TRUE(reports.taken().isEmpty());
     watchdog.acknowledge(t + 7.2);
     watchdog.acknowledge(t + 7.3);
-    EXPECT_EQ(reports.taken(), QStringList{"MAIN THREAD RECOVERED — 6.2s 멈춤 후 회복."});
+    EXPECT_EQ(reports.taken(), QStringList{"MAIN THREAD RECOVERED — 6.2s stall, recovered."});
 }
 
 TEST(MainThreadWatchdogTest, StallsBeforeBaselineAndSleepGapsAreNotReported)
@@ -101,9 +101,9 @@ TEST(MainThreadWatchdogTest, RealHangReportsTheMainThreadStack)
 
     const QStringList lines = reports.taken();
     ASSERT_EQ(lines.size(), 2) << lines.join("\n---\n").toStdString();
-    EXPECT_TRUE(lines[0].startsWith("MAIN THREAD HANG ≥0s — UI 무응답.\n[메인 스레드 스택]\n 0  "))
+    EXPECT_TRUE(lines[0].startsWith("MAIN THREAD HANG ≥0s — UI not responding.\n[main thread stack]\n 0  "))
         << lines[0].toStdString();
-    EXPECT_FALSE(lines[0].contains("실패")) << lines[0].toStdString();
+    EXPECT_FALSE(lines[0].contains("failed")) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains("sleep")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith("MAIN THREAD RECOVERED — 0.")) << lines[1].toStdString();
 }

@@ -361,7 +361,7 @@ TEST(FTPScriptedServer, AFailedDataConnectionDrainsStaleRepliesBeforeFailing)
     await(client->connect());
     const RemoteFileSystemError error = awaitError(client->listDirectory("/d"));
     EXPECT_EQ(error.errorCase(), RemoteFileSystemError::Case::dataChannelFailure);
-    EXPECT_TRUE(messages.contains("데이터 채널 연결 실패: ", Level::error));
+    EXPECT_TRUE(messages.contains("Data connection failed: ", Level::error));
     const QStringList commands = server.commands();
     EXPECT_EQ(commands.mid(commands.indexOf("PASV")), QStringList({"PASV", "NOOP"}));
     // The stream is in step again: the next reply read belongs to the next command.
@@ -395,13 +395,13 @@ TEST(FTPScriptedServer, SilentDataConnectionsAreGivenUpAndTheLocalFileRemoved)
 
     EXPECT_EQ(awaitError(client.listDirectory("/slow")).errorCase(),
               RemoteFileSystemError::Case::dataChannelFailure);
-    EXPECT_TRUE(messages.contains("데이터 채널 실패: ", Level::error));
+    EXPECT_TRUE(messages.contains("Data connection failed: ", Level::error));
 
     auto local = TestSupport::makeScratchDir();
     EXPECT_EQ(awaitError(client.downloadFile("/f", QUrl::fromLocalFile(local->filePath("f"))))
                   .errorCase(),
               RemoteFileSystemError::Case::other);
-    EXPECT_TRUE(messages.contains("데이터 채널 실패(RETR): ", Level::error));
+    EXPECT_TRUE(messages.contains("Data connection failed (RETR): ", Level::error));
     EXPECT_TRUE(
         QDir(local->path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
@@ -494,8 +494,8 @@ TEST(FTPScriptedServer, ASecondDeadChannelReachesTheCallerWithoutAThirdAttempt)
     await(client->connect());
     EXPECT_EQ(awaitError(client->createDirectory("/x")), RemoteFileSystemError::connection("EOF"));
     EXPECT_EQ(server.connectionCount(), 2);
-    EXPECT_TRUE(messages.contains("컨트롤 채널이 끊어졌습니다.", Level::warning));
-    EXPECT_TRUE(messages.contains("재연결 성공 — 작업 재개", Level::success));
+    EXPECT_TRUE(messages.contains("The control connection was lost.", Level::warning));
+    EXPECT_TRUE(messages.contains("Reconnected — resuming", Level::success));
 }
 
 TEST(FTPScriptedServer, AnOperationCancelledWhileQueuedNeverReachesTheServer)

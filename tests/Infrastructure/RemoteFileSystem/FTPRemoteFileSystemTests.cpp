@@ -292,10 +292,10 @@ TEST_P(FTPRemoteFileSystemTest, ReconnectsOnceWhenTheControlChannelDied)
     const auto lines = transcript.lines();
     const auto warning = std::find(
         lines.begin(), lines.end(),
-        std::pair{QStringLiteral("컨트롤 채널이 끊어졌습니다. 재연결 시도 중…"), Level::warning});
+        std::pair{QStringLiteral("The control connection was lost. Reconnecting…"), Level::warning});
     const auto success =
         std::find(lines.begin(), lines.end(),
-                  std::pair{QStringLiteral("재연결 성공 — 작업 재개"), Level::success});
+                  std::pair{QStringLiteral("Reconnected — resuming"), Level::success});
     EXPECT_NE(warning, lines.end());
     EXPECT_NE(success, lines.end());
     EXPECT_LT(warning, success);
@@ -303,7 +303,7 @@ TEST_P(FTPRemoteFileSystemTest, ReconnectsOnceWhenTheControlChannelDied)
     // A server refusal is not a dead channel: no reconnection.
     transcript.clear();
     awaitError(client->listDirectory("/absent"));
-    EXPECT_FALSE(transcript.messages().contains(QStringLiteral("재연결 성공 — 작업 재개")));
+    EXPECT_FALSE(transcript.messages().contains(QStringLiteral("Reconnected — resuming")));
 }
 
 TEST_P(FTPRemoteFileSystemTest, ReconnectFailureReportsTheReconnectError)
@@ -316,7 +316,7 @@ TEST_P(FTPRemoteFileSystemTest, ReconnectFailureReportsTheReconnectError)
     server.stop();
     const RemoteFileSystemError error = awaitError(client->listDirectory("/"));
     EXPECT_EQ(error.errorCase(), RemoteFileSystemError::Case::serverUnreachable);
-    EXPECT_FALSE(transcript.messages().contains(QStringLiteral("재연결 성공 — 작업 재개")));
+    EXPECT_FALSE(transcript.messages().contains(QStringLiteral("Reconnected — resuming")));
 }
 
 TEST_P(FTPRemoteFileSystemTest, KeepAliveSendsQuietNoops)

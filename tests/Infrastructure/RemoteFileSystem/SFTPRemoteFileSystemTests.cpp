@@ -166,10 +166,10 @@ TEST_F(SFTPRemoteFileSystemTest, FirstConnectionPinsTheHostKeyAndLaterOnesMatchI
     EXPECT_EQ(questions().first().first.port, asked.port);
     EXPECT_TRUE(asked.fingerprint.startsWith("SHA256:"));
     EXPECT_FALSE(questions().first().second) << "a password went out before the question";
-    EXPECT_TRUE(m_messages.contains(QStringLiteral("호스트 키를 신뢰 목록에 등록(TOFU): ")
+    EXPECT_TRUE(m_messages.contains(QStringLiteral("Host key added to the trusted keys: ")
                                         + m_server.hostKeyFingerprint(),
                                     Level::warning));
-    EXPECT_TRUE(m_messages.contains(QStringLiteral("SFTP 서브시스템 열림"), Level::success));
+    EXPECT_TRUE(m_messages.contains(QStringLiteral("SFTP subsystem opened"), Level::success));
     EXPECT_TRUE(passwordWasOffered());
     QFile trust(trustFile());
     ASSERT_TRUE(trust.open(QIODevice::ReadOnly));
@@ -182,15 +182,15 @@ TEST_F(SFTPRemoteFileSystemTest, FirstConnectionPinsTheHostKeyAndLaterOnesMatchI
               QStringLiteral("ssh-ed25519"));
 
     // Connecting again while connected does nothing.
-    const int attempts = m_messages.count(QStringLiteral("SSH 연결 시도"));
+    const int attempts = m_messages.count(QStringLiteral("SSH connecting"));
     first.connect().waitForFinished();
-    EXPECT_EQ(m_messages.count(QStringLiteral("SSH 연결 시도")), attempts);
+    EXPECT_EQ(m_messages.count(QStringLiteral("SSH connecting")), attempts);
 
     SFTPRemoteFileSystem& second = makeClient();
     second.connect().waitForFinished();
     EXPECT_EQ(questions().size(), 1) << "a pinned key is not asked about again";
     EXPECT_TRUE(m_messages.contains(
-        QStringLiteral("호스트 키 일치 확인: ") + m_server.hostKeyFingerprint(), Level::info));
+        QStringLiteral("Host key matches: ") + m_server.hostKeyFingerprint(), Level::info));
     EXPECT_EQ(second.homeDirectory().result(), m_server.userHome());
 }
 
@@ -207,7 +207,7 @@ TEST_F(SFTPRemoteFileSystemTest, ChangedHostKeyIsRefusedBeforeThePasswordIsSent)
     SFTPRemoteFileSystem& client = makeClient();
     const RemoteFileSystemError error = expectRemoteError(client.connect());
     EXPECT_EQ(error, RemoteFileSystemError::hostKeyMismatch(pinned, m_server.hostKeyFingerprint()));
-    EXPECT_TRUE(m_messages.contains(QStringLiteral("호스트 키 불일치"), Level::error));
+    EXPECT_TRUE(m_messages.contains(QStringLiteral("Host key mismatch"), Level::error));
     EXPECT_FALSE(passwordWasOffered()) << m_server.log().toStdString();
     ASSERT_TRUE(trust.open(QIODevice::ReadOnly));
     EXPECT_EQ(trust.readAll(), before);
@@ -247,7 +247,7 @@ TEST_F(SFTPRemoteFileSystemTest, LoginFailuresAreMapped)
 {
     EXPECT_EQ(expectRemoteError(makeClient(QStringLiteral("wrong password")).connect()),
               RemoteFileSystemError::authentication());
-    EXPECT_TRUE(m_messages.contains(QStringLiteral("SSH 에러: "), Level::error));
+    EXPECT_TRUE(m_messages.contains(QStringLiteral("SSH error: "), Level::error));
 
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost, 0);
@@ -478,13 +478,13 @@ TEST_F(SFTPRemoteFileSystemTest, ReconnectsOnceAfterTheServerDropsTheConnection)
     const QList<RemoteFileEntry> entries = client.listDirectory(m_remoteRoot).result();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.first().name, QStringLiteral("kept"));
-    EXPECT_EQ(m_messages.count(QStringLiteral("SSH 연결 시도")), 2);
+    EXPECT_EQ(m_messages.count(QStringLiteral("SSH connecting")), 2);
 
     // A server that is gone when the client reconnects: the connect error, no second retry.
     m_server.stop();
     const RemoteFileSystemError error = expectRemoteError(client.listDirectory(m_remoteRoot));
     EXPECT_EQ(error.errorCase(), RemoteFileSystemError::Case::serverUnreachable);
-    EXPECT_EQ(m_messages.count(QStringLiteral("SSH 연결 시도")), 3);
+    EXPECT_EQ(m_messages.count(QStringLiteral("SSH connecting")), 3);
 }
 
 } // namespace

@@ -788,7 +788,7 @@ bool RemoteTransferService::isDataChannelFailure(const std::exception& error)
         return true;
     const QString text = descriptionText(error);
     return text.contains(QLatin1String("datachannelfailure"))
-           || text.contains(QStringLiteral("데이터 채널"));
+           || text.contains(QStringLiteral("data connection"));
 }
 
 QString RemoteTransferService::joinRemote(const QString& directory, const QString& name)
