@@ -34,7 +34,7 @@ TEST(XdgFolders, FreedesktopPlacesFollowTheVariablesAndTheUsersFolderNames)
         EXPECT_EQ(XdgFolders::videos(), c.expected) << c.line;
     }
 
-    // A relative variable is ignored, as the base directory specification says.
+    // A relative variable is ignored, as the XDG base directory rules say.
     qputenv("XDG_DATA_HOME", "relative/data");
     EXPECT_EQ(XdgFolders::userApplications(), home + "/.local/share/applications");
     qputenv("XDG_CONFIG_HOME", savedConfig);
