@@ -26,6 +26,7 @@
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/DragSimulation.h"
+#include "Support/AppStateTest.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -41,17 +42,11 @@ using Outcome = DragSimulation::Outcome;
 constexpr int kWait = 20'000;
 
 // The real window with two panels: "listing" on the left, "target" on the right.
-class MainWindowDropTest : public ::testing::Test {
+class MainWindowDropTest : public AppStateTest {
 protected:
     void SetUp() override
     {
-        AppStartup::prepareServices();
-        dir = TestSupport::makeScratchDir();
-        QString failure;
-        store = AppStartup::openObjectStore(dir->filePath("Tessaplume.sqlite"), failure);
-        ASSERT_TRUE(store) << failure.toStdString();
-        defaults = std::make_unique<UserDefaults>(dir->filePath("defaults.json"));
-        workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
+        openAppState();
         AppRuntime::setTransferCenter(&center);
         window = std::make_unique<MainWindow>(
             MainWindow::Services{*store, *workspaces, center, *defaults});
@@ -95,11 +90,6 @@ protected:
         return data;
     }
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<ObjectStore> store;
-    std::unique_ptr<UserDefaults> defaults;
-    std::unique_ptr<WorkspaceStore> workspaces;
-    TransferCenter center;
     std::unique_ptr<MainWindow> window;
 };
 

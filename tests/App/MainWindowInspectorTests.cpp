@@ -19,6 +19,7 @@
 #include "Features/RightSidebar/Views/RightSidebarView.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Support/AppStateTest.h"
 #include "Support/TestSupport.h"
 
 #include <QCheckBox>
@@ -34,18 +35,12 @@
 
 namespace {
 
-class MainWindowInspectorTest : public ::testing::Test {
+class MainWindowInspectorTest : public AppStateTest {
 protected:
     void SetUp() override
     {
-        AppStartup::prepareServices();
-        dir = TestSupport::makeScratchDir();
-        QString failure;
-        store = AppStartup::openObjectStore(dir->filePath("Tessaplume.sqlite"), failure);
-        ASSERT_TRUE(store) << failure.toStdString();
-        defaults = std::make_unique<UserDefaults>(dir->filePath("defaults.json"));
+        openAppState();
         defaults->set(QStringLiteral("showRightSidebar"), true);
-        workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
         TestSupport::writeFile(dir->filePath("listing/alpha.txt"), "first line\nsecond line\n");
         TestSupport::writeFile(dir->filePath("listing/Folder/inside.bin"), QByteArray(300, 'x'));
         QImage image(30, 20, QImage::Format_RGB32);
@@ -92,11 +87,6 @@ protected:
                && info()->propertiesView()->attributes()->url == url(name);
     }
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<ObjectStore> store;
-    std::unique_ptr<UserDefaults> defaults;
-    std::unique_ptr<WorkspaceStore> workspaces;
-    TransferCenter center;
     std::unique_ptr<MainWindow> window;
 };
 

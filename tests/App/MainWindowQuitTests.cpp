@@ -9,6 +9,7 @@
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Support/AppStateTest.h"
 #include "Support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -28,17 +29,11 @@ QByteArray digest(const QString& path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-class MainWindowQuitTest : public ::testing::Test {
+class MainWindowQuitTest : public AppStateTest {
 protected:
     void SetUp() override
     {
-        AppStartup::prepareServices();
-        dir = TestSupport::makeScratchDir();
-        QString failure;
-        store = AppStartup::openObjectStore(dir->filePath("Tessaplume.sqlite"), failure);
-        ASSERT_TRUE(store) << failure.toStdString();
-        defaults = std::make_unique<UserDefaults>(dir->filePath("defaults.json"));
-        workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
+        openAppState();
         QDir().mkpath(dir->filePath("kept"));
     }
 
@@ -58,11 +53,6 @@ protected:
 
     QUrl kept() const { return QUrl::fromLocalFile(dir->filePath("kept")); }
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<ObjectStore> store;
-    std::unique_ptr<UserDefaults> defaults;
-    std::unique_ptr<WorkspaceStore> workspaces;
-    TransferCenter center;
 };
 
 } // namespace

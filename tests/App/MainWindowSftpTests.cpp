@@ -17,6 +17,7 @@
 #include "Infrastructure/RemoteFileSystem/KeychainError.h"
 #include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
 #include "Support/SshdTestServer.h"
+#include "Support/AppStateTest.h"
 #include "Support/TestSupport.h"
 
 #include <QAction>
@@ -94,7 +95,7 @@ RemoteBrowserViewModel* openRemoteTab(MainWindow& window, ModelContext& context,
     return ready ? browser : nullptr;
 }
 
-class MainWindowSftpTest : public ::testing::Test {
+class MainWindowSftpTest : public AppStateTest {
 protected:
     void SetUp() override
     {
@@ -102,24 +103,13 @@ protected:
         ASSERT_TRUE(server.start(&error)) << error.toStdString();
         // The user accepted this server's key before; the host-key question has its own test.
         server.trustHostKey(*HostKeyStore::shared());
-        AppStartup::prepareServices();
-        dir = TestSupport::makeScratchDir();
-        QString failure;
-        store = AppStartup::openObjectStore(dir->filePath("Tessaplume.sqlite"), failure);
-        ASSERT_TRUE(store) << failure.toStdString();
-        defaults = std::make_unique<UserDefaults>(dir->filePath("defaults.json"));
-        workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
+        openAppState();
         window = std::make_unique<MainWindow>(
             MainWindow::Services{*store, *workspaces, center, *defaults});
         window->show();
     }
 
     SshdTestServer server;
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<ObjectStore> store;
-    std::unique_ptr<UserDefaults> defaults;
-    std::unique_ptr<WorkspaceStore> workspaces;
-    TransferCenter center;
     std::unique_ptr<MainWindow> window;
 };
 

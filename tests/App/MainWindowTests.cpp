@@ -27,6 +27,7 @@
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Support/AppStateTest.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -43,17 +44,11 @@
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public AppStateTest {
 protected:
     void SetUp() override
     {
-        AppStartup::prepareServices();
-        dir = TestSupport::makeScratchDir();
-        QString failure;
-        store = AppStartup::openObjectStore(dir->filePath("Tessaplume.sqlite"), failure);
-        ASSERT_TRUE(store) << failure.toStdString();
-        defaults = std::make_unique<UserDefaults>(dir->filePath("defaults.json"));
-        workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
+        openAppState();
         for (const char* name : {"alpha.txt", "beta.pdf", "gamma.png"})
             TestSupport::writeFile(dir->filePath(QStringLiteral("listing/") + name), "x");
         QDir().mkpath(dir->filePath("listing/Folder"));
@@ -96,11 +91,6 @@ protected:
         EXPECT_GT(colours.size(), 8) << name.toStdString() << " rendered almost uniform";
     }
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<ObjectStore> store;
-    std::unique_ptr<UserDefaults> defaults;
-    std::unique_ptr<WorkspaceStore> workspaces;
-    TransferCenter center;
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Features/Panes/Views/PaneModeIcon.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Support/AppStateTest.h"
 #include "Support/TestSupport.h"
 
 #include <QToolBar>
@@ -19,17 +20,11 @@
 
 namespace {
 
-class MainWindowToolbarTest : public ::testing::Test {
+class MainWindowToolbarTest : public AppStateTest {
 protected:
     void SetUp() override
     {
-        AppStartup::prepareServices();
-        dir = TestSupport::makeScratchDir();
-        QString failure;
-        store = AppStartup::openObjectStore(dir->filePath("Tessaplume.sqlite"), failure);
-        ASSERT_TRUE(store) << failure.toStdString();
-        defaults = std::make_unique<UserDefaults>(dir->filePath("defaults.json"));
-        workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
+        openAppState();
         window = std::make_unique<MainWindow>(
             MainWindow::Services{*store, *workspaces, center, *defaults});
     }
@@ -44,11 +39,6 @@ protected:
                == expected.pixmap(18, 14).toImage();
     }
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<ObjectStore> store;
-    std::unique_ptr<UserDefaults> defaults;
-    std::unique_ptr<WorkspaceStore> workspaces;
-    TransferCenter center;
     std::unique_ptr<MainWindow> window;
 };
 

@@ -16,6 +16,7 @@
 #include "Features/Settings/Views/SettingsView.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Support/AppStateTest.h"
 #include "Support/TestSupport.h"
 
 #include <QAction>
@@ -29,17 +30,11 @@
 
 namespace {
 
-class SettingsWindowTest : public ::testing::Test {
+class SettingsWindowTest : public AppStateTest {
 protected:
     void SetUp() override
     {
-        AppStartup::prepareServices();
-        dir = TestSupport::makeScratchDir();
-        QString failure;
-        store = AppStartup::openObjectStore(dir->filePath("Tessaplume.sqlite"), failure);
-        ASSERT_TRUE(store) << failure.toStdString();
-        defaults = std::make_unique<UserDefaults>(dir->filePath("defaults.json"));
-        workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
+        openAppState();
         for (const char* name : {"alpha.txt", "beta.pdf"})
             TestSupport::writeFile(dir->filePath(QStringLiteral("listing/") + name), "x");
         window = std::make_unique<MainWindow>(
@@ -73,11 +68,6 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<ObjectStore> store;
-    std::unique_ptr<UserDefaults> defaults;
-    std::unique_ptr<WorkspaceStore> workspaces;
-    TransferCenter center;
     std::unique_ptr<MainWindow> window;
 };
 

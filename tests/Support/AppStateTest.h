@@ -1,0 +1,36 @@
+#pragma once
+
+#include "App/AppStartup.h"
+#include "Common/Utilities/TransferCenter.h"
+#include "Common/Utilities/WorkspaceStore.h"
+#include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+#include "Support/TestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The app's own state in a scratch folder, as the application object opens it: text tables, the
+// object store, the defaults and the workspace file. Fixtures of main-window tests derive from it.
+class AppStateTest : public ::testing::Test {
+protected:
+    void openAppState()
+    {
+        AppStartup::prepareServices();
+        dir = TestSupport::makeScratchDir();
+        QString failure;
+        store = AppStartup::openObjectStore(dir->filePath("Tessaplume.sqlite"), failure);
+        ASSERT_TRUE(store) << failure.toStdString();
+        defaults = std::make_unique<UserDefaults>(dir->filePath("defaults.json"));
+        workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ObjectStore> store;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<WorkspaceStore> workspaces;
+    TransferCenter center;
+};
