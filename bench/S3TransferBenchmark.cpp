@@ -1,6 +1,17 @@
-// Upload and download of one 100 MB object through the S3 client against the S3 emulator on
-// loopback (HTTPS), beside curl moving the same file to the same server. Prints MB/s, then the
-// time to list a folder of 10,000 objects (ten pages) beside curl fetching the same pages.
+// Upload and download of one object through the S3 client against the S3 emulator on loopback
+// (HTTPS), beside curl moving the same file to the same server, taking turns run by run. Prints
+// each run's MB/s, the medians and the client's share of curl's throughput, then the time to list
+// a folder of 10,000 objects (ten pages) beside curl fetching the same pages.
+//
+// Both sides sign with AWS Signature Version 4 and send "UNSIGNED-PAYLOAD", so neither hashes the
+// body; both speak HTTP/1.1 through the same libcurl and OpenSSL. The client reuses its
+// connection, where curl starts a process and a TLS session per transfer. The client downloads
+// into a temporary file that it flushes to disk before moving it into place; curl writes the
+// final name and leaves the bytes in the page cache, so curl's download is shown once more with
+// `sync` of its file added.
+//
+// Usage: S3TransferBenchmark [object megabytes (100, then 1000)] [runs (5)]
+// Files go to a new folder under the current one: a RAM-backed /tmp would hide the disk.
 
 #include "Infrastructure/RemoteFileSystem/S3RemoteFileSystem.h"
 
@@ -9,7 +20,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -19,12 +29,16 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <vector>
 
 namespace {
 
-constexpr qint64 objectSize = 100 * 1000 * 1000;
+// Bytes of the object being measured.
+qint64 objectSize = 0;
 constexpr int listedObjects = 10'000;
 const QString bucket = QStringLiteral("bench");
 
@@ -95,12 +109,36 @@ void printRow(const char* tool, const char* direction, qint64 milliseconds)
     std::fflush(stdout);
 }
 
+using Samples = std::vector<qint64>;
+
+qint64 median(Samples values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The machine's load, to print beside the figures.
+void printLoad(const char* when)
+{
+    double load[3] = {};
+    if (::getloadavg(load, 3) == 3)
+        std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir work;
+    QList<qint64> sizes{100'000'000, 1'000'000'000};
+    if (argc > 1)
+        sizes = {std::max<qint64>(1, QString::fromLocal8Bit(argv[1]).toLongLong()) * 1000 * 1000};
+    const int runs = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5;
+    QTemporaryDir work(QDir::currentPath() + QStringLiteral("/s3-bench-XXXXXX"));
+    if (!work.isValid()) {
+        std::fprintf(stderr, "cannot make a folder in %s\n", qPrintable(QDir::currentPath()));
+        return 1;
+    }
     const QString cert = work.filePath(QStringLiteral("cert.pem"));
     const QString key = work.filePath(QStringLiteral("key.pem"));
     if (!run(QStringLiteral("openssl"),
@@ -111,10 +149,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // This file lies in <source>/bench; the program in <build>/bench.
-    const QString script = QFileInfo(QStringLiteral(__FILE__))
-                               .absoluteDir()
-                               .filePath(QStringLiteral("../scripts/test-servers/s3rver.sh"));
+    const QString script = QStringLiteral(TESSAPLUME_SOURCE_DIR "/scripts/test-servers/s3rver.sh");
     const int port = freePort();
     QProcess server;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -139,56 +174,111 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const QString source = work.filePath(QStringLiteral("object.bin"));
-    if (!writeRandomFile(source)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(source));
-        return 1;
-    }
-    std::printf("object: %lld bytes, S3 emulator on https://127.0.0.1:%d\n",
-                static_cast<long long>(objectSize), port);
-
     S3ClientOptions options;
     options.caBundlePath = cert;
     S3RemoteFileSystem client(QStringLiteral("S3RVER"), QStringLiteral("S3RVER"),
                               QStringLiteral("us-east-1"), bucket, {},
                               QStringLiteral("127.0.0.1:%1").arg(port), {}, options);
-    QElapsedTimer timer;
-    try {
-        timer.start();
-        client
-            .uploadFile(QUrl::fromLocalFile(source), u'/' + bucket + QStringLiteral("/client.bin"))
-            .waitForFinished();
-        printRow("client", "upload", timer.elapsed());
-        timer.restart();
-        client
-            .downloadFile(u'/' + bucket + QStringLiteral("/client.bin"),
-                          QUrl::fromLocalFile(work.filePath(QStringLiteral("client-down.bin"))))
-            .waitForFinished();
-        printRow("client", "download", timer.elapsed());
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "client transfer failed: %s\n", error.what());
-        return 1;
-    }
-
     const QString base = QStringLiteral("https://127.0.0.1:%1/%2/").arg(port).arg(bucket);
     const QStringList common{"-sS",         "--fail",
                              "--cacert",    cert,
                              "--aws-sigv4", "aws:amz:us-east-1:s3",
                              "--user",      "S3RVER:S3RVER",
                              "-H",          "x-amz-content-sha256: UNSIGNED-PAYLOAD"};
-    timer.restart();
-    if (!run(QStringLiteral("curl"), common + QStringList{"-T", source, base + "curl.bin"})) {
-        std::fprintf(stderr, "curl upload failed\n");
-        return 1;
+    const QString clientDown = work.filePath(QStringLiteral("client-down.bin"));
+    const QString curlDown = work.filePath(QStringLiteral("curl-down.bin"));
+    const QString clientKey = u'/' + bucket + QStringLiteral("/client.bin");
+    const auto timeClient = [](Samples& samples, const char* direction, const auto& transfer) {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            transfer().waitForFinished();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "client %s failed: %s\n", direction, error.what());
+            return false;
+        }
+        samples.push_back(timer.elapsed());
+        printRow("client", direction, samples.back());
+        return true;
+    };
+    const auto timeCurl = [&](Samples& samples, const char* direction,
+                              const QStringList& arguments) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!run(QStringLiteral("curl"), common + arguments)) {
+            std::fprintf(stderr, "curl %s failed\n", direction);
+            return false;
+        }
+        samples.push_back(timer.elapsed());
+        printRow("curl", direction, samples.back());
+        return true;
+    };
+    const QString source = work.filePath(QStringLiteral("object.bin"));
+    for (const qint64 size : sizes) {
+        objectSize = size;
+        if (!writeRandomFile(source)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(source));
+            return 1;
+        }
+        std::printf("object: %lld bytes, S3 emulator on https://127.0.0.1:%d\n",
+                    static_cast<long long>(objectSize), port);
+        Samples clientUp, curlUp, clientDownTimes, curlDownTimes, curlDurableTimes;
+        printLoad("before");
+        for (int pass = 0; pass < runs; ++pass) {
+            // Each pass lets the other tool go first, so neither always meets the write-back the
+            // other left behind.
+            const bool clientFirst = pass % 2 == 0;
+            const auto clientUpload = [&] {
+                return timeClient(clientUp, "upload", [&] {
+                    return client.uploadFile(QUrl::fromLocalFile(source), clientKey);
+                });
+            };
+            const auto curlUpload = [&] {
+                return timeCurl(curlUp, "upload", {"-T", source, base + "curl.bin"});
+            };
+            const auto clientDownload = [&] {
+                QFile::remove(clientDown);
+                return timeClient(clientDownTimes, "download", [&] {
+                    return client.downloadFile(clientKey, QUrl::fromLocalFile(clientDown));
+                });
+            };
+            // curl leaves its file in the page cache; the client's download is on disk when it
+            // ends. Flushing curl's file right after gives the like-for-like figure, and spares the
+            // next transfer curl's write-back.
+            const auto curlDownload = [&] {
+                QFile::remove(curlDown);
+                if (!timeCurl(curlDownTimes, "download", {"-o", curlDown, base + "curl.bin"}))
+                    return false;
+                QElapsedTimer timer;
+                timer.start();
+                if (!run(QStringLiteral("sync"), {curlDown}))
+                    return false;
+                curlDurableTimes.push_back(curlDownTimes.back() + timer.elapsed());
+                printRow("curl+sync", "download", curlDurableTimes.back());
+                return true;
+            };
+            const bool done =
+                clientFirst ? clientUpload() && curlUpload() && clientDownload() && curlDownload()
+                            : curlUpload() && clientUpload() && curlDownload() && clientDownload();
+            if (!done)
+                return 1;
+        }
+        printLoad("after");
+        std::printf("median of %d runs:\n", runs);
+        printRow("client", "upload", median(clientUp));
+        printRow("curl", "upload", median(curlUp));
+        printRow("client", "download", median(clientDownTimes));
+        printRow("curl", "download", median(curlDownTimes));
+        printRow("curl+sync", "download", median(curlDurableTimes));
+        const auto ratio = [](const Samples& reference, const Samples& measured) {
+            return double(median(reference)) / double(std::max<qint64>(1, median(measured)));
+        };
+        std::printf(
+            "client / curl throughput: upload %.2f, download %.2f (%.2f beside curl+sync)\n",
+            ratio(curlUp, clientUp), ratio(curlDownTimes, clientDownTimes),
+            ratio(curlDurableTimes, clientDownTimes));
     }
-    printRow("curl", "upload", timer.elapsed());
-    timer.restart();
-    if (!run(QStringLiteral("curl"),
-             common
-                 + QStringList{"-o", work.filePath(QStringLiteral("curl-down.bin")),
-                               base + "curl.bin"}))
-        return 1;
-    printRow("curl", "download", timer.elapsed());
+    std::fflush(stdout);
 
     // Many small objects, uploaded in parallel by curl; only the listings are timed.
     const QString empty = work.filePath(QStringLiteral("empty"));
@@ -202,7 +292,8 @@ int main(int argc, char** argv)
         return 1;
     }
     // The query goes in signing order: curl signs it as written.
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     QByteArray token;
     int pages = 0;
     do {

@@ -179,7 +179,8 @@ HttpResponse CurlHttpSession::perform(const HttpRequest& request, Transfer& tran
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(request.idleTimeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(request.idleTimeoutSeconds));
-    // Larger chunks than curl's 16 KiB default mean fewer writes to the target file.
+    // Uploads read the file in blocks of this size. Over TLS a download still arrives one record
+    // (at most 16 KiB) per write callback, whatever the buffer.
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, transferBufferBytes);
     curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, transferBufferBytes);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::write);

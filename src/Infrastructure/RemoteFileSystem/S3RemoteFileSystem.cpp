@@ -2,6 +2,7 @@
 
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Support/Localization.h"
+#include "Infrastructure/FileSystem/WriteBehindSaveFile.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/RemoteFileSystem/InitiateMultipartUploadXMLParser.h"
 #include "Infrastructure/RemoteFileSystem/ListBucketsXMLParser.h"
@@ -13,7 +14,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUrl>
 #include <QUuid>
 
@@ -520,9 +520,10 @@ void S3RemoteFileSystem::downloadNow(const QString& remotePath, const QUrl& loca
     const HttpRequest request =
         emptyPayloadRequest(QStringLiteral("GET"), parsed.bucket, parsed.key);
 
-    // The bytes go to a temporary file beside the target that replaces it only when complete.
-    QSaveFile target(localUrl.toLocalFile());
-    if (!target.open(QIODevice::WriteOnly))
+    // The bytes go to a temporary file beside the target that replaces it only when complete and
+    // on disk. libcurl hands over whole TLS records, so they go to the file without Qt's buffer.
+    WriteBehindSaveFile target(localUrl.toLocalFile());
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw RemoteFileSystemError::other(target.errorString());
     HttpResponse response;
     try {

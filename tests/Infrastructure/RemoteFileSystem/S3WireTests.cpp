@@ -8,6 +8,7 @@
 #include "S3rverProcess.h"
 #include "Support/TestSupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QUrl>
@@ -250,6 +251,27 @@ TEST(S3WireTest, DownloadWithoutLengthReportsNoTotal)
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), payload);
+}
+
+TEST(S3WireTest, DownloadCutShortLeavesTheTargetAlone)
+{
+    // The connection closes after 10 MiB of an announced 30 MB: past the first write-back
+    // windows of the temporary file.
+    const QByteArray payload(10 * 1024 * 1024, 'p');
+    FakeHttpsServer server([&](const Request&) {
+        return Response{200, payload, {{"Content-Length", "30000000"}}, true, false};
+    });
+    auto scratch = TestSupport::makeScratchDir();
+    const QString target = scratch->filePath(QStringLiteral("keep.bin"));
+    TestSupport::writeFile(target, "keep");
+    const RemoteFileSystemError error =
+        errorOf(S3TestClient::make(server.endpoint())
+                    ->downloadFile(QStringLiteral("/b/k"), QUrl::fromLocalFile(target)));
+    EXPECT_EQ(error.errorCase(), RemoteFileSystemError::Case::connection);
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "keep");
+    EXPECT_EQ(QDir(scratch->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.bin"});
 }
 
 // A folder rename whose object is above the single-copy limit, with small injected limits.
