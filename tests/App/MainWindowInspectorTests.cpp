@@ -63,8 +63,7 @@ protected:
     // Keeps a picture of `widget` with the test results, to look at.
     static void keepPicture(QWidget* widget, const QString& name)
     {
-        const QString folder = QStringLiteral(TESSAPLUME_TEST_ARTIFACTS);
-        QDir().mkpath(folder);
+        const QString folder = TestSupport::artifactsFolder();
         EXPECT_TRUE(widget->grab().save(folder + u'/' + name));
     }
 

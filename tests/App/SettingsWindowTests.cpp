@@ -101,11 +101,10 @@ TEST_F(SettingsWindowTest, SettingsFromTheFileMenuRecoloursTheOpenPanel)
     red->click();
 
     EXPECT_EQ(defaults->object(Setting::filePanelBackgroundColor.key), QVariant("#FF3B30"));
-    QDir().mkpath(QStringLiteral(TESSAPLUME_TEST_ARTIFACTS));
     for (SettingsTab tab :
          {SettingsTab::general, SettingsTab::shortcuts, SettingsTab::appearance}) {
         settings->setSelectedTab(tab);
-        EXPECT_TRUE(settings->grab().save(QStringLiteral(TESSAPLUME_TEST_ARTIFACTS) + u'/'
+        EXPECT_TRUE(settings->grab().save(TestSupport::artifactsFolder() + u'/'
                                           + QStringLiteral("settings-") + rawName(tab)
                                           + QStringLiteral(".png")));
     }
