@@ -39,7 +39,7 @@ class MainWindowInspectorTest : public AppStateTest {
 protected:
     void SetUp() override
     {
-        openAppState();
+        ASSERT_NO_FATAL_FAILURE(openAppState());
         defaults->set(QStringLiteral("showRightSidebar"), true);
         TestSupport::writeFile(dir->filePath("listing/alpha.txt"), "first line\nsecond line\n");
         TestSupport::writeFile(dir->filePath("listing/Folder/inside.bin"), QByteArray(300, 'x'));

@@ -48,7 +48,7 @@ class MainWindowTest : public AppStateTest {
 protected:
     void SetUp() override
     {
-        openAppState();
+        ASSERT_NO_FATAL_FAILURE(openAppState());
         for (const char* name : {"alpha.txt", "beta.pdf", "gamma.png"})
             TestSupport::writeFile(dir->filePath(QStringLiteral("listing/") + name), "x");
         QDir().mkpath(dir->filePath("listing/Folder"));

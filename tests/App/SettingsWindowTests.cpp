@@ -34,7 +34,7 @@ class SettingsWindowTest : public AppStateTest {
 protected:
     void SetUp() override
     {
-        openAppState();
+        ASSERT_NO_FATAL_FAILURE(openAppState());
         for (const char* name : {"alpha.txt", "beta.pdf"})
             TestSupport::writeFile(dir->filePath(QStringLiteral("listing/") + name), "x");
         window = std::make_unique<MainWindow>(
