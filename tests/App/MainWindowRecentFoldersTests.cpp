@@ -19,7 +19,7 @@ class MainWindowRecentFoldersTest : public AppStateTest {
 protected:
     void SetUp() override
     {
-        openAppState();
+        ASSERT_NO_FATAL_FAILURE(openAppState());
         for (const char* name : {"one", "two", "three"})
             QDir().mkpath(folder(name));
     }
