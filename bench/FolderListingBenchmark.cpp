@@ -1,6 +1,7 @@
 // Lists a generated folder of many files through the file-system repository and sorts it in the
 // file list model; prints time and peak memory beside `ls -f`, `ls -la` and `find -maxdepth 1` on
-// the same folder.
+// the same folder, and the heap one listed item holds (its record and everything it owns), in a
+// fresh listing and in the model.
 //
 // Usage: FolderListingBenchmark [file count (100000)] [folder (a new temporary one)]
 
@@ -19,6 +20,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -43,6 +45,13 @@ bool generate(const QString& folder, int count)
             return false;
     }
     return true;
+}
+
+// Bytes of heap in use now, small blocks and mapped ones.
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return qint64(info.uordblks) + qint64(info.hblkhd);
 }
 
 void runReference(const char* label, const QString& command)
@@ -94,10 +103,17 @@ int main(int argc, char** argv)
     BenchReport::step("model reload (list, sort, publish)", clock.elapsed(),
                       QStringLiteral("items=%1").arg(model.items().size()));
 
+    // The heap a fresh listing keeps: its items and everything they own.
+    const qint64 heapBefore = heapInUse();
     clock.restart();
     const QList<FileItem> listed = FileSystemRepository::listFolder(folder, false);
-    BenchReport::step("repository listing (FileItems)", clock.elapsed(),
-                      QStringLiteral("items=%1").arg(listed.size()));
+    const qint64 listingMilliseconds = clock.elapsed();
+    const qint64 listingHeap = heapInUse() - heapBefore;
+    BenchReport::step("repository listing (FileItems)", listingMilliseconds,
+                      QStringLiteral("items=%1, %2 bytes per item (record %3)")
+                          .arg(listed.size())
+                          .arg(listed.isEmpty() ? 0 : listingHeap / listed.size())
+                          .arg(sizeof(FileItem)));
 
     for (const FileListColumn column : {FileListColumn::name, FileListColumn::size,
                                         FileListColumn::modified, FileListColumn::kind}) {
@@ -108,6 +124,14 @@ int main(int argc, char** argv)
             qPrintable(QStringLiteral("sort by %1").arg(rawName(column))), clock.elapsed(),
             QStringLiteral("first '%1'").arg(sorted.isEmpty() ? QString() : sorted[0].name));
     }
+
+    // What the model's own list holds: the heap it gives back when emptied.
+    const qsizetype modelCount = model.items().size();
+    const qint64 heapWithModelItems = heapInUse();
+    model.setItems({});
+    if (modelCount > 0)
+        std::printf("%-44s %7lld bytes per item\n", "heap of the model's items",
+                    static_cast<long long>((heapWithModelItems - heapInUse()) / modelCount));
 
     if (!reuse) {
         clock.restart();

@@ -110,9 +110,9 @@ QString aliasCacheKey(bool targetIsDirectory, const std::optional<QString>& targ
 QIcon icon(const FileItem& item)
 {
     // An alias whose target kind is unknown is drawn as the file it is.
-    if (item.isAlias && item.aliasTargetIsDirectory)
-        return aliasIcon(*item.aliasTargetIsDirectory, item.resolvedAliasTargetPath);
-    if (item.isDirectory && !item.hasCustomIcon) {
+    if (item.isAlias && item.aliasTargetIsDirectory())
+        return aliasIcon(*item.aliasTargetIsDirectory(), item.resolvedAliasTargetPath());
+    if (item.isDirectory && !item.hasCustomIcon()) {
         const QList<int> colours = item.coloredTagIndices();
         if (!colours.isEmpty()) {
             static QHash<int, QIcon> tinted;

@@ -22,15 +22,61 @@ const QString& FileItem::downloadingStatusCurrent()
     return text;
 }
 
+const FileItemExtras& FileItem::extras() const
+{
+    static const FileItemExtras none;
+    return m_extras ? *m_extras : none;
+}
+
+template <typename Edit> void FileItem::editExtras(Edit edit)
+{
+    FileItemExtras changed = extras();
+    edit(changed);
+    if (changed == FileItemExtras())
+        m_extras.reset();
+    else
+        m_extras = std::make_shared<const FileItemExtras>(std::move(changed));
+}
+
+void FileItem::setTagNames(QStringList names)
+{
+    editExtras([&](FileItemExtras& fields) { fields.tagNames = std::move(names); });
+}
+
+void FileItem::setTagColorIndices(QList<int> indices)
+{
+    editExtras([&](FileItemExtras& fields) { fields.tagColorIndices = std::move(indices); });
+}
+
+void FileItem::setHasCustomIcon(bool value)
+{
+    editExtras([&](FileItemExtras& fields) { fields.hasCustomIcon = value; });
+}
+
+void FileItem::setDownloadingStatusRaw(std::optional<QString> status)
+{
+    editExtras([&](FileItemExtras& fields) { fields.downloadingStatusRaw = std::move(status); });
+}
+
+void FileItem::setAliasTargetIsDirectory(std::optional<bool> value)
+{
+    editExtras([&](FileItemExtras& fields) { fields.aliasTargetIsDirectory = value; });
+}
+
+void FileItem::setResolvedAliasTargetPath(std::optional<QString> path)
+{
+    editExtras([&](FileItemExtras& fields) { fields.resolvedAliasTargetPath = std::move(path); });
+}
+
 bool FileItem::isCloudOnly() const
 {
-    return isUbiquitous && downloadingStatusRaw == downloadingStatusNotDownloaded();
+    return isUbiquitous && downloadingStatusRaw() == downloadingStatusNotDownloaded();
 }
 
 QList<int> FileItem::coloredTagIndices() const
 {
     QList<int> colored;
-    for (int index : tagColorIndices) {
+    for (int index : tagColorIndices()) {
         if (index >= 1)
             colored.append(index);
     }
@@ -106,11 +152,12 @@ bool FileItem::customIconFlag(const QByteArray& finderInfo)
 
 bool operator==(const FileItem& a, const FileItem& b)
 {
-    return a.url == b.url && a.tagNames == b.tagNames && a.tagColorIndices == b.tagColorIndices
-           && a.hasCustomIcon == b.hasCustomIcon && a.size == b.size
-           && a.modificationDate == b.modificationDate && a.isUbiquitous == b.isUbiquitous
-           && a.downloadingStatusRaw == b.downloadingStatusRaw && a.isAlias == b.isAlias
-           && a.aliasTargetIsDirectory == b.aliasTargetIsDirectory;
+    return a.url == b.url && a.tagNames() == b.tagNames()
+           && a.tagColorIndices() == b.tagColorIndices() && a.hasCustomIcon() == b.hasCustomIcon()
+           && a.size == b.size && a.modificationDate == b.modificationDate
+           && a.isUbiquitous == b.isUbiquitous
+           && a.downloadingStatusRaw() == b.downloadingStatusRaw() && a.isAlias == b.isAlias
+           && a.aliasTargetIsDirectory() == b.aliasTargetIsDirectory();
 }
 
 size_t qHash(const FileItem& item, size_t seed) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Domain/Models/FileItemExtras.h"
 #include "Domain/Models/FileListColumn.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -26,8 +28,6 @@ struct FileItem {
     QUrl url;
     // The last path component; for a cloud placeholder the name of the file it stands for.
     QString name;
-    // The item itself, not the target of a symbolic link.
-    bool isDirectory = false;
     // Logical size in bytes; absent for folders and when unreadable. The only field that changes
     // after creation: the file list model stores computed folder sizes here.
     std::optional<qint64> size;
@@ -37,20 +37,40 @@ struct FileItem {
     std::optional<QDateTime> addedDate;
     // MIME type name ("text/plain", "inode/directory"); shared, so copies cost nothing.
     std::optional<QString> contentType;
-    QStringList tagNames;
-    // One colour index per tag name, same order (0 = no colour).
-    QList<int> tagColorIndices;
-    // The custom-icon flag, read only for coloured folders.
-    bool hasCustomIcon = false;
+    // The item itself, not the target of a symbolic link.
+    bool isDirectory = false;
     // Whether the caller said the item lies in a cloud-synchronised container.
     bool isUbiquitous = false;
-    // Absent unless `isUbiquitous`; then one of the downloading-status texts below.
-    std::optional<QString> downloadingStatusRaw;
     bool isAlias = false;
+
+    // The fields that few items set, read and written through these functions (see
+    // FileItemExtras). Reading costs nothing; writing copies the item's extras.
+    const QStringList& tagNames() const { return extras().tagNames; }
+    void setTagNames(QStringList names);
+    // One colour index per tag name, same order (0 = no colour).
+    const QList<int>& tagColorIndices() const { return extras().tagColorIndices; }
+    void setTagColorIndices(QList<int> indices);
+    // The custom-icon flag, read only for coloured folders.
+    bool hasCustomIcon() const { return extras().hasCustomIcon; }
+    void setHasCustomIcon(bool value);
+    // Absent unless `isUbiquitous`; then one of the downloading-status texts below.
+    const std::optional<QString>& downloadingStatusRaw() const
+    {
+        return extras().downloadingStatusRaw;
+    }
+    void setDownloadingStatusRaw(std::optional<QString> status);
     // Absent unless the alias was resolved; then whether its target is a folder.
-    std::optional<bool> aliasTargetIsDirectory;
+    const std::optional<bool>& aliasTargetIsDirectory() const
+    {
+        return extras().aliasTargetIsDirectory;
+    }
+    void setAliasTargetIsDirectory(std::optional<bool> value);
     // Absent unless the alias was resolved; then the target's path.
-    std::optional<QString> resolvedAliasTargetPath;
+    const std::optional<QString>& resolvedAliasTargetPath() const
+    {
+        return extras().resolvedAliasTargetPath;
+    }
+    void setResolvedAliasTargetPath(std::optional<QString> path);
 
     // Downloading-status texts of cloud items.
     static const QString& downloadingStatusNotDownloaded();
@@ -92,6 +112,14 @@ struct FileItem {
     // Compares url, tagNames, tagColorIndices, hasCustomIcon, size, modificationDate,
     // isUbiquitous, downloadingStatusRaw, isAlias, aliasTargetIsDirectory; nothing else.
     friend bool operator==(const FileItem& a, const FileItem& b);
+
+private:
+    const FileItemExtras& extras() const;
+    // Applies `edit` to a copy of the extras; extras left all empty are dropped.
+    template <typename Edit> void editExtras(Edit edit);
+
+    // Null while every rare field is empty, which is so for almost every listed file.
+    std::shared_ptr<const FileItemExtras> m_extras;
 };
 
 // Uses the URL alone, like the identity.

@@ -11,7 +11,7 @@ std::optional<FilePreviewKind> previewKind(const FileItem& item)
     if (!item.url.isLocalFile() || item.isDirectory)
         return std::nullopt;
     if (item.isUbiquitous
-        && item.downloadingStatusRaw == FileItem::downloadingStatusNotDownloaded())
+        && item.downloadingStatusRaw() == FileItem::downloadingStatusNotDownloaded())
         return FilePreviewKind::cloudThumbnail;
     if (!item.contentType)
         return FilePreviewKind::documentThumbnail;

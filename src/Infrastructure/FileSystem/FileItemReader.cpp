@@ -81,36 +81,42 @@ FileItem FileItemReader::read(const QUrl& url, bool isUbiquitous)
         item.contentType = contentType(component, type);
     }
 
+    // Untagged items, nearly all of them, keep no tag lists at all.
     const QList<FileItem::TagEntry> entries = tagEntries(url);
-    item.tagNames.reserve(entries.size());
-    for (const FileItem::TagEntry& entry : entries)
-        item.tagNames.append(entry.first);
-    item.tagColorIndices = FileItem::colorIndices(entries);
+    if (!entries.isEmpty()) {
+        QStringList names;
+        names.reserve(entries.size());
+        for (const FileItem::TagEntry& entry : entries)
+            names.append(entry.first);
+        item.setTagNames(std::move(names));
+        item.setTagColorIndices(FileItem::colorIndices(entries));
+    }
 
     // Only coloured folders show a custom icon, so nothing else pays for the extra read.
     if (item.isDirectory && !item.coloredTagIndices().isEmpty())
-        item.hasCustomIcon = readHasCustomIcon(url);
+        item.setHasCustomIcon(readHasCustomIcon(url));
 
     item.isUbiquitous = isUbiquitous;
     if (!isUbiquitous) {
         item.name = component;
     } else if (const std::optional<QString> original = FileItem::cloudPlaceholderName(component)) {
         item.name = *original;
-        item.downloadingStatusRaw = FileItem::downloadingStatusNotDownloaded();
+        item.setDownloadingStatusRaw(FileItem::downloadingStatusNotDownloaded());
     } else {
         item.name = component;
-        item.downloadingStatusRaw = FileItem::downloadingStatusCurrent();
+        item.setDownloadingStatusRaw(FileItem::downloadingStatusCurrent());
     }
 
     item.isAlias = type == S_IFLNK;
     if (item.isAlias) {
         if (const std::optional<QString> target = resolveLink(path)) {
             struct statx targetInfo {};
-            item.aliasTargetIsDirectory =
+            const bool targetIsDirectory =
                 statItem(*target, targetInfo, true) && (targetInfo.stx_mode & S_IFMT) == S_IFDIR;
-            item.resolvedAliasTargetPath = *target;
+            item.setAliasTargetIsDirectory(targetIsDirectory);
+            item.setResolvedAliasTargetPath(*target);
             // A link to a folder shows as the folder it opens: no byte size of its own text.
-            if (*item.aliasTargetIsDirectory) {
+            if (targetIsDirectory) {
                 item.size.reset();
                 item.contentType = contentType(component, S_IFDIR);
             }

@@ -26,12 +26,12 @@ TEST(FileIconTest, AliasIconsShareOneBadgedIconPerTargetKind)
     FileItem pdfA;
     pdfA.url = QUrl::fromLocalFile("/x/a");
     pdfA.isAlias = true;
-    pdfA.aliasTargetIsDirectory = false;
-    pdfA.resolvedAliasTargetPath = "/a/one.pdf";
+    pdfA.setAliasTargetIsDirectory(false);
+    pdfA.setResolvedAliasTargetPath("/a/one.pdf");
     FileItem pdfB = pdfA;
-    pdfB.resolvedAliasTargetPath = "/b/two.Pdf";
+    pdfB.setResolvedAliasTargetPath("/b/two.Pdf");
     FileItem folder = pdfA;
-    folder.aliasTargetIsDirectory = true;
+    folder.setAliasTargetIsDirectory(true);
     EXPECT_EQ(FileIcon::icon(pdfA).cacheKey(), FileIcon::icon(pdfB).cacheKey());
     EXPECT_NE(FileIcon::icon(pdfA).cacheKey(), FileIcon::icon(folder).cacheKey());
 }
@@ -42,11 +42,11 @@ TEST(FileIconTest, ColouredFoldersAreTintedByTheirLastColouredTagUnlessTheyHaveA
     plain.url = QUrl::fromLocalFile("/f");
     plain.isDirectory = true;
     FileItem tagged = plain;
-    tagged.tagColorIndices = {0, 5, 0};
+    tagged.setTagColorIndices({0, 5, 0});
     FileItem onlyUncoloured = plain;
-    onlyUncoloured.tagColorIndices = {0, 0};
+    onlyUncoloured.setTagColorIndices({0, 0});
     FileItem custom = tagged;
-    custom.hasCustomIcon = true;
+    custom.setHasCustomIcon(true);
     FileItem unresolvedAlias = tagged; // target kind unknown: drawn as the folder it is
     unresolvedAlias.isAlias = true;
 

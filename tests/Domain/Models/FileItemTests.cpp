@@ -13,8 +13,8 @@ FileItem sampleItem()
     item.name = QStringLiteral("report.txt");
     item.size = 120;
     item.modificationDate = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc());
-    item.tagNames = {QStringLiteral("Red")};
-    item.tagColorIndices = {6};
+    item.setTagNames({QStringLiteral("Red")});
+    item.setTagColorIndices({6});
     return item;
 }
 
@@ -30,7 +30,7 @@ TEST(FileItem, EqualityIgnoresFieldsAListingDoesNotCompare)
         [](FileItem& i) { i.accessDate = QDateTime::currentDateTimeUtc(); },
         [](FileItem& i) { i.addedDate = QDateTime::currentDateTimeUtc(); },
         [](FileItem& i) { i.contentType = QStringLiteral("text/plain"); },
-        [](FileItem& i) { i.resolvedAliasTargetPath = QStringLiteral("/x"); },
+        [](FileItem& i) { i.setResolvedAliasTargetPath(QStringLiteral("/x")); },
     };
     for (const auto& change : ignored) {
         FileItem other = base;
@@ -41,16 +41,16 @@ TEST(FileItem, EqualityIgnoresFieldsAListingDoesNotCompare)
 
     const std::function<void(FileItem&)> compared[] = {
         [](FileItem& i) { i.url = QUrl::fromLocalFile(QStringLiteral("/data/other.txt")); },
-        [](FileItem& i) { i.tagNames = {QStringLiteral("Blue")}; },
-        [](FileItem& i) { i.tagColorIndices = {4}; },
-        [](FileItem& i) { i.hasCustomIcon = true; },
+        [](FileItem& i) { i.setTagNames({QStringLiteral("Blue")}); },
+        [](FileItem& i) { i.setTagColorIndices({4}); },
+        [](FileItem& i) { i.setHasCustomIcon(true); },
         [](FileItem& i) { i.size = 121; },
         [](FileItem& i) { i.size.reset(); },
         [](FileItem& i) { i.modificationDate = i.modificationDate->addSecs(1); },
         [](FileItem& i) { i.isUbiquitous = true; },
-        [](FileItem& i) { i.downloadingStatusRaw = FileItem::downloadingStatusCurrent(); },
+        [](FileItem& i) { i.setDownloadingStatusRaw(FileItem::downloadingStatusCurrent()); },
         [](FileItem& i) { i.isAlias = true; },
-        [](FileItem& i) { i.aliasTargetIsDirectory = false; },
+        [](FileItem& i) { i.setAliasTargetIsDirectory(false); },
     };
     for (const auto& change : compared) {
         FileItem other = base;
@@ -71,18 +71,46 @@ TEST(FileItem, HashAndIdentityFollowTheUrl)
     EXPECT_EQ(set.size(), 2); // equal hash, yet unequal values are kept apart
 }
 
+TEST(FileItem, RareFieldsOfCopiesChangeApart)
+{
+    const FileItem base = sampleItem();
+    FileItem copy = base;
+    copy.setTagNames({QStringLiteral("Blue")});
+    copy.setHasCustomIcon(true);
+    copy.setResolvedAliasTargetPath(QStringLiteral("/x"));
+    EXPECT_EQ(base.tagNames(), QStringList{QStringLiteral("Red")});
+    EXPECT_FALSE(base.hasCustomIcon());
+    EXPECT_FALSE(base.resolvedAliasTargetPath());
+    // A setter leaves the item's other rare fields as they were.
+    EXPECT_EQ(copy.tagColorIndices(), QList<int>{6});
+    EXPECT_EQ(copy.resolvedAliasTargetPath(), QStringLiteral("/x"));
+
+    // Emptied again, the fields read and compare like those of an item that never had them.
+    FileItem cleared = copy;
+    cleared.setTagNames({});
+    cleared.setTagColorIndices({});
+    cleared.setHasCustomIcon(false);
+    cleared.setResolvedAliasTargetPath(std::nullopt);
+    FileItem plain = base;
+    plain.setTagNames({});
+    plain.setTagColorIndices({});
+    EXPECT_EQ(cleared, plain);
+    EXPECT_TRUE(cleared.tagNames().isEmpty());
+    EXPECT_FALSE(cleared.resolvedAliasTargetPath());
+}
+
 TEST(FileItem, DerivedValues)
 {
     FileItem item = sampleItem();
-    item.tagColorIndices = {0, 6, -1, 2, 6};
+    item.setTagColorIndices({0, 6, -1, 2, 6});
     EXPECT_EQ(item.coloredTagIndices(), (QList<int>{6, 2, 6}));
 
     EXPECT_FALSE(item.isCloudOnly());
-    item.downloadingStatusRaw = FileItem::downloadingStatusNotDownloaded();
+    item.setDownloadingStatusRaw(FileItem::downloadingStatusNotDownloaded());
     EXPECT_FALSE(item.isCloudOnly()); // not in a cloud container
     item.isUbiquitous = true;
     EXPECT_TRUE(item.isCloudOnly());
-    item.downloadingStatusRaw = FileItem::downloadingStatusCurrent();
+    item.setDownloadingStatusRaw(FileItem::downloadingStatusCurrent());
     EXPECT_FALSE(item.isCloudOnly());
 }
 
@@ -94,10 +122,10 @@ TEST(FileItem, ApplicationBundleRule)
         bool expected;
     };
     const Case cases[] = {
-        {"/Apps/Editor.app", true, true},       {"/Apps/Editor.APP", true, true},
-        {"/Apps/Editor.app/", true, true},      {"/Apps/Editor.app", false, false},
-        {"/Apps/Editor", true, false},          {"/Apps/.app", true, false},
-        {"/Apps/Editor.apps", true, false},     {"/Apps/x.app.zip", true, false},
+        {"/Apps/Editor.app", true, true},   {"/Apps/Editor.APP", true, true},
+        {"/Apps/Editor.app/", true, true},  {"/Apps/Editor.app", false, false},
+        {"/Apps/Editor", true, false},      {"/Apps/.app", true, false},
+        {"/Apps/Editor.apps", true, false}, {"/Apps/x.app.zip", true, false},
     };
     for (const Case& c : cases) {
         FileItem item;

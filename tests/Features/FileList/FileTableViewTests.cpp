@@ -114,10 +114,10 @@ TEST(FileTableCellText, AnItemsFolderWritesHomeAsTilde)
 TEST(FileTableColumns, FittingRules)
 {
     QList<FileItem> items{item("a"), item("b"), item("c")};
-    items[0].tagColorIndices = {1};
-    items[1].tagColorIndices = {1, 2, 3, 4};
+    items[0].setTagColorIndices({1});
+    items[1].setTagColorIndices({1, 2, 3, 4});
     EXPECT_DOUBLE_EQ(FileTableColumns::maxContentWidth(FileListColumn::tags, items, QFont()), 33.6);
-    items[2].tagColorIndices = {1, 2, 3, 4, 5};
+    items[2].setTagColorIndices({1, 2, 3, 4, 5});
     EXPECT_DOUBLE_EQ(FileTableColumns::maxContentWidth(FileListColumn::tags, items, QFont()), 61.6);
     EXPECT_EQ(FileTableColumns::autoNameColumnWidth({}, QFont(), 800), 120);
     QList<FileItem> longName{item(QString(300, u'W'))};

@@ -141,12 +141,12 @@ TEST(FolderDropTargetTest, FoldersAndAliasesOfFoldersTakeDrops)
     const FileItem folder = item("/a/dir", true);
     const FileItem file = item("/a/f.txt");
     FileItem resolved = item("/a/link", false, std::nullopt, true);
-    resolved.aliasTargetIsDirectory = true;
-    resolved.resolvedAliasTargetPath = "/b/target";
+    resolved.setAliasTargetIsDirectory(true);
+    resolved.setResolvedAliasTargetPath("/b/target");
     FileItem unresolved = resolved;
-    unresolved.resolvedAliasTargetPath.reset();
+    unresolved.setResolvedAliasTargetPath(std::nullopt);
     FileItem aliasToFile = resolved;
-    aliasToFile.aliasTargetIsDirectory = false;
+    aliasToFile.setAliasTargetIsDirectory(false);
 
     EXPECT_EQ(FolderDropTarget::dropFolder(folder), folder.url);
     EXPECT_EQ(FolderDropTarget::dropFolder(file), std::nullopt);

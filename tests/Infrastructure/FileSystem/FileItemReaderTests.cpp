@@ -74,10 +74,10 @@ TEST_F(FileItemReaderTest, PlainFileAndFolder)
               QDateTime::fromMSecsSinceEpoch(1'700'000'000'250, QTimeZone::utc()));
     EXPECT_TRUE(file.addedDate.has_value());
     EXPECT_EQ(file.contentType, QStringLiteral("text/plain"));
-    EXPECT_TRUE(file.tagNames.isEmpty());
+    EXPECT_TRUE(file.tagNames().isEmpty());
     EXPECT_FALSE(file.isAlias);
-    EXPECT_FALSE(file.aliasTargetIsDirectory.has_value());
-    EXPECT_FALSE(file.downloadingStatusRaw.has_value());
+    EXPECT_FALSE(file.aliasTargetIsDirectory().has_value());
+    EXPECT_FALSE(file.downloadingStatusRaw().has_value());
 
     const FileItem folder = FileItemReader::read(url("Folder"), false);
     EXPECT_TRUE(folder.isDirectory);
@@ -96,7 +96,7 @@ TEST_F(FileItemReaderTest, MissingItemYieldsAnEmptyItem)
     EXPECT_FALSE(item.isDirectory);
     EXPECT_FALSE(item.size || item.modificationDate || item.creationDate || item.accessDate
                  || item.addedDate || item.contentType);
-    EXPECT_TRUE(item.tagNames.isEmpty());
+    EXPECT_TRUE(item.tagNames().isEmpty());
     EXPECT_FALSE(item.isAlias);
 }
 
@@ -109,10 +109,10 @@ TEST_F(FileItemReaderTest, TagsFromTheAttribute)
         {"Keine", "Grau", "Gr\u00fcn", "Lila", "Blau", "Gelb", "Rot", "Orange"});
     const FileItem item = FileItemReader::read(url("a.txt"), false);
     StandardTag::setLocalizedNames({});
-    EXPECT_EQ(item.tagNames, (QStringList{"Work", "Blue", "Rot", "Plans", "Old", "Red"}));
-    EXPECT_EQ(item.tagColorIndices, (QList<int>{0, 4, 6, 3, -1, 6}));
+    EXPECT_EQ(item.tagNames(), (QStringList{"Work", "Blue", "Rot", "Plans", "Old", "Red"}));
+    EXPECT_EQ(item.tagColorIndices(), (QList<int>{0, 4, 6, 3, -1, 6}));
     EXPECT_EQ(item.coloredTagIndices(), (QList<int>{4, 6, 3, 6}));
-    EXPECT_FALSE(item.hasCustomIcon);
+    EXPECT_FALSE(item.hasCustomIcon());
 
     const QList<FileItem::TagEntry> stored = FileItemReader::tagEntries(url("a.txt"));
     ASSERT_EQ(stored.size(), 6);
@@ -138,7 +138,7 @@ TEST_F(FileItemReaderTest, DamagedTagAttributesGiveNoTags)
         ExtendedAttributes::set(path("a.txt"), tagsName, value);
         EXPECT_TRUE(FileItemReader::tagEntries(url("a.txt")).isEmpty())
             << value.toHex().constData();
-        EXPECT_TRUE(FileItemReader::read(url("a.txt"), false).tagColorIndices.isEmpty());
+        EXPECT_TRUE(FileItemReader::read(url("a.txt"), false).tagColorIndices().isEmpty());
     }
 }
 
@@ -168,7 +168,7 @@ TEST_F(FileItemReaderTest, CustomIconOnlyForColouredFolders)
         if (!c.tags.isEmpty())
             writeTags(name, c.tags);
         writeFinderInfo(name, c.iconBit);
-        EXPECT_EQ(FileItemReader::read(url(name), false).hasCustomIcon, c.expected) << c.name;
+        EXPECT_EQ(FileItemReader::read(url(name), false).hasCustomIcon(), c.expected) << c.name;
         EXPECT_EQ(FileItemReader::readHasCustomIcon(url(name)), c.iconBit) << c.name;
     }
     // A short Finder info cannot hold the flag.
@@ -188,14 +188,14 @@ TEST_F(FileItemReaderTest, CloudPlaceholders)
 
     const FileItem ready = FileItemReader::read(url("ready.pdf"), true);
     EXPECT_EQ(ready.name, QStringLiteral("ready.pdf"));
-    EXPECT_EQ(ready.downloadingStatusRaw, FileItem::downloadingStatusCurrent());
+    EXPECT_EQ(ready.downloadingStatusRaw(), FileItem::downloadingStatusCurrent());
     EXPECT_FALSE(ready.isCloudOnly());
 
     EXPECT_EQ(FileItemReader::read(url(".icloud"), true).name, QString());
 
     const FileItem outside = FileItemReader::read(url(".report.pdf.icloud"), false);
     EXPECT_EQ(outside.name, QStringLiteral(".report.pdf.icloud"));
-    EXPECT_FALSE(outside.downloadingStatusRaw.has_value());
+    EXPECT_FALSE(outside.downloadingStatusRaw().has_value());
     EXPECT_NE(outside, placeholder);
 }
 
@@ -217,18 +217,18 @@ TEST_F(FileItemReaderTest, SymbolicLinksAreAliasesListedAsThemselves)
     // Listed as the folder it opens: a folder's kind and no byte size of its own.
     EXPECT_EQ(folderLink.contentType, QStringLiteral("inode/directory"));
     EXPECT_FALSE(folderLink.size.has_value());
-    EXPECT_EQ(folderLink.aliasTargetIsDirectory, true);
-    EXPECT_EQ(folderLink.resolvedAliasTargetPath, canonicalTarget);
+    EXPECT_EQ(folderLink.aliasTargetIsDirectory(), true);
+    EXPECT_EQ(folderLink.resolvedAliasTargetPath(), canonicalTarget);
 
     const FileItem fileLink = FileItemReader::read(url("to-file"), false);
-    EXPECT_EQ(fileLink.aliasTargetIsDirectory, false);
+    EXPECT_EQ(fileLink.aliasTargetIsDirectory(), false);
     EXPECT_EQ(fileLink.size, QFileInfo(path("to-file")).symLinkTarget().toUtf8().size());
 
     for (const char* broken : {"dangling", "loop-a"}) {
         const FileItem item = FileItemReader::read(url(QString::fromUtf8(broken)), false);
         EXPECT_TRUE(item.isAlias) << broken;
-        EXPECT_FALSE(item.aliasTargetIsDirectory.has_value()) << broken;
-        EXPECT_FALSE(item.resolvedAliasTargetPath.has_value()) << broken;
+        EXPECT_FALSE(item.aliasTargetIsDirectory().has_value()) << broken;
+        EXPECT_FALSE(item.resolvedAliasTargetPath().has_value()) << broken;
     }
     EXPECT_FALSE(FileItemReader::read(url("file.txt"), false).isAlias);
 }

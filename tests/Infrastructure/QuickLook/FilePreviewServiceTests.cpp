@@ -219,7 +219,7 @@ TEST(FilePreviewKindTest, KindsFollowTheContentType)
     remote.url = QUrl(QStringLiteral("sftp://host/item.png"));
     FileItem cloud = item("image/png");
     cloud.isUbiquitous = true;
-    cloud.downloadingStatusRaw = FileItem::downloadingStatusNotDownloaded();
+    cloud.setDownloadingStatusRaw(FileItem::downloadingStatusNotDownloaded());
     const Case cases[] = {
         {item("inode/directory", true), std::nullopt},
         {remote, std::nullopt},

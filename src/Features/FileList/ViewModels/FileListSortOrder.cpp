@@ -35,7 +35,7 @@ bool isTextColumn(FileListColumn column)
 
 QString tagText(const FileItem& item)
 {
-    return item.tagNames.isEmpty() ? QString() : item.tagNames.constFirst();
+    return item.tagNames().isEmpty() ? QString() : item.tagNames().constFirst();
 }
 
 // The kind texts of one sort, looked up once per content type (and folder flag, which decides
@@ -60,7 +60,7 @@ private:
 
 bool FileListSortOrder::listsAsFolder(const FileItem& item)
 {
-    return item.isDirectory || (item.isAlias && item.aliasTargetIsDirectory.value_or(false));
+    return item.isDirectory || (item.isAlias && item.aliasTargetIsDirectory().value_or(false));
 }
 
 FileListSortOrder::FileListSortOrder(FileListSortDescriptor descriptor)

@@ -53,7 +53,7 @@ void FileListViewModel::recomputeFolderSizesIfEnabled()
             continue;
         // Measuring a folder that is not downloaded would fetch it from the cloud.
         if (item.isUbiquitous
-            && item.downloadingStatusRaw == FileItem::downloadingStatusNotDownloaded())
+            && item.downloadingStatusRaw() == FileItem::downloadingStatusNotDownloaded())
             continue;
         const auto cached = m_folderSizeCache.constFind(item.url);
         if (cached != m_folderSizeCache.cend() && cached->mod == item.modificationDate) {

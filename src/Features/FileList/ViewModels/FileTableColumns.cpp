@@ -59,7 +59,7 @@ double maxContentWidth(FileListColumn column, const QList<FileItem>& items, cons
     if (column == FileListColumn::tags) {
         qsizetype most = 0;
         for (const FileItem& item : items)
-            most = std::max(most, item.tagColorIndices.size());
+            most = std::max(most, item.tagColorIndices().size());
         if (most == 0)
             return 0;
         return (most > 4 ? 28.0 : 0.0) + double(std::min<qsizetype>(most, 4) - 1) * 7.2 + 12;

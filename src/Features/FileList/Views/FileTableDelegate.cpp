@@ -110,8 +110,8 @@ void FileTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         break;
     }
     case FileListColumn::tags:
-        TagDotsView::paint(*painter, cell.left(), cell.center().y() + 0.5, item.tagColorIndices, 12,
-                           option.palette);
+        TagDotsView::paint(*painter, cell.left(), cell.center().y() + 0.5, item.tagColorIndices(),
+                           12, option.palette);
         break;
     default: {
         const QString value = FileTableCellText::text(item, column);

@@ -83,8 +83,8 @@ void paint(QPainter& painter, const QRectF& cell, const FileItem& item,
         FileIcon::icon(item).paint(&painter, picture.toAlignedRect());
     }
     painter.setOpacity(1);
-    if (!item.tagColorIndices.isEmpty())
-        paintTagBadge(painter, picture, item.tagColorIndices, style);
+    if (!item.tagColorIndices().isEmpty())
+        paintTagBadge(painter, picture, item.tagColorIndices(), style);
 
     const QColor text = style.foreground.value_or(
         style.palette.color(isSelected ? QPalette::HighlightedText : QPalette::Text));

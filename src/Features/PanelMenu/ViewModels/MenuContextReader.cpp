@@ -43,8 +43,8 @@ MenuContext read(MenuContext::Presentation presentation, const QList<QUrl>& urls
             entry.isCloudOnly = item->isCloudOnly();
             entry.isCloudDownloaded =
                 item->isUbiquitous
-                && (item->downloadingStatusRaw == FileItem::downloadingStatusDownloaded()
-                    || item->downloadingStatusRaw == FileItem::downloadingStatusCurrent());
+                && (item->downloadingStatusRaw() == FileItem::downloadingStatusDownloaded()
+                    || item->downloadingStatusRaw() == FileItem::downloadingStatusCurrent());
         }
         context.selection.append(entry);
     }

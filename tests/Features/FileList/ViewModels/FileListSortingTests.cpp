@@ -30,7 +30,7 @@ FileItem link(const QString& name, bool toFolder)
 {
     FileItem alias = item(name, false, toFolder ? std::optional<qint64>() : 12);
     alias.isAlias = true;
-    alias.aliasTargetIsDirectory = toFolder;
+    alias.setAliasTargetIsDirectory(toFolder);
     return alias;
 }
 
@@ -121,9 +121,9 @@ TEST(FileListSortOrder, KindAndTagsSortByTheirTexts)
     EXPECT_TRUE(kinds.contains("File"));
 
     FileItem red = item("red");
-    red.tagNames = {"Red", "Work"};
+    red.setTagNames({"Red", "Work"});
     FileItem blue = item("blue");
-    blue.tagNames = {"Blue"};
+    blue.setTagNames({"Blue"});
     EXPECT_EQ(
         namesOf(FileListSortOrder({FileListColumn::tags, true}).sorted({red, item("none"), blue})),
         (QStringList{"none", "blue", "red"}));

@@ -59,7 +59,7 @@ TEST_F(FileListTagsTest, aTagIsAddedToAllUnlessAllCarryItThenRemovedFromAll)
     EXPECT_EQ(tagsOf(url(0)), QStringList{QStringLiteral("Red")});
     EXPECT_EQ(tagsOf(url(1)), QStringList{QStringLiteral("Red")});
     EXPECT_EQ(model->reloadGeneration(), reloadsBefore + 1);
-    EXPECT_EQ(model->item(url(1))->tagNames, QStringList{QStringLiteral("Red")});
+    EXPECT_EQ(model->item(url(1))->tagNames(), QStringList{QStringLiteral("Red")});
 
     await(model->toggleTag(kRed, {url(0), url(1)}));
     EXPECT_TRUE(tagsOf(url(0)).isEmpty());

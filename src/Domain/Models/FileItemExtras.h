@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The fields of a FileItem that almost every listed file leaves empty: tags, cloud status and the
+// target of a link. A listing holds one FileItem per child, so keeping these out of the record
+// saves about a hundred bytes for each of them; FileItem holds one shared, immutable copy only
+// for the items that set any of them. Plain value, any thread.
+struct FileItemExtras {
+    QStringList tagNames;
+    // One colour index per tag name, same order (0 = no colour).
+    QList<int> tagColorIndices;
+    bool hasCustomIcon = false;
+    std::optional<QString> downloadingStatusRaw;
+    std::optional<bool> aliasTargetIsDirectory;
+    std::optional<QString> resolvedAliasTargetPath;
+
+    bool operator==(const FileItemExtras&) const = default;
+};
