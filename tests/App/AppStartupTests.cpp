@@ -38,7 +38,7 @@ public:
         QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                  | QFileDevice::ExeOwner);
         m_process.setProcessEnvironment(environment);
-        m_process.start(TESSAPLUME_APP_PATH, {});
+        m_process.start(TestSupport::appPath(), {});
     }
     ~AppProcess()
     {

@@ -1,5 +1,6 @@
 #include "App/AppStartup.h"
 #include "Domain/Support/Localization.h"
+#include "Support/TestSupport.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -61,7 +62,7 @@ QMap<QString, QString> keysInSources(const QString& root)
 TEST(LocalizationKeys, EveryKeyTheCodeLooksUpHasAnEnglishText)
 {
     AppStartup::prepareServices();
-    const QMap<QString, QString> keys = keysInSources(QStringLiteral(TESSAPLUME_SOURCE_DIR));
+    const QMap<QString, QString> keys = keysInSources(TestSupport::sourcePath("src"));
     ASSERT_GT(keys.size(), 300) << "the sources were not found";
     QStringList missing;
     for (auto it = keys.cbegin(); it != keys.cend(); ++it) {

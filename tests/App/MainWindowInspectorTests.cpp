@@ -39,7 +39,7 @@ class MainWindowInspectorTest : public AppStateTest {
 protected:
     void SetUp() override
     {
-        openAppState();
+        ASSERT_NO_FATAL_FAILURE(openAppState());
         defaults->set(QStringLiteral("showRightSidebar"), true);
         TestSupport::writeFile(dir->filePath("listing/alpha.txt"), "first line\nsecond line\n");
         TestSupport::writeFile(dir->filePath("listing/Folder/inside.bin"), QByteArray(300, 'x'));
@@ -63,8 +63,7 @@ protected:
     // Keeps a picture of `widget` with the test results, to look at.
     static void keepPicture(QWidget* widget, const QString& name)
     {
-        const QString folder = QStringLiteral(TESSAPLUME_TEST_ARTIFACTS);
-        QDir().mkpath(folder);
+        const QString folder = TestSupport::artifactsFolder();
         EXPECT_TRUE(widget->grab().save(folder + u'/' + name));
     }
 

@@ -33,7 +33,7 @@ class MainWindowQuitTest : public AppStateTest {
 protected:
     void SetUp() override
     {
-        openAppState();
+        ASSERT_NO_FATAL_FAILURE(openAppState());
         QDir().mkpath(dir->filePath("kept"));
     }
 

@@ -103,7 +103,7 @@ protected:
         ASSERT_TRUE(server.start(&error)) << error.toStdString();
         // The user accepted this server's key before; the host-key question has its own test.
         server.trustHostKey(*HostKeyStore::shared());
-        openAppState();
+        ASSERT_NO_FATAL_FAILURE(openAppState());
         window = std::make_unique<MainWindow>(
             MainWindow::Services{*store, *workspaces, center, *defaults});
         window->show();

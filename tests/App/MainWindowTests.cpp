@@ -48,7 +48,7 @@ class MainWindowTest : public AppStateTest {
 protected:
     void SetUp() override
     {
-        openAppState();
+        ASSERT_NO_FATAL_FAILURE(openAppState());
         for (const char* name : {"alpha.txt", "beta.pdf", "gamma.png"})
             TestSupport::writeFile(dir->filePath(QStringLiteral("listing/") + name), "x");
         QDir().mkpath(dir->filePath("listing/Folder"));
@@ -80,8 +80,7 @@ protected:
     static void screenshot(MainWindow& window, const QString& name)
     {
         const QImage image = window.grab().toImage();
-        const QString folder = QStringLiteral(TESSAPLUME_TEST_ARTIFACTS);
-        QDir().mkpath(folder);
+        const QString folder = TestSupport::artifactsFolder();
         ASSERT_TRUE(image.save(folder + u'/' + name));
         QSet<QRgb> colours;
         for (int y = 0; y < image.height(); y += 7) {

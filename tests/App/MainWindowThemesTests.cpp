@@ -273,7 +273,7 @@ TEST(AppThemes, TheShippedThemesAppearOnFirstStart)
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("TESSAPLUME_THEMES_DIR", shipped);
     app.setProcessEnvironment(environment);
-    app.start(TESSAPLUME_APP_PATH, {});
+    app.start(TestSupport::appPath(), {});
     ASSERT_TRUE(app.waitForStarted(20000));
     const QString seeded = home->path() + "/.local/share/Tessaplume/themes/Harbour.json";
     const bool appeared = QTest::qWaitFor([&] { return QFileInfo(seeded).isFile(); }, 60000);

@@ -34,7 +34,7 @@ class SettingsWindowTest : public AppStateTest {
 protected:
     void SetUp() override
     {
-        openAppState();
+        ASSERT_NO_FATAL_FAILURE(openAppState());
         for (const char* name : {"alpha.txt", "beta.pdf"})
             TestSupport::writeFile(dir->filePath(QStringLiteral("listing/") + name), "x");
         window = std::make_unique<MainWindow>(
@@ -101,11 +101,10 @@ TEST_F(SettingsWindowTest, SettingsFromTheFileMenuRecoloursTheOpenPanel)
     red->click();
 
     EXPECT_EQ(defaults->object(Setting::filePanelBackgroundColor.key), QVariant("#FF3B30"));
-    QDir().mkpath(QStringLiteral(TESSAPLUME_TEST_ARTIFACTS));
     for (SettingsTab tab :
          {SettingsTab::general, SettingsTab::shortcuts, SettingsTab::appearance}) {
         settings->setSelectedTab(tab);
-        EXPECT_TRUE(settings->grab().save(QStringLiteral(TESSAPLUME_TEST_ARTIFACTS) + u'/'
+        EXPECT_TRUE(settings->grab().save(TestSupport::artifactsFolder() + u'/'
                                           + QStringLiteral("settings-") + rawName(tab)
                                           + QStringLiteral(".png")));
     }

@@ -14,7 +14,8 @@
 #include <memory>
 
 // The app's own state in a scratch folder, as the application object opens it: text tables, the
-// object store, the defaults and the workspace file. Fixtures of main-window tests derive from it.
+// object store, the defaults and the workspace file. Fixtures of main-window tests derive from it
+// and call `ASSERT_NO_FATAL_FAILURE(openAppState())`, so a store that fails to open ends SetUp.
 class AppStateTest : public ::testing::Test {
 protected:
     void openAppState()

@@ -42,6 +42,22 @@ QString sourcePath(const QString& relative)
     return QStringLiteral(TESSAPLUME_SOURCE_DIR "/") + relative;
 }
 
+QString appPath()
+{
+    return QStringLiteral(TESSAPLUME_APP_PATH);
+}
+
+QString finderExtensionPath()
+{
+    return QStringLiteral(TESSAPLUME_FINDER_EXT_PATH);
+}
+
+QString artifactsFolder()
+{
+    QDir().mkpath(TESSAPLUME_TEST_ARTIFACTS);
+    return QStringLiteral(TESSAPLUME_TEST_ARTIFACTS);
+}
+
 bool supportsUserXattrs(const QString& folder)
 {
     const QByteArray probe = QFile::encodeName(folder + "/.xattr-probe");

@@ -21,6 +21,13 @@ bool supportsUserXattrs(const QString& folder);
 // find it from __FILE__: the compiler cache makes that path relative to the build folder.
 QString sourcePath(const QString& relative);
 
+// The built application and file-manager extension programs.
+QString appPath();
+QString finderExtensionPath();
+
+// Where tests leave screenshots for a person to look at; made on first use.
+QString artifactsFolder();
+
 // Writes `contents` to `path`, creating parent folders; fails the calling test on error.
 void writeFile(const QString& path, const QByteArray& contents = {});
 

@@ -15,7 +15,7 @@
 namespace {
 
 using Action = AppURLBuilder::Action;
-const QString integration = QStringLiteral(TESSAPLUME_SOURCE_DIR "/TessaplumeFinderExt/integration");
+const QString integration = TestSupport::sourcePath("TessaplumeFinderExt/integration");
 
 QString readText(const QString& path)
 {
@@ -154,7 +154,7 @@ protected:
 
 TEST_F(FinderExtProcessTest, TheProgramOpensOneURLForTheTargets)
 {
-    const QString ext = TESSAPLUME_FINDER_EXT_PATH;
+    const QString ext = TestSupport::finderExtensionPath();
     EXPECT_EQ(run(ext, {"open", "--target", "/nothing-selected", "--"}), 0);
     EXPECT_EQ(opened(1), QStringList{"tessaplume://open?paths=/nothing-selected"});
     EXPECT_EQ(run(ext, {"open", "--"}), 0); // no selection, no folder: nothing opens
@@ -182,7 +182,7 @@ TEST(FinderExtFiles, IntegrationFilesPassPathsAsSeparateArguments)
         }
         return errors;
     };
-    const QString app = QStringLiteral(TESSAPLUME_SOURCE_DIR "/packaging/linux/tessaplume.desktop");
+    const QString app = TestSupport::sourcePath("packaging/linux/tessaplume.desktop");
     EXPECT_EQ(validate(app), QStringList());
     EXPECT_TRUE(readText(app).contains(QRegularExpression("^MimeType=.*inode/directory;", QRegularExpression::MultilineOption)));
     const QString kde = integration + "/kde/co.quenby.Tessaplume.actions.desktop";
@@ -251,7 +251,7 @@ QStringList execArguments(const QString& rawLine, const QStringList& paths)
 
 TEST_F(FinderExtProcessTest, InstallScriptInstallsOnceKeepsTheUsersFilesAndUninstalls)
 {
-    const QString script = QStringLiteral(TESSAPLUME_SOURCE_DIR "/scripts/install-file-manager-actions.sh");
+    const QString script = TestSupport::sourcePath("scripts/install-file-manager-actions.sh");
     const QString home = dir->filePath("home");
     const QString data = home + "/.local/share";
     const QString uca = home + "/.config/Thunar/uca.xml";
@@ -264,7 +264,7 @@ TEST_F(FinderExtProcessTest, InstallScriptInstallsOnceKeepsTheUsersFilesAndUnins
     // A program path that needs quoting in every format.
     const QString program = dir->filePath("odd dir $x/tessaplume-finder-ext");
     QDir().mkpath(QFileInfo(program).path());
-    ASSERT_TRUE(QFile::copy(TESSAPLUME_FINDER_EXT_PATH, program));
+    ASSERT_TRUE(QFile::copy(TestSupport::finderExtensionPath(), program));
 
     ASSERT_EQ(run("sh", {script, program}), 0) << lastError.constData();
     const QStringList installed{data + "/kio/servicemenus/co.quenby.Tessaplume.actions.desktop",

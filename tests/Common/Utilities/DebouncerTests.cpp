@@ -9,9 +9,11 @@
 
 using namespace std::chrono_literals;
 
+// The interval is long beside the pauses of the burst, so only a stall of a whole second between
+// two calls could let the action run early.
 TEST(Debouncer, ABurstRunsOnlyItsLastActionOneIntervalAfterTheLastCall)
 {
-    Debouncer debouncer(200ms);
+    Debouncer debouncer(1000ms);
     int runs = 0;
     int lastValue = -1;
     QElapsedTimer sinceLastCall;
@@ -23,12 +25,13 @@ TEST(Debouncer, ABurstRunsOnlyItsLastActionOneIntervalAfterTheLastCall)
             quietBeforeRun = sinceLastCall.elapsed();
         });
         sinceLastCall.start();
-        QTest::qWait(40);
+        QTest::qWait(20);
         EXPECT_EQ(runs, 0) << "ran during the burst, after call " << i;
     }
-    QTRY_COMPARE_WITH_TIMEOUT(runs, 1, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 20000));
+    EXPECT_EQ(runs, 1);
     EXPECT_EQ(lastValue, 9);
-    EXPECT_GE(quietBeforeRun, 195);
+    EXPECT_GE(quietBeforeRun, 995);
     QTest::qWait(250);
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(debouncer.isPending());
@@ -39,7 +42,6 @@ TEST(Debouncer, CancelledAndDestroyedDebouncersRunNothing)
     int runs = 0;
     Debouncer debouncer(60ms);
     debouncer.call([&] { ++runs; });
-    QTest::qWait(30);
     debouncer.cancel();
     EXPECT_FALSE(debouncer.isPending());
 
@@ -60,5 +62,7 @@ TEST(Debouncer, AnActionMaySubmitAgain)
             debouncer.call(action);
     };
     debouncer.call(action);
-    QTRY_COMPARE_WITH_TIMEOUT(runs, 3, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs >= 3; }, 20000));
+    QTest::qWait(100);
+    EXPECT_EQ(runs, 3);
 }

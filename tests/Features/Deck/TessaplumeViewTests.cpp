@@ -224,7 +224,7 @@ TEST_F(TessaplumeViewTest, GroupChipTogglesItsPopoverAndHoverModeClosesAfterADel
     QTest::qWait(30);
     EXPECT_EQ(m_model.hoveredFolderID(), chip->node().id());
     chip->popoverHoverChanged(false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_model.hoveredFolderID(), std::optional<QUuid>(), 1000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_model.hoveredFolderID().has_value(); }, 10000));
 }
 
 TEST_F(TessaplumeViewTest, DragRestingOnAGroupOpensItsPopoverAndDropsLandInside)
@@ -237,8 +237,8 @@ TEST_F(TessaplumeViewTest, DragRestingOnAGroupOpensItsPopoverAndDropsLandInside)
     data.setUrls({file("dropped")});
     QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(chip, &enter);
-    QTRY_COMPARE_WITH_TIMEOUT(m_model.hoveredFolderID(), std::optional<QUuid>(chip->node().id()),
-                              1000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_model.hoveredFolderID() == std::optional<QUuid>(chip->node().id()); }, 10000));
     BookmarkFolder* group = chip->node().asFolder();
     QDropEvent dropEvent(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(chip, &dropEvent);

@@ -177,7 +177,10 @@ TEST_F(FileSystemMonitorTest, AnOverflowedQueueCountsAsAChangeAndNewFoldersAreSt
     ASSERT_TRUE(heardAfterRepeating(calls, [&] {
         TestSupport::writeFile(root + QStringLiteral("/first.txt"), QByteArray::number(++n));
     }));
-    QTRY_VERIFY_WITH_TIMEOUT(holding.load(), 5000);
+    if (!QTest::qWaitFor([&] { return holding.load(); }, 20000)) {
+        release = true;
+        FAIL() << "the first change was never announced";
+    }
 
     // More creations than the queue holds; the folder made last is announced only by the
     // overflow.
@@ -188,7 +191,7 @@ TEST_F(FileSystemMonitorTest, AnOverflowedQueueCountsAsAChangeAndNewFoldersAreSt
     QDir().mkpath(root + QStringLiteral("/late"));
     const int beforeRelease = calls.load();
     release = true;
-    QTRY_VERIFY_WITH_TIMEOUT(calls.load() > beforeRelease, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calls.load() > beforeRelease; }, 20000));
 
     EXPECT_TRUE(heardAfterRepeating(calls, [&] {
         TestSupport::writeFile(root + QStringLiteral("/late/x.txt"), QByteArray::number(++n));

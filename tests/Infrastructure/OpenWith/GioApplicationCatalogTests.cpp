@@ -92,7 +92,8 @@ TEST_F(GioApplicationCatalogTest, ListsTheDefaultFirstAndLaunchesWithoutAShell)
     EXPECT_TRUE(all.contains("tp-alpha.desktop") && all.contains("tp-beta.desktop"));
 
     ASSERT_TRUE(catalog.launch("tp-alpha.desktop", {note}));
-    QTRY_COMPARE_WITH_TIMEOUT(recorded("tp-alpha"), note.toLocalFile(), 20000);
+    (void)QTest::qWaitFor([&] { return recorded("tp-alpha") == note.toLocalFile(); }, 20000);
+    EXPECT_EQ(recorded("tp-alpha"), note.toLocalFile());
     EXPECT_FALSE(catalog.launch("missing.desktop", {note}));
 }
 
@@ -122,8 +123,9 @@ TEST_F(GioApplicationCatalogTest, LaunchersStartThemselves)
         EXPECT_EQ(LauncherFile::isLauncher(c.path), c.isLauncher) << c.path.toStdString();
 
     ASSERT_TRUE(catalog.launchLauncher(QUrl::fromLocalFile(launcher)));
-    QTRY_COMPARE_WITH_TIMEOUT(recorded("tool"), QStringLiteral("launched"), 20000);
+    (void)QTest::qWaitFor([&] { return recorded("tool") == QStringLiteral("launched"); }, 20000);
+    EXPECT_EQ(recorded("tool"), QStringLiteral("launched"));
     ASSERT_TRUE(catalog.launchLauncher(QUrl::fromLocalFile(image)));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir->path() + "/image.out"), 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(m_dir->path() + "/image.out"); }, 20000));
     EXPECT_FALSE(catalog.launchLauncher(QUrl::fromLocalFile(plain)));
 }

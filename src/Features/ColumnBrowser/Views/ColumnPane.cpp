@@ -500,20 +500,12 @@ void ColumnPane::dragEnterEvent(QDragEnterEvent* event)
         event->ignore();
         return;
     }
-    const DropDecision decision = trackDrag(*event);
-    event->setDropAction(decision.accepted() ? decision.action : Qt::IgnoreAction);
-    event->accept();
+    DropController::answerEntry(*event, trackDrag(*event));
 }
 
 void ColumnPane::dragMoveEvent(QDragMoveEvent* event)
 {
-    const DropDecision decision = trackDrag(*event);
-    if (!decision.accepted()) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(decision.action);
-    event->accept();
+    DropController::answerMove(*event, trackDrag(*event));
 }
 
 void ColumnPane::dragLeaveEvent(QDragLeaveEvent* event)

@@ -8,6 +8,7 @@
 #include "Infrastructure/Logging/AppLog.h"
 
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
 
@@ -106,6 +107,22 @@ bool downloadRemote(const QUrl& destination)
 }
 
 } // namespace
+
+void DropController::answerEntry(QDropEvent& event, const DropDecision& decision)
+{
+    event.setDropAction(decision.accepted() ? decision.action : Qt::IgnoreAction);
+    event.accept();
+}
+
+void DropController::answerMove(QDropEvent& event, const DropDecision& decision)
+{
+    if (!decision.accepted()) {
+        event.ignore();
+        return;
+    }
+    event.setDropAction(decision.action);
+    event.accept();
+}
 
 bool DropController::carriesUsable(const DropRequest& request)
 {

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QDropEvent;
 class QMimeData;
 
 // The one drop decision of every drop target of the app: the file table, the icon grid, the
@@ -46,6 +47,12 @@ public:
 
     // What a drop with `request` would do; reads only the request.
     static DropDecision decide(const DropRequest& request);
+
+    // A view's answer to a drag event, given `decide` for the spot under the pointer. An entry
+    // that carries something usable is taken even over a spot that refuses, so its moves keep
+    // coming; a move is refused where nothing may land.
+    static void answerEntry(QDropEvent& event, const DropDecision& decision);
+    static void answerMove(QDropEvent& event, const DropDecision& decision);
 
     // Carries the drop out and returns what was done, with the action to report to the source
     // (Copy or Link whenever the app itself moves, so the source removes nothing). A refused or

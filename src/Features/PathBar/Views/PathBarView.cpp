@@ -49,17 +49,11 @@ protected:
         if (!DropController::carriesUsable(request(*event)))
             return event->ignore();
         m_springLoad.hover(m_folder, shownFolder(), m_onFire);
-        const DropDecision decision = DropController::decide(request(*event));
-        event->setDropAction(decision.accepted() ? decision.action : Qt::IgnoreAction);
-        event->accept();
+        DropController::answerEntry(*event, DropController::decide(request(*event)));
     }
     void dragMoveEvent(QDragMoveEvent* event) override
     {
-        const DropDecision decision = DropController::decide(request(*event));
-        if (!decision.accepted())
-            return event->ignore();
-        event->setDropAction(decision.action);
-        event->accept();
+        DropController::answerMove(*event, DropController::decide(request(*event)));
     }
     // Leaving a chip ends a spring that fired, so the next chip arms again.
     void dragLeaveEvent(QDragLeaveEvent*) override

@@ -139,14 +139,8 @@ void RemoteFileTableView::dragEnterEvent(QDragEnterEvent* event)
 void RemoteFileTableView::dragMoveEvent(QDragMoveEvent* event)
 {
     // Local files are uploaded, never moved; remote rows are refused (no remote-to-remote copy).
-    const DropDecision decision = DropController::decide(
-        DropController::request(*event, DropRequest::Target::remoteFolder, QUrl()));
-    if (!decision.accepted()) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(decision.action);
-    event->accept();
+    DropController::answerMove(*event, DropController::decide(DropController::request(
+                                           *event, DropRequest::Target::remoteFolder, QUrl())));
 }
 
 void RemoteFileTableView::dropEvent(QDropEvent* event)
