@@ -181,7 +181,7 @@ protected:
     void openWindow()
     {
         closeWindow();
-        openAppState();
+        ASSERT_NO_FATAL_FAILURE(openAppState());
         TestSupport::writeFile(listing() + QStringLiteral("/alpha.txt"), "a");
         TestSupport::writeFile(listing() + QStringLiteral("/Folder/inner.txt"), "i");
         TestSupport::writeFile(dir->filePath(QStringLiteral("elsewhere/source.txt")), "s");
@@ -212,7 +212,8 @@ protected:
         if (!window)
             return;
         closeOthers();
-        (void)QTest::qWaitFor([&] { return center.jobs().isEmpty(); }, 20000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return center.jobs().isEmpty(); }, 20000))
+            << "a command's job never ended";
         window.reset();
         QApplication::processEvents();
     }
@@ -369,7 +370,7 @@ protected:
     // Walks the commands of one menu (its object name) or of the toolbar ("toolbar").
     void walk(const QString& where)
     {
-        openWindow();
+        ASSERT_NO_FATAL_FAILURE(openWindow());
         QStringList ids;
         for (const auto& [id, action] : commandsOf(*window))
             if (id.section(u'/', 0, 0) == where)
@@ -392,8 +393,8 @@ protected:
 
     void check(const QString& id, Precondition setup, QStringList& dead)
     {
-        openWindow();
-        prepare(setup);
+        ASSERT_NO_FATAL_FAILURE(openWindow());
+        ASSERT_NO_FATAL_FAILURE(prepare(setup));
         QAction* action = nullptr;
         for (const auto& [name, candidate] : commandsOf(*window))
             if (name == id)
