@@ -4,14 +4,13 @@
 // Prints the time per batch of both tools and the total output size. `convert` is skipped when
 // ImageMagick is not installed.
 
+#include "BenchPhoto.h"
 #include "Infrastructure/ImageConversion/ImageConversionService.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -19,28 +18,6 @@
 #include <cstdio>
 
 namespace {
-
-// Photos compress; flat colour does not show the encoder's real work. A gradient with noise is
-// close enough.
-void writeSource(const QString& path, int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, width, height);
-    gradient.setColorAt(0, QColor::fromHsv((seed * 37) % 360, 200, 230));
-    gradient.setColorAt(1, QColor::fromHsv((seed * 91) % 360, 120, 60));
-    painter.fillRect(image.rect(), gradient);
-    painter.end();
-    quint32 state = quint32(seed) * 2654435761u + 1;
-    for (int y = 0; y < height; y += 3) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            state = state * 1664525u + 1013904223u;
-            line[x] ^= (state >> 24) & 0x0f0f0f;
-        }
-    }
-    image.save(path, "jpeg", 85);
-}
 
 qint64 folderBytes(const QString& folder, const QString& suffix)
 {
@@ -80,7 +57,7 @@ int main(int argc, char** argv)
     QList<QUrl> urls;
     for (int i = 0; i < images; ++i) {
         const QString name = QStringLiteral("photo%1.jpg").arg(i);
-        writeSource(ours.filePath(name), width, height, i);
+        writeBenchPhoto(ours.filePath(name), width, height, i);
         QFile::copy(ours.filePath(name), theirs.filePath(name));
         urls << QUrl::fromLocalFile(ours.filePath(name));
     }

@@ -6,6 +6,7 @@
 // The previews' own 0.1 s delay is part of every "first shown" figure. A reference tool that is
 // not installed is skipped.
 
+#include "BenchPhoto.h"
 #include "BenchReport.h"
 #include "Features/Preview/Views/FilePreviewView.h"
 #include "Features/Preview/Views/ImagePreviewView.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -26,26 +26,6 @@
 #include <cstdio>
 
 namespace {
-
-void writePhoto(const QString& path, int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, width, height);
-    gradient.setColorAt(0, QColor::fromHsv((seed * 37) % 360, 200, 230));
-    gradient.setColorAt(1, QColor::fromHsv((seed * 91) % 360, 120, 60));
-    painter.fillRect(image.rect(), gradient);
-    painter.end();
-    quint32 state = quint32(seed) * 2654435761u + 1;
-    for (int y = 0; y < height; y += 2) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            state = state * 1664525u + 1013904223u;
-            line[x] ^= (state >> 24) & 0x0f0f0f;
-        }
-    }
-    image.save(path, "jpeg", 88);
-}
 
 void writePdf(const QString& path, int pages)
 {
@@ -125,14 +105,14 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     const QString big = scratch.filePath(QStringLiteral("big.jpg"));
-    writePhoto(big, 6000, 4000, 1);
+    writeBenchPhoto(big, 6000, 4000, 1);
     const QString pdf = scratch.filePath(QStringLiteral("pages.pdf"));
     writePdf(pdf, 200);
     QStringList photoPaths;
     for (int index = 0; index < photos; ++index) {
         photoPaths << scratch.filePath(
             QStringLiteral("photo-%1.jpg").arg(index, 3, 10, QChar(u'0')));
-        writePhoto(photoPaths.last(), photoWidth, photoHeight, index + 2);
+        writeBenchPhoto(photoPaths.last(), photoWidth, photoHeight, index + 2);
     }
     BenchReport::step(
         "fixtures written", clock.restart(),

@@ -524,6 +524,7 @@ void MainWindow::prepareForQuit()
     // start-up state must not overwrite the saved session, workspace or deck backup.
     if (!showsContent()) {
         disconnectRemotesForQuit();
+        m_services.defaults.sync();
         return;
     }
     m_session->saveSession();
@@ -537,6 +538,8 @@ void MainWindow::prepareForQuit()
     m_sessionScope->releaseAll();
     m_bookmarkResolver->releaseAll();
     m_bookmarkBackup->backup(m_services.store.mainContext());
+    // Defaults reach their file a moment after each change; the process may end before then.
+    m_services.defaults.sync();
 }
 
 void MainWindow::showCompareWindow()

@@ -81,7 +81,8 @@ public:
 
     // What the window does when the application quits: saves the tab session, captures the
     // workspaces, closes every remote session (waiting a few seconds at most), releases held
-    // folder access. A window still at the home-folder prompt saves nothing.
+    // folder access and writes the defaults' pending changes to their file. A window still at
+    // the home-folder prompt saves no session, workspace or deck backup.
     void prepareForQuit();
 
     // The left sidebar column and the deck band at the top of the detail column.

@@ -19,6 +19,9 @@
 #include "Features/FileList/Views/FileListView.h"
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/Panes/Views/PaneLayoutView.h"
+#include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
+#include "Features/RemoteBrowser/Views/RemoteFileListView.h"
+#include "Features/RemoteBrowser/Views/RemoteTabView.h"
 #include "Features/PathBar/Views/GoToFolderSheet.h"
 #include "Features/RightSidebar/Views/RightSidebarView.h"
 #include "Features/Sidebar/Views/SidebarView.h"
@@ -34,7 +37,9 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -380,6 +385,49 @@ TEST_F(MainWindowTest, SavedConnectionsOpenAsRemoteTabsAndDisconnectBackToTheFol
 
     tab->setRemoteBrowser(nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->activeTabView() != nullptr; }));
+    EXPECT_EQ(panel->remoteTabView(), nullptr);
+}
+
+// A tab's remote browser can be replaced (a new session in the same tab): the panel then shows a
+// view of the new browser, and the view of the old one goes with it.
+TEST_F(MainWindowTest, ATabWhoseRemoteBrowserIsReplacedShowsOnlyTheNewOne)
+{
+    auto window = showWindow();
+    NavigationCoordinator& coordinator = window->coordinator();
+    const QUuid id = QUuid::createUuid();
+    auto* connection = store->mainContext().insert(std::make_unique<RemoteConnection>(
+        id, "Nowhere", "sftp", "127.0.0.1", 1, "me", "account", std::nullopt, std::nullopt,
+        std::nullopt, 0, QDateTime::currentDateTimeUtc(), std::nullopt, std::nullopt,
+        std::nullopt));
+    store->mainContext().save();
+    NotificationCenter::defaultCenter().post(NotificationName::tessaplumeOpenRemoteConnection, id);
+    const TabStatePtr tab = coordinator.activeTab(PanelID::left);
+    ASSERT_TRUE(tab && tab->isRemote());
+    FileListView* panel = nullptr;
+    for (auto* view : window->findChildren<FileListView*>())
+        if (view->panel() == PanelID::left)
+            panel = view;
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->remoteTabView() != nullptr; }));
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const QPointer<RemoteTabView> old = panel->remoteTabView();
+        const QPointer<QObject> oldBrowser = tab->remoteBrowser();
+        QObject* fresh = coordinator.makeRemoteTab(*connection)->remoteBrowser();
+        tab->setRemoteBrowser(fresh);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !old && !oldBrowser; }))
+            << "the old view and its browser are gone";
+        ASSERT_TRUE(panel->remoteTabView());
+        EXPECT_EQ(panel->remoteTabView()->listView()->viewModel(), fresh);
+    }
+
+    // The view shown works on the tab's browser: its menu and its disconnect reach the tab.
+    RemoteFileListView* shown = panel->remoteTabView()->listView();
+    EXPECT_TRUE(shown->buildContextMenu({}));
+    shown->disconnectAndClose();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->activeTabView() != nullptr; }));
+    EXPECT_FALSE(tab->isRemote());
     EXPECT_EQ(panel->remoteTabView(), nullptr);
 }
 

@@ -4,31 +4,53 @@
 #include "Domain/Support/AppError.h"
 #include "Domain/Support/JsonNode.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
+#include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/SecurityScopedBookmark.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 namespace {
 
-QList<RecentFolderEntry> loadEntries(const UserDefaults& defaults)
+// The first `kMaxEntries` entries of stored bytes; throws JsonDecodingError.
+QList<RecentFolderEntry> decodeEntries(const QByteArray& data)
 {
-    const auto data = defaults.data(RecentFoldersStore::kDefaultsKey);
-    if (!data)
-        return {};
     QList<RecentFolderEntry> entries;
-    try {
-        for (const JsonNode& element : JsonNode::parse(*data).elements()) {
-            if (entries.size() == RecentFoldersStore::kMaxEntries)
-                break;
-            entries.append(RecentFolderEntry::decode(element));
-        }
-    } catch (const AppError&) {
-        return {};
+    for (const JsonNode& element : JsonNode::parse(data).elements()) {
+        if (entries.size() == RecentFoldersStore::kMaxEntries)
+            break;
+        entries.append(RecentFolderEntry::decode(element));
     }
     return entries;
+}
+
+// An unreadable list starts the store empty, but the next change must not replace the user's
+// folders unseen: the stored value moves to a key of its own and the log says where.
+QList<RecentFolderEntry> loadEntries(UserDefaults& defaults)
+{
+    const QString& key = RecentFoldersStore::kDefaultsKey;
+    const std::optional<QVariant> stored = defaults.object(key);
+    if (!stored)
+        return {};
+    QString failure = QStringLiteral("not Base64 data");
+    if (const auto data = defaults.data(key)) {
+        try {
+            return decodeEntries(*data);
+        } catch (const AppError& error) {
+            failure = error.description();
+        }
+    }
+    const QString aside =
+        key + QStringLiteral(".corrupt-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+    defaults.set(aside, *stored);
+    defaults.remove(key);
+    AppLog::error(LogCategory::general, QStringLiteral("recent folders unreadable (") + failure
+                                            + QStringLiteral("), kept as ") + aside);
+    return {};
 }
 
 std::optional<QByteArray> bookmarkOutsideHome(const QUrl& folder)

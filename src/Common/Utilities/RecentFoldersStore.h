@@ -26,7 +26,9 @@ public:
     // The process-wide store over the standard user defaults, loaded on first use.
     static RecentFoldersStore& shared();
 
-    // Loads the first `kMaxEntries` stored entries; unreadable data gives an empty list.
+    // Loads the first `kMaxEntries` stored entries. Unreadable data gives an empty list; it is
+    // moved to the key "recentFoldersData.corrupt-<UTC time>" and logged, so no later save
+    // replaces it.
     explicit RecentFoldersStore(UserDefaults& defaults, QObject* parent = nullptr);
     // Stops every access the store started, oldest first.
     ~RecentFoldersStore() override;

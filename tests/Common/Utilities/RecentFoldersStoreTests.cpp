@@ -4,6 +4,10 @@
 #include "Support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -44,9 +48,59 @@ TEST(RecentFoldersStore, KeepsTheLastTenExistingFoldersNewestFirst)
     EXPECT_TRUE(reloaded.entries()[0].bookmark.has_value());
     EXPECT_FALSE(reloaded.entries()[1].bookmark.has_value());
 
-    defaults.set(RecentFoldersStore::kDefaultsKey, "not base64 json");
-    EXPECT_TRUE(RecentFoldersStore(defaults).entries().isEmpty());
     AppFolders::setRealHomeOverride({});
+}
+
+// The stored keys that hold a damaged list put aside, with what they hold.
+QMap<QString, QVariant> keptAside(const QString& defaultsFile)
+{
+    QFile file(defaultsFile);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
+    QMap<QString, QVariant> aside;
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        if (it.key().startsWith(RecentFoldersStore::kDefaultsKey + ".corrupt-"))
+            aside.insert(it.key(), it.value().toVariant());
+    }
+    return aside;
+}
+
+TEST(RecentFoldersStore, ADamagedListIsPutAsideNotOverwrittenByTheNextVisit)
+{
+    const auto scratch = TestSupport::makeScratchDir();
+    const QString folder = scratch->filePath("visited");
+    QDir().mkpath(folder);
+    const auto base64 = [](const QByteArray& json) { return QString::fromLatin1(json.toBase64()); };
+    struct Case {
+        const char* what;
+        QVariant stored;
+    };
+    const Case cases[] = {
+        {"not Base64", QStringLiteral("not base64 json")},
+        {"not JSON", base64("[{\"path\":\"/a\"")},
+        {"an entry without a path", base64("[{\"path\":\"/a\"},{\"bookmark\":\"\"}]")},
+        {"not a list", base64("{\"path\":\"/a\"}")},
+        {"a number", 42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = scratch->filePath(QString::fromLatin1(c.what) + ".json");
+        {
+            UserDefaults defaults(file);
+            defaults.set(RecentFoldersStore::kDefaultsKey, c.stored);
+        }
+        UserDefaults defaults(file);
+        RecentFoldersStore store(defaults);
+        EXPECT_TRUE(store.entries().isEmpty());
+        store.record(QUrl::fromLocalFile(folder));
+        defaults.sync();
+
+        const QMap<QString, QVariant> aside = keptAside(file);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(aside.first(), c.stored);
+        ASSERT_EQ(RecentFoldersStore(defaults).entries().size(), 1);
+        EXPECT_EQ(RecentFoldersStore(defaults).entries().constFirst().path, folder);
+    }
 }
 
 } // namespace

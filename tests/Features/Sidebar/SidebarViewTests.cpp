@@ -25,6 +25,8 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QMenu>
+#include <QPromise>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -266,6 +268,85 @@ TEST_F(SidebarViewTest, RecentFoldersShowOnlyExistingFolders)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         view->rebuildNow();
         return !sections(*view).contains(QStringLiteral("recentFolders"));
+    }));
+}
+
+// A slow existence check answers after the list changed: its answer is about folders the list no
+// longer starts with, and must not replace what the check of the current list found.
+TEST_F(SidebarViewTest, ALateAnswerAboutAnOlderListNeverHidesTheFoldersVisitedSince)
+{
+    const QString visited = dir->filePath(QStringLiteral("visited"));
+    QDir().mkpath(visited);
+    std::vector<std::shared_ptr<QPromise<QSet<QString>>>> checks;
+    const auto answer = [&checks](std::size_t index, const QSet<QString>& found) {
+        checks.at(index)->addResult(found);
+        checks.at(index)->finish();
+    };
+    // Unanswered checks end with the test, even when an assertion stops it early.
+    const auto releaseChecks = qScopeGuard([&checks] {
+        for (const auto& check : checks) {
+            if (!check->future().isFinished())
+                check->finish();
+        }
+    });
+    auto view = makeView([&checks](SidebarViewServices& services) {
+        services.findReachableFolders = [&checks](const QStringList&) {
+            checks.push_back(std::make_shared<QPromise<QSet<QString>>>());
+            checks.back()->start();
+            return checks.back()->future();
+        };
+    });
+    ASSERT_EQ(checks.size(), 1u) << "the check of the list as the sidebar found it";
+
+    recents->record(QUrl::fromLocalFile(visited));
+    ASSERT_EQ(checks.size(), 2u);
+    answer(1, {visited});
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        view->rebuildNow();
+        return named<SidebarRow>(*view, "recent:" + visited) != nullptr;
+    }));
+
+    answer(0, {});
+    QTest::qWait(50);
+    view->rebuildNow();
+    EXPECT_TRUE(named<SidebarRow>(*view, "recent:" + visited));
+    EXPECT_TRUE(sections(*view).contains(QStringLiteral("recentFolders")));
+}
+
+// A folder on a volume that is away stays in the list, hidden; it shows again once the volume is
+// back, without another visit.
+TEST_F(SidebarViewTest, AnUnreachableRecentFolderIsKeptAndShowsAgainWhenVolumesChange)
+{
+    const QString folder = dir->filePath(QStringLiteral("on-drive"));
+    const QString away = dir->filePath(QStringLiteral("drive-away"));
+    const QString table = dir->filePath(QStringLiteral("mountinfo"));
+    const QByteArray root = "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    TestSupport::writeFile(table, root);
+    QDir().mkpath(folder);
+    recents->record(QUrl::fromLocalFile(folder));
+    ASSERT_TRUE(QDir().rename(folder, away));
+
+    VolumeMonitor* monitor = nullptr;
+    auto view = makeView([&](SidebarViewServices& services) {
+        services.makeVolumeMonitor = [&monitor, table] {
+            auto made = std::make_unique<VolumeMonitor>(table);
+            monitor = made.get();
+            return made;
+        };
+    });
+    ASSERT_TRUE(monitor && monitor->isWatching());
+    QTest::qWait(50);
+    view->rebuildNow();
+    EXPECT_FALSE(named<SidebarRow>(*view, "recent:" + folder));
+    ASSERT_EQ(recents->entries().size(), 1);
+    EXPECT_EQ(recents->entries().constFirst().path, folder);
+
+    ASSERT_TRUE(QDir().rename(away, folder));
+    TestSupport::writeFile(table, root + "50 22 8:17 / /media/a/Drive rw - vfat /dev/sdb1 rw\n");
+    monitor->checkMountTable();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        view->rebuildNow();
+        return named<SidebarRow>(*view, "recent:" + folder) != nullptr;
     }));
 }
 

@@ -49,8 +49,10 @@ void FileListView::showActiveTab()
 {
     const TabStatePtr tab = m_environment.coordinator.activeTab(m_panel);
     const QUuid id = tab ? tab->id() : QUuid();
-    const bool remote = tab && tab->isRemote();
-    if (id == m_shownTabID && remote == m_shownRemote && (m_active || !tab))
+    QObject* browser = tab ? tab->remoteBrowser() : nullptr;
+    // A tab whose remote browser was replaced needs a view of the new one: the old view is bound
+    // to a browser the tab has let go of.
+    if (id == m_shownTabID && browser == m_shownBrowser && (m_active || !tab))
         return;
     if (id != m_shownTabID) {
         disconnect(m_remoteLink);
@@ -59,16 +61,15 @@ void FileListView::showActiveTab()
                                    &FileListView::showActiveTab);
     }
     m_shownTabID = id;
-    m_shownRemote = remote;
+    m_shownBrowser = browser;
     if (m_active) {
         m_layout->removeWidget(m_active);
         m_active->hide();
         m_active->deleteLater();
     }
-    if (remote) {
+    if (browser) {
         auto* view = new RemoteTabView(
-            qobject_cast<RemoteBrowserViewModel*>(tab->remoteBrowser()), m_panel,
-            &m_environment.coordinator,
+            qobject_cast<RemoteBrowserViewModel*>(browser), m_panel, &m_environment.coordinator,
             [weakTab = tab.toWeakRef()] {
                 // The same tab shows its local folder again.
                 if (const TabStatePtr disconnected = weakTab.toStrongRef())

@@ -33,6 +33,7 @@ private:
     TabBarView* m_tabBar = nullptr;
     QPointer<QWidget> m_active;
     QUuid m_shownTabID;
-    bool m_shownRemote = false;
+    // The remote browser the shown view is bound to; null for a local tab's view.
+    QPointer<QObject> m_shownBrowser;
     QMetaObject::Connection m_remoteLink;
 };

@@ -122,6 +122,8 @@ SidebarView::SidebarView(SidebarViewServices services, QWidget* parent)
     }
     if (!m_services.makeVolumeMonitor)
         m_services.makeVolumeMonitor = [] { return std::make_unique<VolumeMonitor>(); };
+    if (!m_services.findReachableFolders)
+        m_services.findReachableFolders = &RecentFolderReachability::check;
 
     setObjectName(QStringLiteral("sidebar"));
     setMinimumWidth(200);
@@ -206,7 +208,11 @@ SidebarView::SidebarView(SidebarViewServices services, QWidget* parent)
         [this](const Notification& n) { handleFavoriteInsert(n.object); });
 
     m_volumeMonitor = m_services.makeVolumeMonitor();
-    m_volumeMonitor->setOnChange([this] { m_locations->refreshVolumes(); });
+    // A recent folder on a volume that comes back shows again without waiting for a visit.
+    m_volumeMonitor->setOnChange([this] {
+        m_locations->refreshVolumes();
+        refreshReachableRecentPaths();
+    });
     applyMode();
     m_locations->refreshVolumes();
     refreshReachableRecentPaths();
@@ -273,10 +279,11 @@ QFuture<void> SidebarView::refreshReachableRecentPaths()
     QStringList paths;
     for (const RecentFolderEntry& entry : m_services.recentFolders->entries())
         paths.append(entry.path);
-    return RecentFolderReachability::check(paths).then(
+    const quint64 generation = ++m_reachabilityGeneration;
+    return m_services.findReachableFolders(paths).then(
         MainThread::continuationContext(),
-        [self = QPointer<SidebarView>(this)](const QSet<QString>& found) {
-            if (!self)
+        [self = QPointer<SidebarView>(this), generation](const QSet<QString>& found) {
+            if (!self || generation != self->m_reachabilityGeneration)
                 return;
             self->m_reachableRecentPaths = found;
             self->scheduleRebuild();

@@ -48,6 +48,9 @@ struct SidebarViewServices {
     std::function<void(const QString& title, const QString& message)> showEjectError;
     // Watches volumes being mounted, unmounted and renamed; null takes the kernel's table.
     std::function<std::unique_ptr<VolumeMonitor>()> makeVolumeMonitor;
+    // Which of the paths are existing folders, answered off the main thread; null checks the
+    // file system (RecentFolderReachability).
+    std::function<QFuture<QSet<QString>>(const QStringList& paths)> findReachableFolders;
 };
 
 // The left column of the main window: in "favorites" mode the seven ordered, collapsible
@@ -74,7 +77,8 @@ public:
 
     // Applies pending changes now (tests; otherwise on the next turn of the event loop).
     void rebuildNow();
-    // Re-reads which recent folders exist; the future finishes once applied.
+    // Re-reads which recent folders exist; the future finishes once the answer is applied, or
+    // dropped because a later refresh was started meanwhile (its answer is the newer one).
     QFuture<void> refreshReachableRecentPaths();
 
     // Reorder and insert handlers of the drop notifications.
@@ -125,6 +129,9 @@ private:
     SidebarDropHighlight* m_rowDropTarget = nullptr;
     SidebarDropHighlight* m_sectionDropTarget = nullptr;
     QSet<QString> m_reachableRecentPaths;
+    // Counts reachability refreshes, so an answer that arrives after a newer refresh started
+    // cannot replace what the newer one finds.
+    quint64 m_reachabilityGeneration = 0;
     QStackedWidget* m_stack = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_sections = nullptr;
