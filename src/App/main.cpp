@@ -23,6 +23,7 @@
 #include "Infrastructure/Platform/LoginItemService.h"
 #include "Infrastructure/Platform/SingleInstance.h"
 #include "Infrastructure/Platform/StagingSweep.h"
+#include "Infrastructure/Platform/TerminationSignals.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Update/AppBundleInfo.h"
 
@@ -57,6 +58,14 @@ int main(int argc, char** argv)
     AppLog::action(LogCategory::lifecycle,
                    QStringLiteral("app launched — build ") + QStringLiteral(TESSAPLUME_BUILD));
     MainThreadWatchdog::shared().start();
+    // Logout and shutdown end the app with SIGTERM: quit in order, so nothing the user did is lost.
+    // A signal that comes before the event loop runs is read once it does.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app, [](int signal) {
+        AppLog::action(LogCategory::lifecycle,
+                       QStringLiteral("quitting on signal %1").arg(signal));
+        QCoreApplication::quit();
+    });
     // Drag-out copies of remote files from earlier runs; off the main thread.
     BlockingWorkPool::instance()->start([] {
         StagingSweep::sweep(AppFolders::privateTemporary(), QDateTime::currentDateTimeUtc());

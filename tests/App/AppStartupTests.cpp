@@ -5,12 +5,15 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -145,4 +148,32 @@ TEST(AppStartup, AStoreOfANewerAppStopsTheAppWithoutTouchingTheFile)
     EXPECT_TRUE(
         app.process().readAllStandardError().contains("Failed to initialize ModelContainer: "));
     EXPECT_EQ(fileDigest(storePath), before);
+}
+
+// Logout and shutdown send SIGTERM: the app quits in order (its quit sequence runs and it exits
+// normally) instead of being killed with its last changes unsaved.
+TEST(AppStartup, ATerminationSignalQuitsInOrder)
+{
+    auto home = TestSupport::makeScratchDir();
+    const QString storePath = home->path() + "/.local/share/Tessaplume/Tessaplume.sqlite";
+    AppProcess app(home->path());
+    // The app listens for the signal before it opens its store.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deckGroupsIn(storePath) >= 0; }, 60000))
+        << app.process().readAllStandardError().toStdString();
+
+    ::kill(pid_t(app.process().processId()), SIGTERM);
+    ASSERT_TRUE(app.process().waitForFinished(60000));
+    EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit)
+        << app.process().readAllStandardError().toStdString();
+    EXPECT_EQ(app.process().exitCode(), 0);
+
+    QString log;
+    QDirIterator logs(home->path() + "/.local/state", {"*.log"}, QDir::Files,
+                      QDirIterator::Subdirectories);
+    while (logs.hasNext()) {
+        QFile file(logs.next());
+        if (file.open(QIODevice::ReadOnly))
+            log += QString::fromUtf8(file.readAll());
+    }
+    EXPECT_TRUE(log.contains("quitting on signal 15")) << log.toStdString();
 }
