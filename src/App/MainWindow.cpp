@@ -1,5 +1,6 @@
 #include "App/MainWindow.h"
 
+#include "App/MainWindowCommandStates.h"
 #include "App/MainWindowPanelRequests.h"
 #include "App/MainWindowRemoteTabs.h"
 #include "App/MainWindowSettings.h"
@@ -152,6 +153,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     installCommands();
     m_toolbar = new MainWindowToolbar(*this, *m_router);
     addToolBar(m_toolbar->toolBar());
+    m_commandStates = std::make_unique<MainWindowCommandStates>(*this, *m_footprints);
     // The toolbar and the deck band under it are one band for the toolbar picture.
     const auto toolbarBand = [this] {
         QWidget* bar = m_toolbar->toolBar();
@@ -187,6 +189,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    m_commandStates.reset();
     delete m_paneArea;
     m_paneArea = nullptr;
 }

@@ -11,6 +11,7 @@ class BookmarkBackupService;
 class BookmarkRepository;
 class BookmarkResolver;
 class Debouncer;
+class MainWindowCommandStates;
 class FootprintsStore;
 class HomeAccessManager;
 class ImageBackgroundLayer;
@@ -150,4 +151,6 @@ private:
     RightSidebarView* m_rightSidebarView = nullptr;
     bool m_showDeck = true;
     bool m_paneModeShown = false;
+    // Last, so it goes first: it follows the coordinator and the journal until then.
+    std::unique_ptr<MainWindowCommandStates> m_commandStates;
 };

@@ -31,6 +31,15 @@ QIcon themed(const char* name)
     return SymbolIcon::themed(QString::fromLatin1(name));
 }
 
+// The title key also names the action, by which the window's command states find it.
+template <typename Slot>
+QAction* addCommand(QToolBar* bar, const QIcon& icon, const char* titleKey, Slot&& slot)
+{
+    QAction* action = bar->addAction(icon, L10n::text(titleKey), std::forward<Slot>(slot));
+    action->setObjectName(QString::fromLatin1(titleKey));
+    return action;
+}
+
 } // namespace
 
 MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& router)
@@ -44,11 +53,11 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     NavigationCoordinator& coordinator = window.coordinator();
 
-    m_back = m_toolBar->addAction(themed("go-previous"), L10n::text("toolbar.back"),
-                                  [&coordinator] { coordinator.goBack(); });
+    m_back = addCommand(m_toolBar, themed("go-previous"), "toolbar.back",
+                        [&coordinator] { coordinator.goBack(); });
     m_back->setShortcut(FixedShortcuts::key(FixedCommand::goBack));
-    m_forward = m_toolBar->addAction(themed("go-next"), L10n::text("toolbar.forward"),
-                                     [&coordinator] { coordinator.goForward(); });
+    m_forward = addCommand(m_toolBar, themed("go-next"), "toolbar.forward",
+                           [&coordinator] { coordinator.goForward(); });
     m_forward->setShortcut(FixedShortcuts::key(FixedCommand::goForward));
     m_toolBar->addSeparator();
 
@@ -65,47 +74,44 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
     };
     for (const Command& command : commands) {
         QAction* action =
-            m_toolBar->addAction(themed(command.icon), L10n::text(command.key),
-                                 [this, name = command.name] { m_router.postPanelCommand(name); });
+            addCommand(m_toolBar, themed(command.icon), command.key,
+                       [this, name = command.name] { m_router.postPanelCommand(name); });
         action->setToolTip(L10n::text(command.key));
     }
     // Compare fills in the one selected item, if exactly one is selected.
-    m_toolBar
-        ->addAction(SymbolIcon::icon(QStringLiteral("square.split.2x1")),
-                    L10n::text("toolbar.compare"),
-                    [this] { m_window.showCompareWindow(); })
+    addCommand(m_toolBar, SymbolIcon::icon(QStringLiteral("square.split.2x1")), "toolbar.compare",
+               [this] { m_window.showCompareWindow(); })
         ->setToolTip(L10n::text("toolbar.compare"));
-    m_toolBar
-        ->addAction(themed("document-send"), L10n::text("toolbar.share"),
-                    [this] { m_router.postPanelCommand(NotificationName::tessaplumeFileShare); })
-        ->setToolTip(L10n::text("toolbar.share"));
-    m_toolBar->addAction(themed("edit-undo"), L10n::text("toolbar.undo"),
-                         [this] { m_router.performUndo(); });
-    m_toolBar->addAction(themed("user-trash"), L10n::text("toolbar.move_to_trash"), [this] {
-        m_router.postPanelCommand(NotificationName::tessaplumeFileMoveToTrash);
-    });
+    addCommand(m_toolBar, themed("document-send"), "toolbar.share", [this] {
+        m_router.postPanelCommand(NotificationName::tessaplumeFileShare);
+    })->setToolTip(L10n::text("toolbar.share"));
+    addCommand(m_toolBar, themed("edit-undo"), "toolbar.undo", [this] { m_router.performUndo(); });
+    addCommand(m_toolBar, themed("user-trash"), "toolbar.move_to_trash",
+               [this] { m_router.postPanelCommand(NotificationName::tessaplumeFileMoveToTrash); });
     m_toolBar->addSeparator();
 
     QAction* deckToggle =
-        m_toolBar->addAction(BookmarkBarGlyph::templateImage(BookmarkBarGlyph::Badge::none, 20),
-                             L10n::text("toolbar.toggle_tessaplume"),
-                             [this] { m_window.setDeckBandShown(!m_window.isDeckBandShown()); });
+        addCommand(m_toolBar, BookmarkBarGlyph::templateImage(BookmarkBarGlyph::Badge::none, 20),
+                   "toolbar.toggle_tessaplume",
+                   [this] { m_window.setDeckBandShown(!m_window.isDeckBandShown()); });
     deckToggle->setShortcut(FixedShortcuts::key(FixedCommand::toggleDeck));
 
     QAction* addToDeck =
-        m_toolBar->addAction(BookmarkBarGlyph::templateImage(BookmarkBarGlyph::Badge::add, 20),
-                             L10n::text("toolbar.add_to_tessaplume"), [this, &coordinator] {
-                                 m_window.deck().addURL(coordinator.activeURL(), nullptr);
-                             });
+        addCommand(m_toolBar, BookmarkBarGlyph::templateImage(BookmarkBarGlyph::Badge::add, 20),
+                   "toolbar.add_to_tessaplume", [this, &coordinator] {
+                       m_window.deck().addURL(coordinator.activeURL(), nullptr);
+                   });
     addToDeck->setToolTip(L10n::text("toolbar.add_to_tessaplume"));
 
     m_paneButton = new QToolButton(m_toolBar);
+    m_paneButton->setObjectName(QStringLiteral("toolbar.toggle_panes"));
     m_paneButton->setToolTip(L10n::text("toolbar.toggle_panes"));
     m_paneButton->setText(L10n::text("toolbar.toggle_panes"));
     connect(m_paneButton, &QToolButton::clicked, this, &MainWindowToolbar::showPaneModes);
     m_toolBar->addWidget(m_paneButton);
 
     m_workspaceButton = new QToolButton(m_toolBar);
+    m_workspaceButton->setObjectName(QStringLiteral("toolbar.workspaces"));
     m_workspaceButton->setIcon(themed("preferences-desktop-display"));
     m_workspaceButton->setText(L10n::text("menu.workspace"));
     m_workspaceButton->setToolTip(L10n::text("workspace.deck.help"));
@@ -113,9 +119,8 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
     m_toolBar->addWidget(m_workspaceButton);
 
     QAction* quickLook =
-        m_toolBar->addAction(themed("document-preview"), L10n::text("toolbar.quick_look"), [this] {
-            m_router.postPanelCommand(NotificationName::tessaplumeQuickLook);
-        });
+        addCommand(m_toolBar, themed("document-preview"), "toolbar.quick_look",
+                   [this] { m_router.postPanelCommand(NotificationName::tessaplumeQuickLook); });
     quickLook->setShortcut(FixedShortcuts::key(FixedCommand::quickLookButton));
 
     m_viewModes = new QActionGroup(this);
@@ -128,33 +133,33 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
                           {"view-list-details", "toolbar.view_mode.list", FileListViewMode::list},
                           {"view-list-tree", "toolbar.view_mode.column", FileListViewMode::column}};
     for (const Mode& mode : modes) {
-        QAction* action = m_toolBar->addAction(themed(mode.icon), L10n::text(mode.title),
-                                               [&coordinator, chosen = mode.mode] {
-                                                   const TabStatePtr tab = coordinator.activeTab();
-                                                   if (tab && tab->viewMode() != chosen)
-                                                       tab->setViewMode(chosen);
-                                               });
+        QAction* action = addCommand(m_toolBar, themed(mode.icon), mode.title,
+                                     [&coordinator, chosen = mode.mode] {
+                                         const TabStatePtr tab = coordinator.activeTab();
+                                         if (tab && tab->viewMode() != chosen)
+                                             tab->setViewMode(chosen);
+                                     });
         action->setCheckable(true);
         action->setData(int(mode.mode));
         action->setToolTip(L10n::text("toolbar.view_mode"));
         m_viewModes->addAction(action);
     }
 
-    m_toolBar
-        ->addAction(SymbolIcon::icon(QStringLiteral("network")),
-                    L10n::text("toolbar.new_remote_connection"),
-                    [this] { m_window.remoteTabs().showNewConnectionSheet(); })
+    addCommand(m_toolBar, SymbolIcon::icon(QStringLiteral("network")),
+               "toolbar.new_remote_connection",
+               [this] { m_window.remoteTabs().showNewConnectionSheet(); })
         ->setToolTip(L10n::text("toolbar.new_remote_connection"));
-    m_toolBar->addAction(themed("utilities-terminal"), L10n::text("toolbar.open_in_terminal"),
-                         [this] { m_router.openTerminalAtActiveFolder(); });
-    m_toolBar->addAction(themed("edit-find"), L10n::text("toolbar.search"), [this] {
-        m_router.postPanelCommand(NotificationName::tessaplumeToggleSearch);
-    });
+    addCommand(m_toolBar, themed("utilities-terminal"), "toolbar.open_in_terminal",
+               [this] { m_router.openTerminalAtActiveFolder(); });
+    addCommand(m_toolBar, themed("edit-find"), "toolbar.search",
+               [this] { m_router.postPanelCommand(NotificationName::tessaplumeToggleSearch); });
 
-    m_toolBar->addWidget(new TransferQueueButton(
-        &window.transferCenter(), [this] { m_window.showTransferQueue(); }, m_toolBar));
-    m_toolBar->addAction(themed("view-right-new"), L10n::text("toolbar.toggle_right_sidebar"),
-                         [this] { m_window.toggleRightSidebar(); });
+    auto* queueButton = new TransferQueueButton(
+        &window.transferCenter(), [this] { m_window.showTransferQueue(); }, m_toolBar);
+    queueButton->setObjectName(QStringLiteral("toolbar.transfer_queue"));
+    m_toolBar->addWidget(queueButton);
+    addCommand(m_toolBar, themed("view-right-new"), "toolbar.toggle_right_sidebar",
+               [this] { m_window.toggleRightSidebar(); });
 
     const auto refresh = [this] {
         refreshNavigation();

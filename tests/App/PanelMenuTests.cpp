@@ -277,6 +277,52 @@ TEST_F(PanelMenuTest, TheTrashOffersPutBackDeleteAndEmpty)
     EXPECT_TRUE(QDir(trash.homeTrashPath() + "/info").isEmpty(QDir::Files | QDir::Hidden));
 }
 
+TEST_F(PanelMenuTest, DeletingTrashedItemsForGoodLeavesNoRecordBehind)
+{
+    const FreedesktopTrash trash;
+    const QString trashed = trash.trash(dir->filePath("listing/alpha.txt"));
+    const std::optional<QString> record = trash.infoFileFor(trashed);
+    ASSERT_TRUE(record && QFileInfo::exists(*record));
+    showFolder(trash.homeTrashPath() + QStringLiteral("/files"));
+    const QUrl item = QUrl::fromLocalFile(trashed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().item(item).has_value(); }, 10000));
+    model().setSelectedItemIDs({item});
+
+    // Edit > Delete Immediately, confirmed.
+    QAction* deleteNow = nullptr;
+    for (QAction* action : window->menuBar()->findChildren<QAction*>())
+        if (action->objectName() == QStringLiteral("menu.delete_immediately"))
+            deleteNow = action;
+    ASSERT_TRUE(deleteNow && deleteNow->isEnabled());
+    deleteNow->trigger();
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (box = messageBox("deleteImmediatelyConfirmation")); }));
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QMessageBox::DestructiveRole)
+            button->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(trashed); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(*record); }, 10000));
+
+    // Emptying clears records whose item another program removed alone.
+    trash.trash(dir->filePath("listing/gamma.png"));
+    TestSupport::writeFile(trash.homeTrashPath() + "/info/orphan.trashinfo",
+                           "[Trash Info]\nPath=/gone\n");
+    model().reload();
+    ASSERT_TRUE(choose({}, "filelist.menu.empty_trash"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = messageBox("emptyTrashConfirmation")); }));
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QMessageBox::DestructiveRole)
+            button->click();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QDir(trash.homeTrashPath() + "/info").isEmpty(QDir::Files | QDir::Hidden)
+                   && QDir(trash.homeTrashPath() + "/files")
+                          .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        },
+        10000));
+}
+
 TEST_F(PanelMenuTest, LaunchersAskBeforeTheyRun)
 {
     const QString launcher = dir->filePath("listing/tool.desktop");

@@ -38,7 +38,7 @@ void WindowCommandWidgetHooks::fill(WindowCommandHooks& hooks, QWidget* mainWind
         return keyWindow(main, compareWindow ? compareWindow() : nullptr);
     };
     hooks.isEditingText = [] { return isEditingText(); };
-    hooks.sendEditAction = [](StandardEditAction action) { sendEditAction(action); };
+    hooks.sendEditAction = [](StandardEditAction action) { return sendEditAction(action); };
 }
 
 KeyWindowKind WindowCommandWidgetHooks::keyWindow(const QWidget* mainWindow,

@@ -25,9 +25,10 @@ struct WindowCommandHooks {
     std::function<KeyWindowKind()> keyWindow;
     std::function<void()> closeCompareWindow;
 
-    // Whether a text editor of the key window has the focus, and an action sent to it.
+    // Whether a text editor of the key window has the focus, and an action sent to the focused
+    // widget (or its nearest ancestor that has it); true when one took it.
     std::function<bool()> isEditingText;
-    std::function<void(StandardEditAction)> sendEditAction;
+    std::function<bool(StandardEditAction)> sendEditAction;
 
     // The window's own undo steps (the deck's edits).
     std::function<void()> undoInWindow;

@@ -343,12 +343,13 @@ void WindowCommandRouter::handleMenuCommand(MenuCommand command)
             m_coordinator.closeActiveTab(panel);
         break;
     case C::selectAll: {
+        // The focused view selects its own items; with the focus on nothing that selects (a
+        // button, the path bar), the active panel's items are meant.
         const TabStatePtr tab = m_coordinator.activeTab(panel);
-        if (tab && tab->viewMode() == FileListViewMode::column)
+        if ((tab && tab->viewMode() == FileListViewMode::column)
+            || !sendEditAction(StandardEditAction::selectAll))
             m_services.notifications->post(NotificationName::tessaplumeSelectAll,
                                            PanelNotificationObject::box(panel));
-        else
-            sendEditAction(StandardEditAction::selectAll);
         break;
     }
     case C::viewIcon:
@@ -422,10 +423,9 @@ bool WindowCommandRouter::isEditingText() const
     return m_hooks.isEditingText && m_hooks.isEditingText();
 }
 
-void WindowCommandRouter::sendEditAction(StandardEditAction action) const
+bool WindowCommandRouter::sendEditAction(StandardEditAction action) const
 {
-    if (m_hooks.sendEditAction)
-        m_hooks.sendEditAction(action);
+    return m_hooks.sendEditAction && m_hooks.sendEditAction(action);
 }
 
 void WindowCommandRouter::switchPanel(bool forward)

@@ -84,7 +84,7 @@ public:
 private:
     bool mainWindowHasKeyboard() const;
     bool isEditingText() const;
-    void sendEditAction(StandardEditAction action) const;
+    bool sendEditAction(StandardEditAction action) const;
     void switchPanel(bool forward);
     void navigateInHome(const QString& relativePath);
     void setActiveViewMode(FileListViewMode mode);

@@ -29,6 +29,7 @@ public:
     // Moves the item; fails when `destination` exists.
     virtual QFuture<void> move(const QUrl& source, const QUrl& destination) = 0;
     // Deletes the item at once, a folder with everything in it; links are removed, not followed.
+    // An item in a Trash loses its Trash record as well.
     virtual QFuture<void> removeItem(const QUrl& url) = 0;
     // Copies the item; fails when `destination` exists.
     virtual QFuture<void> copy(const QUrl& source, const QUrl& destination) = 0;

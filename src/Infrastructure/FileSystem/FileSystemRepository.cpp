@@ -327,7 +327,13 @@ QFuture<void> FileSystemRepository::move(const QUrl& source, const QUrl& destina
 
 QFuture<void> FileSystemRepository::removeItem(const QUrl& url)
 {
-    return BlockingWorkPool::run([path = localPath(url)] { removeTree(path); });
+    return BlockingWorkPool::run([trash = m_trash, path = localPath(url)] {
+        removeTree(path);
+        // A trashed item's record goes with it (after it, so an item never lacks one); a record
+        // left behind would name an item that no longer exists.
+        if (const std::optional<QString> info = trash.infoFileFor(path))
+            QFile::remove(*info);
+    });
 }
 
 QFuture<void> FileSystemRepository::copy(const QUrl& source, const QUrl& destination)

@@ -23,6 +23,15 @@ QStringList empty(const QString& itemsFolder)
         }
         QFile::remove(infoFolder + entry.fileName() + QStringLiteral(".trashinfo"));
     }
+    // Records whose item is gone (left by a program that deleted the item alone) describe
+    // nothing; an emptied Trash keeps only the records of the items it could not remove.
+    const QDir records(infoFolder);
+    for (const QString& record :
+         records.entryList({QStringLiteral("*.trashinfo")}, QDir::Files | QDir::Hidden)) {
+        const QString item = items.filePath(record.chopped(QStringLiteral(".trashinfo").size()));
+        if (!QFileInfo::exists(item) && !QFileInfo(item).isSymLink())
+            QFile::remove(infoFolder + record);
+    }
     // The cached folder sizes describe items that are gone now.
     QFile::remove(QFileInfo(itemsFolder).absolutePath() + QStringLiteral("/directorysizes"));
     return failed;

@@ -86,7 +86,10 @@ protected:
         hooks.keyWindow = [this] { return keyWindow; };
         hooks.closeCompareWindow = [this] { ++compareCloses; };
         hooks.isEditingText = [this] { return editingText; };
-        hooks.sendEditAction = [this](StandardEditAction action) { editActions.push_back(action); };
+        hooks.sendEditAction = [this](StandardEditAction action) {
+            editActions.push_back(action);
+            return focusTakesEditActions;
+        };
         hooks.undoInWindow = [this] { ++windowUndos; };
         hooks.workspaces = [this] { return workspaces; };
         hooks.iCloudDriveURL = [this] { return iCloud; };
@@ -125,6 +128,8 @@ protected:
     PaneStartupMode paneMode = PaneStartupMode::dual;
     KeyWindowKind keyWindow = KeyWindowKind::main;
     bool editingText = false;
+    // Whether the focused widget takes the edit actions sent to it.
+    bool focusTakesEditActions = true;
     int sidebarToggles = 0;
     int compareCloses = 0;
     int windowUndos = 0;
@@ -381,6 +386,13 @@ TEST_F(WindowCommandRouterTest, MenuCommandsOnTabsAndViews)
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].name, NotificationName::tessaplumeSelectAll);
     EXPECT_EQ(editActions.size(), 1u);
+    // With the focus on something that selects nothing, the panel selects its items.
+    router->handleMenuCommand(MenuCommand::viewList);
+    focusTakesEditActions = false;
+    router->handleMenuCommand(MenuCommand::selectAll);
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[1].name, NotificationName::tessaplumeSelectAll);
+    EXPECT_EQ(editActions.size(), 2u);
 
     coordinator->navigate(folder("home/sub"));
     router->handleMenuCommand(MenuCommand::goUp);

@@ -223,6 +223,23 @@ TEST_F(FileSystemRepositoryTest, TrashedItemsComeBackWithAMove)
     EXPECT_FALSE(QFileInfo::exists(path("trash/info/report.txt.trashinfo")));
 }
 
+TEST_F(FileSystemRepositoryTest, RemovingATrashedItemRemovesItsRecord)
+{
+    writeFile(path("folder/report.txt"), "report");
+    const std::optional<QUrl> trashed = m_repository.moveToTrash(url("folder/report.txt")).result();
+    ASSERT_TRUE(trashed.has_value());
+
+    m_repository.removeItem(*trashed).waitForFinished();
+    EXPECT_FALSE(QFileInfo::exists(trashed->toLocalFile()));
+    EXPECT_FALSE(QFileInfo::exists(path("trash/info/report.txt.trashinfo")));
+
+    // A folder that only looks like a Trash keeps its files.
+    writeFile(path("lookalike/files/notes.txt"), "notes");
+    writeFile(path("lookalike/info/notes.txt.trashinfo"), "mine");
+    m_repository.removeItem(url("lookalike/files/notes.txt")).waitForFinished();
+    EXPECT_EQ(readAll(path("lookalike/info/notes.txt.trashinfo")), "mine");
+}
+
 TEST_F(FileSystemRepositoryTest, CopiesFilesAndLinksButNeverOverwrites)
 {
     writeFile(path("source.txt"), "source");

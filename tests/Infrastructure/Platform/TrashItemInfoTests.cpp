@@ -72,6 +72,8 @@ TEST(TrashEmptier, RemovesItemsAndTheirRecordsWithoutFollowingLinks)
     TestSupport::writeFile(trash + "/info/folder.trashinfo", "[Trash Info]\nPath=/f\n");
     ASSERT_TRUE(QFile::link(outside, trash + "/files/link"));
     TestSupport::writeFile(trash + "/info/link.trashinfo", "[Trash Info]\nPath=/l\n");
+    // A record whose item another program deleted alone.
+    TestSupport::writeFile(trash + "/info/gone.txt.trashinfo", "[Trash Info]\nPath=/g\n");
 
     EXPECT_TRUE(TrashEmptier::empty(trash + "/files").isEmpty());
     const QDir::Filters everything =

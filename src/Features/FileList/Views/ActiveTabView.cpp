@@ -418,6 +418,7 @@ void ActiveTabView::confirmDelete()
     QPushButton* confirm = box->addButton(L10n::text("filelist.delete_immediately.confirm"),
                                           QMessageBox::DestructiveRole);
     box->addButton(L10n::text("common.cancel"), QMessageBox::RejectRole);
+    box->setObjectName(QStringLiteral("deleteImmediatelyConfirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     connect(box, &QMessageBox::finished, this, [model, box, confirm, urls] {

@@ -12,6 +12,7 @@
 #include "Infrastructure/iCloud/LocalCloudItemService.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QMenu>
@@ -172,9 +173,15 @@ TessaplumeCommands::Menus TessaplumeCommands::install(QMenuBar& menuBar, Actions
 
     menus.view = menuBar.addMenu(title("menu.view"));
     menus.view->setObjectName(QStringLiteral("menu.view"));
-    build.commandItem(menus.view, C::viewIcon, "menu.view_as_icon", F::viewIcon);
-    build.commandItem(menus.view, C::viewList, "menu.view_as_list", F::viewList);
-    build.commandItem(menus.view, C::viewColumn, "menu.view_as_column", F::viewColumn);
+    // One of the three is the active tab's mode; the window marks which.
+    auto* viewModes = new QActionGroup(menus.view);
+    for (QAction* mode :
+         {build.commandItem(menus.view, C::viewIcon, "menu.view_as_icon", F::viewIcon),
+          build.commandItem(menus.view, C::viewList, "menu.view_as_list", F::viewList),
+          build.commandItem(menus.view, C::viewColumn, "menu.view_as_column", F::viewColumn)}) {
+        mode->setCheckable(true);
+        viewModes->addAction(mode);
+    }
     menus.view->addSeparator();
     build.commandItem(menus.view, C::toggleHidden, "menu.toggle_hidden", F::toggleHidden);
     build.shortcutItem(menus.view, A::toggleSidebar, "shortcuts.toggle_sidebar");

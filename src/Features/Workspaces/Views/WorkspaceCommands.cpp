@@ -6,6 +6,8 @@
 #include "Features/Workspaces/ViewModels/WorkspaceNotifications.h"
 #include "Features/Workspaces/Views/WorkspaceSymbols.h"
 
+#include <QActionGroup>
+
 namespace {
 
 // The modifier is Option on the Mac (Qt's Alt) with no Command.
@@ -20,6 +22,9 @@ WorkspaceCommands::WorkspaceCommands(WorkspaceStore& store, QWidget* parent)
     : QMenu(L10n::text("menu.workspace"), parent)
     , m_store(store)
 {
+    setObjectName(QStringLiteral("menu.workspace"));
+    // The active workspace is one choice among them.
+    m_choices = new QActionGroup(this);
     connect(&store, &WorkspaceStore::workspacesChanged, this, &WorkspaceCommands::rebuild);
     connect(&store, &WorkspaceStore::activeWorkspaceIDChanged, this, &WorkspaceCommands::rebuild);
     rebuild();
@@ -37,6 +42,7 @@ void WorkspaceCommands::rebuild()
         action->setData(entry.id);
         action->setCheckable(true);
         action->setChecked(entry.isActive);
+        m_choices->addAction(action);
         if (entry.key)
             action->setShortcut(optionKey(*entry.key));
         const QUuid id = entry.id;
@@ -44,9 +50,11 @@ void WorkspaceCommands::rebuild()
                 [id] { WorkspaceNotifications::postSwitchTo(id); });
     }
     addSeparator();
-    connect(addAction(L10n::text("workspace.menu.save_as_new")), &QAction::triggered, this,
-            [] { WorkspaceNotifications::postCreate(); });
+    QAction* create = addAction(L10n::text("workspace.menu.save_as_new"));
+    create->setObjectName(QStringLiteral("workspace.menu.save_as_new"));
+    connect(create, &QAction::triggered, this, [] { WorkspaceNotifications::postCreate(); });
     addSeparator();
-    connect(addAction(L10n::text("workspace.menu.manage")), &QAction::triggered, this,
-            [] { WorkspaceNotifications::postManage(); });
+    QAction* manage = addAction(L10n::text("workspace.menu.manage"));
+    manage->setObjectName(QStringLiteral("workspace.menu.manage"));
+    connect(manage, &QAction::triggered, this, [] { WorkspaceNotifications::postManage(); });
 }

@@ -2,6 +2,7 @@
 
 #include <QMenu>
 
+class QActionGroup;
 class WorkspaceStore;
 
 // The "Workspace" menu of the menu bar: one item per workspace (checkmark on the active one, a
@@ -17,4 +18,5 @@ private:
     void rebuild();
 
     WorkspaceStore& m_store;
+    QActionGroup* m_choices = nullptr;
 };

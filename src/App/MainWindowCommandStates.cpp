@@ -1,0 +1,159 @@
+#include "App/MainWindowCommandStates.h"
+
+#include "App/MainWindow.h"
+#include "App/MainWindowToolbar.h"
+#include "Common/UI/WindowCommandWidgetHooks.h"
+#include "Common/Utilities/FilePasteboardService.h"
+#include "Common/Utilities/FootprintsStore.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Common/Utilities/RemotePasteboard.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/MenuBar/ViewModels/CommandAvailability.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QUndoStack>
+
+namespace {
+
+void collect(const QMenu& menu, QList<QAction*>& into)
+{
+    for (QAction* action : menu.actions()) {
+        if (const QMenu* submenu = action->menu())
+            collect(*submenu, into);
+        else if (!action->isSeparator())
+            into.append(action);
+    }
+}
+
+// The View menu's items by the mode they choose; gallery shows as icons.
+const char* viewModeItem(FileListViewMode mode)
+{
+    switch (mode) {
+    case FileListViewMode::icon:
+    case FileListViewMode::gallery:
+        return "menu.view_as_icon";
+    case FileListViewMode::list:
+        return "menu.view_as_list";
+    case FileListViewMode::column:
+        return "menu.view_as_column";
+    }
+    return "";
+}
+
+} // namespace
+
+MainWindowCommandStates::MainWindowCommandStates(MainWindow& window, FootprintsStore& footprints)
+    : m_window(window)
+    , m_footprints(footprints)
+{
+    NavigationCoordinator& coordinator = window.coordinator();
+    const auto refollow = [this] {
+        followActiveTab();
+        refresh();
+    };
+    connect(&coordinator, &NavigationCoordinator::activePanelChanged, this, refollow);
+    connect(&coordinator, &NavigationCoordinator::panelTabsChanged, this, refollow);
+    connect(&coordinator, &NavigationCoordinator::panelActiveTabIDChanged, this, refollow);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        readClipboard();
+        refresh();
+    });
+    connect(&footprints, &FootprintsStore::footprintsChanged, this,
+            &MainWindowCommandStates::refresh);
+    connect(&window.undoStack(), &QUndoStack::canUndoChanged, this,
+            &MainWindowCommandStates::refresh);
+    connect(qApp, &QApplication::focusChanged, this, &MainWindowCommandStates::refresh);
+    // What nothing announces (the app's remote clipboard) is read again when a menu opens.
+    for (QAction* top : window.menuBar()->actions()) {
+        if (QMenu* menu = top->menu())
+            connect(menu, &QMenu::aboutToShow, this, &MainWindowCommandStates::refresh);
+    }
+    readClipboard();
+    followActiveTab();
+    refresh();
+}
+
+void MainWindowCommandStates::readClipboard()
+{
+    m_clipboardHoldsItems = FilePasteboardService::shared().currentURLs().has_value();
+}
+
+void MainWindowCommandStates::followActiveTab()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_tabConnections))
+        disconnect(connection);
+    m_tabConnections.clear();
+    const TabStatePtr tab = m_window.coordinator().activeTab();
+    if (!tab)
+        return;
+    const auto update = [this] { refresh(); };
+    m_tabConnections << connect(tab.data(), &TabState::historyChanged, this, update)
+                     << connect(tab.data(), &TabState::viewModeChanged, this, update)
+                     << connect(tab.data(), &TabState::remoteBrowserChanged, this, update);
+    if (auto* model = qobject_cast<FileListViewModel*>(tab->viewModel())) {
+        m_tabConnections << connect(model, &FileListViewModel::selectedItemIDsChanged, this, update)
+                         << connect(model, &FileListViewModel::displayItemsChanged, this, update);
+    }
+}
+
+CommandContext MainWindowCommandStates::readContext() const
+{
+    const NavigationCoordinator& coordinator = m_window.coordinator();
+    const TabStatePtr tab = coordinator.activeTab();
+    CommandContext context;
+    context.tabCount = int(coordinator.tabs().size());
+    context.canGoBack = coordinator.canGoBack();
+    context.canUndo = m_footprints.canUndo() || m_window.undoStack().canUndo();
+    // Only a text field of this window takes the commands over.
+    const QWidget* focus = QApplication::focusWidget();
+    context.isEditingText =
+        focus && focus->window() == &m_window && WindowCommandWidgetHooks::isEditingText();
+    if (!tab)
+        return context;
+    context.canGoForward = !tab->history().forward.isEmpty();
+    const auto* model = qobject_cast<FileListViewModel*>(tab->viewModel());
+    if (tab->isRemote() || !model) {
+        context.selectionCount = std::nullopt;
+        context.canPaste = true;
+        context.canGoUp = true;
+        return context;
+    }
+    context.canGoUp = tab->history().current.toLocalFile() != QStringLiteral("/");
+    context.canPaste = m_clipboardHoldsItems || RemotePasteboard::shared().item().has_value();
+    // The column browser acts on its focused column, whose selection is its own.
+    if (tab->viewMode() != FileListViewMode::column) {
+        context.selectionCount = int(model->selectedItemIDs().size());
+        context.itemCount = int(model->displayItems().size());
+    }
+    return context;
+}
+
+QList<QAction*> MainWindowCommandStates::commands() const
+{
+    QList<QAction*> found;
+    for (QAction* top : m_window.menuBar()->actions()) {
+        if (const QMenu* menu = top->menu())
+            collect(*menu, found);
+    }
+    found << m_window.toolbar().toolBar()->actions();
+    return found;
+}
+
+void MainWindowCommandStates::refresh()
+{
+    const CommandContext context = readContext();
+    const TabStatePtr tab = m_window.coordinator().activeTab();
+    const QString shownMode =
+        QString::fromLatin1(viewModeItem(tab ? tab->viewMode() : FileListViewMode::list));
+    for (QAction* action : commands()) {
+        const QString id = action->objectName();
+        if (CommandAvailability::followsContext(id))
+            action->setEnabled(CommandAvailability::isAvailable(id, context));
+        else if (id.startsWith(QStringLiteral("menu.view_as_")))
+            action->setChecked(id == shownMode);
+    }
+}

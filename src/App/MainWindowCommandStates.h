@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+
+class FootprintsStore;
+class MainWindow;
+class QAction;
+struct CommandContext;
+
+// Keeps the commands of the main window's menu bar and toolbar in step with what they can act
+// on: a command that would do nothing now (Paste with an empty clipboard, Close Tab on a panel's
+// last tab, Copy with nothing selected) is disabled, and the View menu marks the active tab's
+// view mode. Follows the active tab, its selection and history, the clipboard, the undo journals
+// and the text focus. Each change re-reads everything: a few dozen actions, O(1) per action.
+// Built once the toolbar exists. Main thread only.
+class MainWindowCommandStates : public QObject {
+    Q_OBJECT
+public:
+    MainWindowCommandStates(MainWindow& window, FootprintsStore& footprints);
+
+    void refresh();
+
+private:
+    void followActiveTab();
+    void readClipboard();
+    CommandContext readContext() const;
+    QList<QAction*> commands() const;
+
+    MainWindow& m_window;
+    FootprintsStore& m_footprints;
+    // Read when the clipboard changes only: another program's clipboard is a round trip.
+    bool m_clipboardHoldsItems = false;
+    QList<QMetaObject::Connection> m_tabConnections;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// What the main window's commands can act on at one moment, read from the active tab, the
+// clipboard and the undo journals. A plain value.
+struct CommandContext {
+    // Selected and displayed items of the active tab's folder; none for a tab whose items the
+    // window does not read (a remote tab), which then decides for itself.
+    std::optional<int> selectionCount;
+    int itemCount = 0;
+    // The clipboard holds items to paste.
+    bool canPaste = false;
+    // A file operation or a window edit (deck) can be undone.
+    bool canUndo = false;
+    // A text field of the main window has the keyboard focus.
+    bool isEditingText = false;
+    bool canGoBack = false;
+    bool canGoForward = false;
+    bool canGoUp = false;
+    // Tabs of the active panel.
+    int tabCount = 1;
+
+    bool operator==(const CommandContext&) const = default;
+};
+
+// Whether a command of the menu bar or the toolbar can act, so that a command that would do
+// nothing is shown disabled. Commands are named by their item's title key ("menu.close_tab",
+// "toolbar.copy"); a key this table does not know is always available. Pure; any thread.
+namespace CommandAvailability {
+
+bool isAvailable(const QString& commandID, const CommandContext& context);
+
+// Whether `commandID` names a command whose availability follows the context.
+bool followsContext(const QString& commandID);
+
+} // namespace CommandAvailability
