@@ -103,14 +103,23 @@ TEST_F(FilePropertiesLoaderTest, AFailedEditSaysWhyAndTheRealStateComesBack)
         [&] { return loader.attributes() && loader.attributes()->isSymbolicLink; }, 10000));
     EXPECT_TRUE(loader.errorMessage().isEmpty());
     const std::uint16_t before = loader.attributes()->posix.mode;
+    // The refusal may come back before `apply` returns, so the shown edit is seen by its signal.
+    QList<std::uint16_t> shownModes;
+    const QMetaObject::Connection watch =
+        QObject::connect(&loader, &FilePropertiesLoader::attributesChanged, [&] {
+            if (loader.attributes())
+                shownModes << loader.attributes()->posix.mode;
+        });
     loader.apply(FileAttributeToggle::permission(PermissionWho::owner, PermissionBit::read, false));
-    EXPECT_NE(loader.attributes()->posix.mode, before);
+    ASSERT_FALSE(shownModes.isEmpty());
+    EXPECT_EQ(shownModes.first(), before & ~0400);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !loader.errorMessage().isEmpty(); }, 10000));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return (loader.attributes()->posix.mode) == (before); }, 10000));
     struct stat target {};
     ::stat(QFile::encodeName(path("a.txt")).constData(), &target);
     EXPECT_EQ(target.st_mode & 0777, 0644u);
+    QObject::disconnect(watch);
 
     // Another item clears the message.
     loader.load(url("b.txt"));
