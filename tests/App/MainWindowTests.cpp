@@ -95,6 +95,33 @@ protected:
         EXPECT_GT(colours.size(), 8) << name.toStdString() << " rendered almost uniform";
     }
 
+    struct OpenedRemoteTab {
+        RemoteConnection* connection = nullptr;
+        FileListView* panel = nullptr; // null when it never showed the remote tab
+    };
+
+    // A saved connection to a server that is not there, opened twice from the menu's notice (the
+    // second reuses the tab) in the left panel, whose view then shows the tab's connection failure.
+    OpenedRemoteTab openUnreachableRemoteTab(MainWindow& window)
+    {
+        const QUuid id = QUuid::createUuid();
+        auto* connection = store->mainContext().insert(std::make_unique<RemoteConnection>(
+            id, "Nowhere", "sftp", "127.0.0.1", 1, "me", "account", std::nullopt, std::nullopt,
+            std::nullopt, 0, QDateTime::currentDateTimeUtc(), std::nullopt, std::nullopt,
+            std::nullopt));
+        store->mainContext().save();
+        NotificationCenter::defaultCenter().post(NotificationName::tessaplumeOpenRemoteConnection,
+                                                 id);
+        NotificationCenter::defaultCenter().post(NotificationName::tessaplumeOpenRemoteConnection,
+                                                 id);
+        FileListView* panel = nullptr;
+        for (auto* view : window.findChildren<FileListView*>())
+            if (view->panel() == PanelID::left)
+                panel = view;
+        if (panel && !QTest::qWaitFor([&] { return panel->remoteTabView() != nullptr; }))
+            panel = nullptr;
+        return {connection, panel};
+    }
 };
 
 } // namespace
@@ -362,26 +389,12 @@ TEST_F(MainWindowTest, SavedConnectionsOpenAsRemoteTabsAndDisconnectBackToTheFol
 {
     auto window = showWindow();
     NavigationCoordinator& coordinator = window->coordinator();
-    const QUuid id = QUuid::createUuid();
-    // A server that is not there: the tab shows its connection failure, nothing else.
-    store->mainContext().insert(std::make_unique<RemoteConnection>(
-        id, "Nowhere", "sftp", "127.0.0.1", 1, "me", "account", std::nullopt, std::nullopt,
-        std::nullopt, 0, QDateTime::currentDateTimeUtc(), std::nullopt, std::nullopt,
-        std::nullopt));
-    store->mainContext().save();
     const int tabsBefore = coordinator.tabs(PanelID::left).size();
-
-    NotificationCenter::defaultCenter().post(NotificationName::tessaplumeOpenRemoteConnection, id);
-    NotificationCenter::defaultCenter().post(NotificationName::tessaplumeOpenRemoteConnection, id);
+    FileListView* panel = openUnreachableRemoteTab(*window).panel;
+    ASSERT_TRUE(panel);
     EXPECT_EQ(coordinator.tabs(PanelID::left).size(), tabsBefore + 1) << "the second is reused";
     const TabStatePtr tab = coordinator.activeTab(PanelID::left);
     ASSERT_TRUE(tab && tab->isRemote());
-    FileListView* panel = nullptr;
-    for (auto* view : window->findChildren<FileListView*>())
-        if (view->panel() == PanelID::left)
-            panel = view;
-    ASSERT_TRUE(panel);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->remoteTabView() != nullptr; }));
 
     tab->setRemoteBrowser(nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->activeTabView() != nullptr; }));
@@ -394,21 +407,10 @@ TEST_F(MainWindowTest, ATabWhoseRemoteBrowserIsReplacedShowsOnlyTheNewOne)
 {
     auto window = showWindow();
     NavigationCoordinator& coordinator = window->coordinator();
-    const QUuid id = QUuid::createUuid();
-    auto* connection = store->mainContext().insert(std::make_unique<RemoteConnection>(
-        id, "Nowhere", "sftp", "127.0.0.1", 1, "me", "account", std::nullopt, std::nullopt,
-        std::nullopt, 0, QDateTime::currentDateTimeUtc(), std::nullopt, std::nullopt,
-        std::nullopt));
-    store->mainContext().save();
-    NotificationCenter::defaultCenter().post(NotificationName::tessaplumeOpenRemoteConnection, id);
+    const auto [connection, panel] = openUnreachableRemoteTab(*window);
+    ASSERT_TRUE(panel);
     const TabStatePtr tab = coordinator.activeTab(PanelID::left);
     ASSERT_TRUE(tab && tab->isRemote());
-    FileListView* panel = nullptr;
-    for (auto* view : window->findChildren<FileListView*>())
-        if (view->panel() == PanelID::left)
-            panel = view;
-    ASSERT_TRUE(panel);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->remoteTabView() != nullptr; }));
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
