@@ -3,6 +3,7 @@
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/RemoteFileSystemError.h"
 #include "Domain/Support/Localization.h"
+#include "Infrastructure/FileSystem/WriteBehindSaveFile.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/RemoteFileSystem/RemoteEntryName.h"
 #include "Infrastructure/RemoteFileSystem/RemoteHostText.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QThread>
 #include <QUuid>
 
@@ -528,8 +528,9 @@ void SFTPRemoteFileSystem::downloadFileInternal(Channel sftp, const QString& rem
         throwMapped(failure);
     }
 
-    // The bytes go to a temporary file that replaces the target only once complete and checked.
-    QSaveFile target(localPath);
+    // The bytes go to a temporary file that replaces the target only once complete, checked and
+    // on disk; the disk writes them back while the next ones arrive.
+    WriteBehindSaveFile target(localPath);
     target.setDirectWriteFallback(false);
     try {
         if (!target.open(QIODevice::WriteOnly))
