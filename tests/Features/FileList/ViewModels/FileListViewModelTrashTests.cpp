@@ -132,8 +132,10 @@ TEST_F(FileListTrashTest, FailedItemsComeBackTwentyAtOnceTheRestWithTheReloadAnd
     const int listingsBefore = repository->listingCalls;
     model->moveToTrash(urls(names + QStringList{"ok.txt"}));
     ASSERT_TRUE(waitFor([&] { return repository->listingCalls > listingsBefore; }));
+    // Which twenty come back first depends on which calls end first; all are failed ones.
     EXPECT_EQ(model->items().size(), 20);
-    EXPECT_EQ(model->items().first().name, "f00.txt");
+    for (const FileItem& item : model->items())
+        EXPECT_TRUE(names.contains(item.name)) << item.name.toStdString();
     EXPECT_TRUE(model->selectedItemIDs().isEmpty());
 
     repository->holdListing = false;
