@@ -1,27 +1,10 @@
 #include "Features/FileProperties/ViewModels/FilePropertiesLoader.h"
 
-#include "Domain/Support/AppError.h"
 #include "Domain/Support/Localization.h"
+#include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Features/FileList/ViewModels/FutureFailure.h"
 #include "Infrastructure/FileSystem/FileAttributesService.h"
 #include "Infrastructure/Logging/AppLog.h"
-
-namespace {
-
-QString describe(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppError& error) {
-        return error.description();
-    } catch (const std::exception& error) {
-        return QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        return QString();
-    }
-}
-
-} // namespace
 
 FilePropertiesLoader::FilePropertiesLoader(FileAttributesService& service, QObject* parent)
     : QObject(parent)
@@ -75,7 +58,7 @@ void FilePropertiesLoader::apply(const FileAttributeToggle& toggle)
     const quint64 id = startTask(TaskKind::apply);
     m_service.write(toggle, url).then(this, [this, id, url](QFuture<void> written) {
         if (const std::exception_ptr failure = FutureFailure::of(written)) {
-            const QString description = describe(failure);
+            const QString description = FileCommandFailure::describe(failure);
             AppLog::error(LogCategory::general,
                           QStringLiteral("file attribute write failed: ") + description);
             if (m_attributes && m_attributes->url == url)
