@@ -268,6 +268,16 @@ mode_t creationMask()
     return mask;
 }
 
+// The entry's name; an entry that would leave the destination folder stops the expansion.
+QString checkedEntryName(struct archive_entry* entry)
+{
+    const QString name = entryName(entry, false);
+    if (!isSafeEntryName(name))
+        throw ArchiveError(ArchiveError::Domain::unzip, EPERM,
+                           QStringLiteral("an entry would leave the folder: ") + name);
+    return name;
+}
+
 // The first pass: the entry names, checked, and counted against the limit before anything is
 // written.
 QStringList entryNamesOf(const QString& archivePath)
@@ -277,10 +287,7 @@ QStringList entryNamesOf(const QString& archivePath)
     struct archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
     while ((status = archive_read_next_header(zip.get(), &entry)) == ARCHIVE_OK) {
-        const QString name = entryName(entry, false);
-        if (!isSafeEntryName(name))
-            throw ArchiveError(ArchiveError::Domain::unzip, EPERM,
-                               QStringLiteral("an entry would leave the folder: ") + name);
+        const QString name = checkedEntryName(entry);
         if (names.size() == ArchiveService::kMaximumEntries)
             throw ArchiveError(ArchiveError::Domain::unzip, EFBIG,
                                QStringLiteral("the archive holds more than %1 items")
@@ -360,10 +367,7 @@ void extractInto(const QString& archivePath, const QString& destination, const Q
     struct archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
     while ((status = archive_read_next_header(zip.get(), &entry)) == ARCHIVE_OK) {
-        const QString name = entryName(entry, false);
-        if (!isSafeEntryName(name))
-            throw ArchiveError(ArchiveError::Domain::unzip, EPERM,
-                               QStringLiteral("an entry would leave the folder: ") + name);
+        const QString name = checkedEntryName(entry);
         const QString placed = strippedName(name, commonFolder);
         if (placed.isEmpty() || placed == QLatin1String("/")) {
             archive_read_data_skip(zip.get());
