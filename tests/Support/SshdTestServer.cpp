@@ -1,6 +1,7 @@
 #include "SshdTestServer.h"
 
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
+#include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -209,6 +210,17 @@ void SshdTestServer::trustHostKey(HostKeyStore& store) const
 {
     store.verify(QStringLiteral("127.0.0.1"), m_port, m_fingerprint, QStringLiteral("ssh-ed25519"))
         .waitForFinished();
+}
+
+void SshdTestServer::createFoldersAsUser(const QStringList& folders,
+                                         const std::shared_ptr<HostKeyStore>& hostKeys) const
+{
+    SFTPRemoteFileSystem client(QStringLiteral("127.0.0.1"), m_port, userName, password, {},
+                                hostKeys);
+    client.connect().waitForFinished();
+    for (const QString& folder : folders)
+        client.createDirectory(folder).waitForFinished();
+    client.disconnect().waitForFinished();
 }
 
 QString SshdTestServer::log() const

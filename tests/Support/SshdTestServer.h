@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -30,6 +31,10 @@ public:
     // Trusts this server's host key (as "127.0.0.1" at its port) in `store`, as a user who
     // accepted it before would have; clients need no host-key question then.
     void trustHostKey(HostKeyStore& store) const;
+    // Makes `folders` (absolute, parents first) on the server through a client, so that the test
+    // user owns them.
+    void createFoldersAsUser(const QStringList& folders,
+                             const std::shared_ptr<HostKeyStore>& hostKeys) const;
     // The test user's home folder on this machine.
     QString userHome() const;
     // What sshd logged so far.

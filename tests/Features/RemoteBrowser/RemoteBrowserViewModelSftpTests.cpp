@@ -35,14 +35,8 @@ protected:
         m_server.trustHostKey(*m_hostKeys);
         m_root = m_server.userHome() + QStringLiteral("/tp-browser-")
                  + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        SFTPRemoteFileSystem setup(QStringLiteral("127.0.0.1"), m_server.port(),
-                                   SshdTestServer::userName, SshdTestServer::password, {},
-                                   m_hostKeys);
-        setup.connect().waitForFinished();
-        setup.createDirectory(m_root).waitForFinished();
-        setup.createDirectory(m_root + "/sub").waitForFinished();
-        setup.createDirectory(m_root + "/sub/deeper").waitForFinished();
-        setup.disconnect().waitForFinished();
+        m_server.createFoldersAsUser({m_root, m_root + "/sub", m_root + "/sub/deeper"},
+                                     m_hostKeys);
         TestSupport::writeFile(m_root + "/a.txt", "alpha");
     }
 
