@@ -12,6 +12,7 @@
 #include "Features/Settings/Views/TessaplumeSettingsView.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QIcon>
 #include <QPointer>
 #include <QTabWidget>
@@ -164,6 +165,15 @@ void SettingsView::showEvent(QShowEvent* event)
 {
     takePendingTab();
     QWidget::showEvent(event);
+}
+
+void SettingsView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SettingsView::closeEvent(QCloseEvent* event)
