@@ -11,7 +11,6 @@
 #include "Domain/Support/Localization.h"
 #include "Features/Deck/ViewModels/TessaplumeViewModel.h"
 
-
 MainWindowURLActions::MainWindowURLActions(MainWindow& window)
     : QObject(&window)
     , m_window(window)

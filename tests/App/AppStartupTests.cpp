@@ -144,8 +144,7 @@ TEST(AppStartup, ASignalWhileTheDamagedStoreNoticeIsOpenQuitsTheApp)
 
     AppProcess app(home->path(), "minimal");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !QDir(folder).entryList({"Tessaplume.sqlite.corrupt-*"}).isEmpty(); },
-        60000));
+        [&] { return !QDir(folder).entryList({"Tessaplume.sqlite.corrupt-*"}).isEmpty(); }, 60000));
     ::kill(pid_t(app.process().processId()), SIGTERM);
     ASSERT_TRUE(app.process().waitForFinished(60000)) << "the app ran on after SIGTERM";
     EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);

@@ -30,8 +30,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(openAppState());
-        for (const SettingDescriptor* setting :
-             {&Setting::updateFeedURL, &Setting::manualHost, &Setting::checkForUpdatesAutomatically})
+        for (const SettingDescriptor* setting : {&Setting::updateFeedURL, &Setting::manualHost,
+                                                 &Setting::checkForUpdatesAutomatically})
             UserDefaults::standard().remove(setting->key);
         UserDefaults::standard().remove(UpdateCheckCoordinator::lastCheckDateKey);
         FeedRequest::setTransport([](const QUrl& url, const FeedRequest::Options&) {
@@ -45,11 +45,11 @@ protected:
         window = std::make_unique<MainWindow>(
             MainWindow::Services{*store, *workspaces, center, UserDefaults::standard()});
         window->show();
-        delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
-            UserDefaults::standard(), NotificationCenter::defaultCenter(), loginItem,
-            [] { return std::unique_ptr<MenuBarController>(); },
-            [] { UpdateCheckCoordinator::shared().runCheck(true); },
-            [] { UpdateCheckCoordinator::shared().checkOnLaunchIfDue(); }});
+        delegate = std::make_unique<AppDelegate>(
+            AppDelegate::Services{UserDefaults::standard(), NotificationCenter::defaultCenter(),
+                                  loginItem, [] { return std::unique_ptr<MenuBarController>(); },
+                                  [] { UpdateCheckCoordinator::shared().runCheck(true); },
+                                  [] { UpdateCheckCoordinator::shared().checkOnLaunchIfDue(); }});
     }
 
     void TearDown() override

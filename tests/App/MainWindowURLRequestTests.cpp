@@ -81,7 +81,8 @@ TEST_F(MainWindowURLRequestTest, ANameThatIsNotTextIsShownNotDropped)
     URLActionHandler::shared().handle("tessaplume://open?paths=" + encoded(latin1));
     ASSERT_TRUE(window->urlActions().dialog());
     ASSERT_EQ(rows().size(), 1);
-    EXPECT_TRUE(rows().first().startsWith(dir->path() + "/caf\\xE9")) << rows().first().toStdString();
+    EXPECT_TRUE(rows().first().startsWith(dir->path() + "/caf\\xE9"))
+        << rows().first().toStdString();
     EXPECT_FALSE(window->urlActions().dialog()->allowButton()->isEnabled());
     window->urlActions().dialog()->reject();
 }

@@ -9,10 +9,10 @@
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Settings/SettingsRegistry.h"
+#include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileTableModel.h"
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/Panes/Views/PaneModePopover.h"
-#include "Domain/Support/Localization.h"
 #include "Features/Settings/Views/ColorSwatchButton.h"
 #include "Features/Settings/Views/GeneralSettingsView.h"
 #include "Features/Settings/Views/SettingsView.h"
@@ -234,7 +234,8 @@ TEST_F(SettingsWindowTest, GeneralPageSetsTheFolderHandlerAndEscapeCloses)
     feed->setText("http://updates.example.org/version.json");
     emit feed->editingFinished();
     EXPECT_EQ(UserSetting::text(Setting::updateFeedURL, *defaults), "");
-    EXPECT_TRUE(general->findChild<QLabel*>(Setting::updateFeedURL.key + ".problem")->isVisibleTo(general));
+    EXPECT_TRUE(
+        general->findChild<QLabel*>(Setting::updateFeedURL.key + ".problem")->isVisibleTo(general));
     feed->setText("https://updates.example.org/version.json");
     emit feed->editingFinished();
     EXPECT_EQ(UserSetting::text(Setting::updateFeedURL, *defaults),
@@ -263,9 +264,10 @@ TEST(GeneralSettingsTerminals, OnlyInstalledTerminalsAreOffered)
     QStringList offered;
     for (const auto& [value, text] : GeneralSettingsView::terminalChoices(launcher, "terminal"))
         offered << value + '=' + text;
-    EXPECT_EQ(offered, (QStringList{"terminal=" + L10n::text("settings.terminal.system"),
-                                    "desktop=" + L10n::format("settings.terminal.desktop %@", {"konsole"}),
-                                    "konsole=Konsole", "foot=foot"}));
+    EXPECT_EQ(offered,
+              (QStringList{"terminal=" + L10n::text("settings.terminal.system"),
+                           "desktop=" + L10n::format("settings.terminal.desktop %@", {"konsole"}),
+                           "konsole=Konsole", "foot=foot"}));
     QString kitty;
     for (const auto& [value, text] : GeneralSettingsView::terminalChoices(launcher, "kitty"))
         if (value == "kitty")

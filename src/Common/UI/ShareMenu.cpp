@@ -50,8 +50,8 @@ void send(const Target& target)
     QObject::connect(process, &QProcess::finished, process,
                      [process, what](int exitCode, QProcess::ExitStatus status) {
                          if (status != QProcess::NormalExit || exitCode != 0) {
-                             QString reason = QString::fromLocal8Bit(process->readAllStandardError())
-                                                  .trimmed();
+                             QString reason =
+                                 QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
                              if (reason.isEmpty())
                                  reason = L10n::format(QStringLiteral("share.exit_code %lld"),
                                                        {QString::number(exitCode)});

@@ -28,10 +28,10 @@ URLActionConfirmDialog::URLActionConfirmDialog(const URLAction& action, QWidget*
     for (const QUrl& url : action.urls)
         m_items->addItem(UnambiguousText::fromText(url.toLocalFile()));
     for (const QByteArray& path : action.unnamable) {
-        auto* row = new QListWidgetItem(
-            L10n::format(QStringLiteral("url_action.confirm.unnamable %@"),
-                         {UnambiguousText::fromBytes(path)}),
-            m_items);
+        auto* row =
+            new QListWidgetItem(L10n::format(QStringLiteral("url_action.confirm.unnamable %@"),
+                                             {UnambiguousText::fromBytes(path)}),
+                                m_items);
         row->setForeground(palette().brush(QPalette::PlaceholderText));
     }
     for (int i = 0; i < m_items->count(); ++i)
@@ -39,8 +39,8 @@ URLActionConfirmDialog::URLActionConfirmDialog(const URLAction& action, QWidget*
     column->addWidget(m_items, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    m_allow = buttons->addButton(L10n::text("url_action.confirm.allow"),
-                                 QDialogButtonBox::AcceptRole);
+    m_allow =
+        buttons->addButton(L10n::text("url_action.confirm.allow"), QDialogButtonBox::AcceptRole);
     m_allow->setEnabled(!action.urls.isEmpty());
     QPushButton* cancel =
         buttons->addButton(L10n::text("common.cancel"), QDialogButtonBox::RejectRole);

@@ -7,8 +7,8 @@
 #include "Infrastructure/Platform/HandOverList.h"
 #include "Infrastructure/Platform/MainThread.h"
 
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 

@@ -23,9 +23,9 @@ enum class TerminalAppOption {
 };
 
 inline constexpr std::array<TerminalAppOption, 9> allTerminalAppOptions{
-    TerminalAppOption::terminal,      TerminalAppOption::desktop,   TerminalAppOption::konsole,
+    TerminalAppOption::terminal,      TerminalAppOption::desktop,       TerminalAppOption::konsole,
     TerminalAppOption::gnomeTerminal, TerminalAppOption::xfce4Terminal, TerminalAppOption::kitty,
-    TerminalAppOption::alacritty,     TerminalAppOption::foot,      TerminalAppOption::xterm};
+    TerminalAppOption::alacritty,     TerminalAppOption::foot,          TerminalAppOption::xterm};
 
 // "terminal", "desktop", "konsole", "gnome-terminal", "xfce4-terminal", "kitty", "alacritty",
 // "foot", "xterm".

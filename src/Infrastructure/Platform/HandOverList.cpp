@@ -30,8 +30,8 @@ std::optional<QByteArray> take(const QString& name, const QString& folder)
         return std::nullopt;
     QByteArray contents;
     struct stat status {};
-    const bool mine = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
-                      && status.st_uid == ::getuid();
+    const bool mine =
+        ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::getuid();
     bool usable = mine && status.st_size <= maxBytes;
     if (usable) {
         contents.resize(qsizetype(status.st_size));

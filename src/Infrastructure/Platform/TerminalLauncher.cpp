@@ -141,11 +141,11 @@ bool TerminalLauncher::start(const QString& folder, const QStringList& command,
         }
     }
     const QString program = firstInstalled(names);
-    const QString what = command.isEmpty()
-                             ? L10n::format(QStringLiteral("launch.terminal.folder %@"),
-                                            {QDir::toNativeSeparators(folder)})
-                             : L10n::format(QStringLiteral("launch.terminal.program %@"),
-                                            {command.first()});
+    const QString what =
+        command.isEmpty()
+            ? L10n::format(QStringLiteral("launch.terminal.folder %@"),
+                           {QDir::toNativeSeparators(folder)})
+            : L10n::format(QStringLiteral("launch.terminal.program %@"), {command.first()});
     if (program.isEmpty()) {
         LaunchFailureReport::report(what, L10n::text("launch.terminal.none"));
         return false;

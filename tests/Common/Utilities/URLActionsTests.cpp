@@ -62,7 +62,8 @@ TEST(URLActionParseTest, ReadsTheRawText)
          URLAction{URLAction::Kind::addBookmark, {file("/a+b")}, {}}},
         {"tessaplume://bookmark/add?paths=/%C3%BC",
          URLAction{URLAction::Kind::addBookmark, {file(QString::fromUtf8("/ü"))}, {}}},
-        {"tessaplume://open?paths&paths=&paths=/k", URLAction{URLAction::Kind::open, {file("/k")}, {}}},
+        {"tessaplume://open?paths&paths=&paths=/k",
+         URLAction{URLAction::Kind::open, {file("/k")}, {}}},
         {"Tessaplume://open?paths=/a", std::nullopt},
         {"tessaplume://OPEN?paths=/a", std::nullopt},
         {"tessaplume://bookmark?paths=/a", std::nullopt},
@@ -98,7 +99,8 @@ TEST_F(URLActionHandlerTest, KeepsOnlyExistingTargetsInOrder)
     ASSERT_EQ(handler().pendingActions().size(), 2);
     EXPECT_EQ(handler().pendingActions()[0],
               (URLAction{URLAction::Kind::addBookmark,
-                         {file(m_root + "/notes.txt"), file(m_root + "/Ünïcode")}, {}}));
+                         {file(m_root + "/notes.txt"), file(m_root + "/Ünïcode")},
+                         {}}));
     EXPECT_EQ(handler().pendingActions()[1],
               (URLAction{URLAction::Kind::open, {file(m_root + "/Folder One")}, {}}));
     EXPECT_EQ(m_posts, 2);

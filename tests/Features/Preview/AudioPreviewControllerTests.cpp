@@ -1,6 +1,6 @@
+#include "Domain/Support/Localization.h"
 #include "Features/Preview/ViewModels/AudioPreviewController.h"
 #include "Features/Preview/Views/MediaAudioPlayer.h"
-#include "Domain/Support/Localization.h"
 #include "Infrastructure/Platform/LaunchFailureReport.h"
 #include "Support/TestSupport.h"
 

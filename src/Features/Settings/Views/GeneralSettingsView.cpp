@@ -45,9 +45,9 @@ GeneralSettingsView::GeneralSettingsView(UserDefaults& defaults, QWidget* parent
     buildStartSection();
 
     const Section terminal = addSection("settings.terminal.section", "settings.terminal.footer");
-    addChoice(terminal, Setting::terminalApp, "settings.terminal.label",
-              terminalChoices(TerminalLauncher(),
-                              UserSetting::text(Setting::terminalApp, defaults)));
+    addChoice(
+        terminal, Setting::terminalApp, "settings.terminal.label",
+        terminalChoices(TerminalLauncher(), UserSetting::text(Setting::terminalApp, defaults)));
 
     const Section menuBar = addSection("settings.menu_bar.section", "settings.menu_bar.footer");
     auto* tray = new QCheckBox(L10n::text("settings.menu_bar.label"), menuBar.box);
@@ -80,9 +80,9 @@ GeneralSettingsView::GeneralSettingsView(UserDefaults& defaults, QWidget* parent
 void GeneralSettingsView::buildFolderHandlerSection()
 {
     const Section info = addSection("", "settings.general.open_folders_with_tessaplume.footer");
-    m_folderHandler = std::make_unique<FolderHandler>(
-        ApplicationCatalog::shared(), defaults(),
-        QUrl::fromLocalFile(SystemFolderURLs::realHomePath()));
+    m_folderHandler =
+        std::make_unique<FolderHandler>(ApplicationCatalog::shared(), defaults(),
+                                        QUrl::fromLocalFile(SystemFolderURLs::realHomePath()));
     auto* row = new QWidget(info.box);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
@@ -118,14 +118,15 @@ void GeneralSettingsView::refreshFolderHandler()
     const std::optional<ApplicationRecord> handler = m_folderHandler->current();
     const bool ours = handler && handler->id == FolderHandler::applicationID;
     m_folderHandlerState->setText(
-        handler ? L10n::format(QStringLiteral("settings.folder_handler.current %@"), {handler->name})
-                : L10n::text("settings.folder_handler.none"));
+        handler
+            ? L10n::format(QStringLiteral("settings.folder_handler.current %@"), {handler->name})
+            : L10n::text("settings.folder_handler.none"));
     m_makeFolderHandler->setEnabled(!ours);
     m_undoFolderHandler->setEnabled(ours);
 }
 
 SettingsForm::Choices GeneralSettingsView::terminalChoices(const TerminalLauncher& launcher,
-                                                         const QString& stored)
+                                                           const QString& stored)
 {
     Choices choices;
     for (TerminalAppOption option : allTerminalAppOptions) {
@@ -137,8 +138,7 @@ SettingsForm::Choices GeneralSettingsView::terminalChoices(const TerminalLaunche
         QString name = option == TerminalAppOption::terminal
                            ? L10n::text("settings.terminal.system")
                        : option == TerminalAppOption::desktop
-                           ? L10n::format(QStringLiteral("settings.terminal.desktop %@"),
-                                          {program})
+                           ? L10n::format(QStringLiteral("settings.terminal.desktop %@"), {program})
                            : displayName(option);
         if (program.isEmpty())
             name += L10n::text("settings.terminal.not_installed");
@@ -164,8 +164,7 @@ void GeneralSettingsView::buildUpdatesSection()
     // Without a feed the switch could do nothing.
     enableWhile(
         automatic, {&Setting::updateFeedURL},
-        [this] { return !UserSetting::text(Setting::updateFeedURL, defaults()).isEmpty(); },
-        false);
+        [this] { return !UserSetting::text(Setting::updateFeedURL, defaults()).isEmpty(); }, false);
     addAddressField(updates, Setting::updateFeedURL);
     addAddressField(updates, Setting::manualHost);
 }
@@ -195,14 +194,14 @@ void GeneralSettingsView::addAddressField(const Section& section, const SettingD
         if (accepted)
             UserSetting::set(setting, text, defaults());
     });
-    connect(&defaults(), &UserDefaults::changed, field, [this, field, problem, &setting](
-                                                            const QString& key) {
-        if (key != setting.key)
-            return;
-        const QSignalBlocker block(field);
-        field->setText(UserSetting::text(setting, defaults()));
-        problem->setVisible(false);
-    });
+    connect(&defaults(), &UserDefaults::changed, field,
+            [this, field, problem, &setting](const QString& key) {
+                if (key != setting.key)
+                    return;
+                const QSignalBlocker block(field);
+                field->setText(UserSetting::text(setting, defaults()));
+                problem->setVisible(false);
+            });
     addRow(section, row);
 }
 

@@ -12,10 +12,10 @@ class QLabel;
 class QWidget;
 
 // The General tab: whether Tessaplume opens folders for other programs (with a button that makes
-// it so and one that undoes it), start-up layout, file panel font size, name-column width, folder sizes, the
-// folder a new tab opens in, the terminal, the tray icon switch, the path bar position, and the
-// update check's switch with the addresses of the version feed and the manual. The
-// tray switch only writes "menuBarVisibility"; the app follows that key itself. Main thread.
+// it so and one that undoes it), start-up layout, file panel font size, name-column width, folder
+// sizes, the folder a new tab opens in, the terminal, the tray icon switch, the path bar position,
+// and the update check's switch with the addresses of the version feed and the manual. The tray
+// switch only writes "menuBarVisibility"; the app follows that key itself. Main thread.
 class GeneralSettingsView : public SettingsForm {
     Q_OBJECT
 public:

@@ -12,8 +12,8 @@
 #include "Features/Settings/Views/TessaplumeSettingsView.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTabWidget>
 #include <QVBoxLayout>
