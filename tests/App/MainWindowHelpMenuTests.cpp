@@ -12,7 +12,9 @@
 #include "Infrastructure/Update/FeedRequest.h"
 #include "Infrastructure/Update/UpdateCheckError.h"
 #include "Support/AppStateTest.h"
+#include "Support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -125,9 +127,14 @@ TEST_F(MainWindowHelpMenuTest, AFreshStartContactsNoHost)
     manualNotice()->done(0);
 }
 
-// A manual host set, but nothing on the desktop opens web pages: F1 says so, with the address.
+// A manual host set, but nothing on the desktop opens web pages: F1 says so, with the address
+// and the README installed with the app, which it offers to open instead.
 TEST_F(MainWindowHelpMenuTest, HelpSaysWhenNoBrowserOpensTheManual)
 {
+    const QString data = dir->filePath("share");
+    TestSupport::writeFile(data + "/doc/tessaplume/README.md", "# Tessaplume\n");
+    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", data.toUtf8());
     UserDefaults::standard().set(Setting::manualHost.key, "https://docs.example.org");
     QAction* help = helpItem(QStringLiteral("menu.help"));
     ASSERT_TRUE(help);
@@ -138,6 +145,17 @@ TEST_F(MainWindowHelpMenuTest, HelpSaysWhenNoBrowserOpensTheManual)
     EXPECT_EQ(opened.first(), QUrl("https://docs.example.org/en/manual/manual.html"));
     EXPECT_TRUE(manualNotice()->text().contains(opened.first().toString()))
         << manualNotice()->text().toStdString();
-    manualNotice()->done(0);
+    const QString readme = data + "/doc/tessaplume/README.md";
+    EXPECT_TRUE(manualNotice()->text().contains(readme)) << manualNotice()->text().toStdString();
+    QAbstractButton* openCopy = nullptr;
+    for (QAbstractButton* button : manualNotice()->buttons())
+        if (button->text() == L10n::text("help.manual.open_copy"))
+            openCopy = button;
+    ASSERT_TRUE(openCopy);
+    openCopy->click();
+    EXPECT_EQ(opened.last(), QUrl::fromLocalFile(readme));
+    qputenv("XDG_DATA_DIRS", dataDirs);
+    if (QMessageBox* notice = manualNotice())
+        notice->done(0);
     UserDefaults::standard().remove(Setting::manualHost.key);
 }

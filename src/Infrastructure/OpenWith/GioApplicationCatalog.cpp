@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QSet>
 
 #include <algorithm>
 #include <memory>
@@ -239,9 +240,20 @@ QByteArray contentTypeOf(const QUrl& url)
     return QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name().toUtf8();
 }
 
-void onRegistryChanged(GAppInfoMonitor*, gpointer catalog)
+} // namespace
+
+void GioApplicationCatalog::onRegistryChanged(void* catalog)
 {
-    Q_EMIT static_cast<GioApplicationCatalog*>(catalog)->changed();
+    auto* self = static_cast<GioApplicationCatalog*>(catalog);
+    self->m_registryChanged = true;
+    Q_EMIT self->changed();
+}
+
+namespace {
+
+void registryChanged(GAppInfoMonitor*, gpointer catalog)
+{
+    GioApplicationCatalog::onRegistryChanged(catalog);
 }
 
 } // namespace
@@ -263,10 +275,36 @@ QList<ApplicationRecord> GioApplicationCatalog::applicationsFor(const QUrl& url)
         if (record.id != defaultID)
             result.append(record);
     }
+    if (m_registryChanged)
+        addInstalledSince(type, defaultID, result);
     sortByName(result);
     if (fallback)
         result.prepend(recordOf(fallback.get(), true));
     return result;
+}
+
+void GioApplicationCatalog::addInstalledSince(const QByteArray& type, const QString& defaultID,
+                                              QList<ApplicationRecord>& result) const
+{
+    // GIO builds its index of types once per process and refreshes it only from the cache that
+    // update-desktop-database writes, which many installers skip; its full list does follow
+    // every entry, so an application installed since start is found there by its MimeType.
+    QSet<QString> listed{defaultID};
+    for (const ApplicationRecord& record : std::as_const(result))
+        listed.insert(record.id);
+    const AppInfoList all(g_app_info_get_all());
+    for (GList* node = all.get(); node; node = node->next) {
+        auto* info = static_cast<GAppInfo*>(node->data);
+        if (!g_app_info_should_show(info) || listed.contains(fromUtf8(g_app_info_get_id(info))))
+            continue;
+        const char** types = g_app_info_get_supported_types(info);
+        for (qsizetype i = 0; types && types[i]; ++i) {
+            if (g_content_type_is_a(type.constData(), types[i])) {
+                result.append(recordOf(info, false));
+                break;
+            }
+        }
+    }
 }
 
 QList<ApplicationRecord> GioApplicationCatalog::allApplications() const
@@ -286,7 +324,7 @@ GioApplicationCatalog::GioApplicationCatalog()
 {
     GAppInfoMonitor* monitor = g_app_info_monitor_get();
     m_monitor = monitor;
-    m_handler = g_signal_connect(monitor, "changed", G_CALLBACK(onRegistryChanged), this);
+    m_handler = g_signal_connect(monitor, "changed", G_CALLBACK(registryChanged), this);
 }
 
 GioApplicationCatalog::~GioApplicationCatalog()

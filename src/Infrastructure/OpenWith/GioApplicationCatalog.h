@@ -4,8 +4,9 @@
 
 // The desktop's application registry through GIO's GAppInfo: desktop entries in the XDG data
 // folders and the default applications of mimeapps.list. Follows the registry's own change
-// notices (GAppInfoMonitor, delivered through the main thread's GLib loop) with `changed()`.
-// Main thread.
+// notices (GAppInfoMonitor, delivered through the main thread's GLib loop) with `changed()`, and
+// offers applications installed while the app runs even when no installer refreshed the desktop's
+// cache of types. Main thread.
 class GioApplicationCatalog : public ApplicationCatalog {
     Q_OBJECT
 public:
@@ -21,7 +22,14 @@ public:
     std::optional<QString> openWithDefault(const QUrl& url) override;
     std::optional<ApplicationRecord> defaultForScheme(const QString& scheme) const override;
 
+    // GIO's notice that the registry changed (its callback, on the main thread).
+    static void onRegistryChanged(void* catalog);
+
 private:
+    void addInstalledSince(const QByteArray& type, const QString& defaultID,
+                           QList<ApplicationRecord>& result) const;
+
     void* m_monitor = nullptr;
     unsigned long m_handler = 0;
+    bool m_registryChanged = false;
 };

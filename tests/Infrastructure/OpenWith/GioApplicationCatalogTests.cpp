@@ -144,8 +144,8 @@ TEST_F(GioApplicationCatalogTest, FollowsInstallsAndReportsWhyAStartFailed)
     TestSupport::writeFile(m_applications + "/tp-gamma.desktop",
                            "[Desktop Entry]\nType=Application\nName=Gamma Tool\n"
                            "Exec=/bin/true %f\nPath=/nonexistent/gamma\nMimeType=text/plain;\n");
-    // What package managers and installers run after adding a desktop entry.
-    QProcess::execute("update-desktop-database", {m_applications});
+    // Installed the way many installers do it: the entry alone, the desktop's cache of types
+    // left as it was.
     const auto offered = [&] {
         for (const ApplicationRecord& app : catalog.applicationsFor(note))
             if (app.id == "tp-gamma.desktop")
@@ -170,5 +170,4 @@ TEST_F(GioApplicationCatalogTest, FollowsInstallsAndReportsWhyAStartFailed)
     EXPECT_TRUE(reports.at(0).contains("/nonexistent/gamma")) << reports.at(0).toStdString();
     EXPECT_TRUE(reports.at(2).contains("tp-no-such-program")) << reports.at(2).toStdString();
     QFile::remove(m_applications + "/tp-gamma.desktop");
-    QFile::remove(m_applications + "/mimeinfo.cache");
 }
