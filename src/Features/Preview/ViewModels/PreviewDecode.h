@@ -23,4 +23,8 @@ Wanted makeWanted();
 
 QFuture<std::optional<QImage>> run(Wanted wanted, std::function<std::optional<QImage>()> work);
 
+// Blocks until every decode started or queued so far has ended, at most `msecs`; false when one
+// was still running then. Quitting waits for the pool the same way. For shutdown and tests only.
+bool waitForDone(int msecs);
+
 } // namespace PreviewDecode
