@@ -4,11 +4,18 @@
 #include "Infrastructure/Thumbnails/ThumbnailerEntry.h"
 #include "Support/TestSupport.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -151,3 +158,104 @@ TEST_F(DesktopThumbnailerTest, AFailureIsRememberedUntilTheFileChanges)
     EXPECT_FALSE(DesktopThumbnailer::generate(QStringLiteral("/dev/zero"),
                                               QStringLiteral("application/zip"), 128, 500ms));
 }
+
+namespace {
+
+const QString kThumbnailService = QStringLiteral("org.freedesktop.thumbnails.Thumbnailer1");
+const QString kThumbnailPath = QStringLiteral("/org/freedesktop/thumbnails/Thumbnailer1");
+
+// The desktop's thumbnail service as the specification describes it, on a bus of the test's own:
+// it thumbnails ZIP archives into the shared cache and says when a job is finished.
+class FakeThumbnailService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.thumbnails.Thumbnailer1")
+public:
+    explicit FakeThumbnailService(QDBusConnection connection)
+        : m_connection(std::move(connection))
+    {
+    }
+
+    QStringList queued;
+
+public slots:
+    QStringList GetSupported(QStringList& mimeTypes)
+    {
+        mimeTypes = {QStringLiteral("application/zip")};
+        return {QStringLiteral("file")};
+    }
+    QStringList GetFlavors() { return {QStringLiteral("normal"), QStringLiteral("large")}; }
+    uint Queue(const QStringList& uris, const QStringList& mimeTypes, const QString& flavor,
+               const QString& scheduler, uint unqueue)
+    {
+        Q_UNUSED(scheduler);
+        Q_UNUSED(unqueue);
+        queued << uris << mimeTypes << flavor;
+        QImage picture(400, 200, QImage::Format_RGB32);
+        picture.fill(Qt::darkMagenta);
+        FreedesktopThumbnailCache::store(QUrl(uris.value(0)).toLocalFile(), picture,
+                                         FreedesktopThumbnailCache::flavorFor(256),
+                                         mimeTypes.value(0));
+        const uint handle = 7;
+        QTimer::singleShot(0, this, [this, handle] {
+            QDBusMessage finished = QDBusMessage::createSignal(
+                kThumbnailPath, kThumbnailService, QStringLiteral("Finished"));
+            finished << handle;
+            m_connection.send(finished);
+        });
+        return handle;
+    }
+
+private:
+    QDBusConnection m_connection;
+};
+
+} // namespace
+
+TEST_F(DesktopThumbnailerTest, TheDesktopsThumbnailServiceIsAskedWhereItRuns)
+{
+    QTemporaryDir busFolder;
+    const QString config = busFolder.filePath(QStringLiteral("bus.conf"));
+    TestSupport::writeFile(
+        config, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                "<busconfig><type>session</type><listen>unix:dir="
+                    + QFile::encodeName(busFolder.path())
+                    + "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                      "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                      "<allow own=\"*\"/></policy></busconfig>\n");
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                  QStringLiteral("--print-address=1")});
+    ASSERT_TRUE(daemon.waitForStarted(20000)) << daemon.errorString().toStdString();
+    const auto stop = qScopeGuard([&daemon] {
+        DesktopThumbnailer::setBusConnectionName({});
+        QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("service"));
+        daemon.kill();
+        daemon.waitForFinished(20000);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return daemon.canReadLine(); }, 20000));
+    const QString address = QString::fromUtf8(daemon.readLine().trimmed());
+    QDBusConnection serviceBus = QDBusConnection::connectToBus(address, QStringLiteral("service"));
+    ASSERT_TRUE(serviceBus.isConnected());
+    FakeThumbnailService service(serviceBus);
+    ASSERT_TRUE(serviceBus.registerObject(kThumbnailPath, &service,
+                                          QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(serviceBus.registerService(kThumbnailService));
+    ASSERT_TRUE(QDBusConnection::connectToBus(address, QStringLiteral("client")).isConnected());
+    DesktopThumbnailer::setBusConnectionName(QStringLiteral("client"));
+
+    // The service answers on this thread while the request waits on another, as in the app.
+    QFuture<std::optional<QImage>> made =
+        QtConcurrent::run([this] { return ContentThumbnailer::make(archive, 200); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made.isFinished(); }, 30000));
+    ASSERT_TRUE(made.result());
+    EXPECT_EQ(made.result()->size(), QSize(200, 100));
+    EXPECT_EQ(service.queued,
+              (QStringList{QString::fromLatin1(QUrl::fromLocalFile(archive).toEncoded()),
+                           QStringLiteral("application/zip"), QStringLiteral("large")}));
+    EXPECT_FALSE(FreedesktopThumbnailCache::hasFailed(archive));
+}
+
+#include "DesktopThumbnailerTests.moc"
