@@ -2,6 +2,10 @@
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileProperties/ViewModels/FilePropertiesLoader.h"
+#include "Features/FileProperties/Views/FilePropertiesView.h"
+#include "Features/FileProperties/Views/FilePropertiesWindow.h"
+#include "Features/FileProperties/Views/FilePropertiesWindowController.h"
 #include "Features/Preview/ViewModels/PreviewDecode.h"
 #include "Features/Preview/Views/AudioPreviewView.h"
 #include "Features/Preview/Views/FilePreviewView.h"
@@ -9,10 +13,6 @@
 #include "Features/Preview/Views/PDFPreviewView.h"
 #include "Features/Preview/Views/QuickLookThumbnailView.h"
 #include "Features/Preview/Views/TextPreviewView.h"
-#include "Features/FileProperties/ViewModels/FilePropertiesLoader.h"
-#include "Features/FileProperties/Views/FilePropertiesView.h"
-#include "Features/FileProperties/Views/FilePropertiesWindow.h"
-#include "Features/FileProperties/Views/FilePropertiesWindowController.h"
 #include "Features/QuickLook/ViewModels/QuickLookController.h"
 #include "Features/QuickLook/Views/QuickLookItemView.h"
 #include "Features/QuickLook/Views/QuickLookPanelWindow.h"
@@ -106,7 +106,8 @@ protected:
             painter.drawText(100, 100, QStringLiteral("page one"));
         }
         TestSupport::writeFile(path("tone.wav"), taggedWave());
-        TestSupport::writeFile(path("bundle.zip"), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+        TestSupport::writeFile(path("bundle.zip"),
+                               QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
         for (const char* name : {"one.fifo", "two.fifo"})
             ASSERT_EQ(::mkfifo(QFile::encodeName(path(name)).constData(), 0600), 0);
         // A link with a picture's name reaches the decoders themselves.
@@ -161,8 +162,7 @@ protected:
         ASSERT_TRUE(command->isEnabled());
         command->trigger();
     }
-    template <typename View>
-    View* panelPreview() const
+    template <typename View> View* panelPreview() const
     {
         auto* found = panel.findChild<View*>();
         return found && found->isVisibleTo(&panel) ? found : nullptr;
@@ -176,7 +176,8 @@ protected:
 
 // Opening a FIFO for reading waits for a writer. Selected with the inspector open, FIFOs show
 // their icon, a link to one named like a picture is refused by the decoder, and the previews that
-// follow still come: no preview thread was left waiting, and nothing is left for quitting to wait on.
+// follow still come: no preview thread was left waiting, and nothing is left for quitting to wait
+// on.
 TEST_F(MainWindowPreviewTest, FIFOsNeverHoldThePreviewsOrTheQuit)
 {
     model()->setSelectedItemIDs({url("one.fifo")});
@@ -212,8 +213,7 @@ TEST_F(MainWindowPreviewTest, QuickLookUsesTheInspectorsPreviews)
             return text && text->preview().has_value();
         },
         20000));
-    EXPECT_EQ(panelPreview<TextPreviewView>()->shownText(),
-              QStringLiteral("Grüße, 世界\nline 2"));
+    EXPECT_EQ(panelPreview<TextPreviewView>()->shownText(), QStringLiteral("Grüße, 世界\nline 2"));
     EXPECT_GT(panelPreview<TextPreviewView>()->height(), 200);
 
     // Escape closes it from the text view, which takes the focus.

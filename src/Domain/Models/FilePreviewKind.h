@@ -18,7 +18,7 @@ enum class FilePreviewKind {
 };
 
 // The preview kind of a listed item, first rule that applies: none for folders, for items that
-// are not local files and for FIFOs, sockets and devices; `cloudThumbnail` for a cloud item not downloaded; `documentThumbnail`
-// without a content type; else by the content type (image, PDF, video, audio, text, in that
-// order), `documentThumbnail` for anything else. Pure; any thread.
+// are not local files and for FIFOs, sockets and devices; `cloudThumbnail` for a cloud item not
+// downloaded; `documentThumbnail` without a content type; else by the content type (image, PDF,
+// video, audio, text, in that order), `documentThumbnail` for anything else. Pure; any thread.
 std::optional<FilePreviewKind> previewKind(const FileItem& item);

@@ -117,7 +117,8 @@ void readContentDetails(FileAttributes& attributes, const QString& path, mode_t 
 {
     if (S_ISLNK(mode)) {
         char stored[PATH_MAX];
-        const ssize_t length = ::readlink(QFile::encodeName(path).constData(), stored, sizeof stored);
+        const ssize_t length =
+            ::readlink(QFile::encodeName(path).constData(), stored, sizeof stored);
         if (length > 0)
             attributes.symbolicLinkTarget = QFile::decodeName(QByteArray(stored, length));
         return;

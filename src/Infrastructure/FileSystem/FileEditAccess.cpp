@@ -15,7 +15,7 @@ namespace {
 // The permission class the kernel picks for `who`: owner, else group, else others.
 bool grants(mode_t mode, uid_t owner, gid_t group, const UserIdentity& who, mode_t ownerBits)
 {
-    const mode_t bits = owner == who.user ? ownerBits
+    const mode_t bits = owner == who.user      ? ownerBits
                         : who.isInGroup(group) ? mode_t(ownerBits >> 3)
                                                : mode_t(ownerBits >> 6);
     return (mode & bits) == bits;

@@ -95,12 +95,13 @@ bool serviceSupports(QDBusConnection& connection, const QString& mimeType,
         return false;
     const QString daemon = QStringLiteral("org.freedesktop.DBus");
     const QString busPath = QStringLiteral("/org/freedesktop/DBus");
-    const std::optional<QList<QVariant>> owned =
-        ask(connection, daemon, busPath, daemon, QStringLiteral("NameHasOwner"), {kService}, deadline);
+    const std::optional<QList<QVariant>> owned = ask(
+        connection, daemon, busPath, daemon, QStringLiteral("NameHasOwner"), {kService}, deadline);
     bool present = owned && !owned->isEmpty() && owned->first().toBool();
     if (!present) {
-        const std::optional<QList<QVariant>> activatable = ask(
-            connection, daemon, busPath, daemon, QStringLiteral("ListActivatableNames"), {}, deadline);
+        const std::optional<QList<QVariant>> activatable =
+            ask(connection, daemon, busPath, daemon, QStringLiteral("ListActivatableNames"), {},
+                deadline);
         present = activatable && !activatable->isEmpty()
                   && activatable->first().toStringList().contains(kService);
     }
@@ -186,8 +187,7 @@ bool runEntry(const ThumbnailerEntry& entry, const QString& path, const QString&
     if (!made)
         return false;
     const QImage picture = QImageReader(made.get()).read();
-    return !picture.isNull()
-           && FreedesktopThumbnailCache::store(path, picture, flavor, mimeType);
+    return !picture.isNull() && FreedesktopThumbnailCache::store(path, picture, flavor, mimeType);
 }
 
 bool cached(const QString& path, const FreedesktopThumbnailCache::Flavor& flavor)
@@ -201,7 +201,8 @@ bool cached(const QString& path, const FreedesktopThumbnailCache::Flavor& flavor
 bool generate(const QString& path, const QString& mimeType, int maxPixel,
               std::chrono::milliseconds timeLimit)
 {
-    if (mimeType.isEmpty() || !RegularFile::open(path) || FreedesktopThumbnailCache::hasFailed(path))
+    if (mimeType.isEmpty() || !RegularFile::open(path)
+        || FreedesktopThumbnailCache::hasFailed(path))
         return false;
     const QDeadlineTimer deadline(timeLimit);
     const FreedesktopThumbnailCache::Flavor flavor = FreedesktopThumbnailCache::flavorFor(maxPixel);

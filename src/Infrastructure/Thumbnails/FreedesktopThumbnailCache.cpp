@@ -112,8 +112,8 @@ std::optional<QImage> lookup(const QString& path)
     const QString name = fileName(path);
     // Largest first: the first valid picture is the best one.
     for (auto flavor = flavors.rbegin(); flavor != flavors.rend(); ++flavor) {
-        if (std::optional<QImage> image = readValid(
-                root() + u'/' + QLatin1String(flavor->folder) + u'/' + name, uri, *mtime))
+        if (std::optional<QImage> image =
+                readValid(root() + u'/' + QLatin1String(flavor->folder) + u'/' + name, uri, *mtime))
             return image;
     }
     return std::nullopt;

@@ -101,7 +101,8 @@ QStringList entryFolders()
 
 } // namespace
 
-std::optional<ThumbnailerEntry> ThumbnailerEntry::parse(const QByteArray& text, const QString& source)
+std::optional<ThumbnailerEntry> ThumbnailerEntry::parse(const QByteArray& text,
+                                                        const QString& source)
 {
     ThumbnailerEntry entry;
     entry.source = source;

@@ -259,7 +259,8 @@ TEST_F(FilePreviewServiceTest, ReadersRefuseFIFOsAndDevicesWithoutWaiting)
         EXPECT_FALSE(ImageThumbnailDecoder::decode(special, 64)) << special.toStdString();
         EXPECT_FALSE(ContentThumbnailer::make(special, 64)) << special.toStdString();
         EXPECT_FALSE(ContentThumbnailer::firstPdfPage(special, 64)) << special.toStdString();
-        EXPECT_FALSE(FilePreviewService::readTextHead(special, 100, 10, 10)) << special.toStdString();
+        EXPECT_FALSE(FilePreviewService::readTextHead(special, 100, 10, 10))
+            << special.toStdString();
     }
     EXPECT_TRUE(RegularFile::open(write(QStringLiteral("plain.txt"), "x")));
 }

@@ -15,8 +15,8 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,10 @@ protected:
         archive = path("odd name; $(touch gotcha).zip");
         TestSupport::writeFile(archive, QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
     }
-    void TearDown() override { QFile::remove(entries + QStringLiteral("/tessaplume-test.thumbnailer")); }
+    void TearDown() override
+    {
+        QFile::remove(entries + QStringLiteral("/tessaplume-test.thumbnailer"));
+    }
 
     QString path(const char* name) const { return scratch->path() + u'/' + QLatin1String(name); }
 
@@ -139,11 +142,11 @@ TEST_F(DesktopThumbnailerTest, AFailureIsRememberedUntilTheFileChanges)
     for (const QByteArray& failing : {QByteArray("exit 3\n"), QByteArray("exec sleep 30\n")}) {
         install(failing);
         QFile::remove(path("calls"));
-        EXPECT_FALSE(DesktopThumbnailer::generate(archive, QStringLiteral("application/zip"), 128,
-                                                  500ms));
+        EXPECT_FALSE(
+            DesktopThumbnailer::generate(archive, QStringLiteral("application/zip"), 128, 500ms));
         EXPECT_TRUE(FreedesktopThumbnailCache::hasFailed(archive));
-        EXPECT_FALSE(DesktopThumbnailer::generate(archive, QStringLiteral("application/zip"), 128,
-                                                  500ms));
+        EXPECT_FALSE(
+            DesktopThumbnailer::generate(archive, QStringLiteral("application/zip"), 128, 500ms));
         EXPECT_EQ(calls().size(), 3) << failing.toStdString();
 
         // Changed, the file is tried again.
@@ -197,8 +200,8 @@ public slots:
                                          mimeTypes.value(0));
         const uint handle = 7;
         QTimer::singleShot(0, this, [this, handle] {
-            QDBusMessage finished = QDBusMessage::createSignal(
-                kThumbnailPath, kThumbnailService, QStringLiteral("Finished"));
+            QDBusMessage finished = QDBusMessage::createSignal(kThumbnailPath, kThumbnailService,
+                                                               QStringLiteral("Finished"));
             finished << handle;
             m_connection.send(finished);
         });
@@ -216,13 +219,14 @@ TEST_F(DesktopThumbnailerTest, TheDesktopsThumbnailServiceIsAskedWhereItRuns)
     QTemporaryDir busFolder;
     const QString config = busFolder.filePath(QStringLiteral("bus.conf"));
     TestSupport::writeFile(
-        config, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                "<busconfig><type>session</type><listen>unix:dir="
-                    + QFile::encodeName(busFolder.path())
-                    + "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                      "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                      "<allow own=\"*\"/></policy></busconfig>\n");
+        config,
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+        "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig><type>session</type><listen>unix:dir="
+            + QFile::encodeName(busFolder.path())
+            + "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+              "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+              "<allow own=\"*\"/></policy></busconfig>\n");
     QProcess daemon;
     daemon.start(QStringLiteral("dbus-daemon"),
                  {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
@@ -240,8 +244,8 @@ TEST_F(DesktopThumbnailerTest, TheDesktopsThumbnailServiceIsAskedWhereItRuns)
     QDBusConnection serviceBus = QDBusConnection::connectToBus(address, QStringLiteral("service"));
     ASSERT_TRUE(serviceBus.isConnected());
     FakeThumbnailService service(serviceBus);
-    ASSERT_TRUE(serviceBus.registerObject(kThumbnailPath, &service,
-                                          QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(
+        serviceBus.registerObject(kThumbnailPath, &service, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(serviceBus.registerService(kThumbnailService));
     ASSERT_TRUE(QDBusConnection::connectToBus(address, QStringLiteral("client")).isConnected());
     DesktopThumbnailer::setBusConnectionName(QStringLiteral("client"));

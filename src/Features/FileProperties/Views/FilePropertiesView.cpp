@@ -314,12 +314,14 @@ void FilePropertiesView::render()
     };
     setRow(m_path, QDir::toNativeSeparators(shown.url.toLocalFile()));
     setRow(m_linkTarget, shown.symbolicLinkTarget.value_or(QString()));
-    setRow(m_size, shown.size                                  ? sizeString(*shown.size)
-                   : shown.isDirectory && m_sizePending ? L10n::text("file_properties.size.calculating")
-                                                        : QString());
-    setRow(m_itemCount, shown.itemCount ? L10n::format(QStringLiteral("file_properties.items.count %lld"),
-                                                       {QLocale().toString(*shown.itemCount)})
-                                        : QString());
+    setRow(m_size, shown.size ? sizeString(*shown.size)
+                   : shown.isDirectory && m_sizePending
+                       ? L10n::text("file_properties.size.calculating")
+                       : QString());
+    setRow(m_itemCount, shown.itemCount
+                            ? L10n::format(QStringLiteral("file_properties.items.count %lld"),
+                                           {QLocale().toString(*shown.itemCount)})
+                            : QString());
     setRow(m_modified, dateText(shown.modificationDate));
     setRow(m_created, dateText(shown.creationDate));
     setRow(m_octal, shown.posix.symbolicString() + QStringLiteral("   ")
@@ -327,11 +329,11 @@ void FilePropertiesView::render()
     setRow(m_owner, shown.ownerName);
     setRow(m_group, shown.groupName);
     setRow(m_contentCreated, dateText(shown.contentCreationDate));
-    setRow(m_dimensions,
-           shown.pixelSize ? L10n::format(QStringLiteral("file_properties.dimensions.pixels %lld %lld"),
-                                          {QString::number(shown.pixelSize->width()),
-                                           QString::number(shown.pixelSize->height())})
-                           : QString());
+    setRow(m_dimensions, shown.pixelSize ? L10n::format(
+                             QStringLiteral("file_properties.dimensions.pixels %lld %lld"),
+                             {QString::number(shown.pixelSize->width()),
+                              QString::number(shown.pixelSize->height())})
+                                         : QString());
     const AudioTags audio = shown.audioTags.value_or(AudioTags{});
     setRow(m_title, audio.title.value_or(QString()));
     setRow(m_artist, audio.artist.value_or(QString()));
@@ -391,8 +393,9 @@ void FilePropertiesView::render()
 QString FilePropertiesView::durationText(int seconds)
 {
     const int whole = std::max(0, seconds);
-    return whole >= 3600 ? QString::asprintf("%d:%02d:%02d", whole / 3600, whole / 60 % 60, whole % 60)
-                         : QString::asprintf("%d:%02d", whole / 60, whole % 60);
+    return whole >= 3600
+               ? QString::asprintf("%d:%02d:%02d", whole / 3600, whole / 60 % 60, whole % 60)
+               : QString::asprintf("%d:%02d", whole / 60, whole % 60);
 }
 
 void FilePropertiesView::renderTags()

@@ -11,8 +11,8 @@
 // Picture decodes of the previews: on a pool of their own that runs at most `kConcurrentDecodes`
 // at once (each bounded in pixels and memory by the decoder, and in time: only regular files are
 // read, and a desktop thumbnailer is waited for at most its time limit), so paging fast through a
-// folder of huge images never decodes many at a time and no decode holds a thread for good. A decode whose preview went away before its turn
-// came is skipped. Any thread.
+// folder of huge images never decodes many at a time and no decode holds a thread for good. A
+// decode whose preview went away before its turn came is skipped. Any thread.
 namespace PreviewDecode {
 
 inline constexpr int kConcurrentDecodes = 2;
