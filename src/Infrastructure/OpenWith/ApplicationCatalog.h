@@ -6,8 +6,9 @@
 #include <QUrl>
 
 // The installed applications that can open items, and launching them on items. The app uses one
-// shared catalog (the desktop's registry through GIO); tests install a fake. Main thread; lookups
-// read the registry synchronously, launches return once the program is started.
+// shared catalog (the desktop's registry through GIO); tests install a fake. Main thread, except
+// `applicationsFor`, which reads the item and the registry and so runs on the blocking-work pool
+// (any thread); launches return once the program is started.
 class ApplicationCatalog {
 public:
     virtual ~ApplicationCatalog() = default;
