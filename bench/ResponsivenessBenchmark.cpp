@@ -12,6 +12,10 @@
 // Usage: ResponsivenessBenchmark [largest=100000]
 // Runs the real main window offscreen with a throwaway home.
 
+// Before the app's headers: NavigationCoordinator.h uses QFuture without including it, which the
+// precompiled header hides everywhere but here.
+#include <QFuture>
+
 #include "BenchPhoto.h"
 #include "BenchReport.h"
 #include "App/AppStartup.h"
@@ -460,6 +464,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Each line as it is measured, also when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir scratch(QDir::currentPath() + QStringLiteral("/responsiveness-bench-XXXXXX"));
     if (!scratch.isValid()) {
         std::fprintf(stderr, "cannot create a scratch folder in the current folder\n");
@@ -477,8 +483,9 @@ int main(int argc, char** argv)
     std::unique_ptr<QProcess> daemon;
     {
         Bench bench(scratch.path());
-        for (const int count : {10000, largest})
-            bench.selectAllAndOpenTheMenu(count);
+        bench.selectAllAndOpenTheMenu(10000);
+        if (largest != 10000)
+            bench.selectAllAndOpenTheMenu(largest);
         bench.getInfoOnMany(1000);
         bench.inspectorOnFifoThenJpeg();
         daemon = bench.hungMount(mountPoint);

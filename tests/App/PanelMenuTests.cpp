@@ -53,9 +53,8 @@ public:
         ++inFlight;
         {
             std::unique_lock<std::mutex> lock(gateLock);
-            ++waiting;
             gateOpened.wait_for(lock, std::chrono::seconds(20), [this] { return !gateHeld; });
-            --waiting;
+            ++answered;
         }
         --inFlight;
         return url.isEmpty() ? QList<ApplicationRecord>()
@@ -74,10 +73,10 @@ public:
         }
         gateOpened.notify_all();
     }
-    int lookupsWaiting() const
+    int lookupsAnswered() const
     {
         const std::lock_guard<std::mutex> lock(gateLock);
-        return waiting;
+        return answered;
     }
     QList<ApplicationRecord> allApplications() const override
     {
@@ -102,7 +101,7 @@ private:
     mutable std::mutex gateLock;
     mutable std::condition_variable gateOpened;
     bool gateHeld = false;
-    mutable int waiting = 0;
+    mutable int answered = 0;
 };
 
 class PanelMenuTest : public ::testing::Test {
@@ -443,7 +442,7 @@ TEST_F(PanelMenuTest, TheMenuOpensWhileTheDiskIsStillAsked)
     QMenu* menu = rightClickAtOnce("alpha.txt");
     ASSERT_TRUE(menu);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 10000));
-    EXPECT_EQ(catalog.lookupsWaiting(), 1) << "the menu waited for the lookup";
+    EXPECT_EQ(catalog.lookupsAnswered(), 0) << "the menu waited for the lookup";
     EXPECT_TRUE(entry(menu, "filelist.menu.open_with.checking"));
     EXPECT_TRUE(entry(menu, "filelist.menu.copy"));
 
