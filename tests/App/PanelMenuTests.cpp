@@ -6,16 +6,19 @@
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/WorkspaceStore.h"
+#include "Domain/Support/Localization.h"
 #include "Features/Compare/Views/CompareWindowController.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/ImageConversion/Views/ImageConvertSheet.h"
 #include "Features/FileProperties/Views/FilePropertiesWindow.h"
 #include "Features/FileProperties/Views/FilePropertiesWindowController.h"
+#include "Features/PanelMenu/Views/ApplicationChooserDialog.h"
 #include "Features/PanelMenu/Views/TagSwatchRow.h"
 #include "Features/RightSidebar/Views/MultiSelectionStatsView.h"
 #include "Features/RightSidebar/Views/SelectionSummaryWindow.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
+#include "Infrastructure/OpenWith/GioApplicationCatalog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
@@ -24,6 +27,9 @@
 #include "Support/TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QProcess>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +38,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QWidgetAction>
@@ -78,10 +85,7 @@ public:
         const std::lock_guard<std::mutex> lock(gateLock);
         return answered;
     }
-    QList<ApplicationRecord> allApplications() const override
-    {
-        return {{"viewer.desktop", "Viewer", "", false}, {"other.desktop", "Other", "", false}};
-    }
+    QList<ApplicationRecord> allApplications() const override { return installed; }
     bool launch(const QString& id, const QList<QUrl>& urls) override
     {
         launches.append({id, urls});
@@ -92,7 +96,24 @@ public:
         launchers.append(launcher);
         return true;
     }
+    bool setDefault(const QString& id, const QUrl& url) override
+    {
+        defaults.append({id, url});
+        return true;
+    }
+    bool resetDefault(const QUrl&) override { return true; }
+    std::optional<QString> openWithDefault(const QUrl& url) override
+    {
+        opened.append(url);
+        return folderHandlerFailure;
+    }
+    std::optional<ApplicationRecord> defaultForScheme(const QString&) const override
+    {
+        return std::nullopt;
+    }
 
+    QList<ApplicationRecord> installed{{"viewer.desktop", "Viewer", "", false},
+                                       {"other.desktop", "Other", "", false}};
     QList<std::pair<QString, QList<QUrl>>> launches;
     QList<QUrl> launchers;
     mutable std::atomic<int> inFlight{0};
