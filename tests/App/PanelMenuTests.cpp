@@ -116,6 +116,9 @@ public:
                                        {"other.desktop", "Other", "", false}};
     QList<std::pair<QString, QList<QUrl>>> launches;
     QList<QUrl> launchers;
+    QList<std::pair<QString, QUrl>> defaults;
+    QList<QUrl> opened;
+    std::optional<QString> folderHandlerFailure;
     mutable std::atomic<int> inFlight{0};
 
 private:
