@@ -14,7 +14,11 @@ using namespace FuzzSupport;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString folder = freshFolder(QStringLiteral("defaults"));
+    // QSettings keeps what it parsed by path and may not notice a file rewritten within the same
+    // instant at the same size, which no app run does: every input gets a path of its own.
+    static quint64 run = 0;
+    const QString folder = freshFolder(QStringLiteral("defaults")) + u'/' + QString::number(++run);
+    QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/defaults.json");
     const QByteArray input = bytes(data, size);
     writeFile(path, input);
