@@ -77,7 +77,14 @@ protected:
         window->coordinator().navigate(url(relative), panel);
         auto* model = qobject_cast<FileListViewModel*>(
             window->coordinator().activeTab(panel)->viewModel());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return model->items().size() == items; }, kWait));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return model->currentURL() == url(relative) && !model->isLoading()
+                       && model->items().size() == items;
+            },
+            kWait));
+        // The views take the listing on their next turn.
+        QTest::qWait(50);
         return model;
     }
 

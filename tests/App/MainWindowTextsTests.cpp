@@ -68,7 +68,14 @@ protected:
         window->coordinator().setActivePanel(PanelID::left);
         auto* model = qobject_cast<FileListViewModel*>(
             window->coordinator().activeTab(PanelID::left)->viewModel());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return model->items().size() == items; }, kWait));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return model->currentURL() == url(relative) && !model->isLoading()
+                       && model->items().size() == items;
+            },
+            kWait));
+        // The views take the listing on their next turn.
+        QTest::qWait(50);
         return model;
     }
 
