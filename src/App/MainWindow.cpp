@@ -189,6 +189,15 @@ MainWindow::MainWindow(Services services, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // A tab can outlive the window (its workspace keeps it) and a job it started may still end
+    // afterwards: none may then record into the journal that goes with the window.
+    for (PanelID panel : allPanelIDs) {
+        for (const TabStatePtr& tab : m_coordinator->tabs(panel)) {
+            auto* model = qobject_cast<FileListViewModel*>(tab->viewModel());
+            if (model && model->footprints() == m_footprints.get())
+                model->setFootprints(nullptr);
+        }
+    }
     m_commandStates.reset();
     delete m_paneArea;
     m_paneArea = nullptr;

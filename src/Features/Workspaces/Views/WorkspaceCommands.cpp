@@ -37,6 +37,7 @@ WorkspaceCommands::WorkspaceCommands(WorkspaceStore& store, QWidget* parent)
 namespace {
 
 constexpr int kLockSize = 10;
+constexpr int kShortcutClearance = 20;
 
 } // namespace
 
@@ -47,9 +48,9 @@ QRect WorkspaceCommands::lockRect() const
     const QRect item = actionGeometry(m_defaultItem);
     QStyleOptionMenuItem option;
     initStyleOption(&option, m_defaultItem);
-    // In the gap the title's trailing spaces keep free, just before the shortcut column.
-    const int margin = style()->pixelMetric(QStyle::PM_MenuHMargin, &option, this);
-    const int right = item.right() - option.reservedShortcutWidth - margin - kLockSize / 2;
+    // In the gap the title's trailing spaces keep free, clear of the shortcut column and of the
+    // border styles leave to its right.
+    const int right = item.right() - option.reservedShortcutWidth - kShortcutClearance;
     return QRect(right - kLockSize, item.center().y() - kLockSize / 2, kLockSize, kLockSize);
 }
 
