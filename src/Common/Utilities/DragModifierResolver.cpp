@@ -43,7 +43,8 @@ Qt::DropAction operation(Qt::KeyboardModifiers modifiers, Qt::DropActions source
         action = Qt::CopyAction;
     else if (shift)
         action = Qt::MoveAction;
-    if (action == Qt::MoveAction && !sourceActions.testFlag(Qt::MoveAction))
+    // What the source does not offer is not done: its items are copied instead.
+    if (action != Qt::CopyAction && !sourceActions.testFlag(action))
         return Qt::CopyAction;
     return action;
 }

@@ -11,7 +11,7 @@ namespace DragModifierResolver {
 
 // What a drop of files does, as Linux file managers choose it: Ctrl+Shift links, Ctrl or Alt
 // copies, Shift moves; with no key a drop within one file system moves and one onto another
-// file system copies. A source that offers no move keeps its items: the drop copies.
+// file system copies. A move or link the source does not offer becomes a copy.
 Qt::DropAction operation(Qt::KeyboardModifiers modifiers, Qt::DropActions sourceActions,
                          bool sameVolume);
 

@@ -185,7 +185,7 @@ TEST_F(DropControllerTest, FilesAreMovedCopiedOrLinkedByTheKeysAndTheFileSystems
         {Qt::AltModifier, false, all, Qt::CopyAction},
         {Qt::NoModifier, true, Qt::CopyAction, Qt::CopyAction},
         {shift, false, Qt::CopyAction | Qt::LinkAction, Qt::CopyAction},
-        {ctrl | shift, true, Qt::CopyAction, Qt::LinkAction},
+        {ctrl | shift, true, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
     };
     std::unique_ptr<QMimeData> data(files({"/data/a.txt", "/data/b.txt"}));
     for (const Case& c : cases) {
