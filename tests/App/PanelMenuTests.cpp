@@ -6,12 +6,15 @@
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/WorkspaceStore.h"
+#include "Domain/Support/Localization.h"
 #include "Features/Compare/Views/CompareWindowController.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/ImageConversion/Views/ImageConvertSheet.h"
+#include "Features/PanelMenu/Views/ApplicationChooserDialog.h"
 #include "Features/PanelMenu/Views/TagSwatchRow.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
+#include "Infrastructure/OpenWith/GioApplicationCatalog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
@@ -20,6 +23,9 @@
 #include "Support/TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QProcess>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -28,6 +34,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWidgetAction>
 
@@ -43,10 +50,7 @@ public:
         return url.isEmpty() ? QList<ApplicationRecord>()
                              : QList<ApplicationRecord>{{"viewer.desktop", "Viewer", "", true}};
     }
-    QList<ApplicationRecord> allApplications() const override
-    {
-        return {{"viewer.desktop", "Viewer", "", false}, {"other.desktop", "Other", "", false}};
-    }
+    QList<ApplicationRecord> allApplications() const override { return installed; }
     bool launch(const QString& id, const QList<QUrl>& urls) override
     {
         launches.append({id, urls});
@@ -57,9 +61,29 @@ public:
         launchers.append(launcher);
         return true;
     }
+    bool setDefault(const QString& id, const QUrl& url) override
+    {
+        defaults.append({id, url});
+        return true;
+    }
+    bool resetDefault(const QUrl&) override { return true; }
+    std::optional<QString> openWithDefault(const QUrl& url) override
+    {
+        opened.append(url);
+        return folderHandlerFailure;
+    }
+    std::optional<ApplicationRecord> defaultForScheme(const QString&) const override
+    {
+        return std::nullopt;
+    }
 
+    QList<ApplicationRecord> installed{{"viewer.desktop", "Viewer", "", false},
+                                       {"other.desktop", "Other", "", false}};
     QList<std::pair<QString, QList<QUrl>>> launches;
     QList<QUrl> launchers;
+    QList<std::pair<QString, QUrl>> defaults;
+    QList<QUrl> opened;
+    std::optional<QString> folderHandlerFailure;
 };
 
 class PanelMenuTest : public ::testing::Test {
@@ -373,4 +397,116 @@ TEST_F(PanelMenuTest, CompareToggleSidebarAndRevealFromTheMenuBar)
         },
         10000));
     compareWindow->window()->close();
+}
+
+// "Other Application…" can make its choice the default for the type, and follows applications
+// installed while it is open.
+TEST_F(PanelMenuTest, OtherApplicationCanBecomeTheDefaultAndFollowsInstalls)
+{
+    const QUrl alpha = QUrl::fromLocalFile(dir->filePath("listing/alpha.txt"));
+    ASSERT_TRUE(choose("alpha.txt", "filelist.menu.open_with.other"));
+    ApplicationChooserDialog* chooser = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return (chooser = window->findChild<ApplicationChooserDialog*>("applicationChooser"));
+    }));
+    auto* list = chooser->findChild<QListWidget*>("applications");
+    catalog.installed.append({"fresh.desktop", "Freshly Installed", "", false});
+    emit catalog.changed();
+    QListWidgetItem* fresh = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<QListWidgetItem*> found = list->findItems("Freshly Installed", Qt::MatchExactly);
+        fresh = found.isEmpty() ? nullptr : found.first();
+        return fresh != nullptr;
+    }));
+    list->setCurrentItem(fresh);
+    chooser->findChild<QCheckBox*>("setAsDefault")->setChecked(true);
+    chooser->accept();
+    ASSERT_EQ(catalog.defaults.size(), 1);
+    EXPECT_EQ(catalog.defaults.first(), std::make_pair(QStringLiteral("fresh.desktop"), alpha));
+    ASSERT_FALSE(catalog.launches.isEmpty());
+    EXPECT_EQ(catalog.launches.last(),
+              std::make_pair(QStringLiteral("fresh.desktop"), QList<QUrl>{alpha}));
+}
+
+// Reveal with no file manager on the bus and no folder handler, and Share › Mail with no mail
+// program: each says why instead of doing nothing.
+TEST_F(PanelMenuTest, RevealAndMailSayWhyTheyFailed)
+{
+    catalog.folderHandlerFailure = QStringLiteral("no application opens folders here");
+    ASSERT_TRUE(choose("alpha.txt", "filelist.menu.reveal_finder"));
+    QMessageBox* failure = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (failure = messageBox("launchFailure")); }, 20000));
+    EXPECT_TRUE(failure->informativeText().contains("no application opens folders here"))
+        << failure->informativeText().toStdString();
+    EXPECT_EQ(catalog.opened, QList<QUrl>{QUrl::fromLocalFile(dir->filePath("listing"))});
+    failure->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messageBox("launchFailure"); }));
+
+    ASSERT_FALSE(QStandardPaths::findExecutable("xdg-email").isEmpty())
+        << "xdg-email is missing: scripts/setup.sh installs xdg-utils";
+    ASSERT_TRUE(choose("alpha.txt", "filelist.menu.share"));
+    QMenu* share = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return (share = qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    }));
+    ASSERT_FALSE(share->actions().isEmpty());
+    share->actions().first()->trigger();
+    share->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (failure = messageBox("launchFailure")); }));
+    EXPECT_EQ(failure->informativeText(), L10n::text("share.mail.no_program"));
+    failure->close();
+}
+
+// Open With through the desktop's own registry: a program that cannot start says why, and one
+// that needs a terminal starts in the user's terminal.
+TEST_F(PanelMenuTest, OpenWithSaysWhyAProgramDidNotStartAndUsesTheTerminal)
+{
+    const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + "/applications";
+    const QString bin = dir->filePath("bin");
+    const QString record = dir->filePath("terminal.txt");
+    TestSupport::writeFile(bin + "/x-terminal-emulator",
+                           "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + record.toUtf8() + "\"\n");
+    QFile::setPermissions(bin + "/x-terminal-emulator",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ':' + path);
+    // A viewer the desktop lists but cannot start: the folder it is to start in is gone.
+    TestSupport::writeFile(applications + "/tp-broken.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Broken Viewer\n"
+                           "Exec=/bin/true %f\nPath=/nonexistent/viewer\nMimeType=text/plain;\n");
+    TestSupport::writeFile(applications + "/tp-console.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Console Viewer\n"
+                           "Exec=sh %f\nTerminal=true\nMimeType=text/plain;\n");
+    QProcess::execute("update-desktop-database", {applications});
+    GioApplicationCatalog gio;
+    ApplicationCatalog::setShared(&gio);
+    const QUrl alpha = QUrl::fromLocalFile(dir->filePath("listing/alpha.txt"));
+    const auto offered = [&](const QString& id) {
+        for (const ApplicationRecord& app : gio.applicationsFor(alpha))
+            if (app.id == id)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offered("tp-broken.desktop") && offered("tp-console.desktop"); }, 20000));
+
+    ASSERT_TRUE(choose("alpha.txt", "tp-broken.desktop"));
+    QMessageBox* failure = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (failure = messageBox("launchFailure")); }));
+    EXPECT_TRUE(failure->text().contains("Broken Viewer")) << failure->text().toStdString();
+    EXPECT_TRUE(failure->informativeText().contains("/nonexistent/viewer"))
+        << failure->informativeText().toStdString();
+    failure->close();
+
+    ASSERT_TRUE(choose("alpha.txt", "tp-console.desktop"));
+    QString arguments;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QFile file(record);
+        arguments = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        return !arguments.isEmpty();
+    }, 20000));
+    EXPECT_EQ(arguments, "-e\nsh\n" + alpha.toLocalFile() + "\n");
+    qputenv("PATH", path);
+    ApplicationCatalog::setShared(&catalog);
+    QFile::remove(applications + "/tp-broken.desktop");
+    QFile::remove(applications + "/tp-console.desktop");
 }

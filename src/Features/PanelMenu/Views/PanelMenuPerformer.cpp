@@ -19,6 +19,7 @@
 #include "Infrastructure/Platform/WorkspaceOpener.h"
 
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUuid>
@@ -179,13 +180,24 @@ void PanelMenuPerformer::perform(const ContextMenuEntry& entry) const
 
 void PanelMenuPerformer::openWithOther(const QList<QUrl>& urls) const
 {
-    auto* dialog =
-        new ApplicationChooserDialog(ApplicationCatalog::shared().allApplications(), m_window);
+    ApplicationCatalog& catalog = ApplicationCatalog::shared();
+    const QString typeName = urls.isEmpty()
+                                 ? QString()
+                                 : QMimeDatabase().mimeTypeForFile(urls.first().toLocalFile()).comment();
+    auto* dialog = new ApplicationChooserDialog(catalog.allApplications(), typeName, m_window);
+    dialog->setObjectName(QStringLiteral("applicationChooser"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, urls] {
-        if (const std::optional<ApplicationRecord> app = dialog->chosen())
-            ApplicationCatalog::shared().launch(app->id, urls);
+    QObject::connect(&catalog, &ApplicationCatalog::changed, dialog, [dialog, &catalog] {
+        dialog->setApplications(catalog.allApplications());
+    });
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, urls, &catalog] {
+        const std::optional<ApplicationRecord> app = dialog->chosen();
+        if (!app)
+            return;
+        if (dialog->setsDefault() && !urls.isEmpty())
+            catalog.setDefault(app->id, urls.first());
+        catalog.launch(app->id, urls);
     });
     dialog->open();
 }
