@@ -121,6 +121,16 @@ bool isNamable(const QByteArray& path)
     return QFile::encodeName(QFile::decodeName(path)) == path;
 }
 
+// Further leading slashes name the root all the same, but QUrl reads "//" as the start of a host
+// and a third as a host left empty, which loses the path.
+QByteArray withOneLeadingSlash(const QByteArray& path)
+{
+    qsizetype extra = 0;
+    while (extra + 1 < path.size() && path.at(extra + 1) == '/')
+        ++extra;
+    return path.mid(extra);
+}
+
 bool existsAsBytes(const QByteArray& path, bool folderOnly)
 {
     struct stat status {};
@@ -147,11 +157,12 @@ std::optional<URLAction> URLActionHandler::parse(const QString& rawUrl)
         return std::nullopt;
     URLAction action;
     for (const QByteArray& path : queryValues(*parts, u"paths")) {
-        // A relative path names nothing we can trust.
-        if (!path.startsWith('/'))
+        // A relative path names nothing we can trust; nor does one with a NUL, which every
+        // system call would cut short to another, existing path.
+        if (!path.startsWith('/') || path.contains('\0'))
             continue;
         if (isNamable(path))
-            action.urls.append(QUrl::fromLocalFile(QFile::decodeName(path)));
+            action.urls.append(QUrl::fromLocalFile(QFile::decodeName(withOneLeadingSlash(path))));
         else
             action.unnamable.append(path);
     }

@@ -47,7 +47,10 @@ qint64 integer(const QJsonObject& object, const char* key)
 {
     const QJsonValue value = member(object, key);
     const double number = value.toDouble();
-    if (!value.isDouble() || number != double(qint64(number)))
+    // Converting a double beyond the 64-bit range is undefined, so the range comes first.
+    constexpr double limit = 0x1p63;
+    if (!value.isDouble() || !(number >= -limit && number < limit)
+        || number != double(qint64(number)))
         throw Malformed{};
     return qint64(number);
 }

@@ -94,7 +94,13 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
         int32_t seconds = 0;
         int32_t microseconds = 0;
         plist_get_date_val(node, &seconds, &microseconds);
-        const qint64 msecs = (referenceDateOffset + seconds) * 1000 + microseconds / 1000;
+        // libplist gives the seconds truncated towards zero and the fraction's magnitude cut to
+        // microseconds, which can fall just short (0.010 s reads as 9999 µs): rounding to the
+        // millisecond keeps a date written back the same, and before the reference date the
+        // fraction counts backwards. (Within the second before it, the sign is lost to libplist.)
+        const qint64 fraction = (qint64(microseconds) + 500) / 1000;
+        const qint64 msecs =
+            (referenceDateOffset + seconds) * 1000 + (seconds < 0 ? -fraction : fraction);
         return QVariant(QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc()));
     }
     case PLIST_ARRAY: {

@@ -38,13 +38,24 @@ bool peerIsCurrentUser(QLocalSocket* socket)
 #endif
 }
 
-QByteArray encode(const QStringList& arguments)
+} // namespace
+
+QByteArray SingleInstance::encodeMessage(const QStringList& arguments)
 {
     return QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact)
            + '\n';
 }
 
-} // namespace
+std::optional<QStringList> SingleInstance::decodeMessage(const QByteArray& line)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(line);
+    if (!document.isArray())
+        return std::nullopt;
+    QStringList arguments;
+    for (const QJsonValue& value : document.array())
+        arguments.append(value.toString());
+    return arguments;
+}
 
 QString SingleInstance::defaultSocketPath()
 {
@@ -80,7 +91,7 @@ SingleInstance::Claim SingleInstance::handOver(QLocalSocket& socket, const QStri
                                                std::chrono::milliseconds timeout)
 {
     const int waitMs = static_cast<int>(timeout.count());
-    socket.write(encode(arguments));
+    socket.write(encodeMessage(arguments));
     if (!socket.waitForBytesWritten(waitMs))
         return Claim::handOverFailed;
     QByteArray answer;
@@ -120,17 +131,14 @@ void SingleInstance::serve(QLocalSocket* socket)
         }
         if (!socket->canReadLine())
             return;
-        const QByteArray line = socket->readLine(maxMessageBytes);
-        const QJsonDocument document = QJsonDocument::fromJson(line);
-        if (!document.isArray()) {
+        const std::optional<QStringList> arguments =
+            decodeMessage(socket->readLine(maxMessageBytes));
+        if (!arguments) {
             socket->abort();
             return;
         }
-        QStringList arguments;
-        for (const QJsonValue& value : document.array())
-            arguments.append(value.toString());
         socket->write(confirmation);
         socket->disconnectFromServer();
-        emit argumentsReceived(arguments);
+        emit argumentsReceived(*arguments);
     });
 }

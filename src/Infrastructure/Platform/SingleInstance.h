@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -35,6 +36,12 @@ public:
 
     // Largest hand-over accepted, in bytes.
     static constexpr qint64 maxMessageBytes = 256 * 1024;
+
+    // A hand-over on the socket: the arguments as one compact JSON array of texts and a line
+    // feed. Decoding takes what any local program of this user may send: nothing unless the line
+    // is a JSON array; an element that is no text reads as an empty argument, which is ignored.
+    static QByteArray encodeMessage(const QStringList& arguments);
+    static std::optional<QStringList> decodeMessage(const QByteArray& line);
 
 signals:
     // Arguments handed over by a later start, in its order.

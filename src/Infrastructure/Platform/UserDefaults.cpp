@@ -131,8 +131,11 @@ qint64 UserDefaults::integer(const QString& key, qint64 fallback) const
     const auto value = object(key);
     if (!value)
         return fallback;
-    if (UserDefaults::isNumber(*value) || value->typeId() == QMetaType::Bool)
-        return static_cast<qint64>(value->toDouble());
+    if (UserDefaults::isNumber(*value) || value->typeId() == QMetaType::Bool) {
+        // Converting a double beyond the 64-bit range is undefined: such a number is no integer.
+        const double number = value->toDouble();
+        return number >= -0x1p63 && number < 0x1p63 ? static_cast<qint64>(number) : fallback;
+    }
     bool ok = false;
     const qint64 parsed = value->toString().trimmed().toLongLong(&ok);
     return ok ? parsed : fallback;

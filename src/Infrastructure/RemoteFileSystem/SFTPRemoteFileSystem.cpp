@@ -5,10 +5,10 @@
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/WriteBehindSaveFile.h"
 #include "Infrastructure/Logging/AppLog.h"
-#include "Infrastructure/RemoteFileSystem/RemoteEntryName.h"
 #include "Infrastructure/RemoteFileSystem/RemoteHostText.h"
 #include "Infrastructure/RemoteFileSystem/RemoteListingOrder.h"
 #include "Infrastructure/RemoteFileSystem/SFTPFailure.h"
+#include "Infrastructure/RemoteFileSystem/SFTPListingEntry.h"
 #include "Infrastructure/RemoteFileSystem/TOFUHostKeyValidator.h"
 
 #include <QFile>
@@ -88,15 +88,6 @@ RemoteFileSystemError mapClientError(const QString& description)
     return RemoteFileSystemError::connection(description);
 }
 
-QString joinedPath(const QString& folder, const QString& name)
-{
-    if (folder == QLatin1String("."))
-        return name;
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
-}
-
 struct AttributesDeleter {
     void operator()(sftp_attributes attributes) const { sftp_attributes_free(attributes); }
 };
@@ -106,24 +97,6 @@ struct RemoteFileCloser {
     void operator()(sftp_file file) const { sftp_close(file); }
 };
 using RemoteFile = std::unique_ptr<sftp_file_struct, RemoteFileCloser>;
-
-RemoteFileEntry entryFrom(const QString& folder, sftp_attributes attributes)
-{
-    RemoteFileEntry entry;
-    entry.name = QString::fromUtf8(attributes->name);
-    entry.path = joinedPath(folder, entry.name);
-    if (attributes->flags & SSH_FILEXFER_ATTR_PERMISSIONS)
-        entry.isDirectory = (attributes->permissions & 0xF000) == 0x4000;
-    else
-        entry.isDirectory = attributes->longname && attributes->longname[0] == 'd';
-    // A size beyond the signed 64-bit range is reported as unknown rather than negative.
-    if ((attributes->flags & SSH_FILEXFER_ATTR_SIZE)
-        && attributes->size <= quint64(std::numeric_limits<qint64>::max()))
-        entry.size = qint64(attributes->size);
-    if (attributes->flags & SSH_FILEXFER_ATTR_ACMODTIME)
-        entry.modifiedAt = QDateTime::fromSecsSinceEpoch(attributes->mtime, Qt::UTC);
-    return entry;
-}
 
 } // namespace
 
@@ -479,10 +452,8 @@ QList<RemoteFileEntry> SFTPRemoteFileSystem::listDirectoryInternal(Channel sftp,
         if (!directory)
             throw lastFailure(sftp);
         while (const Attributes attributes{sftp_readdir(sftp, directory)}) {
-            const char* name = attributes->name;
-            if (!name || !RemoteEntryName::isAcceptable(QString::fromUtf8(name)))
-                continue;
-            entries.append(entryFrom(folder, attributes.get()));
+            if (std::optional<RemoteFileEntry> entry = SFTPListingEntry::from(folder, *attributes))
+                entries.append(std::move(*entry));
         }
         const bool complete = sftp_dir_eof(directory) != 0;
         const SFTPFailure failure = complete ? SFTPFailure::library({}) : lastFailure(sftp);

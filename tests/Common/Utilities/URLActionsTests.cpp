@@ -75,6 +75,12 @@ TEST(URLActionParseTest, ReadsTheRawText)
         {"tessaplume://open?paths=/bad%zz", std::nullopt},
         {"tessaplume://open?paths=/bad%FF&paths=/a",
          URLAction{URLAction::Kind::open, {file("/a")}, {QByteArray("/bad\xFF")}}},
+        {"tessaplume://open?paths=///tmp/x&paths=//a&paths=%2F%2F",
+         URLAction{URLAction::Kind::open, {file("/tmp/x"), file("/a"), file("/")}, {}}},
+        {"tessaplume://open?paths=/a%00/b&paths=/c",
+         URLAction{URLAction::Kind::open, {file("/c")}, {}}},
+        {"tessaplume://bookmark/add?paths=/bad%FF%00", std::nullopt},
+        {QStringLiteral("tessaplume://open?paths=/a") + QChar(0) + QStringLiteral("b"), std::nullopt},
         {"file:///a", std::nullopt},
         {"no scheme", std::nullopt},
     };

@@ -82,6 +82,9 @@ TEST(PropertyList, BinaryRoundTrip)
         {"flag", true},
         {"data", QByteArray("\x00\x01\xff", 3)},
         {"date", QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, QTimeZone::utc())},
+        // Milliseconds that libplist hands back a hair short, and a fraction before its epoch.
+        {"milliseconds", QDateTime::fromString("2020-01-02T03:04:04.010Z", Qt::ISODateWithMs)},
+        {"before 2001", QDateTime::fromString("1990-06-01T12:00:00.250Z", Qt::ISODateWithMs)},
         {"nested", QVariantList{QVariantMap{}, QVariantList{}}},
     };
     const std::optional<QByteArray> bytes = PropertyList::encodeBinary(value);

@@ -65,7 +65,12 @@ TEST(UserDefaults, TypedReadsConvertOnlyObviousValues)
     defaults.set("yes", "YES");
     defaults.set("count", "17");
     defaults.set("number", 3);
+    defaults.set("huge", 1e300);
+    defaults.set("tiny", -1e19);
     EXPECT_EQ(defaults.integer("text", -1), -1);
+    EXPECT_EQ(defaults.integer("huge", -1), -1);
+    EXPECT_EQ(defaults.integer("tiny", -1), -1);
+    EXPECT_EQ(defaults.integer("number", -1), 3);
     EXPECT_TRUE(defaults.boolean("yes"));
     EXPECT_EQ(defaults.integer("count"), 17);
     EXPECT_EQ(defaults.string("number"), "3");
