@@ -12,10 +12,6 @@
 // Usage: ResponsivenessBenchmark [largest=100000]
 // Runs the real main window offscreen with a throwaway home.
 
-// Before the app's headers: NavigationCoordinator.h uses QFuture without including it, which the
-// precompiled header hides everywhere but here.
-#include <QFuture>
-
 #include "BenchPhoto.h"
 #include "BenchReport.h"
 #include "App/AppStartup.h"
@@ -48,6 +44,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -56,9 +53,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include <csignal>
 #include <cstdlib>
@@ -460,6 +459,44 @@ private:
     std::unique_ptr<MainWindow> m_window;
 };
 
+// Lazily unmounts the FUSE mounts a killed earlier run left in its scratch folders here (their
+// server died with it), so those folders can be removed.
+void clearStaleMounts()
+{
+    QFile table(QStringLiteral("/proc/self/mounts"));
+    if (!table.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray here = QFile::encodeName(QDir::currentPath()) + "/responsiveness-bench-";
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 3 || !fields[2].startsWith("fuse") || !fields[1].startsWith(here))
+            continue;
+        static const QByteArray source = "hanging-fuse-";
+        const QByteArray server = fields[0].startsWith(source) ? fields[0].mid(source.size()) : "";
+        if (server.isEmpty() || !QFileInfo::exists(QStringLiteral("/proc/") + server))
+            QProcess::execute(QStringLiteral("fusermount3"),
+                              {QStringLiteral("-u"), QStringLiteral("-z"), QFile::decodeName(fields[1])});
+    }
+}
+
+// Ends the benchmark after `bound` if quitting hangs, with the mount's server killed and the mount
+// gone, and says so.
+void armQuitGuard(std::chrono::milliseconds bound, qint64 daemonID, const QString& mountPoint)
+{
+    const QByteArray unmount = "fusermount3 -u -z '" + QFile::encodeName(mountPoint) + "'";
+    std::thread([bound, daemonID, unmount] {
+        std::this_thread::sleep_for(bound);
+        std::printf("quit with the mount still silent: did not end within %lld ms\n",
+                    static_cast<long long>(bound.count()));
+        if (daemonID > 0)
+            ::kill(pid_t(daemonID), SIGKILL);
+        const int status = std::system(unmount.constData());
+        static_cast<void>(status);
+        std::fflush(stdout);
+        ::_exit(1);
+    }).detach();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -471,6 +508,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot create a scratch folder in the current folder\n");
         return 1;
     }
+    clearStaleMounts();
     isolateUserFolders(scratch.filePath(QStringLiteral("home")));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -481,6 +519,7 @@ int main(int argc, char** argv)
 
     const QString mountPoint = scratch.filePath(QStringLiteral("mnt"));
     std::unique_ptr<QProcess> daemon;
+    QElapsedTimer clock;
     {
         Bench bench(scratch.path());
         bench.selectAllAndOpenTheMenu(10000);
@@ -489,11 +528,12 @@ int main(int argc, char** argv)
         bench.getInfoOnMany(1000);
         bench.inspectorOnFifoThenJpeg();
         daemon = bench.hungMount(mountPoint);
+        // Quitting while the mount is still silent: the window goes, then the application
+        // object, whose pools wait a bounded time; the process must still end.
+        armQuitGuard(std::chrono::seconds(20), daemon ? daemon->processId() : 0, mountPoint);
+        clock.start();
     }
-    // Quitting while the mount is still silent: the process must still end.
     const qint64 daemonID = daemon ? daemon->processId() : 0;
-    QElapsedTimer clock;
-    clock.start();
     app.reset();
     BenchReport::step("quit with the mount still silent", clock.elapsed(),
                       daemon ? QString() : QStringLiteral("(no mount)"));

@@ -21,6 +21,7 @@
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/LoginItemService.h"
+#include "Infrastructure/Platform/QuitDeadline.h"
 #include "Infrastructure/Platform/SingleInstance.h"
 #include "Infrastructure/Platform/StagingSweep.h"
 #include "Infrastructure/Platform/TerminationSignals.h"
@@ -142,5 +143,7 @@ int main(int argc, char** argv)
                                                      QStringLiteral(TESSAPLUME_BUILD));
     const int status = app.exec();
     workspaces->waitForWrites();
+    // Everything is saved; what follows only releases, and may wait on a silent mount.
+    QuitDeadline::arm(status);
     return status;
 }

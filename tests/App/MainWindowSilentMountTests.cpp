@@ -5,6 +5,7 @@
 #include "Features/Sidebar/Views/SidebarView.h"
 #include "Infrastructure/Platform/PathProbe.h"
 #include "Support/AppStateTest.h"
+#include "Support/SilentMount.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -17,21 +18,15 @@
 
 namespace {
 
-// The real window beside a FUSE mount that stops answering (scripts/test-servers/hanging-fuse.py),
-// as a dead NFS or sshfs server does: every request after "/stop" waits for ever.
+// The real window beside a FUSE mount that stops answering, as a dead NFS or sshfs server does.
 class MainWindowSilentMountTest : public AppStateTest {
 protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(openAppState());
-        mountPoint = dir->filePath(QStringLiteral("mnt"));
-        QDir().mkpath(mountPoint);
-        ASSERT_TRUE(QFileInfo::exists(QStringLiteral("/dev/fuse"))) << "FUSE is needed here";
-        daemon.start(QStringLiteral("/usr/bin/python3"),
-                     {TestSupport::sourcePath(QStringLiteral("scripts/test-servers/hanging-fuse.py")),
-                      mountPoint});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(silent()).isDir(); }, 20000))
-            << "the FUSE file system did not mount (fuse3 and python3-fusepy are needed)";
+        mount = std::make_unique<SilentMount>(dir->filePath(QStringLiteral("mnt")));
+        ASSERT_TRUE(mount->mounted())
+            << "the FUSE file system did not mount (/dev/fuse, fuse3 and python3-fusepy are needed)";
         TestSupport::writeFile(dir->filePath(QStringLiteral("elsewhere/a.txt")), "a");
         window = std::make_unique<MainWindow>(
             MainWindow::Services{*store, *workspaces, center, *defaults});
@@ -42,15 +37,12 @@ protected:
 
     void TearDown() override
     {
-        // Ended first, so every call still waiting on the mount returns.
-        daemon.kill();
-        daemon.waitForFinished(10000);
-        QProcess::execute(QStringLiteral("fusermount3"),
-                          {QStringLiteral("-u"), QStringLiteral("-z"), mountPoint});
+        // Gone first, so every call still waiting on the mount returns.
+        mount.reset();
         window.reset();
     }
 
-    QString silent() const { return mountPoint + QStringLiteral("/sub"); }
+    QString silent() const { return mount->sub(); }
 
     FileListViewModel& model(PanelID panel) const
     {
@@ -58,8 +50,7 @@ protected:
             window->coordinator().activeTab(panel)->viewModel());
     }
 
-    QString mountPoint;
-    QProcess daemon;
+    std::unique_ptr<SilentMount> mount;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -78,7 +69,7 @@ TEST_F(MainWindowSilentMountTest, OnlyThePlacesShowingTheMountWaitForIt)
 
     EXPECT_TRUE(PathProbe::mayStopAnswering(silent()));
     EXPECT_FALSE(PathProbe::mayStopAnswering(dir->path()));
-    QFileInfo::exists(mountPoint + QStringLiteral("/stop"));
+    mount->silence();
     int ticks = 0;
     QTimer timer;
     timer.setInterval(1);
@@ -109,4 +100,61 @@ TEST_F(MainWindowSilentMountTest, OnlyThePlacesShowingTheMountWaitForIt)
             return false;
         },
         20000));
+}
+
+// Logout sends SIGTERM to the real app while workers of its listing wait on the silent mount: the
+// state is saved and the process ends in seconds. Threads held in the kernel by the mount stay
+// until it answers or goes, so the process is reaped only then; it has ended once its main thread
+// has (a zombie leader).
+TEST(MainWindowSilentMountQuit, QuittingWhileAMountIsSilentSavesAndEnds)
+{
+    auto home = TestSupport::makeScratchDir();
+    auto mount = std::make_unique<SilentMount>(home->filePath(QStringLiteral("mnt")),
+                                               SilentMount::Silence::afterListing);
+    ASSERT_TRUE(mount->mounted());
+    const QString root = mount->root();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home->path());
+    for (const auto& [variable, folder] :
+         {std::pair{"XDG_DATA_HOME", "/.local/share"}, std::pair{"XDG_CONFIG_HOME", "/.config"},
+          std::pair{"XDG_STATE_HOME", "/.local/state"}, std::pair{"XDG_CACHE_HOME", "/.cache"},
+          std::pair{"XDG_RUNTIME_DIR", "/run"}})
+        environment.insert(QString::fromLatin1(variable), home->path() + QLatin1String(folder));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QDir().mkpath(home->filePath(QStringLiteral("run")));
+    QFile::setPermissions(home->filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcess app;
+    app.setProcessEnvironment(environment);
+    app.start(TestSupport::appPath(), {root});
+    ASSERT_TRUE(app.waitForStarted(30000));
+    ASSERT_TRUE(mount->waitForHeldRequest(60000)) << app.readAllStandardError().toStdString();
+
+    const QString status = QStringLiteral("/proc/%1/stat").arg(app.processId());
+    const auto mainThreadEnded = [&] {
+        QFile stat(status);
+        if (app.state() == QProcess::NotRunning || !stat.open(QIODevice::ReadOnly))
+            return true;
+        // The state follows the command name, which is in parentheses.
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        return close > 0 && text.mid(close + 2, 1) == "Z";
+    };
+    app.terminate();
+    const bool ended = QTest::qWaitFor(mainThreadEnded, 30000);
+    // Gone, so the held threads return and the process is reaped.
+    mount.reset();
+    if (!ended)
+        app.kill();
+    ASSERT_TRUE(app.waitForFinished(30000));
+    ASSERT_TRUE(ended) << "the app did not end while the mount stayed silent";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    // Saved before leaving: the session names the folder on the mount.
+    QFile workspaces(home->filePath(QStringLiteral(".local/share/Tessaplume/workspaces.json")));
+    ASSERT_TRUE(workspaces.open(QIODevice::ReadOnly));
+    const QByteArray saved = workspaces.readAll();
+    // JSON writes each slash as "\/".
+    const QByteArray written = QFile::encodeName(root).replace("/", "\\/");
+    EXPECT_TRUE(saved.contains(written)) << saved.toStdString();
 }

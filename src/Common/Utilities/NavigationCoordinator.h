@@ -7,6 +7,7 @@
 #include "Domain/Models/PanelID.h"
 #include "Domain/Models/TabState.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>

@@ -110,8 +110,12 @@ void RecentFoldersStore::record(const QUrl& url)
     // On a share or a FUSE mount the disk is asked on the blocking-work pool with a short wait,
     // so that navigating to a folder on a mount that stopped answering never stops the window;
     // such a folder is recorded once its mount answers.
+    // No wait at all on a mount already known to be silent.
+    const std::chrono::milliseconds wait = PathProbe::isNotAnswering(folder.toLocalFile())
+                                               ? std::chrono::milliseconds(0)
+                                               : kAnswerWait;
     QFuture<std::optional<RecentFolderEntry>> read =
-        BlockingWorkPool::runWaitingAtMost(kAnswerWait, entryFor);
+        BlockingWorkPool::runWaitingAtMost(wait, entryFor);
     if (read.isFinished()) {
         if (read.resultCount() > 0 && read.result())
             insert(*read.result());

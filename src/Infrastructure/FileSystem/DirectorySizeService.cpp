@@ -1,6 +1,7 @@
 #include "Infrastructure/FileSystem/DirectorySizeService.h"
 
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/PathProbe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -37,29 +39,53 @@ DirectorySizeService& DirectorySizeService::shared()
         qAddPostRoutine([] {
             DirectorySizeService& self = shared();
             self.m_shuttingDown = true;
-            self.m_worker.waitForDone(int(BlockingWorkPool::kQuitWait.count()));
+            self.waitForWorkers(BlockingWorkPool::kQuitWait);
         });
         return made;
     }();
     return *service;
 }
 
-DirectorySizeService::DirectorySizeService()
-{
-    m_worker.setObjectName(QStringLiteral("co.quenby.Tessaplume.directorySize"));
-    m_worker.setMaxThreadCount(1);
-    m_worker.setExpiryTimeout(-1);
-}
+DirectorySizeService::DirectorySizeService() = default;
 
 DirectorySizeService::~DirectorySizeService()
 {
     m_shuttingDown = true;
-    m_worker.waitForDone();
+    const QMutexLocker lock(&m_workersLock);
+    for (const auto& [mountPoint, worker] : m_workers)
+        worker->waitForDone();
+}
+
+QThreadPool& DirectorySizeService::workerFor(const QString& path)
+{
+    const QString mountPoint = PathProbe::mountPointOf(path);
+    const QMutexLocker lock(&m_workersLock);
+    std::unique_ptr<QThreadPool>& worker = m_workers[mountPoint];
+    if (!worker) {
+        worker = std::make_unique<QThreadPool>();
+        worker->setObjectName(QStringLiteral("co.quenby.Tessaplume.directorySize:") + mountPoint);
+        worker->setMaxThreadCount(1);
+    }
+    return *worker;
+}
+
+bool DirectorySizeService::waitForWorkers(std::chrono::milliseconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    const QMutexLocker lock(&m_workersLock);
+    for (const auto& [mountPoint, worker] : m_workers) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (!worker->waitForDone(int(std::max<qint64>(left.count(), 0))))
+            return false;
+    }
+    return true;
 }
 
 QFuture<qint64> DirectorySizeService::totalSize(const QList<QUrl>& urls)
 {
-    return QtConcurrent::run(&m_worker, [this, urls](QPromise<qint64>& promise) {
+    QThreadPool& worker = workerFor(urls.isEmpty() ? QString() : urls.first().toLocalFile());
+    return QtConcurrent::run(&worker, [this, urls](QPromise<qint64>& promise) {
         const std::function<bool()> isCancelled = [this, &promise] {
             return promise.isCanceled() || m_shuttingDown.load(std::memory_order_relaxed);
         };
@@ -90,7 +116,8 @@ QFuture<qint64> DirectorySizeService::folderSize(const QUrl& folder,
     if (const std::optional<qint64> cached = cachedSize(folder, modificationDate))
         return QtFuture::makeReadyFuture(*cached);
     const QString path = cacheKey(folder);
-    return QtConcurrent::run(&m_worker, [this, path, modificationDate](QPromise<qint64>& promise) {
+    return QtConcurrent::run(&workerFor(path), [this, path,
+                                                 modificationDate](QPromise<qint64>& promise) {
         const std::function<bool()> isCancelled = [this, &promise] {
             return promise.isCanceled() || m_shuttingDown.load(std::memory_order_relaxed);
         };

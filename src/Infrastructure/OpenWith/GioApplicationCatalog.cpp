@@ -245,7 +245,7 @@ QByteArray contentTypeOf(const QUrl& url)
 void GioApplicationCatalog::onRegistryChanged(void* catalog)
 {
     auto* self = static_cast<GioApplicationCatalog*>(catalog);
-    self->m_registryChanged = true;
+    self->m_registryChanged.store(true, std::memory_order_relaxed);
     Q_EMIT self->changed();
 }
 
@@ -275,7 +275,7 @@ QList<ApplicationRecord> GioApplicationCatalog::applicationsFor(const QUrl& url)
         if (record.id != defaultID)
             result.append(record);
     }
-    if (m_registryChanged)
+    if (m_registryChanged.load(std::memory_order_relaxed))
         addInstalledSince(type, defaultID, result);
     sortByName(result);
     if (fallback)

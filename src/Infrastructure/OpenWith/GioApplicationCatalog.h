@@ -2,6 +2,8 @@
 
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
 
+#include <atomic>
+
 // The desktop's application registry through GIO's GAppInfo: desktop entries in the XDG data
 // folders and the default applications of mimeapps.list. Follows the registry's own change
 // notices (GAppInfoMonitor, delivered through the main thread's GLib loop) with `changed()`, and
@@ -31,5 +33,6 @@ private:
 
     void* m_monitor = nullptr;
     unsigned long m_handler = 0;
-    bool m_registryChanged = false;
+    // Set on the main thread, read by `applicationsFor` on the pool.
+    std::atomic<bool> m_registryChanged = false;
 };

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -30,6 +31,29 @@ QSet<QString>& outstanding()
     return paths;
 }
 
+// The outstanding paths a caller stopped waiting for: their mounts count as not answering.
+QSet<QString>& overdue()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+// Notes that the caller gave up on `path`, unless its stat has returned meanwhile.
+void markOverdue(const QString& path)
+{
+    const std::lock_guard<std::mutex> guard(outstandingLock());
+    if (outstanding().contains(path))
+        overdue().insert(path);
+}
+
+// The stat of `path` returned.
+void markAnswered(const QString& path)
+{
+    const std::lock_guard<std::mutex> guard(outstandingLock());
+    outstanding().remove(path);
+    overdue().remove(path);
+}
+
 // One call of `probe`: the answers so far and the promise that ends it once.
 struct Round {
     std::mutex lock;
@@ -46,8 +70,10 @@ struct Round {
             return;
         finished = true;
         for (const QString& path : asked) {
-            if (!answers.contains(path))
+            if (!answers.contains(path)) {
                 answers.insert(path, PathProbe::Kind::notAnswering);
+                markOverdue(path);
+            }
         }
         promise.addResult(answers);
         promise.finish();
@@ -66,11 +92,15 @@ Kind statNow(const QString& path)
     return S_ISDIR(info.st_mode) ? Kind::folder : Kind::file;
 }
 
-bool mayStopAnswering(const QString& path)
+namespace {
+
+// The entry of the kernel's table whose mount point holds `path` as written, the longest one;
+// nullopt when the table cannot be read.
+std::optional<MountEntry> holderOf(const QString& path)
 {
     QFile table(QStringLiteral("/proc/self/mountinfo"));
     if (!table.open(QIODevice::ReadOnly))
-        return true;
+        return std::nullopt;
     const QString cleaned = QDir::cleanPath(path);
     const MountEntry* holder = nullptr;
     const QList<MountEntry> entries = MountTable::parse(table.readAll());
@@ -81,6 +111,22 @@ bool mayStopAnswering(const QString& path)
         if (holds && (!holder || point.size() >= holder->mountPoint.size()))
             holder = &entry;
     }
+    if (!holder)
+        return std::nullopt;
+    return *holder;
+}
+
+} // namespace
+
+QString mountPointOf(const QString& path)
+{
+    const std::optional<MountEntry> holder = holderOf(path);
+    return holder ? holder->mountPoint : QString();
+}
+
+bool mayStopAnswering(const QString& path)
+{
+    const std::optional<MountEntry> holder = holderOf(path);
     if (!holder)
         return true;
     static const QSet<QString> remoteTypes{
@@ -95,10 +141,31 @@ bool mayStopAnswering(const QString& path)
            || remoteTypes.contains(type);
 }
 
+bool isNotAnswering(const QString& path)
+{
+    QSet<QString> silent;
+    {
+        const std::lock_guard<std::mutex> guard(outstandingLock());
+        silent = overdue();
+    }
+    if (silent.isEmpty())
+        return false;
+    const QString mountPoint = mountPointOf(path);
+    for (const QString& each : std::as_const(silent)) {
+        if (mountPointOf(each) == mountPoint)
+            return true;
+    }
+    return false;
+}
+
 Kind kindWithin(const QString& path, std::chrono::milliseconds bound)
 {
     if (!mayStopAnswering(path))
         return statNow(path);
+    // Each place on a silent mount would otherwise wait its bound in turn, and a window showing
+    // several of them would stop for all those waits together.
+    if (isNotAnswering(path))
+        return Kind::notAnswering;
     {
         const std::lock_guard<std::mutex> guard(outstandingLock());
         if (outstanding().contains(path))
@@ -107,11 +174,13 @@ Kind kindWithin(const QString& path, std::chrono::milliseconds bound)
     }
     QFuture<Kind> answer = BlockingWorkPool::runWaitingAtMost(bound, [path] {
         const Kind kind = statNow(path);
-        const std::lock_guard<std::mutex> guard(outstandingLock());
-        outstanding().remove(path);
+        markAnswered(path);
         return kind;
     });
-    return answer.isFinished() ? answer.result() : Kind::notAnswering;
+    if (answer.isFinished())
+        return answer.result();
+    markOverdue(path);
+    return Kind::notAnswering;
 }
 
 QFuture<Answers> probe(const QStringList& paths, std::chrono::milliseconds patience, Stat stat)
@@ -141,10 +210,7 @@ QFuture<Answers> probe(const QStringList& paths, std::chrono::milliseconds patie
     for (const QString& path : std::as_const(toAsk)) {
         BlockingWorkPool::instance()->start([round, path, paths, stat] {
             const Kind kind = stat(path);
-            {
-                const std::lock_guard<std::mutex> guard(outstandingLock());
-                outstanding().remove(path);
-            }
+            markAnswered(path);
             bool last = false;
             {
                 const std::lock_guard<std::mutex> guard(round->lock);

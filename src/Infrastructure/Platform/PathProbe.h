@@ -38,6 +38,16 @@ Kind statNow(const QString& path);
 // Any thread; reads /proc/self/mountinfo.
 bool mayStopAnswering(const QString& path);
 
+// The mount point of the file system that holds `path` as written (the longest mount point of the
+// kernel's table that holds it; links are not followed); empty when the table cannot be read.
+// Any thread; reads /proc/self/mountinfo.
+QString mountPointOf(const QString& path);
+
+// Whether the file system holding `path` is known not to answer: a stat on it that a caller
+// stopped waiting for (in `probe` or `kindWithin`) has not returned yet. Asks no disk; for work
+// that would only be held there, such as previews. Any thread.
+bool isNotAnswering(const QString& path);
+
 // The kind of one path for a caller that cannot wait. On a local disk one stat on the calling
 // thread; where the file system may stop answering, a stat on the blocking-work pool waited for
 // at most `bound`: `notAnswering` when it takes longer, and at once while an earlier stat of the

@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QImageReader>
 #include <QMutex>
 #include <QProcess>
@@ -87,37 +88,70 @@ std::optional<QString> serviceFlavor(QDBusConnection& connection,
     return std::nullopt;
 }
 
+// What the service said it takes: asked once per bus connection for a while, not for every file.
+struct ServiceSupport {
+    QDeadlineTimer expiry;
+    QSet<QString> types; // local files' types; empty when no service runs or can be started
+};
+constexpr std::chrono::minutes kSupportLifetime{1};
+QMutex supportLock;
+QHash<QString, ServiceSupport> supportByConnection;
+
+// The types the service takes for local files; none when it is not there, nullopt when the bus
+// did not answer in time (not remembered).
+std::optional<QSet<QString>> askSupport(QDBusConnection& connection,
+                                        const QDeadlineTimer& deadline)
+{
+    const QString daemon = QStringLiteral("org.freedesktop.DBus");
+    const QString busPath = QStringLiteral("/org/freedesktop/DBus");
+    const std::optional<QList<QVariant>> owned = ask(
+        connection, daemon, busPath, daemon, QStringLiteral("NameHasOwner"), {kService}, deadline);
+    if (!owned || owned->isEmpty())
+        return std::nullopt;
+    bool present = owned->first().toBool();
+    if (!present) {
+        const std::optional<QList<QVariant>> activatable =
+            ask(connection, daemon, busPath, daemon, QStringLiteral("ListActivatableNames"), {},
+                deadline);
+        if (!activatable || activatable->isEmpty())
+            return std::nullopt;
+        present = activatable->first().toStringList().contains(kService);
+    }
+    if (!present)
+        return QSet<QString>();
+    const std::optional<QList<QVariant>> supported =
+        ask(connection, kService, kPath, kInterface, QStringLiteral("GetSupported"), {}, deadline);
+    if (!supported || supported->size() < 2)
+        return std::nullopt;
+    const QStringList schemes = supported->at(0).toStringList();
+    const QStringList types = supported->at(1).toStringList();
+    QSet<QString> local;
+    for (qsizetype index = 0; index < std::min(schemes.size(), types.size()); ++index) {
+        if (schemes.at(index) == QLatin1String("file"))
+            local.insert(types.at(index));
+    }
+    return local;
+}
+
 // Whether the service is running or can be started, and thumbnails local files of the type.
 bool serviceSupports(QDBusConnection& connection, const QString& mimeType,
                      const QDeadlineTimer& deadline)
 {
     if (!connection.isConnected())
         return false;
-    const QString daemon = QStringLiteral("org.freedesktop.DBus");
-    const QString busPath = QStringLiteral("/org/freedesktop/DBus");
-    const std::optional<QList<QVariant>> owned = ask(
-        connection, daemon, busPath, daemon, QStringLiteral("NameHasOwner"), {kService}, deadline);
-    bool present = owned && !owned->isEmpty() && owned->first().toBool();
-    if (!present) {
-        const std::optional<QList<QVariant>> activatable =
-            ask(connection, daemon, busPath, daemon, QStringLiteral("ListActivatableNames"), {},
-                deadline);
-        present = activatable && !activatable->isEmpty()
-                  && activatable->first().toStringList().contains(kService);
+    {
+        QMutexLocker lock(&supportLock);
+        const auto known = supportByConnection.constFind(connection.name());
+        if (known != supportByConnection.cend() && !known->expiry.hasExpired())
+            return known->types.contains(mimeType);
     }
-    if (!present)
+    const std::optional<QSet<QString>> types = askSupport(connection, deadline);
+    if (!types)
         return false;
-    const std::optional<QList<QVariant>> supported =
-        ask(connection, kService, kPath, kInterface, QStringLiteral("GetSupported"), {}, deadline);
-    if (!supported || supported->size() < 2)
-        return false;
-    const QStringList schemes = supported->at(0).toStringList();
-    const QStringList types = supported->at(1).toStringList();
-    for (qsizetype index = 0; index < std::min(schemes.size(), types.size()); ++index) {
-        if (schemes.at(index) == QLatin1String("file") && types.at(index) == mimeType)
-            return true;
-    }
-    return false;
+    QMutexLocker lock(&supportLock);
+    supportByConnection.insert(connection.name(),
+                               {QDeadlineTimer(kSupportLifetime), *types});
+    return types->contains(mimeType);
 }
 
 // Queues the file with the service and waits for its end of the job; the service writes the
@@ -233,8 +267,12 @@ bool generate(const QString& path, const QString& mimeType, int maxPixel,
 
 void setBusConnectionName(const QString& name)
 {
-    QMutexLocker lock(&busNameLock);
-    busName = name;
+    {
+        QMutexLocker lock(&busNameLock);
+        busName = name;
+    }
+    QMutexLocker lock(&supportLock);
+    supportByConnection.clear();
 }
 
 } // namespace DesktopThumbnailer

@@ -2,8 +2,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMutex>
 #include <QSet>
 #include <QStandardPaths>
+
+#include <functional>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -135,7 +142,75 @@ std::optional<ThumbnailerEntry> ThumbnailerEntry::parse(const QByteArray& text,
     return entry;
 }
 
+namespace {
+
+// The installed entries, read again only after an entry folder changed: an inotify watch on each
+// folder (on its parent while it does not exist) says so, so a thumbnail asks no disk for them.
+// Without inotify they are read every time.
+class InstalledEntries {
+public:
+    ~InstalledEntries()
+    {
+        if (m_watch >= 0)
+            ::close(m_watch);
+    }
+
+    QList<ThumbnailerEntry> get(const std::function<QList<ThumbnailerEntry>()>& read)
+    {
+        const QMutexLocker lock(&m_lock);
+        const QStringList folders = entryFolders();
+        if (m_watch < 0 || folders != m_folders || changed()) {
+            watch(folders);
+            m_entries = read();
+        }
+        return m_entries;
+    }
+
+private:
+    // Whether an event came since the last look; takes them all.
+    bool changed() const
+    {
+        bool any = false;
+        char events[4096];
+        while (::read(m_watch, events, sizeof events) > 0)
+            any = true;
+        return any;
+    }
+
+    void watch(const QStringList& folders)
+    {
+        if (m_watch >= 0)
+            ::close(m_watch);
+        m_folders = folders;
+        m_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_watch < 0)
+            return;
+        constexpr uint32_t kChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
+                                      | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF
+                                      | IN_MOVE_SELF;
+        for (const QString& folder : folders) {
+            if (::inotify_add_watch(m_watch, QFile::encodeName(folder).constData(), kChanges) < 0)
+                ::inotify_add_watch(m_watch,
+                                    QFile::encodeName(QFileInfo(folder).path()).constData(),
+                                    IN_CREATE | IN_MOVED_TO);
+        }
+    }
+
+    QMutex m_lock;
+    int m_watch = -1;
+    QStringList m_folders;
+    QList<ThumbnailerEntry> m_entries;
+};
+
+} // namespace
+
 QList<ThumbnailerEntry> ThumbnailerEntry::installed()
+{
+    static InstalledEntries cache;
+    return cache.get(&readInstalled);
+}
+
+QList<ThumbnailerEntry> ThumbnailerEntry::readInstalled()
 {
     QList<ThumbnailerEntry> entries;
     QSet<QString> seen;

@@ -23,7 +23,10 @@ struct ThumbnailerEntry {
 
     // The entries of $XDG_DATA_HOME/thumbnailers, then of each $XDG_DATA_DIRS folder's
     // "thumbnailers", whose program is installed; for one file name the first folder wins.
+    // Remembered until one of those folders changes.
     static QList<ThumbnailerEntry> installed();
+    // The same, read from the folders now.
+    static QList<ThumbnailerEntry> readInstalled();
 
     // The command line to run: %i the input path, %u its URI, %o the output path, %s the size
     // in pixels, %% a percent sign, each replaced inside its own argument, never splitting it or

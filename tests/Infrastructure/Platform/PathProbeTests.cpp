@@ -1,7 +1,9 @@
 #include "Infrastructure/Platform/PathProbe.h"
+#include "Support/SilentMount.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,9 @@ TEST(PathProbe, APathThatDoesNotAnswerHoldsNeitherTheOthersNorAThreadMore)
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.isFinished(); }, 20000));
     EXPECT_EQ(first.result(),
               (PathProbe::Answers{{hung, Kind::notAnswering}, {fine, Kind::missing}}));
+    // Its whole file system counts as not answering now, so nothing more is started there.
+    EXPECT_TRUE(PathProbe::isNotAnswering(hung));
+    EXPECT_TRUE(PathProbe::isNotAnswering(dir->filePath("mount/picture.jpg")));
 
     // Asked again while the first stat still hangs: silent at once, no second stat.
     QFuture<PathProbe::Answers> again = PathProbe::probe({hung}, patience, gated);
@@ -74,4 +79,26 @@ TEST(PathProbe, APathThatDoesNotAnswerHoldsNeitherTheOthersNorAThreadMore)
         },
         20000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return running == 0; }, 20000));
+    EXPECT_FALSE(PathProbe::isNotAnswering(dir->filePath("mount/picture.jpg")));
+}
+
+// Places on one silent mount do not each wait their bound in turn: once one has given up, the
+// others answer at once.
+TEST(PathProbeOnASilentMount, OnceOnePathIsOverdueTheMountsOtherPathsAnswerAtOnce)
+{
+    const auto dir = TestSupport::makeScratchDir();
+    SilentMount mount(dir->filePath("mnt"));
+    ASSERT_TRUE(mount.mounted());
+    ASSERT_EQ(PathProbe::kindWithin(mount.sub(), std::chrono::seconds(20)), Kind::folder);
+    mount.silence();
+    EXPECT_EQ(PathProbe::kindWithin(mount.sub()), Kind::notAnswering);
+    EXPECT_TRUE(PathProbe::isNotAnswering(mount.root() + "/elsewhere"));
+    EXPECT_FALSE(PathProbe::isNotAnswering(dir->path()));
+
+    // Far more patience than the test's bound: only an answer at once passes.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(PathProbe::kindWithin(mount.root() + "/elsewhere", std::chrono::minutes(2)),
+              Kind::notAnswering);
+    EXPECT_LT(clock.elapsed(), 60000);
 }

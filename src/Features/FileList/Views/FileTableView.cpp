@@ -185,27 +185,57 @@ void FileTableView::applySelection(const QSet<QUrl>& selection)
         if (row >= 0)
             wanted.insert(row);
     }
-    QSet<int> current;
-    for (const QModelIndex& index : selectionModel()->selectedRows())
-        current.insert(index.row());
-    if (wanted == current)
+    const std::vector<int> selected = selectedRowNumbers();
+    if (QSet<int>(selected.cbegin(), selected.cend()) == wanted)
         return;
+    // Runs of neighbouring rows as one range each: a select-all is one range, not one per row,
+    // which the selection model would otherwise carry through every later query.
+    std::vector<int> sorted(wanted.cbegin(), wanted.cend());
+    std::sort(sorted.begin(), sorted.end());
     QItemSelection rows;
-    for (int row : wanted)
-        rows.select(m_model->index(row, 0), m_model->index(row, m_model->columnCount() - 1));
+    const int lastColumn = m_model->columnCount() - 1;
+    for (std::size_t first = 0; first < sorted.size();) {
+        std::size_t last = first;
+        while (last + 1 < sorted.size() && sorted[last + 1] == sorted[last] + 1)
+            ++last;
+        rows.append(QItemSelectionRange(m_model->index(sorted[first], 0),
+                                        m_model->index(sorted[last], lastColumn)));
+        first = last + 1;
+    }
     m_applyingSelection = true;
     selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
     m_applyingSelection = false;
 }
 
+std::vector<int> FileTableView::selectedRowNumbers() const
+{
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+std::vector<const FileItem*> FileTableView::selectedItems() const
+{
+    const std::vector<int> rows = selectedRowNumbers();
+    std::vector<const FileItem*> items;
+    items.reserve(rows.size());
+    const QList<FileItem>& listed = m_model->items();
+    for (int row : rows) {
+        if (row >= 0 && row < listed.size())
+            items.push_back(&listed.at(row));
+    }
+    return items;
+}
+
 void FileTableView::reportSelection()
 {
-    QList<int> rows;
-    for (const QModelIndex& index : selectionModel()->selectedRows())
-        rows.append(index.row());
-    std::sort(rows.begin(), rows.end());
     QSet<QUrl> urls;
-    for (int row : rows) {
+    for (int row : selectedRowNumbers()) {
         if (row >= 0 && row < m_model->items().size())
             urls.insert(m_model->items().at(row).url);
     }

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class FileTableDelegate;
 class FileTableHeaderView;
@@ -91,6 +92,9 @@ public:
     void apply(const Inputs& inputs);
 
     FileTableModel& tableModel() const { return *m_model; }
+    // The selected items in display order, from the selection's row ranges: O(selected rows),
+    // whatever the folder's size. They live until the next `apply`.
+    std::vector<const FileItem*> selectedItems() const;
     FileTableHeaderView& headerView() const { return *m_header; }
     QFont cellFont() const;
 
@@ -121,6 +125,8 @@ protected:
 private:
     void createColumns(const Inputs& inputs);
     void applySelection(const QSet<QUrl>& selection);
+    // The selected rows in order, from the selection's ranges: O(selected rows).
+    std::vector<int> selectedRowNumbers() const;
     void applySort(const FileListSortDescriptor& sort);
     void applyVisibility(const FileListColumnSet& visible);
     void applyColumnOrder(const QList<FileListColumn>& desired);

@@ -272,6 +272,11 @@ QMenu* ListFileView::makeContextMenu()
     const auto presentation = m_model->search().isActive()
                                   ? MenuContext::Presentation::searchResults
                                   : MenuContext::Presentation::table;
+    // The table's selected rows, not the model's selection: finding those in the listing would
+    // cost the whole folder.
+    if (m_table)
+        return PanelMenuPerformer::menu(presentation, m_table->selectedItems(), *m_model,
+                                        m_coordinator, m_panel, m_defaults, this);
     return PanelMenuPerformer::menu(presentation, m_model->selectedURLs(), *m_model, m_coordinator,
                                     m_panel, m_defaults, this);
 }

@@ -60,9 +60,10 @@ std::vector<const FileItem*> listedItems(const QList<QUrl>& urls, const QList<Fi
 
 namespace MenuContextReader {
 
-MenuContext read(MenuContext::Presentation presentation, const QList<QUrl>& urls,
-                 const FileListViewModel& model, const NavigationCoordinator& coordinator,
-                 PanelID panel)
+namespace {
+
+MenuContext folderContext(MenuContext::Presentation presentation, const FileListViewModel& model,
+                          const NavigationCoordinator& coordinator, PanelID panel)
 {
     MenuContext context;
     context.presentation = presentation;
@@ -71,11 +72,13 @@ MenuContext read(MenuContext::Presentation presentation, const QList<QUrl>& urls
     context.showsHiddenFiles = model.showHiddenFiles();
     context.folderIsTrash = TrashItemInfo::isTrashItemsFolder(context.folder.toLocalFile(),
                                                               FreedesktopTrash().homeTrashPath());
-    if (urls.isEmpty())
-        return context;
+    return context;
+}
 
-    const std::vector<const FileItem*> listed = listedItems(urls, model.displayItems());
-
+// The clicked items' part of the context; `listed[i]` is the displayed item of `urls[i]`, or null.
+void describeItems(MenuContext& context, const QList<QUrl>& urls,
+                   const std::vector<const FileItem*>& listed)
+{
     const auto& tagNames = ContextMenuModel::tagRowNames();
     std::array<std::optional<int>, 7> tagColors;
     for (std::size_t i = 0; i < tagNames.size(); ++i) {
@@ -105,8 +108,35 @@ MenuContext read(MenuContext::Presentation presentation, const QList<QUrl>& urls
     }
     context.encodableFormats = ImageWriterSupport::current().orderedAvailable();
     context.isCheckingDisk = true;
+}
+
+} // namespace
+
+MenuContext read(MenuContext::Presentation presentation, const QList<QUrl>& urls,
+                 const FileListViewModel& model, const NavigationCoordinator& coordinator,
+                 PanelID panel)
+{
+    MenuContext context = folderContext(presentation, model, coordinator, panel);
+    if (!urls.isEmpty())
+        describeItems(context, urls, listedItems(urls, model.displayItems()));
     return context;
 }
+
+MenuContext read(MenuContext::Presentation presentation,
+                 const std::vector<const FileItem*>& items, const FileListViewModel& model,
+                 const NavigationCoordinator& coordinator, PanelID panel)
+{
+    MenuContext context = folderContext(presentation, model, coordinator, panel);
+    if (items.empty())
+        return context;
+    QList<QUrl> urls;
+    urls.reserve(qsizetype(items.size()));
+    for (const FileItem* item : items)
+        urls.append(item->url);
+    describeItems(context, urls, items);
+    return context;
+}
+
 
 QFuture<MenuContext> readDisk(MenuContext context, const ApplicationCatalog& catalog)
 {

@@ -7,8 +7,11 @@
 #include <QList>
 #include <QUrl>
 
+#include <vector>
+
 class ApplicationCatalog;
 class FileListViewModel;
+struct FileItem;
 class NavigationCoordinator;
 
 // Reads what a right-click menu depends on in two steps, so that the menu is on screen at once
@@ -24,6 +27,13 @@ namespace MenuContextReader {
 MenuContext read(MenuContext::Presentation presentation, const QList<QUrl>& urls,
                  const FileListViewModel& model, const NavigationCoordinator& coordinator,
                  PanelID panel);
+
+// As above for items the caller holds already, in display order (a view's selected rows): the
+// listing is not walked, so the cost follows the selection, not the folder. O(items); the items
+// need to live only during the call.
+MenuContext read(MenuContext::Presentation presentation,
+                 const std::vector<const FileItem*>& items, const FileListViewModel& model,
+                 const NavigationCoordinator& coordinator, PanelID panel);
 
 // Completes a context that `read` left checking. Runs on the blocking-work pool, so a mount
 // that stops answering delays only this future; `catalog` must outlive it.

@@ -40,7 +40,23 @@ QMenu* PanelMenuPerformer::menu(MenuContext::Presentation presentation, const QL
                                 FileListViewModel& model, NavigationCoordinator& coordinator,
                                 PanelID panel, const UserDefaults& defaults, QWidget* parent)
 {
-    MenuContext context = MenuContextReader::read(presentation, urls, model, coordinator, panel);
+    return present(MenuContextReader::read(presentation, urls, model, coordinator, panel), model,
+                   coordinator, panel, defaults, parent);
+}
+
+QMenu* PanelMenuPerformer::menu(MenuContext::Presentation presentation,
+                                const std::vector<const FileItem*>& items,
+                                FileListViewModel& model, NavigationCoordinator& coordinator,
+                                PanelID panel, const UserDefaults& defaults, QWidget* parent)
+{
+    return present(MenuContextReader::read(presentation, items, model, coordinator, panel), model,
+                   coordinator, panel, defaults, parent);
+}
+
+QMenu* PanelMenuPerformer::present(MenuContext context, FileListViewModel& model,
+                                   NavigationCoordinator& coordinator, PanelID panel,
+                                   const UserDefaults& defaults, QWidget* parent)
+{
     const PanelMenuPerformer performer(model, coordinator, panel, parent ? parent->window() : nullptr);
     const ContextMenuRenderer::Perform perform = [performer](const ContextMenuEntry& entry) {
         performer.perform(entry);

@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <vector>
+
 class FileListViewModel;
+struct FileItem;
 class NavigationCoordinator;
 class QMenu;
 class QWidget;
@@ -28,12 +31,22 @@ public:
     // listing, builds the menu and renders it; choosing an entry performs it. The caller pops the
     // menu up. What only the disk knows (the applications, a lone launcher) is read on the
     // blocking-work pool and fills the menu in when it arrives, so the menu costs the same on a
-    // mount that stopped answering and does not grow with the folder's size beyond one pass.
+    // mount that stopped answering; its cost grows with the folder by one pass over the listing.
     static QMenu* menu(MenuContext::Presentation presentation, const QList<QUrl>& urls,
                        FileListViewModel& model, NavigationCoordinator& coordinator,
                        PanelID panel, const UserDefaults& defaults, QWidget* parent);
 
+    // As above for the selected items a view holds already, in display order: the listing is
+    // not walked, so the menu's cost follows the selection, not the folder.
+    static QMenu* menu(MenuContext::Presentation presentation,
+                       const std::vector<const FileItem*>& items, FileListViewModel& model,
+                       NavigationCoordinator& coordinator, PanelID panel,
+                       const UserDefaults& defaults, QWidget* parent);
+
 private:
+    static QMenu* present(MenuContext context, FileListViewModel& model,
+                          NavigationCoordinator& coordinator, PanelID panel,
+                          const UserDefaults& defaults, QWidget* parent);
     void openWithOther(const QList<QUrl>& urls) const;
     void confirmEmptyTrash() const;
 

@@ -2,9 +2,11 @@
 
 #include "Common/UI/FileIcon.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFuture>
 #include <QProgressBar>
 
 namespace PreviewPlaceholders {
@@ -26,8 +28,13 @@ QWidget* fileIcon(const QUrl& url, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(FileIcon::icon(FileItemReader::read(url, false)).pixmap(96, 96));
     label->setMinimumHeight(96);
+    // The icon depends on what the item is, which only the disk says; a failed preview may be one
+    // of a mount that stopped answering, so the label waits for it, not the window.
+    BlockingWorkPool::run([url] { return FileItemReader::read(url, false); })
+        .then(label, [label](const FileItem& item) {
+            label->setPixmap(FileIcon::icon(item).pixmap(96, 96));
+        });
     return label;
 }
 

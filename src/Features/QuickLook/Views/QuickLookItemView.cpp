@@ -10,6 +10,7 @@
 #include "Infrastructure/FileSystem/FileContentDetails.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/PathProbe.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -77,7 +78,10 @@ void QuickLookItemView::show(const Reading& reading)
     m_item = reading.item;
     const FileItem& item = reading.item;
     QWidget* content = nullptr;
-    if (const std::optional<FilePreviewKind> kind = previewKind(item)) {
+    // A preview of an item on a mount that stopped answering would only hold a thread there.
+    const std::optional<FilePreviewKind> kind =
+        PathProbe::isNotAnswering(item.url.toLocalFile()) ? std::nullopt : previewKind(item);
+    if (kind) {
         // The text preview takes half of the height offered, as in the inspector: offered twice
         // the page, it fills it.
         m_preview = new FilePreviewView(*kind, item.url, 2.0 * m_stage->height(), m_stage);

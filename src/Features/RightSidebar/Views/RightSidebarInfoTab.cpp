@@ -1,6 +1,7 @@
 #include "Features/RightSidebar/Views/RightSidebarInfoTab.h"
 
 #include "Domain/Settings/SettingsRegistry.h"
+#include "Infrastructure/Platform/PathProbe.h"
 #include "Infrastructure/Platform/UserSetting.h"
 #include "Common/UI/AppFont.h"
 #include "Common/UI/FileIcon.h"
@@ -217,7 +218,9 @@ void RightSidebarInfoTab::buildHeader(const FileItem& item, double availableHeig
         return;
     auto* holder = new QWidget(m_single);
     auto* holderLayout = new QVBoxLayout(holder);
-    const std::optional<FilePreviewKind> kind = previewKind(item);
+    // A preview of an item on a mount that stopped answering would only hold a thread there.
+    const std::optional<FilePreviewKind> kind =
+        PathProbe::isNotAnswering(item.url.toLocalFile()) ? std::nullopt : previewKind(item);
     if (kind) {
         const int margin = edgeToEdge(*kind) ? 0 : kMargin;
         holderLayout->setContentsMargins(margin, 0, margin, 0);
