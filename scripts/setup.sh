@@ -22,6 +22,8 @@ packages=(
     xvfb xauth
     # desktop-file-validate checks the desktop entries and file-manager actions in the tests.
     desktop-file-utils
+    # The archive tests expand the app's archives with Info-ZIP's unzip too.
+    unzip
     # Real peers of the remote-client tests, started on loopback by the tests themselves.
     openssh-server openssh-client vsftpd openssl dbus gnome-keyring
     # Libraries of the second FTP server, which the tests unpack from its package (Debian's FTP

@@ -278,26 +278,32 @@ QString checkedEntryName(struct archive_entry* entry)
     return name;
 }
 
+// One entry as the first pass sees it.
+struct EntryOutline {
+    QString name;
+    bool isFolder = false;
+};
+
 // The first pass: the entry names, checked, and counted against the limit before anything is
 // written.
-QStringList entryNamesOf(const QString& archivePath)
+QList<EntryOutline> entryOutlinesOf(const QString& archivePath)
 {
     const ArchivePtr zip = openForReading(archivePath);
-    QStringList names;
+    QList<EntryOutline> entries;
     struct archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
     while ((status = archive_read_next_header(zip.get(), &entry)) == ARCHIVE_OK) {
         const QString name = checkedEntryName(entry);
-        if (names.size() == ArchiveService::kMaximumEntries)
+        if (entries.size() == ArchiveService::kMaximumEntries)
             throw ArchiveError(ArchiveError::Domain::unzip, EFBIG,
                                QStringLiteral("the archive holds more than %1 items")
                                    .arg(ArchiveService::kMaximumEntries));
-        names << name;
+        entries.append({name, archive_entry_filetype(entry) == AE_IFDIR});
         archive_read_data_skip(zip.get());
     }
     if (status != ARCHIVE_EOF)
         failUnzip(zip.get(), QStringLiteral("the archive is damaged"));
-    return names;
+    return entries;
 }
 
 // Stops an expansion that writes far more than the archive could reasonably hold.
@@ -338,13 +344,16 @@ QString strippedName(const QString& name, const QString& commonFolder)
     return name.mid(commonFolder.size() + 1);
 }
 
-// The folder named `stem` when every entry lies in it; empty otherwise.
-QString commonFolderNamed(const QStringList& names, const QString& stem)
+// The folder named `stem` when every entry lies in it; empty otherwise. An entry named exactly
+// `stem` counts only when it is that folder: a lone file of the archive's own name ("notes" in
+// "notes.zip") is an item to expand, not a folder to leave out.
+QString commonFolderNamed(const QList<EntryOutline>& entries, const QString& stem)
 {
-    if (names.isEmpty())
+    if (entries.isEmpty())
         return {};
-    for (const QString& name : names) {
-        if (name != stem && !name.startsWith(stem + QLatin1Char('/')))
+    for (const EntryOutline& entry : entries) {
+        const bool isTheFolder = entry.name == stem && entry.isFolder;
+        if (!isTheFolder && !entry.name.startsWith(stem + QLatin1Char('/')))
             return {};
     }
     return stem;
@@ -352,7 +361,7 @@ QString commonFolderNamed(const QStringList& names, const QString& stem)
 
 void extractInto(const QString& archivePath, const QString& destination, const QString& stem)
 {
-    const QString commonFolder = commonFolderNamed(entryNamesOf(archivePath), stem);
+    const QString commonFolder = commonFolderNamed(entryOutlinesOf(archivePath), stem);
     const ArchivePtr zip = openForReading(archivePath);
     ArchivePtr disk(archive_write_disk_new(), archive_write_free);
     archive_write_disk_set_options(disk.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM

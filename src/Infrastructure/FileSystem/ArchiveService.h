@@ -33,7 +33,7 @@ constexpr qint64 kRatioFreeBytes = 64LL << 20;
 
 // Expands `archive` into a new folder "<stem>" (or "<stem> <n>") beside it. Gives the folder.
 // When every entry lies in one folder named "<stem>", that folder's contents go straight into
-// the new folder. Permissions are masked with the user's file-creation mask.
+// the new folder; a lone file named "<stem>" is expanded as itself. Permissions are masked with the user's file-creation mask.
 QFuture<QUrl> expand(const QUrl& archive);
 
 // The deepest folder that holds every URL's parent; none below two path components ("/").

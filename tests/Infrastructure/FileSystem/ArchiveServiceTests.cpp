@@ -1,11 +1,14 @@
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/ArchiveError.h"
 #include "Infrastructure/FileSystem/ArchiveService.h"
+#include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -13,7 +16,9 @@
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -319,4 +324,114 @@ TEST_F(ArchiveServiceTest, OnlyAFolderOfTheArchivesOwnNameHoldingEveryEntryIsExp
     // The destination keeps its unique-name rule: a second expansion goes to "Recipes 2".
     EXPECT_EQ(resultOf(ArchiveService::expand(url(path("Recipes.zip")))), url(path("Recipes 2")));
     EXPECT_TRUE(QFileInfo::exists(path("Recipes 2/cakes/tart.txt")));
+}
+
+namespace {
+
+// Every item below `root` by its path relative to it, as bytes: a file's contents, or a mark for
+// a folder. Names are read as the file system stores them.
+QMap<QByteArray, QByteArray> treeOf(const QByteArray& root, const QByteArray& prefix = {})
+{
+    QMap<QByteArray, QByteArray> tree;
+    for (const QByteArray& name : DirectoryEntries::names(root)) {
+        const QByteArray path = DirectoryEntries::join(root, name);
+        const QByteArray relative = prefix.isEmpty() ? name : prefix + '/' + name;
+        struct stat info {};
+        ::lstat(path.constData(), &info);
+        if (S_ISDIR(info.st_mode)) {
+            tree.insert(relative, "<folder>");
+            tree.insert(treeOf(path, relative));
+        } else {
+            QFile file(QFile::decodeName(path));
+            tree.insert(relative, file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>");
+        }
+    }
+    return tree;
+}
+
+QMap<QByteArray, QByteArray> treeOf(const QString& root)
+{
+    return treeOf(QFile::encodeName(root));
+}
+
+QString describe(const QMap<QByteArray, QByteArray>& tree)
+{
+    QStringList lines;
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it)
+        lines << QString::fromUtf8(it.key().toPercentEncoding("/")) + " = "
+                     + QString::fromUtf8(it.value().left(20));
+    return lines.join("; ");
+}
+
+// An item to make below a case's folder; no contents makes a folder.
+struct TreeItem {
+    QByteArray path;
+    const char* contents = nullptr;
+};
+
+void makeTree(const QString& root, const QList<TreeItem>& items)
+{
+    for (const TreeItem& item : items) {
+        const QByteArray path = QFile::encodeName(root) + '/' + item.path;
+        QDir().mkpath(QFileInfo(QFile::decodeName(path)).path());
+        if (!item.contents) {
+            ASSERT_EQ(::mkdir(path.constData(), 0755), 0) << item.path.constData();
+            continue;
+        }
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << item.path.constData();
+        ASSERT_EQ(::write(fd, item.contents, qstrlen(item.contents)),
+                  ssize_t(qstrlen(item.contents)));
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+TEST_F(ArchiveServiceTest, ItemsRoundTripThroughTheAppAndUnzipByteForByte)
+{
+    struct Case {
+        const char* label;
+        QList<TreeItem> items;
+        QStringList sources;
+        // Whether the app expands the archive's one folder of its own name without nesting it.
+        bool stripsOwnFolder = false;
+    };
+    const QList<Case> cases = {
+        {"file-named-like-the-stem", {{"notes", "the notes"}}, {"notes"}},
+        {"leading-dash", {{"-rf", "not an option"}}, {"-rf"}},
+        {"folder-named-like-the-stem",
+         {{"Photos/a.jpg", "jpeg"}, {"Photos/sub/-rf", "dash"}, {"Photos/empty"}},
+         {"Photos"},
+         true},
+        {"several-entries",
+         {{"one.txt", "1"}, {"two/three.txt", "3"}, {"notes", "n"}},
+         {"one.txt", "two", "notes"}},
+        {"file-with-an-extension", {{"doc.txt", "d"}}, {"doc.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString source = path(QString("src/%1").arg(c.label));
+        makeTree(source, c.items);
+        QList<QUrl> sources;
+        for (const QString& name : c.sources)
+            sources << url(source + '/' + name);
+        const QString zips = path(QString("zips/%1").arg(c.label));
+        QDir().mkpath(zips);
+        const QUrl archive = resultOf(ArchiveService::compress(sources, url(zips)));
+        ASSERT_FALSE(archive.isEmpty());
+
+        const QString expected = c.stripsOwnFolder ? source + '/' + c.sources.first() : source;
+        const QUrl folder = resultOf(ArchiveService::expand(archive));
+        EXPECT_EQ(treeOf(folder.toLocalFile()), treeOf(expected))
+            << describe(treeOf(folder.toLocalFile())).toStdString();
+
+        const QString unzipped = path(QString("unzipped/%1").arg(c.label));
+        QDir().mkpath(unzipped);
+        QProcess unzip;
+        unzip.start("unzip", {"-q", archive.toLocalFile(), "-d", unzipped});
+        ASSERT_TRUE(unzip.waitForFinished(30000)) << "unzip could not run";
+        EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardError().toStdString();
+        EXPECT_EQ(treeOf(unzipped), treeOf(source)) << describe(treeOf(unzipped)).toStdString();
+    }
 }
