@@ -18,13 +18,12 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <locale.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +39,38 @@ EntryPtr newEntry()
 {
     return EntryPtr(archive_entry_new(), archive_entry_free);
 }
+
+// The character type of the calling thread, set for as long as the object lives. The library
+// converts entry names by it; file names here are UTF-8 bytes whatever the locale says (as Qt
+// reads them), so every job runs with a UTF-8 one.
+class ScopedCharacterType {
+public:
+    explicit ScopedCharacterType(const char* name)
+    {
+        const locale_t base = ::duplocale(LC_GLOBAL_LOCALE);
+        if (!base)
+            return;
+        m_locale = ::newlocale(LC_CTYPE_MASK, name, base);
+        if (!m_locale) {
+            ::freelocale(base);
+            return;
+        }
+        m_previous = ::uselocale(m_locale);
+    }
+    ~ScopedCharacterType()
+    {
+        if (!m_locale)
+            return;
+        ::uselocale(m_previous);
+        ::freelocale(m_locale);
+    }
+    ScopedCharacterType(const ScopedCharacterType&) = delete;
+    ScopedCharacterType& operator=(const ScopedCharacterType&) = delete;
+
+private:
+    locale_t m_locale = locale_t(0);
+    locale_t m_previous = locale_t(0);
+};
 
 QString standardised(const QUrl& url)
 {
@@ -169,6 +200,7 @@ void addItem(struct archive* zip, const QString& path, const QString& name, Fold
 
 QUrl compressNow(const QList<QUrl>& sources, const QUrl& folder)
 {
+    const ScopedCharacterType utf8("C.UTF-8");
     const QString base = sources.size() == 1
                              ? stemOf(QFileInfo(standardised(sources.first())).fileName())
                              : L10n::text("filelist.compress.archive_name");
@@ -220,26 +252,38 @@ QUrl compressNow(const QList<QUrl>& sources, const QUrl& folder)
     return *output;
 }
 
-// An entry name that stays inside the expansion folder: relative, no "..", not empty.
-bool isSafeEntryName(const QString& name)
+// An entry name that stays inside the expansion folder: relative, no "..", not empty. Names are
+// the archive's bytes; a backslash counts as a separator too, as archivers from Windows mean it.
+bool isSafeEntryName(const QByteArray& name)
 {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')))
+    if (name.isEmpty() || name.startsWith('/') || name.startsWith('\\'))
         return false;
-    for (const QString& component : name.split(QRegularExpression(QStringLiteral("[/\\\\]")))) {
-        if (component == QLatin1String(".."))
-            return false;
+    for (const QByteArray& component : name.split('/')) {
+        for (const QByteArray& part : component.split('\\')) {
+            if (part == "..")
+                return false;
+        }
     }
     return true;
 }
 
-QString entryName(struct archive_entry* entry, bool hardlink)
+// The entry's name (or its hard link's target) as the archive stores it: bytes, which need not
+// be valid text, so that the expanded item gets exactly that name. Empty when the library could
+// not read it (a name marked as UTF-8 that is not).
+QByteArray entryName(struct archive_entry* entry, bool hardlink)
 {
+    const char* raw = hardlink ? archive_entry_hardlink(entry) : archive_entry_pathname(entry);
+    if (raw)
+        return QByteArray(raw);
     const char* utf8 =
         hardlink ? archive_entry_hardlink_utf8(entry) : archive_entry_pathname_utf8(entry);
-    if (utf8)
-        return QString::fromUtf8(utf8);
-    const char* raw = hardlink ? archive_entry_hardlink(entry) : archive_entry_pathname(entry);
-    return raw ? QFile::decodeName(raw) : QString();
+    return utf8 ? QByteArray(utf8) : QByteArray();
+}
+
+// An entry's name for a message; the bytes that are not text show as replacement characters.
+QString shownName(const QByteArray& name)
+{
+    return QFile::decodeName(name);
 }
 
 ArchivePtr openForReading(const QString& archivePath)
@@ -268,19 +312,31 @@ mode_t creationMask()
     return mask;
 }
 
-// The entry's name; an entry that would leave the destination folder stops the expansion.
-QString checkedEntryName(struct archive_entry* entry)
+// Whether a header read gave an entry; a warning (a name the library could not convert) still
+// does.
+bool hasEntry(int status)
 {
-    const QString name = entryName(entry, false);
+    return status == ARCHIVE_OK || status == ARCHIVE_WARN;
+}
+
+// The entry's name; an entry that would leave the destination folder, or whose name cannot be
+// read, stops the expansion.
+QByteArray checkedEntryName(struct archive_entry* entry)
+{
+    const QByteArray name = entryName(entry, false);
+    if (name.isEmpty())
+        throw ArchiveError(ArchiveError::Domain::unzip, EILSEQ,
+                           QStringLiteral("an entry's name cannot be read: it is marked as UTF-8 "
+                                          "text but is not"));
     if (!isSafeEntryName(name))
         throw ArchiveError(ArchiveError::Domain::unzip, EPERM,
-                           QStringLiteral("an entry would leave the folder: ") + name);
+                           QStringLiteral("an entry would leave the folder: ") + shownName(name));
     return name;
 }
 
 // One entry as the first pass sees it.
 struct EntryOutline {
-    QString name;
+    QByteArray name;
     bool isFolder = false;
 };
 
@@ -292,8 +348,8 @@ QList<EntryOutline> entryOutlinesOf(const QString& archivePath)
     QList<EntryOutline> entries;
     struct archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
-    while ((status = archive_read_next_header(zip.get(), &entry)) == ARCHIVE_OK) {
-        const QString name = checkedEntryName(entry);
+    while (hasEntry(status = archive_read_next_header(zip.get(), &entry))) {
+        const QByteArray name = checkedEntryName(entry);
         if (entries.size() == ArchiveService::kMaximumEntries)
             throw ArchiveError(ArchiveError::Domain::unzip, EFBIG,
                                QStringLiteral("the archive holds more than %1 items")
@@ -337,7 +393,7 @@ private:
 // Where an entry goes below the expansion folder; a folder of the archive's own name that holds
 // every entry is left out, so "Recipes.zip" of "Recipes/..." gives "Recipes/...", not
 // "Recipes/Recipes/...".
-QString strippedName(const QString& name, const QString& commonFolder)
+QByteArray strippedName(const QByteArray& name, const QByteArray& commonFolder)
 {
     if (commonFolder.isEmpty())
         return name;
@@ -347,13 +403,13 @@ QString strippedName(const QString& name, const QString& commonFolder)
 // The folder named `stem` when every entry lies in it; empty otherwise. An entry named exactly
 // `stem` counts only when it is that folder: a lone file of the archive's own name ("notes" in
 // "notes.zip") is an item to expand, not a folder to leave out.
-QString commonFolderNamed(const QList<EntryOutline>& entries, const QString& stem)
+QByteArray commonFolderNamed(const QList<EntryOutline>& entries, const QByteArray& stem)
 {
     if (entries.isEmpty())
         return {};
     for (const EntryOutline& entry : entries) {
         const bool isTheFolder = entry.name == stem && entry.isFolder;
-        if (!isTheFolder && !entry.name.startsWith(stem + QLatin1Char('/')))
+        if (!isTheFolder && !entry.name.startsWith(stem + '/'))
             return {};
     }
     return stem;
@@ -361,7 +417,8 @@ QString commonFolderNamed(const QList<EntryOutline>& entries, const QString& ste
 
 void extractInto(const QString& archivePath, const QString& destination, const QString& stem)
 {
-    const QString commonFolder = commonFolderNamed(entryOutlinesOf(archivePath), stem);
+    const QByteArray commonFolder =
+        commonFolderNamed(entryOutlinesOf(archivePath), QFile::encodeName(stem));
     const ArchivePtr zip = openForReading(archivePath);
     ArchivePtr disk(archive_write_disk_new(), archive_write_free);
     archive_write_disk_set_options(disk.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM
@@ -371,31 +428,32 @@ void extractInto(const QString& archivePath, const QString& destination, const Q
     // Entries are written under the folder's absolute path, so absolute entry names are refused
     // by name below instead of by the library; the resolved path keeps the library's check for
     // links from tripping over a linked ancestor of the folder itself.
-    const QString prefix = QFileInfo(destination).canonicalFilePath() + QLatin1Char('/');
+    const QByteArray prefix = QFile::encodeName(QFileInfo(destination).canonicalFilePath()) + '/';
     const mode_t allowed = 0777 & ~creationMask();
     struct archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
-    while ((status = archive_read_next_header(zip.get(), &entry)) == ARCHIVE_OK) {
-        const QString name = checkedEntryName(entry);
-        const QString placed = strippedName(name, commonFolder);
-        if (placed.isEmpty() || placed == QLatin1String("/")) {
+    while (hasEntry(status = archive_read_next_header(zip.get(), &entry))) {
+        const QByteArray name = checkedEntryName(entry);
+        const QByteArray placed = strippedName(name, commonFolder);
+        if (placed.isEmpty() || placed == "/") {
             archive_read_data_skip(zip.get());
             continue;
         }
-        archive_entry_set_pathname_utf8(entry, (prefix + placed).toUtf8().constData());
-        if (archive_entry_hardlink(entry)) {
-            const QString target = entryName(entry, true);
+        archive_entry_copy_pathname(entry, (prefix + placed).constData());
+        if (archive_entry_hardlink(entry) || archive_entry_hardlink_utf8(entry)) {
+            const QByteArray target = entryName(entry, true);
             if (!isSafeEntryName(target))
                 throw ArchiveError(ArchiveError::Domain::unzip, EPERM,
-                                   QStringLiteral("a link would leave the folder: ") + target);
-            archive_entry_set_hardlink_utf8(
-                entry, (prefix + strippedName(target, commonFolder)).toUtf8().constData());
+                                   QStringLiteral("a link would leave the folder: ")
+                                       + shownName(target));
+            archive_entry_copy_hardlink(entry,
+                                        (prefix + strippedName(target, commonFolder)).constData());
         }
         // Never set-id bits from an archive, and nothing the user's mask withholds (no
         // world-writable items), as other archivers do.
         archive_entry_set_perm(entry, archive_entry_perm(entry) & allowed);
         if (archive_write_header(disk.get(), entry) < ARCHIVE_WARN)
-            failUnzip(disk.get(), QStringLiteral("cannot write ") + name);
+            failUnzip(disk.get(), QStringLiteral("cannot write ") + shownName(name));
         const void* block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
@@ -404,12 +462,12 @@ void extractInto(const QString& archivePath, const QString& destination, const Q
                == ARCHIVE_OK) {
             limit.add(qint64(size));
             if (archive_write_data_block(disk.get(), block, size, offset) < ARCHIVE_OK)
-                failUnzip(disk.get(), QStringLiteral("cannot write ") + name);
+                failUnzip(disk.get(), QStringLiteral("cannot write ") + shownName(name));
         }
         if (dataStatus != ARCHIVE_EOF)
-            failUnzip(zip.get(), QStringLiteral("cannot read ") + name);
+            failUnzip(zip.get(), QStringLiteral("cannot read ") + shownName(name));
         if (archive_write_finish_entry(disk.get()) < ARCHIVE_WARN)
-            failUnzip(disk.get(), QStringLiteral("cannot write ") + name);
+            failUnzip(disk.get(), QStringLiteral("cannot write ") + shownName(name));
     }
     if (status != ARCHIVE_EOF)
         failUnzip(zip.get(), QStringLiteral("the archive is damaged"));
@@ -419,6 +477,7 @@ void extractInto(const QString& archivePath, const QString& destination, const Q
 
 QUrl expandNow(const QUrl& archive)
 {
+    const ScopedCharacterType utf8("C.UTF-8");
     const QString archivePath = standardised(archive);
     const QFileInfo info(archivePath);
     const QString parent = info.path();

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -328,6 +329,20 @@ TEST_F(ArchiveServiceTest, OnlyAFolderOfTheArchivesOwnNameHoldingEveryEntryIsExp
 
 namespace {
 
+// The contents of the file at `path`, opened by its bytes.
+QByteArray bytesAt(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return "<unreadable>";
+    QByteArray bytes;
+    char buffer[4096];
+    for (ssize_t count; (count = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, count);
+    ::close(fd);
+    return bytes;
+}
+
 // Every item below `root` by its path relative to it, as bytes: a file's contents, or a mark for
 // a folder. Names are read as the file system stores them.
 QMap<QByteArray, QByteArray> treeOf(const QByteArray& root, const QByteArray& prefix = {})
@@ -342,8 +357,7 @@ QMap<QByteArray, QByteArray> treeOf(const QByteArray& root, const QByteArray& pr
             tree.insert(relative, "<folder>");
             tree.insert(treeOf(path, relative));
         } else {
-            QFile file(QFile::decodeName(path));
-            tree.insert(relative, file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>");
+            tree.insert(relative, bytesAt(path));
         }
     }
     return tree;
@@ -434,4 +448,25 @@ TEST_F(ArchiveServiceTest, ItemsRoundTripThroughTheAppAndUnzipByteForByte)
         EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardError().toStdString();
         EXPECT_EQ(treeOf(unzipped), treeOf(source)) << describe(treeOf(unzipped)).toStdString();
     }
+}
+
+TEST_F(ArchiveServiceTest, EntryNamesThatAreNotUtf8KeepTheirBytes)
+{
+    // Archivers of other systems store names in their own code page and leave the UTF-8 mark off;
+    // written under the plain "C" character type, these entries carry it neither.
+    const locale_t plain = ::newlocale(LC_CTYPE_MASK, "C", locale_t(0));
+    const locale_t previous = ::uselocale(plain);
+    writeZip(path("legacy.zip"), {{"caf\xe9.txt", "latin-1"},
+                                  {"dir\xe9\x80/inner\xff.txt", "inner"},
+                                  {"plain.txt", "plain"}});
+    ::uselocale(previous);
+    ::freelocale(plain);
+
+    const QUrl folder = resultOf(ArchiveService::expand(url(path("legacy.zip"))));
+    const QMap<QByteArray, QByteArray> expected = {{"caf\xe9.txt", "latin-1"},
+                                                   {"dir\xe9\x80", "<folder>"},
+                                                   {"dir\xe9\x80/inner\xff.txt", "inner"},
+                                                   {"plain.txt", "plain"}};
+    EXPECT_EQ(treeOf(folder.toLocalFile()), expected)
+        << describe(treeOf(folder.toLocalFile())).toStdString();
 }
