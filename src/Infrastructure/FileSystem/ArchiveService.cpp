@@ -8,6 +8,7 @@
 #include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
+#include "Infrastructure/Platform/PosixError.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,11 +109,22 @@ QStringList components(const QString& path)
     fail(ArchiveError::Domain::unzip, archive, what);
 }
 
-void writeFileData(struct archive* zip, const QString& path)
+// A path or name for a message; the bytes that are not text show as replacement characters.
+QString shown(const QByteArray& bytes)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    return QFile::decodeName(bytes);
+}
+
+[[noreturn]] void failToRead(int error, const QByteArray& path)
+{
+    throw ArchiveError(ArchiveError::Domain::zip, error, QStringLiteral("cannot read ") + shown(path));
+}
+
+void writeFileData(struct archive* zip, const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw ArchiveError(ArchiveError::Domain::zip, errno, QStringLiteral("cannot read ") + path);
+        failToRead(errno, path);
     char buffer[1 << 16];
     for (;;) {
         const ssize_t count = ::read(fd, buffer, sizeof buffer);
@@ -121,25 +133,43 @@ void writeFileData(struct archive* zip, const QString& path)
         if (count < 0) {
             const int error = errno;
             ::close(fd);
-            throw ArchiveError(ArchiveError::Domain::zip, error,
-                               QStringLiteral("cannot read ") + path);
+            failToRead(error, path);
         }
         if (count == 0)
             break;
         if (archive_write_data(zip, buffer, size_t(count)) < 0) {
             ::close(fd);
-            failZip(zip, QStringLiteral("cannot write ") + path);
+            failZip(zip, QStringLiteral("cannot write ") + shown(path));
         }
     }
     ::close(fd);
 }
 
-QByteArray readLinkTarget(const QString& path)
+QByteArray readLinkTarget(const QByteArray& path)
 {
     QByteArray raw(PATH_MAX, '\0');
-    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), raw.data(), raw.size());
-    raw.truncate(length < 0 ? 0 : length);
-    return QFile::decodeName(raw).toUtf8();
+    const ssize_t length = ::readlink(path.constData(), raw.data(), raw.size());
+    if (length < 0)
+        failToRead(errno, path);
+    raw.truncate(length);
+    return raw;
+}
+
+bool isUtf8(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+// The ZIP writer marks every name that is not plain ASCII as UTF-8 while the thread's character
+// type is UTF-8, and readers refuse or mangle a name so marked that is not. Such a name is
+// written under the plain "C" character type instead: unmarked, its bytes kept as they are, the
+// way Info-ZIP's zip stores them.
+int writeHeader(struct archive* zip, struct archive_entry* entry, const QByteArray& name)
+{
+    if (isUtf8(name))
+        return archive_write_header(zip, entry);
+    const ScopedCharacterType plain("C");
+    return archive_write_header(zip, entry);
 }
 
 // The name without its last extension; a hidden name without another dot keeps its dot.
@@ -152,48 +182,62 @@ QString stemOf(const QString& name)
 // The folders being added, outermost first, by device and inode.
 using FolderChain = QList<QPair<dev_t, ino_t>>;
 
-// Adds the item at `path` under `name` and, for a folder, everything inside it. Symbolic links
-// are followed, as archivers do by default; a link that leads nowhere, or back into a folder
-// being added (a loop), is stored as the link itself.
-void addItem(struct archive* zip, const QString& path, const QString& name, FolderChain& chain)
+// Adds the item at `path` under `name` and, for a folder, everything inside it, walking by names
+// as bytes so that every entry is reached whatever its name. Symbolic links are followed, as
+// archivers do by default; a link that leads nowhere, to something that is neither a file nor a
+// folder, or back into a folder being added (a loop), is stored as the link itself. Anything else
+// that cannot be stored (a device, a pipe, a socket) fails the compression by its name: nothing
+// is ever left out unseen.
+void addItem(struct archive* zip, const QByteArray& path, const QByteArray& name,
+             FolderChain& chain)
 {
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+    if (::lstat(path.constData(), &info) != 0) {
         const int error = errno;
-        if (error == ENOENT && DirectoryEntries::isUnnamableItem(path))
-            throw ArchiveError(ArchiveError::Domain::zip, error,
-                               QStringLiteral("the name of %1 is not valid UTF-8 text").arg(path));
-        throw ArchiveError(ArchiveError::Domain::zip, error, QStringLiteral("cannot read ") + path);
+        if (error == ENOENT && DirectoryEntries::isUnnamableItem(shown(path)))
+            throw ArchiveError(
+                ArchiveError::Domain::zip, error,
+                QStringLiteral("the name of %1 is not valid UTF-8 text").arg(shown(path)));
+        failToRead(error, path);
     }
     if (S_ISLNK(info.st_mode)) {
         struct stat target {};
-        if (::stat(QFile::encodeName(path).constData(), &target) == 0
+        if (::stat(path.constData(), &target) == 0
+            && (S_ISREG(target.st_mode) || S_ISDIR(target.st_mode))
             && !(S_ISDIR(target.st_mode) && chain.contains({target.st_dev, target.st_ino})))
             info = target;
     }
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode))
+        throw ArchiveError(ArchiveError::Domain::zip, ENOTSUP,
+                           QStringLiteral("%1 is neither a file, a folder nor a link and cannot "
+                                          "be stored in an archive")
+                               .arg(shown(path)));
     EntryPtr entry = newEntry();
     archive_entry_copy_stat(entry.get(), &info);
     archive_entry_set_uid(entry.get(), 0);
     archive_entry_set_gid(entry.get(), 0);
-    archive_entry_set_pathname_utf8(entry.get(), name.toUtf8().constData());
+    archive_entry_copy_pathname(entry.get(), name.constData());
     if (S_ISLNK(info.st_mode)) {
         archive_entry_set_size(entry.get(), 0);
-        archive_entry_set_symlink_utf8(entry.get(), readLinkTarget(path).constData());
+        archive_entry_copy_symlink(entry.get(), readLinkTarget(path).constData());
     } else if (S_ISDIR(info.st_mode)) {
         archive_entry_set_size(entry.get(), 0);
-    } else if (!S_ISREG(info.st_mode)) {
-        return;
     }
-    if (archive_write_header(zip, entry.get()) < ARCHIVE_WARN)
-        failZip(zip, QStringLiteral("cannot add ") + name);
+    if (writeHeader(zip, entry.get(), name) < ARCHIVE_WARN)
+        failZip(zip, QStringLiteral("cannot add ") + shown(name));
     if (S_ISREG(info.st_mode))
         writeFileData(zip, path);
     if (S_ISDIR(info.st_mode)) {
+        QList<QByteArray> children;
+        try {
+            children = DirectoryEntries::names(path);
+        } catch (const PosixError& error) {
+            failToRead(error.errorNumber(), path);
+        }
+        std::sort(children.begin(), children.end());
         chain.append({info.st_dev, info.st_ino});
-        const QStringList children = QDir(path).entryList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString& child : children)
-            addItem(zip, QDir(path).filePath(child), name + QLatin1Char('/') + child, chain);
+        for (const QByteArray& child : std::as_const(children))
+            addItem(zip, DirectoryEntries::join(path, child), name + '/' + child, chain);
         chain.removeLast();
     }
 }
@@ -228,7 +272,7 @@ QUrl compressNow(const QList<QUrl>& sources, const QUrl& folder)
                                                               QUrl::fromLocalFile(workingDir))
                                      .value_or(path.mid(1));
             FolderChain chain;
-            addItem(zip.get(), path, name, chain);
+            addItem(zip.get(), QFile::encodeName(path), QFile::encodeName(name), chain);
         }
         if (archive_write_close(zip.get()) != ARCHIVE_OK)
             failZip(zip.get(), QStringLiteral("cannot finish the archive"));
@@ -280,12 +324,6 @@ QByteArray entryName(struct archive_entry* entry, bool hardlink)
     return utf8 ? QByteArray(utf8) : QByteArray();
 }
 
-// An entry's name for a message; the bytes that are not text show as replacement characters.
-QString shownName(const QByteArray& name)
-{
-    return QFile::decodeName(name);
-}
-
 ArchivePtr openForReading(const QString& archivePath)
 {
     ArchivePtr zip(archive_read_new(), archive_read_free);
@@ -330,7 +368,7 @@ QByteArray checkedEntryName(struct archive_entry* entry)
                                           "text but is not"));
     if (!isSafeEntryName(name))
         throw ArchiveError(ArchiveError::Domain::unzip, EPERM,
-                           QStringLiteral("an entry would leave the folder: ") + shownName(name));
+                           QStringLiteral("an entry would leave the folder: ") + shown(name));
     return name;
 }
 
@@ -445,7 +483,7 @@ void extractInto(const QString& archivePath, const QString& destination, const Q
             if (!isSafeEntryName(target))
                 throw ArchiveError(ArchiveError::Domain::unzip, EPERM,
                                    QStringLiteral("a link would leave the folder: ")
-                                       + shownName(target));
+                                       + shown(target));
             archive_entry_copy_hardlink(entry,
                                         (prefix + strippedName(target, commonFolder)).constData());
         }
@@ -453,7 +491,7 @@ void extractInto(const QString& archivePath, const QString& destination, const Q
         // world-writable items), as other archivers do.
         archive_entry_set_perm(entry, archive_entry_perm(entry) & allowed);
         if (archive_write_header(disk.get(), entry) < ARCHIVE_WARN)
-            failUnzip(disk.get(), QStringLiteral("cannot write ") + shownName(name));
+            failUnzip(disk.get(), QStringLiteral("cannot write ") + shown(name));
         const void* block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
@@ -462,12 +500,12 @@ void extractInto(const QString& archivePath, const QString& destination, const Q
                == ARCHIVE_OK) {
             limit.add(qint64(size));
             if (archive_write_data_block(disk.get(), block, size, offset) < ARCHIVE_OK)
-                failUnzip(disk.get(), QStringLiteral("cannot write ") + shownName(name));
+                failUnzip(disk.get(), QStringLiteral("cannot write ") + shown(name));
         }
         if (dataStatus != ARCHIVE_EOF)
-            failUnzip(zip.get(), QStringLiteral("cannot read ") + shownName(name));
+            failUnzip(zip.get(), QStringLiteral("cannot read ") + shown(name));
         if (archive_write_finish_entry(disk.get()) < ARCHIVE_WARN)
-            failUnzip(disk.get(), QStringLiteral("cannot write ") + shownName(name));
+            failUnzip(disk.get(), QStringLiteral("cannot write ") + shown(name));
     }
     if (status != ARCHIVE_EOF)
         failUnzip(zip.get(), QStringLiteral("the archive is damaged"));

@@ -20,8 +20,10 @@ namespace ArchiveService {
 
 // Packs `sources` into "<base>.zip" (or "<base> <n>.zip") in `folder`; the base is the one
 // source's name without extension, or the localised "filelist.compress.archive_name" for
-// several. Entries are named relative to the sources' deepest common folder. Gives the archive;
-// an empty list writes nothing and gives an empty URL.
+// several. Entries are named relative to the sources' deepest common folder, by the bytes of
+// the items' names (a name that is not valid UTF-8 is kept as it is, without the UTF-8 mark). An
+// item that cannot be stored (a device, a pipe, a socket) fails the compression by its name.
+// Gives the archive; an empty list writes nothing and gives an empty URL.
 QFuture<QUrl> compress(const QList<QUrl>& sources, const QUrl& folder);
 
 // Limits of an expansion; beyond them it fails and its folder is removed.

@@ -3,6 +3,7 @@
 #include "Domain/Models/FileTransferError.h"
 #include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/FileStatus.h"
+#include "Infrastructure/Platform/ItemRemoval.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 #include "Infrastructure/Platform/PosixError.h"
 
@@ -211,26 +212,6 @@ void flushFolderOf(const QString& path)
     ::close(folder);
 }
 
-// Removes the item at `path` with everything inside, by names as bytes; a link goes as itself.
-void removeTree(const QByteArray& path)
-{
-    struct stat info {};
-    if (::lstat(path.constData(), &info) != 0) {
-        if (errno == ENOENT)
-            return;
-        throw PosixError::fromErrno();
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        if (::unlink(path.constData()) != 0 && errno != ENOENT)
-            throw PosixError::fromErrno();
-        return;
-    }
-    for (const QByteArray& name : DirectoryEntries::names(path))
-        removeTree(DirectoryEntries::join(path, name));
-    if (::rmdir(path.constData()) != 0 && errno != ENOENT)
-        throw PosixError::fromErrno();
-}
-
 } // namespace
 
 namespace AtomicCopy {
@@ -305,7 +286,7 @@ void sweepTempFiles(const QString& folder)
         // Held by a job that still writes it, in this process or another: it stays.
         if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
             try {
-                removeTree(raw);
+                ItemRemoval::removeTree(raw);
             } catch (const PosixError&) {
             }
         }
@@ -315,7 +296,7 @@ void sweepTempFiles(const QString& folder)
 
 void removeItem(const QString& path)
 {
-    removeTree(FileStatus::encoded(path));
+    ItemRemoval::removeTree(FileStatus::encoded(path));
 }
 
 std::optional<QString> replaceItem(const QString& replacement, const QString& target)

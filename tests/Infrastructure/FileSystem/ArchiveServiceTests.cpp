@@ -386,8 +386,15 @@ struct TreeItem {
 void makeTree(const QString& root, const QList<TreeItem>& items)
 {
     for (const TreeItem& item : items) {
-        const QByteArray path = QFile::encodeName(root) + '/' + item.path;
-        QDir().mkpath(QFileInfo(QFile::decodeName(path)).path());
+        QDir().mkpath(root);
+        // Parent folders by their bytes too: their names need not be text either.
+        QByteArray path = QFile::encodeName(root);
+        const QList<QByteArray> components = item.path.split('/');
+        for (qsizetype i = 0; i + 1 < components.size(); ++i) {
+            path += '/' + components[i];
+            ::mkdir(path.constData(), 0755);
+        }
+        path += '/' + components.last();
         if (!item.contents) {
             ASSERT_EQ(::mkdir(path.constData(), 0755), 0) << item.path.constData();
             continue;
@@ -422,6 +429,10 @@ TEST_F(ArchiveServiceTest, ItemsRoundTripThroughTheAppAndUnzipByteForByte)
          {{"one.txt", "1"}, {"two/three.txt", "3"}, {"notes", "n"}},
          {"one.txt", "two", "notes"}},
         {"file-with-an-extension", {{"doc.txt", "d"}}, {"doc.txt"}},
+        {"names-that-are-not-utf8",
+         {{"Legacy/caf\xe9.txt", "latin-1"}, {"Legacy/dir\xe9\x80/inner", "i"}, {"Legacy/ok", "o"}},
+         {"Legacy"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -469,4 +480,16 @@ TEST_F(ArchiveServiceTest, EntryNamesThatAreNotUtf8KeepTheirBytes)
                                                    {"plain.txt", "plain"}};
     EXPECT_EQ(treeOf(folder.toLocalFile()), expected)
         << describe(treeOf(folder.toLocalFile())).toStdString();
+}
+
+TEST_F(ArchiveServiceTest, AnItemThatCannotBeStoredFailsTheCompressionByItsName)
+{
+    TestSupport::writeFile(path("Folder/file.txt"), "f");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("Folder/pipe")).constData(), 0600), 0);
+    const auto error = errorOf(ArchiveService::compress({url(path("Folder"))}, url(path(""))));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->description().contains(path("Folder/pipe")))
+        << error->description().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("Folder.zip")));
+    EXPECT_TRUE(hiddenLeftovers("").isEmpty());
 }

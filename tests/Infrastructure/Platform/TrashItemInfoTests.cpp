@@ -1,3 +1,4 @@
+#include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/TrashEmptier.h"
 #include "Infrastructure/Platform/TrashItemInfo.h"
 #include "Support/TestSupport.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TEST(TrashItemInfo, OnlyThisUsersTrashFoldersAndTheirRecordedOrigins)
@@ -81,4 +84,30 @@ TEST(TrashEmptier, RemovesItemsAndTheirRecordsWithoutFollowingLinks)
     EXPECT_TRUE(QDir(trash + "/files").isEmpty(everything));
     EXPECT_TRUE(QDir(trash + "/info").isEmpty(everything));
     EXPECT_TRUE(QFileInfo::exists(outside + "/keep.txt"));
+}
+
+TEST(TrashEmptier, ReachesItemsWhoseNamesAreNotText)
+{
+    const auto dir = TestSupport::makeScratchDir();
+    const QByteArray trash = QFile::encodeName(dir->path() + "/Trash");
+    QDir().mkpath(dir->path() + "/Trash/files");
+    QDir().mkpath(dir->path() + "/Trash/info");
+    const auto make = [](const QByteArray& path, bool folder) {
+        if (folder) {
+            ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
+            return;
+        }
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    };
+    make(trash + "/files/caf\xe9.txt", false);
+    make(trash + "/info/caf\xe9.txt.trashinfo", false);
+    make(trash + "/files/folder", true);
+    make(trash + "/files/folder/inner\xe9\x80", false);
+    make(trash + "/info/folder.trashinfo", false);
+
+    EXPECT_TRUE(TrashEmptier::empty(QFile::decodeName(trash + "/files")).isEmpty());
+    EXPECT_TRUE(DirectoryEntries::names(trash + "/files").isEmpty());
+    EXPECT_TRUE(DirectoryEntries::names(trash + "/info").isEmpty());
 }
