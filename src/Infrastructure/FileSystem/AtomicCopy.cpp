@@ -16,6 +16,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -200,16 +201,19 @@ void copyTree(const QByteArray& source, const QByteArray& target,
     counter.finishOne();
 }
 
+std::atomic<AtomicCopy::FolderSync> folderSync{&::fsync};
+
 // Makes a rename in the folder of `path` durable, so that a power cut after a moved source is
-// removed cannot lose the item on both sides.
-void flushFolderOf(const QString& path)
+// removed cannot lose the item on both sides. The errno of a failure, else 0.
+int flushFolderOf(const QString& path)
 {
     const int folder = ::open(FileStatus::encoded(QFileInfo(path).path()).constData(),
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
-        return;
-    ::fsync(folder);
+        return errno;
+    const int error = folderSync.load()(folder) == 0 ? 0 : errno;
     ::close(folder);
+    return error;
 }
 
 } // namespace
@@ -350,7 +354,7 @@ std::optional<QString> replaceItem(const QString& replacement, const QString& ta
 
 std::optional<QString> copy(const QString& source, const QString& target, bool replacingExisting,
                             const TransferCancellation& cancel, TransferProgressCounter& counter,
-                            std::optional<qint64> expectedItems)
+                            std::optional<qint64> expectedItems, FolderFlush flush)
 {
     TemporaryClaim claim(target);
     const QString& temporary = claim.path();
@@ -384,8 +388,15 @@ std::optional<QString> copy(const QString& source, const QString& target, bool r
         discardTemporary();
         throw;
     }
-    flushFolderOf(target);
+    // The first flush is the only one that hears of a failed write-back: its answer decides.
+    if (const int error = flushFolderOf(target); error != 0 && flush == FolderFlush::required)
+        throw PosixError{error};
     return leftover;
+}
+
+void setFolderSync(FolderSync sync)
+{
+    folderSync.store(sync ? sync : &::fsync);
 }
 
 } // namespace AtomicCopy

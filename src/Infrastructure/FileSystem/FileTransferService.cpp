@@ -194,14 +194,14 @@ bool moveWithinVolume(const WorkItem& work, bool replacedExisting, TransferProgr
 }
 
 // Copies, checks the copy's size against the source and only then removes the source; on a
-// mismatch both stay.
+// mismatch, or when the copy's folder cannot be flushed to the disk, both stay.
 void moveAcrossVolumes(const JobContext& job, const WorkItem& work, bool replacedExisting,
                        TransferProgressCounter& counter, std::optional<QString>& leftover)
 {
     const QString source = work.source.toLocalFile();
     const QString destination = work.destination.toLocalFile();
     leftover = AtomicCopy::copy(source, destination, replacedExisting, *job.cancellation, counter,
-                                expectedItems(work.scan));
+                                expectedItems(work.scan), AtomicCopy::FolderFlush::required);
     const qint64 copied = logicalSize(destination);
     const bool verified = (work.scan.sizeComplete && work.scan.logicalSize == copied)
                           || logicalSize(source) == copied;

@@ -261,6 +261,29 @@ TEST_F(FileTransferServiceTest, MovesWithinAVolumeAndAcrossOnlyAfterTheCopyIsVer
     EXPECT_FALSE(QFileInfo::exists(otherVolume.filePath("far")));
 }
 
+TEST_F(FileTransferServiceTest, AMoveAcrossVolumesKeepsItsSourceWhenTheTargetFolderCannotBeFlushed)
+{
+    QTemporaryDir otherVolume("/dev/shm/tp-flush-XXXXXX");
+    if (!otherVolume.isValid() || deviceOf(otherVolume.path()) == deviceOf(path("")))
+        GTEST_SKIP() << "no second volume to move across";
+    TestSupport::writeFile(otherVolume.filePath("far/file.txt"), "far away");
+    TestSupport::writeFile(otherVolume.filePath("single.txt"), "single");
+    QDir().mkpath(path("dest"));
+    // A disk whose write-back failed: the folder's flush reports it.
+    AtomicCopy::setFolderSync([](int) {
+        errno = EIO;
+        return -1;
+    });
+    const FileTransferOutcome outcome = run(
+        {otherVolume.filePath("far"), otherVolume.filePath("single.txt")}, "dest",
+        FileTransferOperation::move);
+    AtomicCopy::setFolderSync(nullptr);
+    EXPECT_TRUE(outcome.succeeded.isEmpty());
+    EXPECT_EQ(outcome.failed.size(), 2);
+    EXPECT_EQ(contents(otherVolume.filePath("far/file.txt")), "far away");
+    EXPECT_EQ(contents(otherVolume.filePath("single.txt")), "single");
+}
+
 TEST_F(FileTransferServiceTest, ACancelBeforeTheStartLeavesEverythingRemaining)
 {
     write("src/a");
