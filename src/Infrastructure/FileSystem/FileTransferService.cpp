@@ -370,7 +370,12 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
             throw;
         }
         AtomicCopy::sweepTempFiles(destination);
-        TransferTargetJournal::record(destination);
+        QStringList written{destination};
+        if (request.operation == FileTransferOperation::move) {
+            for (const QUrl& source : request.sources)
+                written << QFileInfo(source.toLocalFile()).path();
+        }
+        TransferTargetJournal::record(written);
         qint64 total = 0;
         for (const SourceScan& s : scans)
             total += s.fileCount;
