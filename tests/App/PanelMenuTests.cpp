@@ -6,11 +6,13 @@
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/WorkspaceStore.h"
+#include "Domain/Support/Localization.h"
 #include "Features/Compare/Views/CompareWindowController.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/ImageConversion/Views/ImageConvertSheet.h"
 #include "Features/PanelMenu/Views/TagSwatchRow.h"
+#include "Infrastructure/FileSystem/ArchiveService.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
@@ -240,6 +242,41 @@ TEST_F(PanelMenuTest, ImagesOfTheShownFolderOfferConversion)
         return false;
     }));
     EXPECT_FALSE(entry(rightClick("alpha.txt"), "image_convert.menu.dialog"));
+}
+
+TEST_F(PanelMenuTest, ADenseArchiveSaysWhyItStoppedAndExpandsWhenTheUserGoesOn)
+{
+    // A large log of one repeated byte: it compresses far beyond what the ratio limit allows.
+    const qint64 size = ArchiveService::kRatioFreeBytes + (8 << 20);
+    {
+        QFile log(dir->filePath("logs/server.log"));
+        QDir().mkpath(dir->filePath("logs"));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 20, 'a');
+        for (qint64 written = 0; written < size; written += block.size())
+            log.write(block);
+    }
+    auto packed = ArchiveService::compress({QUrl::fromLocalFile(dir->filePath("logs/server.log"))},
+                                           QUrl::fromLocalFile(dir->filePath("listing")));
+    packed.waitForFinished();
+    ASSERT_EQ(packed.result(), QUrl::fromLocalFile(dir->filePath("listing/server.zip")));
+    model().reload();
+    ASSERT_TRUE(choose("server.zip", "filelist.menu.open"));
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = messageBox("denseArchiveConfirmation")); },
+                                20000));
+    EXPECT_TRUE(box->text().contains("times its size")) << box->text().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir->filePath("listing/server")));
+    QPushButton* expand = nullptr;
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == L10n::text("filelist.expand_dense.confirm"))
+            expand = qobject_cast<QPushButton*>(button);
+    ASSERT_TRUE(expand);
+    expand->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo(dir->filePath("listing/server/server.log")).size() == size; },
+        30000));
+    EXPECT_FALSE(model().errorMessage().has_value());
 }
 
 TEST_F(PanelMenuTest, TheTrashOffersPutBackDeleteAndEmpty)

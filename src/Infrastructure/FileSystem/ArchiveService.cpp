@@ -2,6 +2,7 @@
 
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 
+#include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/ArchiveError.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
@@ -27,6 +28,7 @@
 #include <locale.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -378,33 +380,69 @@ struct EntryOutline {
     bool isFolder = false;
 };
 
+// What the first pass learns: the entries, and the bytes the archive says they expand to (none
+// when an entry does not say).
+struct ArchiveOutline {
+    QList<EntryOutline> entries;
+    std::optional<qint64> declaredBytes = 0;
+};
+
 // The first pass: the entry names, checked, and counted against the limit before anything is
 // written.
-QList<EntryOutline> entryOutlinesOf(const QString& archivePath)
+ArchiveOutline outlineOf(const QString& archivePath)
 {
     const ArchivePtr zip = openForReading(archivePath);
-    QList<EntryOutline> entries;
+    ArchiveOutline outline;
     struct archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
     while (hasEntry(status = archive_read_next_header(zip.get(), &entry))) {
         const QByteArray name = checkedEntryName(entry);
-        if (entries.size() == ArchiveService::kMaximumEntries)
-            throw ArchiveError(ArchiveError::Domain::unzip, EFBIG,
-                               QStringLiteral("the archive holds more than %1 items")
-                                   .arg(ArchiveService::kMaximumEntries));
-        entries.append({name, archive_entry_filetype(entry) == AE_IFDIR});
+        if (outline.entries.size() == ArchiveService::kMaximumEntries)
+            throw ArchiveError::limitReached(ArchiveError::Limit::entryCount,
+                                             QStringLiteral("the archive holds more than %1 items")
+                                                 .arg(ArchiveService::kMaximumEntries));
+        outline.entries.append({name, archive_entry_filetype(entry) == AE_IFDIR});
+        if (outline.declaredBytes && archive_entry_size_is_set(entry))
+            *outline.declaredBytes += std::max<qint64>(archive_entry_size(entry), 0);
+        else if (archive_entry_filetype(entry) == AE_IFREG)
+            outline.declaredBytes.reset();
         archive_read_data_skip(zip.get());
     }
     if (status != ARCHIVE_EOF)
         failUnzip(zip.get(), QStringLiteral("the archive is damaged"));
-    return entries;
+    return outline;
 }
 
-// Stops an expansion that writes far more than the archive could reasonably hold.
+std::optional<qint64> freeBytesAt(const QString& folder)
+{
+    struct statvfs info {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return std::nullopt;
+    return qint64(info.f_bavail) * qint64(info.f_frsize);
+}
+
+bool isDense(qint64 expandedBytes, qint64 archiveBytes)
+{
+    return expandedBytes > ArchiveService::kRatioFreeBytes
+           && expandedBytes / std::max<qint64>(archiveBytes, 1)
+                  > ArchiveService::kMaximumCompressionRatio;
+}
+
+[[noreturn]] void failExpandedSize()
+{
+    throw ArchiveError::limitReached(
+        ArchiveError::Limit::expandedSize,
+        QStringLiteral("the expanded items would take more than %1, the most an archive may expand to")
+            .arg(DataSizeText::format(ArchiveService::kMaximumExpandedBytes)));
+}
+
+// Stops an expansion that writes far more than the archive could reasonably hold, or, once the
+// user accepted a dense archive, more than it declared.
 class WrittenBytesLimit {
 public:
-    explicit WrittenBytesLimit(qint64 archiveSize)
+    WrittenBytesLimit(qint64 archiveSize, std::optional<qint64> accepted)
         : m_archiveSize(std::max<qint64>(archiveSize, 1))
+        , m_accepted(accepted)
     {
     }
 
@@ -412,19 +450,20 @@ public:
     {
         m_written += bytes;
         if (m_written > ArchiveService::kMaximumExpandedBytes)
-            throw ArchiveError(ArchiveError::Domain::unzip, EFBIG,
-                               QStringLiteral("the expanded items would take more than %1 bytes")
-                                   .arg(ArchiveService::kMaximumExpandedBytes));
-        if (m_written > ArchiveService::kRatioFreeBytes
-            && m_written / m_archiveSize > ArchiveService::kMaximumCompressionRatio)
-            throw ArchiveError(ArchiveError::Domain::unzip, EFBIG,
-                               QStringLiteral("the archive expands more than %1 times its size, "
-                                              "as only a malicious archive does")
-                                   .arg(ArchiveService::kMaximumCompressionRatio));
+            failExpandedSize();
+        if (m_accepted && m_written > *m_accepted)
+            throw ArchiveError::limitReached(
+                ArchiveError::Limit::expandedSize,
+                QStringLiteral("the archive writes more than the %1 it declared")
+                    .arg(DataSizeText::format(*m_accepted)));
+        // The archive's declarations lied or were missing: no going on.
+        if (!m_accepted && isDense(m_written, m_archiveSize))
+            throw ArchiveError::denseArchive(m_archiveSize, m_written, false);
     }
 
 private:
     qint64 m_archiveSize;
+    std::optional<qint64> m_accepted;
     qint64 m_written = 0;
 };
 
@@ -453,16 +492,32 @@ QByteArray commonFolderNamed(const QList<EntryOutline>& entries, const QByteArra
     return stem;
 }
 
-void extractInto(const QString& archivePath, const QString& destination, const QString& stem)
+void extractInto(const QString& archivePath, const QString& destination, const QString& stem,
+                 bool denseAccepted)
 {
-    const QByteArray commonFolder =
-        commonFolderNamed(entryOutlinesOf(archivePath), QFile::encodeName(stem));
+    const ArchiveOutline outline = outlineOf(archivePath);
+    const qint64 archiveSize = QFileInfo(archivePath).size();
+    const std::optional<qint64> available = freeBytesAt(destination);
+    const bool fits = outline.declaredBytes && available && *outline.declaredBytes <= *available;
+    if (outline.declaredBytes && *outline.declaredBytes > ArchiveService::kMaximumExpandedBytes)
+        failExpandedSize();
+    if (outline.declaredBytes && isDense(*outline.declaredBytes, archiveSize)) {
+        if (!denseAccepted)
+            throw ArchiveError::denseArchive(archiveSize, *outline.declaredBytes, fits);
+        // Accepted while it fitted; the free space may have gone since.
+        if (!fits)
+            throw ArchiveError::limitReached(
+                ArchiveError::Limit::expandedSize,
+                QStringLiteral("the archive expands to %1, more than the free space there")
+                    .arg(DataSizeText::format(*outline.declaredBytes)));
+    }
+    const QByteArray commonFolder = commonFolderNamed(outline.entries, QFile::encodeName(stem));
     const ArchivePtr zip = openForReading(archivePath);
     ArchivePtr disk(archive_write_disk_new(), archive_write_free);
     archive_write_disk_set_options(disk.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM
                                                    | ARCHIVE_EXTRACT_SECURE_SYMLINKS
                                                    | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
-    WrittenBytesLimit limit(QFileInfo(archivePath).size());
+    WrittenBytesLimit limit(archiveSize, denseAccepted ? outline.declaredBytes : std::nullopt);
     // Entries are written under the folder's absolute path, so absolute entry names are refused
     // by name below instead of by the library; the resolved path keeps the library's check for
     // links from tripping over a linked ancestor of the folder itself.
@@ -513,7 +568,7 @@ void extractInto(const QString& archivePath, const QString& destination, const Q
         failUnzip(disk.get(), QStringLiteral("cannot finish ") + destination);
 }
 
-QUrl expandNow(const QUrl& archive)
+QUrl expandNow(const QUrl& archive, bool denseAccepted)
 {
     const ScopedCharacterType utf8("C.UTF-8");
     const QString archivePath = standardised(archive);
@@ -532,7 +587,7 @@ QUrl expandNow(const QUrl& archive)
                                QStringLiteral("cannot create ") + destination);
         }
         try {
-            extractInto(archivePath, destination, stem);
+            extractInto(archivePath, destination, stem, denseAccepted);
         } catch (...) {
             AtomicCopy::removeItem(destination);
             throw;
@@ -565,9 +620,9 @@ QFuture<QUrl> compress(const QList<QUrl>& sources, const QUrl& folder)
     return runOnPool([sources, folder] { return compressNow(sources, folder); });
 }
 
-QFuture<QUrl> expand(const QUrl& archive)
+QFuture<QUrl> expand(const QUrl& archive, bool denseAccepted)
 {
-    return runOnPool([archive] { return expandNow(archive); });
+    return runOnPool([archive, denseAccepted] { return expandNow(archive, denseAccepted); });
 }
 
 std::optional<QUrl> commonAncestorDirectory(const QList<QUrl>& urls)

@@ -288,6 +288,24 @@ TEST_F(ArchiveServiceTest, ExpansionsStopAtTheirLimitsAndRemoveWhatTheyWrote)
     }
 }
 
+TEST_F(ArchiveServiceTest, ADenseButLegitimateArchiveSaysWhichLimitItReachedAndMayGoOn)
+{
+    // A large log compresses far beyond the ratio a disk-filling archive is caught by.
+    const qint64 size = ArchiveService::kRatioFreeBytes + (8 << 20);
+    writeBomb(path("server.log.zip"), 1, size);
+    const auto error = errorOf(ArchiveService::expand(url(path("server.log.zip"))));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->limit(), ArchiveError::Limit::compressionRatio);
+    EXPECT_TRUE(error->description().contains(
+        QString("more than %1 times its size").arg(ArchiveService::kMaximumCompressionRatio)))
+        << error->description().toStdString();
+    EXPECT_EQ(error->acceptableExpandedBytes(), std::optional<qint64>(size));
+    EXPECT_FALSE(QFileInfo::exists(path("server.log")));
+
+    const QUrl folder = resultOf(ArchiveService::expand(url(path("server.log.zip")), true));
+    EXPECT_EQ(QFileInfo(folder.toLocalFile() + "/f0").size(), size);
+}
+
 TEST_F(ArchiveServiceTest, ExpandedItemsNeverKeepPermissionsTheUserMaskWithholds)
 {
     const mode_t mask = ::umask(022);
