@@ -389,7 +389,7 @@ struct ArchiveOutline {
 
 // The first pass: the entry names, checked, and counted against the limit before anything is
 // written.
-ArchiveOutline outlineOf(const QString& archivePath)
+ArchiveOutline outlineOf(const QString& archivePath, qsizetype maximumEntries)
 {
     const ArchivePtr zip = openForReading(archivePath);
     ArchiveOutline outline;
@@ -397,10 +397,10 @@ ArchiveOutline outlineOf(const QString& archivePath)
     int status = ARCHIVE_OK;
     while (hasEntry(status = archive_read_next_header(zip.get(), &entry))) {
         const QByteArray name = checkedEntryName(entry);
-        if (outline.entries.size() == ArchiveService::kMaximumEntries)
+        if (outline.entries.size() == maximumEntries)
             throw ArchiveError::limitReached(ArchiveError::Limit::entryCount,
                                              QStringLiteral("the archive holds more than %1 items")
-                                                 .arg(ArchiveService::kMaximumEntries));
+                                                 .arg(maximumEntries));
         outline.entries.append({name, archive_entry_filetype(entry) == AE_IFDIR});
         if (outline.declaredBytes && archive_entry_size_is_set(entry))
             *outline.declaredBytes += std::max<qint64>(archive_entry_size(entry), 0);
@@ -493,9 +493,9 @@ QByteArray commonFolderNamed(const QList<EntryOutline>& entries, const QByteArra
 }
 
 void extractInto(const QString& archivePath, const QString& destination, const QString& stem,
-                 bool denseAccepted)
+                 bool denseAccepted, qsizetype maximumEntries)
 {
-    const ArchiveOutline outline = outlineOf(archivePath);
+    const ArchiveOutline outline = outlineOf(archivePath, maximumEntries);
     const qint64 archiveSize = QFileInfo(archivePath).size();
     const std::optional<qint64> available = freeBytesAt(destination);
     const bool fits = outline.declaredBytes && available && *outline.declaredBytes <= *available;
@@ -568,7 +568,7 @@ void extractInto(const QString& archivePath, const QString& destination, const Q
         failUnzip(disk.get(), QStringLiteral("cannot finish ") + destination);
 }
 
-QUrl expandNow(const QUrl& archive, bool denseAccepted)
+QUrl expandNow(const QUrl& archive, bool denseAccepted, qsizetype maximumEntries)
 {
     const ScopedCharacterType utf8("C.UTF-8");
     const QString archivePath = standardised(archive);
@@ -587,7 +587,7 @@ QUrl expandNow(const QUrl& archive, bool denseAccepted)
                                QStringLiteral("cannot create ") + destination);
         }
         try {
-            extractInto(archivePath, destination, stem, denseAccepted);
+            extractInto(archivePath, destination, stem, denseAccepted, maximumEntries);
         } catch (...) {
             AtomicCopy::removeItem(destination);
             throw;
@@ -620,9 +620,11 @@ QFuture<QUrl> compress(const QList<QUrl>& sources, const QUrl& folder)
     return runOnPool([sources, folder] { return compressNow(sources, folder); });
 }
 
-QFuture<QUrl> expand(const QUrl& archive, bool denseAccepted)
+QFuture<QUrl> expand(const QUrl& archive, bool denseAccepted, qsizetype maximumEntries)
 {
-    return runOnPool([archive, denseAccepted] { return expandNow(archive, denseAccepted); });
+    return runOnPool([archive, denseAccepted, maximumEntries] {
+        return expandNow(archive, denseAccepted, maximumEntries);
+    });
 }
 
 std::optional<QUrl> commonAncestorDirectory(const QList<QUrl>& urls)

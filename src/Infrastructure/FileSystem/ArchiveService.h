@@ -43,8 +43,10 @@ constexpr qint64 kRatioFreeBytes = 64LL << 20;
 // `kMaximumCompressionRatio` times its own size fails before anything is written, as an archive
 // made to fill a disk would; a legitimate one (a large log compresses that well) may be expanded
 // anyway with `denseAccepted`, the user's go-ahead, as long as what it declares fits the free
-// space, and then fails if it writes more than it declared.
-QFuture<QUrl> expand(const QUrl& archive, bool denseAccepted = false);
+// space, and then fails if it writes more than it declared. `maximumEntries` is
+// `kMaximumEntries` but where a test shows the entry limit with a small archive.
+QFuture<QUrl> expand(const QUrl& archive, bool denseAccepted = false,
+                     qsizetype maximumEntries = kMaximumEntries);
 
 // The deepest folder that holds every URL's parent; none below two path components ("/").
 std::optional<QUrl> commonAncestorDirectory(const QList<QUrl>& urls);

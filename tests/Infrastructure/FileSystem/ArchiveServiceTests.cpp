@@ -267,25 +267,32 @@ void writeBomb(const QString& path, int count, qint64 size, int mode = 0644)
 
 TEST_F(ArchiveServiceTest, ExpansionsStopAtTheirLimitsAndRemoveWhatTheyWrote)
 {
+    // The entry limit is shown with a small one: the check is the same at any count.
     struct Case {
         const char* name;
         int count;
         qint64 size;
+        qsizetype maximumEntries;
         const char* reason;
     };
     const Case cases[] = {
-        {"too-many", int(ArchiveService::kMaximumEntries) + 1, 0, "more than 50000 items"},
-        {"too-dense", 1, ArchiveService::kRatioFreeBytes + (8 << 20), "times its size"},
+        {"too-many", 21, 0, 20, "more than 20 items"},
+        {"too-dense", 1, ArchiveService::kRatioFreeBytes + (8 << 20),
+         ArchiveService::kMaximumEntries, "times its size"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString archive = path(QString("%1.zip").arg(c.name));
         writeBomb(archive, c.count, c.size);
-        const auto error = errorOf(ArchiveService::expand(url(archive)));
+        const auto error = errorOf(ArchiveService::expand(url(archive), false, c.maximumEntries));
         ASSERT_TRUE(error);
         EXPECT_TRUE(error->description().contains(c.reason)) << error->description().toStdString();
         EXPECT_FALSE(QFileInfo::exists(path(c.name)));
     }
+    // Exactly at the limit is still fine.
+    writeBomb(path("just-enough.zip"), 20, 0);
+    resultOf(ArchiveService::expand(url(path("just-enough.zip")), false, 20));
+    EXPECT_TRUE(QFileInfo::exists(path("just-enough/f19")));
 }
 
 TEST_F(ArchiveServiceTest, ADenseButLegitimateArchiveSaysWhichLimitItReachedAndMayGoOn)
