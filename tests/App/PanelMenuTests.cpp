@@ -9,9 +9,12 @@
 #include "Domain/Support/Localization.h"
 #include "Features/Compare/Views/CompareWindowController.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/ViewModels/FileTableModel.h"
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/ImageConversion/Views/ImageConvertSheet.h"
 #include "Features/PanelMenu/Views/TagSwatchRow.h"
+#include "Features/Sidebar/Views/SidebarRow.h"
+#include "Features/Sidebar/Views/SidebarView.h"
 #include "Infrastructure/FileSystem/ArchiveService.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
@@ -31,6 +34,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
@@ -311,6 +315,79 @@ TEST_F(PanelMenuTest, TheTrashOffersPutBackDeleteAndEmpty)
         if (box->buttonRole(button) == QMessageBox::DestructiveRole)
             button->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(again); }, 10000));
+    EXPECT_TRUE(QDir(trash.homeTrashPath() + "/info").isEmpty(QDir::Files | QDir::Hidden));
+}
+
+TEST_F(PanelMenuTest, TheSidebarsTrashOpensShowsWhereItemsCameFromAndEmpties)
+{
+    // An account that never trashed anything has no Trash folder yet.
+    const FreedesktopTrash trash;
+    const QString items = trash.homeTrashPath() + QStringLiteral("/files");
+    QDir(trash.homeTrashPath()).removeRecursively();
+    window->sidebar()->rebuildNow();
+    // The sidebar rebuilds its rows as the panels move, so the row is looked up each time.
+    const auto trashRow = [&]() -> SidebarRow* {
+        for (SidebarRow* candidate : window->sidebar()->findChildren<SidebarRow*>())
+            if (candidate->objectName() == QLatin1String("location:trash"))
+                return candidate;
+        return nullptr;
+    };
+    SidebarRow* row = trashRow();
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, row->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return model().currentURL() == QUrl::fromLocalFile(items) && !model().isLoading()
+                   && table();
+        },
+        10000));
+    EXPECT_TRUE(QFileInfo(items).isDir());
+    EXPECT_TRUE(model().displayItems().isEmpty());
+    EXPECT_FALSE(model().errorMessage().has_value());
+
+    // Each item says where it came from and when it went, in columns of the Trash's own.
+    trash.trash(dir->filePath("listing/alpha.txt"));
+    model().reload();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return table() && table()->model()->rowCount() == 1
+                   && !table()->isColumnHidden(
+                       FileTableModel::sectionOf(FileListColumn::originalLocation));
+        },
+        10000));
+    const QAbstractItemModel& rows = *table()->model();
+    const QString shownFolder =
+        rows.index(0, FileTableModel::sectionOf(FileListColumn::originalLocation)).data().toString();
+    // The scratch folder lies outside the test's home, so no "~" shortens it.
+    EXPECT_EQ(shownFolder, dir->filePath("listing"));
+    EXPECT_FALSE(table()->isColumnHidden(FileTableModel::sectionOf(FileListColumn::dateDeleted)));
+    EXPECT_NE(rows.index(0, FileTableModel::sectionOf(FileListColumn::dateDeleted)).data(),
+              QVariant(L10n::text("--")));
+    EXPECT_EQ(rows.headerData(FileTableModel::sectionOf(FileListColumn::originalLocation),
+                              Qt::Horizontal),
+              L10n::text("filelist.column.original_location"));
+
+    // The sidebar's Trash empties it, after asking.
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        for (QAction* action : menu->actions())
+            if (action->objectName() == QLatin1String("filelist.menu.empty_trash"))
+                action->trigger();
+        menu->close();
+    });
+    row = trashRow();
+    ASSERT_TRUE(row);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), row->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(row, &event);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = messageBox("emptyTrashConfirmation")); }));
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QMessageBox::DestructiveRole)
+            button->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QDir(items).isEmpty() && table() && table()->model()->rowCount() == 0; },
+        10000));
     EXPECT_TRUE(QDir(trash.homeTrashPath() + "/info").isEmpty(QDir::Files | QDir::Hidden));
 }
 

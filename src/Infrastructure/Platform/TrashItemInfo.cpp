@@ -69,28 +69,45 @@ bool isTrashItemsFolder(const QString& folder, const QString& homeTrash)
     return rootOf(folder, homeTrash).has_value();
 }
 
-std::optional<QString> originalPath(const QString& trashedPath, const QString& homeTrash)
+Record record(const QString& trashedPath, const QString& homeTrash)
 {
     const QFileInfo item(QDir::cleanPath(trashedPath));
     const std::optional<TrashRoot> root = rootOf(item.absolutePath(), homeTrash);
     if (!root)
-        return std::nullopt;
+        return {};
     QFile info(root->trash + QStringLiteral("/info/") + item.fileName()
                + QStringLiteral(".trashinfo"));
     if (!info.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return {};
+    Record found;
     bool inGroup = false;
+    bool sawPath = false;
     while (!info.atEnd()) {
         const QByteArray line = info.readLine(64 * 1024).trimmed();
         if (line.startsWith('[')) {
             inGroup = line == "[Trash Info]";
             continue;
         }
-        if (inGroup && line.startsWith("Path="))
-            return resolvedPath(line.mid(5), root->top,
-                                root->trash == QDir::cleanPath(homeTrash));
+        if (!inGroup)
+            continue;
+        if (line.startsWith("Path=") && !sawPath) {
+            sawPath = true;
+            found.originalPath = resolvedPath(line.mid(5), root->top,
+                                              root->trash == QDir::cleanPath(homeTrash));
+        } else if (line.startsWith("DeletionDate=") && !found.deletionDate) {
+            // Local time without a zone, as the Trash's other users write it.
+            const QDateTime date =
+                QDateTime::fromString(QString::fromLatin1(line.mid(13)), Qt::ISODate);
+            if (date.isValid())
+                found.deletionDate = date;
+        }
     }
-    return std::nullopt;
+    return found;
+}
+
+std::optional<QString> originalPath(const QString& trashedPath, const QString& homeTrash)
+{
+    return record(trashedPath, homeTrash).originalPath;
 }
 
 } // namespace TrashItemInfo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -16,9 +17,16 @@ namespace TrashItemInfo {
 // Trash ("$XDG_DATA_HOME/Trash").
 bool isTrashItemsFolder(const QString& folder, const QString& homeTrash);
 
-// The absolute path the trashed item at `trashedPath` had before it was trashed: the "Path" of
-// its info file, resolved by `resolvedPath`. None when the item is not directly in a Trash's item
-// folder or its info file gives no usable path.
+// What a trashed item's info file records: the absolute path the item had, resolved by
+// `resolvedPath`, and when it was trashed (local time, as the file stores it). Each is none when
+// the item is not directly in a Trash's item folder or its info file does not give it usably.
+struct Record {
+    std::optional<QString> originalPath;
+    std::optional<QDateTime> deletionDate;
+};
+Record record(const QString& trashedPath, const QString& homeTrash);
+
+// The original path of `record`.
 std::optional<QString> originalPath(const QString& trashedPath, const QString& homeTrash);
 
 // The path an info file's percent-encoded "Path" value names, for a Trash whose relative paths

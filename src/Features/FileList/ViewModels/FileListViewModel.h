@@ -427,7 +427,8 @@ public:
     // that is there now; the refused ones end in `errorMessage` with the reason. Reloads; the
     // future never fails.
     QFuture<void> putBack(const QList<QUrl>& urls);
-    // Removes every item of the shown Trash for good (nothing when no Trash is shown). Reloads.
+    // Removes every item of the shown Trash for good (nothing when no Trash is shown); the home
+    // Trash, which shows every Trash of the user, empties them all. Reloads.
     QFuture<void> emptyTrash();
 
     // --- Immediate deletion (FileListViewModelDelete.cpp) ------------------------------------
