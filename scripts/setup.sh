@@ -20,6 +20,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # Reference tools the preview benchmark runs beside its own figures.
     poppler-utils libgdk-pixbuf2.0-bin
+    # The responsiveness benchmark mounts a FUSE file system that stops answering.
+    fuse3 python3-fusepy
     clang libclang-rt-14-dev
     xvfb xauth
     # desktop-file-validate checks the desktop entries and file-manager actions in the tests;

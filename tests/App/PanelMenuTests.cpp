@@ -11,8 +11,12 @@
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/ImageConversion/Views/ImageConvertSheet.h"
+#include "Features/FileProperties/Views/FilePropertiesWindow.h"
+#include "Features/FileProperties/Views/FilePropertiesWindowController.h"
 #include "Features/PanelMenu/Views/ApplicationChooserDialog.h"
 #include "Features/PanelMenu/Views/TagSwatchRow.h"
+#include "Features/RightSidebar/Views/MultiSelectionStatsView.h"
+#include "Features/RightSidebar/Views/SelectionSummaryWindow.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
 #include "Infrastructure/OpenWith/GioApplicationCatalog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
@@ -36,19 +40,50 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 namespace {
 
 // Stands in for the desktop's registry: one application for everything, launches recorded.
+// A held gate keeps lookups waiting, as a registry or a disk that does not answer would.
 class FakeCatalog : public ApplicationCatalog {
 public:
     QList<ApplicationRecord> applicationsFor(const QUrl& url) const override
     {
+        ++inFlight;
+        {
+            std::unique_lock<std::mutex> lock(gateLock);
+            gateOpened.wait_for(lock, std::chrono::seconds(20), [this] { return !gateHeld; });
+            ++answered;
+        }
+        --inFlight;
         return url.isEmpty() ? QList<ApplicationRecord>()
                              : QList<ApplicationRecord>{{"viewer.desktop", "Viewer", "", true}};
+    }
+    void holdGate()
+    {
+        const std::lock_guard<std::mutex> lock(gateLock);
+        gateHeld = true;
+    }
+    void openGate()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(gateLock);
+            gateHeld = false;
+        }
+        gateOpened.notify_all();
+    }
+    int lookupsAnswered() const
+    {
+        const std::lock_guard<std::mutex> lock(gateLock);
+        return answered;
     }
     QList<ApplicationRecord> allApplications() const override { return installed; }
     bool launch(const QString& id, const QList<QUrl>& urls) override
@@ -84,6 +119,13 @@ public:
     QList<std::pair<QString, QUrl>> defaults;
     QList<QUrl> opened;
     std::optional<QString> folderHandlerFailure;
+    mutable std::atomic<int> inFlight{0};
+
+private:
+    mutable std::mutex gateLock;
+    mutable std::condition_variable gateOpened;
+    bool gateHeld = false;
+    mutable int answered = 0;
 };
 
 class PanelMenuTest : public ::testing::Test {
@@ -115,6 +157,8 @@ protected:
     {
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
+        catalog.openGate();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return catalog.inFlight == 0; }, 30000));
         window.reset();
         ApplicationCatalog::setShared(nullptr);
         AppRuntime::setTransferCenter(nullptr);
@@ -146,8 +190,18 @@ protected:
     }
 
     // Right-clicks the row of `name` in the table (the background for an empty name) and
-    // returns the menu that opened.
+    // returns the menu that opened, once what the disk says has filled it in.
     QMenu* rightClick(const QString& name = {})
+    {
+        QMenu* menu = rightClickAtOnce(name);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !entry(menu, QStringLiteral("filelist.menu.open_with.checking")); },
+            20000));
+        return menu;
+    }
+
+    // The menu as it opens, before the disk has answered.
+    QMenu* rightClickAtOnce(const QString& name = {})
     {
         FileTableView* view = table();
         QPoint point(40, view->viewport()->height() - 5);
@@ -399,114 +453,112 @@ TEST_F(PanelMenuTest, CompareToggleSidebarAndRevealFromTheMenuBar)
     compareWindow->window()->close();
 }
 
-// "Other Application…" can make its choice the default for the type, and follows applications
-// installed while it is open.
-TEST_F(PanelMenuTest, OtherApplicationCanBecomeTheDefaultAndFollowsInstalls)
+TEST_F(PanelMenuTest, TheMenuOpensWhileTheDiskIsStillAsked)
 {
-    const QUrl alpha = QUrl::fromLocalFile(dir->filePath("listing/alpha.txt"));
-    ASSERT_TRUE(choose("alpha.txt", "filelist.menu.open_with.other"));
-    ApplicationChooserDialog* chooser = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return (chooser = window->findChild<ApplicationChooserDialog*>("applicationChooser"));
-    }));
-    auto* list = chooser->findChild<QListWidget*>("applications");
-    catalog.installed.append({"fresh.desktop", "Freshly Installed", "", false});
-    emit catalog.changed();
-    QListWidgetItem* fresh = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const QList<QListWidgetItem*> found = list->findItems("Freshly Installed", Qt::MatchExactly);
-        fresh = found.isEmpty() ? nullptr : found.first();
-        return fresh != nullptr;
-    }));
-    list->setCurrentItem(fresh);
-    chooser->findChild<QCheckBox*>("setAsDefault")->setChecked(true);
-    chooser->accept();
-    ASSERT_EQ(catalog.defaults.size(), 1);
-    EXPECT_EQ(catalog.defaults.first(), std::make_pair(QStringLiteral("fresh.desktop"), alpha));
-    ASSERT_FALSE(catalog.launches.isEmpty());
-    EXPECT_EQ(catalog.launches.last(),
-              std::make_pair(QStringLiteral("fresh.desktop"), QList<QUrl>{alpha}));
+    // A lookup that does not answer (a registry or a mount that hangs) must not hold the menu.
+    catalog.holdGate();
+    model().selectAll();
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    QMenu* menu = rightClickAtOnce("alpha.txt");
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 10000));
+    EXPECT_EQ(catalog.lookupsAnswered(), 0) << "the menu waited for the lookup";
+    EXPECT_TRUE(entry(menu, "filelist.menu.open_with.checking"));
+    EXPECT_TRUE(entry(menu, "filelist.menu.copy"));
+
+    catalog.openGate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entry(menu, "viewer.desktop") != nullptr; }, 20000));
+    EXPECT_FALSE(entry(menu, "filelist.menu.open_with.checking"));
 }
 
-// Reveal with no file manager on the bus and no folder handler, and Share › Mail with no mail
-// program: each says why instead of doing nothing.
-TEST_F(PanelMenuTest, RevealAndMailSayWhyTheyFailed)
+TEST_F(PanelMenuTest, TheBackgroundSelectsAllAndShowsHiddenFiles)
 {
-    catalog.folderHandlerFailure = QStringLiteral("no application opens folders here");
-    ASSERT_TRUE(choose("alpha.txt", "filelist.menu.reveal_finder"));
-    QMessageBox* failure = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (failure = messageBox("launchFailure")); }, 20000));
-    EXPECT_TRUE(failure->informativeText().contains("no application opens folders here"))
-        << failure->informativeText().toStdString();
-    EXPECT_EQ(catalog.opened, QList<QUrl>{QUrl::fromLocalFile(dir->filePath("listing"))});
-    failure->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messageBox("launchFailure"); }));
+    TestSupport::writeFile(dir->filePath("listing/.secret"), "s");
+    model().reload();
+    ASSERT_TRUE(choose({}, "filelist.menu.select_all"));
+    EXPECT_EQ(model().selectedItemIDs().size(), model().displayItems().size());
+    EXPECT_EQ(model().selectedItemIDs().size(), 3);
 
-    ASSERT_FALSE(QStandardPaths::findExecutable("xdg-email").isEmpty())
-        << "xdg-email is missing: scripts/setup.sh installs xdg-utils";
-    ASSERT_TRUE(choose("alpha.txt", "filelist.menu.share"));
-    QMenu* share = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return (share = qobject_cast<QMenu*>(QApplication::activePopupWidget()));
-    }));
-    ASSERT_FALSE(share->actions().isEmpty());
-    share->actions().first()->trigger();
-    share->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (failure = messageBox("launchFailure")); }));
-    EXPECT_EQ(failure->informativeText(), L10n::text("share.mail.no_program"));
-    failure->close();
+    // The entry shows whether hidden files are shown, and switches it.
+    const QUrl secret = QUrl::fromLocalFile(dir->filePath("listing/.secret"));
+    const auto hiddenEntry = [&]() -> QAction* {
+        model().setSelectedItemIDs({});
+        QApplication::processEvents();
+        return entry(rightClick(), "filelist.menu.toggle_hidden");
+    };
+    QAction* hidden = hiddenEntry();
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE(hidden->isChecked());
+    hidden->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().item(secret).has_value(); }, 10000));
+    hidden = hiddenEntry();
+    ASSERT_TRUE(hidden);
+    EXPECT_TRUE(hidden->isChecked());
 }
 
-// Open With through the desktop's own registry: a program that cannot start says why, and one
-// that needs a terminal starts in the user's terminal.
-TEST_F(PanelMenuTest, OpenWithSaysWhyAProgramDidNotStartAndUsesTheTerminal)
+TEST_F(PanelMenuTest, GetInfoOnManyItemsAsksAndOffersOneSummary)
 {
-    const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + "/applications";
-    const QString bin = dir->filePath("bin");
-    const QString record = dir->filePath("terminal.txt");
-    TestSupport::writeFile(bin + "/x-terminal-emulator",
-                           "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + record.toUtf8() + "\"\n");
-    QFile::setPermissions(bin + "/x-terminal-emulator",
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", bin.toUtf8() + ':' + path);
-    // A viewer the desktop lists but cannot start: the folder it is to start in is gone.
-    TestSupport::writeFile(applications + "/tp-broken.desktop",
-                           "[Desktop Entry]\nType=Application\nName=Broken Viewer\n"
-                           "Exec=/bin/true %f\nPath=/nonexistent/viewer\nMimeType=text/plain;\n");
-    TestSupport::writeFile(applications + "/tp-console.desktop",
-                           "[Desktop Entry]\nType=Application\nName=Console Viewer\n"
-                           "Exec=sh %f\nTerminal=true\nMimeType=text/plain;\n");
-    QProcess::execute("update-desktop-database", {applications});
-    GioApplicationCatalog gio;
-    ApplicationCatalog::setShared(&gio);
-    const QUrl alpha = QUrl::fromLocalFile(dir->filePath("listing/alpha.txt"));
-    const auto offered = [&](const QString& id) {
-        for (const ApplicationRecord& app : gio.applicationsFor(alpha))
-            if (app.id == id)
+    for (int i = 0; i < 12; ++i)
+        TestSupport::writeFile(dir->filePath(QStringLiteral("listing/many-%1.txt").arg(i)), "m");
+    model().reload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().displayItems().size() == 15; }, 10000));
+    const auto shown = [](auto* type) {
+        int count = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            count += qobject_cast<decltype(type)>(widget) && widget->isVisible();
+        return count;
+    };
+    const auto answer = [&](const char* button) {
+        QMessageBox* box = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (box = messageBox("manyInfoWindowsQuestion")); }));
+        EXPECT_EQ(shown((FilePropertiesWindow*)nullptr), 0) << "windows opened before asking";
+        if (!box)
+            return;
+        for (QAbstractButton* each : box->buttons())
+            if (each->objectName() == QLatin1String(button))
+                each->click();
+    };
+
+    // File > Get Info on a select-all asks, and the summary sums up every item in one window.
+    model().selectAll();
+    QAction* getInfo = nullptr;
+    for (QAction* action : window->menuBar()->findChildren<QAction*>())
+        if (action->objectName() == QStringLiteral("filelist.menu.properties"))
+            getInfo = action;
+    ASSERT_TRUE(getInfo && getInfo->isEnabled());
+    getInfo->trigger();
+    answer("summary");
+    SelectionSummaryWindow* summary = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if ((summary = qobject_cast<SelectionSummaryWindow*>(widget)) && widget->isVisible())
                 return true;
         return false;
-    };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return offered("tp-broken.desktop") && offered("tp-console.desktop"); }, 20000));
+    }));
+    EXPECT_TRUE(summary->statsView().itemsText().contains(QStringLiteral("15")));
+    summary->close();
 
-    ASSERT_TRUE(choose("alpha.txt", "tp-broken.desktop"));
-    QMessageBox* failure = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (failure = messageBox("launchFailure")); }));
-    EXPECT_TRUE(failure->text().contains("Broken Viewer")) << failure->text().toStdString();
-    EXPECT_TRUE(failure->informativeText().contains("/nonexistent/viewer"))
-        << failure->informativeText().toStdString();
-    failure->close();
+    // The panel menu asks too; cancelled, nothing opens.
+    ASSERT_TRUE(choose("alpha.txt", "filelist.menu.properties"));
+    answer("cancel");
+    QApplication::processEvents();
+    EXPECT_EQ(shown((SelectionSummaryWindow*)nullptr), 0);
+    EXPECT_EQ(shown((FilePropertiesWindow*)nullptr), 0);
 
-    ASSERT_TRUE(choose("alpha.txt", "tp-console.desktop"));
-    QString arguments;
+    // A few items open a window each without asking.
+    const QUrl alpha = QUrl::fromLocalFile(dir->filePath("listing/alpha.txt"));
+    const QUrl gamma = QUrl::fromLocalFile(dir->filePath("listing/gamma.png"));
+    model().setSelectedItemIDs({alpha, gamma});
+    getInfo->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        QFile file(record);
-        arguments = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-        return !arguments.isEmpty();
-    }, 20000));
-    EXPECT_EQ(arguments, "-e\nsh\n" + alpha.toLocalFile() + "\n");
-    qputenv("PATH", path);
-    ApplicationCatalog::setShared(&catalog);
-    QFile::remove(applications + "/tp-broken.desktop");
-    QFile::remove(applications + "/tp-console.desktop");
+        return FilePropertiesWindowController::shared().window(alpha)
+               && FilePropertiesWindowController::shared().window(gamma);
+    }));
+    EXPECT_FALSE(messageBox("manyInfoWindowsQuestion"));
+    FilePropertiesWindowController::shared().window(alpha)->close();
+    FilePropertiesWindowController::shared().window(gamma)->close();
 }

@@ -9,9 +9,10 @@
 #include <optional>
 
 // The installed applications that can open items, and launching them on items. The app uses one
-// shared catalog (the desktop's registry through GIO); tests install a fake. Main thread; lookups
-// read the registry synchronously, launches return once the program is started. A launch or a
-// change of defaults that fails is reported with the desktop's reason (LaunchFailureReport).
+// shared catalog (the desktop's registry through GIO); tests install a fake. Main thread, except
+// `applicationsFor`, which reads the item and the registry and so runs on the blocking-work pool
+// (any thread); launches return once the program is started. A launch or a change of defaults
+// that fails is reported with the desktop's reason (LaunchFailureReport).
 class ApplicationCatalog : public QObject {
     Q_OBJECT
 public:
