@@ -21,6 +21,7 @@
 #include "Domain/Support/AppError.h"
 #include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/Localization.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FutureFailure.h"
 #include "Features/Sidebar/ViewModels/LocationIDRegistry.h"
 #include "Features/Sidebar/ViewModels/RecentFolderReachability.h"
@@ -66,6 +67,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -252,7 +255,7 @@ bool SidebarView::isSectionVisible(SidebarSection section) const
         return UserSetting::flag(Setting::showLocationsSection, defaults);
     case SidebarSection::recentFolders:
         for (const RecentFolderEntry& entry : m_services.recentFolders->entries()) {
-            if (m_reachableRecentPaths.contains(entry.path))
+            if (isShownRecentKind(m_recentPathKinds.value(entry.path, PathProbe::Kind::missing)))
                 return true;
         }
         return false;
@@ -278,6 +281,17 @@ std::optional<SidebarSection> SidebarView::firstVisibleSection() const
     return std::nullopt;
 }
 
+namespace {
+
+constexpr std::chrono::seconds kRecheckSilentPaths{5};
+
+} // namespace
+
+bool SidebarView::isShownRecentKind(PathProbe::Kind kind)
+{
+    return kind == PathProbe::Kind::folder || kind == PathProbe::Kind::notAnswering;
+}
+
 QFuture<void> SidebarView::refreshReachableRecentPaths()
 {
     QStringList paths;
@@ -286,10 +300,15 @@ QFuture<void> SidebarView::refreshReachableRecentPaths()
     const quint64 generation = ++m_reachabilityGeneration;
     return m_services.findReachableFolders(paths).then(
         MainThread::continuationContext(),
-        [self = QPointer<SidebarView>(this), generation](const QSet<QString>& found) {
+        [self = QPointer<SidebarView>(this), generation](const PathProbe::Answers& found) {
             if (!self || generation != self->m_reachabilityGeneration)
                 return;
-            self->m_reachableRecentPaths = found;
+            self->m_recentPathKinds = found;
+            // A silent mount may come back: ask again a little later.
+            if (std::find(found.cbegin(), found.cend(), PathProbe::Kind::notAnswering)
+                != found.cend())
+                QTimer::singleShot(kRecheckSilentPaths, self,
+                                   [self] { self->refreshReachableRecentPaths(); });
             self->scheduleRebuild();
         });
 }
@@ -566,9 +585,13 @@ void SidebarView::buildFavorites(QVBoxLayout* into)
     if (isCollapsed(key))
         return;
     const auto matchPath = activeLocationMatchPath();
+    QList<SidebarFavorite*> shown;
     for (SidebarFavorite* favorite : m_favorites->favorites()) {
-        if (!m_favorites->isVisible(*favorite))
-            continue;
+        if (m_favorites->isVisible(*favorite))
+            shown << favorite;
+    }
+    for (qsizetype index = 0; index < shown.size(); ++index) {
+        SidebarFavorite* favorite = shown[index];
         const QUrl url = m_favorites->rowURL(*favorite);
         const QString symbol = SidebarFavoritesModel::iconSymbol(*favorite, url);
         SidebarRow* row = makeRow(symbol, SidebarFavoritesModel::title(*favorite),
@@ -585,8 +608,13 @@ void SidebarView::buildFavorites(QVBoxLayout* into)
         });
         row->setDragPayload([id] { return SidebarDragPayload::rowMimeData(id); });
         row->setInsertionMark(m_rowDropTarget, id);
-        row->setDropDelegate(
-            SidebarDropDelegate::favoriteRow(id, *m_rowDropTarget, *m_services.center));
+        SidebarDropDelegate drop = SidebarDropDelegate::favoriteRow(
+            id, *m_rowDropTarget, *m_services.center,
+            index + 1 < shown.size() ? std::optional(shown[index + 1]->id()) : std::nullopt);
+        if (favorite->kind() != SidebarFavoriteKind::custom || symbol == QLatin1String("folder"))
+            drop.setFolder(url, [this](const QList<QUrl>& urls, const QUrl& folder,
+                                       Qt::DropAction action) { dropInto(urls, folder, action); });
+        row->setDropDelegate(drop);
         if (SidebarFavoritesModel::isRemovable(*favorite)) {
             row->setContextMenuBuilder([this, guard](QMenu& menu) {
                 QAction* remove = menu.addAction(L10n::text("sidebar.favorite.menu.remove"));
@@ -719,8 +747,12 @@ void SidebarView::buildLocations(QVBoxLayout* into)
         const QUuid dragID = LocationIDRegistry::shared().uuid(item.id);
         row->setDragPayload([dragID] { return SidebarDragPayload::rowMimeData(dragID); });
         row->setInsertionMark(m_rowDropTarget, dragID);
-        row->setDropDelegate(SidebarDropDelegate::reorderRow(
-            SidebarReorderTarget::location(item.id), dragID, *m_rowDropTarget, *m_services.center));
+        SidebarDropDelegate drop = SidebarDropDelegate::reorderRow(
+            SidebarReorderTarget::location(item.id), dragID, *m_rowDropTarget, *m_services.center);
+        if (item.kind == SidebarLocationItem::Kind::volume)
+            drop.setFolder(url, [this](const QList<QUrl>& urls, const QUrl& folder,
+                                       Qt::DropAction action) { dropInto(urls, folder, action); });
+        row->setDropDelegate(drop);
         into->addWidget(row);
     }
 }
@@ -781,13 +813,20 @@ void SidebarView::buildRecentFolders(QVBoxLayout* into)
         makeHeader(SidebarSection::recentFolders, L10n::text("sidebar.recent_folders"), key));
     if (isCollapsed(key))
         return;
-    QFileIconProvider icons;
+    // The generic folder icon: asking the file system for the folder's own would stat it on
+    // the main thread, where a folder on a hung mount would stop the window.
+    const QIcon folderIcon = QFileIconProvider().icon(QAbstractFileIconProvider::Folder);
     for (const RecentFolderEntry& entry : m_services.recentFolders->entries()) {
-        if (!m_reachableRecentPaths.contains(entry.path))
+        const PathProbe::Kind kind = m_recentPathKinds.value(entry.path, PathProbe::Kind::missing);
+        if (!isShownRecentKind(kind))
             continue;
-        SidebarRow* row = makeRow(QStringLiteral("folder"), recentTitle(entry.path),
-                                  icons.icon(QFileInfo(entry.path)));
+        const bool silent = kind == PathProbe::Kind::notAnswering;
+        SidebarRow* row = makeRow(QStringLiteral("folder"), recentTitle(entry.path), folderIcon,
+                                  std::nullopt,
+                                  silent ? L10n::text("sidebar.not_answering") : QString());
         row->setObjectName(QStringLiteral("recent:") + entry.path);
+        row->setProperty("notAnswering", silent);
+        row->setToolTip(silent ? L10n::text("sidebar.not_answering.help") : entry.path);
         connect(row, &SidebarRow::clicked, this, [this, entry] {
             m_services.coordinator->navigate(m_services.recentFolders->resolvedURL(entry));
         });
@@ -931,6 +970,26 @@ void SidebarView::handleReorderDrop(const QVariant& object)
         moveSection(info.dropped, info.target.section);
         break;
     }
+}
+
+void SidebarView::dropInto(const QList<QUrl>& urls, const QUrl& folder, Qt::DropAction action)
+{
+    // The active panel's folder model queues the transfer, and asks there when a move needs
+    // confirming; a remote or search panel hands over to the first panel showing a local folder.
+    NavigationCoordinator& coordinator = *m_services.coordinator;
+    QList<PanelID> panels{coordinator.activePanel()};
+    for (PanelID panel : allPanelIDs) {
+        if (panel != coordinator.activePanel())
+            panels << panel;
+    }
+    for (PanelID panel : std::as_const(panels)) {
+        const TabStatePtr tab = coordinator.activeTab(panel);
+        if (auto* model = tab ? qobject_cast<FileListViewModel*>(tab->viewModel()) : nullptr) {
+            model->acceptDrop(urls, folder, action);
+            return;
+        }
+    }
+    AppLog::error(LogCategory::sidebar, QStringLiteral("Sidebar drop: no local panel to take it"));
 }
 
 void SidebarView::handleFavoriteInsert(const QVariant& object)
