@@ -27,6 +27,8 @@ packages=(
     # desktop-file-validate checks the desktop entries and file-manager actions in the tests;
     # xdg-open and xdg-email are the launchers those tests start them with.
     desktop-file-utils xdg-utils
+    # The archive tests expand the app's archives with Info-ZIP's unzip too.
+    unzip
     # Real peers of the remote-client tests, started on loopback by the tests themselves.
     openssh-server openssh-client vsftpd openssl dbus gnome-keyring
     # Libraries of the second FTP server, which the tests unpack from its package (Debian's FTP

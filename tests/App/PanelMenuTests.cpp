@@ -9,6 +9,7 @@
 #include "Domain/Support/Localization.h"
 #include "Features/Compare/Views/CompareWindowController.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/ViewModels/FileTableModel.h"
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/ImageConversion/Views/ImageConvertSheet.h"
 #include "Features/FileProperties/Views/FilePropertiesWindow.h"
@@ -17,6 +18,9 @@
 #include "Features/PanelMenu/Views/TagSwatchRow.h"
 #include "Features/RightSidebar/Views/MultiSelectionStatsView.h"
 #include "Features/RightSidebar/Views/SelectionSummaryWindow.h"
+#include "Features/Sidebar/Views/SidebarRow.h"
+#include "Features/Sidebar/Views/SidebarView.h"
+#include "Infrastructure/FileSystem/ArchiveService.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
 #include "Infrastructure/OpenWith/GioApplicationCatalog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
@@ -320,6 +324,41 @@ TEST_F(PanelMenuTest, ImagesOfTheShownFolderOfferConversion)
     EXPECT_FALSE(entry(rightClick("alpha.txt"), "image_convert.menu.dialog"));
 }
 
+TEST_F(PanelMenuTest, ADenseArchiveSaysWhyItStoppedAndExpandsWhenTheUserGoesOn)
+{
+    // A large log of one repeated byte: it compresses far beyond what the ratio limit allows.
+    const qint64 size = ArchiveService::kRatioFreeBytes + (8 << 20);
+    {
+        QFile log(dir->filePath("logs/server.log"));
+        QDir().mkpath(dir->filePath("logs"));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 20, 'a');
+        for (qint64 written = 0; written < size; written += block.size())
+            log.write(block);
+    }
+    auto packed = ArchiveService::compress({QUrl::fromLocalFile(dir->filePath("logs/server.log"))},
+                                           QUrl::fromLocalFile(dir->filePath("listing")));
+    packed.waitForFinished();
+    ASSERT_EQ(packed.result(), QUrl::fromLocalFile(dir->filePath("listing/server.zip")));
+    model().reload();
+    ASSERT_TRUE(choose("server.zip", "filelist.menu.open"));
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = messageBox("denseArchiveConfirmation")); },
+                                20000));
+    EXPECT_TRUE(box->text().contains("times its size")) << box->text().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir->filePath("listing/server")));
+    QPushButton* expand = nullptr;
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == L10n::text("filelist.expand_dense.confirm"))
+            expand = qobject_cast<QPushButton*>(button);
+    ASSERT_TRUE(expand);
+    expand->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo(dir->filePath("listing/server/server.log")).size() == size; },
+        30000));
+    EXPECT_FALSE(model().errorMessage().has_value());
+}
+
 TEST_F(PanelMenuTest, TheTrashOffersPutBackDeleteAndEmpty)
 {
     const QString alpha = dir->filePath("listing/alpha.txt");
@@ -352,6 +391,79 @@ TEST_F(PanelMenuTest, TheTrashOffersPutBackDeleteAndEmpty)
         if (box->buttonRole(button) == QMessageBox::DestructiveRole)
             button->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(again); }, 10000));
+    EXPECT_TRUE(QDir(trash.homeTrashPath() + "/info").isEmpty(QDir::Files | QDir::Hidden));
+}
+
+TEST_F(PanelMenuTest, TheSidebarsTrashOpensShowsWhereItemsCameFromAndEmpties)
+{
+    // An account that never trashed anything has no Trash folder yet.
+    const FreedesktopTrash trash;
+    const QString items = trash.homeTrashPath() + QStringLiteral("/files");
+    QDir(trash.homeTrashPath()).removeRecursively();
+    window->sidebar()->rebuildNow();
+    // The sidebar rebuilds its rows as the panels move, so the row is looked up each time.
+    const auto trashRow = [&]() -> SidebarRow* {
+        for (SidebarRow* candidate : window->sidebar()->findChildren<SidebarRow*>())
+            if (candidate->objectName() == QLatin1String("location:trash"))
+                return candidate;
+        return nullptr;
+    };
+    SidebarRow* row = trashRow();
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, row->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return model().currentURL() == QUrl::fromLocalFile(items) && !model().isLoading()
+                   && table();
+        },
+        10000));
+    EXPECT_TRUE(QFileInfo(items).isDir());
+    EXPECT_TRUE(model().displayItems().isEmpty());
+    EXPECT_FALSE(model().errorMessage().has_value());
+
+    // Each item says where it came from and when it went, in columns of the Trash's own.
+    trash.trash(dir->filePath("listing/alpha.txt"));
+    model().reload();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return table() && table()->model()->rowCount() == 1
+                   && !table()->isColumnHidden(
+                       FileTableModel::sectionOf(FileListColumn::originalLocation));
+        },
+        10000));
+    const QAbstractItemModel& rows = *table()->model();
+    const QString shownFolder =
+        rows.index(0, FileTableModel::sectionOf(FileListColumn::originalLocation)).data().toString();
+    // The scratch folder lies outside the test's home, so no "~" shortens it.
+    EXPECT_EQ(shownFolder, dir->filePath("listing"));
+    EXPECT_FALSE(table()->isColumnHidden(FileTableModel::sectionOf(FileListColumn::dateDeleted)));
+    EXPECT_NE(rows.index(0, FileTableModel::sectionOf(FileListColumn::dateDeleted)).data(),
+              QVariant(L10n::text("--")));
+    EXPECT_EQ(rows.headerData(FileTableModel::sectionOf(FileListColumn::originalLocation),
+                              Qt::Horizontal),
+              L10n::text("filelist.column.original_location"));
+
+    // The sidebar's Trash empties it, after asking.
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        for (QAction* action : menu->actions())
+            if (action->objectName() == QLatin1String("filelist.menu.empty_trash"))
+                action->trigger();
+        menu->close();
+    });
+    row = trashRow();
+    ASSERT_TRUE(row);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), row->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(row, &event);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = messageBox("emptyTrashConfirmation")); }));
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QMessageBox::DestructiveRole)
+            button->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QDir(items).isEmpty() && table() && table()->model()->rowCount() == 0; },
+        10000));
     EXPECT_TRUE(QDir(trash.homeTrashPath() + "/info").isEmpty(QDir::Files | QDir::Hidden));
 }
 

@@ -1,5 +1,7 @@
 #include "Support/TestSupport.h"
 
+#include "Infrastructure/FileSystem/TrashListing.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +29,8 @@ void isolateUserFolders()
     setFolder("XDG_STATE_HOME", "/.local/state");
     setFolder("XDG_CACHE_HOME", "/.cache");
     setFolder("XDG_RUNTIME_DIR", "/run");
+    // The Trashes of the machine's disks are the user's real data too.
+    TrashListing::setVolumeSource([] { return QList<QUrl>(); });
 }
 
 std::unique_ptr<QTemporaryDir> makeScratchDir()

@@ -8,7 +8,8 @@
 // Helpers shared by every test executable.
 namespace TestSupport {
 
-// Points HOME and the XDG folders at a fresh folder of this process; called once before Qt starts.
+// Points HOME and the XDG folders at a fresh folder of this process, and keeps the Trash away
+// from the machine's disks; called once before Qt starts.
 void isolateUserFolders();
 
 // A new empty folder on a disk-backed file system (the build tree), removed with the object.

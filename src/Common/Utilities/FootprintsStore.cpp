@@ -57,7 +57,8 @@ std::optional<QString> moveAcrossVolumes(const QString& from, const QString& to)
     try {
         const TransferCancellation never;
         TransferProgressCounter uncounted;
-        AtomicCopy::copy(from, to, false, never, uncounted);
+        AtomicCopy::copy(from, to, false, never, uncounted, std::nullopt, {},
+                         AtomicCopy::FolderFlush::required);
         if (logicalSize(from) != logicalSize(to))
             return QStringLiteral("the copy at %1 does not match the original; both kept").arg(to);
         AtomicCopy::removeItem(from);

@@ -68,6 +68,16 @@ void FileItem::setResolvedAliasTargetPath(std::optional<QString> path)
     editExtras([&](FileItemExtras& fields) { fields.resolvedAliasTargetPath = std::move(path); });
 }
 
+void FileItem::setTrashOriginalPath(std::optional<QString> path)
+{
+    editExtras([&](FileItemExtras& fields) { fields.trashOriginalPath = std::move(path); });
+}
+
+void FileItem::setTrashDeletionDate(std::optional<QDateTime> date)
+{
+    editExtras([&](FileItemExtras& fields) { fields.trashDeletionDate = std::move(date); });
+}
+
 bool FileItem::isCloudOnly() const
 {
     return isUbiquitous && downloadingStatusRaw() == downloadingStatusNotDownloaded();
@@ -177,6 +187,8 @@ const std::optional<QDateTime>& FileItem::date(FileListColumn column) const
         return accessDate;
     case FileListColumn::dateAdded:
         return addedDate;
+    case FileListColumn::dateDeleted:
+        return trashDeletionDate();
     default:
         return none;
     }

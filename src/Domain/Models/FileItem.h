@@ -71,6 +71,15 @@ struct FileItem {
         return extras().resolvedAliasTargetPath;
     }
     void setResolvedAliasTargetPath(std::optional<QString> path);
+    // For an item in the Trash: the path it had before it was trashed, as the Trash records it.
+    const std::optional<QString>& trashOriginalPath() const { return extras().trashOriginalPath; }
+    void setTrashOriginalPath(std::optional<QString> path);
+    // For an item in the Trash: when it was trashed, as the Trash records it.
+    const std::optional<QDateTime>& trashDeletionDate() const
+    {
+        return extras().trashDeletionDate;
+    }
+    void setTrashDeletionDate(std::optional<QDateTime> date);
 
     // Downloading-status texts of cloud items.
     static const QString& downloadingStatusNotDownloaded();
@@ -79,7 +88,8 @@ struct FileItem {
 
     const QUrl& id() const { return url; }
 
-    // The date a date column shows (modified, created, last used, added); none for the others.
+    // The date a date column shows (modified, created, last used, added, deleted); none for the
+    // others.
     const std::optional<QDateTime>& date(FileListColumn column) const;
 
     // In a cloud container and known not to be downloaded.

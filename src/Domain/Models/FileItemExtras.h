@@ -1,15 +1,17 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-// The fields of a FileItem that almost every listed file leaves empty: tags, cloud status and the
-// target of a link. A listing holds one FileItem per child, so keeping these out of the record
-// saves about a hundred bytes for each of them; FileItem holds one shared, immutable copy only
-// for the items that set any of them. Plain value, any thread.
+// The fields of a FileItem that almost every listed file leaves empty: tags, cloud status, the
+// target of a link, and what the Trash records of a trashed item. A listing holds one FileItem
+// per child, so keeping these out of the record saves about a hundred bytes for each of them;
+// FileItem holds one shared, immutable copy only for the items that set any of them. Plain
+// value, any thread.
 struct FileItemExtras {
     QStringList tagNames;
     // One colour index per tag name, same order (0 = no colour).
@@ -18,6 +20,9 @@ struct FileItemExtras {
     std::optional<QString> downloadingStatusRaw;
     std::optional<bool> aliasTargetIsDirectory;
     std::optional<QString> resolvedAliasTargetPath;
+    // Where a trashed item was before it was trashed, and when it was trashed.
+    std::optional<QString> trashOriginalPath;
+    std::optional<QDateTime> trashDeletionDate;
 
     bool operator==(const FileItemExtras&) const = default;
 };

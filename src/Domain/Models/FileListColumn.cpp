@@ -19,6 +19,10 @@ QString rawName(FileListColumn column)
         return QStringLiteral("lastUsed");
     case FileListColumn::dateAdded:
         return QStringLiteral("dateAdded");
+    case FileListColumn::originalLocation:
+        return QStringLiteral("originalLocation");
+    case FileListColumn::dateDeleted:
+        return QStringLiteral("dateDeleted");
     }
     return {};
 }
@@ -26,7 +30,7 @@ QString rawName(FileListColumn column)
 template <>
 std::optional<FileListColumn> fromRaw<FileListColumn>(QStringView raw)
 {
-    for (FileListColumn column : FileListColumns::allCases()) {
+    for (FileListColumn column : FileListColumns::tableColumns()) {
         if (rawName(column) == raw)
             return column;
     }
@@ -41,6 +45,19 @@ const QList<FileListColumn>& allCases()
                                              FileListColumn::kind,     FileListColumn::tags,
                                              FileListColumn::modified, FileListColumn::created,
                                              FileListColumn::lastUsed, FileListColumn::dateAdded};
+    return cases;
+}
+
+const QList<FileListColumn>& trashColumns()
+{
+    static const QList<FileListColumn> cases{FileListColumn::originalLocation,
+                                             FileListColumn::dateDeleted};
+    return cases;
+}
+
+const QList<FileListColumn>& tableColumns()
+{
+    static const QList<FileListColumn> cases = allCases() + trashColumns();
     return cases;
 }
 

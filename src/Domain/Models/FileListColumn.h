@@ -10,7 +10,20 @@
 #include <optional>
 
 // One column of the local list view. Stored and sent by its raw name, which equals the case name.
-enum class FileListColumn { name, size, kind, tags, modified, created, lastUsed, dateAdded };
+// The last two describe trashed items (where they came from, when they went) and are shown only
+// while a panel shows the Trash.
+enum class FileListColumn {
+    name,
+    size,
+    kind,
+    tags,
+    modified,
+    created,
+    lastUsed,
+    dateAdded,
+    originalLocation,
+    dateDeleted
+};
 
 using FileListColumnSet = QSet<FileListColumn>;
 
@@ -20,8 +33,12 @@ template <>
 std::optional<FileListColumn> fromRaw<FileListColumn>(QStringView raw);
 
 namespace FileListColumns {
-// All eight columns in declaration order.
+// The eight columns of every folder in declaration order (the Trash's two left out).
 const QList<FileListColumn>& allCases();
+// The columns only the Trash shows: original location and date deleted.
+const QList<FileListColumn>& trashColumns();
+// Every column of the table: `allCases` and then `trashColumns`, in declaration order.
+const QList<FileListColumn>& tableColumns();
 // Every column the user may show or hide: all but `name`, in declaration order.
 const QList<FileListColumn>& toggleable();
 // name, modified, size and kind: the columns of a folder nobody customised.

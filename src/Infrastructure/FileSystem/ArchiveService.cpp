@@ -2,12 +2,14 @@
 
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 
+#include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/ArchiveError.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
+#include "Infrastructure/Platform/PosixError.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,15 +20,15 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <locale.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +42,38 @@ EntryPtr newEntry()
 {
     return EntryPtr(archive_entry_new(), archive_entry_free);
 }
+
+// The character type of the calling thread, set for as long as the object lives. The library
+// converts entry names by it; file names here are UTF-8 bytes whatever the locale says (as Qt
+// reads them), so every job runs with a UTF-8 one.
+class ScopedCharacterType {
+public:
+    explicit ScopedCharacterType(const char* name)
+    {
+        const locale_t base = ::duplocale(LC_GLOBAL_LOCALE);
+        if (!base)
+            return;
+        m_locale = ::newlocale(LC_CTYPE_MASK, name, base);
+        if (!m_locale) {
+            ::freelocale(base);
+            return;
+        }
+        m_previous = ::uselocale(m_locale);
+    }
+    ~ScopedCharacterType()
+    {
+        if (!m_locale)
+            return;
+        ::uselocale(m_previous);
+        ::freelocale(m_locale);
+    }
+    ScopedCharacterType(const ScopedCharacterType&) = delete;
+    ScopedCharacterType& operator=(const ScopedCharacterType&) = delete;
+
+private:
+    locale_t m_locale = locale_t(0);
+    locale_t m_previous = locale_t(0);
+};
 
 QString standardised(const QUrl& url)
 {
@@ -77,11 +111,22 @@ QStringList components(const QString& path)
     fail(ArchiveError::Domain::unzip, archive, what);
 }
 
-void writeFileData(struct archive* zip, const QString& path)
+// A path or name for a message; the bytes that are not text show as replacement characters.
+QString shown(const QByteArray& bytes)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    return QFile::decodeName(bytes);
+}
+
+[[noreturn]] void failToRead(int error, const QByteArray& path)
+{
+    throw ArchiveError(ArchiveError::Domain::zip, error, QStringLiteral("cannot read ") + shown(path));
+}
+
+void writeFileData(struct archive* zip, const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw ArchiveError(ArchiveError::Domain::zip, errno, QStringLiteral("cannot read ") + path);
+        failToRead(errno, path);
     char buffer[1 << 16];
     for (;;) {
         const ssize_t count = ::read(fd, buffer, sizeof buffer);
@@ -90,25 +135,43 @@ void writeFileData(struct archive* zip, const QString& path)
         if (count < 0) {
             const int error = errno;
             ::close(fd);
-            throw ArchiveError(ArchiveError::Domain::zip, error,
-                               QStringLiteral("cannot read ") + path);
+            failToRead(error, path);
         }
         if (count == 0)
             break;
         if (archive_write_data(zip, buffer, size_t(count)) < 0) {
             ::close(fd);
-            failZip(zip, QStringLiteral("cannot write ") + path);
+            failZip(zip, QStringLiteral("cannot write ") + shown(path));
         }
     }
     ::close(fd);
 }
 
-QByteArray readLinkTarget(const QString& path)
+QByteArray readLinkTarget(const QByteArray& path)
 {
     QByteArray raw(PATH_MAX, '\0');
-    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), raw.data(), raw.size());
-    raw.truncate(length < 0 ? 0 : length);
-    return QFile::decodeName(raw).toUtf8();
+    const ssize_t length = ::readlink(path.constData(), raw.data(), raw.size());
+    if (length < 0)
+        failToRead(errno, path);
+    raw.truncate(length);
+    return raw;
+}
+
+bool isUtf8(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+// The ZIP writer marks every name that is not plain ASCII as UTF-8 while the thread's character
+// type is UTF-8, and readers refuse or mangle a name so marked that is not. Such a name is
+// written under the plain "C" character type instead: unmarked, its bytes kept as they are, the
+// way Info-ZIP's zip stores them.
+int writeHeader(struct archive* zip, struct archive_entry* entry, const QByteArray& name)
+{
+    if (isUtf8(name))
+        return archive_write_header(zip, entry);
+    const ScopedCharacterType plain("C");
+    return archive_write_header(zip, entry);
 }
 
 // The name without its last extension; a hidden name without another dot keeps its dot.
@@ -121,54 +184,69 @@ QString stemOf(const QString& name)
 // The folders being added, outermost first, by device and inode.
 using FolderChain = QList<QPair<dev_t, ino_t>>;
 
-// Adds the item at `path` under `name` and, for a folder, everything inside it. Symbolic links
-// are followed, as archivers do by default; a link that leads nowhere, or back into a folder
-// being added (a loop), is stored as the link itself.
-void addItem(struct archive* zip, const QString& path, const QString& name, FolderChain& chain)
+// Adds the item at `path` under `name` and, for a folder, everything inside it, walking by names
+// as bytes so that every entry is reached whatever its name. Symbolic links are followed, as
+// archivers do by default; a link that leads nowhere, to something that is neither a file nor a
+// folder, or back into a folder being added (a loop), is stored as the link itself. Anything else
+// that cannot be stored (a device, a pipe, a socket) fails the compression by its name: nothing
+// is ever left out unseen.
+void addItem(struct archive* zip, const QByteArray& path, const QByteArray& name,
+             FolderChain& chain)
 {
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+    if (::lstat(path.constData(), &info) != 0) {
         const int error = errno;
-        if (error == ENOENT && DirectoryEntries::isUnnamableItem(path))
-            throw ArchiveError(ArchiveError::Domain::zip, error,
-                               QStringLiteral("the name of %1 is not valid UTF-8 text").arg(path));
-        throw ArchiveError(ArchiveError::Domain::zip, error, QStringLiteral("cannot read ") + path);
+        if (error == ENOENT && DirectoryEntries::isUnnamableItem(shown(path)))
+            throw ArchiveError(
+                ArchiveError::Domain::zip, error,
+                QStringLiteral("the name of %1 is not valid UTF-8 text").arg(shown(path)));
+        failToRead(error, path);
     }
     if (S_ISLNK(info.st_mode)) {
         struct stat target {};
-        if (::stat(QFile::encodeName(path).constData(), &target) == 0
+        if (::stat(path.constData(), &target) == 0
+            && (S_ISREG(target.st_mode) || S_ISDIR(target.st_mode))
             && !(S_ISDIR(target.st_mode) && chain.contains({target.st_dev, target.st_ino})))
             info = target;
     }
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode))
+        throw ArchiveError(ArchiveError::Domain::zip, ENOTSUP,
+                           QStringLiteral("%1 is neither a file, a folder nor a link and cannot "
+                                          "be stored in an archive")
+                               .arg(shown(path)));
     EntryPtr entry = newEntry();
     archive_entry_copy_stat(entry.get(), &info);
     archive_entry_set_uid(entry.get(), 0);
     archive_entry_set_gid(entry.get(), 0);
-    archive_entry_set_pathname_utf8(entry.get(), name.toUtf8().constData());
+    archive_entry_copy_pathname(entry.get(), name.constData());
     if (S_ISLNK(info.st_mode)) {
         archive_entry_set_size(entry.get(), 0);
-        archive_entry_set_symlink_utf8(entry.get(), readLinkTarget(path).constData());
+        archive_entry_copy_symlink(entry.get(), readLinkTarget(path).constData());
     } else if (S_ISDIR(info.st_mode)) {
         archive_entry_set_size(entry.get(), 0);
-    } else if (!S_ISREG(info.st_mode)) {
-        return;
     }
-    if (archive_write_header(zip, entry.get()) < ARCHIVE_WARN)
-        failZip(zip, QStringLiteral("cannot add ") + name);
+    if (writeHeader(zip, entry.get(), name) < ARCHIVE_WARN)
+        failZip(zip, QStringLiteral("cannot add ") + shown(name));
     if (S_ISREG(info.st_mode))
         writeFileData(zip, path);
     if (S_ISDIR(info.st_mode)) {
+        QList<QByteArray> children;
+        try {
+            children = DirectoryEntries::names(path);
+        } catch (const PosixError& error) {
+            failToRead(error.errorNumber(), path);
+        }
+        std::sort(children.begin(), children.end());
         chain.append({info.st_dev, info.st_ino});
-        const QStringList children = QDir(path).entryList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString& child : children)
-            addItem(zip, QDir(path).filePath(child), name + QLatin1Char('/') + child, chain);
+        for (const QByteArray& child : std::as_const(children))
+            addItem(zip, DirectoryEntries::join(path, child), name + '/' + child, chain);
         chain.removeLast();
     }
 }
 
 QUrl compressNow(const QList<QUrl>& sources, const QUrl& folder)
 {
+    const ScopedCharacterType utf8("C.UTF-8");
     const QString base = sources.size() == 1
                              ? stemOf(QFileInfo(standardised(sources.first())).fileName())
                              : L10n::text("filelist.compress.archive_name");
@@ -196,7 +274,7 @@ QUrl compressNow(const QList<QUrl>& sources, const QUrl& folder)
                                                               QUrl::fromLocalFile(workingDir))
                                      .value_or(path.mid(1));
             FolderChain chain;
-            addItem(zip.get(), path, name, chain);
+            addItem(zip.get(), QFile::encodeName(path), QFile::encodeName(name), chain);
         }
         if (archive_write_close(zip.get()) != ARCHIVE_OK)
             failZip(zip.get(), QStringLiteral("cannot finish the archive"));
@@ -220,26 +298,32 @@ QUrl compressNow(const QList<QUrl>& sources, const QUrl& folder)
     return *output;
 }
 
-// An entry name that stays inside the expansion folder: relative, no "..", not empty.
-bool isSafeEntryName(const QString& name)
+// An entry name that stays inside the expansion folder: relative, no "..", not empty. Names are
+// the archive's bytes; a backslash counts as a separator too, as archivers from Windows mean it.
+bool isSafeEntryName(const QByteArray& name)
 {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')))
+    if (name.isEmpty() || name.startsWith('/') || name.startsWith('\\'))
         return false;
-    for (const QString& component : name.split(QRegularExpression(QStringLiteral("[/\\\\]")))) {
-        if (component == QLatin1String(".."))
-            return false;
+    for (const QByteArray& component : name.split('/')) {
+        for (const QByteArray& part : component.split('\\')) {
+            if (part == "..")
+                return false;
+        }
     }
     return true;
 }
 
-QString entryName(struct archive_entry* entry, bool hardlink)
+// The entry's name (or its hard link's target) as the archive stores it: bytes, which need not
+// be valid text, so that the expanded item gets exactly that name. Empty when the library could
+// not read it (a name marked as UTF-8 that is not).
+QByteArray entryName(struct archive_entry* entry, bool hardlink)
 {
+    const char* raw = hardlink ? archive_entry_hardlink(entry) : archive_entry_pathname(entry);
+    if (raw)
+        return QByteArray(raw);
     const char* utf8 =
         hardlink ? archive_entry_hardlink_utf8(entry) : archive_entry_pathname_utf8(entry);
-    if (utf8)
-        return QString::fromUtf8(utf8);
-    const char* raw = hardlink ? archive_entry_hardlink(entry) : archive_entry_pathname(entry);
-    return raw ? QFile::decodeName(raw) : QString();
+    return utf8 ? QByteArray(utf8) : QByteArray();
 }
 
 ArchivePtr openForReading(const QString& archivePath)
@@ -268,43 +352,97 @@ mode_t creationMask()
     return mask;
 }
 
-// The entry's name; an entry that would leave the destination folder stops the expansion.
-QString checkedEntryName(struct archive_entry* entry)
+// Whether a header read gave an entry; a warning (a name the library could not convert) still
+// does.
+bool hasEntry(int status)
 {
-    const QString name = entryName(entry, false);
+    return status == ARCHIVE_OK || status == ARCHIVE_WARN;
+}
+
+// The entry's name; an entry that would leave the destination folder, or whose name cannot be
+// read, stops the expansion.
+QByteArray checkedEntryName(struct archive_entry* entry)
+{
+    const QByteArray name = entryName(entry, false);
+    if (name.isEmpty())
+        throw ArchiveError(ArchiveError::Domain::unzip, EILSEQ,
+                           QStringLiteral("an entry's name cannot be read: it is marked as UTF-8 "
+                                          "text but is not"));
     if (!isSafeEntryName(name))
         throw ArchiveError(ArchiveError::Domain::unzip, EPERM,
-                           QStringLiteral("an entry would leave the folder: ") + name);
+                           QStringLiteral("an entry would leave the folder: ") + shown(name));
     return name;
 }
 
+// One entry as the first pass sees it.
+struct EntryOutline {
+    QByteArray name;
+    bool isFolder = false;
+};
+
+// What the first pass learns: the entries, and the bytes the archive says they expand to (none
+// when an entry does not say).
+struct ArchiveOutline {
+    QList<EntryOutline> entries;
+    std::optional<qint64> declaredBytes = 0;
+};
+
 // The first pass: the entry names, checked, and counted against the limit before anything is
 // written.
-QStringList entryNamesOf(const QString& archivePath)
+ArchiveOutline outlineOf(const QString& archivePath, qsizetype maximumEntries)
 {
     const ArchivePtr zip = openForReading(archivePath);
-    QStringList names;
+    ArchiveOutline outline;
     struct archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
-    while ((status = archive_read_next_header(zip.get(), &entry)) == ARCHIVE_OK) {
-        const QString name = checkedEntryName(entry);
-        if (names.size() == ArchiveService::kMaximumEntries)
-            throw ArchiveError(ArchiveError::Domain::unzip, EFBIG,
-                               QStringLiteral("the archive holds more than %1 items")
-                                   .arg(ArchiveService::kMaximumEntries));
-        names << name;
+    while (hasEntry(status = archive_read_next_header(zip.get(), &entry))) {
+        const QByteArray name = checkedEntryName(entry);
+        if (outline.entries.size() == maximumEntries)
+            throw ArchiveError::limitReached(ArchiveError::Limit::entryCount,
+                                             QStringLiteral("the archive holds more than %1 items")
+                                                 .arg(maximumEntries));
+        outline.entries.append({name, archive_entry_filetype(entry) == AE_IFDIR});
+        if (outline.declaredBytes && archive_entry_size_is_set(entry))
+            *outline.declaredBytes += std::max<qint64>(archive_entry_size(entry), 0);
+        else if (archive_entry_filetype(entry) == AE_IFREG)
+            outline.declaredBytes.reset();
         archive_read_data_skip(zip.get());
     }
     if (status != ARCHIVE_EOF)
         failUnzip(zip.get(), QStringLiteral("the archive is damaged"));
-    return names;
+    return outline;
 }
 
-// Stops an expansion that writes far more than the archive could reasonably hold.
+std::optional<qint64> freeBytesAt(const QString& folder)
+{
+    struct statvfs info {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return std::nullopt;
+    return qint64(info.f_bavail) * qint64(info.f_frsize);
+}
+
+bool isDense(qint64 expandedBytes, qint64 archiveBytes)
+{
+    return expandedBytes > ArchiveService::kRatioFreeBytes
+           && expandedBytes / std::max<qint64>(archiveBytes, 1)
+                  > ArchiveService::kMaximumCompressionRatio;
+}
+
+[[noreturn]] void failExpandedSize()
+{
+    throw ArchiveError::limitReached(
+        ArchiveError::Limit::expandedSize,
+        QStringLiteral("the expanded items would take more than %1, the most an archive may expand to")
+            .arg(DataSizeText::format(ArchiveService::kMaximumExpandedBytes)));
+}
+
+// Stops an expansion that writes far more than the archive could reasonably hold, or, once the
+// user accepted a dense archive, more than it declared.
 class WrittenBytesLimit {
 public:
-    explicit WrittenBytesLimit(qint64 archiveSize)
+    WrittenBytesLimit(qint64 archiveSize, std::optional<qint64> accepted)
         : m_archiveSize(std::max<qint64>(archiveSize, 1))
+        , m_accepted(accepted)
     {
     }
 
@@ -312,81 +450,103 @@ public:
     {
         m_written += bytes;
         if (m_written > ArchiveService::kMaximumExpandedBytes)
-            throw ArchiveError(ArchiveError::Domain::unzip, EFBIG,
-                               QStringLiteral("the expanded items would take more than %1 bytes")
-                                   .arg(ArchiveService::kMaximumExpandedBytes));
-        if (m_written > ArchiveService::kRatioFreeBytes
-            && m_written / m_archiveSize > ArchiveService::kMaximumCompressionRatio)
-            throw ArchiveError(ArchiveError::Domain::unzip, EFBIG,
-                               QStringLiteral("the archive expands more than %1 times its size, "
-                                              "as only a malicious archive does")
-                                   .arg(ArchiveService::kMaximumCompressionRatio));
+            failExpandedSize();
+        if (m_accepted && m_written > *m_accepted)
+            throw ArchiveError::limitReached(
+                ArchiveError::Limit::expandedSize,
+                QStringLiteral("the archive writes more than the %1 it declared")
+                    .arg(DataSizeText::format(*m_accepted)));
+        // The archive's declarations lied or were missing: no going on.
+        if (!m_accepted && isDense(m_written, m_archiveSize))
+            throw ArchiveError::denseArchive(m_archiveSize, m_written, false);
     }
 
 private:
     qint64 m_archiveSize;
+    std::optional<qint64> m_accepted;
     qint64 m_written = 0;
 };
 
 // Where an entry goes below the expansion folder; a folder of the archive's own name that holds
 // every entry is left out, so "Recipes.zip" of "Recipes/..." gives "Recipes/...", not
 // "Recipes/Recipes/...".
-QString strippedName(const QString& name, const QString& commonFolder)
+QByteArray strippedName(const QByteArray& name, const QByteArray& commonFolder)
 {
     if (commonFolder.isEmpty())
         return name;
     return name.mid(commonFolder.size() + 1);
 }
 
-// The folder named `stem` when every entry lies in it; empty otherwise.
-QString commonFolderNamed(const QStringList& names, const QString& stem)
+// The folder named `stem` when every entry lies in it; empty otherwise. An entry named exactly
+// `stem` counts only when it is that folder: a lone file of the archive's own name ("notes" in
+// "notes.zip") is an item to expand, not a folder to leave out.
+QByteArray commonFolderNamed(const QList<EntryOutline>& entries, const QByteArray& stem)
 {
-    if (names.isEmpty())
+    if (entries.isEmpty())
         return {};
-    for (const QString& name : names) {
-        if (name != stem && !name.startsWith(stem + QLatin1Char('/')))
+    for (const EntryOutline& entry : entries) {
+        const bool isTheFolder = entry.name == stem && entry.isFolder;
+        if (!isTheFolder && !entry.name.startsWith(stem + '/'))
             return {};
     }
     return stem;
 }
 
-void extractInto(const QString& archivePath, const QString& destination, const QString& stem)
+void extractInto(const QString& archivePath, const QString& destination, const QString& stem,
+                 bool denseAccepted, qsizetype maximumEntries)
 {
-    const QString commonFolder = commonFolderNamed(entryNamesOf(archivePath), stem);
+    const ArchiveOutline outline = outlineOf(archivePath, maximumEntries);
+    const qint64 archiveSize = QFileInfo(archivePath).size();
+    const std::optional<qint64> available = freeBytesAt(destination);
+    const bool fits = outline.declaredBytes && available && *outline.declaredBytes <= *available;
+    if (outline.declaredBytes && *outline.declaredBytes > ArchiveService::kMaximumExpandedBytes)
+        failExpandedSize();
+    if (outline.declaredBytes && isDense(*outline.declaredBytes, archiveSize)) {
+        if (!denseAccepted)
+            throw ArchiveError::denseArchive(archiveSize, *outline.declaredBytes, fits);
+        // Accepted while it fitted; the free space may have gone since.
+        if (!fits)
+            throw ArchiveError::limitReached(
+                ArchiveError::Limit::expandedSize,
+                QStringLiteral("the archive expands to %1, more than the free space there")
+                    .arg(DataSizeText::format(*outline.declaredBytes)));
+    }
+    const QByteArray commonFolder = commonFolderNamed(outline.entries, QFile::encodeName(stem));
     const ArchivePtr zip = openForReading(archivePath);
     ArchivePtr disk(archive_write_disk_new(), archive_write_free);
     archive_write_disk_set_options(disk.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM
                                                    | ARCHIVE_EXTRACT_SECURE_SYMLINKS
                                                    | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
-    WrittenBytesLimit limit(QFileInfo(archivePath).size());
+    WrittenBytesLimit limit(archiveSize, denseAccepted ? outline.declaredBytes : std::nullopt);
     // Entries are written under the folder's absolute path, so absolute entry names are refused
     // by name below instead of by the library; the resolved path keeps the library's check for
     // links from tripping over a linked ancestor of the folder itself.
-    const QString prefix = QFileInfo(destination).canonicalFilePath() + QLatin1Char('/');
+    const QByteArray prefix = QFile::encodeName(QFileInfo(destination).canonicalFilePath()) + '/';
     const mode_t allowed = 0777 & ~creationMask();
     struct archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
-    while ((status = archive_read_next_header(zip.get(), &entry)) == ARCHIVE_OK) {
-        const QString name = checkedEntryName(entry);
-        const QString placed = strippedName(name, commonFolder);
-        if (placed.isEmpty() || placed == QLatin1String("/")) {
+    while (hasEntry(status = archive_read_next_header(zip.get(), &entry))) {
+        const QByteArray name = checkedEntryName(entry);
+        const QByteArray placed = strippedName(name, commonFolder);
+        if (placed.isEmpty() || placed == "/") {
             archive_read_data_skip(zip.get());
             continue;
         }
-        archive_entry_set_pathname_utf8(entry, (prefix + placed).toUtf8().constData());
-        if (archive_entry_hardlink(entry)) {
-            const QString target = entryName(entry, true);
+        archive_entry_copy_pathname(entry, (prefix + placed).constData());
+        if (archive_entry_hardlink(entry) || archive_entry_hardlink_utf8(entry)) {
+            const QByteArray target = entryName(entry, true);
             if (!isSafeEntryName(target))
                 throw ArchiveError(ArchiveError::Domain::unzip, EPERM,
-                                   QStringLiteral("a link would leave the folder: ") + target);
-            archive_entry_set_hardlink_utf8(
-                entry, (prefix + strippedName(target, commonFolder)).toUtf8().constData());
+                                   QStringLiteral("a link would leave the folder: ")
+                                       + shown(target));
+            archive_entry_copy_hardlink(entry,
+                                        (prefix + strippedName(target, commonFolder)).constData());
         }
         // Never set-id bits from an archive, and nothing the user's mask withholds (no
         // world-writable items), as other archivers do.
         archive_entry_set_perm(entry, archive_entry_perm(entry) & allowed);
         if (archive_write_header(disk.get(), entry) < ARCHIVE_WARN)
-            failUnzip(disk.get(), QStringLiteral("cannot write ") + name);
+            failUnzip(disk.get(), QStringLiteral("cannot write ") + shown(name));
         const void* block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
@@ -395,12 +555,12 @@ void extractInto(const QString& archivePath, const QString& destination, const Q
                == ARCHIVE_OK) {
             limit.add(qint64(size));
             if (archive_write_data_block(disk.get(), block, size, offset) < ARCHIVE_OK)
-                failUnzip(disk.get(), QStringLiteral("cannot write ") + name);
+                failUnzip(disk.get(), QStringLiteral("cannot write ") + shown(name));
         }
         if (dataStatus != ARCHIVE_EOF)
-            failUnzip(zip.get(), QStringLiteral("cannot read ") + name);
+            failUnzip(zip.get(), QStringLiteral("cannot read ") + shown(name));
         if (archive_write_finish_entry(disk.get()) < ARCHIVE_WARN)
-            failUnzip(disk.get(), QStringLiteral("cannot write ") + name);
+            failUnzip(disk.get(), QStringLiteral("cannot write ") + shown(name));
     }
     if (status != ARCHIVE_EOF)
         failUnzip(zip.get(), QStringLiteral("the archive is damaged"));
@@ -408,8 +568,9 @@ void extractInto(const QString& archivePath, const QString& destination, const Q
         failUnzip(disk.get(), QStringLiteral("cannot finish ") + destination);
 }
 
-QUrl expandNow(const QUrl& archive)
+QUrl expandNow(const QUrl& archive, bool denseAccepted, qsizetype maximumEntries)
 {
+    const ScopedCharacterType utf8("C.UTF-8");
     const QString archivePath = standardised(archive);
     const QFileInfo info(archivePath);
     const QString parent = info.path();
@@ -426,7 +587,7 @@ QUrl expandNow(const QUrl& archive)
                                QStringLiteral("cannot create ") + destination);
         }
         try {
-            extractInto(archivePath, destination, stem);
+            extractInto(archivePath, destination, stem, denseAccepted, maximumEntries);
         } catch (...) {
             AtomicCopy::removeItem(destination);
             throw;
@@ -459,9 +620,11 @@ QFuture<QUrl> compress(const QList<QUrl>& sources, const QUrl& folder)
     return runOnPool([sources, folder] { return compressNow(sources, folder); });
 }
 
-QFuture<QUrl> expand(const QUrl& archive)
+QFuture<QUrl> expand(const QUrl& archive, bool denseAccepted, qsizetype maximumEntries)
 {
-    return runOnPool([archive] { return expandNow(archive); });
+    return runOnPool([archive, denseAccepted, maximumEntries] {
+        return expandNow(archive, denseAccepted, maximumEntries);
+    });
 }
 
 std::optional<QUrl> commonAncestorDirectory(const QList<QUrl>& urls)

@@ -20,21 +20,33 @@ namespace ArchiveService {
 
 // Packs `sources` into "<base>.zip" (or "<base> <n>.zip") in `folder`; the base is the one
 // source's name without extension, or the localised "filelist.compress.archive_name" for
-// several. Entries are named relative to the sources' deepest common folder. Gives the archive;
-// an empty list writes nothing and gives an empty URL.
+// several. Entries are named relative to the sources' deepest common folder, by the bytes of
+// the items' names (a name that is not valid UTF-8 is kept as it is, without the UTF-8 mark). An
+// item that cannot be stored (a device, a pipe, a socket) fails the compression by its name.
+// Gives the archive; an empty list writes nothing and gives an empty URL.
 QFuture<QUrl> compress(const QList<QUrl>& sources, const QUrl& folder);
 
-// Limits of an expansion; beyond them it fails and its folder is removed.
+// Limits of an expansion (see `expand`).
 constexpr qsizetype kMaximumEntries = 50'000;
 constexpr qint64 kMaximumExpandedBytes = 64LL << 30;
-// Written bytes per byte of archive, checked once more than `kRatioFreeBytes` are written.
+// Expanded bytes per byte of archive, checked once more than `kRatioFreeBytes` are expanded.
 constexpr qint64 kMaximumCompressionRatio = 200;
 constexpr qint64 kRatioFreeBytes = 64LL << 20;
 
 // Expands `archive` into a new folder "<stem>" (or "<stem> <n>") beside it. Gives the folder.
 // When every entry lies in one folder named "<stem>", that folder's contents go straight into
-// the new folder. Permissions are masked with the user's file-creation mask.
-QFuture<QUrl> expand(const QUrl& archive);
+// the new folder; a lone file named "<stem>" is expanded as itself. Permissions are masked with
+// the user's file-creation mask.
+//
+// Beyond a limit the expansion fails (ArchiveError::limit() says which) and its folder is
+// removed. An archive that declares more than `kRatioFreeBytes` at more than
+// `kMaximumCompressionRatio` times its own size fails before anything is written, as an archive
+// made to fill a disk would; a legitimate one (a large log compresses that well) may be expanded
+// anyway with `denseAccepted`, the user's go-ahead, as long as what it declares fits the free
+// space, and then fails if it writes more than it declared. `maximumEntries` is
+// `kMaximumEntries` but where a test shows the entry limit with a small archive.
+QFuture<QUrl> expand(const QUrl& archive, bool denseAccepted = false,
+                     qsizetype maximumEntries = kMaximumEntries);
 
 // The deepest folder that holds every URL's parent; none below two path components ("/").
 std::optional<QUrl> commonAncestorDirectory(const QList<QUrl>& urls);

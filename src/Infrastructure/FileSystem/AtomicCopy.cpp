@@ -3,6 +3,7 @@
 #include "Domain/Models/FileTransferError.h"
 #include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/FileStatus.h"
+#include "Infrastructure/Platform/ItemRemoval.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 #include "Infrastructure/Platform/PosixError.h"
 
@@ -15,6 +16,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -199,36 +201,19 @@ void copyTree(const QByteArray& source, const QByteArray& target,
     counter.finishOne();
 }
 
+std::atomic<AtomicCopy::FolderSync> folderSync{&::fsync};
+
 // Makes a rename in the folder of `path` durable, so that a power cut after a moved source is
-// removed cannot lose the item on both sides.
-void flushFolderOf(const QString& path)
+// removed cannot lose the item on both sides. The errno of a failure, else 0.
+int flushFolderOf(const QString& path)
 {
     const int folder = ::open(FileStatus::encoded(QFileInfo(path).path()).constData(),
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
-        return;
-    ::fsync(folder);
+        return errno;
+    const int error = folderSync.load()(folder) == 0 ? 0 : errno;
     ::close(folder);
-}
-
-// Removes the item at `path` with everything inside, by names as bytes; a link goes as itself.
-void removeTree(const QByteArray& path)
-{
-    struct stat info {};
-    if (::lstat(path.constData(), &info) != 0) {
-        if (errno == ENOENT)
-            return;
-        throw PosixError::fromErrno();
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        if (::unlink(path.constData()) != 0 && errno != ENOENT)
-            throw PosixError::fromErrno();
-        return;
-    }
-    for (const QByteArray& name : DirectoryEntries::names(path))
-        removeTree(DirectoryEntries::join(path, name));
-    if (::rmdir(path.constData()) != 0 && errno != ENOENT)
-        throw PosixError::fromErrno();
+    return error;
 }
 
 } // namespace
@@ -305,7 +290,7 @@ void sweepTempFiles(const QString& folder)
         // Held by a job that still writes it, in this process or another: it stays.
         if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
             try {
-                removeTree(raw);
+                ItemRemoval::removeTree(raw);
             } catch (const PosixError&) {
             }
         }
@@ -315,7 +300,7 @@ void sweepTempFiles(const QString& folder)
 
 void removeItem(const QString& path)
 {
-    removeTree(FileStatus::encoded(path));
+    ItemRemoval::removeTree(FileStatus::encoded(path));
 }
 
 std::optional<QString> replaceItem(const QString& replacement, const QString& target)
@@ -369,7 +354,8 @@ std::optional<QString> replaceItem(const QString& replacement, const QString& ta
 
 std::optional<QString> copy(const QString& source, const QString& target, bool replacingExisting,
                             const TransferCancellation& cancel, TransferProgressCounter& counter,
-                            std::optional<qint64> expectedItems, const CopyPacing& pacing)
+                            std::optional<qint64> expectedItems, const CopyPacing& pacing,
+                            FolderFlush flush)
 {
     TemporaryClaim claim(target);
     const QString& temporary = claim.path();
@@ -403,8 +389,15 @@ std::optional<QString> copy(const QString& source, const QString& target, bool r
         discardTemporary();
         throw;
     }
-    flushFolderOf(target);
+    // The first flush is the only one that hears of a failed write-back: its answer decides.
+    if (const int error = flushFolderOf(target); error != 0 && flush == FolderFlush::required)
+        throw PosixError{error};
     return leftover;
+}
+
+void setFolderSync(FolderSync sync)
+{
+    folderSync.store(sync ? sync : &::fsync);
 }
 
 } // namespace AtomicCopy

@@ -38,6 +38,11 @@ private:
 // Whether `name` has the exact form of our temporaries (dot, upper-case UUID, ".tptmp").
 bool isTemporaryName(const QString& name);
 
+// What a copy does when the flush of the target's folder after the final rename fails: a copy
+// whose source stays can let it pass; a move that removes its source next must stop, so that a
+// power cut cannot lose the item on both sides.
+enum class FolderFlush { bestEffort, required };
+
 // Copies the item at `source` (a folder with everything inside; links stay links) to `target`.
 // Without `replacingExisting` an item that appears at `target` meanwhile is never replaced and
 // fails the copy. Counts one step per copied item and every byte written on `counter`, walking
@@ -46,11 +51,18 @@ bool isTemporaryName(const QString& name);
 // copy holds another number of items, it never takes the final name and
 // FileTransferError::incompleteCopy is thrown. Names inside a folder are carried as bytes, so
 // every entry is copied exactly, whether or not its name is valid text. Returns what
-// `replaceItem` returns.
+// `replaceItem` returns. With `FolderFlush::required`, a failed flush of the target's folder
+// throws PosixError after the copy took its name (the copy stays).
 std::optional<QString> copy(const QString& source, const QString& target, bool replacingExisting,
                             const TransferCancellation& cancel, TransferProgressCounter& counter,
                             std::optional<qint64> expectedItems = std::nullopt,
-                            const CopyPacing& pacing = {});
+                            const CopyPacing& pacing = {},
+                            FolderFlush flush = FolderFlush::bestEffort);
+
+// The call that flushes a folder's entries to the disk (fsync by default); tests stand in a disk
+// that fails. Null restores fsync. Any thread.
+using FolderSync = int (*)(int descriptor);
+void setFolderSync(FolderSync sync);
 
 // Puts the item at `replacement` in place of the one at `target`: a file or link in one step, a
 // folder by swapping and then removing the old one, so the target never goes missing. Throws

@@ -26,13 +26,18 @@ QString FileAttributesError::localizationKey() const
         return QStringLiteral("fileattributes.error.hidden_by_name");
     case Case::symbolicLink:
         return QStringLiteral("fileattributes.error.symbolic_link");
+    case Case::hiddenListUnreadable:
+        return QStringLiteral("fileattributes.error.hidden_list_unreadable %@");
     }
     return {};
 }
 
 QString FileAttributesError::description() const
 {
+    const QString reason = QString::fromStdString(std::generic_category().message(m_errorNumber));
     if (m_case == Case::systemCall)
-        return QString::fromStdString(std::generic_category().message(m_errorNumber));
+        return reason;
+    if (m_case == Case::hiddenListUnreadable)
+        return L10n::format(localizationKey(), {reason});
     return L10n::text(localizationKey());
 }

@@ -15,6 +15,9 @@ public:
         // The item is a symbolic link, whose own permissions and lock cannot be changed here;
         // the link is never followed to change its target instead.
         symbolicLink,
+        // The folder's ".hidden" list exists but cannot be read (`errorNumber` says why); it is
+        // left as it is rather than rewritten without the names it holds.
+        hiddenListUnreadable,
     };
 
     FileAttributesError(Case errorCase, int errorNumber, QString path);
@@ -26,9 +29,10 @@ public:
     const QString& path() const { return m_path; }
 
     // "fileattributes.error.failed", "fileattributes.error.hidden_by_name",
-    // "fileattributes.error.symbolic_link"
+    // "fileattributes.error.symbolic_link", "fileattributes.error.hidden_list_unreadable %@"
     QString localizationKey() const override;
-    // The C library's text for a failed call; the key's text otherwise.
+    // The C library's text for a failed call; the key's text otherwise, with the C library's
+    // reason for an unreadable list.
     QString description() const override;
 
 private:

@@ -2,10 +2,12 @@
 
 #include "Domain/Models/FileSystemError.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
+#include "Infrastructure/FileSystem/TrashListing.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/FileSystemFailure.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
+#include "Infrastructure/Platform/TrashItemInfo.h"
 
 #include <QDir>
 #include <QFile>
@@ -220,12 +222,13 @@ void copyRegularFile(const QString& source, const QString& destination, mode_t m
 } // namespace
 
 FileSystemRepository::FileSystemRepository()
-    : FileSystemRepository(FreedesktopTrash())
+    : m_queue(QStringLiteral("co.quenby.Tessaplume.filesystem"))
 {
 }
 
-FileSystemRepository::FileSystemRepository(FreedesktopTrash trash)
+FileSystemRepository::FileSystemRepository(FreedesktopTrash trash, QList<QUrl> volumes)
     : m_trash(std::move(trash))
+    , m_volumes(std::move(volumes))
     , m_queue(QStringLiteral("co.quenby.Tessaplume.filesystem"))
 {
 }
@@ -282,8 +285,13 @@ QList<FileItem> FileSystemRepository::listFolder(const QString& folderPath, bool
 
 QFuture<QList<FileItem>> FileSystemRepository::contents(const QUrl& folder, bool includeHidden)
 {
-    return BlockingWorkPool::run(
-        [path = localPath(folder), includeHidden] { return listFolder(path, includeHidden); });
+    return BlockingWorkPool::run([trash = m_trash, volumes = m_volumes, path = localPath(folder),
+                                  includeHidden] {
+        if (!TrashItemInfo::isTrashItemsFolder(path, trash.homeTrashPath()))
+            return listFolder(path, includeHidden);
+        return TrashListing::list(trash, path, includeHidden,
+                                  volumes ? *volumes : TrashListing::volumes());
+    });
 }
 
 QFuture<void> FileSystemRepository::createDirectory(const QUrl& url)

@@ -4,6 +4,11 @@
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/SerialQueue.h"
 
+#include <QList>
+#include <QUrl>
+
+#include <optional>
+
 // The local file system behind the file list model. Every tab makes its own; its Trash, delete
 // and restore jobs share it.
 //
@@ -14,9 +19,12 @@
 class FileSystemRepository final : public FileSystemRepositoryProtocol {
 public:
     FileSystemRepository();
-    // For tests: a repository whose Trash is `trash`.
-    explicit FileSystemRepository(FreedesktopTrash trash);
+    // For tests: a repository whose Trash is `trash`, and whose Trash listing looks into the
+    // Trashes of `volumes` (none by default) instead of those of the mounted volumes.
+    explicit FileSystemRepository(FreedesktopTrash trash, QList<QUrl> volumes = {});
 
+    // A Trash's item folder lists as the Trash (TrashListing): the home Trash's gathers every
+    // Trash of this user, with where each item came from and when it went.
     QFuture<QList<FileItem>> contents(const QUrl& folder, bool includeHidden) override;
     QFuture<void> createDirectory(const QUrl& url) override;
     QFuture<void> createFile(const QUrl& url) override;
@@ -35,5 +43,8 @@ public:
 
 private:
     FreedesktopTrash m_trash;
+    // The volumes whose Trashes the Trash listing looks into; none means the app's
+    // (TrashListing::volumes).
+    std::optional<QList<QUrl>> m_volumes;
     SerialQueue m_queue;
 };

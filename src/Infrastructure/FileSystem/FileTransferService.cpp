@@ -196,14 +196,15 @@ bool moveWithinVolume(const WorkItem& work, bool replacedExisting, TransferProgr
 }
 
 // Copies, checks the copy's size against the source and only then removes the source; on a
-// mismatch both stay.
+// mismatch, or when the copy's folder cannot be flushed to the disk, both stay.
 void moveAcrossVolumes(const JobContext& job, const WorkItem& work, bool replacedExisting,
                        TransferProgressCounter& counter, std::optional<QString>& leftover)
 {
     const QString source = work.source.toLocalFile();
     const QString destination = work.destination.toLocalFile();
     leftover = AtomicCopy::copy(source, destination, replacedExisting, *job.cancellation, counter,
-                                expectedItems(work.scan), job.pacing);
+                                expectedItems(work.scan), job.pacing,
+                                AtomicCopy::FolderFlush::required);
     const qint64 copied = logicalSize(destination);
     const bool verified = (work.scan.sizeComplete && work.scan.logicalSize == copied)
                           || logicalSize(source) == copied;
@@ -380,7 +381,12 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
             throw;
         }
         AtomicCopy::sweepTempFiles(destination);
-        TransferTargetJournal::record(destination);
+        QStringList written{destination};
+        if (request.operation == FileTransferOperation::move) {
+            for (const QUrl& source : request.sources)
+                written << QFileInfo(source.toLocalFile()).path();
+        }
+        TransferTargetJournal::record(written);
         qint64 total = 0;
         // The bytes to write, when every source was measured whole; else the share follows the
         // item counts.

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +54,43 @@ void writeAtomically(const QString& target, const QByteArray& contents)
     }
 }
 
+// The list's lines as stored: bytes, so that names which are not valid text survive a rewrite.
+// None when the folder has no list. A list that exists but cannot be read throws: rewritten from
+// nothing, it would lose every name in it.
+QList<QByteArray> storedLines(const QString& target)
+{
+    const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return {};
+        throw FileAttributesError(FileAttributesError::Case::hiddenListUnreadable, errno, target);
+    }
+    QByteArray contents;
+    char buffer[1 << 14];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw FileAttributesError(FileAttributesError::Case::hiddenListUnreadable, error,
+                                      target);
+        }
+        if (count == 0)
+            break;
+        contents.append(buffer, count);
+    }
+    ::close(fd);
+    QList<QByteArray> lines;
+    for (const QByteArray& line : contents.split('\n')) {
+        const QByteArray name = line.endsWith('\r') ? line.chopped(1) : line;
+        if (!name.isEmpty())
+            lines.append(name);
+    }
+    return lines;
+}
+
 } // namespace
 
 QStringList HiddenFileList::names(const QString& folderPath)
@@ -87,21 +125,19 @@ void HiddenFileList::setListed(const QString& itemPath, bool listed)
         throw FileAttributesError::fromErrno(EINVAL, EINVAL, itemPath);
     if (QFileInfo(target).size() > maximumListSize)
         throw FileAttributesError::fromErrno(EFBIG, EFBIG, target);
-    QStringList current = names(folder);
-    if (listed == current.contains(name))
+    const QByteArray entry = QFile::encodeName(name);
+    QList<QByteArray> current = storedLines(target);
+    if (listed == current.contains(entry))
         return;
     if (listed)
-        current.append(name);
+        current.append(entry);
     else
-        current.removeAll(name);
+        current.removeAll(entry);
 
     if (current.isEmpty()) {
         if (::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
             throw FileAttributesError::fromErrno(errno, EIO, target);
         return;
     }
-    QByteArray contents;
-    for (const QString& entry : std::as_const(current))
-        contents += QFile::encodeName(entry) + '\n';
-    writeAtomically(target, contents);
+    writeAtomically(target, current.join('\n') + '\n');
 }

@@ -18,7 +18,9 @@ public:
     // Whether the item at `itemPath` is hidden: its name starts with a dot or its folder lists it.
     static bool isHidden(const QString& itemPath);
 
-    // Adds the item's name to its folder's list or removes it (every occurrence). Removing the
-    // last name removes the file. Throws FileAttributesError.
+    // Adds the item's name to its folder's list or removes it (every occurrence); the other
+    // lines stay byte for byte. Removing the last name removes the file. Throws
+    // FileAttributesError; `hiddenListUnreadable`, changing nothing, when a list exists but
+    // cannot be read.
     static void setListed(const QString& itemPath, bool listed);
 };

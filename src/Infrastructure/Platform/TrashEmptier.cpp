@@ -1,39 +1,67 @@
 #include "Infrastructure/Platform/TrashEmptier.h"
 
+#include "Infrastructure/Platform/DirectoryEntries.h"
+#include "Infrastructure/Platform/ItemRemoval.h"
+#include "Infrastructure/Platform/PosixError.h"
+
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace TrashEmptier {
 
+namespace {
+
+const QByteArray kRecordSuffix = QByteArrayLiteral(".trashinfo");
+
+} // namespace
+
 QStringList empty(const QString& itemsFolder)
 {
+    // By names as bytes: an item whose name is not valid text is removed like any other, never
+    // passed over unseen.
+    const QByteArray items = QFile::encodeName(QDir::cleanPath(itemsFolder));
+    const QByteArray trash = items.left(items.lastIndexOf('/'));
+    const QByteArray infoFolder = trash + "/info";
+    QList<QByteArray> names;
+    try {
+        names = DirectoryEntries::names(items);
+    } catch (const PosixError& error) {
+        // A Trash never used has no item folder; one that cannot be read is not empty.
+        if (error.errorNumber() != ENOENT)
+            return {itemsFolder + QStringLiteral(": ") + error.description()};
+    }
     QStringList failed;
-    const QDir items(itemsFolder);
-    const QString infoFolder = QFileInfo(itemsFolder).absolutePath() + QStringLiteral("/info/");
-    const QFileInfoList entries =
-        items.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
-        const bool removed = entry.isDir() && !entry.isSymLink()
-                                 ? QDir(entry.filePath()).removeRecursively()
-                                 : QFile::remove(entry.filePath());
-        if (!removed) {
-            failed.append(entry.fileName());
+    for (const QByteArray& name : std::as_const(names)) {
+        try {
+            ItemRemoval::removeTree(DirectoryEntries::join(items, name));
+        } catch (const PosixError&) {
+            failed.append(QFile::decodeName(name));
             continue;
         }
-        QFile::remove(infoFolder + entry.fileName() + QStringLiteral(".trashinfo"));
+        ::unlink(DirectoryEntries::join(infoFolder, name + kRecordSuffix).constData());
     }
     // Records whose item is gone (left by a program that deleted the item alone) describe
     // nothing; an emptied Trash keeps only the records of the items it could not remove.
-    const QDir records(infoFolder);
-    for (const QString& record :
-         records.entryList({QStringLiteral("*.trashinfo")}, QDir::Files | QDir::Hidden)) {
-        const QString item = items.filePath(record.chopped(QStringLiteral(".trashinfo").size()));
-        if (!QFileInfo::exists(item) && !QFileInfo(item).isSymLink())
-            QFile::remove(infoFolder + record);
+    QList<QByteArray> records;
+    try {
+        records = DirectoryEntries::names(infoFolder);
+    } catch (const PosixError&) {
+    }
+    for (const QByteArray& record : std::as_const(records)) {
+        if (!record.endsWith(kRecordSuffix))
+            continue;
+        const QByteArray item =
+            DirectoryEntries::join(items, record.chopped(kRecordSuffix.size()));
+        struct stat info {};
+        if (::lstat(item.constData(), &info) != 0 && errno == ENOENT)
+            ::unlink(DirectoryEntries::join(infoFolder, record).constData());
     }
     // The cached folder sizes describe items that are gone now.
-    QFile::remove(QFileInfo(itemsFolder).absolutePath() + QStringLiteral("/directorysizes"));
+    ::unlink((trash + "/directorysizes").constData());
     return failed;
 }
 

@@ -1,5 +1,7 @@
 #include "Infrastructure/Platform/TrashItemInfo.h"
 
+#include "Infrastructure/Platform/FreedesktopTrash.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,55 +24,90 @@ std::optional<TrashRoot> rootOf(const QString& folder, const QString& homeTrash)
     if (items.fileName() != QLatin1String("files"))
         return std::nullopt;
     const QString trash = items.absolutePath();
-    if (trash == QDir::cleanPath(homeTrash))
-        return TrashRoot{trash, QString()};
-    const QString uid = QString::number(::getuid());
+    // Only a real Trash, by the test trashing uses: a folder that merely looks like one (say,
+    // unpacked from someone's archive) is an ordinary folder.
+    if (!FreedesktopTrash(homeTrash).isTrashFolder(trash))
+        return std::nullopt;
     const QFileInfo trashInfo(trash);
-    if (trashInfo.fileName() == QStringLiteral(".Trash-") + uid)
+    // The home Trash's relative paths start at the data folder that holds it.
+    if (trash == QDir::cleanPath(homeTrash))
         return TrashRoot{trash, trashInfo.absolutePath()};
-    const QFileInfo shared(trashInfo.absolutePath());
-    if (trashInfo.fileName() == uid && shared.fileName() == QLatin1String(".Trash"))
-        return TrashRoot{trash, shared.absolutePath()};
-    return std::nullopt;
+    if (trashInfo.fileName() == QStringLiteral(".Trash-") + QString::number(::getuid()))
+        return TrashRoot{trash, trashInfo.absolutePath()};
+    return TrashRoot{trash, QFileInfo(trashInfo.absolutePath()).absolutePath()};
+}
+
+bool isBelow(const QString& path, const QString& top)
+{
+    return top == QLatin1String("/") || path == top || path.startsWith(top + u'/');
 }
 
 } // namespace
 
 namespace TrashItemInfo {
 
+std::optional<QString> resolvedPath(const QByteArray& stored, const QString& top,
+                                    bool absoluteAnywhere)
+{
+    const QString path = QFile::decodeName(QByteArray::fromPercentEncoding(stored));
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return std::nullopt;
+    if (path.startsWith(u'/')) {
+        const QString cleaned = QDir::cleanPath(path);
+        if (!absoluteAnywhere && !isBelow(cleaned, top))
+            return std::nullopt;
+        return cleaned;
+    }
+    if (path.split(u'/').contains(QStringLiteral("..")))
+        return std::nullopt;
+    const QString joined = QDir::cleanPath(top + u'/' + path);
+    return isBelow(joined, top) ? std::optional(joined) : std::nullopt;
+}
+
 bool isTrashItemsFolder(const QString& folder, const QString& homeTrash)
 {
     return rootOf(folder, homeTrash).has_value();
 }
 
-std::optional<QString> originalPath(const QString& trashedPath, const QString& homeTrash)
+Record record(const QString& trashedPath, const QString& homeTrash)
 {
     const QFileInfo item(QDir::cleanPath(trashedPath));
     const std::optional<TrashRoot> root = rootOf(item.absolutePath(), homeTrash);
     if (!root)
-        return std::nullopt;
+        return {};
     QFile info(root->trash + QStringLiteral("/info/") + item.fileName()
                + QStringLiteral(".trashinfo"));
     if (!info.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return {};
+    Record found;
     bool inGroup = false;
+    bool sawPath = false;
     while (!info.atEnd()) {
         const QByteArray line = info.readLine(64 * 1024).trimmed();
         if (line.startsWith('[')) {
             inGroup = line == "[Trash Info]";
             continue;
         }
-        if (!inGroup || !line.startsWith("Path="))
+        if (!inGroup)
             continue;
-        QString path = QFile::decodeName(QByteArray::fromPercentEncoding(line.mid(5)));
-        if (path.isEmpty() || path.contains(QChar(0)))
-            return std::nullopt;
-        if (!path.startsWith(u'/'))
-            path = root->top + u'/' + path;
-        path = QDir::cleanPath(path);
-        return path.startsWith(u'/') ? std::optional(path) : std::nullopt;
+        if (line.startsWith("Path=") && !sawPath) {
+            sawPath = true;
+            found.originalPath = resolvedPath(line.mid(5), root->top,
+                                              root->trash == QDir::cleanPath(homeTrash));
+        } else if (line.startsWith("DeletionDate=") && !found.deletionDate) {
+            // Local time without a zone, as the Trash's other users write it.
+            const QDateTime date =
+                QDateTime::fromString(QString::fromLatin1(line.mid(13)), Qt::ISODate);
+            if (date.isValid())
+                found.deletionDate = date;
+        }
     }
-    return std::nullopt;
+    return found;
+}
+
+std::optional<QString> originalPath(const QString& trashedPath, const QString& homeTrash)
+{
+    return record(trashedPath, homeTrash).originalPath;
 }
 
 } // namespace TrashItemInfo

@@ -1,11 +1,14 @@
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/ArchiveError.h"
 #include "Infrastructure/FileSystem/ArchiveService.h"
+#include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -13,7 +16,10 @@
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -261,25 +267,50 @@ void writeBomb(const QString& path, int count, qint64 size, int mode = 0644)
 
 TEST_F(ArchiveServiceTest, ExpansionsStopAtTheirLimitsAndRemoveWhatTheyWrote)
 {
+    // The entry limit is shown with a small one: the check is the same at any count.
     struct Case {
         const char* name;
         int count;
         qint64 size;
+        qsizetype maximumEntries;
         const char* reason;
     };
     const Case cases[] = {
-        {"too-many", int(ArchiveService::kMaximumEntries) + 1, 0, "more than 50000 items"},
-        {"too-dense", 1, ArchiveService::kRatioFreeBytes + (8 << 20), "times its size"},
+        {"too-many", 21, 0, 20, "more than 20 items"},
+        {"too-dense", 1, ArchiveService::kRatioFreeBytes + (8 << 20),
+         ArchiveService::kMaximumEntries, "times its size"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString archive = path(QString("%1.zip").arg(c.name));
         writeBomb(archive, c.count, c.size);
-        const auto error = errorOf(ArchiveService::expand(url(archive)));
+        const auto error = errorOf(ArchiveService::expand(url(archive), false, c.maximumEntries));
         ASSERT_TRUE(error);
         EXPECT_TRUE(error->description().contains(c.reason)) << error->description().toStdString();
         EXPECT_FALSE(QFileInfo::exists(path(c.name)));
     }
+    // Exactly at the limit is still fine.
+    writeBomb(path("just-enough.zip"), 20, 0);
+    resultOf(ArchiveService::expand(url(path("just-enough.zip")), false, 20));
+    EXPECT_TRUE(QFileInfo::exists(path("just-enough/f19")));
+}
+
+TEST_F(ArchiveServiceTest, ADenseButLegitimateArchiveSaysWhichLimitItReachedAndMayGoOn)
+{
+    // A large log compresses far beyond the ratio a disk-filling archive is caught by.
+    const qint64 size = ArchiveService::kRatioFreeBytes + (8 << 20);
+    writeBomb(path("server.log.zip"), 1, size);
+    const auto error = errorOf(ArchiveService::expand(url(path("server.log.zip"))));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->limit(), ArchiveError::Limit::compressionRatio);
+    EXPECT_TRUE(error->description().contains(
+        QString("more than %1 times its size").arg(ArchiveService::kMaximumCompressionRatio)))
+        << error->description().toStdString();
+    EXPECT_EQ(error->acceptableExpandedBytes(), std::optional<qint64>(size));
+    EXPECT_FALSE(QFileInfo::exists(path("server.log")));
+
+    const QUrl folder = resultOf(ArchiveService::expand(url(path("server.log.zip")), true));
+    EXPECT_EQ(QFileInfo(folder.toLocalFile() + "/f0").size(), size);
 }
 
 TEST_F(ArchiveServiceTest, ExpandedItemsNeverKeepPermissionsTheUserMaskWithholds)
@@ -319,4 +350,171 @@ TEST_F(ArchiveServiceTest, OnlyAFolderOfTheArchivesOwnNameHoldingEveryEntryIsExp
     // The destination keeps its unique-name rule: a second expansion goes to "Recipes 2".
     EXPECT_EQ(resultOf(ArchiveService::expand(url(path("Recipes.zip")))), url(path("Recipes 2")));
     EXPECT_TRUE(QFileInfo::exists(path("Recipes 2/cakes/tart.txt")));
+}
+
+namespace {
+
+// The contents of the file at `path`, opened by its bytes.
+QByteArray bytesAt(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return "<unreadable>";
+    QByteArray bytes;
+    char buffer[4096];
+    for (ssize_t count; (count = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, count);
+    ::close(fd);
+    return bytes;
+}
+
+// Every item below `root` by its path relative to it, as bytes: a file's contents, or a mark for
+// a folder. Names are read as the file system stores them.
+QMap<QByteArray, QByteArray> treeOf(const QByteArray& root, const QByteArray& prefix = {})
+{
+    QMap<QByteArray, QByteArray> tree;
+    for (const QByteArray& name : DirectoryEntries::names(root)) {
+        const QByteArray path = DirectoryEntries::join(root, name);
+        const QByteArray relative = prefix.isEmpty() ? name : prefix + '/' + name;
+        struct stat info {};
+        ::lstat(path.constData(), &info);
+        if (S_ISDIR(info.st_mode)) {
+            tree.insert(relative, "<folder>");
+            tree.insert(treeOf(path, relative));
+        } else {
+            tree.insert(relative, bytesAt(path));
+        }
+    }
+    return tree;
+}
+
+QMap<QByteArray, QByteArray> treeOf(const QString& root)
+{
+    return treeOf(QFile::encodeName(root));
+}
+
+QString describe(const QMap<QByteArray, QByteArray>& tree)
+{
+    QStringList lines;
+    for (auto it = tree.cbegin(); it != tree.cend(); ++it)
+        lines << QString::fromUtf8(it.key().toPercentEncoding("/")) + " = "
+                     + QString::fromUtf8(it.value().left(20));
+    return lines.join("; ");
+}
+
+// An item to make below a case's folder; no contents makes a folder.
+struct TreeItem {
+    QByteArray path;
+    const char* contents = nullptr;
+};
+
+void makeTree(const QString& root, const QList<TreeItem>& items)
+{
+    for (const TreeItem& item : items) {
+        QDir().mkpath(root);
+        // Parent folders by their bytes too: their names need not be text either.
+        QByteArray path = QFile::encodeName(root);
+        const QList<QByteArray> components = item.path.split('/');
+        for (qsizetype i = 0; i + 1 < components.size(); ++i) {
+            path += '/' + components[i];
+            ::mkdir(path.constData(), 0755);
+        }
+        path += '/' + components.last();
+        if (!item.contents) {
+            ASSERT_EQ(::mkdir(path.constData(), 0755), 0) << item.path.constData();
+            continue;
+        }
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << item.path.constData();
+        ASSERT_EQ(::write(fd, item.contents, qstrlen(item.contents)),
+                  ssize_t(qstrlen(item.contents)));
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+TEST_F(ArchiveServiceTest, ItemsRoundTripThroughTheAppAndUnzipByteForByte)
+{
+    struct Case {
+        const char* label;
+        QList<TreeItem> items;
+        QStringList sources;
+        // Whether the app expands the archive's one folder of its own name without nesting it.
+        bool stripsOwnFolder = false;
+    };
+    const QList<Case> cases = {
+        {"file-named-like-the-stem", {{"notes", "the notes"}}, {"notes"}},
+        {"leading-dash", {{"-rf", "not an option"}}, {"-rf"}},
+        {"folder-named-like-the-stem",
+         {{"Photos/a.jpg", "jpeg"}, {"Photos/sub/-rf", "dash"}, {"Photos/empty"}},
+         {"Photos"},
+         true},
+        {"several-entries",
+         {{"one.txt", "1"}, {"two/three.txt", "3"}, {"notes", "n"}},
+         {"one.txt", "two", "notes"}},
+        {"file-with-an-extension", {{"doc.txt", "d"}}, {"doc.txt"}},
+        {"names-that-are-not-utf8",
+         {{"Legacy/caf\xe9.txt", "latin-1"}, {"Legacy/dir\xe9\x80/inner", "i"}, {"Legacy/ok", "o"}},
+         {"Legacy"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString source = path(QString("src/%1").arg(c.label));
+        makeTree(source, c.items);
+        QList<QUrl> sources;
+        for (const QString& name : c.sources)
+            sources << url(source + '/' + name);
+        const QString zips = path(QString("zips/%1").arg(c.label));
+        QDir().mkpath(zips);
+        const QUrl archive = resultOf(ArchiveService::compress(sources, url(zips)));
+        ASSERT_FALSE(archive.isEmpty());
+
+        const QString expected = c.stripsOwnFolder ? source + '/' + c.sources.first() : source;
+        const QUrl folder = resultOf(ArchiveService::expand(archive));
+        EXPECT_EQ(treeOf(folder.toLocalFile()), treeOf(expected))
+            << describe(treeOf(folder.toLocalFile())).toStdString();
+
+        const QString unzipped = path(QString("unzipped/%1").arg(c.label));
+        QDir().mkpath(unzipped);
+        QProcess unzip;
+        unzip.start("unzip", {"-q", archive.toLocalFile(), "-d", unzipped});
+        ASSERT_TRUE(unzip.waitForFinished(30000)) << "unzip could not run";
+        EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardError().toStdString();
+        EXPECT_EQ(treeOf(unzipped), treeOf(source)) << describe(treeOf(unzipped)).toStdString();
+    }
+}
+
+TEST_F(ArchiveServiceTest, EntryNamesThatAreNotUtf8KeepTheirBytes)
+{
+    // Archivers of other systems store names in their own code page and leave the UTF-8 mark off;
+    // written under the plain "C" character type, these entries carry it neither.
+    const locale_t plain = ::newlocale(LC_CTYPE_MASK, "C", locale_t(0));
+    const locale_t previous = ::uselocale(plain);
+    writeZip(path("legacy.zip"), {{"caf\xe9.txt", "latin-1"},
+                                  {"dir\xe9\x80/inner\xff.txt", "inner"},
+                                  {"plain.txt", "plain"}});
+    ::uselocale(previous);
+    ::freelocale(plain);
+
+    const QUrl folder = resultOf(ArchiveService::expand(url(path("legacy.zip"))));
+    const QMap<QByteArray, QByteArray> expected = {{"caf\xe9.txt", "latin-1"},
+                                                   {"dir\xe9\x80", "<folder>"},
+                                                   {"dir\xe9\x80/inner\xff.txt", "inner"},
+                                                   {"plain.txt", "plain"}};
+    EXPECT_EQ(treeOf(folder.toLocalFile()), expected)
+        << describe(treeOf(folder.toLocalFile())).toStdString();
+}
+
+TEST_F(ArchiveServiceTest, AnItemThatCannotBeStoredFailsTheCompressionByItsName)
+{
+    TestSupport::writeFile(path("Folder/file.txt"), "f");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("Folder/pipe")).constData(), 0600), 0);
+    const auto error = errorOf(ArchiveService::compress({url(path("Folder"))}, url(path(""))));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->description().contains(path("Folder/pipe")))
+        << error->description().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("Folder.zip")));
+    EXPECT_TRUE(hiddenLeftovers("").isEmpty());
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 
@@ -213,6 +215,52 @@ TEST_F(FileAttributesServiceTest, LockingSetsOnlyTheImmutableFlag)
     write(FileAttributeToggle::locked(false), file);
     EXPECT_FALSE(load(file).isLocked);
     EXPECT_EQ(inodeFlags(file).value_or(0) & (FS_IMMUTABLE_FL | FS_NOATIME_FL), FS_NOATIME_FL);
+}
+
+TEST_F(FileAttributesServiceTest, AHiddenListThatCannotBeReadIsLeftAsItIs)
+{
+    struct Case {
+        const char* label;
+        // Makes a ".hidden" at the path that exists but cannot be read.
+        std::function<void(const QByteArray&)> make;
+    };
+    const Case cases[] = {
+        {"a link that leads to itself",
+         [](const QByteArray& list) { ASSERT_EQ(::symlink(".hidden", list.constData()), 0); }},
+        {"a folder", [](const QByteArray& list) { ASSERT_EQ(::mkdir(list.constData(), 0700), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString folder = root + "/" + c.label;
+        const QString item = folder + "/item";
+        TestSupport::writeFile(item);
+        const QByteArray list = QFile::encodeName(folder + "/.hidden");
+        c.make(list);
+        struct stat before {};
+        ASSERT_EQ(::lstat(list.constData(), &before), 0);
+        EXPECT_EQ(failureOf(service, FileAttributeToggle::hidden(true), item),
+                  FileAttributesError::Case::hiddenListUnreadable);
+        struct stat after {};
+        ASSERT_EQ(::lstat(list.constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+    try {
+        write(FileAttributeToggle::hidden(true), root + "/a folder/item");
+    } catch (const FileAttributesError& error) {
+        EXPECT_TRUE(error.description().contains(".hidden")) << error.description().toStdString();
+    }
+}
+
+TEST_F(FileAttributesServiceTest, RewritingTheHiddenListKeepsNamesThatAreNotText)
+{
+    const QString item = root + "/item";
+    TestSupport::writeFile(item);
+    TestSupport::writeFile(root + "/.hidden", "caf\xe9\nother\n");
+    write(FileAttributeToggle::hidden(true), item);
+    QFile list(root + "/.hidden");
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(list.readAll(), QByteArray("caf\xe9\nother\nitem\n"));
 }
 
 TEST_F(FileAttributesServiceTest, HidingWritesTheFoldersHiddenListAndKeepsOtherNames)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -205,6 +206,37 @@ TEST_F(FileSystemRepositoryTest, RemoveDeletesAFolderTreeWithoutFollowingLinks)
     EXPECT_FALSE(QFileInfo::exists(path("doomed")));
     EXPECT_EQ(readAll(path("keep/precious.txt")), "precious");
     EXPECT_EQ(failureOf(m_repository.removeItem(url("doomed"))), FileSystemError::Case::notFound);
+}
+
+TEST_F(FileSystemRepositoryTest, TheTrashListsWhereItemsCameFromEvenBeforeAnythingWasTrashed)
+{
+    // An account that never trashed anything: the Trash opens, empty.
+    const QList<FileItem> none = m_repository.contents(url("trash/files"), false).result();
+    EXPECT_TRUE(none.isEmpty());
+    for (const QString folder : {"trash", "trash/files", "trash/info"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path(folder)).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700) << folder.toStdString();
+    }
+
+    writeFile(path("docs/a b.txt"), "a");
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    FreedesktopTrash(path("trash")).trash(path("docs/a b.txt"));
+    const QList<FileItem> items = m_repository.contents(url("trash/files"), false).result();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.first().trashOriginalPath(), path("docs/a b.txt"));
+    ASSERT_TRUE(items.first().trashDeletionDate());
+    EXPECT_GE(*items.first().trashDeletionDate(), before);
+    EXPECT_LE(*items.first().trashDeletionDate(), QDateTime::currentDateTime().addSecs(1));
+    EXPECT_EQ(items.first().date(FileListColumn::dateDeleted), items.first().trashDeletionDate());
+
+    // A folder shaped like a volume's Trash that is not one lists as an ordinary folder.
+    const QString lookAlike = "project/.Trash-" + QString::number(::getuid());
+    writeFile(path(lookAlike + "/files/x.txt"), "x");
+    writeFile(path(lookAlike + "/info/x.txt.trashinfo"), "[Trash Info]\nPath=x.txt\n");
+    const QList<FileItem> plain = m_repository.contents(url(lookAlike + "/files"), false).result();
+    ASSERT_EQ(plain.size(), 1);
+    EXPECT_FALSE(plain.first().trashOriginalPath());
 }
 
 TEST_F(FileSystemRepositoryTest, TrashedItemsComeBackWithAMove)

@@ -4,6 +4,7 @@
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 #include "Infrastructure/FileSystem/FileTransferService.h"
 #include "Infrastructure/FileSystem/TransferTargetJournal.h"
+#include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Support/TestSupport.h"
 
@@ -261,6 +262,29 @@ TEST_F(FileTransferServiceTest, MovesWithinAVolumeAndAcrossOnlyAfterTheCopyIsVer
     EXPECT_FALSE(QFileInfo::exists(otherVolume.filePath("far")));
 }
 
+TEST_F(FileTransferServiceTest, AMoveAcrossVolumesKeepsItsSourceWhenTheTargetFolderCannotBeFlushed)
+{
+    QTemporaryDir otherVolume("/dev/shm/tp-flush-XXXXXX");
+    if (!otherVolume.isValid() || deviceOf(otherVolume.path()) == deviceOf(path("")))
+        GTEST_SKIP() << "no second volume to move across";
+    TestSupport::writeFile(otherVolume.filePath("far/file.txt"), "far away");
+    TestSupport::writeFile(otherVolume.filePath("single.txt"), "single");
+    QDir().mkpath(path("dest"));
+    // A disk whose write-back failed: the folder's flush reports it.
+    AtomicCopy::setFolderSync([](int) {
+        errno = EIO;
+        return -1;
+    });
+    const FileTransferOutcome outcome = run(
+        {otherVolume.filePath("far"), otherVolume.filePath("single.txt")}, "dest",
+        FileTransferOperation::move);
+    AtomicCopy::setFolderSync(nullptr);
+    EXPECT_TRUE(outcome.succeeded.isEmpty());
+    EXPECT_EQ(outcome.failed.size(), 2);
+    EXPECT_EQ(contents(otherVolume.filePath("far/file.txt")), "far away");
+    EXPECT_EQ(contents(otherVolume.filePath("single.txt")), "single");
+}
+
 TEST_F(FileTransferServiceTest, ACancelBeforeTheStartLeavesEverythingRemaining)
 {
     write("src/a");
@@ -380,6 +404,42 @@ TEST_F(FileTransferServiceTest, LeftoversInFoldersEarlierJobsWroteIntoAreSweptAt
     TransferTargetJournal::sweepRecorded();
     EXPECT_FALSE(QFileInfo::exists(leftover));
     EXPECT_TRUE(QFileInfo::exists(path("dest/a.txt")));
+    EXPECT_TRUE(TransferTargetJournal::folders().isEmpty());
+}
+
+TEST_F(FileTransferServiceTest, TheStartupSweepCoversBothEndsOfAMoveAndKeepsWhatItCannotReach)
+{
+    TestSupport::isolateUserFolders();
+    write("src/a.txt", "new");
+    write("dest/a.txt", "old");
+    const FileTransferOutcome outcome =
+        run({"src/a.txt"}, "dest", FileTransferOperation::move,
+            [](const QUrl&) { return FileTransferResolution{FileTransferConflictPolicy::replace, false}; });
+    ASSERT_EQ(outcome.succeeded.size(), 1);
+    // A crash between the swap and the removal of the replaced item leaves it aside, under a
+    // temporary name in the source's folder.
+    const QString asideLeftover = "src/.1F3C2A6E-1B2D-4C5E-8F90-A1B2C3D4E5F6.tptmp";
+    write(asideLeftover, "old");
+    // A folder a job wrote into on a disk that is not mounted now, and one removed since.
+    const QString unmounted = path("disk/folder");
+    {
+        QFile journal(AppFolders::applicationSupport() + "/transfer-targets");
+        ASSERT_TRUE(journal.open(QIODevice::Append));
+        journal.write("4095:1048575\t" + QFile::encodeName(unmounted) + '\n');
+    }
+    QDir().mkpath(path("removed"));
+    TransferTargetJournal::record({path("removed")});
+    QDir(path("removed")).removeRecursively();
+
+    TransferTargetJournal::sweepRecorded();
+    EXPECT_FALSE(QFileInfo::exists(path(asideLeftover)));
+    EXPECT_EQ(TransferTargetJournal::folders(), QStringList{unmounted});
+
+    const QString later = "disk/folder/.2F3C2A6E-1B2D-4C5E-8F90-A1B2C3D4E5F6.tptmp";
+    write(later, "half");
+    // Mounted again: the disk's device no longer matters once the folder is reached.
+    TransferTargetJournal::sweepRecorded();
+    EXPECT_FALSE(QFileInfo::exists(path(later)));
     EXPECT_TRUE(TransferTargetJournal::folders().isEmpty());
 }
 

@@ -1,3 +1,4 @@
+#include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/TrashEmptier.h"
 #include "Infrastructure/Platform/TrashItemInfo.h"
 #include "Support/TestSupport.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TEST(TrashItemInfo, OnlyThisUsersTrashFoldersAndTheirRecordedOrigins)
@@ -16,8 +19,10 @@ TEST(TrashItemInfo, OnlyThisUsersTrashFoldersAndTheirRecordedOrigins)
     const QString root = dir->path();
     const QString home = root + "/home/Trash";
     const QString uid = QString::number(::getuid());
-    const QString volumeTrash = root + "/volume/.Trash-" + uid;
-    const QString sharedTrash = root + "/shared/.Trash/" + uid;
+    // Shaped like a volume's Trash, but not at the top of a mount: a folder unpacked from
+    // someone's archive, say.
+    const QString lookAlike = root + "/volume/.Trash-" + uid;
+    const QString sharedLookAlike = root + "/shared/.Trash/" + uid;
 
     struct FolderCase {
         QString folder;
@@ -26,8 +31,9 @@ TEST(TrashItemInfo, OnlyThisUsersTrashFoldersAndTheirRecordedOrigins)
     const FolderCase folders[] = {
         {home + "/files", true},
         {home + "/files/", true},
-        {volumeTrash + "/files", true},
-        {sharedTrash + "/files", true},
+        {"/.Trash-" + uid + "/files", true},
+        {lookAlike + "/files", false},
+        {sharedLookAlike + "/files", false},
         {root + "/volume/.Trash-" + uid + "9/files", false},
         {root + "/project/files", false},
         {home + "/info", false},
@@ -49,9 +55,10 @@ TEST(TrashItemInfo, OnlyThisUsersTrashFoldersAndTheirRecordedOrigins)
     const OriginCase origins[] = {
         {record(home, "a b.txt", "[Trash Info]\nPath=/data/a%20b.txt\nDeletionDate=x\n"),
          QStringLiteral("/data/a b.txt")},
-        {record(volumeTrash, "c.txt", "[Trash Info]\nPath=docs/c.txt\n"),
-         root + "/volume/docs/c.txt"},
-        {record(sharedTrash, "d.txt", "[Trash Info]\nPath=d.txt\n"), root + "/shared/d.txt"},
+        // Relative paths of the home Trash start at the data folder that holds it.
+        {record(home, "c.txt", "[Trash Info]\nPath=docs/c.txt\n"), root + "/home/docs/c.txt"},
+        {record(home, "escape.txt", "[Trash Info]\nPath=../../etc/escape.txt\n"), std::nullopt},
+        {record(lookAlike, "d.txt", "[Trash Info]\nPath=d.txt\n"), std::nullopt},
         {record(home, "other-group.txt", "[Other]\nPath=/x\n"), std::nullopt},
         {record(home, "empty.txt", "[Trash Info]\nPath=\n"), std::nullopt},
         {home + "/files/no-info.txt", std::nullopt},
@@ -60,6 +67,34 @@ TEST(TrashItemInfo, OnlyThisUsersTrashFoldersAndTheirRecordedOrigins)
     for (const OriginCase& c : origins)
         EXPECT_EQ(TrashItemInfo::originalPath(c.trashed, home), c.origin)
             << c.trashed.toStdString();
+}
+
+TEST(TrashItemInfo, ARecordedPathNeverLeavesItsTrashsTop)
+{
+    const QString top = "/media/u/stick";
+    struct Case {
+        QByteArray stored;
+        bool absoluteAnywhere;
+        std::optional<QString> resolved;
+    };
+    const Case cases[] = {
+        {"docs/a%20b.txt", false, "/media/u/stick/docs/a b.txt"},
+        {"a.txt", false, "/media/u/stick/a.txt"},
+        {"../a.txt", false, std::nullopt},
+        {"docs/../../a.txt", false, std::nullopt},
+        {"docs%2F..%2F..%2Fa.txt", false, std::nullopt},
+        {"/media/u/stick/a.txt", false, "/media/u/stick/a.txt"},
+        {"/media/u/stick/../../../home/u/.profile", false, std::nullopt},
+        {"/media/u/stickier/a.txt", false, std::nullopt},
+        {"/home/u/.profile", false, std::nullopt},
+        {"/home/u/notes.txt", true, "/home/u/notes.txt"},
+        {"..", true, std::nullopt},
+        {"", true, std::nullopt},
+        {"a%00b", true, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TrashItemInfo::resolvedPath(c.stored, top, c.absoluteAnywhere), c.resolved)
+            << c.stored.constData();
 }
 
 TEST(TrashEmptier, RemovesItemsAndTheirRecordsWithoutFollowingLinks)
@@ -81,4 +116,30 @@ TEST(TrashEmptier, RemovesItemsAndTheirRecordsWithoutFollowingLinks)
     EXPECT_TRUE(QDir(trash + "/files").isEmpty(everything));
     EXPECT_TRUE(QDir(trash + "/info").isEmpty(everything));
     EXPECT_TRUE(QFileInfo::exists(outside + "/keep.txt"));
+}
+
+TEST(TrashEmptier, ReachesItemsWhoseNamesAreNotText)
+{
+    const auto dir = TestSupport::makeScratchDir();
+    const QByteArray trash = QFile::encodeName(dir->path() + "/Trash");
+    QDir().mkpath(dir->path() + "/Trash/files");
+    QDir().mkpath(dir->path() + "/Trash/info");
+    const auto make = [](const QByteArray& path, bool folder) {
+        if (folder) {
+            ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
+            return;
+        }
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    };
+    make(trash + "/files/caf\xe9.txt", false);
+    make(trash + "/info/caf\xe9.txt.trashinfo", false);
+    make(trash + "/files/folder", true);
+    make(trash + "/files/folder/inner\xe9\x80", false);
+    make(trash + "/info/folder.trashinfo", false);
+
+    EXPECT_TRUE(TrashEmptier::empty(QFile::decodeName(trash + "/files")).isEmpty());
+    EXPECT_TRUE(DirectoryEntries::names(trash + "/files").isEmpty());
+    EXPECT_TRUE(DirectoryEntries::names(trash + "/info").isEmpty());
 }

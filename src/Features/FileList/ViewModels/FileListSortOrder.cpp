@@ -30,7 +30,13 @@ int compareOptional(const std::optional<Value>& a, const std::optional<Value>& b
 
 bool isTextColumn(FileListColumn column)
 {
-    return column == FileListColumn::kind || column == FileListColumn::tags;
+    return column == FileListColumn::kind || column == FileListColumn::tags
+           || column == FileListColumn::originalLocation;
+}
+
+QString originText(const FileItem& item)
+{
+    return item.trashOriginalPath().value_or(QString());
 }
 
 QString tagText(const FileItem& item)
@@ -92,10 +98,13 @@ int FileListSortOrder::compare(const FileItem& a, const FileItem& b, FileListCol
         return collator.compare(kindText(a), kindText(b));
     case FileListColumn::tags:
         return collator.compare(tagText(a), tagText(b));
+    case FileListColumn::originalLocation:
+        return collator.compare(originText(a), originText(b));
     case FileListColumn::modified:
     case FileListColumn::created:
     case FileListColumn::lastUsed:
     case FileListColumn::dateAdded:
+    case FileListColumn::dateDeleted:
         return compareOptional(a.date(column), b.date(column));
     }
     return 0;
@@ -136,6 +145,8 @@ QList<FileItem> FileListSortOrder::sorted(QList<FileItem> items) const
                 key.text = collator.sortKey(kindTexts.of(item));
             } else if (column == FileListColumn::tags) {
                 key.text = collator.sortKey(tagText(item));
+            } else if (column == FileListColumn::originalLocation) {
+                key.text = collator.sortKey(originText(item));
             } else if (column == FileListColumn::size) {
                 key.number = item.size;
             } else if (column != FileListColumn::name) {

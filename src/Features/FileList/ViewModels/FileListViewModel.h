@@ -330,8 +330,22 @@ public:
     // Packs the items into one new archive in `currentURL`, journals it and reloads. Failures
     // of both end in `errorMessage`; the futures never fail.
     QFuture<void> compress(const QList<QUrl>& urls);
-    // Expands the archive into a new folder beside it and reloads.
-    QFuture<void> unzipInPlace(const QUrl& archive);
+    // Expands the archive into a new folder beside it and reloads. An archive that expands far
+    // beyond its size but fits the free space waits for the user in `pendingDenseExpansion`;
+    // `denseAccepted` is the user's go-ahead.
+    QFuture<void> unzipInPlace(const QUrl& archive, bool denseAccepted = false);
+    // A dense archive and why it was stopped, waiting for the user; the panel view asks, then
+    // expands it anyway or clears the request.
+    struct DenseExpansion {
+        QUrl archive;
+        QString reason;
+        bool operator==(const DenseExpansion&) const = default;
+    };
+    const std::optional<DenseExpansion>& pendingDenseExpansion() const
+    {
+        return m_pendingDenseExpansion;
+    }
+    void setPendingDenseExpansion(const std::optional<DenseExpansion>& request);
 
     // --- Cloud items (FileListViewModelCloud.cpp) -------------------------------------------
 
@@ -381,6 +395,7 @@ signals:
     void pendingAppDeleteChanged();
     void pendingImageConvertChanged();
     void pendingLaunchChanged();
+    void pendingDenseExpansionChanged();
     void preferenceRepositoryChanged();
     void onRemotePasteRequestedChanged();
 
@@ -413,7 +428,8 @@ public:
     // that is there now; the refused ones end in `errorMessage` with the reason. Reloads; the
     // future never fails.
     QFuture<void> putBack(const QList<QUrl>& urls);
-    // Removes every item of the shown Trash for good (nothing when no Trash is shown). Reloads.
+    // Removes every item of the shown Trash for good (nothing when no Trash is shown); the home
+    // Trash, which shows every Trash of the user, empties them all. Reloads.
     QFuture<void> emptyTrash();
 
     // --- Immediate deletion (FileListViewModelDelete.cpp) ------------------------------------
@@ -549,6 +565,7 @@ private:
     std::optional<AppDeleterTarget> m_pendingAppDelete;
     std::optional<ImageConvertRequest> m_pendingImageConvert;
     std::optional<QUrl> m_pendingLaunch;
+    std::optional<DenseExpansion> m_pendingDenseExpansion;
     std::optional<QUrl> m_selectionAnchorID;
     std::optional<QUrl> m_selectionActiveID;
     std::shared_ptr<FileSystemRepositoryProtocol> m_repository;

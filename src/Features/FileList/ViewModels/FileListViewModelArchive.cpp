@@ -4,11 +4,30 @@
 #include "Domain/Models/FootprintTitle.h"
 #include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Features/FileList/ViewModels/FutureFailure.h"
+#include "Infrastructure/FileSystem/ArchiveError.h"
 #include "Infrastructure/FileSystem/ArchiveService.h"
 #include "Infrastructure/Logging/AppLog.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+namespace {
+
+// Stopped only by the ratio that disk-filling archives are caught by, and small enough for the
+// free space: the user may go on.
+bool isDenseButAcceptable(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ArchiveError& error) {
+        return error.limit() == ArchiveError::Limit::compressionRatio
+               && error.acceptableExpandedBytes().has_value();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
 
 QFuture<void> FileListViewModel::compress(const QList<QUrl>& urls)
 {
@@ -45,21 +64,32 @@ QFuture<void> FileListViewModel::compress(const QList<QUrl>& urls)
         .unwrap();
 }
 
-QFuture<void> FileListViewModel::unzipInPlace(const QUrl& archive)
+QFuture<void> FileListViewModel::unzipInPlace(const QUrl& archive, bool denseAccepted)
 {
     // The destination folder is created exclusively; on failure the service removes only what
     // it wrote there, and entries that would land outside it fail the expansion.
-    return ArchiveService::expand(archive)
+    return ArchiveService::expand(archive, denseAccepted)
         .then(this,
-              [this](QFuture<QUrl> expanded) {
+              [this, archive](QFuture<QUrl> expanded) {
                   if (const std::exception_ptr failure = FutureFailure::of(expanded)) {
                       const QString description = FileCommandFailure::describe(failure);
                       AppLog::error(LogCategory::transfer,
                                     QStringLiteral("unzipInPlace failed: ") + description);
-                      setErrorMessage(description);
+                      if (isDenseButAcceptable(failure))
+                          setPendingDenseExpansion(DenseExpansion{archive, description});
+                      else
+                          setErrorMessage(description);
                       return QtFuture::makeReadyFuture();
                   }
                   return reload();
               })
         .unwrap();
+}
+
+void FileListViewModel::setPendingDenseExpansion(const std::optional<DenseExpansion>& request)
+{
+    if (m_pendingDenseExpansion == request)
+        return;
+    m_pendingDenseExpansion = request;
+    emit pendingDenseExpansionChanged();
 }

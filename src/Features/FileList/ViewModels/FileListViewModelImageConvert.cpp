@@ -109,11 +109,12 @@ QFuture<void> FileListViewModel::performImageConvertWork(QList<QUrl> urls,
     };
 
     // The queue's cancel reaches the converter through this poll, as the conversion runs on a
-    // worker that knows nothing of the job.
+    // worker that knows nothing of the job. The poll belongs to the job's progress, not to this
+    // model: closing the tab must not take the job's cancel with it.
     auto stop = std::make_shared<TransferCancellation>();
-    auto* watcher = new QTimer(this);
+    auto* watcher = new QTimer(progress);
     watcher->setInterval(m_imageConvertCancelPoll);
-    connect(watcher, &QTimer::timeout, this, [liveProgress, stop, watcher] {
+    connect(watcher, &QTimer::timeout, watcher, [liveProgress, stop, watcher] {
         if (liveProgress && liveProgress->isCancelled()) {
             stop->setFlag(true);
             watcher->stop();

@@ -3,10 +3,10 @@
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Features/FileList/ViewModels/FutureFailure.h"
+#include "Infrastructure/FileSystem/TrashListing.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
-#include "Infrastructure/Platform/TrashEmptier.h"
 #include "Infrastructure/Platform/TrashItemInfo.h"
 
 #include <QDir>
@@ -93,8 +93,12 @@ QFuture<void> FileListViewModel::emptyTrash()
     if (!showsTrash())
         return QtFuture::makeReadyFuture();
     const QString folder = m_currentURL.toLocalFile();
+    // The home Trash's folder shows every Trash of the user, and empties them all.
     return QtConcurrent::run(BlockingWorkPool::instance(),
-                             [folder] { return TrashEmptier::empty(folder); })
+                             [folder] {
+                                 return TrashListing::empty(FreedesktopTrash(), folder,
+                                                            TrashListing::volumes());
+                             })
         .then(this,
               [this](const QStringList& failed) {
                   if (!failed.isEmpty()) {

@@ -21,15 +21,29 @@ QString byteCount(qint64 bytes)
     return DataSizeText::format(bytes);
 }
 
-QString folder(const FileItem& item)
+namespace {
+
+QString abbreviatedFolder(const QString& parent)
 {
-    const QString parent = QFileInfo(item.url.toLocalFile()).path();
     const QString home = QDir::homePath();
     if (parent == home)
         return QStringLiteral("~");
     if (parent.startsWith(home + u'/'))
         return u'~' + parent.mid(home.size());
     return parent;
+}
+
+} // namespace
+
+QString folder(const FileItem& item)
+{
+    return abbreviatedFolder(QFileInfo(item.url.toLocalFile()).path());
+}
+
+QString originalFolder(const FileItem& item)
+{
+    const std::optional<QString>& original = item.trashOriginalPath();
+    return original ? abbreviatedFolder(QFileInfo(*original).path()) : QString();
 }
 
 QString date(const QDateTime& value)
@@ -77,7 +91,10 @@ QString text(const FileItem& item, FileListColumn column)
     case FileListColumn::modified:
     case FileListColumn::created:
     case FileListColumn::lastUsed:
-    case FileListColumn::dateAdded: {
+    case FileListColumn::originalLocation:
+        return originalFolder(item);
+    case FileListColumn::dateAdded:
+    case FileListColumn::dateDeleted: {
         const std::optional<QDateTime>& value = item.date(column);
         return value ? date(*value) : missing();
     }

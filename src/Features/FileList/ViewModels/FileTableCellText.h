@@ -25,6 +25,8 @@ QString size(const FileItem& item);
 // The folder an item lies in, with the home folder written "~": what tells search results of the
 // same name apart.
 QString folder(const FileItem& item);
+// The folder a trashed item came from, written like `folder`; empty when the Trash does not say.
+QString originalFolder(const FileItem& item);
 
 // The text of one cell; empty for the tags column, which shows dots.
 QString text(const FileItem& item, FileListColumn column);

@@ -35,8 +35,29 @@ const Spec& spec(FileListColumn column)
         {"filelist.column.kind", 80, 140},       {"filelist.column.tags", 40, 80},
         {"filelist.column.modified", 100, 160},  {"filelist.column.created", 100, 160},
         {"filelist.column.last_used", 100, 160}, {"filelist.column.date_added", 100, 160},
+        {"filelist.column.original_location", 100, 220},
+        {"filelist.column.date_deleted", 100, 160},
     };
     return specs[int(column)];
+}
+
+Layout layoutFor(FileListColumnSet visible, QList<FileListColumn> order, bool showsTrash)
+{
+    for (FileListColumn column : FileListColumns::trashColumns()) {
+        if (!showsTrash) {
+            visible.remove(column);
+            continue;
+        }
+        visible.insert(column);
+    }
+    if (showsTrash) {
+        qsizetype after = order.indexOf(FileListColumn::name) + 1;
+        for (FileListColumn column : FileListColumns::trashColumns()) {
+            if (!order.contains(column))
+                order.insert(after++, column);
+        }
+    }
+    return {visible, order};
 }
 
 QString title(FileListColumn column)

@@ -17,6 +17,15 @@ struct Spec {
 };
 
 const Spec& spec(FileListColumn column);
+
+// What a folder's table shows and in which order, from the folder's visible columns and the
+// panel's stored order: the Trash shows its own two columns as well, after the name unless the
+// stored order places them; every other folder leaves them out.
+struct Layout {
+    FileListColumnSet visible;
+    QList<FileListColumn> order;
+};
+Layout layoutFor(FileListColumnSet visible, QList<FileListColumn> order, bool showsTrash);
 QString title(FileListColumn column);
 
 // The font of the cell texts: the family when it names one, else the system font; `size` points.

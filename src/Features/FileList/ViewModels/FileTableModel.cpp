@@ -12,7 +12,9 @@ bool FileTableModel::showsSame(const FileItem& a, const FileItem& b)
 {
     return a == b && a.name == b.name && a.isDirectory == b.isDirectory
            && a.contentType == b.contentType && a.creationDate == b.creationDate
-           && a.accessDate == b.accessDate && a.addedDate == b.addedDate;
+           && a.accessDate == b.accessDate && a.addedDate == b.addedDate
+           && a.trashOriginalPath() == b.trashOriginalPath()
+           && a.trashDeletionDate() == b.trashDeletionDate();
 }
 
 void FileTableModel::setItems(const QList<FileItem>& items)
@@ -52,7 +54,7 @@ int FileTableModel::rowCount(const QModelIndex& parent) const
 
 int FileTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(FileListColumns::allCases().size());
+    return parent.isValid() ? 0 : int(FileListColumns::tableColumns().size());
 }
 
 QVariant FileTableModel::data(const QModelIndex& index, int role) const

@@ -173,6 +173,8 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
     connect(&model, &FileListViewModel::pendingAppDeleteChanged, this,
             &ActiveTabView::showAppDelete);
     connect(&model, &FileListViewModel::pendingLaunchChanged, this, &ActiveTabView::confirmLaunch);
+    connect(&model, &FileListViewModel::pendingDenseExpansionChanged, this,
+            &ActiveTabView::confirmDenseExpansion);
     connect(&m_environment.defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key.startsWith(QStringLiteral("pathBar"))
             || key == Setting::filePanelBackgroundColor.key
@@ -561,6 +563,34 @@ void ActiveTabView::confirmLaunch()
             model->setPendingLaunch(std::nullopt);
         if (box->clickedButton() == run)
             ApplicationCatalog::shared().launchLauncher(launcher);
+    });
+    box->open();
+}
+
+void ActiveTabView::confirmDenseExpansion()
+{
+    QPointer<FileListViewModel> model = this->model();
+    if (!model || !model->pendingDenseExpansion())
+        return;
+    const FileListViewModel::DenseExpansion pending = *model->pendingDenseExpansion();
+    auto* box = new QMessageBox(
+        QMessageBox::Question,
+        L10n::format(QStringLiteral("filelist.expand_dense.title %@"), {pending.archive.fileName()}),
+        L10n::format(QStringLiteral("filelist.expand_dense.message %@"), {pending.reason}),
+        QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("denseArchiveConfirmation"));
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* expand =
+        box->addButton(L10n::text("filelist.expand_dense.confirm"), QMessageBox::AcceptRole);
+    box->addButton(L10n::text("common.cancel"), QMessageBox::RejectRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::finished, this, [model, box, expand, pending] {
+        if (!model)
+            return;
+        model->setPendingDenseExpansion(std::nullopt);
+        if (box->clickedButton() == expand)
+            model->unzipInPlace(pending.archive, true);
     });
     box->open();
 }

@@ -71,6 +71,8 @@ private:
     void showImageConvert();
     void showAppDelete();
     void confirmLaunch();
+    // Asks whether to expand an archive that the compression-ratio limit stopped.
+    void confirmDenseExpansion();
     void updatePathBarURL();
     void applyPreference();
     void showError();

@@ -26,7 +26,7 @@ FileTableView::FileTableView(const Inputs& inputs, Callbacks callbacks, QWidget*
     m_model = new FileTableModel(this);
     m_delegate = new FileTableDelegate(*m_model, this);
     m_header = new FileTableHeaderView([](int logical) -> std::optional<FileListColumn> {
-        if (logical < 0 || logical >= FileListColumns::allCases().size())
+        if (logical < 0 || logical >= FileListColumns::tableColumns().size())
             return std::nullopt;
         return FileTableModel::columnAt(logical);
     });
@@ -131,13 +131,13 @@ QFont FileTableView::cellFont() const
 void FileTableView::createColumns(const Inputs& inputs)
 {
     QList<FileListColumn> order = inputs.columnOrder;
-    for (FileListColumn column : FileListColumns::allCases()) {
+    for (FileListColumn column : FileListColumns::tableColumns()) {
         if (!order.contains(column))
             order.append(column);
     }
     applyColumnOrder(order);
     m_applyingWidth = true;
-    for (FileListColumn column : FileListColumns::allCases()) {
+    for (FileListColumn column : FileListColumns::tableColumns()) {
         double width = FileTableColumns::spec(column).initialWidth;
         if (column != FileListColumn::name && inputs.columnWidths.contains(column))
             width = inputs.columnWidths.value(column);
@@ -256,7 +256,7 @@ void FileTableView::applySort(const FileListSortDescriptor& sort)
 
 void FileTableView::applyVisibility(const FileListColumnSet& visible)
 {
-    for (FileListColumn column : FileListColumns::allCases()) {
+    for (FileListColumn column : FileListColumns::tableColumns()) {
         const int section = FileTableModel::sectionOf(column);
         const bool shown = visible.contains(column) || column == FileListColumn::name;
         if (isColumnHidden(section) == shown)

@@ -107,8 +107,10 @@ FileTableView::Inputs ListFileView::inputs() const
     in.items = model.displayItems();
     in.selection = model.selectedItemIDs();
     in.sortDescriptor = model.sortDescriptor();
-    in.visibleColumns = model.visibleColumns();
-    in.columnOrder = m_coordinator.columnOrder(m_panel);
+    const FileTableColumns::Layout layout = FileTableColumns::layoutFor(
+        model.visibleColumns(), m_coordinator.columnOrder(m_panel), model.showsTrash());
+    in.visibleColumns = layout.visible;
+    in.columnOrder = layout.order;
     in.columnWidths = m_coordinator.columnWidths(m_panel);
     in.rowHeight = int(fontSize() + 14);
     in.currentFolder = model.currentURL();
@@ -231,7 +233,10 @@ QMenu* ListFileView::makeViewOptionsMenu()
     }
     menu->addSection(L10n::text("filelist.view_options.sort_section"));
     const FileListSortDescriptor sort = m_model->sortDescriptor();
-    for (FileListColumn column : FileListColumns::allCases()) {
+    QList<FileListColumn> sortable = FileListColumns::allCases();
+    if (m_model->showsTrash())
+        sortable += FileListColumns::trashColumns();
+    for (FileListColumn column : std::as_const(sortable)) {
         QString title = FileTableColumns::title(column);
         if (column == sort.column)
             title += sort.ascending ? QStringLiteral(" ▲") : QStringLiteral(" ▼");

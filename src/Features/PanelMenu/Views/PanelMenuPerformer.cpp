@@ -1,5 +1,6 @@
 #include "Features/PanelMenu/Views/PanelMenuPerformer.h"
 
+#include "Common/UI/EmptyTrashConfirmation.h"
 #include "Common/UI/ShareMenu.h"
 #include "Common/Utilities/FilePasteboardService.h"
 #include "Common/Utilities/NavigationCoordinator.h"
@@ -22,8 +23,6 @@
 
 #include <QMenu>
 #include <QMimeDatabase>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QUuid>
 
 PanelMenuPerformer::PanelMenuPerformer(FileListViewModel& model,
@@ -240,19 +239,8 @@ void PanelMenuPerformer::openWithOther(const QList<QUrl>& urls) const
 void PanelMenuPerformer::confirmEmptyTrash() const
 {
     QPointer<FileListViewModel> model = m_model;
-    auto* box = new QMessageBox(QMessageBox::Warning, L10n::text("trash.empty.title"),
-                                L10n::text("trash.empty.message"), QMessageBox::NoButton,
-                                m_window);
-    box->setObjectName(QStringLiteral("emptyTrashConfirmation"));
-    box->setTextFormat(Qt::PlainText);
-    QPushButton* confirm =
-        box->addButton(L10n::text("trash.empty.confirm"), QMessageBox::DestructiveRole);
-    box->addButton(L10n::text("common.cancel"), QMessageBox::RejectRole);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    QObject::connect(box, &QMessageBox::finished, box, [model, box, confirm] {
-        if (model && box->clickedButton() == confirm)
+    EmptyTrashConfirmation::ask(m_window, [model] {
+        if (model)
             model->emptyTrash();
     });
-    box->open();
 }

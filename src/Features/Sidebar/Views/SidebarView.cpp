@@ -1,6 +1,7 @@
 #include "Features/Sidebar/Views/SidebarView.h"
 
 #include "Common/UI/AppFont.h"
+#include "Common/UI/EmptyTrashConfirmation.h"
 #include "Common/UI/ElidedLabel.h"
 #include "Common/UI/FavoriteIconView.h"
 #include "Common/UI/FolderTagTint.h"
@@ -38,10 +39,13 @@
 #include "Features/Sidebar/Views/FavoritesEndDropZone.h"
 #include "Features/Sidebar/Views/FolderTreeView.h"
 #include "Features/Sidebar/Views/SidebarRow.h"
+#include "Infrastructure/FileSystem/TrashListing.h"
 #include "Infrastructure/FileSystem/VolumeMonitor.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Persistence/BackgroundImageStore.h"
 #include "Infrastructure/Persistence/ModelContext.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
 #include "Infrastructure/RemoteFileSystem/KeychainHelper.h"
@@ -708,6 +712,17 @@ void SidebarView::buildLocations(QVBoxLayout* into)
         const QUrl url = item.url;
         if (item.kind == SidebarLocationItem::Kind::trash) {
             row->setToolTip(L10n::text("sidebar.trash.open_in_finder.help"));
+            row->setContextMenuBuilder([this, url](QMenu& menu) {
+                connect(menu.addAction(SymbolIcon::icon(QStringLiteral("folder")),
+                                       L10n::text("sidebar.trash.menu.open")),
+                        &QAction::triggered, this,
+                        [this, url] { m_services.coordinator->navigate(url); });
+                menu.addSeparator();
+                QAction* empty = menu.addAction(SymbolIcon::icon(QStringLiteral("trash")),
+                                                L10n::text("filelist.menu.empty_trash"));
+                empty->setObjectName(QStringLiteral("filelist.menu.empty_trash"));
+                connect(empty, &QAction::triggered, this, &SidebarView::emptyTrash);
+            });
         } else {
             row->setHighlighted(isActiveLocation(url, matchPath));
         }
@@ -740,6 +755,33 @@ void SidebarView::buildLocations(QVBoxLayout* into)
         row->setDropDelegate(drop);
         into->addWidget(row);
     }
+}
+
+void SidebarView::emptyTrash()
+{
+    QPointer<SidebarView> self(this);
+    EmptyTrashConfirmation::ask(window(), [self] {
+        BlockingWorkPool::run([] {
+            const FreedesktopTrash trash;
+            return TrashListing::empty(trash, trash.homeTrashPath() + QStringLiteral("/files"),
+                                       TrashListing::volumes());
+        }).then(MainThread::continuationContext(), [self](const QStringList& failed) {
+            // The panels showing a Trash list what is left.
+            NotificationCenter::defaultCenter().post(NotificationName::tessaplumeReloadPanels);
+            if (failed.isEmpty() || !self)
+                return;
+            const QString text =
+                L10n::format(QStringLiteral("trash.empty.failed %@"), {failed.join(u", ")});
+            AppLog::error(LogCategory::sidebar, QStringLiteral("emptyTrash failed: ") + text);
+            auto* box = new QMessageBox(QMessageBox::Warning, L10n::text("trash.empty.title"),
+                                        text, QMessageBox::Ok, self->window());
+            box->button(QMessageBox::Ok)->setText(L10n::text("common.ok"));
+            box->setTextFormat(Qt::PlainText);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowModality(Qt::WindowModal);
+            box->open();
+        });
+    });
 }
 
 void SidebarView::ejectVolume(const QUrl& volume)

@@ -118,6 +118,8 @@ private:
     void buildTags(QVBoxLayout* into);
     void buildSmartFolders(QVBoxLayout* into);
     void ejectVolume(const QUrl& volume);
+    // Asks, then empties every Trash of the user off the main thread; says what stayed.
+    void emptyTrash();
     std::optional<QString> activeLocationMatchPath() const;
     bool isActiveLocation(const QUrl& url, const std::optional<QString>& matchPath) const;
     void interactionChanged(bool started);

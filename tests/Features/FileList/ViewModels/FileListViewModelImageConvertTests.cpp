@@ -6,6 +6,10 @@
 
 #include <QImage>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Two 1×1 frames: an animation as far as the readers are concerned.
@@ -122,4 +126,45 @@ TEST_F(FileListImageConvertTest, ACancelledConversionKeepsAndJournalsWhatWasWrit
     ASSERT_EQ(footprints.footprints().size(), 1);
     EXPECT_EQ(footprints.footprints().first().steps.size(), outputs.size());
     EXPECT_EQ(center->pendingErrors().size(), 1);
+}
+
+TEST_F(FileListImageConvertTest, CancellingStillStopsAConversionWhoseTabWasClosed)
+{
+    makeImage("a.png");
+    makeImage("b.png");
+    makeImage("c.png");
+    // The converter blocks on this pipe until the test lets it through: the conversion is held
+    // after its first file.
+    const QByteArray gate = QFile::encodeName(path("gate.png"));
+    ASSERT_EQ(::mkfifo(gate.constData(), 0600), 0);
+    const auto releaseGate = [&] {
+        // Every reader waiting on the pipe opens and meets its end at once.
+        return waitFor(
+            [&] {
+                const int fd = ::open(gate.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+                return center->jobs().isEmpty();
+            },
+            30000);
+    };
+    model->setImageConvertCancelPoll(std::chrono::milliseconds(5));
+    model->startImageConvert(urls({"a.png", "gate.png", "b.png", "c.png"}),
+                             {ImageFormat::png, 0.8, std::nullopt});
+    const bool firstDone = waitFor([&] {
+        return !center->jobs().isEmpty() && center->jobs().first()->progress()->completed() >= 1;
+    });
+    if (!firstDone) {
+        releaseGate();
+        FAIL() << "the first file was never converted";
+    }
+    // The tab closes while the job runs; the user then cancels the job in the queue.
+    model.reset();
+    center->cancel(center->jobs().first()->id());
+    // Long enough for the cancel poll to run many times while the gate holds the converter.
+    QTest::qWait(200);
+    ASSERT_TRUE(releaseGate());
+    EXPECT_TRUE(QFileInfo::exists(path("a 2.png")));
+    EXPECT_FALSE(QFileInfo::exists(path("b 2.png")));
+    EXPECT_FALSE(QFileInfo::exists(path("c 2.png")));
 }
