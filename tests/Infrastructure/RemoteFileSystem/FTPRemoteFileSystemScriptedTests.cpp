@@ -241,32 +241,51 @@ TEST(FTPScriptedServer, AListingTheServerAbortsAfterPartOfItFails)
     EXPECT_TRUE(awaitError(client->listDirectory("/d")).message().contains("local error"));
 }
 
-TEST(FTPScriptedServer, AnUploadTheServerRefusesAtTheEndFailsAndIsRemoved)
+TEST(FTPScriptedServer, AnUploadTheServerRefusesAtTheEndFailsAndRemovesOnlyAFileItMade)
 {
-    QByteArray received;
-    ScriptedFtpServer server(ordinaryServer([&](Session& session, const QString& command) {
-        if (command == "PASV")
-            session.openPassive();
-        else if (command == "STOR /up") {
-            session.reply("150 go\r\n");
-            received = session.receiveData();
-            session.reply("552 quota exceeded\r\n");
-        } else if (command == "DELE /up")
-            session.reply("250 deleted\r\n");
-        else
-            return false;
-        return true;
-    }));
-    auto client = clientFor(server);
-    await(client->connect());
-    auto local = TestSupport::makeScratchDir();
-    const QByteArray contents(100'000, 'u');
-    TestSupport::writeFile(local->filePath("up"), contents);
-    EXPECT_TRUE(awaitError(client->uploadFile(QUrl::fromLocalFile(local->filePath("up")), "/up"))
-                    .message()
-                    .contains("quota exceeded"));
-    EXPECT_EQ(received, contents);
-    EXPECT_EQ(server.commands().last(), "DELE /up");
+    // What SIZE and MDTM answer for the target before the upload; the server refuses the upload
+    // after taking its data, as servers that store under a temporary name do.
+    struct Case {
+        const char* size;
+        const char* modified;
+        bool removed;
+    };
+    for (const Case& c : {Case{"550 no such file", "550 no such file", true},
+                          Case{"502 not here", "550 no such file", true},
+                          Case{"213 7", "213 20240101000000", false},
+                          Case{"502 not here", "213 20240101000000", false},
+                          Case{"502 not here", "502 not here", false}}) {
+        SCOPED_TRACE(std::string(c.size) + " / " + c.modified);
+        QByteArray received;
+        ScriptedFtpServer server(ordinaryServer([&](Session& session, const QString& command) {
+            if (command == "PASV")
+                session.openPassive();
+            else if (command == "SIZE /up")
+                session.reply(QByteArray(c.size) + "\r\n");
+            else if (command == "MDTM /up")
+                session.reply(QByteArray(c.modified) + "\r\n");
+            else if (command == "STOR /up") {
+                session.reply("150 go\r\n");
+                received = session.receiveData();
+                session.reply("552 quota exceeded\r\n");
+            } else if (command == "DELE /up")
+                session.reply("250 deleted\r\n");
+            else
+                return false;
+            return true;
+        }));
+        auto client = clientFor(server);
+        await(client->connect());
+        auto local = TestSupport::makeScratchDir();
+        const QByteArray contents(100'000, 'u');
+        TestSupport::writeFile(local->filePath("up"), contents);
+        EXPECT_TRUE(
+            awaitError(client->uploadFile(QUrl::fromLocalFile(local->filePath("up")), "/up"))
+                .message()
+                .contains("quota exceeded"));
+        EXPECT_EQ(received, contents);
+        EXPECT_EQ(server.commands().contains("DELE /up"), c.removed);
+    }
 }
 
 TEST(FTPScriptedServer, PassiveDataGoesToTheControlPeerWhateverAddressTheServerAnnounces)
