@@ -806,14 +806,32 @@ QByteArray FTPRemoteFileSystem::readListing(const QString& command, const QStrin
     const std::chrono::milliseconds idleTimeout =
         plain ? m_options.listingIdleTimeout : m_options.replyTimeout;
     QByteArray bytes;
+    qint64 lines = 0;
+    const RemoteListingLimits& limits = m_options.listingLimits;
     try {
         finishDataHandshake(*data);
         readUntilClosed(*data, idleTimeout,
                         QStringLiteral("FTP LIST receive watchdog: %1s no data → cancel dataConn")
                             .arg(idleTimeout.count() / 1000),
-                        [&](const QByteArray& chunk) { bytes.append(chunk); });
+                        [&](const QByteArray& chunk) {
+                            bytes.append(chunk);
+                            // Every entry takes a line, so lines bound the entries to come.
+                            lines += chunk.count('\n');
+                            if (!limits.allows(lines, bytes.size()))
+                                throw limits.exceeded();
+                        });
     } catch (const std::exception& error) {
         data->abort();
+        if (!limits.allows(lines, bytes.size())) {
+            AppLog::error(LogCategory::remoteConnection,
+                          protocolName() + QStringLiteral(" ") + command
+                              + QStringLiteral(" stopped after %1 bytes in %2 lines of ")
+                                    .arg(bytes.size())
+                                    .arg(lines)
+                              + target);
+            drainControlResponses();
+            throw;
+        }
         const QString text = FTPErrorRules::textualDescription(error);
         if (plain) {
             AppLog::error(LogCategory::remoteConnection,
