@@ -87,12 +87,14 @@ void RemoteFileTableView::mousePressEvent(QMouseEvent* event)
 {
     m_pressPosition = event->position().toPoint();
     m_pressPath = pathAt(m_pressPosition);
+    m_clickDeferred = false;
     if (event->button() == Qt::LeftButton && !m_pressPath.isEmpty()) {
-        // A press on a selected row without modifiers may start a drag of the whole selection.
-        const bool keepsForDrag = event->modifiers() == Qt::NoModifier
-                                  && m_selection.selection.contains(m_pressPath)
-                                  && m_selection.selection.size() > 1;
-        if (!keepsForDrag)
+        // A press on a selected row without modifiers may start a drag of the whole selection;
+        // when no drag starts, the release makes it the plain click it was.
+        m_clickDeferred = event->modifiers() == Qt::NoModifier
+                          && m_selection.selection.contains(m_pressPath)
+                          && m_selection.selection.size() > 1;
+        if (!m_clickDeferred)
             clickRow(m_pressPath, event->modifiers());
         setFocus(Qt::MouseFocusReason);
         emit rowClicked();
@@ -109,10 +111,21 @@ void RemoteFileTableView::mouseMoveEvent(QMouseEvent* event)
         && (event->position().toPoint() - m_pressPosition).manhattanLength()
                >= QApplication::startDragDistance()) {
         const QString path = std::exchange(m_pressPath, QString());
+        m_clickDeferred = false;
         emit dragRequested(path);
         return;
     }
     QTableView::mouseMoveEvent(event);
+}
+
+void RemoteFileTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && std::exchange(m_clickDeferred, false)
+        && !m_pressPath.isEmpty()) {
+        clickRow(m_pressPath, Qt::NoModifier);
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
 }
 
 void RemoteFileTableView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -35,6 +35,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -49,5 +50,7 @@ private:
     RemoteRowSelection m_selection;
     QPoint m_pressPosition;
     QString m_pressPath;
+    // A plain press on a row of a multi-selection waits for its release: it may start a drag.
+    bool m_clickDeferred = false;
     bool m_applyingSelection = false;
 };

@@ -1,0 +1,110 @@
+#include "App/MainWindow.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Features/RemoteBrowser/InMemoryRemoteFileSystem.h"
+#include "Features/RemoteBrowser/RemoteBrowserTestSupport.h"
+#include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
+#include "Features/RemoteBrowser/ViewModels/RemoteEntryTableModel.h"
+#include "Features/RemoteBrowser/Views/RemoteFileListView.h"
+#include "Features/RemoteBrowser/Views/RemoteFileTableView.h"
+#include "Infrastructure/Persistence/ModelContext.h"
+#include "Support/AppStateTest.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace RemoteBrowserTestSupport;
+
+namespace {
+
+// The real main window with a remote tab in its left panel on a server held in memory.
+class MainWindowRemoteTabTest : public AppStateTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openAppState());
+        window = std::make_unique<MainWindow>(
+            MainWindow::Services{*store, *workspaces, center, *defaults});
+        window->resize(1200, 800);
+        window->show();
+        server = std::make_shared<InMemoryRemoteFileSystem>();
+    }
+
+    // Opens a saved connection on `server` in a new tab of the left panel and waits until its
+    // first listing shows; null when it does not.
+    RemoteFileListView* openRemoteTab()
+    {
+        auto* connection = store->mainContext().insert(
+            makeConnection("sftp", "example.invalid", 22, "me", QStringLiteral("/")));
+        store->mainContext().save();
+        window->coordinator().setActivePanel(PanelID::left);
+        const TabStatePtr tab = window->coordinator().newTab(std::nullopt, PanelID::left);
+        auto* browser = new RemoteBrowserViewModel(
+            *connection,
+            testDependencies("pw", dir->filePath("drag-out"),
+                             [remote = server](const RemoteConnection&, const QString&,
+                                               RemoteServerMessageHandler) { return remote; }));
+        tab->setRemoteBrowser(browser);
+        RemoteFileListView* view = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                for (auto* candidate : window->findChildren<RemoteFileListView*>())
+                    if (candidate->viewModel() == browser && candidate->isVisible())
+                        view = candidate;
+                return view && browser->state().kind == RemoteBrowserViewModel::State::Case::ready;
+            },
+            20'000);
+        return shown ? view : nullptr;
+    }
+
+    QAction* menuAction(const QString& name) const
+    {
+        for (QAction* action : window->menuBar()->findChildren<QAction*>())
+            if (action->objectName() == name)
+                return action;
+        return nullptr;
+    }
+
+    static QPoint rowCenter(RemoteFileTableView* table, const QString& path)
+    {
+        const RemoteEntryTableModel* model = table->entryModel();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, RemoteEntryTableModel::name);
+            if (index.data(RemoteEntryTableModel::PathRole).toString() == path)
+                return table->visualRect(index).center();
+        }
+        ADD_FAILURE() << "no row for " << path.toStdString();
+        return {};
+    }
+
+    std::unique_ptr<MainWindow> window;
+    std::shared_ptr<InMemoryRemoteFileSystem> server;
+};
+
+} // namespace
+
+TEST_F(MainWindowRemoteTabTest, APlainClickOnARowOfTheSelectionSelectsOnlyThatRow)
+{
+    for (const char* name : {"/a.txt", "/b.txt", "/c.txt"})
+        server->addFile(name, "x");
+    RemoteFileListView* view = openRemoteTab();
+    ASSERT_TRUE(view);
+    RemoteFileTableView* table = view->table();
+    QWidget* rows = table->viewport();
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, rowCenter(table, "/a.txt"));
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::ShiftModifier, rowCenter(table, "/c.txt"));
+    ASSERT_EQ(view->viewModel()->selectedEntryIDs().size(), 3);
+
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, rowCenter(table, "/b.txt"));
+    EXPECT_EQ(view->viewModel()->selectedEntryIDs(), QSet<QString>{"/b.txt"});
+
+    // Edit > Move to Trash then asks about that row alone.
+    QAction* remove = menuAction("filelist.menu.move_to_trash");
+    ASSERT_TRUE(remove);
+    remove->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->deleteAlert() != nullptr; }, 10'000));
+    ASSERT_TRUE(view->viewModel()->pendingDelete());
+    EXPECT_EQ(view->viewModel()->pendingDelete()->size(), 1);
+}
