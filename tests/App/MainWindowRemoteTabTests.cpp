@@ -10,6 +10,7 @@
 #include "Support/AppStateTest.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMenuBar>
 #include <QTest>
 
@@ -107,4 +108,53 @@ TEST_F(MainWindowRemoteTabTest, APlainClickOnARowOfTheSelectionSelectsOnlyThatRo
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->deleteAlert() != nullptr; }, 10'000));
     ASSERT_TRUE(view->viewModel()->pendingDelete());
     EXPECT_EQ(view->viewModel()->pendingDelete()->size(), 1);
+}
+
+TEST_F(MainWindowRemoteTabTest, HiddenEntriesFollowViewHiddenFilesAndRenameHappensInPlace)
+{
+    server->addFile("/.profile", "p");
+    server->addFolder("/.cache");
+    server->addFile("/a.txt", "a");
+    RemoteFileListView* view = openRemoteTab();
+    ASSERT_TRUE(view);
+    RemoteFileTableView* table = view->table();
+    const auto shownNames = [&] {
+        QStringList names;
+        for (int row = 0; row < table->entryModel()->rowCount(); ++row)
+            names.append(
+                table->entryModel()->index(row, RemoteEntryTableModel::name).data().toString());
+        return names;
+    };
+    EXPECT_EQ(shownNames(), QStringList{"a.txt"});
+
+    // View > Hidden Files shows them, and hides them again.
+    QAction* hidden = menuAction("menu.toggle_hidden");
+    ASSERT_TRUE(hidden);
+    hidden->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownNames().size() == 3; }, 10'000));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      rowCenter(table, "/.profile"));
+    hidden->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownNames() == QStringList{"a.txt"}; }, 10'000));
+    EXPECT_TRUE(view->viewModel()->selectedEntryIDs().isEmpty()) << "a hidden row stays selected";
+
+    // Edit > Rename edits the name in its row, as the local list does; no dialog opens.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      rowCenter(table, "/a.txt"));
+    QAction* rename = menuAction("filelist.menu.rename");
+    ASSERT_TRUE(rename);
+    rename->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->renameField() != nullptr; }, 10'000));
+    RenameTextField* field = view->renameField();
+    EXPECT_TRUE(table->viewport()->isAncestorOf(field));
+    EXPECT_TRUE(window->findChildren<QDialog*>().isEmpty());
+    // The field takes the keyboard as it shows, with the name before its extension selected.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 10'000));
+    EXPECT_EQ(field->selectedText(), "a");
+    field->selectAll();
+    QTest::keyClicks(field, "b.txt");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->hasFile("/b.txt"); }, 10'000));
+    EXPECT_FALSE(server->hasFile("/a.txt"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames() == QStringList{"b.txt"}; }, 10'000));
 }

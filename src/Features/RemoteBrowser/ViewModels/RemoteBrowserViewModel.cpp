@@ -206,10 +206,32 @@ void RemoteBrowserViewModel::setCurrentPath(const QString& path)
 
 void RemoteBrowserViewModel::setEntries(const QList<RemoteFileEntry>& entries)
 {
-    if (m_entries == entries)
+    m_listedEntries = entries;
+    QList<RemoteFileEntry> shown;
+    for (const RemoteFileEntry& entry : entries) {
+        if (m_showHiddenFiles || !entry.name.startsWith(QLatin1Char('.')))
+            shown.append(entry);
+    }
+    if (m_entries == shown)
         return;
-    m_entries = entries;
+    m_entries = shown;
     emit entriesChanged();
+}
+
+void RemoteBrowserViewModel::setShowHiddenFiles(bool show)
+{
+    if (m_showHiddenFiles == show)
+        return;
+    m_showHiddenFiles = show;
+    emit showHiddenFilesChanged();
+    setEntries(m_listedEntries);
+    // Commands act on the selection; none may reach an entry the panel no longer shows.
+    QSet<QString> shownSelection;
+    for (const RemoteFileEntry& entry : m_entries) {
+        if (m_selectedEntryIDs.contains(entry.path))
+            shownSelection.insert(entry.path);
+    }
+    setSelectedEntryIDs(shownSelection);
 }
 
 void RemoteBrowserViewModel::setSelectedEntryIDs(const QSet<QString>& ids)
@@ -515,7 +537,7 @@ void RemoteBrowserViewModel::applyListing(const QString& path,
             setState(State::failed(message));
             return;
         }
-        if (remote.errorCase() == Case::dataChannelFailure && m_entries.isEmpty())
+        if (remote.errorCase() == Case::dataChannelFailure && m_listedEntries.isEmpty())
             setCurrentPath(path);
     } catch (...) {
     }

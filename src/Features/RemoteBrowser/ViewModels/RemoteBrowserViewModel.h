@@ -117,7 +117,12 @@ public:
     QString connectionName() const;
     const State& state() const { return m_state; }
     const QString& currentPath() const { return m_currentPath; }
+    // The listed entries the panel shows: names starting with "." only while hidden files are
+    // shown.
     const QList<RemoteFileEntry>& entries() const { return m_entries; }
+    bool showHiddenFiles() const { return m_showHiddenFiles; }
+    // Shows or hides the hidden entries of the listing; a hidden entry leaves the selection.
+    void setShowHiddenFiles(bool show);
     const QSet<QString>& selectedEntryIDs() const { return m_selectedEntryIDs; }
     void setSelectedEntryIDs(const QSet<QString>& ids);
     FileTransferProgress* transferProgress() const { return m_transferProgress; }
@@ -196,6 +201,7 @@ signals:
     void stateChanged();
     void currentPathChanged();
     void entriesChanged();
+    void showHiddenFilesChanged();
     void selectedEntryIDsChanged();
     void errorMessageChanged();
     void pendingConflictChanged();
@@ -247,7 +253,10 @@ private:
 
     State m_state;
     QString m_currentPath;
+    // The whole listing of `m_currentPath`, of which `m_entries` is the shown part.
+    QList<RemoteFileEntry> m_listedEntries;
     QList<RemoteFileEntry> m_entries;
+    bool m_showHiddenFiles = false;
     bool m_hasStartedSuccessfully = false;
     QSet<QString> m_selectedEntryIDs;
     std::optional<QString> m_errorMessage;

@@ -30,6 +30,8 @@ RemoteFileTableView::RemoteFileTableView(RemoteEntryTableModel* model, QWidget* 
     setColumnWidth(RemoteEntryTableModel::size, 80);
     setColumnWidth(RemoteEntryTableModel::modified, 150);
     connect(model, &QAbstractItemModel::modelReset, this, &RemoteFileTableView::showSelection);
+    // New rows take the cell widgets down; the owner opens the field again on the new rows.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &RemoteFileTableView::endRename);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (m_applyingSelection)
             return;
@@ -75,6 +77,39 @@ void RemoteFileTableView::clickRow(const QString& path, Qt::KeyboardModifiers mo
     showSelection();
     if (changed)
         emit selectedPathsChanged(m_selection.selection);
+}
+
+void RemoteFileTableView::beginRename(const QString& path, const QString& draft,
+                                      const RenameTextField::Callbacks& callbacks)
+{
+    endRename();
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QModelIndex cell = m_model->index(row, RemoteEntryTableModel::name);
+        if (cell.data(RemoteEntryTableModel::PathRole).toString() != path)
+            continue;
+        const bool isFile = !cell.data(RemoteEntryTableModel::IsDirectoryRole).toBool();
+        m_renameField = new RenameTextField(draft, isFile, callbacks);
+        m_renameField->setAutoFillBackground(true);
+        m_renameCell = cell;
+        scrollTo(cell);
+        setIndexWidget(cell, m_renameField);
+        return;
+    }
+}
+
+void RemoteFileTableView::endRename()
+{
+    if (!m_renameField)
+        return;
+    RenameTextField* field = std::exchange(m_renameField, nullptr);
+    field->hide();
+    // The table lets go of its cell widget without deleting it; the field may be inside its own
+    // key or focus handler, so it goes on a later turn.
+    if (m_renameCell.isValid())
+        setIndexWidget(m_renameCell, nullptr);
+    m_renameCell = QPersistentModelIndex();
+    field->deleteLater();
+    setFocus(Qt::OtherFocusReason);
 }
 
 QString RemoteFileTableView::pathAt(const QPoint& position) const
