@@ -1,5 +1,6 @@
 #include "App/MainWindow.h"
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Domain/Support/Localization.h"
 #include "Features/RemoteBrowser/InMemoryRemoteFileSystem.h"
 #include "Features/RemoteBrowser/RemoteBrowserTestSupport.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
@@ -7,11 +8,19 @@
 #include "Features/RemoteBrowser/Views/RemoteFileListView.h"
 #include "Features/RemoteBrowser/Views/RemoteFileTableView.h"
 #include "Infrastructure/Persistence/ModelContext.h"
+#include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
+#include "Infrastructure/RemoteFileSystem/KeychainHelper.h"
+#include "Infrastructure/RemoteFileSystem/SecretServiceTestSession.h"
 #include "Support/AppStateTest.h"
+#include "Support/SshdTestServer.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
+#include <QInputDialog>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -82,6 +91,50 @@ protected:
 
     std::unique_ptr<MainWindow> window;
     std::shared_ptr<InMemoryRemoteFileSystem> server;
+};
+
+// The app started on a saved session whose left panel shows an SFTP tab, with the connection's
+// password in a keyring that is locked: reading it makes the keyring ask for its own password,
+// which no one answers here, as when the user dismisses the unlock prompt.
+class MainWindowRestoredSftpTabTest : public AppStateTest {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        // First: everything later in this process talks to this session bus.
+        ASSERT_TRUE(keyring.start(&error)) << error.toStdString();
+        ASSERT_TRUE(server.start(&error)) << error.toStdString();
+        server.trustHostKey(*HostKeyStore::shared());
+        ASSERT_NO_FATAL_FAILURE(openAppState());
+        connection = store->mainContext().insert(makeConnection(
+            "sftp", "127.0.0.1", server.port(), SshdTestServer::userName, std::nullopt));
+        store->mainContext().save();
+        QFuture<void> saved =
+            KeychainHelper::save(SshdTestServer::password, connection->passwordAccount());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return saved.isFinished(); }, 15'000));
+        ASSERT_TRUE(keyring.lock(&error)) << error.toStdString();
+
+        WorkspaceSnapshot session = workspaces->defaultWorkspace();
+        session.paneModeRaw = QStringLiteral("single");
+        session.activePanelRaw = QStringLiteral("left");
+        session.panels = {{QStringLiteral("left"),
+                           {TabRecord{QDir::homePath(), std::nullopt, QStringLiteral("list"), 0,
+                                      true, 0, connection->id()}}}};
+        workspaces->updateActive(session);
+    }
+
+    QPushButton* button(QWidget* in, const QString& text) const
+    {
+        for (QPushButton* candidate : in->findChildren<QPushButton*>())
+            if (candidate->text() == text && candidate->isVisible())
+                return candidate;
+        return nullptr;
+    }
+
+    SecretServiceTestSession keyring;
+    SshdTestServer server;
+    RemoteConnection* connection = nullptr;
+    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace
@@ -157,4 +210,47 @@ TEST_F(MainWindowRemoteTabTest, HiddenEntriesFollowViewHiddenFilesAndRenameHappe
     ASSERT_TRUE(QTest::qWaitFor([&] { return server->hasFile("/b.txt"); }, 10'000));
     EXPECT_FALSE(server->hasFile("/a.txt"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames() == QStringList{"b.txt"}; }, 10'000));
+}
+
+TEST_F(MainWindowRestoredSftpTabTest, WaitsToBeOpenedThenAsksForThePasswordTheKeyringWithheld)
+{
+    window =
+        std::make_unique<MainWindow>(MainWindow::Services{*store, *workspaces, center, *defaults});
+    window->show();
+    RemoteFileListView* view = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (auto* candidate : window->findChildren<RemoteFileListView*>())
+                if (candidate->isVisible())
+                    view = candidate;
+            return view != nullptr;
+        },
+        20'000));
+    RemoteBrowserViewModel* browser = view->viewModel();
+
+    // Shown at start, the restored tab has asked neither the keyring nor the server.
+    EXPECT_EQ(browser->state().kind, RemoteBrowserViewModel::State::Case::disconnected);
+    EXPECT_TRUE(messages(*browser->activityLog()).isEmpty());
+    ASSERT_TRUE(view->connectButton() && view->connectButton()->isVisible());
+
+    // Opened, it says the stored password could not be read and asks for it; nothing was sent.
+    view->connectButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->passwordPrompt() != nullptr; }, 20'000));
+    EXPECT_EQ(browser->state().message, L10n::text("remote.password.unreadable.message"));
+    EXPECT_FALSE(server.log().contains("password for")) << "a password was sent";
+
+    // Declined, the tab shows why; Retry asks again, and the typed password connects.
+    view->passwordPrompt()->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->passwordPrompt() == nullptr; }, 10'000));
+    EXPECT_EQ(view->failureLabel()->text(), L10n::text("remote.password.unreadable.message"));
+    QPushButton* retry = button(view, L10n::text("remote.browser.retry"));
+    ASSERT_TRUE(retry);
+    retry->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->passwordPrompt() != nullptr; }, 20'000));
+    view->passwordPrompt()->setTextValue(SshdTestServer::password);
+    view->passwordPrompt()->accept();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::ready; },
+        20'000))
+        << browser->state().message.toStdString();
 }

@@ -69,10 +69,17 @@ RemoteBrowserViewModel::RemoteBrowserViewModel(RemoteConnection& connection,
         });
     };
     m_onServerMessage = onMessage;
+}
+
+void RemoteBrowserViewModel::readSecretOnce()
+{
+    if (m_secretRequested)
+        return;
+    m_secretRequested = true;
     auto ready = startedPromise();
     m_clientReady = ready->future();
     QPointer<RemoteBrowserViewModel> self = this;
-    whenDone(m_dependencies.loadSecret(connection.passwordAccount()),
+    whenDone(m_dependencies.loadSecret(m_connection->passwordAccount()),
              [self, ready](QFuture<std::optional<QString>> secret) {
                  if (self) {
                      if (std::exception_ptr error = errorOf(secret)) {
@@ -309,8 +316,24 @@ void RemoteBrowserViewModel::reportFailure(std::exception_ptr error, Level level
 
 // --- Session ---
 
+void RemoteBrowserViewModel::deferConnectionUntilOpened()
+{
+    if (m_secretRequested)
+        return;
+    m_waitingToBeOpened = true;
+    setState({State::Case::disconnected, {}});
+}
+
+QFuture<void> RemoteBrowserViewModel::openConnection()
+{
+    m_waitingToBeOpened = false;
+    return start();
+}
+
 QFuture<void> RemoteBrowserViewModel::start()
 {
+    if (m_waitingToBeOpened)
+        return finishedFuture();
     // A session lost after its first listing is opened again by Retry; a live one is kept.
     if (m_hasStartedSuccessfully && m_state.kind != State::Case::failed)
         return finishedFuture();
@@ -320,6 +343,7 @@ QFuture<void> RemoteBrowserViewModel::start()
                      {protocolDisplayName(m_connection->protocolRaw()), m_connection->server(),
                       QString::number(m_connection->port())}),
         Level::info);
+    readSecretOnce();
     auto done = startedPromise();
     QPointer<RemoteBrowserViewModel> self = this;
     whenDone(m_clientReady, [self, done](QFuture<void>) {
@@ -387,6 +411,7 @@ QFuture<void> RemoteBrowserViewModel::providePassword(const QString& password)
     if (m_fileSystem)
         return finishedFuture();
     m_secretUnreadable = false;
+    m_secretRequested = true;
     buildClient(password);
     return start();
 }

@@ -94,7 +94,8 @@ public:
 
     static constexpr qsizetype kMaxBackStack = 50;
 
-    // Starts reading the secret and builds the client once it is there; connects nothing.
+    // Reads no secret and connects nothing: the first start() reads the secret and builds the
+    // client.
     explicit RemoteBrowserViewModel(RemoteConnection& connection);
     RemoteBrowserViewModel(RemoteConnection& connection, Dependencies dependencies,
                            QObject* parent = nullptr);
@@ -151,8 +152,13 @@ public:
 
     // --- Session ---
     // Connects and lists the first folder; does nothing once a start has reached `ready`, unless
-    // the session was lost since (Retry then connects again).
+    // the session was lost since (Retry then connects again), nor while the tab waits for the
+    // user to open it.
     QFuture<void> start();
+    // The user opens the connection: ends the wait of a restored tab, then start().
+    QFuture<void> openConnection();
+    // Whether the tab waits for openConnection() (a tab restored from a saved session).
+    bool isWaitingToBeOpened() const { return m_waitingToBeOpened; }
     // Closes the session; a later start() connects anew.
     QFuture<void> disconnect();
 
@@ -195,6 +201,7 @@ public:
     QUuid connectionID() const override;
     bool canGoBack() const override { return !m_backStack.isEmpty(); }
     QFuture<void> disconnectFromServer() override { return disconnect(); }
+    void deferConnectionUntilOpened() override;
 
 signals:
     void connectionNameChanged();
@@ -219,6 +226,8 @@ private:
     void setEntries(const QList<RemoteFileEntry>& entries);
     void setBackStack(const QStringList& stack);
     void setPasswordRequested(bool requested);
+    // Reads the secret and builds the client, once; `m_clientReady` finishes when that is done.
+    void readSecretOnce();
     // Makes the client for `secret` and lets an SFTP client put unknown host keys to the user.
     void buildClient(const QString& secret);
     void setPendingHostKeyPrompt(const std::optional<HostKeyPrompt>& prompt);
@@ -243,6 +252,8 @@ private:
     std::shared_ptr<RemoteFileSystem> m_fileSystem;
     QFuture<void> m_clientReady;
     RemoteServerMessageHandler m_onServerMessage;
+    bool m_secretRequested = false;
+    bool m_waitingToBeOpened = false;
     // The keyring answered with an error, not with "no item": no client was made.
     bool m_secretUnreadable = false;
     bool m_passwordRequested = false;

@@ -154,10 +154,26 @@ RemoteFileListView::RemoteFileListView(RemoteBrowserViewModel* viewModel, PanelI
         m_emptyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     m_content->addWidget(m_tablePage);
-    m_disconnectedLabel = plainLabel(L10n::text("remote.browser.state.disconnected"));
-    m_disconnectedLabel->setAlignment(Qt::AlignCenter);
-    m_disconnectedLabel->setForegroundRole(QPalette::PlaceholderText);
-    m_content->addWidget(m_disconnectedLabel);
+    m_disconnectedPage = new QWidget;
+    {
+        auto* layout = new QVBoxLayout(m_disconnectedPage);
+        layout->setSpacing(12);
+        layout->addStretch(1);
+        auto* label = plainLabel(L10n::text("remote.browser.state.disconnected"));
+        label->setForegroundRole(QPalette::PlaceholderText);
+        layout->addWidget(label, 0, Qt::AlignHCenter);
+        m_connectButton = new QPushButton(L10n::text("remote.connect"));
+        m_connectButton->setDefault(true);
+        connect(m_connectButton, &QPushButton::clicked, this, [this] {
+            inTask(this, [model = m_viewModel] {
+                if (model)
+                    model->openConnection();
+            });
+        });
+        layout->addWidget(m_connectButton, 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+    }
+    m_content->addWidget(m_disconnectedPage);
     column->addWidget(m_content, 1);
 
     column->addWidget(buildTransferStrip());
@@ -381,7 +397,7 @@ void RemoteFileListView::refreshState()
         m_content->setCurrentWidget(m_tablePage);
         break;
     case Case::disconnected:
-        m_content->setCurrentWidget(m_disconnectedLabel);
+        m_content->setCurrentWidget(m_disconnectedPage);
         break;
     case Case::failed:
         m_failureLabel->setText(state.message);

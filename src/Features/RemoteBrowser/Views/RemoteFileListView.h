@@ -82,6 +82,8 @@ public:
     QLabel* stateLabel() const { return m_stateLabel; }
     QLabel* failureLabel() const { return m_failureLabel; }
     QLabel* emptyLabel() const { return m_emptyLabel; }
+    // Opens the connection of a disconnected tab (one restored from a saved session waits so).
+    QPushButton* connectButton() const { return m_connectButton; }
     QToolButton* upButton() const { return m_upButton; }
     QWidget* transferStrip() const { return m_transferStrip; }
     RemoteActivityLogView* activityLogView() const { return m_activityLogView; }
@@ -140,7 +142,8 @@ private:
     QWidget* m_failurePage = nullptr;
     QLabel* m_failureLabel = nullptr;
     QWidget* m_tablePage = nullptr;
-    QLabel* m_disconnectedLabel = nullptr;
+    QWidget* m_disconnectedPage = nullptr;
+    QPushButton* m_connectButton = nullptr;
     RemoteEntryTableModel* m_tableModel = nullptr;
     RemoteFileTableView* m_table = nullptr;
     QLabel* m_emptyLabel = nullptr;
