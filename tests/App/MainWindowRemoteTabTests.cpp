@@ -4,7 +4,9 @@
 #include "Features/RemoteBrowser/InMemoryRemoteFileSystem.h"
 #include "Features/RemoteBrowser/RemoteBrowserTestSupport.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
+#include "Features/RemoteBrowser/ViewModels/RemoteDragSession.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteEntryTableModel.h"
+#include "Features/RemoteBrowser/Views/RemoteDragMimeData.h"
 #include "Features/RemoteBrowser/Views/RemoteFileListView.h"
 #include "Features/RemoteBrowser/Views/RemoteFileTableView.h"
 #include "Infrastructure/Persistence/ModelContext.h"
@@ -17,11 +19,14 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +215,54 @@ TEST_F(MainWindowRemoteTabTest, HiddenEntriesFollowViewHiddenFilesAndRenameHappe
     ASSERT_TRUE(QTest::qWaitFor([&] { return server->hasFile("/b.txt"); }, 10'000));
     EXPECT_FALSE(server->hasFile("/a.txt"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames() == QStringList{"b.txt"}; }, 10'000));
+}
+
+TEST_F(MainWindowRemoteTabTest, DraggingAFileOutNeverWaitsForItsDownload)
+{
+    server->addFile("/a.txt", "alpha");
+    RemoteFileListView* view = openRemoteTab();
+    ASSERT_TRUE(view);
+    server->holdDownloads();
+    const auto release = qScopeGuard([&] { server->releaseDownloads(); });
+    const std::unique_ptr<RemoteDragMimeData> drag = view->beginDrag("/a.txt");
+    ASSERT_TRUE(drag);
+    ASSERT_TRUE(drag->hasFormat("text/uri-list"));
+
+    // Another program's drop asks for the file while its download is held back: the answer
+    // comes at once, empty, and only then does the main thread serve its timers.
+    bool answered = false;
+    bool timerRanDuringTheAsk = false;
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] {
+        timerRanDuringTheAsk = !answered;
+        timerRan = true;
+        if (!answered)
+            server->releaseDownloads(); // or the ask would wait for ever
+    });
+    const QByteArray first = drag->data("text/uri-list");
+    answered = true;
+    EXPECT_TRUE(first.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timerRan; }, 10'000));
+    EXPECT_FALSE(timerRanDuringTheAsk) << "the drop request waited on the download";
+    EXPECT_TRUE(drag->data("text/uri-list").isEmpty()) << "offered before it is local";
+
+    // Once the download lands, the log says so and the next drag offers the local copy at once.
+    server->releaseDownloads();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return messages(*view->viewModel()->activityLog())
+                .contains(L10n::format("remote.activity.drag_out.ready %@", {"a.txt"}));
+        },
+        10'000));
+    RemoteDragSession::shared().setActive(std::nullopt);
+    const std::unique_ptr<RemoteDragMimeData> again = view->beginDrag("/a.txt");
+    ASSERT_TRUE(again);
+    const QList<QUrl> urls = again->urls();
+    ASSERT_EQ(urls.size(), 1);
+    QFile local(urls.first().toLocalFile());
+    ASSERT_TRUE(local.open(QIODevice::ReadOnly));
+    EXPECT_EQ(local.readAll(), "alpha");
+    RemoteDragSession::shared().setActive(std::nullopt);
 }
 
 TEST_F(MainWindowRestoredSftpTabTest, WaitsToBeOpenedThenAsksForThePasswordTheKeyringWithheld)

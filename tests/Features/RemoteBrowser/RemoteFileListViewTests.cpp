@@ -261,7 +261,10 @@ TEST_F(RemoteFileListViewTest, SelectionDragAndPanelCommands)
     EXPECT_EQ(data->suggestedName(), "a");
     m_view->beginDrag("/srv/empty");
     EXPECT_EQ(RemoteDragSession::shared().active()->entries.size(), 1);
-    // A file asked for by a drop target is downloaded into a drag-out folder.
+    // A file asked for by a drop target is downloaded into a drag-out folder, and given once
+    // it is there.
+    EXPECT_TRUE(data->urls().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !data->urls().isEmpty(); }, 10'000));
     const QList<QUrl> urls = data->urls();
     ASSERT_EQ(urls.size(), 1);
     EXPECT_EQ(readAll(urls.first().toLocalFile()), "alpha");

@@ -10,6 +10,7 @@
 #include "Infrastructure/RemoteFileSystem/RemoteFileSystem.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -188,6 +189,10 @@ public:
     // The drag-out download: into a new private folder, named like the entry. Bypasses the busy
     // flag and the engine. Fails with the client's or the file system's error.
     QFuture<QUrl> downloadToTemp(const QString& remotePath, const QString& name);
+    // The local copy of `entry` offered to another program's drop; answers at once. The first ask
+    // starts downloading it and gets nothing: a drop request never waits on the network, and the
+    // activity log says when the file is ready to drag again. A changed entry downloads anew.
+    std::optional<QUrl> dragOutFile(const RemoteFileEntry& entry);
     // Raises a conflict prompt and finishes with the user's answer.
     QFuture<FileTransferResolution>
     requestConflict(const RemoteTransferService::RemoteTransferConflict& conflict,
@@ -258,6 +263,8 @@ private:
     bool m_secretUnreadable = false;
     bool m_passwordRequested = false;
     std::optional<HostKeyPrompt> m_hostKeyPrompt;
+    // Drag-out downloads by entry, finished or under way.
+    QHash<RemoteFileEntry, QFuture<QUrl>> m_dragOutFiles;
     RemoteTransferService m_transferService;
     FileTransferProgress* m_transferProgress;
     RemoteActivityLog* m_activityLog;
