@@ -9,6 +9,7 @@
 
 // The sshd launcher of the SFTP tests, shared so that both run the same server set-up.
 #include "../tests/Support/SshdTestServer.cpp"
+#include "../tests/Support/TestServerFolder.cpp"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -2,6 +2,7 @@
 
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
 #include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
+#include "TestServerFolder.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -100,7 +101,10 @@ QList<qint64> childProcesses(qint64 parent)
 
 } // namespace
 
-SshdTestServer::SshdTestServer() = default;
+SshdTestServer::SshdTestServer()
+    : m_dir(makeTestServerFolder())
+{
+}
 
 SshdTestServer::~SshdTestServer()
 {
@@ -115,7 +119,7 @@ QString SshdTestServer::userHome() const
 
 bool SshdTestServer::start(QString* error)
 {
-    if (!m_dir.isValid()) {
+    if (!m_dir->isValid()) {
         *error = QStringLiteral("no temporary folder");
         return false;
     }
@@ -123,11 +127,11 @@ bool SshdTestServer::start(QString* error)
         return false;
     // sshd insists on its privilege-separation folder.
     QDir().mkpath(QStringLiteral("/run/sshd"));
-    QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                            | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                            | QFileDevice::ExeOther | QFileDevice::ReadGroup
-                                            | QFileDevice::ExeGroup);
-    const QString hostKey = m_dir.filePath(QStringLiteral("ssh_host_ed25519_key"));
+    QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                             | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                             | QFileDevice::ExeOther | QFileDevice::ReadGroup
+                                             | QFileDevice::ExeGroup);
+    const QString hostKey = m_dir->filePath(QStringLiteral("ssh_host_ed25519_key"));
     if (!run(QStringLiteral("ssh-keygen"),
              {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
               QStringLiteral("-N"), QString(), QStringLiteral("-f"), hostKey},
@@ -141,14 +145,14 @@ bool SshdTestServer::start(QString* error)
         return false;
     m_fingerprint = QString::fromUtf8(listing).split(QLatin1Char(' ')).value(1);
 
-    const QString authorizedKeys = m_dir.filePath(QStringLiteral("authorized_keys"));
+    const QString authorizedKeys = m_dir->filePath(QStringLiteral("authorized_keys"));
     QFile(authorizedKeys).open(QIODevice::WriteOnly);
     QFile::setPermissions(authorizedKeys, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                               | QFileDevice::ReadOther | QFileDevice::ReadGroup);
 
     for (int attempt = 0; attempt < 3; ++attempt) {
         m_port = freePort();
-        const QString config = m_dir.filePath(QStringLiteral("sshd_config"));
+        const QString config = m_dir->filePath(QStringLiteral("sshd_config"));
         QFile file(config);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             *error = file.errorString();
@@ -170,10 +174,10 @@ bool SshdTestServer::start(QString* error)
                            "Subsystem sftp internal-sftp\n"
                            "LogLevel DEBUG1\n")
                 .arg(m_port)
-                .arg(hostKey, m_dir.filePath(QStringLiteral("sshd.pid")), authorizedKeys, userName)
+                .arg(hostKey, m_dir->filePath(QStringLiteral("sshd.pid")), authorizedKeys, userName)
                 .toUtf8());
         file.close();
-        m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("sshd.log")),
+        m_process.setStandardErrorFile(m_dir->filePath(QStringLiteral("sshd.log")),
                                        QIODevice::Append);
         m_process.start(QStringLiteral("/usr/sbin/sshd"),
                         {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config});
@@ -225,14 +229,14 @@ void SshdTestServer::createFoldersAsUser(const QStringList& folders,
 
 QString SshdTestServer::log() const
 {
-    QFile file(m_dir.filePath(QStringLiteral("sshd.log")));
+    QFile file(m_dir->filePath(QStringLiteral("sshd.log")));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 bool SshdTestServer::authorizeKey(const QString& publicKeyPath)
 {
     QFile key(publicKeyPath);
-    QFile authorized(m_dir.filePath(QStringLiteral("authorized_keys")));
+    QFile authorized(m_dir->filePath(QStringLiteral("authorized_keys")));
     return key.open(QIODevice::ReadOnly) && authorized.open(QIODevice::Append)
            && authorized.write(key.readAll()) > 0;
 }

@@ -10,8 +10,9 @@
 class HostKeyStore;
 
 // A real OpenSSH sshd on loopback for the SFTP client's tests: fresh ed25519 host key and
-// configuration in a temporary folder, a free port, password login for the test user (made once
-// on this machine, with a known password), internal-sftp. Needs root, as here and in CI.
+// configuration in a folder of makeTestServerFolder(), a free port, password login for the test
+// user (made once on this machine, with a known password), internal-sftp. Needs root, as here and
+// in CI.
 // Its log (LogLevel DEBUG1) tells which authentication methods a client tried.
 class SshdTestServer {
 public:
@@ -40,14 +41,14 @@ public:
     // What sshd logged so far.
     QString log() const;
     // The folder holding the server's files; readable by the test user.
-    QString folder() const { return m_dir.path(); }
+    QString folder() const { return m_dir->path(); }
     // Adds a public key that may log in as the test user.
     bool authorizeKey(const QString& publicKeyPath);
     // Ends every session (kills the per-connection sshd processes); the listener stays.
     void dropConnections();
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_process;
     int m_port = 0;
     QString m_fingerprint;

@@ -1,5 +1,6 @@
 #include "VsftpdServer.h"
 
+#include "Support/TestServerFolder.h"
 #include "Support/TestSupport.h"
 
 #include <QDeadlineTimer>
@@ -109,7 +110,7 @@ void VsftpdServer::writeFile(const QString& remotePath, const QByteArray& conten
 bool VsftpdServer::start(bool implicitTls, const QStringList& extraConfig)
 {
     stop();
-    m_dir = TestSupport::makeScratchDir();
+    m_dir = makeTestServerFolder();
     m_port = freePort();
     QStringList arguments{launcherPath(), m_dir->path(), QString::number(m_port),
                           implicitTls ? QStringLiteral("ftps") : QStringLiteral("ftp")};

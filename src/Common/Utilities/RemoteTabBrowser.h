@@ -25,6 +25,9 @@ public:
     virtual QFuture<void> goBack() = 0;
     // Closes the connection; finishes once the client is closed.
     virtual QFuture<void> disconnectFromServer() = 0;
+    // For a tab brought back from a saved session: neither the keyring nor the server is asked
+    // until the user opens the connection in the tab.
+    virtual void deferConnectionUntilOpened() = 0;
 
     // The browser of `tab`, or null for a local tab or a browser without this interface.
     static RemoteTabBrowser* of(const TabState& tab);

@@ -68,8 +68,12 @@ TabStatePtr restoreRemoteTab(const QUuid& connectionID, NavigationCoordinator& c
     RemoteConnection* connection = savedConnection(connectionID, context);
     if (!connection)
         return {};
-    if (TabStatePtr tab = coordinator.makeRemoteTab(*connection))
+    if (TabStatePtr tab = coordinator.makeRemoteTab(*connection)) {
+        // Starting the app or switching workspaces must not unlock keyrings or reach servers.
+        if (RemoteTabBrowser* browser = RemoteTabBrowser::of(*tab))
+            browser->deferConnectionUntilOpened();
         return tab;
+    }
     return coordinator.makeTab(NavigationCoordinator::homeFolderURL());
 }
 

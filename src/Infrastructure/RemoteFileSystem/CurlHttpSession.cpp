@@ -40,6 +40,8 @@ struct CurlHttpSession::Transfer {
     bool successStatus = false;
     bool statusKnown = false;
     std::optional<QString> localWriteError;
+    std::optional<qint64> maxCollected;
+    bool tooLarge = false;
     QByteArray collected;
 
     bool isStreamingDownload()
@@ -63,6 +65,10 @@ struct CurlHttpSession::Transfer {
                 return 0;
             }
         } else if (self->collected.size() < maxErrorBodyBytes || !self->downloadTarget) {
+            if (self->maxCollected && self->collected.size() + length > *self->maxCollected) {
+                self->tooLarge = true;
+                return 0;
+            }
             self->collected.append(data, length);
         }
         return size_t(length);
@@ -122,6 +128,7 @@ HttpResponse CurlHttpSession::send(const HttpRequest& request,
 {
     Transfer transfer;
     transfer.body = &body;
+    transfer.maxCollected = request.maxBodyBytes;
     return perform(request, transfer);
 }
 
@@ -220,6 +227,10 @@ HttpResponse CurlHttpSession::perform(const HttpRequest& request, Transfer& tran
     const CURLcode code = curl_easy_perform(curl);
     if (transfer.localWriteError)
         throw RemoteFileSystemError::other(*transfer.localWriteError);
+    if (transfer.tooLarge)
+        throw HttpTransportError(
+            HttpTransportError::Kind::tooLarge,
+            QStringLiteral("The answer is larger than %1 bytes").arg(*transfer.maxCollected));
     if (code != CURLE_OK) {
         QString message = QString::fromUtf8(curl_easy_strerror(code));
         if (errorBuffer[0])

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Infrastructure/RemoteFileSystem/RemoteListingLimits.h"
+
 #include <QList>
 #include <QSslCertificate>
 
@@ -22,6 +24,8 @@ struct FTPClientOptions {
     // Deeper folder trees than this are taken for a server that lists a folder inside itself,
     // and a recursive delete stops there.
     int maxDeleteDepth = 256;
+    // A listing longer than this fails; an endless one would fill the memory.
+    RemoteListingLimits listingLimits{};
     // Trusted in addition to the system's authorities; verification itself is never relaxed.
     QList<QSslCertificate> additionalCaCertificates;
 };

@@ -806,14 +806,32 @@ QByteArray FTPRemoteFileSystem::readListing(const QString& command, const QStrin
     const std::chrono::milliseconds idleTimeout =
         plain ? m_options.listingIdleTimeout : m_options.replyTimeout;
     QByteArray bytes;
+    qint64 lines = 0;
+    const RemoteListingLimits& limits = m_options.listingLimits;
     try {
         finishDataHandshake(*data);
         readUntilClosed(*data, idleTimeout,
                         QStringLiteral("FTP LIST receive watchdog: %1s no data → cancel dataConn")
                             .arg(idleTimeout.count() / 1000),
-                        [&](const QByteArray& chunk) { bytes.append(chunk); });
+                        [&](const QByteArray& chunk) {
+                            bytes.append(chunk);
+                            // Every entry takes a line, so lines bound the entries to come.
+                            lines += chunk.count('\n');
+                            if (!limits.allows(lines, bytes.size()))
+                                throw limits.exceeded();
+                        });
     } catch (const std::exception& error) {
         data->abort();
+        if (!limits.allows(lines, bytes.size())) {
+            AppLog::error(LogCategory::remoteConnection,
+                          protocolName() + QStringLiteral(" ") + command
+                              + QStringLiteral(" stopped after %1 bytes in %2 lines of ")
+                                    .arg(bytes.size())
+                                    .arg(lines)
+                              + target);
+            drainControlResponses();
+            throw;
+        }
         const QString text = FTPErrorRules::textualDescription(error);
         if (plain) {
             AppLog::error(LogCategory::remoteConnection,
@@ -996,6 +1014,9 @@ void FTPRemoteFileSystem::uploadFileInternal(const QString& localPath, const QSt
     QFile file(localPath);
     if (!file.open(QIODevice::ReadOnly))
         throw RemoteFileSystemError::other(file.errorString());
+    // Some servers store an upload under a temporary name and keep the original when they refuse
+    // it at the end; a failed upload may remove only a file it made itself.
+    const bool targetIsNew = fileExists(remotePath) == false;
 
     const std::unique_ptr<QTcpSocket> data = openDataConnection(DataFailureReport::transfer);
     FTPReply reply;
@@ -1056,7 +1077,13 @@ void FTPRemoteFileSystem::uploadFileInternal(const QString& localPath, const QSt
                                                         "changed during the upload")
                                              .arg(moved)
                                              .arg(*total);
-        removeRemnant(remotePath);
+        if (targetIsNew)
+            removeRemnant(remotePath);
+        else
+            AppLog::notice(LogCategory::remoteConnection,
+                           QStringLiteral("FTP upload of ") + remotePath
+                               + QStringLiteral(" failed; the file that was there before is left "
+                                                "as the server keeps it"));
         throw RemoteFileSystemError::other(QStringLiteral("STOR: ") + reason);
     }
     qCInfo(ftpLog).noquote() << protocolName() << "upload done:" << remotePath << moved << "bytes";
@@ -1077,6 +1104,24 @@ void FTPRemoteFileSystem::removeRemnant(const QString& remotePath)
                        QStringLiteral("FTP could not remove the incomplete upload ") + remotePath
                            + QStringLiteral(": ") + FTPErrorRules::textualDescription(error));
     }
+}
+
+std::optional<bool> FTPRemoteFileSystem::fileExists(const QString& path)
+{
+    m_quietMode = true;
+    struct QuietOff {
+        bool& quiet;
+        ~QuietOff() { quiet = false; }
+    } quietOff{m_quietMode};
+    for (const QString& command : {QStringLiteral("SIZE "), QStringLiteral("MDTM ")}) {
+        const int code = exchange(command + path).code;
+        if (code == 213)
+            return true;
+        // 550: no such file. Anything else (not implemented, busy) says nothing about the file.
+        if (code == 550)
+            return false;
+    }
+    return std::nullopt;
 }
 
 bool FTPRemoteFileSystem::entryExistsInternal(const QString& path)

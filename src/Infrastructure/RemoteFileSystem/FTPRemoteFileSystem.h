@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTcpSocket;
 
@@ -115,6 +116,9 @@ private:
                             const RemoteByteProgress& progress);
     // Best effort: deletes what a failed upload left on the server.
     void removeRemnant(const QString& remotePath);
+    // Whether a file `path` is on the server, by SIZE then MDTM; none when the server answers
+    // neither, so that nobody can tell.
+    std::optional<bool> fileExists(const QString& path);
     bool entryExistsInternal(const QString& path);
     void deleteFileInternal(const QString& path);
     void deleteDirectoryRecursivelyInternal(const QString& path, int depth);

@@ -22,6 +22,9 @@ struct HttpRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     // Seconds without any progress after which the request fails as timed out.
     int idleTimeoutSeconds = 60;
+    // Longest answer body `CurlHttpSession::send` collects in memory; a longer answer fails the
+    // request with HttpTransportError::Kind::tooLarge. None: no bound.
+    std::optional<qint64> maxBodyBytes;
 
     // Sets `name` to `value`, replacing every earlier field of that name.
     void setHeader(const QByteArray& name, const QByteArray& value);

@@ -17,6 +17,8 @@ public:
         cannotConnectToHost,
         // Cancelled by `CurlHttpSession::cancelAll()`.
         cancelled,
+        // The answer body passed the request's `maxBodyBytes`.
+        tooLarge,
         // Anything else: TLS, a reset connection, a protocol violation.
         other,
     };

@@ -1,6 +1,7 @@
 #include "Infrastructure/RemoteFileSystem/KeychainHelper.h"
 
 #include "Infrastructure/RemoteFileSystem/KeychainError.h"
+#include "Infrastructure/RemoteFileSystem/SecretServiceLockedItem.h"
 
 #include <QPromise>
 
@@ -90,30 +91,47 @@ QFuture<std::optional<QString>> load(const QString& account)
     QFuture<std::optional<QString>> future = promise->future();
     auto* job = makeJob<QKeychain::ReadPasswordJob>();
     job->setKey(account);
-    QObject::connect(job, &QKeychain::Job::finished, job, [promise](QKeychain::Job* finished) {
-        std::optional<QString> secret;
-        if (finished->error() == QKeychain::NoError) {
-            const QByteArray bytes =
-                static_cast<QKeychain::ReadPasswordJob*>(finished)->binaryData();
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString text = decoder.decode(bytes);
-            if (decoder.hasError()) {
-                promise->setException(std::make_exception_ptr(KeychainError::readFailed(
-                    int(finished->error()), QStringLiteral("not UTF-8 text"))));
+    QObject::connect(
+        job, &QKeychain::Job::finished, job, [promise, account](QKeychain::Job* finished) {
+            std::optional<QString> secret;
+            if (finished->error() == QKeychain::NoError) {
+                const QByteArray bytes =
+                    static_cast<QKeychain::ReadPasswordJob*>(finished)->binaryData();
+                QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                const QString text = decoder.decode(bytes);
+                if (decoder.hasError()) {
+                    promise->setException(std::make_exception_ptr(KeychainError::readFailed(
+                        int(finished->error()), QStringLiteral("not UTF-8 text"))));
+                    promise->finish();
+                    return;
+                }
+                secret = text;
+            } else if (finished->error() != QKeychain::EntryNotFound) {
+                // Told apart from a missing item: the caller must not go on without the secret.
+                promise->setException(std::make_exception_ptr(
+                    KeychainError::readFailed(int(finished->error()), finished->errorString())));
                 promise->finish();
                 return;
+            } else {
+                // A dismissed unlock prompt also ends as "not found"; an item that sits in a locked
+                // collection was not read, and going on without it would send an empty password.
+                const int status = int(finished->error());
+                SecretServiceLockedItem::exists(
+                    {{QStringLiteral("server"), QString::fromLatin1(serviceName)},
+                     {QStringLiteral("user"), account}})
+                    .then([promise, status](bool locked) {
+                        if (locked)
+                            promise->setException(std::make_exception_ptr(KeychainError::readFailed(
+                                status, QStringLiteral("the keyring is locked"))));
+                        else
+                            promise->addResult(std::optional<QString>());
+                        promise->finish();
+                    });
+                return;
             }
-            secret = text;
-        } else if (finished->error() != QKeychain::EntryNotFound) {
-            // Told apart from a missing item: the caller must not go on without the secret.
-            promise->setException(std::make_exception_ptr(
-                KeychainError::readFailed(int(finished->error()), finished->errorString())));
+            promise->addResult(secret);
             promise->finish();
-            return;
-        }
-        promise->addResult(secret);
-        promise->finish();
-    });
+        });
     job->start();
     return future;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Infrastructure/RemoteFileSystem/RemoteListingLimits.h"
+
 #include <QString>
 
 #include <optional>
@@ -15,6 +17,8 @@ struct S3ClientOptions {
     qint64 singleCopyLimit = 5368709120;
     // Bytes per part of a multipart copy; every part but the last has exactly this size.
     qint64 copyPartSize = 1073741824;
+    // A listing longer than this fails; a server that pages forever would fill the memory.
+    RemoteListingLimits listingLimits{};
 
     bool operator==(const S3ClientOptions&) const = default;
 };

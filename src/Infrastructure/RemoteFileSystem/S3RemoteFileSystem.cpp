@@ -17,6 +17,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <set>
+
 namespace {
 
 const QString emptyPayloadHash =
@@ -67,6 +69,31 @@ QString localized(const char* key)
 {
     return L10n::text(key);
 }
+
+// Follows the pages of one listing: a listing past the limits fails, and so does a server that
+// hands out a continuation token it gave before, which would page forever.
+class ListingPages {
+public:
+    explicit ListingPages(const RemoteListingLimits& limits)
+        : m_limits(limits)
+    {
+    }
+
+    void received(qsizetype entries, const std::optional<QString>& nextToken)
+    {
+        // An empty page counts as one entry, so endless empty pages end too.
+        m_entries += std::max<qsizetype>(entries, 1);
+        if (!m_limits.allows(m_entries, 0))
+            throw m_limits.exceeded();
+        if (nextToken && !m_tokens.insert(*nextToken).second)
+            throw RemoteFileSystemError::other(localized("remote.error.s3.listing_repeats"));
+    }
+
+private:
+    const RemoteListingLimits& m_limits;
+    qint64 m_entries = 0;
+    std::set<QString> m_tokens;
+};
 
 } // namespace
 
@@ -230,6 +257,9 @@ RemoteFileSystemError S3RemoteFileSystem::mapTransportError(const HttpTransportE
     case HttpTransportError::Kind::cannotConnectToHost:
         return RemoteFileSystemError::serverUnreachable(host(), int(m_endpoint.port.value_or(443)),
                                                         QStringLiteral("S3"));
+    case HttpTransportError::Kind::tooLarge:
+        // Only listings bound the answers they collect.
+        return m_options.listingLimits.exceeded();
     case HttpTransportError::Kind::cancelled:
     case HttpTransportError::Kind::other:
         break;
@@ -413,8 +443,9 @@ S3RemoteFileSystem::listObjects(const QString& bucket, const QString& prefix,
     if (continuationToken)
         query.append({QStringLiteral("continuation-token"), *continuationToken});
 
-    const HttpResponse response =
-        sendJudged(emptyPayloadRequest(QStringLiteral("GET"), bucket, {}, query));
+    HttpRequest request = emptyPayloadRequest(QStringLiteral("GET"), bucket, {}, query);
+    request.maxBodyBytes = m_options.listingLimits.maxBytes;
+    const HttpResponse response = sendJudged(request);
     const ListObjectsV2XMLParser parsed = ListObjectsV2XMLParser::parse(response.body);
     ListPage page;
     for (const auto& object : parsed.contents)
@@ -430,8 +461,11 @@ S3RemoteFileSystem::ListPage S3RemoteFileSystem::listObjectsPaged(const QString&
 {
     ListPage all;
     std::optional<QString> token;
+    ListingPages pages(m_options.listingLimits);
     while (true) {
         const ListPage page = listObjects(bucket, prefix, std::nullopt, token);
+        pages.received(page.objects.size() + page.prefixes.size(),
+                       page.isTruncated ? page.token : std::nullopt);
         all.objects += page.objects;
         all.prefixes += page.prefixes;
         if (!page.isTruncated)
@@ -649,6 +683,7 @@ S3RemoteFileSystem::enumerateAllObjects(const QString& bucket, const QString& pr
 {
     QList<ObjectRef> objects;
     std::optional<QString> token;
+    ListingPages pages(m_options.listingLimits);
     while (true) {
         if (isCancelled(cancellation))
             throw FileTransferError::cancelled();
@@ -656,9 +691,12 @@ S3RemoteFileSystem::enumerateAllObjects(const QString& bucket, const QString& pr
                          {QStringLiteral("prefix"), prefix}};
         if (token)
             query.append({QStringLiteral("continuation-token"), *token});
-        const HttpResponse response =
-            sendJudged(emptyPayloadRequest(QStringLiteral("GET"), bucket, {}, query));
+        HttpRequest request = emptyPayloadRequest(QStringLiteral("GET"), bucket, {}, query);
+        request.maxBodyBytes = m_options.listingLimits.maxBytes;
+        const HttpResponse response = sendJudged(request);
         const ListObjectsV2XMLParser page = ListObjectsV2XMLParser::parse(response.body);
+        pages.received(page.contents.size(),
+                       page.isTruncated ? page.nextContinuationToken : std::nullopt);
         for (const auto& object : page.contents)
             objects.append({object.key, object.size});
         if (!page.isTruncated)

@@ -26,6 +26,7 @@ public:
     QFuture<void> navigateUp() override;
     QFuture<void> goBack() override;
     QFuture<void> disconnectFromServer() override;
+    void deferConnectionUntilOpened() override {}
 
     const std::shared_ptr<RemoteBrowserCalls> calls = std::make_shared<RemoteBrowserCalls>();
 

@@ -7,13 +7,17 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <QPromise>
 #include <QSet>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 // A remote file system in memory whose failures the test scripts: each upload or download of a
-// path may be made to fail a number of times with a chosen error. Answers at once; any thread.
+// path may be made to fail a number of times with a chosen error. Answers at once, unless its
+// downloads are held; any thread.
 class InMemoryRemoteFileSystem : public RemoteFileSystem {
 public:
     using ErrorMaker = std::function<RemoteFileSystemError()>;
@@ -87,11 +91,37 @@ public:
     {
         if (auto error = scriptedFailure(remotePath))
             return failed(*error);
-        QFile out(localUrl.toLocalFile());
-        if (!out.open(QIODevice::WriteOnly))
-            return failed(RemoteFileSystemError::other("cannot write"));
-        out.write(file(remotePath));
+        const auto write = [this, remotePath, localUrl] {
+            QFile out(localUrl.toLocalFile());
+            if (!out.open(QIODevice::WriteOnly))
+                throw RemoteFileSystemError::other("cannot write");
+            out.write(file(remotePath));
+        };
+        QMutexLocker lock(&m_mutex);
+        if (m_downloadGate)
+            return m_downloadGate->future().then(QtFuture::Launch::Sync, write);
+        lock.unlock();
+        try {
+            write();
+        } catch (const RemoteFileSystemError& error) {
+            return failed(error);
+        }
         return ok();
+    }
+    // Downloads wait until releaseDownloads(), which finishes them on the calling thread.
+    void holdDownloads()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_downloadGate = std::make_shared<QPromise<void>>();
+        m_downloadGate->start();
+    }
+    void releaseDownloads()
+    {
+        QMutexLocker lock(&m_mutex);
+        const std::shared_ptr<QPromise<void>> gate = std::exchange(m_downloadGate, nullptr);
+        lock.unlock();
+        if (gate)
+            gate->finish();
     }
     QFuture<void> uploadFile(const QUrl& localUrl, const QString& remotePath,
                              RemoteByteProgress = {}) override
@@ -187,4 +217,5 @@ private:
     QHash<QString, Failure> m_failures;
     Failure m_listingFailure;
     QHash<QString, int> m_attempts;
+    std::shared_ptr<QPromise<void>> m_downloadGate;
 };

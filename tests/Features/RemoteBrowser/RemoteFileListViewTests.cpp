@@ -210,11 +210,14 @@ TEST_F(RemoteFileListViewTest, DialogsFollowTheModelAndAlwaysAnswer)
 
     const RemoteFileEntry a = m_model->entries()[2];
     action(*m_view->buildContextMenu({a.path}), "remote.menu.rename")->trigger();
-    ASSERT_TRUE(m_view->renameAlert());
-    EXPECT_EQ(m_view->renameAlert()->textValue(), "a.txt");
-    m_view->renameAlert()->setTextValue("c.txt");
-    m_view->renameAlert()->accept();
+    RenameTextField* field = m_view->renameField();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), "a.txt");
+    field->selectAll();
+    QTest::keyClicks(field, "c.txt");
+    QTest::keyClick(field, Qt::Key_Return);
     EXPECT_FALSE(m_model->pendingRename());
+    EXPECT_FALSE(m_view->renameField());
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_fs->hasFile("/srv/c.txt"); }, 2000));
 
     m_model->setPendingDelete(m_model->entries().mid(0, 3));
@@ -258,7 +261,10 @@ TEST_F(RemoteFileListViewTest, SelectionDragAndPanelCommands)
     EXPECT_EQ(data->suggestedName(), "a");
     m_view->beginDrag("/srv/empty");
     EXPECT_EQ(RemoteDragSession::shared().active()->entries.size(), 1);
-    // A file asked for by a drop target is downloaded into a drag-out folder.
+    // A file asked for by a drop target is downloaded into a drag-out folder, and given once
+    // it is there.
+    EXPECT_TRUE(data->urls().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !data->urls().isEmpty(); }, 10'000));
     const QList<QUrl> urls = data->urls();
     ASSERT_EQ(urls.size(), 1);
     EXPECT_EQ(readAll(urls.first().toLocalFile()), "alpha");

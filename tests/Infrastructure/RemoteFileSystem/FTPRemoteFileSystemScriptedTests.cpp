@@ -241,32 +241,99 @@ TEST(FTPScriptedServer, AListingTheServerAbortsAfterPartOfItFails)
     EXPECT_TRUE(awaitError(client->listDirectory("/d")).message().contains("local error"));
 }
 
-TEST(FTPScriptedServer, AnUploadTheServerRefusesAtTheEndFailsAndIsRemoved)
+TEST(FTPScriptedServer, AListingPastItsLimitsIsStoppedAndTheConnectionStaysUsable)
 {
-    QByteArray received;
-    ScriptedFtpServer server(ordinaryServer([&](Session& session, const QString& command) {
-        if (command == "PASV")
-            session.openPassive();
-        else if (command == "STOR /up") {
-            session.reply("150 go\r\n");
-            received = session.receiveData();
-            session.reply("552 quota exceeded\r\n");
-        } else if (command == "DELE /up")
-            session.reply("250 deleted\r\n");
+    const QByteArray line = "-rw-r--r-- 1 o g 5 Jan 1 12:00 a\r\n";
+    struct Case {
+        const char* what;
+        bool endless;
+        int lines;
+        RemoteListingLimits limits;
+        bool fails;
+    };
+    for (const Case& c : {Case{"never ends", true, 0, {1'000'000, 1024 * 1024}, true},
+                          Case{"too many entries", false, 101, {100, 1024 * 1024}, true},
+                          Case{"too many bytes", false, 100, {1'000, line.size() * 100 - 1}, true},
+                          Case{"within the limits", false, 100, {100, line.size() * 100}, false}}) {
+        SCOPED_TRACE(c.what);
+        int listings = 0;
+        ScriptedFtpServer server(ordinaryServer([&](Session& session, const QString& command) {
+            if (command.startsWith("CWD "))
+                session.reply("250 ok\r\n");
+            else if (command == "PASV")
+                session.openPassive();
+            else if (command == "LIST") {
+                session.reply("150 here it comes\r\n");
+                if (++listings > 1)
+                    session.sendData(line);
+                else if (c.endless)
+                    session.sendDataEndlessly(line.repeated(1000));
+                else
+                    session.sendData(line.repeated(c.lines));
+                session.reply(listings == 1 && c.endless ? "426 aborted\r\n" : "226 done\r\n");
+            } else
+                return false;
+            return true;
+        }));
+        FTPClientOptions options = quickOptions();
+        options.listingLimits = c.limits;
+        FTPRemoteFileSystem client(FTPRemoteFileSystem::Variant::ftp, "127.0.0.1", server.port(),
+                                   "user", "pw", {}, options);
+        await(client.connect());
+        if (c.fails)
+            EXPECT_EQ(awaitError(client.listDirectory("/d")), c.limits.exceeded());
         else
-            return false;
-        return true;
-    }));
-    auto client = clientFor(server);
-    await(client->connect());
-    auto local = TestSupport::makeScratchDir();
-    const QByteArray contents(100'000, 'u');
-    TestSupport::writeFile(local->filePath("up"), contents);
-    EXPECT_TRUE(awaitError(client->uploadFile(QUrl::fromLocalFile(local->filePath("up")), "/up"))
-                    .message()
-                    .contains("quota exceeded"));
-    EXPECT_EQ(received, contents);
-    EXPECT_EQ(server.commands().last(), "DELE /up");
+            EXPECT_EQ(await(client.listDirectory("/d")).size(), 100);
+        // The control connection is in step again: the next listing gets its own answer.
+        EXPECT_EQ(await(client.listDirectory("/d")).size(), 1);
+    }
+}
+
+TEST(FTPScriptedServer, AnUploadTheServerRefusesAtTheEndFailsAndRemovesOnlyAFileItMade)
+{
+    // What SIZE and MDTM answer for the target before the upload; the server refuses the upload
+    // after taking its data, as servers that store under a temporary name do.
+    struct Case {
+        const char* size;
+        const char* modified;
+        bool removed;
+    };
+    for (const Case& c : {Case{"550 no such file", "550 no such file", true},
+                          Case{"502 not here", "550 no such file", true},
+                          Case{"213 7", "213 20240101000000", false},
+                          Case{"502 not here", "213 20240101000000", false},
+                          Case{"502 not here", "502 not here", false}}) {
+        SCOPED_TRACE(std::string(c.size) + " / " + c.modified);
+        QByteArray received;
+        ScriptedFtpServer server(ordinaryServer([&](Session& session, const QString& command) {
+            if (command == "PASV")
+                session.openPassive();
+            else if (command == "SIZE /up")
+                session.reply(QByteArray(c.size) + "\r\n");
+            else if (command == "MDTM /up")
+                session.reply(QByteArray(c.modified) + "\r\n");
+            else if (command == "STOR /up") {
+                session.reply("150 go\r\n");
+                received = session.receiveData();
+                session.reply("552 quota exceeded\r\n");
+            } else if (command == "DELE /up")
+                session.reply("250 deleted\r\n");
+            else
+                return false;
+            return true;
+        }));
+        auto client = clientFor(server);
+        await(client->connect());
+        auto local = TestSupport::makeScratchDir();
+        const QByteArray contents(100'000, 'u');
+        TestSupport::writeFile(local->filePath("up"), contents);
+        EXPECT_TRUE(
+            awaitError(client->uploadFile(QUrl::fromLocalFile(local->filePath("up")), "/up"))
+                .message()
+                .contains("quota exceeded"));
+        EXPECT_EQ(received, contents);
+        EXPECT_EQ(server.commands().contains("DELE /up"), c.removed);
+    }
 }
 
 TEST(FTPScriptedServer, PassiveDataGoesToTheControlPeerWhateverAddressTheServerAnnounces)

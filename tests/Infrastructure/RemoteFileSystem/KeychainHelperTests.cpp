@@ -3,6 +3,7 @@
 #include "Infrastructure/RemoteFileSystem/KeychainError.h"
 #include "SecretServiceTestSession.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -79,6 +80,31 @@ TEST_F(KeychainHelperTest, AnEmptyAccountTouchesNothing)
     save(QStringLiteral("secret"), QString());
     EXPECT_EQ(load(QString()), std::nullopt);
     finished(KeychainHelper::remove(QString())).waitForFinished();
+}
+
+// Reading from a locked keyring makes the library ask for the keyring's password, which no one
+// answers here, as when the user dismisses the prompt.
+TEST_F(KeychainHelperTest, AnItemOfALockedKeyringIsUnreadableNotMissing)
+{
+    const QString stored = QStringLiteral("0F5C6F0A-0000-4000-8000-000000000011");
+    const QString never = QStringLiteral("0F5C6F0A-0000-4000-8000-000000000012");
+    save(QStringLiteral("secret"), stored);
+    QString error;
+    ASSERT_TRUE(s_session->lock(&error)) << error.toStdString();
+    const auto unlock = qScopeGuard([] {
+        QString failure;
+        EXPECT_TRUE(s_session->unlock(&failure)) << failure.toStdString();
+    });
+
+    QFuture<std::optional<QString>> locked = KeychainHelper::load(stored);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return locked.isFinished(); }, 15000));
+    try {
+        ADD_FAILURE() << "a locked item read as "
+                      << locked.result().value_or("nothing").toStdString();
+    } catch (const KeychainError& failure) {
+        EXPECT_EQ(failure.errorCase(), KeychainError::Case::readFailed);
+    }
+    EXPECT_EQ(load(never), std::nullopt);
 }
 
 } // namespace

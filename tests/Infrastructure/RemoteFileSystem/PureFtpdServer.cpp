@@ -1,5 +1,6 @@
 #include "PureFtpdServer.h"
 
+#include "Support/TestServerFolder.h"
 #include "Support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -78,7 +79,7 @@ void PureFtpdServer::stop()
 bool PureFtpdServer::start()
 {
     stop();
-    m_dir = TestSupport::makeScratchDir();
+    m_dir = makeTestServerFolder();
     m_port = freePort();
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     // The test binary lies in <build>/tests; the server is unpacked under <build>/test-tools.

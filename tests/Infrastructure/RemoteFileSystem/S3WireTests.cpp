@@ -102,6 +102,63 @@ TEST(S3WireTest, ATruncatedListingWithoutAContinuationTokenFailsInsteadOfEndingE
               RemoteFileSystemError::other(L10n::text("remote.error.s3.listing_truncated")));
 }
 
+TEST(S3WireTest, ListingsThatWouldNeverEndAreStopped)
+{
+    const RemoteFileSystemError repeats =
+        RemoteFileSystemError::other(L10n::text("remote.error.s3.listing_repeats"));
+    const RemoteListingLimits fewEntries{50, 1024 * 1024};
+    const RemoteListingLimits smallAnswers{1'000'000, 2'000};
+    // The answer to the n-th listing request of the source folder (counted from 0).
+    using Page = std::function<QByteArray(int)>;
+    const Page sameToken = [](int n) {
+        return listingPage({{"f/x" + QByteArray::number(n), "1"}}, "true", "t1");
+    };
+    const Page twoTokens = [](int n) { return listingPage({}, "true", n % 2 ? "t2" : "t1"); };
+    const Page freshTokens = [](int n) {
+        return listingPage({{"f/x" + QByteArray::number(n), "1"}}, "true",
+                           "t" + QByteArray::number(n));
+    };
+    const Page emptyPages = [](int n) {
+        return listingPage({}, "true", "t" + QByteArray::number(n));
+    };
+    const Page oneLargePage = [](int) {
+        QList<QPair<QByteArray, QByteArray>> objects;
+        for (int i = 0; i < 100; ++i)
+            objects.append({"f/x" + QByteArray::number(i), "1"});
+        return listingPage(objects);
+    };
+    struct Case {
+        const char* what;
+        Page page;
+        RemoteListingLimits limits;
+        bool folderMove;
+        RemoteFileSystemError error;
+    };
+    for (const Case& c :
+         {Case{"the same token again", sameToken, {}, false, repeats},
+          Case{"two tokens in turn", twoTokens, {}, true, repeats},
+          Case{"fresh tokens without end", freshTokens, fewEntries, false, fewEntries.exceeded()},
+          Case{"empty pages without end", emptyPages, fewEntries, true, fewEntries.exceeded()},
+          Case{"one page too large", oneLargePage, smallAnswers, false, smallAnswers.exceeded()}}) {
+        SCOPED_TRACE(c.what);
+        QAtomicInt served = 0;
+        FakeHttpsServer server([&](const Request& request) {
+            // The target of a folder move is free.
+            if (request.query.contains("prefix=g%2F"))
+                return Response{200, listingPage({}), {}, false, false};
+            return Response{200, c.page(served++), {}, false, false};
+        });
+        S3ClientOptions options;
+        options.listingLimits = c.limits;
+        auto client = S3TestClient::make(server.endpoint(), {}, options);
+        const RemoteFileSystemError error =
+            c.folderMove ? errorOf(client->renameDirectory("/b/f", "/b/g", {}, {}))
+                         : errorOf(client->listDirectory("/b/f"));
+        EXPECT_EQ(error, c.error);
+        EXPECT_LE(served.loadRelaxed(), 60);
+    }
+}
+
 TEST(S3WireTest, ListedKeysKeepTheirBlanks)
 {
     FakeHttpsServer server([](const Request&) {

@@ -26,16 +26,18 @@ int listenOnLoopback(int* port)
     return fd;
 }
 
-void sendAll(int fd, const QByteArray& bytes)
+// False when the peer is gone.
+bool sendAll(int fd, const QByteArray& bytes)
 {
     qsizetype sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n =
             ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
         if (n <= 0)
-            return;
+            return false;
         sent += n;
     }
+    return true;
 }
 
 int acceptWithin(int listener, int milliseconds)
@@ -90,6 +92,16 @@ void ScriptedFtpServer::Session::sendData(const QByteArray& bytes)
     if (data < 0)
         return;
     sendAll(data, bytes);
+    ::close(data);
+}
+
+void ScriptedFtpServer::Session::sendDataEndlessly(const QByteArray& bytes)
+{
+    const int data = acceptWithin(m_dataListener, 5000);
+    if (data < 0)
+        return;
+    while (sendAll(data, bytes)) {
+    }
     ::close(data);
 }
 

@@ -29,6 +29,8 @@ public:
         void offerDeadPassivePort();
         // Accepts the data connection, sends `bytes` and closes it.
         void sendData(const QByteArray& bytes);
+        // Accepts the data connection and sends `bytes` over and over until the client closes it.
+        void sendDataEndlessly(const QByteArray& bytes);
         // Accepts the data connection and keeps it open and silent for `milliseconds`.
         void holdData(int milliseconds);
         // Accepts the data connection and reads it until the client closes it.

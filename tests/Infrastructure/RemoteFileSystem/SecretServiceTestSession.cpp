@@ -2,6 +2,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusObjectPath>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
@@ -53,7 +55,12 @@ bool SecretServiceTestSession::start(QString* error)
         return false;
     }
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    m_address = address;
+    return startKeyring(error);
+}
 
+bool SecretServiceTestSession::startKeyring(QString* error)
+{
     m_keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
                     {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
@@ -72,7 +79,7 @@ bool SecretServiceTestSession::start(QString* error)
     bool registered = false;
     {
         QDBusConnection bus =
-            QDBusConnection::connectToBus(QString::fromUtf8(address), connectionName);
+            QDBusConnection::connectToBus(QString::fromUtf8(m_address), connectionName);
         const QDeadlineTimer deadline(15000);
         while (!registered && !deadline.hasExpired() && m_keyring.state() == QProcess::Running) {
             registered =
@@ -86,6 +93,32 @@ bool SecretServiceTestSession::start(QString* error)
     if (!registered)
         *error = QStringLiteral("the Secret Service did not appear on the bus");
     return registered;
+}
+
+bool SecretServiceTestSession::lock(QString* error)
+{
+    QDBusInterface service(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QDBusConnection::sessionBus());
+    const QDBusMessage alias = service.call(QStringLiteral("ReadAlias"), QStringLiteral("default"));
+    const QDBusObjectPath keyring = alias.arguments().value(0).value<QDBusObjectPath>();
+    const QDBusMessage locked =
+        service.call(QStringLiteral("Lock"), QVariant::fromValue(QList<QDBusObjectPath>{keyring}));
+    if (locked.type() == QDBusMessage::ErrorMessage || keyring.path().isEmpty()) {
+        *error = QStringLiteral("the keyring did not lock: ") + locked.errorMessage();
+        return false;
+    }
+    return true;
+}
+
+bool SecretServiceTestSession::unlock(QString* error)
+{
+    m_keyring.terminate();
+    if (!m_keyring.waitForFinished(5000)) {
+        m_keyring.kill();
+        m_keyring.waitForFinished(5000);
+    }
+    return startKeyring(error);
 }
 
 void SecretServiceTestSession::stop()

@@ -15,9 +15,17 @@ public:
     // False with `error` set when the bus or the keyring cannot be started.
     bool start(QString* error);
     void stop();
+    // Locks the default keyring, as after a log-out or a timeout; false with `error` set when the
+    // service refuses.
+    bool lock(QString* error);
+    // Unlocks it again by starting the keyring anew with its password, on the same bus.
+    bool unlock(QString* error);
 
 private:
+    bool startKeyring(QString* error);
+
     QTemporaryDir m_dir;
+    QByteArray m_address;
     QProcess m_bus;
     QProcess m_keyring;
 };

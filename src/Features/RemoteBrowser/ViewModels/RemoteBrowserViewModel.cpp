@@ -69,10 +69,17 @@ RemoteBrowserViewModel::RemoteBrowserViewModel(RemoteConnection& connection,
         });
     };
     m_onServerMessage = onMessage;
+}
+
+void RemoteBrowserViewModel::readSecretOnce()
+{
+    if (m_secretRequested)
+        return;
+    m_secretRequested = true;
     auto ready = startedPromise();
     m_clientReady = ready->future();
     QPointer<RemoteBrowserViewModel> self = this;
-    whenDone(m_dependencies.loadSecret(connection.passwordAccount()),
+    whenDone(m_dependencies.loadSecret(m_connection->passwordAccount()),
              [self, ready](QFuture<std::optional<QString>> secret) {
                  if (self) {
                      if (std::exception_ptr error = errorOf(secret)) {
@@ -206,10 +213,32 @@ void RemoteBrowserViewModel::setCurrentPath(const QString& path)
 
 void RemoteBrowserViewModel::setEntries(const QList<RemoteFileEntry>& entries)
 {
-    if (m_entries == entries)
+    m_listedEntries = entries;
+    QList<RemoteFileEntry> shown;
+    for (const RemoteFileEntry& entry : entries) {
+        if (m_showHiddenFiles || !entry.name.startsWith(QLatin1Char('.')))
+            shown.append(entry);
+    }
+    if (m_entries == shown)
         return;
-    m_entries = entries;
+    m_entries = shown;
     emit entriesChanged();
+}
+
+void RemoteBrowserViewModel::setShowHiddenFiles(bool show)
+{
+    if (m_showHiddenFiles == show)
+        return;
+    m_showHiddenFiles = show;
+    emit showHiddenFilesChanged();
+    setEntries(m_listedEntries);
+    // Commands act on the selection; none may reach an entry the panel no longer shows.
+    QSet<QString> shownSelection;
+    for (const RemoteFileEntry& entry : m_entries) {
+        if (m_selectedEntryIDs.contains(entry.path))
+            shownSelection.insert(entry.path);
+    }
+    setSelectedEntryIDs(shownSelection);
 }
 
 void RemoteBrowserViewModel::setSelectedEntryIDs(const QSet<QString>& ids)
@@ -287,8 +316,24 @@ void RemoteBrowserViewModel::reportFailure(std::exception_ptr error, Level level
 
 // --- Session ---
 
+void RemoteBrowserViewModel::deferConnectionUntilOpened()
+{
+    if (m_secretRequested)
+        return;
+    m_waitingToBeOpened = true;
+    setState({State::Case::disconnected, {}});
+}
+
+QFuture<void> RemoteBrowserViewModel::openConnection()
+{
+    m_waitingToBeOpened = false;
+    return start();
+}
+
 QFuture<void> RemoteBrowserViewModel::start()
 {
+    if (m_waitingToBeOpened)
+        return finishedFuture();
     // A session lost after its first listing is opened again by Retry; a live one is kept.
     if (m_hasStartedSuccessfully && m_state.kind != State::Case::failed)
         return finishedFuture();
@@ -298,6 +343,7 @@ QFuture<void> RemoteBrowserViewModel::start()
                      {protocolDisplayName(m_connection->protocolRaw()), m_connection->server(),
                       QString::number(m_connection->port())}),
         Level::info);
+    readSecretOnce();
     auto done = startedPromise();
     QPointer<RemoteBrowserViewModel> self = this;
     whenDone(m_clientReady, [self, done](QFuture<void>) {
@@ -365,6 +411,7 @@ QFuture<void> RemoteBrowserViewModel::providePassword(const QString& password)
     if (m_fileSystem)
         return finishedFuture();
     m_secretUnreadable = false;
+    m_secretRequested = true;
     buildClient(password);
     return start();
 }
@@ -515,7 +562,7 @@ void RemoteBrowserViewModel::applyListing(const QString& path,
             setState(State::failed(message));
             return;
         }
-        if (remote.errorCase() == Case::dataChannelFailure && m_entries.isEmpty())
+        if (remote.errorCase() == Case::dataChannelFailure && m_listedEntries.isEmpty())
             setCurrentPath(path);
     } catch (...) {
     }

@@ -10,6 +10,7 @@
 #include "Infrastructure/RemoteFileSystem/RemoteFileSystem.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -94,7 +95,8 @@ public:
 
     static constexpr qsizetype kMaxBackStack = 50;
 
-    // Starts reading the secret and builds the client once it is there; connects nothing.
+    // Reads no secret and connects nothing: the first start() reads the secret and builds the
+    // client.
     explicit RemoteBrowserViewModel(RemoteConnection& connection);
     RemoteBrowserViewModel(RemoteConnection& connection, Dependencies dependencies,
                            QObject* parent = nullptr);
@@ -117,7 +119,12 @@ public:
     QString connectionName() const;
     const State& state() const { return m_state; }
     const QString& currentPath() const { return m_currentPath; }
+    // The listed entries the panel shows: names starting with "." only while hidden files are
+    // shown.
     const QList<RemoteFileEntry>& entries() const { return m_entries; }
+    bool showHiddenFiles() const { return m_showHiddenFiles; }
+    // Shows or hides the hidden entries of the listing; a hidden entry leaves the selection.
+    void setShowHiddenFiles(bool show);
     const QSet<QString>& selectedEntryIDs() const { return m_selectedEntryIDs; }
     void setSelectedEntryIDs(const QSet<QString>& ids);
     FileTransferProgress* transferProgress() const { return m_transferProgress; }
@@ -146,8 +153,13 @@ public:
 
     // --- Session ---
     // Connects and lists the first folder; does nothing once a start has reached `ready`, unless
-    // the session was lost since (Retry then connects again).
+    // the session was lost since (Retry then connects again), nor while the tab waits for the
+    // user to open it.
     QFuture<void> start();
+    // The user opens the connection: ends the wait of a restored tab, then start().
+    QFuture<void> openConnection();
+    // Whether the tab waits for openConnection() (a tab restored from a saved session).
+    bool isWaitingToBeOpened() const { return m_waitingToBeOpened; }
     // Closes the session; a later start() connects anew.
     QFuture<void> disconnect();
 
@@ -177,6 +189,10 @@ public:
     // The drag-out download: into a new private folder, named like the entry. Bypasses the busy
     // flag and the engine. Fails with the client's or the file system's error.
     QFuture<QUrl> downloadToTemp(const QString& remotePath, const QString& name);
+    // The local copy of `entry` offered to another program's drop; answers at once. The first ask
+    // starts downloading it and gets nothing: a drop request never waits on the network, and the
+    // activity log says when the file is ready to drag again. A changed entry downloads anew.
+    std::optional<QUrl> dragOutFile(const RemoteFileEntry& entry);
     // Raises a conflict prompt and finishes with the user's answer.
     QFuture<FileTransferResolution>
     requestConflict(const RemoteTransferService::RemoteTransferConflict& conflict,
@@ -190,12 +206,14 @@ public:
     QUuid connectionID() const override;
     bool canGoBack() const override { return !m_backStack.isEmpty(); }
     QFuture<void> disconnectFromServer() override { return disconnect(); }
+    void deferConnectionUntilOpened() override;
 
 signals:
     void connectionNameChanged();
     void stateChanged();
     void currentPathChanged();
     void entriesChanged();
+    void showHiddenFilesChanged();
     void selectedEntryIDsChanged();
     void errorMessageChanged();
     void pendingConflictChanged();
@@ -213,6 +231,8 @@ private:
     void setEntries(const QList<RemoteFileEntry>& entries);
     void setBackStack(const QStringList& stack);
     void setPasswordRequested(bool requested);
+    // Reads the secret and builds the client, once; `m_clientReady` finishes when that is done.
+    void readSecretOnce();
     // Makes the client for `secret` and lets an SFTP client put unknown host keys to the user.
     void buildClient(const QString& secret);
     void setPendingHostKeyPrompt(const std::optional<HostKeyPrompt>& prompt);
@@ -237,17 +257,24 @@ private:
     std::shared_ptr<RemoteFileSystem> m_fileSystem;
     QFuture<void> m_clientReady;
     RemoteServerMessageHandler m_onServerMessage;
+    bool m_secretRequested = false;
+    bool m_waitingToBeOpened = false;
     // The keyring answered with an error, not with "no item": no client was made.
     bool m_secretUnreadable = false;
     bool m_passwordRequested = false;
     std::optional<HostKeyPrompt> m_hostKeyPrompt;
+    // Drag-out downloads by entry, finished or under way.
+    QHash<RemoteFileEntry, QFuture<QUrl>> m_dragOutFiles;
     RemoteTransferService m_transferService;
     FileTransferProgress* m_transferProgress;
     RemoteActivityLog* m_activityLog;
 
     State m_state;
     QString m_currentPath;
+    // The whole listing of `m_currentPath`, of which `m_entries` is the shown part.
+    QList<RemoteFileEntry> m_listedEntries;
     QList<RemoteFileEntry> m_entries;
+    bool m_showHiddenFiles = false;
     bool m_hasStartedSuccessfully = false;
     QSet<QString> m_selectedEntryIDs;
     std::optional<QString> m_errorMessage;

@@ -60,7 +60,7 @@ QFuture<void> RemoteBrowserViewModel::createNewFolder()
     }
     const QString base = L10n::text("remote.new_folder.default_name");
     QSet<QString> taken;
-    for (const RemoteFileEntry& entry : m_entries)
+    for (const RemoteFileEntry& entry : m_listedEntries)
         taken.insert(entry.name);
     QString name = base;
     if (taken.contains(base)) {

@@ -206,6 +206,38 @@ QFuture<QUrl> RemoteBrowserViewModel::downloadToTemp(const QString& remotePath, 
     return result->future();
 }
 
+std::optional<QUrl> RemoteBrowserViewModel::dragOutFile(const RemoteFileEntry& entry)
+{
+    if (entry.isDirectory)
+        return std::nullopt;
+    const auto known = m_dragOutFiles.constFind(entry);
+    if (known != m_dragOutFiles.cend()) {
+        if (!known->isFinished())
+            return std::nullopt;
+        if (!errorOf(*known) && QFileInfo::exists(known->result().toLocalFile()))
+            return known->result();
+        // Failed, or the copy was swept away since: the next ask starts over.
+        m_dragOutFiles.erase(known);
+    }
+    log(L10n::format(QStringLiteral("remote.activity.drag_out.preparing %@"), {entry.name}),
+        Level::info);
+    QFuture<QUrl> download = downloadToTemp(entry.path, entry.name);
+    m_dragOutFiles.insert(entry, download);
+    QPointer<RemoteBrowserViewModel> self = this;
+    whenDone(download, [self, name = entry.name](QFuture<QUrl> finished) {
+        if (!self)
+            return;
+        if (std::exception_ptr error = errorOf(finished))
+            self->log(L10n::format(QStringLiteral("remote.activity.transfer.fail %@ %@"),
+                                   {name, describe(error)}),
+                      Level::error);
+        else
+            self->log(L10n::format(QStringLiteral("remote.activity.drag_out.ready %@"), {name}),
+                      Level::success);
+    });
+    return std::nullopt;
+}
+
 QFuture<FileTransferResolution> RemoteBrowserViewModel::requestConflict(
     const RemoteTransferService::RemoteTransferConflict& conflict, qsizetype remaining)
 {

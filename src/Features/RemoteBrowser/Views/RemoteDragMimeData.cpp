@@ -2,12 +2,7 @@
 
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteDragSession.h"
-#include "Features/RemoteBrowser/ViewModels/RemoteFutureWatch.h"
-#include "Infrastructure/Logging/AppLog.h"
 
-#include <QEventLoop>
-#include <QFileInfo>
-#include <QFutureWatcher>
 
 namespace {
 
@@ -47,43 +42,10 @@ QVariant RemoteDragMimeData::retrieveData(const QString& mimeType, QMetaType typ
         return QByteArray();
     if (mimeType != kUriList || m_entry.isDirectory)
         return {};
-    const std::optional<QUrl> file = downloadedFile();
+    const std::optional<QUrl> file = m_viewModel ? m_viewModel->dragOutFile(m_entry) : std::nullopt;
     if (!file)
         return {};
     if (type.id() == QMetaType::QByteArray || type.id() == QMetaType::QString)
         return QVariant(file->toEncoded() + "\r\n");
     return QVariant(QList<QVariant>{*file});
-}
-
-std::optional<QUrl> RemoteDragMimeData::downloadedFile() const
-{
-    if (m_tried || !m_viewModel)
-        return m_file;
-    m_tried = true;
-    AppLog::info(LogCategory::remoteConnection,
-                 QStringLiteral("File promise requested: ") + m_entry.path);
-    QFuture<QUrl> download = m_viewModel->downloadToTemp(m_entry.path, m_entry.name);
-    // The drop target waits for the file; the event loop keeps the app responsive meanwhile.
-    QEventLoop loop;
-    QFutureWatcher<QUrl> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(download);
-    if (!download.isFinished())
-        loop.exec();
-    if (std::exception_ptr error = RemoteFutureWatch::errorOf(download)) {
-        QString text;
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            text = QString::fromUtf8(e.what());
-        } catch (...) {
-        }
-        AppLog::error(LogCategory::remoteConnection,
-                      QStringLiteral("Drag download failed: ") + text);
-        return std::nullopt;
-    }
-    m_file = download.result();
-    AppLog::info(LogCategory::remoteConnection,
-                 QStringLiteral("Drag download complete: ") + m_file->toLocalFile());
-    return m_file;
 }

@@ -4,16 +4,15 @@
 
 #include <QMimeData>
 #include <QPointer>
-#include <QUrl>
 
-#include <optional>
 
 class RemoteBrowserViewModel;
 
 // The drag data of one remote row: always the in-process marker "co.quenby.Tessaplume.remote-
-// promise" (the dragged entries travel in RemoteDragSession); for a file also a file URL that is
-// made only when a drop target asks for it, by downloading the file into a new drag-out folder.
-// A folder offers no file, so it can be dropped only inside the app. Main thread only.
+// promise" (the dragged entries travel in RemoteDragSession); for a file also a file URL, given
+// only once the file is local: the first ask starts its download and is answered with nothing, so
+// no drop request waits on the network. A folder offers no file, so it can be dropped only inside
+// the app. Main thread only.
 class RemoteDragMimeData : public QMimeData {
     Q_OBJECT
 public:
@@ -29,11 +28,6 @@ protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 
 private:
-    // Downloads the file once, waiting in a local event loop; nothing on failure.
-    std::optional<QUrl> downloadedFile() const;
-
     RemoteFileEntry m_entry;
     QPointer<RemoteBrowserViewModel> m_viewModel;
-    mutable std::optional<QUrl> m_file;
-    mutable bool m_tried = false;
 };

@@ -154,10 +154,26 @@ RemoteFileListView::RemoteFileListView(RemoteBrowserViewModel* viewModel, PanelI
         m_emptyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     m_content->addWidget(m_tablePage);
-    m_disconnectedLabel = plainLabel(L10n::text("remote.browser.state.disconnected"));
-    m_disconnectedLabel->setAlignment(Qt::AlignCenter);
-    m_disconnectedLabel->setForegroundRole(QPalette::PlaceholderText);
-    m_content->addWidget(m_disconnectedLabel);
+    m_disconnectedPage = new QWidget;
+    {
+        auto* layout = new QVBoxLayout(m_disconnectedPage);
+        layout->setSpacing(12);
+        layout->addStretch(1);
+        auto* label = plainLabel(L10n::text("remote.browser.state.disconnected"));
+        label->setForegroundRole(QPalette::PlaceholderText);
+        layout->addWidget(label, 0, Qt::AlignHCenter);
+        m_connectButton = new QPushButton(L10n::text("remote.connect"));
+        m_connectButton->setDefault(true);
+        connect(m_connectButton, &QPushButton::clicked, this, [this] {
+            inTask(this, [model = m_viewModel] {
+                if (model)
+                    model->openConnection();
+            });
+        });
+        layout->addWidget(m_connectButton, 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+    }
+    m_content->addWidget(m_disconnectedPage);
     column->addWidget(m_content, 1);
 
     column->addWidget(buildTransferStrip());
@@ -213,7 +229,7 @@ RemoteFileListView::RemoteFileListView(RemoteBrowserViewModel* viewModel, PanelI
     connect(model, &RemoteBrowserViewModel::errorMessageChanged, this,
             &RemoteFileListView::refreshErrorAlert);
     connect(model, &RemoteBrowserViewModel::pendingRenameChanged, this,
-            &RemoteFileListView::refreshRenameAlert);
+            &RemoteFileListView::refreshRename);
     connect(model, &RemoteBrowserViewModel::pendingDeleteChanged, this,
             &RemoteFileListView::refreshDeleteAlert);
     connect(model, &RemoteBrowserViewModel::pendingConflictChanged, this,
@@ -381,7 +397,7 @@ void RemoteFileListView::refreshState()
         m_content->setCurrentWidget(m_tablePage);
         break;
     case Case::disconnected:
-        m_content->setCurrentWidget(m_disconnectedLabel);
+        m_content->setCurrentWidget(m_disconnectedPage);
         break;
     case Case::failed:
         m_failureLabel->setText(state.message);
@@ -390,6 +406,8 @@ void RemoteFileListView::refreshState()
     }
     m_tableModel->setEntries(m_viewModel->entries());
     m_table->setSelectedPaths(m_viewModel->selectedEntryIDs());
+    if (m_viewModel->pendingRename())
+        refreshRename();
     m_emptyLabel->setVisible(m_viewModel->entries().isEmpty());
     m_emptyLabel->resize(m_table->viewport()->size());
     const QString& path = m_viewModel->currentPath();
@@ -433,44 +451,47 @@ void RemoteFileListView::refreshErrorAlert()
     m_errorAlert->open();
 }
 
-void RemoteFileListView::refreshRenameAlert()
+RenameTextField* RemoteFileListView::renameField() const
+{
+    return m_table->renameField();
+}
+
+void RemoteFileListView::refreshRename()
 {
     const std::optional<RemoteFileEntry>& pending = m_viewModel->pendingRename();
     if (!pending) {
-        if (m_renameAlert)
-            m_renameAlert->close();
+        m_renamingPath.clear();
+        m_table->endRename();
         return;
     }
-    // Each new rename starts from the entry's current name.
-    m_renameDraft = pending->name;
-    if (m_renameAlert)
-        m_renameAlert->deleteLater();
-    m_renameAlert = new QInputDialog(this);
-    m_renameAlert->setWindowTitle(L10n::text("remote.rename.title"));
-    m_renameAlert->setLabelText(
-        L10n::format(QStringLiteral("remote.rename.message %@"), {pending->name}));
-    m_renameAlert->setOkButtonText(L10n::text("remote.rename.confirm"));
-    m_renameAlert->setCancelButtonText(L10n::text("common.cancel"));
-    m_renameAlert->setTextValue(m_renameDraft);
-    if (auto* field = m_renameAlert->findChild<QLineEdit*>())
-        field->setPlaceholderText(L10n::text("remote.rename.placeholder"));
-    m_renameAlert->setWindowModality(Qt::WindowModal);
-    m_renameAlert->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_renameAlert, &QInputDialog::textValueChanged, this,
-            [this](const QString& text) { m_renameDraft = text; });
+    // A listing that arrived meanwhile took the field down with its rows: it comes back with the
+    // text typed so far.
+    if (m_renamingPath == pending->path && m_table->renameField())
+        return;
+    if (m_renamingPath != pending->path)
+        m_renameDraft = pending->name;
+    m_renamingPath = pending->path;
     const RemoteFileEntry entry = *pending;
-    connect(m_renameAlert, &QDialog::accepted, this, [this, entry] {
-        const QString draft = m_renameDraft;
-        inTask(this, [model = m_viewModel, entry, draft] {
-            if (model)
-                model->commitRename(entry, draft);
-        });
-    });
-    connect(m_renameAlert, &QDialog::finished, this, [this] {
-        if (m_viewModel)
-            m_viewModel->setPendingRename(std::nullopt);
-    });
-    m_renameAlert->open();
+    QPointer<RemoteFileListView> self = this;
+    m_table->beginRename(entry.path, m_renameDraft,
+                         {[self](const QString& text) {
+                              if (self)
+                                  self->m_renameDraft = text;
+                          },
+                          [self, entry] {
+                              if (!self || !self->m_viewModel)
+                                  return;
+                              const QString draft = self->m_renameDraft;
+                              self->m_viewModel->setPendingRename(std::nullopt);
+                              inTask(self, [model = self->m_viewModel, entry, draft] {
+                                  if (model)
+                                      model->commitRename(entry, draft);
+                              });
+                          },
+                          [self] {
+                              if (self && self->m_viewModel)
+                                  self->m_viewModel->setPendingRename(std::nullopt);
+                          }});
 }
 
 void RemoteFileListView::refreshHostKeyPrompt()

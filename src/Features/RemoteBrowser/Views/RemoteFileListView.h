@@ -32,15 +32,16 @@ class RemoteDragMimeData;
 class RemoteEntryTableModel;
 class RemoteFileOperationListeners;
 class RemoteFileTableView;
+class RenameTextField;
 class UserDefaults;
 
 // The content of a panel whose active tab browses a remote connection: a header (protocol,
 // name, address; new folder, up and disconnect), the content for the session's state (progress,
 // failure with Retry, the entry table, or the disconnected note), the transfer strip while a
-// transfer runs, and the activity-log pane. Shows the model's dialogs (error, rename, delete,
-// name conflict) while the model asks for them, keeps the table's selection in step with the
-// model and carries out the panel's file commands. Reads and writes only the model; owns no
-// connection. Main thread only.
+// transfer runs, and the activity-log pane. Shows the model's dialogs (error, delete, name
+// conflict) and the in-place rename field while the model asks for them, keeps the table's
+// selection in step with the model and carries out the panel's file commands. Reads and writes
+// only the model; owns no connection. Main thread only.
 class RemoteFileListView : public QWidget {
     Q_OBJECT
 public:
@@ -81,11 +82,14 @@ public:
     QLabel* stateLabel() const { return m_stateLabel; }
     QLabel* failureLabel() const { return m_failureLabel; }
     QLabel* emptyLabel() const { return m_emptyLabel; }
+    // Opens the connection of a disconnected tab (one restored from a saved session waits so).
+    QPushButton* connectButton() const { return m_connectButton; }
     QToolButton* upButton() const { return m_upButton; }
     QWidget* transferStrip() const { return m_transferStrip; }
     RemoteActivityLogView* activityLogView() const { return m_activityLogView; }
     QMessageBox* errorAlert() const { return m_errorAlert; }
-    QInputDialog* renameAlert() const { return m_renameAlert; }
+    // The in-place field of the rename the model asks for; null while none runs.
+    RenameTextField* renameField() const;
     // Asks for the password the keyring could not give; open while the model requests it.
     QInputDialog* passwordPrompt() const { return m_passwordPrompt; }
     // Asks whether to trust a server's unknown host key; open while the model waits on it.
@@ -110,7 +114,7 @@ private:
     void refreshState();
     void refreshTransferStrip();
     void refreshErrorAlert();
-    void refreshRenameAlert();
+    void refreshRename();
     void refreshPasswordPrompt();
     void refreshHostKeyPrompt();
     void refreshDeleteAlert();
@@ -126,6 +130,7 @@ private:
     Services m_services;
 
     QString m_renameDraft;
+    QString m_renamingPath;
 
     QLabel* m_protocolIcon = nullptr;
     QLabel* m_nameLabel = nullptr;
@@ -137,7 +142,8 @@ private:
     QWidget* m_failurePage = nullptr;
     QLabel* m_failureLabel = nullptr;
     QWidget* m_tablePage = nullptr;
-    QLabel* m_disconnectedLabel = nullptr;
+    QWidget* m_disconnectedPage = nullptr;
+    QPushButton* m_connectButton = nullptr;
     RemoteEntryTableModel* m_tableModel = nullptr;
     RemoteFileTableView* m_table = nullptr;
     QLabel* m_emptyLabel = nullptr;
@@ -149,7 +155,6 @@ private:
     RemoteFileOperationListeners* m_listeners = nullptr;
 
     QPointer<QMessageBox> m_errorAlert;
-    QPointer<QInputDialog> m_renameAlert;
     QPointer<QInputDialog> m_passwordPrompt;
     QPointer<QMessageBox> m_hostKeyPrompt;
     QPointer<QMessageBox> m_deleteAlert;

@@ -57,6 +57,9 @@ RemoteFileOperationListeners::RemoteFileOperationListeners(RemoteBrowserViewMode
     };
     listen(tessaplumeFileMoveToTrash, confirmDeletion);
     listen(tessaplumeFileDeleteImmediately, confirmDeletion);
+    listen(tessaplumeToggleHidden, [](RemoteBrowserViewModel& model) {
+        model.setShowHiddenFiles(!model.showHiddenFiles());
+    });
     listen(tessaplumeFileOpen, [this](RemoteBrowserViewModel& model) {
         const QList<RemoteFileEntry> selected = model.selectedEntries();
         if (selected.size() != 1 || !selected.first().isDirectory)

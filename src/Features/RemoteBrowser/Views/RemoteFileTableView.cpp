@@ -30,6 +30,8 @@ RemoteFileTableView::RemoteFileTableView(RemoteEntryTableModel* model, QWidget* 
     setColumnWidth(RemoteEntryTableModel::size, 80);
     setColumnWidth(RemoteEntryTableModel::modified, 150);
     connect(model, &QAbstractItemModel::modelReset, this, &RemoteFileTableView::showSelection);
+    // New rows take the cell widgets down; the owner opens the field again on the new rows.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &RemoteFileTableView::endRename);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (m_applyingSelection)
             return;
@@ -77,6 +79,39 @@ void RemoteFileTableView::clickRow(const QString& path, Qt::KeyboardModifiers mo
         emit selectedPathsChanged(m_selection.selection);
 }
 
+void RemoteFileTableView::beginRename(const QString& path, const QString& draft,
+                                      const RenameTextField::Callbacks& callbacks)
+{
+    endRename();
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QModelIndex cell = m_model->index(row, RemoteEntryTableModel::name);
+        if (cell.data(RemoteEntryTableModel::PathRole).toString() != path)
+            continue;
+        const bool isFile = !cell.data(RemoteEntryTableModel::IsDirectoryRole).toBool();
+        m_renameField = new RenameTextField(draft, isFile, callbacks);
+        m_renameField->setAutoFillBackground(true);
+        m_renameCell = cell;
+        scrollTo(cell);
+        setIndexWidget(cell, m_renameField);
+        return;
+    }
+}
+
+void RemoteFileTableView::endRename()
+{
+    if (!m_renameField)
+        return;
+    RenameTextField* field = std::exchange(m_renameField, nullptr);
+    field->hide();
+    // The table lets go of its cell widget without deleting it; the field may be inside its own
+    // key or focus handler, so it goes on a later turn.
+    if (m_renameCell.isValid())
+        setIndexWidget(m_renameCell, nullptr);
+    m_renameCell = QPersistentModelIndex();
+    field->deleteLater();
+    setFocus(Qt::OtherFocusReason);
+}
+
 QString RemoteFileTableView::pathAt(const QPoint& position) const
 {
     const QModelIndex index = indexAt(position);
@@ -87,12 +122,14 @@ void RemoteFileTableView::mousePressEvent(QMouseEvent* event)
 {
     m_pressPosition = event->position().toPoint();
     m_pressPath = pathAt(m_pressPosition);
+    m_clickDeferred = false;
     if (event->button() == Qt::LeftButton && !m_pressPath.isEmpty()) {
-        // A press on a selected row without modifiers may start a drag of the whole selection.
-        const bool keepsForDrag = event->modifiers() == Qt::NoModifier
-                                  && m_selection.selection.contains(m_pressPath)
-                                  && m_selection.selection.size() > 1;
-        if (!keepsForDrag)
+        // A press on a selected row without modifiers may start a drag of the whole selection;
+        // when no drag starts, the release makes it the plain click it was.
+        m_clickDeferred = event->modifiers() == Qt::NoModifier
+                          && m_selection.selection.contains(m_pressPath)
+                          && m_selection.selection.size() > 1;
+        if (!m_clickDeferred)
             clickRow(m_pressPath, event->modifiers());
         setFocus(Qt::MouseFocusReason);
         emit rowClicked();
@@ -109,10 +146,21 @@ void RemoteFileTableView::mouseMoveEvent(QMouseEvent* event)
         && (event->position().toPoint() - m_pressPosition).manhattanLength()
                >= QApplication::startDragDistance()) {
         const QString path = std::exchange(m_pressPath, QString());
+        m_clickDeferred = false;
         emit dragRequested(path);
         return;
     }
     QTableView::mouseMoveEvent(event);
+}
+
+void RemoteFileTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && std::exchange(m_clickDeferred, false)
+        && !m_pressPath.isEmpty()) {
+        clickRow(m_pressPath, Qt::NoModifier);
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
 }
 
 void RemoteFileTableView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Common/UI/RenameTextField.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteRowSelection.h"
 
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QTableView>
 
 class RemoteEntryTableModel;
@@ -21,6 +24,13 @@ public:
     void setSelectedPaths(const QSet<QString>& paths);
     // Applies one click on the row of `path` with the given modifiers.
     void clickRow(const QString& path, Qt::KeyboardModifiers modifiers);
+    // Opens the in-place rename field over the name cell of `path`, holding `draft`; the field
+    // reports its one outcome through `callbacks`. Nothing when the row is not listed.
+    void beginRename(const QString& path, const QString& draft,
+                     const RenameTextField::Callbacks& callbacks);
+    // Closes the rename field, if one is open; safe inside the field's own callbacks.
+    void endRename();
+    RenameTextField* renameField() const { return m_renameField; }
 
 signals:
     void selectedPathsChanged(const QSet<QString>& paths);
@@ -35,6 +45,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -49,5 +60,9 @@ private:
     RemoteRowSelection m_selection;
     QPoint m_pressPosition;
     QString m_pressPath;
+    // A plain press on a row of a multi-selection waits for its release: it may start a drag.
+    bool m_clickDeferred = false;
     bool m_applyingSelection = false;
+    QPointer<RenameTextField> m_renameField;
+    QPersistentModelIndex m_renameCell;
 };

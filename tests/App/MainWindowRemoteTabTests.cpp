@@ -1,0 +1,309 @@
+#include "App/MainWindow.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Domain/Support/Localization.h"
+#include "Features/RemoteBrowser/InMemoryRemoteFileSystem.h"
+#include "Features/RemoteBrowser/RemoteBrowserTestSupport.h"
+#include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
+#include "Features/RemoteBrowser/ViewModels/RemoteDragSession.h"
+#include "Features/RemoteBrowser/ViewModels/RemoteEntryTableModel.h"
+#include "Features/RemoteBrowser/Views/RemoteDragMimeData.h"
+#include "Features/RemoteBrowser/Views/RemoteFileListView.h"
+#include "Features/RemoteBrowser/Views/RemoteFileTableView.h"
+#include "Infrastructure/Persistence/ModelContext.h"
+#include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
+#include "Infrastructure/RemoteFileSystem/KeychainHelper.h"
+#include "Infrastructure/RemoteFileSystem/SecretServiceTestSession.h"
+#include "Support/AppStateTest.h"
+#include "Support/SshdTestServer.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace RemoteBrowserTestSupport;
+
+namespace {
+
+// The real main window with a remote tab in its left panel on a server held in memory.
+class MainWindowRemoteTabTest : public AppStateTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openAppState());
+        window = std::make_unique<MainWindow>(
+            MainWindow::Services{*store, *workspaces, center, *defaults});
+        window->resize(1200, 800);
+        window->show();
+        server = std::make_shared<InMemoryRemoteFileSystem>();
+    }
+
+    // Opens a saved connection on `server` in a new tab of the left panel and waits until its
+    // first listing shows; null when it does not.
+    RemoteFileListView* openRemoteTab()
+    {
+        auto* connection = store->mainContext().insert(
+            makeConnection("sftp", "example.invalid", 22, "me", QStringLiteral("/")));
+        store->mainContext().save();
+        window->coordinator().setActivePanel(PanelID::left);
+        const TabStatePtr tab = window->coordinator().newTab(std::nullopt, PanelID::left);
+        auto* browser = new RemoteBrowserViewModel(
+            *connection,
+            testDependencies("pw", dir->filePath("drag-out"),
+                             [remote = server](const RemoteConnection&, const QString&,
+                                               RemoteServerMessageHandler) { return remote; }));
+        tab->setRemoteBrowser(browser);
+        RemoteFileListView* view = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                for (auto* candidate : window->findChildren<RemoteFileListView*>())
+                    if (candidate->viewModel() == browser && candidate->isVisible())
+                        view = candidate;
+                return view && browser->state().kind == RemoteBrowserViewModel::State::Case::ready;
+            },
+            20'000);
+        return shown ? view : nullptr;
+    }
+
+    QAction* menuAction(const QString& name) const
+    {
+        for (QAction* action : window->menuBar()->findChildren<QAction*>())
+            if (action->objectName() == name)
+                return action;
+        return nullptr;
+    }
+
+    static QPoint rowCenter(RemoteFileTableView* table, const QString& path)
+    {
+        const RemoteEntryTableModel* model = table->entryModel();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, RemoteEntryTableModel::name);
+            if (index.data(RemoteEntryTableModel::PathRole).toString() == path)
+                return table->visualRect(index).center();
+        }
+        ADD_FAILURE() << "no row for " << path.toStdString();
+        return {};
+    }
+
+    std::unique_ptr<MainWindow> window;
+    std::shared_ptr<InMemoryRemoteFileSystem> server;
+};
+
+// The app started on a saved session whose left panel shows an SFTP tab, with the connection's
+// password in a keyring that is locked: reading it makes the keyring ask for its own password,
+// which no one answers here, as when the user dismisses the unlock prompt.
+class MainWindowRestoredSftpTabTest : public AppStateTest {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        // First: everything later in this process talks to this session bus.
+        ASSERT_TRUE(keyring.start(&error)) << error.toStdString();
+        ASSERT_TRUE(server.start(&error)) << error.toStdString();
+        server.trustHostKey(*HostKeyStore::shared());
+        ASSERT_NO_FATAL_FAILURE(openAppState());
+        connection = store->mainContext().insert(makeConnection(
+            "sftp", "127.0.0.1", server.port(), SshdTestServer::userName, std::nullopt));
+        store->mainContext().save();
+        QFuture<void> saved =
+            KeychainHelper::save(SshdTestServer::password, connection->passwordAccount());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return saved.isFinished(); }, 15'000));
+        ASSERT_TRUE(keyring.lock(&error)) << error.toStdString();
+
+        WorkspaceSnapshot session = workspaces->defaultWorkspace();
+        session.paneModeRaw = QStringLiteral("single");
+        session.activePanelRaw = QStringLiteral("left");
+        session.panels = {{QStringLiteral("left"),
+                           {TabRecord{QDir::homePath(), std::nullopt, QStringLiteral("list"), 0,
+                                      true, 0, connection->id()}}}};
+        workspaces->updateActive(session);
+    }
+
+    QPushButton* button(QWidget* in, const QString& text) const
+    {
+        for (QPushButton* candidate : in->findChildren<QPushButton*>())
+            if (candidate->text() == text && candidate->isVisible())
+                return candidate;
+        return nullptr;
+    }
+
+    SecretServiceTestSession keyring;
+    SshdTestServer server;
+    RemoteConnection* connection = nullptr;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+TEST_F(MainWindowRemoteTabTest, APlainClickOnARowOfTheSelectionSelectsOnlyThatRow)
+{
+    for (const char* name : {"/a.txt", "/b.txt", "/c.txt"})
+        server->addFile(name, "x");
+    RemoteFileListView* view = openRemoteTab();
+    ASSERT_TRUE(view);
+    RemoteFileTableView* table = view->table();
+    QWidget* rows = table->viewport();
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, rowCenter(table, "/a.txt"));
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::ShiftModifier, rowCenter(table, "/c.txt"));
+    ASSERT_EQ(view->viewModel()->selectedEntryIDs().size(), 3);
+
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, rowCenter(table, "/b.txt"));
+    EXPECT_EQ(view->viewModel()->selectedEntryIDs(), QSet<QString>{"/b.txt"});
+
+    // Edit > Move to Trash then asks about that row alone.
+    QAction* remove = menuAction("filelist.menu.move_to_trash");
+    ASSERT_TRUE(remove);
+    remove->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->deleteAlert() != nullptr; }, 10'000));
+    ASSERT_TRUE(view->viewModel()->pendingDelete());
+    EXPECT_EQ(view->viewModel()->pendingDelete()->size(), 1);
+}
+
+TEST_F(MainWindowRemoteTabTest, HiddenEntriesFollowViewHiddenFilesAndRenameHappensInPlace)
+{
+    server->addFile("/.profile", "p");
+    server->addFolder("/.cache");
+    server->addFile("/a.txt", "a");
+    RemoteFileListView* view = openRemoteTab();
+    ASSERT_TRUE(view);
+    RemoteFileTableView* table = view->table();
+    const auto shownNames = [&] {
+        QStringList names;
+        for (int row = 0; row < table->entryModel()->rowCount(); ++row)
+            names.append(
+                table->entryModel()->index(row, RemoteEntryTableModel::name).data().toString());
+        return names;
+    };
+    EXPECT_EQ(shownNames(), QStringList{"a.txt"});
+
+    // View > Hidden Files shows them, and hides them again.
+    QAction* hidden = menuAction("menu.toggle_hidden");
+    ASSERT_TRUE(hidden);
+    hidden->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownNames().size() == 3; }, 10'000));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      rowCenter(table, "/.profile"));
+    hidden->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownNames() == QStringList{"a.txt"}; }, 10'000));
+    EXPECT_TRUE(view->viewModel()->selectedEntryIDs().isEmpty()) << "a hidden row stays selected";
+
+    // Edit > Rename edits the name in its row, as the local list does; no dialog opens.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      rowCenter(table, "/a.txt"));
+    QAction* rename = menuAction("filelist.menu.rename");
+    ASSERT_TRUE(rename);
+    rename->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->renameField() != nullptr; }, 10'000));
+    RenameTextField* field = view->renameField();
+    EXPECT_TRUE(table->viewport()->isAncestorOf(field));
+    EXPECT_TRUE(window->findChildren<QDialog*>().isEmpty());
+    // The field takes the keyboard as it shows, with the name before its extension selected.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 10'000));
+    EXPECT_EQ(field->selectedText(), "a");
+    field->selectAll();
+    QTest::keyClicks(field, "b.txt");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->hasFile("/b.txt"); }, 10'000));
+    EXPECT_FALSE(server->hasFile("/a.txt"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames() == QStringList{"b.txt"}; }, 10'000));
+}
+
+TEST_F(MainWindowRemoteTabTest, DraggingAFileOutNeverWaitsForItsDownload)
+{
+    server->addFile("/a.txt", "alpha");
+    RemoteFileListView* view = openRemoteTab();
+    ASSERT_TRUE(view);
+    server->holdDownloads();
+    const auto release = qScopeGuard([&] { server->releaseDownloads(); });
+    const std::unique_ptr<RemoteDragMimeData> drag = view->beginDrag("/a.txt");
+    ASSERT_TRUE(drag);
+    ASSERT_TRUE(drag->hasFormat("text/uri-list"));
+
+    // Another program's drop asks for the file while its download is held back: the answer
+    // comes at once, empty, and only then does the main thread serve its timers.
+    bool answered = false;
+    bool timerRanDuringTheAsk = false;
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] {
+        timerRanDuringTheAsk = !answered;
+        timerRan = true;
+        if (!answered)
+            server->releaseDownloads(); // or the ask would wait for ever
+    });
+    const QByteArray first = drag->data("text/uri-list");
+    answered = true;
+    EXPECT_TRUE(first.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timerRan; }, 10'000));
+    EXPECT_FALSE(timerRanDuringTheAsk) << "the drop request waited on the download";
+    EXPECT_TRUE(drag->data("text/uri-list").isEmpty()) << "offered before it is local";
+
+    // Once the download lands, the log says so and the next drag offers the local copy at once.
+    server->releaseDownloads();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return messages(*view->viewModel()->activityLog())
+                .contains(L10n::format("remote.activity.drag_out.ready %@", {"a.txt"}));
+        },
+        10'000));
+    RemoteDragSession::shared().setActive(std::nullopt);
+    const std::unique_ptr<RemoteDragMimeData> again = view->beginDrag("/a.txt");
+    ASSERT_TRUE(again);
+    const QList<QUrl> urls = again->urls();
+    ASSERT_EQ(urls.size(), 1);
+    QFile local(urls.first().toLocalFile());
+    ASSERT_TRUE(local.open(QIODevice::ReadOnly));
+    EXPECT_EQ(local.readAll(), "alpha");
+    RemoteDragSession::shared().setActive(std::nullopt);
+}
+
+TEST_F(MainWindowRestoredSftpTabTest, WaitsToBeOpenedThenAsksForThePasswordTheKeyringWithheld)
+{
+    window =
+        std::make_unique<MainWindow>(MainWindow::Services{*store, *workspaces, center, *defaults});
+    window->show();
+    RemoteFileListView* view = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (auto* candidate : window->findChildren<RemoteFileListView*>())
+                if (candidate->isVisible())
+                    view = candidate;
+            return view != nullptr;
+        },
+        20'000));
+    RemoteBrowserViewModel* browser = view->viewModel();
+
+    // Shown at start, the restored tab has asked neither the keyring nor the server.
+    EXPECT_EQ(browser->state().kind, RemoteBrowserViewModel::State::Case::disconnected);
+    EXPECT_TRUE(messages(*browser->activityLog()).isEmpty());
+    ASSERT_TRUE(view->connectButton() && view->connectButton()->isVisible());
+
+    // Opened, it says the stored password could not be read and asks for it; nothing was sent.
+    view->connectButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->passwordPrompt() != nullptr; }, 20'000));
+    EXPECT_EQ(browser->state().message, L10n::text("remote.password.unreadable.message"));
+    EXPECT_FALSE(server.log().contains("password for")) << "a password was sent";
+
+    // Declined, the tab shows why; Retry asks again, and the typed password connects.
+    view->passwordPrompt()->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->passwordPrompt() == nullptr; }, 10'000));
+    EXPECT_EQ(view->failureLabel()->text(), L10n::text("remote.password.unreadable.message"));
+    QPushButton* retry = button(view, L10n::text("remote.browser.retry"));
+    ASSERT_TRUE(retry);
+    retry->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->passwordPrompt() != nullptr; }, 20'000));
+    view->passwordPrompt()->setTextValue(SshdTestServer::password);
+    view->passwordPrompt()->accept();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::ready; },
+        20'000))
+        << browser->state().message.toStdString();
+}
