@@ -17,6 +17,7 @@
 #include "Features/Settings/Views/ShortcutsSettingsView.h"
 #include "Features/Settings/Views/SidebarSettingsView.h"
 #include "Features/Settings/Views/TessaplumeSettingsView.h"
+#include "Infrastructure/FileSystem/XdgFolders.h"
 #include "Infrastructure/Platform/LoginItemService.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/TestSupport.h"
@@ -33,7 +34,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 
@@ -401,8 +401,7 @@ TEST_F(SettingsViewTest, BuiltInStartFoldersAreTheXdgFolders)
         GeneralSettingsView::builtInStartLocations();
     ASSERT_EQ(locations.size(), 7);
     EXPECT_EQ(locations.at(0).path, "/");
-    EXPECT_EQ(locations.at(5).path,
-              QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+    EXPECT_EQ(locations.at(5).path, XdgFolders::userFolder(XdgFolders::UserFolder::videos));
 
     GeneralSettingsView general(*defaults);
     general.chooseStartFolder(scratch->path());

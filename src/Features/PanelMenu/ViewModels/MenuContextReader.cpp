@@ -6,10 +6,10 @@
 #include "Features/PanelMenu/ViewModels/ContextMenuModel.h"
 #include "Infrastructure/ImageConversion/ImageWriterSupport.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
-#include "Infrastructure/OpenWith/LauncherFile.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/TrashItemInfo.h"
 #include "Infrastructure/Tags/TagService.h"
+#include "Infrastructure/Uninstaller/ApplicationOrigin.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -30,6 +30,7 @@ MenuContext read(MenuContext::Presentation presentation, const QList<QUrl>& urls
         return context;
 
     const QMimeDatabase mimeTypes;
+    const ApplicationDataFolders folders = ApplicationDataFolders::current();
     for (const QUrl& url : urls) {
         MenuContext::Item entry;
         entry.url = url;
@@ -38,7 +39,7 @@ MenuContext read(MenuContext::Presentation presentation, const QList<QUrl>& urls
         entry.isDirectory = info.isDir();
         entry.isImage = !entry.isDirectory && info.exists()
                         && mimeTypes.mimeTypeForFile(info).name().startsWith(u"image/");
-        entry.isApplication = LauncherFile::isLauncher(path);
+        entry.isApplication = ApplicationOrigin::isApplication(path, folders);
         if (const std::optional<FileItem> item = model.item(url)) {
             entry.isCloudOnly = item->isCloudOnly();
             entry.isCloudDownloaded =

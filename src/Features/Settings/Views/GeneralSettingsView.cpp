@@ -5,6 +5,7 @@
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
+#include "Infrastructure/FileSystem/XdgFolders.h"
 #include "Infrastructure/Platform/SecurityScopedBookmark.h"
 #include "Infrastructure/Platform/TerminalLauncher.h"
 #include "Infrastructure/Platform/UserDefaults.h"
@@ -18,7 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QToolButton>
 #include <QUrl>
 
@@ -75,6 +76,14 @@ GeneralSettingsView::GeneralSettingsView(UserDefaults& defaults, QWidget* parent
                          on ? QStringLiteral("shown") : QStringLiteral("hidden"), this->defaults());
     });
     addRow(menuBar, tray);
+    // Without a tray the switch can show no icon, and the app quits with its last window.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        auto* noTray = new QLabel(L10n::text("settings.menu_bar.no_tray"), menuBar.box);
+        noTray->setObjectName(QStringLiteral("menuBarNoTray"));
+        noTray->setWordWrap(true);
+        noTray->setForegroundRole(QPalette::PlaceholderText);
+        addRow(menuBar, noTray);
+    }
 
     const Section pathBar =
         addSection("settings.path_bar.section", "settings.path_bar_position.footer");
@@ -86,18 +95,15 @@ GeneralSettingsView::GeneralSettingsView(UserDefaults& defaults, QWidget* parent
 QList<GeneralSettingsView::BuiltInLocation> GeneralSettingsView::builtInStartLocations()
 {
     const QString home = SystemFolderURLs::realHomePath();
-    auto xdg = [&home](QStandardPaths::StandardLocation location, const char* fallback) {
-        const QString path = QStandardPaths::writableLocation(location);
-        return path.isEmpty() || path == home ? home + u'/' + QLatin1String(fallback) : path;
-    };
+    using XdgFolders::UserFolder;
     return {
         {QStringLiteral("/"), L10n::text("settings.new_tab_start.boot_disk")},
         {home, L10n::text("sidebar.home")},
-        {xdg(QStandardPaths::DocumentsLocation, "Documents"), L10n::text("sidebar.documents")},
-        {xdg(QStandardPaths::DesktopLocation, "Desktop"), L10n::text("sidebar.desktop")},
-        {xdg(QStandardPaths::PicturesLocation, "Pictures"), L10n::text("sidebar.pictures")},
-        {xdg(QStandardPaths::MoviesLocation, "Videos"), L10n::text("sidebar.movies")},
-        {xdg(QStandardPaths::MusicLocation, "Music"), L10n::text("sidebar.music")},
+        {XdgFolders::userFolder(UserFolder::documents), L10n::text("sidebar.documents")},
+        {XdgFolders::userFolder(UserFolder::desktop), L10n::text("sidebar.desktop")},
+        {XdgFolders::userFolder(UserFolder::pictures), L10n::text("sidebar.pictures")},
+        {XdgFolders::userFolder(UserFolder::videos), L10n::text("sidebar.movies")},
+        {XdgFolders::userFolder(UserFolder::music), L10n::text("sidebar.music")},
     };
 }
 

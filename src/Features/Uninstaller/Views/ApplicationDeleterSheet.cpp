@@ -89,6 +89,10 @@ ApplicationDeleterSheet::ApplicationDeleterSheet(ApplicationDeleterViewModel* vi
     auto* empty = plainLabel(L10n::text("app_deleter.empty"), 13, m_content, true);
     empty->setObjectName(QStringLiteral("emptyText"));
     empty->setAlignment(Qt::AlignCenter);
+    empty->setWordWrap(true);
+    empty->setContentsMargins(24, 0, 24, 0);
+    empty->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_emptyText = empty;
     auto* scroll = new QScrollArea(m_content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -211,11 +215,13 @@ QWidget* ApplicationDeleterSheet::makeRow(const ApplicationDeleterCandidate& can
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     auto* name = plainLabel(QString(), 13, row);
+    name->setObjectName(QStringLiteral("candidateName"));
     QFont nameFont = name->font();
     nameFont.setWeight(QFont::Medium);
     name->setFont(nameFont);
-    name->setText(elidedMiddle(*name, info.fileName(), 360));
-    name->setToolTip(QString());
+    name->setText(
+        elidedMiddle(*name, candidate.name.isEmpty() ? info.fileName() : candidate.name, 360));
+    name->setToolTip(candidate.name.isEmpty() ? QString() : info.fileName());
     auto* folder = plainLabel(QString(), 11, row, true);
     folder->setText(elidedMiddle(*folder, info.absolutePath(), 360));
     names->addWidget(name);
@@ -267,6 +273,7 @@ void ApplicationDeleterSheet::rebuildRows()
 
 void ApplicationDeleterSheet::refreshState()
 {
+    m_emptyText->setText(m_viewModel->ownerNotice().value_or(L10n::text("app_deleter.empty")));
     if (m_viewModel->isLoading())
         m_content->setCurrentIndex(0);
     else if (m_viewModel->candidates().isEmpty())

@@ -50,6 +50,7 @@ private:
     bool m_loadStarted = false;
 
     QStackedWidget* m_content = nullptr;
+    QLabel* m_emptyText = nullptr;
     QWidget* m_rows = nullptr;
     QHash<QUrl, QCheckBox*> m_checks;
     QVBoxLayout* m_rowsLayout = nullptr;
