@@ -11,6 +11,8 @@ packages=(
     adwaita-icon-theme
     qtkeychain-qt6-dev libplist-dev libssh-dev libcurl4-openssl-dev libarchive-dev
     libheif-dev libglib2.0-dev
+    # Audio tags for the inspector and the properties.
+    libtag1-dev
     # QtMultimedia plays through GStreamer on Debian: the base plugins (playback pipeline, WAV,
     # Ogg/Vorbis, Theora, ALSA output), the good ones (MP4/QuickTime and Matroska demuxers, FLAC,
     # MP3 parsing, PulseAudio output) and libav (H.264, HEVC, AAC, MP3 and the other codecs).
