@@ -87,6 +87,7 @@ int main(int argc, char** argv)
     const std::unique_ptr<WorkspaceStore> workspaces = WorkspaceStore::bootstrap();
     TransferCenter transferCenter;
     AppRuntime::setTransferCenter(&transferCenter);
+    AppRuntime::setModelContext(&store->mainContext());
 
     QuickLookPanelWindow quickLookPanel;
     QuickLookController::shared().setPanel(&quickLookPanel);

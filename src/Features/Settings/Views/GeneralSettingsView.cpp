@@ -1,11 +1,15 @@
 #include "Features/Settings/Views/GeneralSettingsView.h"
 
+#include "Common/Utilities/AppRuntime.h"
 #include "Domain/Models/PaneStartupMode.h"
+#include "Domain/Models/SidebarFavorite.h"
 #include "Domain/Models/TerminalAppOption.h"
 #include "Domain/Settings/SettingsRegistry.h"
+#include "Domain/Support/AppError.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/FileSystem/XdgFolders.h"
+#include "Infrastructure/Persistence/ModelContext.h"
 #include "Infrastructure/Platform/SecurityScopedBookmark.h"
 #include "Infrastructure/Platform/TerminalLauncher.h"
 #include "Infrastructure/Platform/UserDefaults.h"
@@ -40,7 +44,8 @@ GeneralSettingsView::GeneralSettingsView(UserDefaults& defaults, QWidget* parent
     for (PaneStartupMode mode : allPaneStartupModes)
         layouts.append({rawName(mode), L10n::text(PaneStartupModes::localizationKey(mode))});
     addChoice(pane, Setting::startupPaneMode, "settings.pane_startup.label", layouts);
-    addNumber(pane, Setting::filePanelFontSize, "settings.file_panel_font_size.label", 9, 20);
+    addNumber(pane, Setting::filePanelFontSize, "settings.file_panel_font_size.label",
+              Setting::filePanelFontSize.minimum, Setting::filePanelFontSize.maximum);
     addFlag(pane, Setting::listNameColumnAutoWidth);
     addFlag(pane, Setting::showFolderSizesInList)
         ->setToolTip(L10n::text("settings.show_folder_sizes.help"));
@@ -166,6 +171,9 @@ void GeneralSettingsView::buildStartSection()
         if (key == Setting::newTabStartPath.key)
             refreshStartSection();
     });
+    // Favourites added, renamed or removed while the window is open.
+    if (ModelContext* context = AppRuntime::modelContext())
+        connect(context, &ModelContext::saved, this, &GeneralSettingsView::refreshStartSection);
 }
 
 void GeneralSettingsView::refreshStartSection()
@@ -175,12 +183,27 @@ void GeneralSettingsView::refreshStartSection()
     m_startPicker->clear();
     m_startPicker->addItem(L10n::text("settings.new_tab_start.follow"), QString());
     m_startPicker->insertSeparator(m_startPicker->count());
-    bool builtIn = false;
+    bool listed = false;
     for (const BuiltInLocation& location : builtInStartLocations()) {
         m_startPicker->addItem(location.displayName, location.path);
-        builtIn = builtIn || location.path == stored;
+        listed = listed || location.path == stored;
     }
-    if (!stored.isEmpty() && !builtIn) {
+    // The user's own sidebar favourites; a stored path that is any favourite's needs no entry.
+    const QList<SidebarFavorite*> favorites = sidebarFavorites();
+    bool customs = false;
+    for (const SidebarFavorite* favorite : favorites) {
+        listed = listed || favorite->pathString() == stored;
+        if (favorite->kind() != SidebarFavoriteKind::custom)
+            continue;
+        if (!customs)
+            m_startPicker->insertSeparator(m_startPicker->count());
+        customs = true;
+        const QString name = favorite->displayName().isEmpty()
+                                 ? QFileInfo(favorite->pathString()).fileName()
+                                 : favorite->displayName();
+        m_startPicker->addItem(name, favorite->pathString());
+    }
+    if (!stored.isEmpty() && !listed) {
         m_startPicker->insertSeparator(m_startPicker->count());
         m_startPicker->addItem(QFileInfo(stored).fileName(), stored);
         // Picking the stored folder again keeps its bookmark.
@@ -193,6 +216,18 @@ void GeneralSettingsView::refreshStartSection()
     if (shown == home || shown.startsWith(home + u'/'))
         shown = u'~' + shown.mid(home.size());
     m_startPathLabel->setText(shown);
+}
+
+QList<SidebarFavorite*> GeneralSettingsView::sidebarFavorites() const
+{
+    ModelContext* context = AppRuntime::modelContext();
+    if (!context)
+        return {};
+    try {
+        return context->fetch<SidebarFavorite>();
+    } catch (const AppError&) {
+        return {};
+    }
 }
 
 void GeneralSettingsView::chooseStartFolder(const QString& path)
