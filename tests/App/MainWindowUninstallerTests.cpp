@@ -204,6 +204,7 @@ TEST_F(MainWindowUninstallerTest, DeleteApplicationRemovesOnlyWhatTheUserOwns)
                     ->text()
                     .contains("flatpak uninstall org.gnome.Maps"));
     EXPECT_FALSE(sheet->findChild<QWidget*>("confirmButton")->isEnabled());
+    EXPECT_FALSE(sheet->findChild<QWidget*>("uncheckHint")->isVisible());
 }
 
 TEST_F(MainWindowUninstallerTest, AnAppImageInTheColumnViewCanBeDeletedEveryWay)

@@ -158,7 +158,9 @@ ApplicationDeleterSheet::ApplicationDeleterSheet(ApplicationDeleterViewModel* vi
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(16, 12, 16, 12);
-    footer->addWidget(plainLabel(L10n::text("app_deleter.uncheck_hint"), 11, this, true));
+    m_uncheckHint = plainLabel(L10n::text("app_deleter.uncheck_hint"), 11, this, true);
+    m_uncheckHint->setObjectName(QStringLiteral("uncheckHint"));
+    footer->addWidget(m_uncheckHint);
     footer->addStretch(1);
     auto* cancel = new QPushButton(L10n::text("app_deleter.cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
@@ -280,6 +282,8 @@ void ApplicationDeleterSheet::refreshState()
         m_content->setCurrentIndex(1);
     else
         m_content->setCurrentIndex(2);
+    // Nothing to untick when the sheet only explains why nothing can be removed.
+    m_uncheckHint->setVisible(m_content->currentIndex() == 2);
     const bool deleting = m_viewModel->isDeleting();
     m_confirm->setText(deleting ? QString() : L10n::text("app_deleter.move_to_trash"));
     m_confirmProgress->setVisible(deleting);

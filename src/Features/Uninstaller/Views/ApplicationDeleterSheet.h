@@ -51,6 +51,7 @@ private:
 
     QStackedWidget* m_content = nullptr;
     QLabel* m_emptyText = nullptr;
+    QLabel* m_uncheckHint = nullptr;
     QWidget* m_rows = nullptr;
     QHash<QUrl, QCheckBox*> m_checks;
     QVBoxLayout* m_rowsLayout = nullptr;
