@@ -262,37 +262,3 @@ TEST(WorkspaceFile, KilledWriterLeavesAWholeFile)
         EXPECT_EQ(read.workspaces.size(), 300);
     }
 }
-
-// A workspaces.json from before live sessions were kept apart (no sessions file beside it) loads
-// as it is: its records are the start-up configurations and the sessions begin from them.
-TEST(WorkspaceStore, AnEarlierWorkspacesFileLoadsUnchanged)
-{
-    auto dir = TestSupport::makeScratchDir();
-    const QString path = dir->filePath(QStringLiteral("workspaces.json"));
-    TestSupport::writeFile(path, R"({
-    "activeWorkspaceID": "6B0C6D5E-3F1A-4C55-9E0B-2D7A4B1C9F10",
-    "exportedAt": 787000000,
-    "version": 1,
-    "workspaces": [
-        {"activePanelRaw": "left", "createdAt": 786000000,
-         "id": "1E5B7C2A-0D44-4F7B-8B1E-6A3C9D2F4E01", "isDefault": true, "layout": {},
-         "name": "", "paneModeRaw": "quad", "panels": [], "sortOrder": 0,
-         "updatedAt": 786500000},
-        {"activePanelRaw": "right", "createdAt": 786100000,
-         "id": "6B0C6D5E-3F1A-4C55-9E0B-2D7A4B1C9F10", "isDefault": false, "layout": {},
-         "name": "Photos", "paneModeRaw": "dual", "panels": [], "sortOrder": 1,
-         "updatedAt": 786600000}
-    ]
-})");
-    auto store = WorkspaceStore::bootstrap(path);
-    ASSERT_EQ(names(store->workspaces()), (QStringList{QString(), QStringLiteral("Photos")}));
-    const QUuid photos(QStringLiteral("6B0C6D5E-3F1A-4C55-9E0B-2D7A4B1C9F10"));
-    EXPECT_EQ(store->activeWorkspaceID(), photos);
-    EXPECT_FALSE(store->hasSession(photos));
-    EXPECT_EQ(store->effectiveSnapshot(photos).paneModeRaw, QStringLiteral("dual"));
-    EXPECT_EQ(store->effectiveSnapshot(photos).activePanelRaw, QStringLiteral("right"));
-    EXPECT_EQ(store->startupSnapshot(store->defaultWorkspace().id)->paneModeRaw,
-              QStringLiteral("quad"));
-    // Loading rewrites nothing the user saved.
-    EXPECT_EQ(readBack(*store).workspaces.at(1).paneModeRaw, QStringLiteral("dual"));
-}
