@@ -130,8 +130,10 @@ protected:
     ApplicationDeleterSheet* deleteApplication(const QUrl& url)
     {
         QMenu* menu = rightClickRow(url);
-        QAction* action = entry(menu, "filelist.menu.delete_application");
-        EXPECT_TRUE(action);
+        // The entry joins the open menu once the disk has been asked.
+        QAction* action = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (action = entry(menu, "filelist.menu.delete_application")); }, 10000));
         if (!action)
             return nullptr;
         action->trigger();
@@ -234,8 +236,9 @@ TEST_F(MainWindowUninstallerTest, AnAppImageInTheColumnViewCanBeDeletedEveryWay)
     QMenu* menu = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
-    QAction* deleteApp = entry(menu, "filelist.menu.delete_application");
-    ASSERT_TRUE(deleteApp);
+    QAction* deleteApp = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (deleteApp = entry(menu, "filelist.menu.delete_application")); }, 10000));
     deleteApp->trigger();
     menu->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheets().isEmpty(); }, 10000));
