@@ -143,6 +143,8 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     m_workspaceCommands =
         new MainWindowWorkspaces({*this, *m_coordinator, m_services.workspaces, *m_sessionScope,
                                   m_services.store.mainContext(), m_services.defaults});
+    // The window starts once the home folder is usable: at once, or when the user grants it.
+    connect(m_homeAccess.get(), &HomeAccessManager::stateChanged, this, &MainWindow::bootstrap);
     bootstrap();
     m_urlActions = new MainWindowURLActions(*this);
     m_remoteTabs = new MainWindowRemoteTabs(*this, m_services.store.mainContext());
@@ -205,6 +207,8 @@ MainWindow::~MainWindow()
 
 void MainWindow::bootstrap()
 {
+    if (m_session || m_homeAccess->state() != HomeAccessState::granted)
+        return;
     TabSessionController::Options options;
     options.isSwitchingWorkspace = [this] { return m_workspaceCommands->isSwitching(); };
     options.scheduleMirror = [this] { m_workspaceCommands->scheduleMirror(); };
@@ -215,13 +219,21 @@ void MainWindow::bootstrap()
     const QString startup = UserSetting::text(Setting::startupPaneMode, m_services.defaults);
     PaneStartupMode mode = fromRaw<PaneStartupMode>(startup).value_or(PaneStartupMode::single);
     m_workspaceCommands->beginSwitch();
-    const WorkspaceSnapshot record = activeRecord(m_services.workspaces);
-    if (holdsNoTab(record)) {
-        m_services.workspaces.updateActive(
+    WorkspaceStore& workspaces = m_services.workspaces;
+    const WorkspaceSnapshot record = activeRecord(workspaces);
+    if (holdsNoTab(record) && !workspaces.hasSession(record.id)) {
+        // A first start: the window as it opened becomes the start-up configuration.
+        workspaces.updateActive(
             WorkspaceSessionBridge::capture(*m_coordinator, mode, record, m_services.defaults));
     } else {
-        mode = WorkspaceSessionBridge::restore(record, *m_coordinator, *m_sessionScope,
-                                               m_services.store.mainContext(), m_services.defaults);
+        // The workspace as it was left; its start-up configuration stays for Load.
+        const PaneStartupMode left = WorkspaceSessionBridge::restore(
+            workspaces.effectiveSnapshot(record.id), *m_coordinator, *m_sessionScope,
+            m_services.store.mainContext(), m_services.defaults);
+        // A start-up layout the user chose is the layout every start opens with; until one is
+        // chosen, the workspace's own.
+        if (!m_services.defaults.contains(Setting::startupPaneMode.key))
+            mode = left;
     }
     setPaneMode(mode);
     m_services.defaults.set(Setting::sidebarMode.key,
@@ -329,6 +341,14 @@ void MainWindow::buildDeck()
 bool MainWindow::showsContent() const
 {
     return m_gate->currentWidget() == m_split;
+}
+
+void MainWindow::bringToFront()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 void MainWindow::followHomeAccess()
@@ -528,21 +548,19 @@ void MainWindow::prepareForQuit()
         return;
     m_preparedForQuit = true;
     m_workspaceCommands->cancelMirror();
-    m_session->cancelPendingAutosave();
     // A window that never got past the home-folder prompt has nothing of the user's to keep; its
     // start-up state must not overwrite the saved session, workspace or deck backup.
-    if (!showsContent()) {
+    if (!m_session || !showsContent()) {
         disconnectRemotesForQuit();
         m_services.defaults.sync();
         return;
     }
+    m_session->cancelPendingAutosave();
     m_session->saveSession();
-    // Every workspace, not only the default one, reopens with the layout, tabs and view modes it
-    // had: the one shown now as captured, the others as they were left.
-    m_services.workspaces.keepLiveSessions();
-    m_services.workspaces.updateActive(WorkspaceSessionBridge::capture(
+    // Every workspace reopens with the layout, tabs and view modes it had: the one shown now as
+    // captured, the others as they were left. Their start-up configurations stay as saved.
+    m_services.workspaces.updateActiveSession(WorkspaceSessionBridge::capture(
         *m_coordinator, m_paneMode, activeRecord(m_services.workspaces), m_services.defaults));
-    m_services.workspaces.discardAllSessions();
     disconnectRemotesForQuit();
     m_sessionScope->releaseAll();
     m_bookmarkResolver->releaseAll();

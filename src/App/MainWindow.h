@@ -78,6 +78,9 @@ public:
     SidebarView* sidebar() const { return m_sidebar; }
     // Whether the window shows its content (true once the home folder can be used).
     bool showsContent() const;
+    // Shows the window, hidden or minimised as it may be, in front of the others: what a second
+    // start of the app and the tray's new-window command do.
+    void bringToFront();
 
     // What the window does when the application quits: saves the tab session, captures the
     // workspaces, closes every remote session (waiting a few seconds at most), releases held
@@ -108,6 +111,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Restores the session and the active workspace into the window, once, when the home folder
+    // is granted; nothing before.
     void bootstrap();
     void updateTitle();
     void buildDeck();

@@ -40,6 +40,27 @@ QAction* addCommand(QToolBar* bar, const QIcon& icon, const char* titleKey, Slot
     return action;
 }
 
+// The folders selected in the active panel (in the column browser, its selected folder), as the
+// context menu's Add to Deck takes them; empty when no folder is selected.
+QList<QUrl> selectedFolders(const NavigationCoordinator& coordinator)
+{
+    const TabStatePtr tab = coordinator.activeTab();
+    const auto* model = tab ? qobject_cast<const FileListViewModel*>(tab->viewModel()) : nullptr;
+    if (!model)
+        return {};
+    QList<QUrl> folders;
+    if (model->isColumnSelectionActive()) {
+        if (const auto& item = model->columnSelectedItem(); item && item->isDirectory)
+            folders << item->url;
+        return folders;
+    }
+    for (const QUrl& url : model->selectedURLs()) {
+        if (const std::optional<FileItem> item = model->item(url); item && item->isDirectory)
+            folders << url;
+    }
+    return folders;
+}
+
 } // namespace
 
 MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& router)
@@ -99,7 +120,11 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
     QAction* addToDeck =
         addCommand(m_toolBar, BookmarkBarGlyph::templateImage(BookmarkBarGlyph::Badge::add, 20),
                    "toolbar.add_to_tessaplume", [this, &coordinator] {
-                       m_window.deck().addURL(coordinator.activeURL(), nullptr);
+                       const QList<QUrl> folders = selectedFolders(coordinator);
+                       if (folders.isEmpty())
+                           m_window.deck().addURL(coordinator.activeURL(), nullptr);
+                       else
+                           m_window.deck().addURLs(folders, nullptr);
                    });
     addToDeck->setToolTip(L10n::text("toolbar.add_to_tessaplume"));
 

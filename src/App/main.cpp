@@ -88,6 +88,7 @@ int main(int argc, char** argv)
     const std::unique_ptr<WorkspaceStore> workspaces = WorkspaceStore::bootstrap();
     TransferCenter transferCenter;
     AppRuntime::setTransferCenter(&transferCenter);
+    AppRuntime::setModelContext(&store->mainContext());
 
     QuickLookPanelWindow quickLookPanel;
     QuickLookController::shared().setPanel(&quickLookPanel);
@@ -95,7 +96,7 @@ int main(int argc, char** argv)
     AppearanceModeApplier::follow(UserDefaults::standard(), &app);
     MainWindow window({*store, *workspaces, transferCenter, UserDefaults::standard()});
     window.setObjectName(QStringLiteral("main"));
-    MenuBarWindowAccess::setNewWindowHandler([&window] { window.show(); });
+    MenuBarWindowAccess::setNewWindowHandler([&window] { window.bringToFront(); });
     LoginItemService loginItem;
     AppDelegate delegate(
         {UserDefaults::standard(), NotificationCenter::defaultCenter(), loginItem,
@@ -114,8 +115,8 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &window,
                      [&window](const QStringList& handedOver) {
                          LaunchArguments::route(handedOver, URLActionHandler::shared());
-                         window.raise();
-                         window.activateWindow();
+                         // Also a window closed to the tray, or by a user without a tray.
+                         window.bringToFront();
                      });
     // Settings that cannot be written are said once, not lost in silence.
     QObject::connect(&UserDefaults::standard(), &UserDefaults::writeFailed, &window,

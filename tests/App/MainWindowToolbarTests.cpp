@@ -2,17 +2,23 @@
 #include "App/MainWindow.h"
 #include "App/MainWindowToolbar.h"
 #include "App/MainWindowWorkspaces.h"
+#include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/WindowCommandRouter.h"
 #include "Common/Utilities/WorkspaceStore.h"
+#include "Features/Deck/ViewModels/BookmarkRepositoryProtocol.h"
+#include "Features/Deck/ViewModels/TessaplumeViewModel.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/Panes/Views/PaneModeIcon.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/AppStateTest.h"
 #include "Support/TestSupport.h"
 
+#include <QDir>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -62,4 +68,38 @@ TEST_F(MainWindowToolbarTest, LayoutButtonFollowsEveryWayTheLayoutChanges)
                                              QVariant::fromValue(defaultID));
     EXPECT_EQ(window->paneMode(), PaneStartupMode::quad);
     EXPECT_TRUE(buttonShows(PaneStartupMode::quad));
+}
+
+TEST_F(MainWindowToolbarTest, AddToDeckTakesTheSelectedFoldersElseTheFolderShown)
+{
+    for (const char* path : {"shown/First", "shown/Second"})
+        QDir().mkpath(dir->filePath(QString::fromLatin1(path)));
+    TestSupport::writeFile(dir->filePath("shown/file.txt"));
+    const QUrl shown = QUrl::fromLocalFile(dir->filePath("shown"));
+    window->coordinator().navigate(shown, PanelID::left);
+    auto* model = qobject_cast<FileListViewModel*>(window->coordinator().activeTab()->viewModel());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->displayItems().size() == 3; }, 10000));
+    const auto deckNames = [&] {
+        QStringList names;
+        for (const BookmarkNode& node : window->deck().repository().rootNodes())
+            names << node.name();
+        return names;
+    };
+    QAction* add = nullptr;
+    for (QAction* action : window->toolbar().toolBar()->actions())
+        if (action->objectName() == QStringLiteral("toolbar.add_to_tessaplume"))
+            add = action;
+    ASSERT_TRUE(add);
+
+    // Two folders and a file selected: the folders go to the deck.
+    model->setSelectedItemIDs({QUrl::fromLocalFile(dir->filePath("shown/First")),
+                               QUrl::fromLocalFile(dir->filePath("shown/Second")),
+                               QUrl::fromLocalFile(dir->filePath("shown/file.txt"))});
+    add->trigger();
+    EXPECT_EQ(deckNames(), (QStringList{"First", "Second"}));
+
+    // Nothing selected: the folder shown.
+    model->setSelectedItemIDs({});
+    add->trigger();
+    EXPECT_EQ(deckNames(), (QStringList{"First", "Second", "shown"}));
 }

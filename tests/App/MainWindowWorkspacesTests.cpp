@@ -90,16 +90,19 @@ TEST_F(MainWindowWorkspacesTest, SwitchingKeepsEachWorkspacesWindow)
 TEST_F(MainWindowWorkspacesTest, ChangesAreMirroredOnceAfterTheQuietTime)
 {
     QTest::qWait(5);
-    QSignalSpy changes(workspaces.get(), &WorkspaceStore::workspacesChanged);
+    const QUuid active = workspaces->activeWorkspaceID();
+    const auto saved = workspaces->startupSnapshot(active);
+    QSignalSpy changes(workspaces.get(), &WorkspaceStore::liveSessionsChanged);
     for (const char* name : {"a", "b", "a"})
         window->coordinator().navigate(folder(name), PanelID::left);
     EXPECT_EQ(changes.count(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return changes.count() > 0; }, 5000));
     QTest::qWait(400);
     EXPECT_EQ(changes.count(), 1);
-    const auto saved = workspaces->startupSnapshot(workspaces->activeWorkspaceID());
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->panels.first().tabs.first().urlPath, dir->filePath("a"));
+    EXPECT_EQ(workspaces->effectiveSnapshot(active).panels.first().tabs.first().urlPath,
+              dir->filePath("a"));
+    // The start-up configuration is only what the user saves.
+    EXPECT_EQ(workspaces->startupSnapshot(active), saved);
 }
 
 TEST_F(MainWindowWorkspacesTest, EveryWorkspaceKeepsItsOwnLayoutTabsAndViewModesAcrossRestarts)
@@ -149,4 +152,100 @@ TEST(MainWindowWorkspaces, SuggestedNamesCountUpFromTheBase)
     EXPECT_EQ(MainWindowWorkspaces::uniqueDefaultName({}), base);
     EXPECT_EQ(MainWindowWorkspaces::uniqueDefaultName({base, base + " 2"}), base + " 3");
     EXPECT_EQ(MainWindowWorkspaces::uniqueDefaultName({base + " 2"}), base);
+}
+
+TEST_F(MainWindowWorkspacesTest, QuitKeepsTheStartUpConfigurationAndLoadBringsItBack)
+{
+    const QUuid active = workspaces->activeWorkspaceID();
+    window->coordinator().navigate(folder("a"), PanelID::left);
+    window->setPaneMode(PaneStartupMode::dual);
+    NotificationCenter::defaultCenter().post(NotificationName::tessaplumeWorkspaceSaveStartupConfig,
+                                             QVariant::fromValue(active));
+    window->coordinator().navigate(folder("b"), PanelID::left);
+    window->setPaneMode(PaneStartupMode::quad);
+    window->prepareForQuit();
+    window.reset();
+    workspaces->waitForWrites();
+
+    // The next start shows the window as it was left ...
+    workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
+    const auto saved = workspaces->startupSnapshot(active);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->paneModeRaw, "dual");
+    EXPECT_EQ(saved->panels.first().tabs.first().urlPath, dir->filePath("a"));
+    window =
+        std::make_unique<MainWindow>(MainWindow::Services{*store, *workspaces, center, *defaults});
+    EXPECT_EQ(leftFolder(), folder("b"));
+    EXPECT_EQ(window->paneMode(), PaneStartupMode::quad);
+
+    // ... and Load Start-up Configuration what the user saved.
+    NotificationCenter::defaultCenter().post(NotificationName::tessaplumeWorkspaceLoadStartupConfig,
+                                             QVariant::fromValue(active));
+    EXPECT_EQ(leftFolder(), folder("a"));
+    EXPECT_EQ(window->paneMode(), PaneStartupMode::dual);
+}
+
+TEST_F(MainWindowWorkspacesTest, AWorkspaceFileOfThisVersionStillLoads)
+{
+    // As the app writes it (taken from a run), from before live sessions were kept beside it.
+    window.reset();
+    workspaces.reset();
+    const QString file = dir->filePath("workspaces.json");
+    QFile::remove(file);
+    TestSupport::writeFile(file, QString::fromUtf8(R"({
+  "activeWorkspaceID" : "27665C52-0A02-4DE4-B50F-277D0C1A752C",
+  "exportedAt" : 819253997.621,
+  "version" : 1,
+  "workspaces" : [
+    {
+      "activePanelRaw" : "left",
+      "createdAt" : 819253997.211,
+      "id" : "27665C52-0A02-4DE4-B50F-277D0C1A752C",
+      "isDefault" : true,
+      "layout" : {},
+      "name" : "",
+      "paneModeRaw" : "dual",
+      "panels" : [
+        {
+          "panelRaw" : "left",
+          "tabs" : [
+            {
+              "iconSize" : 64,
+              "index" : 0,
+              "isActive" : true,
+              "urlPath" : "%1",
+              "viewModeRaw" : "list"
+            }
+          ]
+        },
+        {
+          "panelRaw" : "right",
+          "tabs" : [
+            {
+              "iconSize" : 64,
+              "index" : 0,
+              "isActive" : true,
+              "urlPath" : "%2",
+              "viewModeRaw" : "icon"
+            }
+          ]
+        }
+      ],
+      "sortOrder" : 0,
+      "updatedAt" : 819253997.621
+    }
+  ]
+})")
+                                     .arg(dir->filePath("a"), dir->filePath("b"))
+                                     .toUtf8());
+    workspaces = WorkspaceStore::bootstrap(file);
+    ASSERT_EQ(workspaces->workspaces().size(), 1);
+    EXPECT_EQ(workspaces->activeWorkspaceID(),
+              QUuid::fromString(QStringLiteral("27665C52-0A02-4DE4-B50F-277D0C1A752C")));
+    window =
+        std::make_unique<MainWindow>(MainWindow::Services{*store, *workspaces, center, *defaults});
+    EXPECT_EQ(leftFolder(), folder("a"));
+    EXPECT_EQ(window->coordinator().activeTab(PanelID::right)->history().current, folder("b"));
+    EXPECT_EQ(window->coordinator().activeTab(PanelID::right)->viewMode(), FileListViewMode::icon);
+    EXPECT_EQ(window->paneMode(), PaneStartupMode::dual);
 }

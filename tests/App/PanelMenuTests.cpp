@@ -527,7 +527,8 @@ TEST_F(PanelMenuTest, LaunchersAskBeforeTheyRun)
             button->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return catalog.launchers.size() == 1; }));
     EXPECT_EQ(catalog.launchers.first(), QUrl::fromLocalFile(launcher));
-    EXPECT_TRUE(entry(rightClick("tool.desktop"), "filelist.menu.delete_application"));
+    // A launcher outside the applications folders is a plain file to the uninstaller.
+    EXPECT_FALSE(entry(rightClick("tool.desktop"), "filelist.menu.delete_application"));
 }
 
 TEST_F(PanelMenuTest, CompareToggleSidebarAndRevealFromTheMenuBar)

@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +35,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -177,6 +179,40 @@ TEST_F(SettingsWindowTest, ATabRequestOpensTheWindowOnThatTab)
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->selectedTab(), SettingsTab::menuBar);
     EXPECT_FALSE(SettingsTabState::pendingTab());
+}
+
+} // namespace
+
+namespace {
+
+// The start-up layout chosen in the General tab is the layout the next start opens with, even
+// though the workspace was left in another.
+TEST_F(SettingsWindowTest, TheStartUpLayoutChosenInSettingsOpensTheNextStart)
+{
+    menuItem("menu.file", "menu.settings")->trigger();
+    SettingsView* settings = SettingsView::current();
+    ASSERT_TRUE(settings);
+    auto* layouts = settings->tabView(SettingsTab::general)
+                        ->findChild<QComboBox*>(Setting::startupPaneMode.key);
+    ASSERT_TRUE(layouts);
+    const int dual = layouts->findData(QStringLiteral("dual"));
+    ASSERT_GE(dual, 0);
+    layouts->setCurrentIndex(dual);
+    emit layouts->activated(dual);
+    EXPECT_EQ(defaults->object(Setting::startupPaneMode.key), QVariant("dual"));
+    // Without a tray the tray switch says why it would do nothing.
+    EXPECT_EQ(bool(settings->tabView(SettingsTab::general)->findChild<QLabel*>("menuBarNoTray")),
+              !QSystemTrayIcon::isSystemTrayAvailable());
+    settings->close();
+
+    window->setPaneMode(PaneStartupMode::quad);
+    window->prepareForQuit();
+    window.reset();
+    workspaces->waitForWrites();
+    workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
+    window =
+        std::make_unique<MainWindow>(MainWindow::Services{*store, *workspaces, center, *defaults});
+    EXPECT_EQ(window->paneMode(), PaneStartupMode::dual);
 }
 
 } // namespace

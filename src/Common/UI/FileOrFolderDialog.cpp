@@ -1,7 +1,10 @@
 #include "Common/UI/FileOrFolderDialog.h"
 
 #include <QAbstractItemView>
+#include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileInfo>
+#include <QPushButton>
 
 FileOrFolderDialog::FileOrFolderDialog(QWidget* parent, const QString& message, bool several)
     : QFileDialog(parent, message)
@@ -14,6 +17,15 @@ FileOrFolderDialog::FileOrFolderDialog(QWidget* parent, const QString& message, 
     for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
         view->setSelectionMode(several ? QAbstractItemView::ExtendedSelection
                                        : QAbstractItemView::SingleSelection);
+    // Folder mode greys Choose out whenever a file is selected, whenever it looks again; the
+    // button is watched so that it stays usable for any mix of existing files and folders.
+    if (auto* buttons = findChild<QDialogButtonBox*>()) {
+        m_choose = buttons->button(QDialogButtonBox::Open);
+        if (!m_choose)
+            m_choose = buttons->button(QDialogButtonBox::Save);
+    }
+    if (m_choose)
+        m_choose->installEventFilter(this);
 }
 
 std::optional<QList<QUrl>> FileOrFolderDialog::pick(QWidget* parent, const QString& message,
@@ -23,6 +35,22 @@ std::optional<QList<QUrl>> FileOrFolderDialog::pick(QWidget* parent, const QStri
     if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
         return std::nullopt;
     return dialog.selectedUrls();
+}
+
+bool FileOrFolderDialog::selectionExists() const
+{
+    const QStringList chosen = selectedFiles();
+    return !chosen.isEmpty()
+           && std::all_of(chosen.cbegin(), chosen.cend(),
+                          [](const QString& path) { return QFileInfo::exists(path); });
+}
+
+bool FileOrFolderDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_choose && event->type() == QEvent::EnabledChange && !m_choose->isEnabled()
+        && selectionExists())
+        m_choose->setEnabled(true);
+    return QFileDialog::eventFilter(watched, event);
 }
 
 void FileOrFolderDialog::accept()

@@ -6,8 +6,11 @@
 
 #include <optional>
 
-// A file dialog that chooses existing files and folders alike: Qt's own modes take either files
-// (and enter a folder on Choose) or folders (and refuse a file). Main thread only; modal.
+class QPushButton;
+
+// A file dialog that chooses existing files and folders alike, several at once when asked: Qt's
+// own modes take either files (and enter a folder on Choose) or folders (and refuse a file, with
+// Choose greyed out while a file is selected). Main thread only; modal.
 class FileOrFolderDialog : public QFileDialog {
     Q_OBJECT
 public:
@@ -16,6 +19,18 @@ public:
     // Runs the dialog; the chosen items, or nothing when cancelled.
     static std::optional<QList<QUrl>> pick(QWidget* parent, const QString& message, bool several);
 
+    // The dialog's Choose button.
+    QPushButton* chooseButton() const { return m_choose; }
+
 public slots:
     void accept() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Whether Choose may take what is selected now: something, and all of it existing.
+    bool selectionExists() const;
+
+    QPushButton* m_choose = nullptr;
 };

@@ -1,69 +1,166 @@
 #include "Common/UI/SymbolIcon.h"
 
+#include "Common/UI/SymbolGlyph.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QStyle>
 
+#include <optional>
+
 namespace {
 
+using Shape = SymbolGlyph::Shape;
+
+// What stands in for one symbol: the icon theme's icon of that freedesktop name, else a picture
+// the style draws, else one of our own drawings. Every symbol the app uses has one of the two.
 struct SymbolEntry {
     QString themeName;
-    // Drawn by the style when the icon theme has no such icon; SP_CustomBase means none.
     QStyle::StandardPixmap fallback = QStyle::SP_CustomBase;
+    std::optional<Shape> glyph;
 };
+
+SymbolEntry styled(const char* themeName, QStyle::StandardPixmap fallback)
+{
+    return {QString::fromLatin1(themeName), fallback, std::nullopt};
+}
+
+SymbolEntry drawn(const char* themeName, Shape glyph)
+{
+    return {QString::fromLatin1(themeName), QStyle::SP_CustomBase, glyph};
+}
 
 const QHash<QString, SymbolEntry>& table()
 {
+    using S = QStyle;
     static const QHash<QString, SymbolEntry> entries{
-        {"house", {"user-home", QStyle::SP_DirHomeIcon}},
-        {"doc", {"folder-documents", QStyle::SP_FileIcon}},
-        {"menubar.dock.rectangle", {"user-desktop", QStyle::SP_DesktopIcon}},
-        {"arrow.down.circle", {"folder-download", QStyle::SP_ArrowDown}},
-        {"square.grid.3x3", {"applications-other", QStyle::SP_DirIcon}},
-        {"music.note", {"folder-music", QStyle::SP_MediaVolume}},
-        {"photo", {"folder-pictures", QStyle::SP_FileIcon}},
-        {"film", {"folder-videos", QStyle::SP_MediaPlay}},
-        {"gearshape", {"preferences-system", QStyle::SP_FileDialogDetailedView}},
-        {"chevron.right", {"go-next", QStyle::SP_ArrowRight}},
-        {"network", {"network-workgroup", QStyle::SP_DriveNetIcon}},
-        {"lock.shield", {"security-high", QStyle::SP_DriveNetIcon}},
-        {"lock.network", {"network-wired", QStyle::SP_DriveNetIcon}},
-        {"cloud", {"weather-overcast", QStyle::SP_DriveNetIcon}},
-        {"checkmark", {"object-select", QStyle::SP_DialogApplyButton}},
-        {"lock.fill", {"changes-prevent", QStyle::SP_CustomBase}},
-        {"rectangle.3.group", {"view-grid", QStyle::SP_FileDialogListView}},
-        {"macwindow.on.rectangle", {"window-new", QStyle::SP_TitleBarNormalButton}},
-        {"books.vertical", {"accessories-dictionary", QStyle::SP_ComputerIcon}},
-        {"exclamationmark.triangle.fill", {"dialog-warning", QStyle::SP_MessageBoxWarning}},
-        {"checkmark.circle.fill", {"emblem-ok", QStyle::SP_DialogApplyButton}},
-        {"arrow.uturn.forward.circle.fill", {"go-jump", QStyle::SP_ArrowForward}},
-        {"xmark.circle", {"process-stop", QStyle::SP_DialogCancelButton}},
-        {"tray", {"mail-folder-inbox", QStyle::SP_DriveHDIcon}},
-        {"arrow.left.arrow.right", {"network-transmit-receive", QStyle::SP_BrowserReload}},
-        {"arrow.uturn.backward", {"edit-undo", QStyle::SP_ArrowBack}},
-        {"arrow.right.doc.on.clipboard", {"edit-cut", QStyle::SP_FileDialogToParent}},
-        {"doc.on.doc", {"edit-copy", QStyle::SP_FileIcon}},
-        {"trash", {"user-trash", QStyle::SP_TrashIcon}},
-        {"trash.slash", {"edit-delete", QStyle::SP_TrashIcon}},
-        {"pencil", {"document-edit", QStyle::SP_FileDialogDetailedView}},
-        {"folder.badge.plus", {"folder-new", QStyle::SP_FileDialogNewFolder}},
-        {"doc.badge.plus", {"document-new", QStyle::SP_FileIcon}},
-        {"link", {"insert-link", QStyle::SP_FileLinkIcon}},
-        {"archivebox", {"package-x-generic", QStyle::SP_DirClosedIcon}},
-        {"wand.and.stars", {"image-x-generic", QStyle::SP_FileIcon}},
-        {"photo", {"image-x-generic", QStyle::SP_FileIcon}},
-        {"photo.on.rectangle", {"image-x-generic", QStyle::SP_FileIcon}},
-        {"scalemass", {"drive-harddisk", QStyle::SP_DriveHDIcon}},
-        {"exclamationmark.triangle", {"dialog-warning", QStyle::SP_MessageBoxWarning}},
-        {"info.circle", {"dialog-information", QStyle::SP_MessageBoxInformation}},
-        {"folder.badge.gearshape", {"folder", QStyle::SP_DirIcon}},
-        {"app", {"application-x-executable", QStyle::SP_DesktopIcon}},
-        {"square.split.2x1", {"view-dual", QStyle::SP_FileDialogDetailedView}},
-        {"play.fill", {"media-playback-start", QStyle::SP_MediaPlay}},
-        {"pause.fill", {"media-playback-pause", QStyle::SP_MediaPause}},
-        {"folder", {"folder", QStyle::SP_DirIcon}},
-        {"chevron.left", {"go-previous", QStyle::SP_ArrowLeft}},
-        {"xmark", {"window-close", QStyle::SP_TitleBarCloseButton}},
+        // Places
+        {"house", styled("user-home", S::SP_DirHomeIcon)},
+        {"house.fill", styled("user-home", S::SP_DirHomeIcon)},
+        {"doc", styled("folder-documents", S::SP_FileIcon)},
+        {"doc.fill", styled("text-x-generic", S::SP_FileIcon)},
+        {"doc.text.fill", styled("text-x-generic", S::SP_FileIcon)},
+        {"menubar.dock.rectangle", styled("user-desktop", S::SP_DesktopIcon)},
+        {"arrow.down.circle", styled("folder-download", S::SP_ArrowDown)},
+        {"square.grid.3x3", styled("applications-other", S::SP_DirIcon)},
+        {"square.grid.2x2", styled("view-grid", S::SP_FileDialogListView)},
+        {"music.note", styled("folder-music", S::SP_MediaVolume)},
+        {"photo", styled("image-x-generic", S::SP_FileIcon)},
+        {"photo.on.rectangle", styled("image-x-generic", S::SP_FileIcon)},
+        {"film", styled("folder-videos", S::SP_MediaPlay)},
+        {"film.fill", styled("video-x-generic", S::SP_MediaPlay)},
+        {"tv", styled("video-display", S::SP_DesktopIcon)},
+        {"folder", styled("folder", S::SP_DirIcon)},
+        {"folder.fill", styled("folder", S::SP_DirIcon)},
+        {"folder.badge.gearshape", styled("folder", S::SP_DirIcon)},
+        {"folder.badge.person.crop", styled("user-home", S::SP_DirHomeIcon)},
+        {"folder.badge.plus", styled("folder-new", S::SP_FileDialogNewFolder)},
+        {"plus.rectangle.on.folder", styled("folder-new", S::SP_FileDialogNewFolder)},
+        {"internaldrive", styled("drive-harddisk", S::SP_DriveHDIcon)},
+        {"externaldrive", styled("drive-removable-media", S::SP_DriveHDIcon)},
+        {"externaldrive.connected.to.line.below", styled("network-server", S::SP_DriveNetIcon)},
+        {"network", styled("network-workgroup", S::SP_DriveNetIcon)},
+        {"lock.shield", styled("security-high", S::SP_DriveNetIcon)},
+        {"lock.network", styled("network-wired", S::SP_DriveNetIcon)},
+        {"cloud", styled("weather-overcast", S::SP_DriveNetIcon)},
+        {"cloud.fill", styled("weather-overcast", S::SP_DriveNetIcon)},
+        {"icloud", styled("weather-overcast", S::SP_DriveNetIcon)},
+        {"icloud.and.arrow.down", styled("folder-download", S::SP_ArrowDown)},
+        {"icloud.slash", styled("network-offline", S::SP_DriveNetIcon)},
+        {"globe", drawn("applications-internet", Shape::globe)},
+        {"building.2.fill", styled("network-workgroup", S::SP_ComputerIcon)},
+        {"app", styled("application-x-executable", S::SP_DesktopIcon)},
+        {"arrow.up.forward.app", styled("system-run", S::SP_CommandLink)},
+        {"terminal.fill", styled("utilities-terminal", S::SP_ComputerIcon)},
+        // The deck, the sidebar and the tray
+        {"star.fill", drawn("starred", Shape::star)},
+        {"clock", drawn("document-open-recent", Shape::clock)},
+        {"clock.arrow.circlepath", drawn("document-open-recent", Shape::clock)},
+        {"plus", drawn("list-add", Shape::plus)},
+        {"minus", drawn("list-remove", Shape::minus)},
+        {"plus.square.on.square", drawn("tab-new", Shape::plus)},
+        {"rectangle.stack.badge.plus", drawn("list-add", Shape::plus)},
+        {"heart.fill", drawn("emblem-favorite", Shape::heart)},
+        {"bookmark.fill", drawn("bookmark-new", Shape::bookmark)},
+        {"tag.fill", drawn("tag", Shape::tag)},
+        {"flag.fill", drawn("flag", Shape::flag)},
+        {"envelope.fill", drawn("mail-unread", Shape::envelope)},
+        {"lock.fill", drawn("changes-prevent", Shape::lock)},
+        {"eye", drawn("view-visible", Shape::eye)},
+        {"magnifyingglass", drawn("edit-find", Shape::magnifier)},
+        {"magnifyingglass.circle", drawn("system-search", Shape::magnifier)},
+        {"doc.text.magnifyingglass", drawn("edit-find", Shape::magnifier)},
+        {"circle.fill", drawn("media-record", Shape::dot)},
+        {"ellipsis.circle", drawn("view-more", Shape::ellipsis)},
+        {"gear", styled("preferences-system", S::SP_FileDialogDetailedView)},
+        {"gearshape", styled("preferences-system", S::SP_FileDialogDetailedView)},
+        {"hammer.fill", styled("applications-engineering", S::SP_FileDialogDetailedView)},
+        {"wrench.and.screwdriver.fill",
+         styled("applications-engineering", S::SP_FileDialogDetailedView)},
+        {"slider.horizontal.below.rectangle", styled("configure", S::SP_FileDialogDetailedView)},
+        {"briefcase", styled("applications-office", S::SP_DirIcon)},
+        {"briefcase.fill", styled("applications-office", S::SP_DirIcon)},
+        {"books.vertical", styled("accessories-dictionary", S::SP_ComputerIcon)},
+        {"books.vertical.fill", styled("accessories-dictionary", S::SP_ComputerIcon)},
+        {"graduationcap.fill", styled("applications-education", S::SP_DirIcon)},
+        {"paperplane.fill", styled("mail-send", S::SP_ArrowRight)},
+        {"phone.fill", styled("call-start", S::SP_MediaVolume)},
+        {"chevron.left.forwardslash.chevron.right", styled("text-x-script", S::SP_FileIcon)},
+        {"paintbrush.fill", styled("applications-graphics", S::SP_DesktopIcon)},
+        {"paintpalette", styled("preferences-desktop-theme", S::SP_DesktopIcon)},
+        {"paperclip", styled("mail-attachment", S::SP_FileLinkIcon)},
+        {"leaf.fill", styled("folder", S::SP_DirIcon)},
+        {"cart.fill", styled("folder", S::SP_DirIcon)},
+        {"creditcard.fill", styled("folder", S::SP_DirIcon)},
+        {"rectangle.3.group", styled("view-grid", S::SP_FileDialogListView)},
+        {"macwindow.on.rectangle", styled("window-new", S::SP_TitleBarNormalButton)},
+        {"square.split.2x1", styled("view-dual", S::SP_FileDialogDetailedView)},
+        {"list.bullet.indent", styled("view-list-tree", S::SP_FileDialogListView)},
+        // Commands and states
+        {"chevron.right", styled("go-next", S::SP_ArrowRight)},
+        {"chevron.left", styled("go-previous", S::SP_ArrowLeft)},
+        {"chevron.up", styled("go-up", S::SP_ArrowUp)},
+        {"chevron.down", styled("go-down", S::SP_ArrowDown)},
+        {"arrow.up", styled("go-up", S::SP_ArrowUp)},
+        {"arrow.up.to.line", styled("go-top", S::SP_ArrowUp)},
+        {"arrow.clockwise", styled("view-refresh", S::SP_BrowserReload)},
+        {"arrow.up.forward.square", styled("document-open", S::SP_DialogOpenButton)},
+        {"checkmark", styled("object-select", S::SP_DialogApplyButton)},
+        {"checkmark.circle.fill", styled("emblem-ok", S::SP_DialogApplyButton)},
+        {"exclamationmark.triangle", styled("dialog-warning", S::SP_MessageBoxWarning)},
+        {"exclamationmark.triangle.fill", styled("dialog-warning", S::SP_MessageBoxWarning)},
+        {"info.circle", styled("dialog-information", S::SP_MessageBoxInformation)},
+        {"questionmark.circle", styled("help-about", S::SP_MessageBoxQuestion)},
+        {"arrow.uturn.forward.circle.fill", styled("go-jump", S::SP_ArrowForward)},
+        {"xmark", styled("window-close", S::SP_TitleBarCloseButton)},
+        {"xmark.circle", styled("process-stop", S::SP_DialogCancelButton)},
+        {"xmark.circle.fill", styled("edit-clear", S::SP_DialogCancelButton)},
+        {"xmark.octagon.fill", styled("dialog-error", S::SP_MessageBoxCritical)},
+        {"tray", styled("mail-folder-inbox", S::SP_DriveHDIcon)},
+        {"tray.fill", styled("mail-folder-inbox", S::SP_DriveHDIcon)},
+        {"arrow.left.arrow.right", styled("network-transmit-receive", S::SP_BrowserReload)},
+        {"arrow.left.arrow.right.circle", styled("network-transmit-receive", S::SP_BrowserReload)},
+        {"arrow.uturn.backward", styled("edit-undo", S::SP_ArrowBack)},
+        {"arrow.right.doc.on.clipboard", styled("edit-cut", S::SP_FileDialogToParent)},
+        {"scissors", styled("edit-cut", S::SP_FileDialogToParent)},
+        {"doc.on.doc", styled("edit-copy", S::SP_FileIcon)},
+        {"doc.on.clipboard", styled("edit-paste", S::SP_DialogSaveButton)},
+        {"square.and.arrow.down", styled("document-save", S::SP_DialogSaveButton)},
+        {"square.and.arrow.down.on.square", styled("document-save", S::SP_DialogSaveButton)},
+        {"square.and.arrow.up", styled("document-send", S::SP_ArrowUp)},
+        {"trash", styled("user-trash", S::SP_TrashIcon)},
+        {"trash.slash", styled("edit-delete", S::SP_TrashIcon)},
+        {"trash.square", styled("edit-delete", S::SP_TrashIcon)},
+        {"pencil", styled("document-edit", S::SP_FileDialogDetailedView)},
+        {"doc.badge.plus", styled("document-new", S::SP_FileIcon)},
+        {"link", styled("insert-link", S::SP_FileLinkIcon)},
+        {"archivebox", styled("package-x-generic", S::SP_DirClosedIcon)},
+        {"archivebox.fill", styled("package-x-generic", S::SP_DirClosedIcon)},
+        {"wand.and.stars", styled("image-x-generic", S::SP_FileIcon)},
+        {"scalemass", styled("drive-harddisk", S::SP_DriveHDIcon)},
+        {"eject.fill", styled("media-eject", S::SP_ArrowUp)},
+        {"play.fill", styled("media-playback-start", S::SP_MediaPlay)},
+        {"pause.fill", styled("media-playback-pause", S::SP_MediaPause)},
     };
     return entries;
 }
@@ -116,9 +213,14 @@ QIcon icon(const QString& symbol)
         return {};
     if (QIcon::hasThemeIcon(it->themeName))
         return QIcon::fromTheme(it->themeName);
-    if (it->fallback == QStyle::SP_CustomBase)
-        return {};
+    if (it->glyph)
+        return SymbolGlyph::icon(*it->glyph, QApplication::palette().color(QPalette::WindowText));
     return QApplication::style()->standardIcon(it->fallback);
+}
+
+QStringList knownSymbols()
+{
+    return table().keys();
 }
 
 } // namespace SymbolIcon

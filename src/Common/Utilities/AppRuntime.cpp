@@ -1,6 +1,7 @@
 #include "Common/Utilities/AppRuntime.h"
 
 #include "Common/Utilities/TransferCenter.h"
+#include "Infrastructure/Persistence/ModelContext.h"
 
 #include <QPointer>
 
@@ -10,6 +11,12 @@ QPointer<TransferCenter>& transferCenterSlot()
 {
     static QPointer<TransferCenter> center;
     return center;
+}
+
+QPointer<ModelContext>& modelContextSlot()
+{
+    static QPointer<ModelContext> context;
+    return context;
 }
 
 } // namespace
@@ -24,6 +31,16 @@ TransferCenter* transferCenter()
 void setTransferCenter(TransferCenter* center)
 {
     transferCenterSlot() = center;
+}
+
+ModelContext* modelContext()
+{
+    return modelContextSlot();
+}
+
+void setModelContext(ModelContext* context)
+{
+    modelContextSlot() = context;
 }
 
 } // namespace AppRuntime

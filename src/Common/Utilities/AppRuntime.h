@@ -1,5 +1,6 @@
 #pragma once
 
+class ModelContext;
 class TransferCenter;
 
 // Process-wide handles that start-up sets once and every layer above may reach. Main thread.
@@ -10,5 +11,11 @@ TransferCenter* transferCenter();
 // Set once at start; the caller keeps ownership for the life of the process. Tests may reset it
 // to null.
 void setTransferCenter(TransferCenter* center);
+
+// The object store's main context, or null before start-up has set it: for views that no window
+// hands it to (the settings window lists the sidebar favourites). Set once at start, like the
+// transfer queue.
+ModelContext* modelContext();
+void setModelContext(ModelContext* context);
 
 } // namespace AppRuntime

@@ -8,7 +8,9 @@ namespace {
 
 struct FavoriteInfo {
     const char* id;
-    const char* homeChild; // nullptr: the home folder itself; "": a freedesktop place
+    // The folder: the home folder itself, this user's applications, or a user folder.
+    enum class Place { home, applications, userFolder } place;
+    XdgFolders::UserFolder userFolder;
     const SettingDescriptor& setting;
     const char* symbol;
     const char* tooltipKey;
@@ -16,18 +18,28 @@ struct FavoriteInfo {
 
 const FavoriteInfo& info(MenuBarFavorite favorite)
 {
+    using Place = FavoriteInfo::Place;
+    using Folder = XdgFolders::UserFolder;
     static const std::array<FavoriteInfo, 8> table{{
-        {"home", nullptr, Setting::menuBarShowHome, "house", "sidebar.home"},
-        {"documents", "Documents", Setting::menuBarShowDocuments, "doc", "sidebar.documents"},
-        {"desktop", "Desktop", Setting::menuBarShowDesktop, "menubar.dock.rectangle",
-         "sidebar.desktop"},
-        {"downloads", "Downloads", Setting::menuBarShowDownloads, "arrow.down.circle",
-         "sidebar.downloads"},
-        {"applications", "", Setting::menuBarShowApplications, "square.grid.3x3",
+        {"home", Place::home, {}, Setting::menuBarShowHome, "house", "sidebar.home"},
+        {"documents", Place::userFolder, Folder::documents, Setting::menuBarShowDocuments, "doc",
+         "sidebar.documents"},
+        {"desktop", Place::userFolder, Folder::desktop, Setting::menuBarShowDesktop,
+         "menubar.dock.rectangle", "sidebar.desktop"},
+        {"downloads", Place::userFolder, Folder::downloads, Setting::menuBarShowDownloads,
+         "arrow.down.circle", "sidebar.downloads"},
+        {"applications",
+         Place::applications,
+         {},
+         Setting::menuBarShowApplications,
+         "square.grid.3x3",
          "sidebar.applications"},
-        {"music", "Music", Setting::menuBarShowMusic, "music.note", "sidebar.music"},
-        {"pictures", "Pictures", Setting::menuBarShowPictures, "photo", "sidebar.pictures"},
-        {"movies", "", Setting::menuBarShowMovies, "film", "sidebar.movies"},
+        {"music", Place::userFolder, Folder::music, Setting::menuBarShowMusic, "music.note",
+         "sidebar.music"},
+        {"pictures", Place::userFolder, Folder::pictures, Setting::menuBarShowPictures, "photo",
+         "sidebar.pictures"},
+        {"movies", Place::userFolder, Folder::videos, Setting::menuBarShowMovies, "film",
+         "sidebar.movies"},
     }};
     return table[static_cast<std::size_t>(favorite)];
 }
@@ -43,15 +55,16 @@ QString id(MenuBarFavorite favorite)
 
 QUrl url(MenuBarFavorite favorite)
 {
-    const char* child = info(favorite).homeChild;
-    if (!child)
+    const FavoriteInfo& entry = info(favorite);
+    switch (entry.place) {
+    case FavoriteInfo::Place::home:
         return SystemFolderURLs::realHome();
-    if (child[0] == '\0')
-        return QUrl::fromLocalFile(favorite == MenuBarFavorite::movies
-                                       ? XdgFolders::videos()
-                                       : XdgFolders::userApplications());
-    return QUrl::fromLocalFile(SystemFolderURLs::realHomePath() + u'/'
-                               + QString::fromLatin1(child));
+    case FavoriteInfo::Place::applications:
+        return QUrl::fromLocalFile(XdgFolders::userApplications());
+    case FavoriteInfo::Place::userFolder:
+        break;
+    }
+    return QUrl::fromLocalFile(XdgFolders::userFolder(entry.userFolder));
 }
 
 QString settingsKey(MenuBarFavorite favorite)

@@ -17,9 +17,10 @@ QUrl applicationsFolder()
 #endif
 }
 
-QUrl inHome(const QString& name)
+// A user folder by the name the desktop gave it ("Dokumente").
+QUrl userFolderURL(XdgFolders::UserFolder folder)
 {
-    return QUrl::fromLocalFile(SystemFolderURLs::realHomePath() + QLatin1Char('/') + name);
+    return QUrl::fromLocalFile(XdgFolders::userFolder(folder));
 }
 
 } // namespace
@@ -36,19 +37,19 @@ std::optional<QUrl> SidebarFavoriteResolver::systemURL(SidebarFavoriteKind kind)
     case SidebarFavoriteKind::home:
         return SystemFolderURLs::realHome();
     case SidebarFavoriteKind::documents:
-        return inHome(QStringLiteral("Documents"));
+        return userFolderURL(XdgFolders::UserFolder::documents);
     case SidebarFavoriteKind::desktop:
-        return inHome(QStringLiteral("Desktop"));
+        return userFolderURL(XdgFolders::UserFolder::desktop);
     case SidebarFavoriteKind::downloads:
-        return inHome(QStringLiteral("Downloads"));
+        return userFolderURL(XdgFolders::UserFolder::downloads);
     case SidebarFavoriteKind::applications:
         return applicationsFolder();
     case SidebarFavoriteKind::movies:
-        return QUrl::fromLocalFile(XdgFolders::videos());
+        return userFolderURL(XdgFolders::UserFolder::videos);
     case SidebarFavoriteKind::music:
-        return inHome(QStringLiteral("Music"));
+        return userFolderURL(XdgFolders::UserFolder::music);
     case SidebarFavoriteKind::pictures:
-        return inHome(QStringLiteral("Pictures"));
+        return userFolderURL(XdgFolders::UserFolder::pictures);
     case SidebarFavoriteKind::custom:
         return std::nullopt;
     }

@@ -278,14 +278,18 @@ void WindowCommandRouter::handleShortcut(ShortcutAction action)
     case A::goHome:
         navigateInHome({});
         break;
+    // The user folders by the names the desktop gave them, in the user's language.
     case A::goDocuments:
-        navigateInHome(QStringLiteral("Documents"));
+        m_coordinator.navigate(
+            QUrl::fromLocalFile(XdgFolders::userFolder(XdgFolders::UserFolder::documents)));
         break;
     case A::goDesktop:
-        navigateInHome(QStringLiteral("Desktop"));
+        m_coordinator.navigate(
+            QUrl::fromLocalFile(XdgFolders::userFolder(XdgFolders::UserFolder::desktop)));
         break;
     case A::goDownloads:
-        navigateInHome(QStringLiteral("Downloads"));
+        m_coordinator.navigate(
+            QUrl::fromLocalFile(XdgFolders::userFolder(XdgFolders::UserFolder::downloads)));
         break;
     // The freedesktop places: this user's and the system's applications, the settings folder.
     case A::goApplications:

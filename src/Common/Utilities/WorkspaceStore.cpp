@@ -7,6 +7,9 @@
 #include "Infrastructure/Persistence/WorkspaceFile.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 
 std::unique_ptr<WorkspaceStore> WorkspaceStore::bootstrap(const QString& filePath)
@@ -18,6 +21,13 @@ std::unique_ptr<WorkspaceStore> WorkspaceStore::bootstrap(const QString& filePat
         file = WorkspacesFile{1, QDateTime::currentDateTimeUtc(), fresh.id, {fresh}};
     }
     auto store = std::make_unique<WorkspaceStore>(*file, path);
+    if (const std::optional<WorkspacesFile> sessions =
+            WorkspaceFile::read(store->sessionsFilePath())) {
+        for (const WorkspaceSnapshot& session : sessions->workspaces) {
+            if (store->indexOf(session.id) >= 0)
+                store->m_sessions.insert(session.id, session);
+        }
+    }
     store->persist();
     return store;
 }
@@ -104,18 +114,17 @@ void WorkspaceStore::updateActive(const WorkspaceSnapshot& snapshot)
 void WorkspaceStore::updateActiveSession(const WorkspaceSnapshot& snapshot)
 {
     m_sessions.insert(m_activeWorkspaceID, snapshot);
-    persistLiveIfDefault(snapshot, m_activeWorkspaceID);
+    persistSessions();
 }
 
 void WorkspaceStore::switchTo(const QUuid& target, const WorkspaceSnapshot& capturing)
 {
-    const QUuid old = m_activeWorkspaceID;
-    m_sessions.insert(old, capturing);
-    persistLiveIfDefault(capturing, old);
+    m_sessions.insert(m_activeWorkspaceID, capturing);
     if (indexOf(target) >= 0)
         setActiveWorkspaceID(target);
     enforceInvariants();
     persist();
+    persistSessions();
 }
 
 QUuid WorkspaceStore::addWorkspace(const QString& name, const WorkspaceSnapshot& snapshot)
@@ -165,11 +174,13 @@ void WorkspaceStore::remove(const QUuid& id)
     if (index < 0 || m_workspaces.at(index).isDefault)
         return;
     m_workspaces.removeAt(index);
+    m_sessions.remove(id);
     if (id == m_activeWorkspaceID)
         setActiveWorkspaceID(defaultWorkspace().id);
     enforceInvariants();
     emit workspacesChanged();
     persist();
+    persistSessions();
 }
 
 void WorkspaceStore::move(const QUuid& id, qsizetype position)
@@ -186,25 +197,13 @@ void WorkspaceStore::move(const QUuid& id, qsizetype position)
 
 void WorkspaceStore::discardSession(const QUuid& id)
 {
-    m_sessions.remove(id);
+    if (m_sessions.remove(id))
+        persistSessions();
 }
 
-void WorkspaceStore::keepLiveSessions()
+QString WorkspaceStore::sessionsFilePath() const
 {
-    bool kept = false;
-    for (auto it = m_sessions.cbegin(); it != m_sessions.cend(); ++it) {
-        if (const qsizetype index = indexOf(it.key()); index >= 0) {
-            copyContent(index, it.value());
-            kept = true;
-        }
-    }
-    if (kept)
-        persist();
-}
-
-void WorkspaceStore::discardAllSessions()
-{
-    m_sessions.clear();
+    return QFileInfo(m_filePath).dir().filePath(QStringLiteral("workspace-sessions.json"));
 }
 
 void WorkspaceStore::waitForWrites()
@@ -230,15 +229,6 @@ void WorkspaceStore::copyContent(qsizetype index, const WorkspaceSnapshot& snaps
     workspace.panels = snapshot.panels;
     workspace.updatedAt = QDateTime::currentDateTimeUtc();
     emit workspacesChanged();
-}
-
-void WorkspaceStore::persistLiveIfDefault(const WorkspaceSnapshot& snapshot, const QUuid& id)
-{
-    const qsizetype index = indexOf(id);
-    if (index < 0 || !m_workspaces.at(index).isDefault)
-        return;
-    copyContent(index, snapshot);
-    persist();
 }
 
 void WorkspaceStore::enforceInvariants()
@@ -272,6 +262,29 @@ void WorkspaceStore::normalizeSortOrders()
 {
     for (qsizetype i = 0; i < m_workspaces.size(); ++i)
         m_workspaces[i].sortOrder = i;
+}
+
+void WorkspaceStore::persistSessions()
+{
+    emit liveSessionsChanged();
+    // The same record form as the workspace file, one record per visited workspace.
+    WorkspacesFile file{1, QDateTime::currentDateTimeUtc(), m_activeWorkspaceID, {}};
+    for (const WorkspaceSnapshot& workspace : std::as_const(m_workspaces)) {
+        if (const auto session = m_sessions.constFind(workspace.id); session != m_sessions.cend()) {
+            // Filed under the workspace it belongs to, whatever record it was captured from.
+            WorkspaceSnapshot kept = *session;
+            kept.id = workspace.id;
+            file.workspaces << kept;
+        }
+    }
+    m_persistQueue.async([file = std::move(file), path = sessionsFilePath()] {
+        try {
+            WorkspaceFile::write(file, path);
+        } catch (const AppError& error) {
+            AppLog::error(LogCategory::general,
+                          QStringLiteral("persist sessions failed: ") + error.description());
+        }
+    });
 }
 
 void WorkspaceStore::persist()

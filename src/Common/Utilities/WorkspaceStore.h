@@ -11,19 +11,21 @@
 
 #include <memory>
 
-// The user's workspaces: their saved records (the start-up configurations, written to
-// "workspaces.json" after every change) and, for this run only, the live session last captured
-// for each. Exactly one workspace is the default one: it cannot be renamed or removed and its
-// live sessions are written through to its saved record. Main thread; the file is written on
-// the queue "co.quenby.Tessaplume.workspaces", in order.
+// The user's workspaces: their saved records (the start-up configurations the user saved, written
+// to "workspaces.json" after every change) and the live session last captured for each visited
+// workspace, kept beside them in "workspace-sessions.json" so that a workspace reopens as it was
+// left while its start-up configuration stays what the user saved. Exactly one workspace is the
+// default one: it cannot be renamed or removed. Main thread; both files are written on the queue
+// "co.quenby.Tessaplume.workspaces", in order.
 class WorkspaceStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<WorkspaceSnapshot> workspaces READ workspaces NOTIFY workspacesChanged)
     Q_PROPERTY(QUuid activeWorkspaceID READ activeWorkspaceID WRITE setActiveWorkspaceID NOTIFY
                    activeWorkspaceIDChanged)
 public:
-    // Reads the file at `filePath` (the default location when empty). A missing, unusable or
-    // empty file gives one new default workspace; the file is written once in every case.
+    // Reads the file at `filePath` (the default location when empty) and the live sessions
+    // beside it. A missing, unusable or empty file gives one new default workspace; the file is
+    // written once in every case. Live sessions of workspaces that no longer exist are dropped.
     static std::unique_ptr<WorkspaceStore> bootstrap(const QString& filePath = {});
     // A fresh default workspace, not added to any store.
     static WorkspaceSnapshot makeDefault();
@@ -51,10 +53,8 @@ public:
     void remove(const QUuid& id);
     void move(const QUuid& id, qsizetype position);
     void discardSession(const QUuid& id);
-    // At quit: every workspace visited in this run keeps its last live session as its saved
-    // record, so that it reopens as the user left it; the file is written once.
-    void keepLiveSessions();
-    void discardAllSessions();
+    // Where the live sessions are kept: "workspace-sessions.json" beside the workspace file.
+    QString sessionsFilePath() const;
 
     // Blocks until every queued write has reached the file. Quit and tests.
     void waitForWrites();
@@ -62,14 +62,16 @@ public:
 signals:
     void workspacesChanged();
     void activeWorkspaceIDChanged();
+    // A live session was kept, replaced or dropped.
+    void liveSessionsChanged();
 
 private:
     qsizetype indexOf(const QUuid& id) const;
     void copyContent(qsizetype index, const WorkspaceSnapshot& snapshot);
-    void persistLiveIfDefault(const WorkspaceSnapshot& snapshot, const QUuid& id);
     void enforceInvariants();
     void normalizeSortOrders();
     void persist();
+    void persistSessions();
 
     QList<WorkspaceSnapshot> m_workspaces;
     QUuid m_activeWorkspaceID;

@@ -10,7 +10,7 @@
 
 // One item the uninstaller offers to move to the Trash with an application: the bundle itself or
 // one of its leftovers in the user's Library folder. Identified by its URL (`id` equals `url`);
-// equality and hashing take all four fields. A plain value.
+// equality takes every field, hashing the first four. A plain value.
 struct ApplicationDeleterCandidate {
     // Where the leftover was found; the raw value equals the case name.
     enum class Category {
@@ -48,6 +48,9 @@ struct ApplicationDeleterCandidate {
     // Whether the uninstaller offers it checked: the application and exact id matches are;
     // items found only by a name may belong to something else and start unchecked.
     bool startsChecked = true;
+    // What the sheet calls an application: its launcher's Name. Empty for leftovers, which go by
+    // their file name.
+    QString name = {};
 
     bool operator==(const ApplicationDeleterCandidate&) const = default;
 };

@@ -6,6 +6,7 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 
 #include <QGuiApplication>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 AppDelegate::AppDelegate(Services services, QObject* parent)
@@ -44,7 +45,10 @@ void AppDelegate::applicationWillTerminate()
 
 bool AppDelegate::applicationShouldTerminateAfterLastWindowClosed() const
 {
-    return currentMenuBarVisibility() == MenuBarVisibility::hidden;
+    const bool trayAvailable = m_services.isTrayAvailable
+                                   ? m_services.isTrayAvailable()
+                                   : QSystemTrayIcon::isSystemTrayAvailable();
+    return currentMenuBarVisibility() == MenuBarVisibility::hidden || !trayAvailable;
 }
 
 MenuBarVisibility AppDelegate::currentMenuBarVisibility() const

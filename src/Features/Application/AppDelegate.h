@@ -14,9 +14,10 @@ class UserDefaults;
 
 // The application's own launch and quit work, apart from any window: shows or hides the menu-bar
 // extra from "menuBarVisibility" at launch and on every change of it, keeps the login item in step,
-// lets closing the last window quit the app only while the extra is hidden, wires the manual and
-// the launch-time update checks, and announces the coming quit ("TessaplumeWillTerminate"). Lives
-// for the whole process; main thread.
+// lets closing the last window quit the app unless the extra's tray icon is really shown (a desktop
+// without a tray would leave a windowless app nobody can reach), wires the manual and the
+// launch-time update checks, and announces the coming quit ("TessaplumeWillTerminate"). Lives for
+// the whole process; main thread.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +30,8 @@ public:
         std::function<std::unique_ptr<MenuBarController>()> makeMenuBarController;
         std::function<void()> runManualUpdateCheck;
         std::function<void()> checkForUpdateOnLaunchIfDue;
+        // Whether the desktop shows tray icons; empty asks QSystemTrayIcon.
+        std::function<bool()> isTrayAvailable = {};
     };
 
     explicit AppDelegate(Services services, QObject* parent = nullptr);
@@ -40,7 +43,7 @@ public:
     // Drops the observers, then posts "TessaplumeWillTerminate" (no object).
     void applicationWillTerminate();
 
-    // True exactly while the extra is hidden.
+    // False exactly while the extra is shown and the desktop has a tray to show its icon in.
     bool applicationShouldTerminateAfterLastWindowClosed() const;
 
     // "shown" gives shown; an absent key or any other text hidden.

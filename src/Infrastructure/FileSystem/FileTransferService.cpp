@@ -99,27 +99,15 @@ std::optional<qint64> availableCapacity(const QString& folder)
 void preflightCapacity(const FileTransferRequest& request, const QList<SourceScan>& scans,
                        std::optional<dev_t> destinationVolume)
 {
-    qint64 required = 0;
-    for (qsizetype i = 0; i < request.sources.size(); ++i) {
-        if (request.operation == FileTransferOperation::move && destinationVolume
-            && volumeOf(request.sources[i].toLocalFile()) == destinationVolume)
-            continue;
-        if (!scans[i].sizeComplete)
-            return;
-        required += scans[i].allocatedSize;
-    }
-    if (required <= 0)
+    const std::optional<qint64> required =
+        requiredBytes(request, scans, [&request, destinationVolume](qsizetype i) {
+            return destinationVolume
+                   && volumeOf(request.sources[i].toLocalFile()) == destinationVolume;
+        });
+    if (!required || *required <= 0)
         return;
     const QString destination = request.destination.toLocalFile();
-    const std::optional<qint64> available = availableCapacity(destination);
-    if (!available || *available >= required)
-        return;
-    AppLog::error(LogCategory::transfer,
-                  QStringLiteral("Preflight blocked: required=%1 > available=%2 at volume of %3")
-                      .arg(required)
-                      .arg(*available)
-                      .arg(QFileInfo(QFileInfo(destination).path()).fileName()));
-    throw FileTransferError::insufficientSpace(required, *available);
+    checkCapacity(*required, availableCapacity(destination), destination);
 }
 
 struct WorkItem {

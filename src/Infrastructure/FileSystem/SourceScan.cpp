@@ -1,15 +1,16 @@
 #include "Infrastructure/FileSystem/SourceScan.h"
 
+#include "Domain/Models/FileTransferError.h"
+#include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/PosixError.h"
 
+#include <QFileInfo>
+
 #include <sys/stat.h>
 
 namespace {
-
-constexpr qint64 kMeasuredEntries = 50'000;
-constexpr qint64 kCountedEntries = SourceScan::countLimit;
 
 // Calls `visit` with the status of every entry below the folder `path` (by names as bytes, so
 // no entry is missed for its name) until it returns false. An unreadable folder is counted as
@@ -36,7 +37,7 @@ template <typename Visit> bool walk(const QByteArray& path, Visit& visit)
 
 } // namespace
 
-SourceScan SourceScan::of(const QString& path)
+SourceScan SourceScan::of(const QString& path, Limits limits)
 {
     SourceScan result;
     const auto info = FileStatus::of(path);
@@ -50,9 +51,9 @@ SourceScan SourceScan::of(const QString& path)
     qint64 count = 1;
     bool measuring = true;
     auto visit = [&](const struct stat* entryInfo) {
-        if (count == kCountedEntries - 1)
+        if (count == limits.counted - 1)
             return false;
-        if (measuring && count < kMeasuredEntries) {
+        if (measuring && count < limits.measured) {
             if (entryInfo) {
                 if (!S_ISDIR(entryInfo->st_mode))
                     result.logicalSize += entryInfo->st_size;
@@ -65,7 +66,7 @@ SourceScan SourceScan::of(const QString& path)
         return true;
     };
     if (!walk(FileStatus::encoded(path), visit))
-        return {kCountedEntries, result.allocatedSize, result.logicalSize, false};
+        return {limits.counted, result.allocatedSize, result.logicalSize, false};
     result.fileCount = count;
     result.sizeComplete = measuring;
     return result;
@@ -86,4 +87,31 @@ qint64 logicalSize(const QString& path)
     };
     walk(FileStatus::encoded(path), visit);
     return total;
+}
+
+std::optional<qint64> requiredBytes(const FileTransferRequest& request,
+                                    const QList<SourceScan>& scans,
+                                    const std::function<bool(qsizetype)>& staysOnVolume)
+{
+    qint64 required = 0;
+    for (qsizetype i = 0; i < request.sources.size() && i < scans.size(); ++i) {
+        if (request.operation == FileTransferOperation::move && staysOnVolume(i))
+            continue;
+        if (!scans[i].sizeComplete)
+            return std::nullopt;
+        required += scans[i].allocatedSize;
+    }
+    return required;
+}
+
+void checkCapacity(qint64 required, std::optional<qint64> available, const QString& destination)
+{
+    if (required <= 0 || !available || *available >= required)
+        return;
+    AppLog::error(LogCategory::transfer,
+                  QStringLiteral("Preflight blocked: required=%1 > available=%2 at volume of %3")
+                      .arg(required)
+                      .arg(*available)
+                      .arg(QFileInfo(QFileInfo(destination).path()).fileName()));
+    throw FileTransferError::insufficientSpace(required, *available);
 }

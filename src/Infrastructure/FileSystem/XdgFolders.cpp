@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <optional>
+
 namespace {
 
 // An XDG base variable when it holds an absolute path, else its default below the login
@@ -37,26 +39,49 @@ QString config()
     return baseFolder("XDG_CONFIG_HOME", QStringLiteral(".config"));
 }
 
-QString videos()
+QString userFolder(UserFolder folder)
 {
+    struct Names {
+        QLatin1StringView variable;
+        QLatin1StringView fallback;
+    };
+    static constexpr Names names[] = {
+        {QLatin1StringView("XDG_DESKTOP_DIR"), QLatin1StringView("Desktop")},
+        {QLatin1StringView("XDG_DOCUMENTS_DIR"), QLatin1StringView("Documents")},
+        {QLatin1StringView("XDG_DOWNLOAD_DIR"), QLatin1StringView("Downloads")},
+        {QLatin1StringView("XDG_MUSIC_DIR"), QLatin1StringView("Music")},
+        {QLatin1StringView("XDG_PICTURES_DIR"), QLatin1StringView("Pictures")},
+        {QLatin1StringView("XDG_VIDEOS_DIR"), QLatin1StringView("Videos")},
+    };
+    const Names& wanted = names[static_cast<int>(folder)];
     const QString home = SystemFolderURLs::realHomePath();
+    const auto usable = [&home](QString value) -> std::optional<QString> {
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+            value = value.mid(1, value.size() - 2);
+        if (value == QLatin1StringView("$HOME") || value.startsWith(QLatin1StringView("$HOME/")))
+            value = home + value.mid(5);
+        if (!QDir::isAbsolutePath(value) || QDir::cleanPath(value) == home)
+            return std::nullopt;
+        return QDir::cleanPath(value);
+    };
     // "user-dirs.dirs" holds shell-style lines: XDG_VIDEOS_DIR="$HOME/Videos".
     QFile dirs(config() + QStringLiteral("/user-dirs.dirs"));
     if (dirs.open(QIODevice::ReadOnly)) {
+        const QString prefix = wanted.variable + u'=';
         while (!dirs.atEnd()) {
             const QString line = QString::fromUtf8(dirs.readLine()).trimmed();
-            if (!line.startsWith(QLatin1String("XDG_VIDEOS_DIR=")))
-                continue;
-            QString value = line.mid(15);
-            if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
-                value = value.mid(1, value.size() - 2);
-            if (value.startsWith(QLatin1String("$HOME")))
-                value = home + value.mid(5);
-            if (QDir::isAbsolutePath(value) && QDir::cleanPath(value) != home)
-                return QDir::cleanPath(value);
+            if (line.startsWith(prefix))
+                return usable(line.mid(prefix.size())).value_or(home + u'/' + wanted.fallback);
         }
     }
-    return home + QStringLiteral("/Videos");
+    if (const auto fromEnvironment = usable(qEnvironmentVariable(wanted.variable.data())))
+        return *fromEnvironment;
+    return home + u'/' + wanted.fallback;
+}
+
+QString videos()
+{
+    return userFolder(UserFolder::videos);
 }
 
 } // namespace XdgFolders

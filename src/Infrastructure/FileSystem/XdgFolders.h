@@ -12,7 +12,15 @@ QString userApplications();
 QString systemApplications();
 // "$XDG_CONFIG_HOME" (~/.config): the applications' settings.
 QString config();
-// The user's videos folder as the desktop names it ("XDG_VIDEOS_DIR", ~/Videos).
+// The user folders of xdg-user-dirs, which the desktop names in the user's language.
+enum class UserFolder { desktop, documents, downloads, music, pictures, videos };
+
+// A user folder as the desktop names it: its line in "user-dirs.dirs" ("XDG_DOCUMENTS_DIR=
+// "$HOME/Dokumente""), else the environment variable of that name, else the English default
+// below the real home (~/Documents). "$HOME" stands for the real home; a value that is the home
+// itself (the folder switched off) or not absolute gives the default.
+QString userFolder(UserFolder folder);
+// The user's videos folder ("XDG_VIDEOS_DIR", ~/Videos).
 QString videos();
 
 } // namespace XdgFolders

@@ -25,9 +25,18 @@ QString fromEnvironment(const char* variable, const QString& fallback)
 ApplicationDataFolders ApplicationDataFolders::forHome(const QString& home)
 {
     const QDir root(home);
-    return {root.filePath(".config"),  root.filePath(".local/share"),
-            root.filePath(".cache"),   root.filePath(".local/state"),
-            root.filePath(".var/app"), root.filePath(".config/autostart")};
+    return {root.filePath(".config"),
+            root.filePath(".local/share"),
+            root.filePath(".cache"),
+            root.filePath(".local/state"),
+            root.filePath(".var/app"),
+            root.filePath(".config/autostart"),
+            {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")}};
+}
+
+QString ApplicationDataFolders::applications() const
+{
+    return QDir(data).filePath(QStringLiteral("applications"));
 }
 
 ApplicationDataFolders ApplicationDataFolders::current()
@@ -38,5 +47,13 @@ ApplicationDataFolders ApplicationDataFolders::current()
     folders.cache = fromEnvironment("XDG_CACHE_HOME", folders.cache);
     folders.state = fromEnvironment("XDG_STATE_HOME", folders.state);
     folders.autostart = QDir(folders.config).filePath("autostart");
+    QStringList systemData;
+    for (const QString& entry :
+         qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(entry))
+            systemData << QDir::cleanPath(entry);
+    }
+    if (!systemData.isEmpty())
+        folders.systemData = systemData;
     return folders;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Where a desktop application keeps its per-user data, the folders the uninstaller searches for
 // leftovers. On Linux these are the XDG base folders and the Flatpak per-application data:
@@ -19,8 +20,14 @@ struct ApplicationDataFolders {
     QString sandboxes;
     // "$XDG_CONFIG_HOME/autostart": login items, the counterpart of LaunchAgents.
     QString autostart;
+    // "$XDG_DATA_DIRS" (/usr/local/share, /usr/share): where packages install for everyone.
+    QStringList systemData;
 
-    // The default layout below `home`, ignoring the environment (tests).
+    // "$XDG_DATA_HOME/applications": this user's own launchers.
+    QString applications() const;
+
+    // The default layout below `home` and the default system folders, ignoring the environment
+    // (tests).
     static ApplicationDataFolders forHome(const QString& home);
     // This user's folders: the XDG variables when set to absolute paths, else the defaults below
     // the login user's real home folder.

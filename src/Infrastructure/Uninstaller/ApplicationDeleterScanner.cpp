@@ -1,15 +1,16 @@
 #include "Infrastructure/Uninstaller/ApplicationDeleterScanner.h"
 
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Uninstaller/ApplicationOrigin.h"
+#include "Infrastructure/Uninstaller/LauncherEntry.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTextStream>
+#include <QSet>
 
 #include <sys/stat.h>
 
@@ -66,6 +67,8 @@ QString trimmedBlanks(const QString& text)
 struct Identity {
     std::optional<QString> applicationID;
     QStringList names;
+    // What the sheet calls the application.
+    QString displayName;
 };
 
 // Labels that start reverse-DNS ids: as a name they would match every id under them.
@@ -79,6 +82,42 @@ bool isTopLabel(const QString& name)
     return labels.contains(name.toLower());
 }
 
+// What the XDG base folders hold for the desktop itself, and programs that only start other
+// programs: a launcher named after one of them ("fonts.desktop", "Exec=python3 ...") must never
+// offer the desktop's own folders as its leftovers.
+bool isDesktopFolderName(const QString& name)
+{
+    static const QSet<QString> names{
+        // data
+        QStringLiteral("applications"), QStringLiteral("applications-merged"),
+        QStringLiteral("backgrounds"), QStringLiteral("desktop-directories"),
+        QStringLiteral("flatpak"), QStringLiteral("fonts"), QStringLiteral("gvfs-metadata"),
+        QStringLiteral("icons"), QStringLiteral("keyrings"), QStringLiteral("mime"),
+        QStringLiteral("recently-used"), QStringLiteral("recently-used.xbel"),
+        QStringLiteral("sounds"), QStringLiteral("themes"), QStringLiteral("trash"),
+        QStringLiteral("xorg"),
+        // config
+        QStringLiteral("autostart"), QStringLiteral("dconf"), QStringLiteral("dbus-1"),
+        QStringLiteral("environment.d"), QStringLiteral("fontconfig"), QStringLiteral("gtk-2.0"),
+        QStringLiteral("gtk-3.0"), QStringLiteral("gtk-4.0"), QStringLiteral("menus"),
+        QStringLiteral("mimeapps"), QStringLiteral("mimeapps.list"), QStringLiteral("pulse"),
+        QStringLiteral("systemd"), QStringLiteral("user-dirs"), QStringLiteral("user-dirs.dirs"),
+        QStringLiteral("user-dirs.locale"),
+        // cache and state
+        QStringLiteral("thumbnails"), QStringLiteral("mesa_shader_cache"),
+        QStringLiteral("sessions"),
+        // words for a place, not a program
+        QStringLiteral("desktop"), QStringLiteral("local"), QStringLiteral("share"),
+        QStringLiteral("config"), QStringLiteral("cache"), QStringLiteral("state"),
+        QStringLiteral("data"),
+        // programs that run other programs
+        QStringLiteral("bash"), QStringLiteral("java"), QStringLiteral("node"),
+        QStringLiteral("perl"), QStringLiteral("python"), QStringLiteral("python3"),
+        QStringLiteral("wine"), QStringLiteral("snap"), QStringLiteral("appimage-run"),
+        QStringLiteral("xdg-open")};
+    return names.contains(name.toLower());
+}
+
 // An id becomes part of a path ("~/.var/app/<id>"): it must be exactly one harmless component.
 bool isSafeComponent(const QString& id)
 {
@@ -86,61 +125,78 @@ bool isSafeComponent(const QString& id)
            && id != u"..";
 }
 
-// The program an Exec line starts, without its folder: the name programs use for their data.
+// Whether a text may match leftovers: long enough to name one program and naming none of the
+// desktop's own folders.
+bool isUsableNeedle(const QString& text)
+{
+    return text.size() >= 3 && !isTopLabel(text) && !isDesktopFolderName(text);
+}
+
+// The name programs use for their data: the program of an Exec line without its folder.
 QString programName(const QString& exec)
 {
-    const QStringList words = QProcess::splitCommand(exec);
-    for (const QString& word : words) {
-        if (word == u"env" || word.endsWith(u"/env")
-            || (word.contains(u'=') && !word.contains(u'/')))
-            continue;
-        const QString program = QFileInfo(word).fileName();
-        return program == u"flatpak" ? QString() : program;
-    }
-    return {};
+    const QString program = QFileInfo(LauncherEntry::program(exec)).fileName();
+    return program == u"flatpak" ? QString() : program;
 }
 
 // A desktop entry's id is its file name without ".desktop"; its names are the untranslated
 // Name, the program of its Exec line and its StartupWMClass. An AppImage has no id; its names
 // are its file name without the extension and that name's part before a version or
-// architecture ("Tool-1.2-x86_64" gives "Tool").
-Identity readIdentity(const QFileInfo& app)
+// architecture ("Tool-1.2-x86_64" gives "Tool"), and the names of its own launchers.
+Identity readIdentity(const QFileInfo& app, const QStringList& ownLaunchers)
 {
     const QString stem = app.completeBaseName();
-    Identity identity{std::nullopt, {stem}};
+    Identity identity{std::nullopt, {stem}, stem};
+    const auto addLauncher = [&identity](const LauncherEntry& entry) {
+        identity.names << entry.name << programName(entry.exec) << entry.windowClass;
+        if (!entry.displayName.isEmpty())
+            identity.displayName = entry.displayName;
+    };
     if (app.suffix().compare(u"desktop", Qt::CaseInsensitive) != 0) {
         const QString base = stem.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0);
         if (base != stem)
             identity.names << base;
+        for (const QString& launcher : ownLaunchers) {
+            if (const std::optional<LauncherEntry> entry = LauncherEntry::read(launcher))
+                addLauncher(*entry);
+        }
         return identity;
     }
     if (isSafeComponent(stem))
         identity.applicationID = stem;
-    QFile file(app.filePath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return identity;
-    QTextStream lines(&file);
-    bool inEntry = false;
-    QString exec;
-    QString name = stem;
-    QString windowClass;
-    while (!lines.atEnd()) {
-        const QString line = lines.readLine().trimmed();
-        if (line.startsWith(u'[')) {
-            inEntry = line == u"[Desktop Entry]";
-            continue;
-        }
-        if (!inEntry)
-            continue;
-        if (line.startsWith(u"Name="))
-            name = line.mid(5);
-        else if (line.startsWith(u"Exec="))
-            exec = line.mid(5);
-        else if (line.startsWith(u"StartupWMClass="))
-            windowClass = line.mid(15);
-    }
-    identity.names = {name, programName(exec), windowClass};
+    identity.names.clear();
+    if (const std::optional<LauncherEntry> entry = LauncherEntry::read(app.filePath()))
+        addLauncher(*entry);
+    if (identity.names.isEmpty() || identity.names.first().isEmpty())
+        identity.names.prepend(stem);
     return identity;
+}
+
+// The launchers in this user's applications folder that start `appImage`, as desktop
+// integration tools write one for each AppImage they integrate.
+QStringList launchersOf(const QString& appImage, const ApplicationDataFolders& folders)
+{
+    constexpr int launcherLimit = 5000;
+    const QString target = QFileInfo(appImage).canonicalFilePath();
+    QStringList found;
+    QDirIterator entries(folders.applications(), {QStringLiteral("*.desktop")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+    for (int seen = 0; entries.hasNext() && seen < launcherLimit; ++seen) {
+        const QString path = entries.next();
+        const std::optional<LauncherEntry> entry = LauncherEntry::read(path);
+        if (!entry
+            || ApplicationOrigin::of(path, folders).kind != ApplicationOrigin::Kind::userLauncher)
+            continue;
+        for (const QString& command : {entry->exec, entry->tryExec}) {
+            const QString program = LauncherEntry::program(command);
+            if (QDir::isAbsolutePath(program) && QFileInfo(program).canonicalFilePath() == target) {
+                found << path;
+                break;
+            }
+        }
+    }
+    found.sort();
+    return found;
 }
 
 qint64 allocatedSize(const QString& path)
@@ -186,6 +242,12 @@ ApplicationDeleterScanner::ApplicationDeleterScanner(ApplicationDataFolders fold
 {
 }
 
+QFuture<ApplicationOrigin> ApplicationDeleterScanner::origin(const QUrl& appURL)
+{
+    return m_worker.async(
+        [this, appURL] { return ApplicationOrigin::of(appURL.toLocalFile(), m_folders); });
+}
+
 QFuture<QList<ApplicationDeleterCandidate>>
 ApplicationDeleterScanner::scan(const QUrl& appURL,
                                 std::shared_ptr<TransferCancellation> cancellation)
@@ -197,10 +259,10 @@ QStringList ApplicationDeleterScanner::makeNeedles(const std::optional<QString>&
                                                    const QStringList& names)
 {
     QStringList needles;
-    if (applicationID && isSafeComponent(*applicationID))
+    if (applicationID && isSafeComponent(*applicationID) && isUsableNeedle(*applicationID))
         needles << *applicationID;
     for (const QString& name : names) {
-        if (name.size() >= 3 && !isTopLabel(name) && !needles.contains(name))
+        if (isUsableNeedle(name) && !needles.contains(name))
             needles << name;
     }
     return needles;
@@ -259,13 +321,14 @@ ApplicationDeleterScanner::scanNow(const QUrl& appURL,
                                    const std::shared_ptr<TransferCancellation>& cancellation) const
 {
     const QFileInfo app(appURL.toLocalFile());
-    const QString extension = app.suffix().toLower();
-    const bool isDesktopEntry = extension == u"desktop" && app.isFile();
-    const bool isAppImage = extension == u"appimage" && app.isFile();
-    if (!isDesktopEntry && !isAppImage)
+    const ApplicationOrigin origin = ApplicationOrigin::of(app.filePath(), m_folders);
+    if (!origin.isRemovable())
         return {};
+    const QStringList ownLaunchers = origin.kind == ApplicationOrigin::Kind::appImage
+                                         ? launchersOf(app.filePath(), m_folders)
+                                         : QStringList();
 
-    const Identity identity = readIdentity(app);
+    const Identity identity = readIdentity(app, ownLaunchers);
     QStringList names;
     for (const QString& name : identity.names) {
         const QString trimmed = trimmedBlanks(name);
@@ -274,8 +337,13 @@ ApplicationDeleterScanner::scanNow(const QUrl& appURL,
     }
     const auto candidate = [&](const QString& path, Category category, bool checked) {
         const QUrl url = QUrl::fromLocalFile(path);
-        return ApplicationDeleterCandidate{url, url, category, directorySize(path, cancellation),
-                                           checked};
+        return ApplicationDeleterCandidate{
+            url, url, category, directorySize(path, cancellation), checked, {}};
+    };
+    const auto application = [&](const QString& path, const QString& name) {
+        ApplicationDeleterCandidate found = candidate(path, Category::application, true);
+        found.name = name;
+        return found;
     };
 
     QList<ApplicationDeleterCandidate> leftovers;
@@ -302,8 +370,10 @@ ApplicationDeleterScanner::scanNow(const QUrl& appURL,
     for (const auto& row : table) {
         for (const QString& child : visibleChildren(row.folder)) {
             const QString path = QDir(row.folder).filePath(child);
-            // The autostart folder lies inside the config folder; it is not a leftover itself.
+            // The desktop's own folders (autostart inside config, applications inside data) are
+            // never a leftover, whatever a needle says.
             if (path == m_folders.autostart || path == appURL.toLocalFile()
+                || isDesktopFolderName(child)
                 || QFileInfo(path).absolutePath() != QDir::cleanPath(row.folder))
                 continue;
             if (childMatches(child, idNeedles, row.extension))
@@ -329,8 +399,13 @@ ApplicationDeleterScanner::scanNow(const QUrl& appURL,
                      .arg(leftovers.size())
                      .arg(categories.join(u',')));
 
-    QList<ApplicationDeleterCandidate> result{
-        candidate(app.filePath(), Category::application, true)};
+    QList<ApplicationDeleterCandidate> result{application(app.filePath(), identity.displayName)};
+    for (const QString& launcher : ownLaunchers) {
+        const std::optional<LauncherEntry> entry = LauncherEntry::read(launcher);
+        result << application(launcher, entry && !entry->displayName.isEmpty()
+                                            ? entry->displayName
+                                            : QFileInfo(launcher).completeBaseName());
+    }
     result << leftovers;
     return result;
 }

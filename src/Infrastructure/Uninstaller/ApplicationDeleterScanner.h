@@ -4,6 +4,7 @@
 #include "Domain/Models/TransferCancellation.h"
 #include "Infrastructure/Platform/SerialQueue.h"
 #include "Infrastructure/Uninstaller/ApplicationDataFolders.h"
+#include "Infrastructure/Uninstaller/ApplicationOrigin.h"
 
 #include <QFuture>
 #include <QList>
@@ -13,13 +14,16 @@
 #include <memory>
 #include <optional>
 
-// Turns one application into the list the uninstaller offers: the application itself first,
-// then the leftovers found directly inside the per-user XDG config, data, cache and state
-// folders, ordered by kind and then by size, largest first. An application is a desktop entry
-// ("*.desktop", its file id being the application id; its Name, program and StartupWMClass are
-// its names) or an AppImage file (no id; its file name is its name); a folder never is. Exact id
-// matches start checked, matches by a name only start unchecked. Symbolic links are offered as
-// links, never followed. Only reads; moves nothing.
+// Turns one application into the list the uninstaller offers: the application itself first
+// (with an AppImage, also the launchers in the user's applications folder that start it), then
+// the leftovers found directly inside the per-user XDG config, data, cache and state folders,
+// ordered by kind and then by size, largest first. Only what the user can remove is scanned
+// (ApplicationOrigin): a launcher of the user's own ("*.desktop", its file id being the
+// application id; its Name, program and StartupWMClass are its names) or an AppImage of the
+// user's (no id; its file name and its launchers' names are its names); a folder never is.
+// Exact id matches start checked, matches by a name only start unchecked; the desktop's own
+// folders never match. Symbolic links are offered as links, never followed. Only reads; moves
+// nothing.
 //
 // Runs on its own worker, one scan at a time; every call returns at once.
 class ApplicationDeleterScanner {
@@ -29,15 +33,20 @@ public:
 
     explicit ApplicationDeleterScanner(ApplicationDataFolders folders);
 
-    // The candidates of `appURL`; empty when it is no application. Never fails: whatever cannot
-    // be read only makes the list shorter or a size 0. Raising `cancellation` ends a running size
-    // walk at its next check point; the list still comes back.
+    // Where `appURL` comes from, which decides whether it may be scanned at all.
+    QFuture<ApplicationOrigin> origin(const QUrl& appURL);
+
+    // The candidates of `appURL`; empty when it is no application the user can remove. Never fails:
+    // whatever cannot be read only makes the list shorter or a size 0. Raising `cancellation` ends
+    // a running size walk at its next check point; the list still comes back.
     QFuture<QList<ApplicationDeleterCandidate>>
     scan(const QUrl& appURL, std::shared_ptr<TransferCancellation> cancellation = nullptr);
 
     // The texts leftovers are matched against: the application id first (only when it is one safe
-    // path component: not empty, no "/", no NUL, not "." or ".."), then the names, each once;
-    // names shorter than 3 characters and bare reverse-DNS top labels ("org", "com") never match.
+    // path component: not empty, no "/", no NUL, not "." or ".."), then the names, each once.
+    // An id or name shorter than 3 characters, a bare reverse-DNS top label ("org", "com") or the
+    // name of one of the desktop's own folders ("fonts", "applications", "autostart") never
+    // matches.
     static QStringList makeNeedles(const std::optional<QString>& applicationID,
                                    const QStringList& names);
 

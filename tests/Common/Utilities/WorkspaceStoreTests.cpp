@@ -132,20 +132,23 @@ TEST(WorkspaceStore, DamagedFileIsKeptAsideNotWiped)
     EXPECT_TRUE(store->workspaces().first().isDefault);
 }
 
-TEST(WorkspaceStore, SessionsStayInMemoryExceptForTheDefault)
+TEST(WorkspaceStore, LiveSessionsAreKeptBesideTheStartUpConfigurations)
 {
     auto dir = TestSupport::makeScratchDir();
-    auto store = WorkspaceStore::bootstrap(dir->filePath(QStringLiteral("workspaces.json")));
+    const QString path = dir->filePath(QStringLiteral("workspaces.json"));
+    auto store = WorkspaceStore::bootstrap(path);
     const QUuid defaultID = store->activeWorkspaceID();
+    const QString savedDefault = store->defaultWorkspace().paneModeRaw;
     const QUuid other = store->addWorkspace(QString(), content("dual"));
     EXPECT_EQ(store->activeWorkspaceID(), defaultID);
 
-    // Leaving the default workspace writes its live session through to its saved record.
+    // Leaving a workspace keeps its live session; its start-up configuration stays as saved,
+    // the default's too.
     store->switchTo(other, content("quad"));
     EXPECT_EQ(store->activeWorkspaceID(), other);
-    EXPECT_EQ(readBack(*store).workspaces.at(0).paneModeRaw, QStringLiteral("quad"));
+    EXPECT_EQ(readBack(*store).workspaces.at(0).paneModeRaw, savedDefault);
+    EXPECT_EQ(store->effectiveSnapshot(defaultID).paneModeRaw, QStringLiteral("quad"));
 
-    // A non-default workspace's live session is not written.
     store->updateActiveSession(content("sixPanel"));
     EXPECT_EQ(readBack(*store).workspaces.at(1).paneModeRaw, QStringLiteral("dual"));
     EXPECT_EQ(store->effectiveSnapshot(other).paneModeRaw, QStringLiteral("sixPanel"));
@@ -160,6 +163,26 @@ TEST(WorkspaceStore, SessionsStayInMemoryExceptForTheDefault)
     // Unknown target: the active workspace stays.
     store->switchTo(QUuid::createUuid(), content("single"));
     EXPECT_EQ(store->activeWorkspaceID(), other);
+
+    // The next start finds each live session again beside the unchanged configurations; a
+    // damaged sessions file is kept aside and only the live sessions are lost.
+    store->waitForWrites();
+    store.reset();
+    store = WorkspaceStore::bootstrap(path);
+    EXPECT_EQ(store->effectiveSnapshot(defaultID).paneModeRaw, QStringLiteral("quad"));
+    EXPECT_EQ(store->effectiveSnapshot(other).paneModeRaw, QStringLiteral("single"));
+    EXPECT_EQ(store->startupSnapshot(defaultID)->paneModeRaw, savedDefault);
+    EXPECT_EQ(store->startupSnapshot(other)->paneModeRaw, QStringLiteral("leftOneRightTwo"));
+    store->waitForWrites();
+    store.reset();
+    TestSupport::writeFile(dir->filePath("workspace-sessions.json"), "{\"version\": ");
+    store = WorkspaceStore::bootstrap(path);
+    EXPECT_FALSE(store->hasSession(defaultID));
+    EXPECT_EQ(store->workspaces().size(), 2);
+    EXPECT_EQ(QDir(dir->path())
+                  .entryList({QStringLiteral("workspace-sessions.json.corrupt-*")}, QDir::Files)
+                  .size(),
+              1);
 }
 
 TEST(WorkspaceStore, DefaultWorkspaceCannotBeRenamedOrRemovedAndMovesClamp)

@@ -25,13 +25,17 @@
 
 #include "Support/TestSupport.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -346,4 +350,42 @@ TEST_F(TessaplumeViewTest, TheFavouritesChipOpensAFavouriteWhereTheSidebarWould)
     chip->popup()->clickRow(0);
     EXPECT_EQ(m_coordinator.activeTab()->history().current,
               SidebarFavoriteResolver::systemURL(SidebarFavoriteKind::documents));
+}
+
+TEST_F(TessaplumeViewTest, ARightClickOnAFavouriteRowLeavesNoEmptyMenuBehind)
+{
+    // One favourite whose folder is listed in a menu, one whose folder is gone.
+    QDir().mkpath(m_dir->filePath("Projects/inner"));
+    for (const char* path : {"Projects", "Gone"}) {
+        m_store->mainContext().insert(std::make_unique<SidebarFavorite>(
+            QUrl::fromLocalFile(m_dir->filePath(QString::fromLatin1(path))),
+            SidebarFavoriteKind::custom, std::nullopt, std::nullopt, 0));
+    }
+    m_store->mainContext().save();
+    auto* chip = qobject_cast<FavoritesChip*>(view().favoritesChip());
+    ASSERT_NE(chip, nullptr);
+
+    for (int row = 0; row < 2; ++row) {
+        if (!chip->popup())
+            chip->togglePopup();
+        ASSERT_NE(chip->popup(), nullptr);
+        QWidget* rowWidget = chip->popup()->layout()->itemAt(row)->widget();
+        ASSERT_NE(rowWidget, nullptr);
+        // Every menu that opens is looked at and closed again, as a user's Escape would.
+        QStringList menus;
+        QTimer watcher;
+        watcher.setInterval(0);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                menus << (menu->actions().isEmpty() ? "empty" : "entries");
+                menu->close();
+            }
+        });
+        watcher.start();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                rowWidget->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(rowWidget, &event);
+        watcher.stop();
+        EXPECT_FALSE(menus.contains("empty")) << row << menus.join(' ').toStdString();
+    }
 }

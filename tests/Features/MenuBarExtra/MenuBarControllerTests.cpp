@@ -159,7 +159,8 @@ protected:
                 events.append("make controller");
                 return storeAvailable ? makeController() : nullptr;
             },
-            [this] { events.append("manual check"); }, [this] { events.append("launch check"); }});
+            [this] { events.append("manual check"); }, [this] { events.append("launch check"); },
+            [this] { return trayAvailable; }});
         center.addObserver(NotificationName::tessaplumeWillTerminate, &observer,
                            [this](const Notification&) { events.append("will terminate"); });
     }
@@ -174,6 +175,7 @@ protected:
     NotificationCenter center;
     QObject observer;
     bool storeAvailable = true;
+    bool trayAvailable = true;
     QStringList events;
     std::unique_ptr<AppDelegate> delegate;
 };
@@ -208,6 +210,17 @@ TEST_F(AppDelegateTest, SettingChangesShowAndHideTheExtraAndTheLoginItem)
     world.defaults.set("menuBarVisibility", "shown");
     EXPECT_TRUE(delegate->menuBarController()->isStarted());
     EXPECT_EQ(events.count("make controller"), 1); // made once, then kept
+}
+
+TEST_F(AppDelegateTest, WithoutATrayClosingTheLastWindowStillQuits)
+{
+    // Nothing would be left to bring the app back: no window, no icon.
+    trayAvailable = false;
+    world.defaults.set("menuBarVisibility", "shown");
+    launch();
+    EXPECT_TRUE(delegate->menuBarController()->isStarted());
+    EXPECT_TRUE(delegate->applicationShouldTerminateAfterLastWindowClosed());
+    EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
 }
 
 TEST_F(AppDelegateTest, WithoutAStoreNoControllerIsMadeButTheLoginItemFollows)

@@ -1,9 +1,11 @@
 #include "Common/UI/AppearanceModeApplier.h"
+#include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/KeyShortcutKeys.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/SettingsTabState.h"
 #include "Common/Utilities/ShortcutStore.h"
+#include "Domain/Models/SidebarFavorite.h"
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Application/AppDelegate.h"
@@ -17,24 +19,33 @@
 #include "Features/Settings/Views/ShortcutsSettingsView.h"
 #include "Features/Settings/Views/SidebarSettingsView.h"
 #include "Features/Settings/Views/TessaplumeSettingsView.h"
+#include "Infrastructure/FileSystem/XdgFolders.h"
+#include "Infrastructure/Persistence/BackgroundImageStore.h"
+#include "Infrastructure/Persistence/ModelContext.h"
+#include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/LoginItemService.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 #include "Support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGraphicsOpacityEffect>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -115,21 +126,40 @@ TEST_F(SettingsViewTest, ControlsShowDefaultsWriteAndFollowTheirKeys)
         "17");
 }
 
-TEST_F(SettingsViewTest, NumberRowsStepInsideTheirRangeAndStoreWhatIsTyped)
+TEST_F(SettingsViewTest, NumberRowsStepAndStoreWithinTheReadersRange)
 {
+    // The sidebar and General tabs allow what the readers do: 9 to 24 points.
     SidebarSettingsView sidebar(*defaults);
-    QWidget* size = row<QWidget>(sidebar, Setting::sidebarFontSize);
-    auto* up = size->findChild<QToolButton*>("up");
-    defaults->set(Setting::sidebarFontSize.key, 19.0);
-    up->click();
-    EXPECT_EQ(defaults->object(Setting::sidebarFontSize.key), QVariant(20.0));
-    up->click(); // 20 is the stepper's end
-    EXPECT_EQ(defaults->object(Setting::sidebarFontSize.key), QVariant(20.0));
+    GeneralSettingsView general(*defaults);
+    const struct {
+        QWidget* view;
+        const SettingDescriptor& setting;
+    } rows[] = {{&sidebar, Setting::sidebarFontSize},
+                {&sidebar, Setting::sidebarTreeFontSize},
+                {&general, Setting::filePanelFontSize}};
+    for (const auto& r : rows) {
+        const std::string key = r.setting.key.toStdString();
+        QWidget* size = row<QWidget>(*r.view, r.setting);
+        auto* up = size->findChild<QToolButton*>("up");
+        defaults->set(r.setting.key, 23.0);
+        up->click();
+        EXPECT_EQ(defaults->object(r.setting.key), QVariant(24.0)) << key;
+        up->click(); // 24 is the stepper's end
+        EXPECT_EQ(defaults->object(r.setting.key), QVariant(24.0)) << key;
 
-    auto* field = size->findChild<QLineEdit*>();
-    field->setText("24");
-    emit field->editingFinished();
-    EXPECT_EQ(defaults->object(Setting::sidebarFontSize.key), QVariant(24.0));
+        // A typed size is stored as the field then shows it, inside the range.
+        auto* field = size->findChild<QLineEdit*>();
+        const struct {
+            const char* typed;
+            double stored;
+        } typings[] = {{"30", 24.0}, {"5", 9.0}, {"14", 14.0}};
+        for (const auto& t : typings) {
+            field->setText(t.typed);
+            emit field->editingFinished();
+            EXPECT_EQ(defaults->object(r.setting.key), QVariant(t.stored)) << key << t.typed;
+            EXPECT_EQ(QLocale().toDouble(field->text()), t.stored) << key << t.typed;
+        }
+    }
 }
 
 // Controls that do not apply are disabled (dimmed in Appearance) and keep their value.
@@ -401,8 +431,7 @@ TEST_F(SettingsViewTest, BuiltInStartFoldersAreTheXdgFolders)
         GeneralSettingsView::builtInStartLocations();
     ASSERT_EQ(locations.size(), 7);
     EXPECT_EQ(locations.at(0).path, "/");
-    EXPECT_EQ(locations.at(5).path,
-              QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+    EXPECT_EQ(locations.at(5).path, XdgFolders::userFolder(XdgFolders::UserFolder::videos));
 
     GeneralSettingsView general(*defaults);
     general.chooseStartFolder(scratch->path());
@@ -420,3 +449,116 @@ TEST_F(SettingsViewTest, BuiltInStartFoldersAreTheXdgFolders)
 }
 
 } // namespace
+
+TEST_F(SettingsViewTest, TheStartPickerListsTheCustomSidebarFavourites)
+{
+    const std::unique_ptr<ObjectStore> store = ObjectStore::open(scratch->filePath("store.sqlite"));
+    ModelContext& context = store->mainContext();
+    const auto add = [&](const QString& path, SidebarFavoriteKind kind, std::optional<QString> name,
+                         qint64 order) {
+        context.insert(std::make_unique<SidebarFavorite>(QUrl::fromLocalFile(path), kind, name,
+                                                         std::nullopt, order));
+        context.save();
+    };
+    add(scratch->filePath("Projects"), SidebarFavoriteKind::custom, "My Projects", 0);
+    add(scratch->filePath("Unnamed"), SidebarFavoriteKind::custom, QString(), 1);
+    add(scratch->filePath("Documents"), SidebarFavoriteKind::documents, std::nullopt, 2);
+    AppRuntime::setModelContext(&context);
+
+    GeneralSettingsView general(*defaults);
+    auto* picker = row<QComboBox>(general, Setting::newTabStartPath);
+    const auto entries = [picker] {
+        QStringList texts;
+        for (int i = 0; i < picker->count(); ++i)
+            texts << picker->itemText(i);
+        return texts;
+    };
+    // Follow, a separator, seven built-in places, a separator, the two custom favourites.
+    const int first = 10;
+    ASSERT_EQ(picker->count(), first + 2) << entries().join(u'|').toStdString();
+    EXPECT_EQ(picker->itemText(first), "My Projects");
+    EXPECT_EQ(picker->itemText(first + 1), "Unnamed");
+
+    // A favourite's entry stores its path, drops a bookmark and needs no entry of its own.
+    defaults->set(Setting::newTabStartBookmark.key, QByteArray("bookmark"));
+    picker->setCurrentIndex(first);
+    emit picker->activated(first);
+    EXPECT_EQ(defaults->object(Setting::newTabStartPath.key),
+              QVariant(scratch->filePath("Projects")));
+    EXPECT_FALSE(defaults->contains(Setting::newTabStartBookmark.key));
+    EXPECT_EQ(picker->count(), first + 2);
+    EXPECT_EQ(picker->currentIndex(), first);
+
+    // A favourite added while the window is open appears.
+    add(scratch->filePath("Later"), SidebarFavoriteKind::custom, std::nullopt, 3);
+    EXPECT_EQ(picker->count(), first + 3);
+    AppRuntime::setModelContext(nullptr);
+}
+
+TEST_F(SettingsViewTest, FontFamilyResetAndBackgroundPictures)
+{
+    AppearanceSettingsView appearance(*defaults);
+
+    // The family picker stores the empty text for the system font and a family by its name.
+    auto* family = row<QComboBox>(appearance, Setting::appFontFamily);
+    ASSERT_GE(family->count(), 2);
+    if (family->count() > 2) {
+        const QString name = family->itemText(2);
+        family->setCurrentIndex(2);
+        emit family->activated(2);
+        EXPECT_EQ(defaults->object(Setting::appFontFamily.key), QVariant(name));
+    }
+    family->setCurrentIndex(0);
+    emit family->activated(0);
+    EXPECT_EQ(defaults->object(Setting::appFontFamily.key), QVariant(QString()));
+
+    // Reset puts the six sizes back and keeps the family.
+    const SettingDescriptor* sizes[] = {
+        &Setting::sidebarFontSize, &Setting::tessaplumeFontSize, &Setting::tabBarFontSize,
+        &Setting::pathBarFontSize, &Setting::filePanelFontSize,  &Setting::rightSidebarFontSize};
+    for (const SettingDescriptor* size : sizes)
+        defaults->set(size->key, 20.0);
+    defaults->set(Setting::appFontFamily.key, QStringLiteral("Serif"));
+    appearance.findChild<QPushButton*>("resetFontSizes")->click();
+    const double expected[] = {13, 13, 12, 12, 13, 13};
+    for (std::size_t i = 0; i < std::size(sizes); ++i)
+        EXPECT_EQ(defaults->object(sizes[i]->key), QVariant(expected[i])) << i;
+    EXPECT_EQ(defaults->object(Setting::appFontFamily.key), QVariant("Serif"));
+
+    // Pick copies a picture into the toolbar's store and names it; Remove empties both.
+    QImage picture(8, 4, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString file = scratch->filePath("band.png");
+    ASSERT_TRUE(picture.save(file));
+    QWidget* pictureRow = appearance.findChild<QWidget*>(Setting::toolbarBackgroundImageFilename.key
+                                                         + QStringLiteral("Row"));
+    ASSERT_TRUE(pictureRow);
+    auto* pick = pictureRow->findChild<QPushButton*>("pick");
+    auto* remove = pictureRow->findChild<QPushButton*>("remove");
+    EXPECT_FALSE(remove->isEnabled());
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    chooser.start(10);
+    pick->click();
+    chooser.stop();
+    const QString stored = UserSetting::text(Setting::toolbarBackgroundImageFilename, *defaults);
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_TRUE(BackgroundImageStore::toolbar().loadImage(stored));
+    EXPECT_TRUE(remove->isEnabled());
+    EXPECT_EQ(pick->text(), L10n::text("settings.toolbar_bg_image.change"));
+
+    // A copy that fails leaves the key as it was.
+    appearance.installToolbarImage(scratch->filePath("missing.png"));
+    EXPECT_EQ(UserSetting::text(Setting::toolbarBackgroundImageFilename, *defaults), stored);
+
+    remove->click();
+    EXPECT_EQ(defaults->object(Setting::toolbarBackgroundImageFilename.key), QVariant(QString()));
+    EXPECT_TRUE(QDir(BackgroundImageStore::toolbar().directoryPath())
+                    .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(pick->text(), L10n::text("settings.toolbar_bg_image.choose"));
+}

@@ -1,6 +1,7 @@
 #include "Common/Utilities/HomeAccessManager.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/RecentFoldersStore.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Features/Sidebar/ViewModels/FolderTreeModel.h"
 #include "Features/Sidebar/ViewModels/FolderTreeNode.h"
 #include "Features/Sidebar/ViewModels/SidebarChromeStyle.h"
@@ -110,6 +111,7 @@ protected:
     {
         FolderTreeViewServices services;
         services.coordinator = coordinator.get();
+        services.defaults = defaults.get();
         services.volumes = [this] {
             return QList<QUrl>{QUrl::fromLocalFile(dir->filePath(QStringLiteral("disk")))};
         };
@@ -149,6 +151,15 @@ TEST_F(FolderTreeViewTest, FollowsTheActiveFolderAndClicksNavigate)
     QTest::mouseClick(view->tree()->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_EQ(coordinator->activeURL(), music);
     EXPECT_FALSE(view->itemFor(reports)->data(0, Qt::UserRole).toBool());
+}
+
+TEST_F(FolderTreeViewTest, FontSizeAndRowPaddingFollowTheSettingsWhileShown)
+{
+    auto view = makeView();
+    defaults->set(Setting::sidebarTreeFontSize.key, 18.0);
+    defaults->set(Setting::sidebarTreeRowPadding.key, 9.0);
+    EXPECT_EQ(view->tree()->font().pointSizeF(), 18.0);
+    EXPECT_TRUE(view->tree()->styleSheet().contains(QStringLiteral("padding-top: 9px")));
 }
 
 } // namespace

@@ -40,3 +40,38 @@ TEST(XdgFolders, FreedesktopPlacesFollowTheVariablesAndTheUsersFolderNames)
     qputenv("XDG_CONFIG_HOME", savedConfig);
     qputenv("XDG_DATA_HOME", savedData);
 }
+
+TEST(XdgFolders, UserFoldersGoByTheNamesTheDesktopGaveThem)
+{
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray savedPictures = qgetenv("XDG_PICTURES_DIR");
+    const auto dir = TestSupport::makeScratchDir();
+    const QString home = SystemFolderURLs::realHomePath();
+    qputenv("XDG_CONFIG_HOME", dir->filePath("config").toUtf8());
+    TestSupport::writeFile(dir->filePath("config/user-dirs.dirs"),
+                           "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+                           "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
+                           "XDG_DOWNLOAD_DIR=\"/srv/downloads\"\n"
+                           "XDG_MUSIC_DIR=\"$HOME\"\n");
+    // A variable of the environment counts where the file says nothing.
+    qputenv("XDG_PICTURES_DIR", (home + "/Bilder").toUtf8());
+    using F = XdgFolders::UserFolder;
+    const struct {
+        F folder;
+        QString expected;
+    } cases[] = {
+        {F::desktop, home + "/Schreibtisch"},
+        {F::documents, home + "/Dokumente"},
+        {F::downloads, "/srv/downloads"},
+        {F::music, home + "/Music"}, // switched off: the default
+        {F::pictures, home + "/Bilder"},
+        {F::videos, home + "/Videos"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(XdgFolders::userFolder(c.folder), c.expected) << int(c.folder);
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+    if (savedPictures.isNull())
+        qunsetenv("XDG_PICTURES_DIR");
+    else
+        qputenv("XDG_PICTURES_DIR", savedPictures);
+}

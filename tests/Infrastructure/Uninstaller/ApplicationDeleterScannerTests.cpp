@@ -206,3 +206,65 @@ TEST_F(ApplicationDeleterScannerTest, SizesAreAllocatedBytesAndStopWhenCancelled
     const qint64 full = ApplicationDeleterScanner::directorySize(path("many"), nullptr);
     EXPECT_LT(partial, full);
 }
+
+TEST_F(ApplicationDeleterScannerTest, TheDesktopsOwnFoldersAreNeverLeftovers)
+{
+    for (const char* standard :
+         {".local/share/fonts/a.ttf", ".local/share/icons/hicolor/x", ".local/share/themes/t",
+          ".local/share/mime/packages/p.xml", ".local/share/desktop-directories/d",
+          ".local/share/recently-used.xbel", ".config/autostart/other.desktop",
+          ".config/user-dirs.dirs", ".config/mimeapps.list", ".cache/thumbnails/normal/x"})
+        file(QString::fromLatin1(standard));
+    // Launchers named after those folders, or whose only names are, find nothing.
+    const struct {
+        const char* id;
+        const char* body;
+    } cases[] = {
+        {"fonts", "[Desktop Entry]\nName=Fonts\nExec=fonts\n"},
+        {"applications", "[Desktop Entry]\nName=Applications\n"},
+        {"icons", "[Desktop Entry]\nName=Icons\nStartupWMClass=themes\n"},
+        {"autostart", "[Desktop Entry]\nName=mime\nExec=env A=1 /usr/bin/python3 x.py\n"},
+        {"recently-used", "[Desktop Entry]\nName=user-dirs\nExec=mimeapps\n"},
+        {"tn", "[Desktop Entry]\nName=thumbnails\n"},
+    };
+    for (const auto& c : cases) {
+        const QString id = QString::fromLatin1(c.id);
+        const QList<std::pair<QString, Category>> found = scan(desktopEntry(id, c.body));
+        const QList<std::pair<QString, Category>> onlyItself{
+            {".local/share/applications/" + id + ".desktop", Category::application}};
+        EXPECT_EQ(found, onlyItself) << c.id;
+    }
+}
+
+TEST_F(ApplicationDeleterScannerTest, AnAppImageComesWithItsLauncherAndGoesByItsName)
+{
+    file("Apps/Example-2.1-x86_64.AppImage");
+    const QString launcher = ".local/share/applications/appimagekit_0a1b-Example.desktop";
+    TestSupport::writeFile(path(launcher),
+                           "[Desktop Entry]\nName=Example Studio\nName[en]=Example Studio\n"
+                           "Exec=\""
+                               + path("Apps/Example-2.1-x86_64.AppImage").toUtf8()
+                               + "\" %U\nStartupWMClass=exstudio\n");
+    // Another AppImage's launcher is not this one's.
+    TestSupport::writeFile(
+        path(".local/share/applications/other.desktop"),
+        "[Desktop Entry]\nName=Other\nExec=" + path("Apps/Other.AppImage").toUtf8() + "\n");
+    file(".config/exstudio/rc");
+
+    const QList<ApplicationDeleterCandidate> found =
+        scanner.scan(QUrl::fromLocalFile(path("Apps/Example-2.1-x86_64.AppImage"))).result();
+    ASSERT_EQ(found.size(), 3);
+    EXPECT_EQ(found[0].name, "Example Studio");
+    EXPECT_EQ(found[1].url, QUrl::fromLocalFile(path(launcher)));
+    EXPECT_EQ(found[1].category, Category::application);
+    EXPECT_TRUE(found[1].startsChecked);
+    EXPECT_EQ(found[1].name, "Example Studio");
+    EXPECT_EQ(found[2].url, QUrl::fromLocalFile(path(".config/exstudio")));
+
+    // A launcher goes by its Name too.
+    const QList<ApplicationDeleterCandidate> entry =
+        scanner.scan(desktopEntry("org.example.Pad", "[Desktop Entry]\nName=Scratch Pad\n"))
+            .result();
+    ASSERT_FALSE(entry.isEmpty());
+    EXPECT_EQ(entry.first().name, "Scratch Pad");
+}

@@ -118,6 +118,8 @@ void ColumnFileView::syncPanes()
                 paneModel->setErrorMessage(std::nullopt);
                 m_onError(message);
             });
+            if (m_onPaneModel)
+                m_onPaneModel(*paneModel);
         }
         kept.insert(column.id, pane);
     }

@@ -47,6 +47,11 @@ public:
     FileListViewModel* commandModel() const;
     // Where the columns' failures (a command, a drop) are shown: the panel's own alert.
     void setOnError(std::function<void(const QString&)> onError) { m_onError = std::move(onError); }
+    // Called once for each column's model as its column comes into the strip.
+    void setOnPaneModel(std::function<void(FileListViewModel&)> onPaneModel)
+    {
+        m_onPaneModel = std::move(onPaneModel);
+    }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -62,6 +67,7 @@ private:
     UserDefaults& m_defaults;
     std::function<void(const QUrl&)> m_onOpen;
     std::function<void(const QString&)> m_onError;
+    std::function<void(FileListViewModel&)> m_onPaneModel;
     ColumnStrip* m_strip = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;

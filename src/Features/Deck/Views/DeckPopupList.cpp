@@ -59,7 +59,10 @@ protected:
             return;
         QMenu menu;
         m_fillMenu(menu);
-        menu.exec(event->globalPos());
+        // A row may show its own menu instead of filling this one; an empty menu would sit
+        // invisible and swallow the next key or click.
+        if (!menu.isEmpty())
+            menu.exec(event->globalPos());
     }
 
 private:

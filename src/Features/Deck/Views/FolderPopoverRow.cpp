@@ -173,7 +173,9 @@ void FolderPopoverRow::showFolderChildrenMenu()
             menu.addAction(menuText(child.name()))->setEnabled(false);
         }
     }
-    menu.exec(mapToGlobal(QPoint(width(), 0)));
+    // An empty group has nothing to show; an empty menu would only swallow the next click.
+    if (!menu.isEmpty())
+        menu.exec(mapToGlobal(QPoint(width(), 0)));
 }
 
 void FolderPopoverRow::contextMenuEvent(QContextMenuEvent* event)

@@ -409,10 +409,10 @@ public:
     };
 
     // Takes the items out of the list and the selection at once and queues one Trash job; they
-    // stay hidden from reloads until the job ends. Items already on their way are skipped; a lone
-    // application bundle goes to the uninstaller (`pendingAppDelete`) instead, and items inside a
-    // Trash ask to be deleted for good (`pendingDeleteImmediately`). Without a transfer
-    // queue nothing happens. Never waits for the job.
+    // stay hidden from reloads until the job ends. Items already on their way are skipped, and
+    // items inside a Trash ask to be deleted for good (`pendingDeleteImmediately`). Launchers and
+    // AppImages go like any file: only Delete Application opens the uninstaller. Without a
+    // transfer queue nothing happens. Never waits for the job.
     void moveToTrash(const QList<QUrl>& urls);
     // The uninstaller moved `items` to the Trash: journals them (undo moves them back), clears the
     // selection and reloads. Nothing for an empty list.

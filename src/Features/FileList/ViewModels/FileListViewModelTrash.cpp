@@ -9,7 +9,6 @@
 #include "Domain/Models/TransferJob.h"
 #include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
-#include "Infrastructure/OpenWith/LauncherFile.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/MainThread.h"
@@ -66,10 +65,6 @@ void FileListViewModel::moveToTrash(const QList<QUrl>& urls)
     // Trashing a trashed item again would record the Trash as its origin and lose the real one.
     if (isInsideTrash(targets)) {
         setPendingDeleteImmediately(targets);
-        return;
-    }
-    if (targets.size() == 1 && LauncherFile::isLauncher(targets.first().toLocalFile())) {
-        setPendingAppDelete(AppDeleterTarget{QUuid::createUuid(), targets.first()});
         return;
     }
 

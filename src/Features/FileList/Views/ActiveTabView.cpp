@@ -164,17 +164,7 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
             m_slider->setValue(m_tab->iconSize());
     });
     connect(&model, &FileListViewModel::errorMessageChanged, this, &ActiveTabView::showError);
-    connect(&model, &FileListViewModel::pendingDeleteImmediatelyChanged, this,
-            &ActiveTabView::confirmDelete);
-    connect(&model, &FileListViewModel::pendingMoveConfirmationChanged, this,
-            &ActiveTabView::confirmMove);
-    connect(&model, &FileListViewModel::pendingImageConvertChanged, this,
-            &ActiveTabView::showImageConvert);
-    connect(&model, &FileListViewModel::pendingAppDeleteChanged, this,
-            &ActiveTabView::showAppDelete);
-    connect(&model, &FileListViewModel::pendingLaunchChanged, this, &ActiveTabView::confirmLaunch);
-    connect(&model, &FileListViewModel::pendingDenseExpansionChanged, this,
-            &ActiveTabView::confirmDenseExpansion);
+    presentRequests(model);
     connect(&m_environment.defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key.startsWith(QStringLiteral("pathBar"))
             || key == Setting::filePanelBackgroundColor.key
@@ -318,6 +308,9 @@ void ActiveTabView::showPresentation()
         m_columns->setOnError([this](const QString& message) {
             this->model()->setErrorMessage(message);
         });
+        // The columns' commands act on the columns' own models: their confirmations and sheets
+        // are this view's to show, as the tab model's are.
+        m_columns->setOnPaneModel([this](FileListViewModel& column) { presentRequests(column); });
         model.setIsColumnSelectionActive(true);
         m_contentLayout->addWidget(m_columns, 1);
         break;
@@ -341,6 +334,23 @@ void ActiveTabView::openFromColumns(const QUrl& url)
             return;
         }
     }
+}
+
+void ActiveTabView::presentRequests(FileListViewModel& model)
+{
+    FileListViewModel* source = &model;
+    connect(source, &FileListViewModel::pendingDeleteImmediatelyChanged, this,
+            [this, source] { confirmDelete(source); });
+    connect(source, &FileListViewModel::pendingMoveConfirmationChanged, this,
+            [this, source] { confirmMove(source); });
+    connect(source, &FileListViewModel::pendingImageConvertChanged, this,
+            [this, source] { showImageConvert(source); });
+    connect(source, &FileListViewModel::pendingAppDeleteChanged, this,
+            [this, source] { showAppDelete(source); });
+    connect(source, &FileListViewModel::pendingLaunchChanged, this,
+            [this, source] { confirmLaunch(source); });
+    connect(source, &FileListViewModel::pendingDenseExpansionChanged, this,
+            [this, source] { confirmDenseExpansion(source); });
 }
 
 void ActiveTabView::updatePathBarURL()
@@ -404,9 +414,9 @@ void ActiveTabView::showError()
     box->open();
 }
 
-void ActiveTabView::confirmDelete()
+void ActiveTabView::confirmDelete(FileListViewModel* source)
 {
-    QPointer<FileListViewModel> model = this->model();
+    QPointer<FileListViewModel> model = source;
     if (!model || !model->pendingDeleteImmediately())
         return;
     const QList<QUrl> urls = *model->pendingDeleteImmediately();
@@ -444,9 +454,9 @@ void ActiveTabView::confirmDelete()
     box->open();
 }
 
-void ActiveTabView::confirmMove()
+void ActiveTabView::confirmMove(FileListViewModel* source)
 {
-    QPointer<FileListViewModel> model = this->model();
+    QPointer<FileListViewModel> model = source;
     if (!model || !model->pendingMoveConfirmation())
         return;
     const FileListViewModel::MoveConfirmation pending = *model->pendingMoveConfirmation();
@@ -490,12 +500,13 @@ void ActiveTabView::showGoToFolder()
     m_goToFolder->open();
 }
 
-void ActiveTabView::showImageConvert()
+void ActiveTabView::showImageConvert(FileListViewModel* source)
 {
-    QPointer<FileListViewModel> model = this->model();
+    QPointer<FileListViewModel> model = source;
     const auto& request = model->pendingImageConvert();
     // Each request shows its own sheet; clearing the request closes it.
-    if (m_imageConvert && (!request || m_imageConvert->property("requestID") != request->id))
+    if (m_imageConvert && m_imageConvertModel == source
+        && (!request || m_imageConvert->property("requestID") != request->id))
         m_imageConvert->done(QDialog::Rejected);
     if (!request || m_imageConvert)
         return;
@@ -507,15 +518,17 @@ void ActiveTabView::showImageConvert()
         },
         this);
     m_imageConvert->setProperty("requestID", request->id);
+    m_imageConvertModel = source;
     m_imageConvert->setAttribute(Qt::WA_DeleteOnClose);
     m_imageConvert->open();
 }
 
-void ActiveTabView::showAppDelete()
+void ActiveTabView::showAppDelete(FileListViewModel* source)
 {
-    QPointer<FileListViewModel> model = this->model();
+    QPointer<FileListViewModel> model = source;
     const auto& target = model->pendingAppDelete();
-    if (m_appDelete && (!target || m_appDelete->property("targetID") != target->id))
+    if (m_appDelete && m_appDeleteModel == source
+        && (!target || m_appDelete->property("targetID") != target->id))
         m_appDelete->done(QDialog::Rejected);
     if (!target || m_appDelete)
         return;
@@ -538,13 +551,14 @@ void ActiveTabView::showAppDelete()
         },
         clearOwnRequest, this);
     m_appDelete->setProperty("targetID", target->id);
+    m_appDeleteModel = source;
     m_appDelete->setAttribute(Qt::WA_DeleteOnClose);
     m_appDelete->open();
 }
 
-void ActiveTabView::confirmLaunch()
+void ActiveTabView::confirmLaunch(FileListViewModel* source)
 {
-    QPointer<FileListViewModel> model = this->model();
+    QPointer<FileListViewModel> model = source;
     if (!model || !model->pendingLaunch())
         return;
     const QUrl launcher = *model->pendingLaunch();
@@ -567,9 +581,9 @@ void ActiveTabView::confirmLaunch()
     box->open();
 }
 
-void ActiveTabView::confirmDenseExpansion()
+void ActiveTabView::confirmDenseExpansion(FileListViewModel* source)
 {
-    QPointer<FileListViewModel> model = this->model();
+    QPointer<FileListViewModel> model = source;
     if (!model || !model->pendingDenseExpansion())
         return;
     const FileListViewModel::DenseExpansion pending = *model->pendingDenseExpansion();

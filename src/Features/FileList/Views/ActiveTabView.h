@@ -68,16 +68,18 @@ private:
     void clearPresentation();
     void openFromColumns(const QUrl& url);
     void followHistory();
-    void showImageConvert();
-    void showAppDelete();
-    void confirmLaunch();
+    // Shows the confirmations and sheets that `model` asks for (the tab's, or a column's).
+    void presentRequests(FileListViewModel& model);
+    void showImageConvert(FileListViewModel* source);
+    void showAppDelete(FileListViewModel* source);
+    void confirmLaunch(FileListViewModel* source);
     // Asks whether to expand an archive that the compression-ratio limit stopped.
-    void confirmDenseExpansion();
+    void confirmDenseExpansion(FileListViewModel* source);
     void updatePathBarURL();
     void applyPreference();
     void showError();
-    void confirmDelete();
-    void confirmMove();
+    void confirmDelete(FileListViewModel* source);
+    void confirmMove(FileListViewModel* source);
 
     PanelID m_panel;
     TabStatePtr m_tab;
@@ -97,5 +99,7 @@ private:
     SmartFolderPanelActions* m_smartFolders = nullptr;
     SearchRowsView* m_searchRows = nullptr;
     QPointer<QDialog> m_imageConvert;
+    QPointer<FileListViewModel> m_imageConvertModel;
     QPointer<QDialog> m_appDelete;
+    QPointer<FileListViewModel> m_appDeleteModel;
 };

@@ -51,6 +51,7 @@ ListFileView::ListFileView(FileListViewModel& model, PanelID panel,
     rebuildTable();
 
     m_optionsButton = new QToolButton(this);
+    m_optionsButton->setObjectName(QStringLiteral("viewOptionsButton"));
     m_optionsButton->setAutoRaise(true);
     m_optionsButton->setText(QStringLiteral("☰"));
     m_optionsButton->setIcon(QIcon::fromTheme(QStringLiteral("view-more-horizontal")));

@@ -19,7 +19,8 @@ struct MenuContext {
         QUrl url;
         bool isDirectory = false;
         bool isImage = false;
-        // A desktop launcher or an executable AppImage the uninstaller can remove.
+        // An application the uninstaller handles: a launcher of the user's own or an AppImage
+        // (removed), or one a package manager installed (the uninstaller says how to remove it).
         bool isApplication = false;
         bool isCloudOnly = false;
         bool isCloudDownloaded = false;

@@ -6,10 +6,10 @@
 #include "Features/PanelMenu/ViewModels/ContextMenuModel.h"
 #include "Infrastructure/ImageConversion/ImageWriterSupport.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
-#include "Infrastructure/OpenWith/LauncherFile.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/TrashItemInfo.h"
+#include "Infrastructure/Uninstaller/ApplicationOrigin.h"
 
 #include <QHash>
 
@@ -145,7 +145,8 @@ QFuture<MenuContext> readDisk(MenuContext context, const ApplicationCatalog& cat
             context.applications = catalog.applicationsFor(context.selection.first().url);
             if (context.selection.size() == 1) {
                 MenuContext::Item& item = context.selection.first();
-                item.isApplication = LauncherFile::isLauncher(item.url.toLocalFile());
+                item.isApplication = ApplicationOrigin::isApplication(
+                    item.url.toLocalFile(), ApplicationDataFolders::current());
             }
         }
         context.isCheckingDisk = false;

@@ -16,10 +16,10 @@
 #include "Features/PanelMenu/Views/ContextMenuRenderer.h"
 #include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
-#include "Infrastructure/OpenWith/LauncherFile.h"
 #include "Infrastructure/Platform/FileViewerReveal.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/WorkspaceOpener.h"
+#include "Infrastructure/Uninstaller/ApplicationOrigin.h"
 
 #include <QMenu>
 #include <QMimeDatabase>
@@ -159,7 +159,9 @@ void PanelMenuPerformer::perform(const ContextMenuEntry& entry) const
         break;
     case C::deleteApplication:
         // Asked again: the launcher may have gone while the menu was open.
-        if (urls.size() == 1 && LauncherFile::isLauncher(urls.first().toLocalFile()))
+        if (urls.size() == 1
+            && ApplicationOrigin::isApplication(urls.first().toLocalFile(),
+                                                ApplicationDataFolders::current()))
             model->setPendingAppDelete(AppDeleterTarget{QUuid::createUuid(), urls.first()});
         break;
     case C::putBack:

@@ -1,12 +1,17 @@
 #include "Features/Settings/Views/GeneralSettingsView.h"
 
+#include "Common/Utilities/AppRuntime.h"
 #include "Domain/Models/PaneStartupMode.h"
+#include "Domain/Models/SidebarFavorite.h"
 #include "Domain/Models/TerminalAppOption.h"
 #include "Domain/Settings/SettingsRegistry.h"
+#include "Domain/Support/AppError.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
+#include "Infrastructure/FileSystem/XdgFolders.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
 #include "Infrastructure/OpenWith/FolderHandler.h"
+#include "Infrastructure/Persistence/ModelContext.h"
 #include "Infrastructure/Platform/SecurityScopedBookmark.h"
 #include "Infrastructure/Platform/TerminalLauncher.h"
 #include "Infrastructure/Platform/UserDefaults.h"
@@ -21,7 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -37,7 +42,8 @@ GeneralSettingsView::GeneralSettingsView(UserDefaults& defaults, QWidget* parent
     for (PaneStartupMode mode : allPaneStartupModes)
         layouts.append({rawName(mode), L10n::text(PaneStartupModes::localizationKey(mode))});
     addChoice(pane, Setting::startupPaneMode, "settings.pane_startup.label", layouts);
-    addNumber(pane, Setting::filePanelFontSize, "settings.file_panel_font_size.label", 9, 20);
+    addNumber(pane, Setting::filePanelFontSize, "settings.file_panel_font_size.label",
+              Setting::filePanelFontSize.minimum, Setting::filePanelFontSize.maximum);
     addFlag(pane, Setting::listNameColumnAutoWidth);
     addFlag(pane, Setting::showFolderSizesInList)
         ->setToolTip(L10n::text("settings.show_folder_sizes.help"));
@@ -67,6 +73,14 @@ GeneralSettingsView::GeneralSettingsView(UserDefaults& defaults, QWidget* parent
                          on ? QStringLiteral("shown") : QStringLiteral("hidden"), this->defaults());
     });
     addRow(menuBar, tray);
+    // Without a tray the switch can show no icon, and the app quits with its last window.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        auto* noTray = new QLabel(L10n::text("settings.menu_bar.no_tray"), menuBar.box);
+        noTray->setObjectName(QStringLiteral("menuBarNoTray"));
+        noTray->setWordWrap(true);
+        noTray->setForegroundRole(QPalette::PlaceholderText);
+        addRow(menuBar, noTray);
+    }
 
     const Section pathBar =
         addSection("settings.path_bar.section", "settings.path_bar_position.footer");
@@ -210,18 +224,15 @@ GeneralSettingsView::~GeneralSettingsView() = default;
 QList<GeneralSettingsView::BuiltInLocation> GeneralSettingsView::builtInStartLocations()
 {
     const QString home = SystemFolderURLs::realHomePath();
-    auto xdg = [&home](QStandardPaths::StandardLocation location, const char* fallback) {
-        const QString path = QStandardPaths::writableLocation(location);
-        return path.isEmpty() || path == home ? home + u'/' + QLatin1String(fallback) : path;
-    };
+    using XdgFolders::UserFolder;
     return {
         {QStringLiteral("/"), L10n::text("settings.new_tab_start.boot_disk")},
         {home, L10n::text("sidebar.home")},
-        {xdg(QStandardPaths::DocumentsLocation, "Documents"), L10n::text("sidebar.documents")},
-        {xdg(QStandardPaths::DesktopLocation, "Desktop"), L10n::text("sidebar.desktop")},
-        {xdg(QStandardPaths::PicturesLocation, "Pictures"), L10n::text("sidebar.pictures")},
-        {xdg(QStandardPaths::MoviesLocation, "Videos"), L10n::text("sidebar.movies")},
-        {xdg(QStandardPaths::MusicLocation, "Music"), L10n::text("sidebar.music")},
+        {XdgFolders::userFolder(UserFolder::documents), L10n::text("sidebar.documents")},
+        {XdgFolders::userFolder(UserFolder::desktop), L10n::text("sidebar.desktop")},
+        {XdgFolders::userFolder(UserFolder::pictures), L10n::text("sidebar.pictures")},
+        {XdgFolders::userFolder(UserFolder::videos), L10n::text("sidebar.movies")},
+        {XdgFolders::userFolder(UserFolder::music), L10n::text("sidebar.music")},
     };
 }
 
@@ -284,6 +295,9 @@ void GeneralSettingsView::buildStartSection()
         if (key == Setting::newTabStartPath.key)
             refreshStartSection();
     });
+    // Favourites added, renamed or removed while the window is open.
+    if (ModelContext* context = AppRuntime::modelContext())
+        connect(context, &ModelContext::saved, this, &GeneralSettingsView::refreshStartSection);
 }
 
 void GeneralSettingsView::refreshStartSection()
@@ -293,12 +307,27 @@ void GeneralSettingsView::refreshStartSection()
     m_startPicker->clear();
     m_startPicker->addItem(L10n::text("settings.new_tab_start.follow"), QString());
     m_startPicker->insertSeparator(m_startPicker->count());
-    bool builtIn = false;
+    bool listed = false;
     for (const BuiltInLocation& location : builtInStartLocations()) {
         m_startPicker->addItem(location.displayName, location.path);
-        builtIn = builtIn || location.path == stored;
+        listed = listed || location.path == stored;
     }
-    if (!stored.isEmpty() && !builtIn) {
+    // The user's own sidebar favourites; a stored path that is any favourite's needs no entry.
+    const QList<SidebarFavorite*> favorites = sidebarFavorites();
+    bool customs = false;
+    for (const SidebarFavorite* favorite : favorites) {
+        listed = listed || favorite->pathString() == stored;
+        if (favorite->kind() != SidebarFavoriteKind::custom)
+            continue;
+        if (!customs)
+            m_startPicker->insertSeparator(m_startPicker->count());
+        customs = true;
+        const QString name = favorite->displayName().isEmpty()
+                                 ? QFileInfo(favorite->pathString()).fileName()
+                                 : favorite->displayName();
+        m_startPicker->addItem(name, favorite->pathString());
+    }
+    if (!stored.isEmpty() && !listed) {
         m_startPicker->insertSeparator(m_startPicker->count());
         m_startPicker->addItem(QFileInfo(stored).fileName(), stored);
         // Picking the stored folder again keeps its bookmark.
@@ -311,6 +340,18 @@ void GeneralSettingsView::refreshStartSection()
     if (shown == home || shown.startsWith(home + u'/'))
         shown = u'~' + shown.mid(home.size());
     m_startPathLabel->setText(shown);
+}
+
+QList<SidebarFavorite*> GeneralSettingsView::sidebarFavorites() const
+{
+    ModelContext* context = AppRuntime::modelContext();
+    if (!context)
+        return {};
+    try {
+        return context->fetch<SidebarFavorite>();
+    } catch (const AppError&) {
+        return {};
+    }
 }
 
 void GeneralSettingsView::chooseStartFolder(const QString& path)

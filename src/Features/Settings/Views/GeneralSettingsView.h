@@ -7,13 +7,15 @@
 class FolderHandler;
 class QComboBox;
 class QPushButton;
+class SidebarFavorite;
 class TerminalLauncher;
 class QLabel;
 class QWidget;
 
 // The General tab: whether Tessaplume opens folders for other programs (with a button that makes
 // it so and one that undoes it), start-up layout, file panel font size, name-column width, folder
-// sizes, the folder a new tab opens in, the terminal, the tray icon switch, the path bar position,
+// sizes, the folder a new tab opens in (following the current folder, a built-in place or a custom
+// sidebar favourite), the terminal, the tray icon switch, the path bar position,
 // and the update check's switch with the addresses of the version feed and the manual. The tray
 // switch only writes "menuBarVisibility"; the app follows that key itself. Main thread.
 class GeneralSettingsView : public SettingsForm {
@@ -52,6 +54,8 @@ private:
     // why it keeps anything else.
     void addAddressField(const Section& section, const SettingDescriptor& setting);
     void refreshStartSection();
+    // Every sidebar favourite in stored order; none before the object store is open.
+    QList<SidebarFavorite*> sidebarFavorites() const;
 
     std::unique_ptr<FolderHandler> m_folderHandler;
     QLabel* m_folderHandlerState = nullptr;

@@ -150,12 +150,15 @@ QWidget* SettingsForm::addNumber(const Section& section, const SettingDescriptor
     };
     show();
     onChange(field, setting, show);
-    connect(field, &QLineEdit::editingFinished, this, [this, field, &setting] {
-        bool ok = false;
-        const double typed = QLocale().toDouble(field->text(), &ok);
-        if (ok)
-            UserSetting::set(setting, typed, m_defaults); // as typed; readers clamp
-    });
+    // A typed value is kept as the field then shows it: within the row's range.
+    connect(field, &QLineEdit::editingFinished, this,
+            [this, field, &setting, minimum, maximum, show] {
+                bool ok = false;
+                const double typed = QLocale().toDouble(field->text(), &ok);
+                if (ok && std::isfinite(typed))
+                    UserSetting::set(setting, std::clamp(typed, minimum, maximum), m_defaults);
+                show();
+            });
     auto stepBy = [this, &setting, minimum, maximum, step](double direction) {
         const double current = UserSetting::storedNumber(setting, m_defaults);
         if ((direction > 0 && current >= maximum) || (direction < 0 && current <= minimum))

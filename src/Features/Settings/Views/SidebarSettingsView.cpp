@@ -19,11 +19,13 @@ SidebarSettingsView::SidebarSettingsView(UserDefaults& defaults, QWidget* parent
     const Section list = addSection("settings.sidebar.favorites_view.section",
                                     "settings.sidebar_row_padding.footer");
     addNumber(list, Setting::sidebarRowPadding, "settings.sidebar_row_padding.label", 0, 20);
-    addNumber(list, Setting::sidebarFontSize, "settings.sidebar_font_size.label", 9, 20);
+    addNumber(list, Setting::sidebarFontSize, "settings.sidebar_font_size.label",
+              Setting::sidebarFontSize.minimum, Setting::sidebarFontSize.maximum);
     const Section tree =
         addSection("settings.sidebar.tree_view.section", "settings.sidebar_font_size.footer");
     addNumber(tree, Setting::sidebarTreeRowPadding, "settings.sidebar_row_padding.label", 0, 20);
-    addNumber(tree, Setting::sidebarTreeFontSize, "settings.sidebar_font_size.label", 9, 20);
+    addNumber(tree, Setting::sidebarTreeFontSize, "settings.sidebar_font_size.label",
+              Setting::sidebarTreeFontSize.minimum, Setting::sidebarTreeFontSize.maximum);
 
     const Section favourites = addSection("settings.sidebar_items.favorites_header");
     for (const SettingDescriptor* setting :

@@ -54,15 +54,12 @@ FolderTreeView::FolderTreeView(FolderTreeViewServices services, QWidget* parent)
     m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (!m_services.defaults)
         m_services.defaults = &UserDefaults::standard();
-    const UserDefaults& defaults = *m_services.defaults;
-    QFont font = m_tree->font();
-    font.setPointSizeF(UserSetting::number(Setting::sidebarTreeFontSize, defaults));
-    m_tree->setFont(font);
-    const int padding =
-        static_cast<int>(UserSetting::number(Setting::sidebarTreeRowPadding, defaults));
-    m_tree->setStyleSheet(
-        QStringLiteral("QTreeWidget::item { padding-top: %1px; padding-bottom: %1px; }")
-            .arg(padding));
+    applyLook();
+    // The settings window changes them while the tree is shown.
+    connect(m_services.defaults, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == Setting::sidebarTreeFontSize.key || key == Setting::sidebarTreeRowPadding.key)
+            applyLook();
+    });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->addWidget(m_tree);
@@ -113,6 +110,19 @@ FolderTreeView::~FolderTreeView()
     m_volumeMonitor->stop();
     // The nodes tell this view when they go; let them go while it is still whole.
     delete m_model;
+}
+
+void FolderTreeView::applyLook()
+{
+    const UserDefaults& defaults = *m_services.defaults;
+    QFont font = m_tree->font();
+    font.setPointSizeF(UserSetting::number(Setting::sidebarTreeFontSize, defaults));
+    m_tree->setFont(font);
+    const int padding =
+        static_cast<int>(UserSetting::number(Setting::sidebarTreeRowPadding, defaults));
+    m_tree->setStyleSheet(
+        QStringLiteral("QTreeWidget::item { padding-top: %1px; padding-bottom: %1px; }")
+            .arg(padding));
 }
 
 void FolderTreeView::rebuildRoots()

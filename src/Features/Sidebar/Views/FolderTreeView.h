@@ -50,6 +50,8 @@ public:
     int scrollAttempts() const { return m_scrollAttempts; }
 
 private:
+    // The font size and row padding of the settings.
+    void applyLook();
     void rebuildRoots();
     void syncRoots();
     void syncNode(FolderTreeNode* node);

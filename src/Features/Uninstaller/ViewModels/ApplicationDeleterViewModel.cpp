@@ -6,6 +6,7 @@
 #include "Infrastructure/Uninstaller/ApplicationDeleterScanner.h"
 #include "Infrastructure/Uninstaller/ApplicationRemoving.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 using Category = ApplicationDeleterCandidate::Category;
@@ -49,20 +50,54 @@ QFuture<void> ApplicationDeleterViewModel::load()
 {
     setLoading(true);
     const QPointer<ApplicationDeleterViewModel> model(this);
-    return m_scanner.scan(m_appURL).then(
-        MainThread::continuationContext(),
-        [model](const QList<ApplicationDeleterCandidate>& candidates) {
-            if (!model)
-                return;
-            if (candidates != model->m_candidates) {
-                model->m_candidates = candidates;
-                emit model->candidatesChanged();
-            }
-            for (const ApplicationDeleterCandidate& candidate : candidates)
-                model->m_checked.insert(candidate.url, candidate.startsChecked);
-            emit model->checkedChanged();
-            model->setLoading(false);
-        });
+    ApplicationDeleterScanner& scanner = m_scanner;
+    const QUrl appURL = m_appURL;
+    return m_scanner.origin(appURL)
+        .then(MainThread::continuationContext(),
+              [model, &scanner, appURL](const ApplicationOrigin& origin) {
+                  if (!model)
+                      return QtFuture::makeReadyFuture(QList<ApplicationDeleterCandidate>());
+                  model->m_ownerNotice = ownerNotice(origin, appURL);
+                  if (!origin.isRemovable())
+                      return QtFuture::makeReadyFuture(QList<ApplicationDeleterCandidate>());
+                  return scanner.scan(appURL);
+              })
+        .unwrap()
+        .then(MainThread::continuationContext(),
+              [model](const QList<ApplicationDeleterCandidate>& candidates) {
+                  if (!model)
+                      return;
+                  if (candidates != model->m_candidates) {
+                      model->m_candidates = candidates;
+                      emit model->candidatesChanged();
+                  }
+                  for (const ApplicationDeleterCandidate& candidate : candidates)
+                      model->m_checked.insert(candidate.url, candidate.startsChecked);
+                  emit model->checkedChanged();
+                  model->setLoading(false);
+              });
+}
+
+std::optional<QString> ApplicationDeleterViewModel::ownerNotice(const ApplicationOrigin& origin,
+                                                                const QUrl& appURL)
+{
+    const QString file =
+        origin.name.isEmpty() ? QFileInfo(appURL.toLocalFile()).fileName() : origin.name;
+    switch (origin.kind) {
+    case ApplicationOrigin::Kind::systemLauncher:
+        return L10n::format(QStringLiteral("app_deleter.owner.system"), {file});
+    case ApplicationOrigin::Kind::flatpakLauncher:
+        if (origin.flatpakID.isEmpty())
+            return L10n::format(QStringLiteral("app_deleter.owner.flatpak_unnamed"), {file});
+        return L10n::format(QStringLiteral("app_deleter.owner.flatpak"),
+                            {file, QStringLiteral("flatpak uninstall ") + origin.flatpakID});
+    case ApplicationOrigin::Kind::none:
+        return L10n::format(QStringLiteral("app_deleter.owner.none"), {file});
+    case ApplicationOrigin::Kind::userLauncher:
+    case ApplicationOrigin::Kind::appImage:
+        break;
+    }
+    return std::nullopt;
 }
 
 QFuture<ApplicationDeleterViewModel::TrashRun> ApplicationDeleterViewModel::performTrash()

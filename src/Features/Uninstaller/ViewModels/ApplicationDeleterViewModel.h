@@ -2,6 +2,7 @@
 
 #include "Domain/Models/ApplicationDeleterCandidate.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Infrastructure/Uninstaller/ApplicationOrigin.h"
 
 #include <QFuture>
 #include <QHash>
@@ -43,11 +44,15 @@ public:
     bool isDeleting() const { return m_isDeleting; }
     const QList<Failure>& failures() const { return m_failures; }
     const std::optional<QString>& manualNotice() const { return m_manualNotice; }
+    // Why nothing can be removed here, for an application that a package manager or Flatpak
+    // installed: who removes it, and how. Set by `load`.
+    const std::optional<QString>& ownerNotice() const { return m_ownerNotice; }
 
     // The candidates whose check mark is set, in list order.
     QList<ApplicationDeleterCandidate> checkedCandidates() const;
 
-    // Scans the application and checks every candidate.
+    // Finds out where the application comes from; scans one the user can remove and checks
+    // every candidate, or says who removes it instead.
     QFuture<void> load();
 
     // Removes the checked candidates; returns at once with nothing while a removal runs. The
@@ -65,6 +70,7 @@ signals:
 
 private:
     struct Run;
+    static std::optional<QString> ownerNotice(const ApplicationOrigin& origin, const QUrl& appURL);
     // Runs on without the model: a sheet closed mid-run must not drop the second attempts.
     static QFuture<void> retryRemaining(ApplicationRemoving& remover, std::shared_ptr<Run> run,
                                         qsizetype index);
@@ -82,4 +88,5 @@ private:
     bool m_isDeleting = false;
     QList<Failure> m_failures;
     std::optional<QString> m_manualNotice;
+    std::optional<QString> m_ownerNotice;
 };

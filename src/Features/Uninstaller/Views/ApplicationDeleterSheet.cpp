@@ -89,6 +89,10 @@ ApplicationDeleterSheet::ApplicationDeleterSheet(ApplicationDeleterViewModel* vi
     auto* empty = plainLabel(L10n::text("app_deleter.empty"), 13, m_content, true);
     empty->setObjectName(QStringLiteral("emptyText"));
     empty->setAlignment(Qt::AlignCenter);
+    empty->setWordWrap(true);
+    empty->setContentsMargins(24, 0, 24, 0);
+    empty->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_emptyText = empty;
     auto* scroll = new QScrollArea(m_content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -154,7 +158,9 @@ ApplicationDeleterSheet::ApplicationDeleterSheet(ApplicationDeleterViewModel* vi
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(16, 12, 16, 12);
-    footer->addWidget(plainLabel(L10n::text("app_deleter.uncheck_hint"), 11, this, true));
+    m_uncheckHint = plainLabel(L10n::text("app_deleter.uncheck_hint"), 11, this, true);
+    m_uncheckHint->setObjectName(QStringLiteral("uncheckHint"));
+    footer->addWidget(m_uncheckHint);
     footer->addStretch(1);
     auto* cancel = new QPushButton(L10n::text("app_deleter.cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
@@ -211,11 +217,13 @@ QWidget* ApplicationDeleterSheet::makeRow(const ApplicationDeleterCandidate& can
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     auto* name = plainLabel(QString(), 13, row);
+    name->setObjectName(QStringLiteral("candidateName"));
     QFont nameFont = name->font();
     nameFont.setWeight(QFont::Medium);
     name->setFont(nameFont);
-    name->setText(elidedMiddle(*name, info.fileName(), 360));
-    name->setToolTip(QString());
+    name->setText(
+        elidedMiddle(*name, candidate.name.isEmpty() ? info.fileName() : candidate.name, 360));
+    name->setToolTip(candidate.name.isEmpty() ? QString() : info.fileName());
     auto* folder = plainLabel(QString(), 11, row, true);
     folder->setText(elidedMiddle(*folder, info.absolutePath(), 360));
     names->addWidget(name);
@@ -267,12 +275,15 @@ void ApplicationDeleterSheet::rebuildRows()
 
 void ApplicationDeleterSheet::refreshState()
 {
+    m_emptyText->setText(m_viewModel->ownerNotice().value_or(L10n::text("app_deleter.empty")));
     if (m_viewModel->isLoading())
         m_content->setCurrentIndex(0);
     else if (m_viewModel->candidates().isEmpty())
         m_content->setCurrentIndex(1);
     else
         m_content->setCurrentIndex(2);
+    // Nothing to untick when the sheet only explains why nothing can be removed.
+    m_uncheckHint->setVisible(m_content->currentIndex() == 2);
     const bool deleting = m_viewModel->isDeleting();
     m_confirm->setText(deleting ? QString() : L10n::text("app_deleter.move_to_trash"));
     m_confirmProgress->setVisible(deleting);

@@ -50,6 +50,8 @@ private:
     bool m_loadStarted = false;
 
     QStackedWidget* m_content = nullptr;
+    QLabel* m_emptyText = nullptr;
+    QLabel* m_uncheckHint = nullptr;
     QWidget* m_rows = nullptr;
     QHash<QUrl, QCheckBox*> m_checks;
     QVBoxLayout* m_rowsLayout = nullptr;

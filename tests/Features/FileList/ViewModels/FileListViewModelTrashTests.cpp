@@ -95,25 +95,20 @@ TEST_F(FileListTrashTest, WithoutATransferQueueNothingIsHiddenOrQueued)
     EXPECT_TRUE(model->trashInFlight().isEmpty());
 }
 
-TEST_F(FileListTrashTest, ALoneApplicationGoesToTheUninstallerButOneAmongOthersIsTrashed)
+TEST_F(FileListTrashTest, LaunchersAndAppImagesGoToTheTrashLikeAnyFile)
 {
-    // A desktop launcher is an application; a folder named like a Mac bundle is not.
+    // Only Delete Application opens the uninstaller; the Trash command never does.
     QDir().mkpath(path("Folder.app"));
-    makeFiles({"a.txt", "tool.desktop"});
+    makeFiles({"a.txt", "tool.desktop", "Tool.AppImage"});
+    QFile::setPermissions(path("Tool.AppImage"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     reloadAndWait();
 
-    model->moveToTrash(urls({"tool.desktop"}));
-    ASSERT_TRUE(model->pendingAppDelete().has_value());
-    EXPECT_EQ(model->pendingAppDelete()->url, url("tool.desktop"));
-    EXPECT_TRUE(center->jobs().isEmpty());
-    EXPECT_EQ(listedNames(), (QStringList{"Folder.app", "a.txt", "tool.desktop"}));
-    model->setPendingAppDelete(std::nullopt);
-
-    model->moveToTrash(urls({"Folder.app"}));
+    for (const char* name : {"tool.desktop", "Tool.AppImage", "Folder.app"})
+        model->moveToTrash(urls({name}));
     EXPECT_FALSE(model->pendingAppDelete().has_value());
-    model->moveToTrash(urls({"tool.desktop", "a.txt"}));
     ASSERT_TRUE(queueIsIdle());
     ASSERT_TRUE(waitFor([&] { return trashedNames().size() == 3; }));
+    EXPECT_EQ(listedNames(), QStringList{"a.txt"});
 }
 
 TEST_F(FileListTrashTest, FailedItemsComeBackTwentyAtOnceTheRestWithTheReloadAndOneNote)

@@ -24,12 +24,13 @@ protected:
 
     void SetUp() override
     {
-        TestSupport::writeFile(home->filePath("apps/org.example.Pad.desktop"),
+        TestSupport::writeFile(home->filePath(".local/share/applications/org.example.Pad.desktop"),
                                "[Desktop Entry]\nName=Pad\nExec=pad\n");
         TestSupport::writeFile(home->filePath(".config/org.example.Pad/rc"), "x");
         TestSupport::writeFile(home->filePath(".cache/org.example.Pad/c"), "x");
         ASSERT_TRUE(QDir().mkpath(home->filePath(".var/app/org.example.Pad")));
-        app = QUrl::fromLocalFile(home->filePath("apps/org.example.Pad.desktop"));
+        app = QUrl::fromLocalFile(
+            home->filePath(".local/share/applications/org.example.Pad.desktop"));
         config = QUrl::fromLocalFile(home->filePath(".config/org.example.Pad"));
         cache = QUrl::fromLocalFile(home->filePath(".cache/org.example.Pad"));
         sandbox = QUrl::fromLocalFile(home->filePath(".var/app/org.example.Pad"));

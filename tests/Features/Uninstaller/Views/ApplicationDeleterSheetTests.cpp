@@ -26,14 +26,16 @@ protected:
 
     void SetUp() override
     {
-        TestSupport::writeFile(home->filePath("apps/org.example.Pad.desktop"),
+        TestSupport::writeFile(home->filePath(".local/share/applications/org.example.Pad.desktop"),
                                "[Desktop Entry]\nName=Pad\n");
         for (const char* leftover :
              {".config/org.example.Pad", ".cache/org.example.Pad", ".local/share/org.example.Pad",
               ".local/state/org.example.Pad"})
             TestSupport::writeFile(home->filePath(QString::fromLatin1(leftover)), "");
         auto* model = new ApplicationDeleterViewModel(
-            QUrl::fromLocalFile(home->filePath("apps/org.example.Pad.desktop")), scanner, remover);
+            QUrl::fromLocalFile(
+                home->filePath(".local/share/applications/org.example.Pad.desktop")),
+            scanner, remover);
         sheet = std::make_unique<ApplicationDeleterSheet>(
             model, [this](const ApplicationDeleterViewModel::TrashRun& run) { completed << run; },
             [this] { ++cancels; });
