@@ -60,6 +60,13 @@ ColumnPane* ColumnFileView::pane(int index) const
     return m_panes.value(m_strip->columns().at(index).id);
 }
 
+ColumnPane* ColumnFileView::keyboardPane() const
+{
+    const auto& focused = m_strip->focusedColumnID();
+    const int index = focused ? m_strip->indexOf(*focused) : -1;
+    return pane(index >= 0 ? index : 0);
+}
+
 FileListViewModel* ColumnFileView::commandModel() const
 {
     int index = 0;

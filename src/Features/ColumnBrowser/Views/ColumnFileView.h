@@ -42,6 +42,9 @@ public:
     ColumnStrip& strip() const { return *m_strip; }
     // The pane of the column at `index`, or null.
     ColumnPane* pane(int index) const;
+    // The pane that takes the panel's keys: the focused column's, else the first; null before the
+    // strip is shown.
+    ColumnPane* keyboardPane() const;
     // The model the panel's file commands act on: the focused column's, else the rightmost
     // column with a selection, else the first column's; null before the strip is shown.
     FileListViewModel* commandModel() const;

@@ -1,6 +1,7 @@
 #include "Features/FileList/Views/ActiveTabView.h"
 
 #include "Common/UI/ColorHex.h"
+#include "Common/UI/DialogFocusReturn.h"
 #include "Common/UI/MainWindowBands.h"
 #include "Common/UI/PathBarChipColors.h"
 #include "Common/UI/TessaplumeBackgroundSetting.h"
@@ -12,8 +13,10 @@
 #include "Features/ColumnBrowser/Views/ColumnPane.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileOperationListeners.h"
+#include "Features/FileList/Views/FileTableView.h"
 #include "Features/FileList/Views/ListFileView.h"
 #include "Features/FileList/Views/PanelEventListeners.h"
+#include "Features/IconGrid/Views/IconCollectionView.h"
 #include "Features/IconGrid/Views/IconFileView.h"
 #include "Features/IconGrid/Views/IconSizeSlider.h"
 #include "Features/ImageConversion/Views/ImageConvertSheet.h"
@@ -194,6 +197,20 @@ ActiveTabView::~ActiveTabView()
         if (model->preferenceRepository() == m_preferences.get())
             model->setPreferenceRepository(nullptr);
     }
+}
+
+QWidget* ActiveTabView::keyboardTarget() const
+{
+    if (m_list)
+        return m_list->table();
+    if (m_icons)
+        return m_icons->grid();
+    return m_columns ? m_columns->keyboardPane() : nullptr;
+}
+
+void ActiveTabView::returnFocusAfter(QDialog& dialog)
+{
+    DialogFocusReturn::install(dialog, [this] { return keyboardTarget(); });
 }
 
 FileListViewModel* ActiveTabView::model() const
@@ -400,6 +417,7 @@ void ActiveTabView::showError()
         if (model)
             model->confirmErrorMessage();
     });
+    returnFocusAfter(*box);
     box->open();
 }
 
@@ -429,6 +447,7 @@ void ActiveTabView::confirmDelete()
         else
             model->setPendingDeleteImmediately(std::nullopt);
     });
+    returnFocusAfter(*box);
     box->open();
 }
 
@@ -459,6 +478,7 @@ void ActiveTabView::confirmMove()
         else
             model->setPendingMoveConfirmation(std::nullopt);
     });
+    returnFocusAfter(*box);
     box->open();
 }
 
@@ -471,6 +491,7 @@ void ActiveTabView::showGoToFolder()
         QStringLiteral("~/"),
         [this, &coordinator](const QUrl& folder) { coordinator.navigate(folder, m_panel); }, this);
     m_goToFolder->setAttribute(Qt::WA_DeleteOnClose);
+    returnFocusAfter(*m_goToFolder);
     m_goToFolder->open();
 }
 
@@ -492,6 +513,7 @@ void ActiveTabView::showImageConvert()
         this);
     m_imageConvert->setProperty("requestID", request->id);
     m_imageConvert->setAttribute(Qt::WA_DeleteOnClose);
+    returnFocusAfter(*m_imageConvert);
     m_imageConvert->open();
 }
 
@@ -523,6 +545,7 @@ void ActiveTabView::showAppDelete()
         clearOwnRequest, this);
     m_appDelete->setProperty("targetID", target->id);
     m_appDelete->setAttribute(Qt::WA_DeleteOnClose);
+    returnFocusAfter(*m_appDelete);
     m_appDelete->open();
 }
 
@@ -548,5 +571,6 @@ void ActiveTabView::confirmLaunch()
         if (box->clickedButton() == run)
             ApplicationCatalog::shared().launchLauncher(launcher);
     });
+    returnFocusAfter(*box);
     box->open();
 }
