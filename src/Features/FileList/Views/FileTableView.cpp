@@ -151,11 +151,15 @@ void FileTableView::apply(const Inputs& inputs)
 {
     const bool itemsSame = inputs.items == m_inputs.items;
     const bool foregroundSame = inputs.foreground == m_inputs.foreground;
+    const bool renameEnded = m_lastRenamingItemID && !inputs.renamingItemID;
     m_inputs = inputs;
 
+    const std::optional<ScrollAnchor> anchor = itemsSame ? std::nullopt : scrollAnchor();
     m_applyingSelection = true;
     m_model->setItems(inputs.items);
     m_applyingSelection = false;
+    if (anchor)
+        restoreScroll(*anchor);
     m_delegate->setForeground(inputs.foreground);
     m_delegate->setShowsItemFolders(inputs.showsItemFolders);
     m_delegate->setCellFont(cellFont());
@@ -175,6 +179,40 @@ void FileTableView::apply(const Inputs& inputs)
     applySelection(inputs.selection);
     applyColors(inputs);
     applyReveal(inputs);
+    if (renameEnded)
+        showRenamedItem();
+}
+
+std::optional<FileTableView::ScrollAnchor> FileTableView::scrollAnchor() const
+{
+    const int row = rowAt(0);
+    if (row < 0 || row >= m_model->items().size())
+        return std::nullopt;
+    return ScrollAnchor{m_model->items().at(row).url, rowViewportPosition(row),
+                        verticalScrollBar()->value()};
+}
+
+void FileTableView::restoreScroll(const ScrollAnchor& anchor)
+{
+    // The reset left the scroll range empty until the next layout; measure it now.
+    updateGeometries();
+    const int row = m_model->rowOf(anchor.topItem);
+    verticalScrollBar()->setValue(row >= 0 ? rowViewportPosition(row) - anchor.topOffset
+                                                 + verticalScrollBar()->value()
+                                           : anchor.scrollValue);
+}
+
+void FileTableView::showRenamedItem()
+{
+    // The model selects the item under its new name; it may have moved with the sort order.
+    if (m_inputs.selection.size() != 1)
+        return;
+    const int row = m_model->rowOf(*m_inputs.selection.begin());
+    if (row < 0)
+        return;
+    const QModelIndex index = m_model->index(row, nameSection());
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
 void FileTableView::applySelection(const QSet<QUrl>& selection)

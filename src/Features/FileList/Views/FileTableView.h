@@ -119,6 +119,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The row at the top of the view, kept there when a new listing resets the rows.
+    struct ScrollAnchor {
+        QUrl topItem;
+        int topOffset = 0;
+        int scrollValue = 0;
+    };
+
     void createColumns(const Inputs& inputs);
     void applySelection(const QSet<QUrl>& selection);
     void applySort(const FileListSortDescriptor& sort);
@@ -130,6 +137,10 @@ private:
     void applyColors(const Inputs& inputs);
     void applyRename(const Inputs& inputs);
     void applyReveal(const Inputs& inputs);
+    std::optional<ScrollAnchor> scrollAnchor() const;
+    void restoreScroll(const ScrollAnchor& anchor);
+    // After an inline rename: the renamed item in view and current for the keys.
+    void showRenamedItem();
     void reportSelection();
     // The folder row under `point` (over its name), or -1 for the shown folder.
     int dropRowAt(QPoint point) const;

@@ -1,0 +1,122 @@
+#include "App/MainWindow.h"
+#include "Common/UI/RenameTextField.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/ViewModels/FileTableModel.h"
+#include "Features/FileList/Views/ActiveTabView.h"
+#include "Features/FileList/Views/FileTableView.h"
+#include "Features/FileList/Views/ListFileView.h"
+#include "Support/AppStateTest.h"
+#include "Support/TestSupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowListTest : public AppStateTest {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openAppState()); }
+
+    // The window on `folder` in one panel, its list shown and listed.
+    void open(const QString& folder)
+    {
+        window = std::make_unique<MainWindow>(
+            MainWindow::Services{*store, *workspaces, center, *defaults});
+        window->resize(1200, 700);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->coordinator().navigate(QUrl::fromLocalFile(folder), PanelID::left);
+        model = qobject_cast<FileListViewModel*>(
+            window->coordinator().activeTab(PanelID::left)->viewModel());
+        ASSERT_TRUE(model);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                table = nullptr;
+                for (auto* view : window->findChildren<ActiveTabView*>())
+                    if (view->model() == model && view->listView())
+                        table = view->listView()->table();
+                return table && !model->displayItems().isEmpty()
+                       && table->tableModel().rowCount() == model->displayItems().size();
+            },
+            10000));
+    }
+
+    QAction* menuCommand(const QString& name) const
+    {
+        for (QAction* top : window->menuBar()->actions()) {
+            if (const QMenu* menu = top->menu())
+                for (QAction* action : menu->actions())
+                    if (action->objectName() == name)
+                        return action;
+        }
+        return nullptr;
+    }
+
+    bool isShown(const QUrl& url) const
+    {
+        const int row = table->tableModel().rowOf(url);
+        return row >= 0
+               && table->viewport()->rect().contains(
+                   table->visualRect(table->tableModel().index(row, 0)));
+    }
+
+    std::unique_ptr<MainWindow> window;
+    FileListViewModel* model = nullptr;
+    FileTableView* table = nullptr;
+};
+
+// Renamed from the Edit menu far down a long list, the item stays selected and in view wherever
+// the sort order moves it, and the list does not jump back to its top.
+TEST_F(MainWindowListTest, ARenamedItemStaysSelectedAndInView)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        bool keepsItsPlace;
+    };
+    // A name that keeps its place, and one that moves a long way up the list.
+    for (const Case& test : {Case{"file75.txt", "file75 final.txt", true}, Case{"file70.txt", "aaa.txt", false}}) {
+        SCOPED_TRACE(test.to);
+        const QString folder = dir->filePath(QStringLiteral("long-") + test.from);
+        for (int i = 0; i < 80; ++i)
+            TestSupport::writeFile(folder + QStringLiteral("/file%1.txt").arg(i, 2, 10, QChar(u'0')),
+                                   "x");
+        ASSERT_NO_FATAL_FAILURE(open(folder));
+        const QUrl from = QUrl::fromLocalFile(folder + u'/' + QLatin1String(test.from));
+        const QUrl to = QUrl::fromLocalFile(folder + u'/' + QLatin1String(test.to));
+        table->scrollToBottom();
+        model->setSelectedItemIDs({from});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return table->selectionModel()->hasSelection(); }));
+        ASSERT_TRUE(isShown(from));
+        const int scrolled = table->verticalScrollBar()->value();
+        ASSERT_GT(scrolled, 0);
+
+        menuCommand(QStringLiteral("filelist.menu.rename"))->trigger();
+        RenameTextField* field = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            field = table->findChild<RenameTextField*>();
+            return field && field->hasFocus();
+        }));
+        field->selectAll();
+        QTest::keyClicks(field, QLatin1String(test.to));
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QFile::exists(to.toLocalFile()) && !model->renamingItemID(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return isShown(to); }, 10000));
+        EXPECT_EQ(model->selectedItemIDs(), QSet<QUrl>{to});
+        EXPECT_EQ(table->currentIndex().row(), table->tableModel().rowOf(to));
+        if (test.keepsItsPlace) {
+            EXPECT_EQ(table->verticalScrollBar()->value(), scrolled) << "the list stays put";
+        }
+    }
+}
+
+} // namespace
