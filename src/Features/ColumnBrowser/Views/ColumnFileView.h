@@ -48,8 +48,16 @@ public:
     // The model the panel's file commands act on: the focused column's, else the rightmost
     // column with a selection, else the first column's; null before the strip is shown.
     FileListViewModel* commandModel() const;
+    // The folder the user is working in (ColumnStrip::shownFolder); the root before the strip is
+    // shown.
+    QUrl shownFolder() const;
     // Where the columns' failures (a command, a drop) are shown: the panel's own alert.
     void setOnError(std::function<void(const QString&)> onError) { m_onError = std::move(onError); }
+
+signals:
+    // The folder the user works in changed: focus moved to another column, or a selection opened
+    // or closed a folder.
+    void shownFolderChanged(const QUrl& folder);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -58,6 +66,7 @@ private:
     void syncPanes();
     void followFocus();
     void focusRootIfActive();
+    void reportShownFolder();
 
     QUrl m_rootURL;
     PanelID m_panel;
@@ -71,4 +80,5 @@ private:
     QHBoxLayout* m_row = nullptr;
     QHash<QUuid, ColumnPane*> m_panes;
     bool m_shown = false;
+    QUrl m_reportedFolder;
 };

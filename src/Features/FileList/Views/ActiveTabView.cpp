@@ -271,6 +271,7 @@ FileListViewMode ActiveTabView::effectiveViewMode() const
 void ActiveTabView::clearPresentation()
 {
     if (m_columns) {
+        m_tab->setShownFolder(std::nullopt);
         // Leaving the column browser drops its selection from the tab's model.
         FileListViewModel* model = this->model();
         model->setIsColumnSelectionActive(false);
@@ -334,6 +335,11 @@ void ActiveTabView::showPresentation()
         m_columns->setOnError([this](const QString& message) {
             this->model()->setErrorMessage(message);
         });
+        // The path bar and the titles name the column the user works in, not only the root.
+        connect(m_columns, &ColumnFileView::shownFolderChanged, this, [this](const QUrl& folder) {
+            m_tab->setShownFolder(folder);
+            updatePathBarURL();
+        });
         model.setIsColumnSelectionActive(true);
         m_contentLayout->addWidget(m_columns, 1);
         break;
@@ -343,6 +349,7 @@ void ActiveTabView::showPresentation()
         m_contentLayout->addWidget(m_list, 1);
         break;
     }
+    updatePathBarURL();
 }
 
 void ActiveTabView::openFromColumns(const QUrl& url)
@@ -361,6 +368,10 @@ void ActiveTabView::openFromColumns(const QUrl& url)
 
 void ActiveTabView::updatePathBarURL()
 {
+    if (m_columns && m_tab->shownFolder()) {
+        m_pathBar->setUrl(*m_tab->shownFolder());
+        return;
+    }
     m_pathBar->setUrl(SearchPathBarURL::effective(*model()));
 }
 

@@ -6,6 +6,7 @@
 #include "Features/FileList/Views/ActiveTabView.h"
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/FileList/Views/ListFileView.h"
+#include "Features/PathBar/Views/PathBarView.h"
 #include "Support/AppStateTest.h"
 #include "Support/TestSupport.h"
 
@@ -20,7 +21,7 @@
 
 namespace {
 
-class MainWindowListTest : public AppStateTest {
+class MainWindowPresentationTest : public AppStateTest {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(openAppState()); }
 
@@ -60,6 +61,14 @@ protected:
         return nullptr;
     }
 
+    ActiveTabView* view() const
+    {
+        for (auto* shown : window->findChildren<ActiveTabView*>())
+            if (shown->model() == model)
+                return shown;
+        return nullptr;
+    }
+
     bool isShown(const QUrl& url) const
     {
         const int row = table->tableModel().rowOf(url);
@@ -75,7 +84,7 @@ protected:
 
 // Renamed from the Edit menu far down a long list, the item stays selected and in view wherever
 // the sort order moves it, and the list does not jump back to its top.
-TEST_F(MainWindowListTest, ARenamedItemStaysSelectedAndInView)
+TEST_F(MainWindowPresentationTest, ARenamedItemStaysSelectedAndInView)
 {
     struct Case {
         const char* from;
@@ -83,12 +92,13 @@ TEST_F(MainWindowListTest, ARenamedItemStaysSelectedAndInView)
         bool keepsItsPlace;
     };
     // A name that keeps its place, and one that moves a long way up the list.
-    for (const Case& test : {Case{"file75.txt", "file75 final.txt", true}, Case{"file70.txt", "aaa.txt", false}}) {
+    for (const Case& test :
+         {Case{"file75.txt", "file75 final.txt", true}, Case{"file70.txt", "aaa.txt", false}}) {
         SCOPED_TRACE(test.to);
         const QString folder = dir->filePath(QStringLiteral("long-") + test.from);
         for (int i = 0; i < 80; ++i)
-            TestSupport::writeFile(folder + QStringLiteral("/file%1.txt").arg(i, 2, 10, QChar(u'0')),
-                                   "x");
+            TestSupport::writeFile(
+                folder + QStringLiteral("/file%1.txt").arg(i, 2, 10, QChar(u'0')), "x");
         ASSERT_NO_FATAL_FAILURE(open(folder));
         const QUrl from = QUrl::fromLocalFile(folder + u'/' + QLatin1String(test.from));
         const QUrl to = QUrl::fromLocalFile(folder + u'/' + QLatin1String(test.to));
@@ -117,6 +127,43 @@ TEST_F(MainWindowListTest, ARenamedItemStaysSelectedAndInView)
             EXPECT_EQ(table->verticalScrollBar()->value(), scrolled) << "the list stays put";
         }
     }
+}
+
+// Going deeper in the column browser, by keys, renames the path bar, the tab and the window after
+// the folder the user is in; coming back out names the outer folder again.
+TEST_F(MainWindowPresentationTest, TheColumnBrowserNamesTheFolderTheUserIsIn)
+{
+    const QString root = dir->filePath("browse");
+    TestSupport::writeFile(root + "/sub/inner/deep.txt", "x");
+    TestSupport::writeFile(root + "/zfile.txt", "x");
+    ASSERT_NO_FATAL_FAILURE(open(root));
+    menuCommand(QStringLiteral("menu.view_as_column"))->trigger();
+    const TabStatePtr tab = window->coordinator().activeTab(PanelID::left);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return view()->columnView() && view()->keyboardTarget()
+               && view()->keyboardTarget()->hasFocus();
+    }));
+    const auto names = [&] {
+        return QStringList{view()->pathBar()->displayedNames().last(), tab->displayName(),
+                           window->windowTitle()};
+    };
+    EXPECT_EQ(names(), QStringList({"browse", "browse", "browse"}));
+
+    struct Step {
+        Qt::Key key;
+        const char* shown;
+    };
+    // Down selects "sub" in the first column; Right enters it and selects "inner"; Left leaves.
+    for (const Step& step : {Step{Qt::Key_Down, "sub"}, Step{Qt::Key_Right, "inner"},
+                             Step{Qt::Key_Left, "sub"}, Step{Qt::Key_Down, "browse"}}) {
+        SCOPED_TRACE(step.shown);
+        QTest::keyClick(window->windowHandle(), step.key);
+        const QString shown = QString::fromLatin1(step.shown);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return names() == QStringList({shown, shown, shown});
+        })) << names().join(u',').toStdString();
+    }
+    EXPECT_EQ(tab->history().current, QUrl::fromLocalFile(root)) << "only the names follow";
 }
 
 } // namespace
