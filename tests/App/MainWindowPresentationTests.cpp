@@ -7,6 +7,7 @@
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/FileList/Views/ListFileView.h"
 #include "Features/PathBar/Views/PathBarView.h"
+#include "Features/Tabs/Views/TabChip.h"
 #include "Support/AppStateTest.h"
 #include "Support/TestSupport.h"
 
@@ -164,6 +165,47 @@ TEST_F(MainWindowPresentationTest, TheColumnBrowserNamesTheFolderTheUserIsIn)
         })) << names().join(u',').toStdString();
     }
     EXPECT_EQ(tab->history().current, QUrl::fromLocalFile(root)) << "only the names follow";
+}
+
+// A middle click closes the tab under the pointer, whichever it is, and leaves the others and the
+// active tab alone; the last tab of a panel stays.
+TEST_F(MainWindowPresentationTest, AMiddleClickClosesTheTabUnderThePointer)
+{
+    for (const char* name : {"one", "two", "three"})
+        TestSupport::writeFile(dir->filePath(QString::fromLatin1(name) + "/a.txt"), "x");
+    ASSERT_NO_FATAL_FAILURE(open(dir->filePath("one")));
+    NavigationCoordinator& coordinator = window->coordinator();
+    coordinator.newTab(QUrl::fromLocalFile(dir->filePath("two")), PanelID::left);
+    coordinator.newTab(QUrl::fromLocalFile(dir->filePath("three")), PanelID::left);
+    const auto chipOf = [&](const QString& title) -> TabChip* {
+        for (TabChip* chip : window->findChildren<TabChip*>())
+            if (chip->isVisible() && chip->state().tab && chip->state().tab->displayName() == title)
+                return chip;
+        return nullptr;
+    };
+    const auto titles = [&] {
+        QStringList shown;
+        for (const TabStatePtr& tab : coordinator.tabs(PanelID::left))
+            shown << tab->displayName();
+        return shown;
+    };
+    const auto middleClick = [&](TabChip* chip) {
+        QTest::mouseClick(window->windowHandle(), Qt::MiddleButton, {},
+                          chip->mapTo(window.get(), chip->rect().center()));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chipOf("one") && chipOf("three"); }));
+
+    middleClick(chipOf("one"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return titles() == QStringList({"two", "three"});
+    })) << titles().join(u',').toStdString();
+    EXPECT_EQ(coordinator.activeTab(PanelID::left)->displayName(), QStringLiteral("three"));
+
+    middleClick(chipOf("three"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return titles() == QStringList({"two"}); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chipOf("two") != nullptr; }));
+    middleClick(chipOf("two"));
+    EXPECT_EQ(titles(), QStringList({"two"})) << "a panel keeps its last tab";
 }
 
 } // namespace
