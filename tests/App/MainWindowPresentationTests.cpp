@@ -2,6 +2,7 @@
 #include "Common/UI/RenameTextField.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/ViewModels/FileTableCellText.h"
 #include "Features/FileList/ViewModels/FileTableModel.h"
 #include "Features/FileList/Views/ActiveTabView.h"
 #include "Features/FileList/Views/FileTableView.h"
@@ -12,7 +13,9 @@
 #include "Support/TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -206,6 +209,51 @@ TEST_F(MainWindowPresentationTest, AMiddleClickClosesTheTabUnderThePointer)
     ASSERT_TRUE(QTest::qWaitFor([&] { return chipOf("two") != nullptr; }));
     middleClick(chipOf("two"));
     EXPECT_EQ(titles(), QStringList({"two"})) << "a panel keeps its last tab";
+}
+
+// The first folder shown holds only folders ("--", "folder"); the next one's sizes and kinds are
+// still shown whole, and a width the user gives a column stays from folder to folder.
+TEST_F(MainWindowPresentationTest, SizeAndKindColumnsFitEachFolderShown)
+{
+    for (const char* name : {"Desktop", "Music", "Pictures"})
+        QDir().mkpath(dir->filePath(QStringLiteral("places/") + name));
+    const QString files = dir->filePath("files");
+    TestSupport::writeFile(files + "/notes.txt", "x");
+    TestSupport::writeFile(files + "/report.pdf", "%PDF-1.4");
+    QFile big(files + "/archive-data.bin");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(12'345'678));
+    big.close();
+    ASSERT_NO_FATAL_FAILURE(open(dir->filePath("places")));
+
+    const auto shows = [&](const QString& folder) {
+        return table->tableModel().rowCount() == 3
+               && table->tableModel().items().first().url.toLocalFile().startsWith(folder + u'/');
+    };
+    window->coordinator().navigate(QUrl::fromLocalFile(files), PanelID::left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(files); }, 10000));
+    const auto cutTexts = [&] {
+        QStringList cut;
+        const QFontMetrics metrics(table->cellFont());
+        for (FileListColumn column : {FileListColumn::size, FileListColumn::kind}) {
+            const int room = table->columnWidth(FileTableModel::sectionOf(column)) - 8;
+            for (const FileItem& item : table->tableModel().items()) {
+                const QString text = FileTableCellText::text(item, column);
+                if (metrics.horizontalAdvance(text) > room)
+                    cut << text;
+            }
+        }
+        return cut;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cutTexts().isEmpty(); }))
+        << cutTexts().join(u',').toStdString();
+
+    const int kind = FileTableModel::sectionOf(FileListColumn::kind);
+    table->horizontalHeader()->resizeSection(kind, 300); // the user's drag
+    window->coordinator().navigate(QUrl::fromLocalFile(dir->filePath("places")), PanelID::left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(dir->filePath("places")); }, 10000));
+    window->coordinator().navigate(QUrl::fromLocalFile(files), PanelID::left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(files); }, 10000));
+    EXPECT_EQ(table->columnWidth(kind), 300);
 }
 
 } // namespace

@@ -115,7 +115,7 @@ FileTableView::FileTableView(const Inputs& inputs, Callbacks callbacks, QWidget*
     applyColors(inputs);
     applySelection(inputs.selection);
     QTimer::singleShot(0, this, [this] {
-        applyColumnWidths();
+        applyColumnWidths(true);
         if (m_inputs.autoSizeNameColumn)
             fitNameColumn();
     });
@@ -175,7 +175,7 @@ void FileTableView::apply(const Inputs& inputs)
         fitNameColumn();
     m_lastAutoSizeNameColumn = inputs.autoSizeNameColumn;
     m_savedWidths = inputs.columnWidths;
-    applyColumnWidths();
+    applyColumnWidths(!itemsSame);
     applySelection(inputs.selection);
     applyColors(inputs);
     applyReveal(inputs);
@@ -293,35 +293,33 @@ void FileTableView::applyColumnOrder(const QList<FileListColumn>& desired)
     m_applyingOrder = false;
 }
 
-void FileTableView::applyColumnWidths()
+void FileTableView::applyColumnWidths(bool itemsChanged)
 {
-    QHash<FileListColumn, double> widths = m_savedWidths;
-    bool changed = false;
+    // A width the user gave a column stays. The other columns fit what is listed: each folder
+    // anew when it is first shown, then only wider as its listing changes, so that a first
+    // folder of short texts ("--", "folder") does not leave the next one's sizes and kinds cut.
+    const bool fit = itemsChanged && !m_model->items().isEmpty();
+    const bool newFolder = m_fittedFolder != m_inputs.currentFolder;
     m_applyingWidth = true;
     for (FileListColumn column : columnOrder()) {
         if (column == FileListColumn::name)
             continue;
         const int section = FileTableModel::sectionOf(column);
-        if (widths.contains(column)) {
-            const double width = widths.value(column);
+        if (m_savedWidths.contains(column)) {
+            const double width = m_savedWidths.value(column);
             if (std::abs(m_header->sectionSize(section) - width) > 0.5)
                 m_header->resizeSection(section, int(std::lround(width)));
-        } else if (!m_model->items().isEmpty()) {
-            const double fitted = FileTableColumns::fittedWidth(column, m_model->items(),
-                                                                cellFont(), m_header->font());
-            m_header->resizeSection(section, int(std::lround(fitted)));
-            widths.insert(column, fitted);
-            changed = true;
+        } else if (fit) {
+            const int fitted = int(std::lround(FileTableColumns::fittedWidth(
+                column, m_model->items(), cellFont(), m_header->font())));
+            const int width = newFolder ? fitted : std::max(fitted, m_header->sectionSize(section));
+            if (m_header->sectionSize(section) != width)
+                m_header->resizeSection(section, width);
         }
     }
     m_applyingWidth = false;
-    if (changed) {
-        m_savedWidths = widths;
-        QTimer::singleShot(0, this, [this, widths] {
-            if (m_callbacks.onColumnWidthChange)
-                m_callbacks.onColumnWidthChange(widths);
-        });
-    }
+    if (fit)
+        m_fittedFolder = m_inputs.currentFolder;
 }
 
 void FileTableView::fitNameColumn()

@@ -131,7 +131,8 @@ private:
     void applySort(const FileListSortDescriptor& sort);
     void applyVisibility(const FileListColumnSet& visible);
     void applyColumnOrder(const QList<FileListColumn>& desired);
-    void applyColumnWidths();
+    // Stored widths, else widths fitted to the listing when `itemsChanged`.
+    void applyColumnWidths(bool itemsChanged);
     void fitNameColumn();
     void autoFitColumn(FileListColumn column);
     void applyColors(const Inputs& inputs);
@@ -155,7 +156,10 @@ private:
     FileTableHeaderView* m_header = nullptr;
     Callbacks m_callbacks;
     Inputs m_inputs;
+    // The user's widths; fitted widths are the table's own and are not reported.
     QHash<FileListColumn, double> m_savedWidths;
+    // The folder whose listing the unsized columns were last fitted to.
+    QUrl m_fittedFolder;
     bool m_applyingSelection = false;
     bool m_applyingOrder = false;
     bool m_applyingWidth = false;
