@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Domain/Models/AudioTags.h"
+#include "Domain/Models/FileAttributeAccess.h"
 #include "Domain/Models/FileAttributeToggle.h"
 #include "Domain/Models/POSIXPermissions.h"
 
 #include <QDateTime>
 #include <QList>
+#include <QSize>
 #include <QStringList>
 #include <QUrl>
 
@@ -19,11 +22,11 @@ struct FileAttributes {
     // The item is a symbolic link (read as a link, never followed); its own permissions, lock,
     // tags and comment cannot be edited.
     bool isSymbolicLink = false;
-    // Absent for folders and when it cannot be read.
+    // Absent when it cannot be read; for a folder, the total of its tree once measured.
     std::optional<qint64> size;
     std::optional<QDateTime> modificationDate;
+    // The birth time, where the file system keeps one.
     std::optional<QDateTime> creationDate;
-    std::optional<QDateTime> addedDate;
     std::optional<QDateTime> contentCreationDate;
     bool hasHiddenExtension = false;
     bool isHidden = false;
@@ -37,6 +40,16 @@ struct FileAttributes {
     QList<int> tagColorIndices;
     // Absent when there is none or it is empty.
     std::optional<QString> finderComment;
+    // Where a symbolic link points, as the link stores it; absent for anything else.
+    std::optional<QString> symbolicLinkTarget;
+    // An image's width and height in pixels, upright; absent for anything else.
+    std::optional<QSize> pixelSize;
+    // An audio file's tags and length; absent for anything else.
+    std::optional<AudioTags> audioTags;
+    // The entries directly in a folder; absent for files and unreadable folders.
+    std::optional<qint64> itemCount;
+    // What the user may change here, and why not.
+    FileAttributeAccess access;
 
     // This snapshot with one edit applied; the fixed fields are untouched. For a permission the
     // new mode is derived from `posix.mode`, keeping the special bits.

@@ -10,6 +10,13 @@ std::optional<FilePreviewKind> previewKind(const FileItem& item)
 {
     if (!item.url.isLocalFile() || item.isDirectory)
         return std::nullopt;
+    // Reading a FIFO waits for a writer and reading a device talks to its driver: they show their
+    // icon, never a preview.
+    static const QStringList specialFiles{
+        QStringLiteral("inode/fifo"), QStringLiteral("inode/socket"),
+        QStringLiteral("inode/chardevice"), QStringLiteral("inode/blockdevice")};
+    if (item.contentType && specialFiles.contains(*item.contentType))
+        return std::nullopt;
     if (item.isUbiquitous
         && item.downloadingStatusRaw() == FileItem::downloadingStatusNotDownloaded())
         return FilePreviewKind::cloudThumbnail;

@@ -2,6 +2,8 @@
 
 #include "Domain/Models/FileItem.h"
 #include "Infrastructure/FileSystem/FileAttributesError.h"
+#include "Infrastructure/FileSystem/FileContentDetails.h"
+#include "Infrastructure/FileSystem/FileEditAccess.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/FileSystem/FileOwnership.h"
 #include "Infrastructure/FileSystem/HiddenFileList.h"
@@ -11,12 +13,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QTimeZone>
 #include <QVariant>
 
 #include <algorithm>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -106,6 +110,38 @@ QStringList readXdgTags(const QString& path)
     } catch (const ExtendedAttributeError&) {
         return {};
     }
+}
+
+// The link's target, the picture's size, the audio's tags or the folder's entry count.
+void readContentDetails(FileAttributes& attributes, const QString& path, mode_t mode)
+{
+    if (S_ISLNK(mode)) {
+        char stored[PATH_MAX];
+        const ssize_t length =
+            ::readlink(QFile::encodeName(path).constData(), stored, sizeof stored);
+        if (length > 0)
+            attributes.symbolicLinkTarget = QFile::decodeName(QByteArray(stored, length));
+        return;
+    }
+    if (S_ISDIR(mode)) {
+        attributes.itemCount = FileContentDetails::entryCount(path);
+        return;
+    }
+    if (!S_ISREG(mode))
+        return;
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFile(QFileInfo(path).fileName(), QMimeDatabase::MatchExtension);
+    const auto inGroup = [&type](QLatin1String group) {
+        if (type.name().startsWith(group))
+            return true;
+        const QStringList parents = type.allAncestors();
+        return std::any_of(parents.begin(), parents.end(),
+                           [group](const QString& parent) { return parent.startsWith(group); });
+    };
+    if (inGroup(QLatin1String("image/")))
+        attributes.pixelSize = FileContentDetails::imagePixelSize(path);
+    else if (inGroup(QLatin1String("audio/")))
+        attributes.audioTags = FileContentDetails::audioTags(path);
 }
 
 // The item itself; throws for a path that cannot be read.
@@ -300,14 +336,17 @@ FileAttributes FileAttributesService::read(const QUrl& url)
         if (!attributes.isDirectory && (info.stx_mask & STATX_SIZE) != 0)
             attributes.size = qint64(info.stx_size);
         attributes.modificationDate = toDate(info, STATX_MTIME, info.stx_mtime);
+        // Only the birth time where the file system keeps one: no Linux file system records when
+        // an item was added to its folder, and the status-change time moves with every edit.
         attributes.creationDate = toDate(info, STATX_BTIME, info.stx_btime);
-        attributes.addedDate = toDate(info, STATX_CTIME, info.stx_ctime);
         attributes.posix = POSIXPermissions::from(std::uint16_t(info.stx_mode & 07777));
         attributes.ownerName = FileOwnership::userName(info.stx_uid);
         attributes.groupName = FileOwnership::groupName(info.stx_gid);
         attributes.isLocked = FileOwnership::isImmutable(path);
         attributes.isHidden = HiddenFileList::isHidden(path);
         attributes.hasHiddenExtension = readHasHiddenExtension(path);
+        attributes.access = FileEditAccess::read(path).value_or(FileAttributeAccess{});
+        readContentDetails(attributes, path, info.stx_mode);
     } else {
         attributes.ownerName = attributes.groupName = QString(QChar(0x2014));
     }

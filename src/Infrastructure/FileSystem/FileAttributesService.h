@@ -17,7 +17,12 @@
 // - the hidden-extension flag is bit 0x10 of byte 9 of the Finder info attribute;
 // - locked is the immutable inode flag (FS_IMMUTABLE_FL; setting it needs the
 //   CAP_LINUX_IMMUTABLE capability, which ordinary users lack);
-// - the added date is the status-change time and the content creation date is unknown;
+// - there is no added date (nothing records it; the status-change time moves with every edit),
+//   the creation date is the birth time where the file system keeps one, and the content
+//   creation date is unknown;
+// - a link's stored target, an image's pixel size, an audio file's tags and a folder's entry
+//   count are read from headers only, and only regular files are opened;
+// - `access` says which edits the kernel would refuse this user (see FileEditAccess);
 // - the comment is "user.xdg.comment" (read first) and the Finder comment attribute, both
 //   written; tags are the coloured tag list and "user.xdg.tags" (comma-separated), both read and
 //   both written.

@@ -1,5 +1,6 @@
 #include "Infrastructure/QuickLook/FilePreviewService.h"
 
+#include "Infrastructure/FileSystem/RegularFile.h"
 #include "Infrastructure/Thumbnails/ImageThumbnailDecoder.h"
 
 #include <QFile>
@@ -127,11 +128,11 @@ std::optional<TextHeadPreview> FilePreviewService::readTextHead(const QString& p
                                                                 qint64 maxBytes, int maxLines,
                                                                 int maxLineLength)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    const std::unique_ptr<QFile> file = RegularFile::open(path);
+    if (!file)
         return std::nullopt;
-    QByteArray bytes = file.read(std::max<qint64>(0, maxBytes) + 1);
-    file.close();
+    QByteArray bytes = file->read(std::max<qint64>(0, maxBytes) + 1);
+    file->close();
     TextHeadPreview preview;
     const bool cut = bytes.size() > maxBytes;
     if (cut)

@@ -29,7 +29,7 @@ public:
 
     // The head of a text file on the worker: at most `maxBytes` bytes, `maxLines` lines and
     // `maxLineLength` characters (grapheme clusters) per line. None when the file cannot be
-    // opened for reading.
+    // opened for reading or is no regular file (a FIFO or device is never waited on).
     QFuture<std::optional<TextHeadPreview>> textHead(const QUrl& url, qint64 maxBytes, int maxLines,
                                                      int maxLineLength);
 

@@ -1,5 +1,6 @@
 #include "Infrastructure/Thumbnails/IconThumbnailProvider.h"
 
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Thumbnails/ContentThumbnailer.h"
 #include "Infrastructure/Thumbnails/ImageThumbnailDecoder.h"
 #include "Infrastructure/Thumbnails/ThumbnailDecodeGate.h"
@@ -25,13 +26,15 @@ bool isCancelled(const IconThumbnailProvider::Cancelled& cancelled)
     return cancelled && cancelled();
 }
 
-// Stands in for the system's content thumbnailer: the freedesktop cache's picture, else the first
-// page of a PDF document or anything the image readers recognise by its content.
+// The system's content thumbnailer: the freedesktop cache's picture, else the first page of a PDF
+// document or anything the image readers recognise by its content, else what the desktop's
+// thumbnailers make. It may wait seconds on another program, so it runs on the blocking pool.
 QFuture<std::optional<QImage>> contentThumbnail(const QUrl& url, double scale)
 {
     const QString path = url.toLocalFile();
     const int maxPixel = int(std::lround(IconThumbnailProvider::kThumbnailPoints * scale));
-    return QtConcurrent::run([path, maxPixel] { return ContentThumbnailer::make(path, maxPixel); });
+    return QtConcurrent::run(BlockingWorkPool::instance(),
+                             [path, maxPixel] { return ContentThumbnailer::make(path, maxPixel); });
 }
 
 } // namespace

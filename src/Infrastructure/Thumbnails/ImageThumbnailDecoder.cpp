@@ -1,5 +1,7 @@
 #include "Infrastructure/Thumbnails/ImageThumbnailDecoder.h"
 
+#include "Infrastructure/FileSystem/RegularFile.h"
+
 #include <QImageReader>
 
 #include <algorithm>
@@ -9,9 +11,17 @@ namespace ImageThumbnailDecoder {
 
 std::optional<QImage> decode(const QString& path, int maxPixel)
 {
+    const std::unique_ptr<QFile> file = RegularFile::open(path);
+    if (!file)
+        return std::nullopt;
+    return decodeFrom(*file, maxPixel);
+}
+
+std::optional<QImage> decodeFrom(QIODevice& device, int maxPixel)
+{
     static std::once_flag limitSet;
     std::call_once(limitSet, [] { QImageReader::setAllocationLimit(allocationLimitMiB); });
-    QImageReader reader(path);
+    QImageReader reader(&device);
     reader.setAutoTransform(true);
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead() || maxPixel < 1)

@@ -1,4 +1,5 @@
 #include "Features/FileProperties/ViewModels/FilePropertiesLoader.h"
+#include "Infrastructure/FileSystem/DirectorySizeService.h"
 #include "Infrastructure/FileSystem/FileAttributesService.h"
 #include "Support/TestSupport.h"
 
@@ -36,7 +37,8 @@ protected:
 
     std::unique_ptr<QTemporaryDir> scratch;
     FileAttributesService service;
-    FilePropertiesLoader loader{service};
+    DirectorySizeService sizes;
+    FilePropertiesLoader loader{service, sizes};
     QList<QUrl> published;
 };
 

@@ -108,7 +108,6 @@ TEST_F(FileAttributesServiceTest, ReadsFilesFoldersAndMissingItems)
     EXPECT_FALSE(fileAttributes.ownerName.isEmpty());
     EXPECT_FALSE(fileAttributes.groupName.isEmpty());
     EXPECT_TRUE(fileAttributes.modificationDate.has_value());
-    EXPECT_TRUE(fileAttributes.addedDate.has_value());
     EXPECT_FALSE(fileAttributes.isHidden);
     EXPECT_FALSE(fileAttributes.isLocked);
     EXPECT_FALSE(fileAttributes.contentCreationDate.has_value());

@@ -1,8 +1,10 @@
 #include "Domain/Models/FileItem.h"
 #include "Domain/Models/FilePreviewKind.h"
+#include "Infrastructure/FileSystem/RegularFile.h"
 #include "Infrastructure/QuickLook/FilePreviewService.h"
 #include "Infrastructure/Thumbnails/ContentThumbnailer.h"
 #include "Infrastructure/Thumbnails/FreedesktopThumbnailCache.h"
+#include "Infrastructure/Thumbnails/ImageThumbnailDecoder.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -14,6 +16,8 @@
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -233,7 +237,30 @@ TEST(FilePreviewKindTest, KindsFollowTheContentType)
         {item("text/plain"), FilePreviewKind::text},
         {item("text/x-csrc"), FilePreviewKind::text},
         {item("application/zip"), FilePreviewKind::documentThumbnail},
+        {item("inode/fifo"), std::nullopt},
+        {item("inode/socket"), std::nullopt},
+        {item("inode/chardevice"), std::nullopt},
+        {item("inode/blockdevice"), std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(previewKind(c.item), c.kind) << c.item.contentType.value_or("none").toStdString();
+}
+
+// Opening a FIFO for reading waits for a writer: every reader of the previews refuses it at once,
+// also behind a link with a picture's name, and a device is never read either.
+TEST_F(FilePreviewServiceTest, ReadersRefuseFIFOsAndDevicesWithoutWaiting)
+{
+    const QString fifo = path(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = path(QStringLiteral("pipe.png"));
+    ASSERT_TRUE(QFile::link(fifo, link));
+    for (const QString& special : {fifo, link, QStringLiteral("/dev/zero")}) {
+        EXPECT_FALSE(RegularFile::open(special)) << special.toStdString();
+        EXPECT_FALSE(ImageThumbnailDecoder::decode(special, 64)) << special.toStdString();
+        EXPECT_FALSE(ContentThumbnailer::make(special, 64)) << special.toStdString();
+        EXPECT_FALSE(ContentThumbnailer::firstPdfPage(special, 64)) << special.toStdString();
+        EXPECT_FALSE(FilePreviewService::readTextHead(special, 100, 10, 10))
+            << special.toStdString();
+    }
+    EXPECT_TRUE(RegularFile::open(write(QStringLiteral("plain.txt"), "x")));
 }

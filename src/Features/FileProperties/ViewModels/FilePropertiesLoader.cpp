@@ -3,13 +3,21 @@
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Features/FileList/ViewModels/FutureFailure.h"
+#include "Infrastructure/FileSystem/DirectorySizeService.h"
 #include "Infrastructure/FileSystem/FileAttributesService.h"
 #include "Infrastructure/Logging/AppLog.h"
 
-FilePropertiesLoader::FilePropertiesLoader(FileAttributesService& service, QObject* parent)
+FilePropertiesLoader::FilePropertiesLoader(FileAttributesService& service,
+                                           DirectorySizeService& sizes, QObject* parent)
     : QObject(parent)
     , m_service(service)
+    , m_sizes(sizes)
 {
+}
+
+FilePropertiesLoader::~FilePropertiesLoader()
+{
+    stopMeasuring();
 }
 
 quint64 FilePropertiesLoader::startTask(TaskKind kind)
@@ -22,6 +30,7 @@ void FilePropertiesLoader::load(const std::optional<QUrl>& url)
 {
     if (!url) {
         m_task.reset();
+        stopMeasuring();
         setErrorMessage({});
         setAttributes(std::nullopt);
         setLoadingURL(std::nullopt);
@@ -37,12 +46,13 @@ void FilePropertiesLoader::load(const std::optional<QUrl>& url)
     }
     setErrorMessage({});
     setLoadingURL(*url);
+    stopMeasuring();
     const quint64 id = startTask(TaskKind::load);
     m_service.load(*url).then(this, [this, id](const FileAttributes& loaded) {
         if (!isCurrent(id))
             return;
         m_task.reset();
-        setAttributes(loaded);
+        showRead(loaded);
         if (m_loadingURL == loaded.url)
             setLoadingURL(std::nullopt);
     });
@@ -70,9 +80,55 @@ void FilePropertiesLoader::apply(const FileAttributeToggle& toggle)
                 return;
             m_task.reset();
             if (m_attributes && m_attributes->url == url)
-                setAttributes(reloaded);
+                showRead(reloaded);
         });
     });
+}
+
+void FilePropertiesLoader::showRead(FileAttributes read)
+{
+    if (!read.isDirectory || read.size) {
+        setAttributes(read);
+        return;
+    }
+    if (const std::optional<qint64> known = m_sizes.cachedSize(read.url, read.modificationDate)) {
+        read.size = known;
+        setAttributes(read);
+        return;
+    }
+    setAttributes(read);
+    if (m_isMeasuring)
+        return;
+    const quint64 id = ++m_measurementID;
+    setMeasuring(true);
+    m_measurement = m_sizes.folderSize(read.url, read.modificationDate);
+    m_measurement.then(this, [this, id, url = read.url](QFuture<qint64> measured) {
+        if (id != m_measurementID)
+            return;
+        setMeasuring(false);
+        if (measured.isCanceled() || measured.resultCount() == 0 || !m_attributes
+            || m_attributes->url != url || !m_attributes->isDirectory)
+            return;
+        FileAttributes withTotal = *m_attributes;
+        withTotal.size = measured.result();
+        setAttributes(withTotal);
+    });
+}
+
+void FilePropertiesLoader::stopMeasuring()
+{
+    ++m_measurementID;
+    if (m_measurement.isValid() && !m_measurement.isFinished())
+        m_measurement.cancel();
+    setMeasuring(false);
+}
+
+void FilePropertiesLoader::setMeasuring(bool measuring)
+{
+    if (m_isMeasuring == measuring)
+        return;
+    m_isMeasuring = measuring;
+    emit isMeasuringChanged();
 }
 
 void FilePropertiesLoader::setAttributes(const std::optional<FileAttributes>& attributes)

@@ -91,12 +91,18 @@ FilePropertiesView::FilePropertiesView(bool compact, UserDefaults& defaults, QWi
     QVBoxLayout* generalLayout = general->contentLayout();
     generalLayout->setSpacing(4);
     m_path = addRow(generalLayout, "file_properties.path", true);
+    m_linkTarget = addRow(generalLayout, "file_properties.link_target", true);
     m_size = addRow(generalLayout, "file_properties.size", false);
+    m_itemCount = addRow(generalLayout, "file_properties.items", false);
     m_modified = addRow(generalLayout, "file_properties.modified", false);
     m_created = addRow(generalLayout, "file_properties.created", false);
-    m_added = addRow(generalLayout, "file_properties.added", false);
     m_hideExtension = addCheckBox(generalLayout, "file_properties.hide_extension");
+    // Only the macOS Finder reads the hidden-extension flag; nothing on Linux would honour it.
+#ifndef Q_OS_MACOS
+    m_hideExtension->hide();
+#endif
     m_hidden = addCheckBox(generalLayout, "file_properties.hidden");
+    m_generalNote = addNote(generalLayout);
     connect(m_hideExtension, &QCheckBox::clicked, this,
             [this](bool on) { emitToggle(FileAttributeToggle::hiddenExtension(on)); });
     connect(m_hidden, &QCheckBox::clicked, this,
@@ -145,6 +151,7 @@ FilePropertiesView::FilePropertiesView(bool compact, UserDefaults& defaults, QWi
     m_locked = addCheckBox(permissionsLayout, "file_properties.locked");
     connect(m_locked, &QCheckBox::clicked, this,
             [this](bool on) { emitToggle(FileAttributeToggle::locked(on)); });
+    m_permissionsNote = addNote(permissionsLayout);
     m_linkNote = new QLabel(L10n::text("file_properties.symbolic_link_note"), permissions);
     m_linkNote->setTextFormat(Qt::PlainText);
     m_linkNote->setWordWrap(true);
@@ -155,6 +162,11 @@ FilePropertiesView::FilePropertiesView(bool compact, UserDefaults& defaults, QWi
     m_moreInfo = section("file_properties.section.more_info");
     m_contentCreated =
         addRow(m_moreInfo->contentLayout(), "file_properties.content_created", false);
+    m_dimensions = addRow(m_moreInfo->contentLayout(), "file_properties.dimensions", false);
+    m_title = addRow(m_moreInfo->contentLayout(), "file_properties.audio.title", false);
+    m_artist = addRow(m_moreInfo->contentLayout(), "file_properties.audio.artist", false);
+    m_album = addRow(m_moreInfo->contentLayout(), "file_properties.audio.album", false);
+    m_duration = addRow(m_moreInfo->contentLayout(), "file_properties.audio.duration", false);
 
     DisclosureSection* tags = section("file_properties.section.tags");
     m_noTags = new QLabel(L10n::text("file_properties.no_tags"), tags);
@@ -171,6 +183,7 @@ FilePropertiesView::FilePropertiesView(bool compact, UserDefaults& defaults, QWi
     m_tagsField->setPlaceholderText(L10n::text("file_properties.tags.placeholder"));
     m_texts << m_tagsField;
     tags->contentLayout()->addWidget(m_tagsField);
+    m_notesNote = addNote(tags->contentLayout());
     // Committed by Return only: leaving the field half typed changes nothing.
     connect(m_tagsField, &QLineEdit::returnPressed, this, [this] {
         const QStringList names = parseTags(m_tagsField->text());
@@ -216,9 +229,39 @@ QLabel* FilePropertiesView::addRow(QBoxLayout* layout, const char* labelKey, boo
     rowLayout->addWidget(label);
     rowLayout->addWidget(value);
     layout->addWidget(row);
+    value->setProperty("labelKey", QString::fromLatin1(labelKey));
     m_rowLabels << label;
     m_values << value;
     return value;
+}
+
+QString FilePropertiesView::rowText(const char* labelKey) const
+{
+    for (const QLabel* value : m_values) {
+        if (value->property("labelKey").toString() == QLatin1String(labelKey))
+            return value->parentWidget()->isHidden() ? QString() : value->text();
+    }
+    return {};
+}
+
+QLabel* FilePropertiesView::addNote(QBoxLayout* layout)
+{
+    auto* note = new QLabel(this);
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    note->setForegroundRole(QPalette::PlaceholderText);
+    note->hide();
+    m_texts << note;
+    layout->addWidget(note);
+    return note;
+}
+
+void FilePropertiesView::setSizePending(bool pending)
+{
+    if (m_sizePending == pending)
+        return;
+    m_sizePending = pending;
+    render();
 }
 
 QCheckBox* FilePropertiesView::addCheckBox(QLayout* layout, const char* labelKey)
@@ -270,39 +313,89 @@ void FilePropertiesView::render()
         value->parentWidget()->setVisible(!text.isEmpty());
     };
     setRow(m_path, QDir::toNativeSeparators(shown.url.toLocalFile()));
-    setRow(m_size, shown.size ? sizeString(*shown.size) : QString());
+    setRow(m_linkTarget, shown.symbolicLinkTarget.value_or(QString()));
+    setRow(m_size, shown.size ? sizeString(*shown.size)
+                   : shown.isDirectory && m_sizePending
+                       ? L10n::text("file_properties.size.calculating")
+                       : QString());
+    setRow(m_itemCount, shown.itemCount
+                            ? L10n::format(QStringLiteral("file_properties.items.count %lld"),
+                                           {QLocale().toString(*shown.itemCount)})
+                            : QString());
     setRow(m_modified, dateText(shown.modificationDate));
     setRow(m_created, dateText(shown.creationDate));
-    setRow(m_added, dateText(shown.addedDate));
     setRow(m_octal, shown.posix.symbolicString() + QStringLiteral("   ")
                         + QString::asprintf("%04o", unsigned(shown.posix.mode)));
     setRow(m_owner, shown.ownerName);
     setRow(m_group, shown.groupName);
-    m_moreInfo->setVisible(shown.contentCreationDate.has_value());
     setRow(m_contentCreated, dateText(shown.contentCreationDate));
+    setRow(m_dimensions, shown.pixelSize ? L10n::format(
+                             QStringLiteral("file_properties.dimensions.pixels %lld %lld"),
+                             {QString::number(shown.pixelSize->width()),
+                              QString::number(shown.pixelSize->height())})
+                                         : QString());
+    const AudioTags audio = shown.audioTags.value_or(AudioTags{});
+    setRow(m_title, audio.title.value_or(QString()));
+    setRow(m_artist, audio.artist.value_or(QString()));
+    setRow(m_album, audio.album.value_or(QString()));
+    setRow(m_duration, audio.durationSeconds ? durationText(*audio.durationSeconds) : QString());
+    m_moreInfo->setVisible(shown.contentCreationDate || shown.pixelSize || shown.audioTags);
 
     const bool editable = bool(m_handler);
     // A link's own mode, lock and attributes are never edited: the change would reach its target.
     const bool ownEditable = editable && !shown.isSymbolicLink;
-    const auto show = [](QCheckBox* box, bool on, bool enabled) {
+    // What the kernel would refuse is disabled before the click, with the reason beside it; a
+    // link says so once in its own note.
+    const FileAttributeAccess& access = shown.access;
+    const auto reason = [&shown](FileEditBlock block) {
+        return shown.isSymbolicLink || block == FileEditBlock::none
+                   ? QString()
+                   : L10n::text(localizationKey(block));
+    };
+    const auto show = [](QCheckBox* box, bool on, bool enabled, const QString& why) {
         const QSignalBlocker blocker(box);
         box->setChecked(on);
-        box->setEnabled(enabled);
+        box->setEnabled(enabled && why.isEmpty());
+        box->setToolTip(why);
     };
-    show(m_hideExtension, shown.hasHiddenExtension, ownEditable);
-    show(m_hidden, shown.isHidden, editable);
-    show(m_locked, shown.isLocked, ownEditable);
+    const auto note = [](QLabel* label, QStringList reasons) {
+        reasons.removeAll(QString());
+        reasons.removeDuplicates();
+        label->setText(reasons.join(u'\n'));
+        label->setVisible(!reasons.isEmpty());
+    };
+    show(m_hideExtension, shown.hasHiddenExtension, ownEditable, QString());
+    const QString hiddenReason = editable ? reason(access.hidden) : QString();
+    show(m_hidden, shown.isHidden, editable, hiddenReason);
+    const QString lockReason = ownEditable ? reason(access.lock) : QString();
+    show(m_locked, shown.isLocked, ownEditable, lockReason);
+    const QString permissionsReason = ownEditable ? reason(access.permissions) : QString();
     for (int who = 0; who < 3; ++who) {
         for (int bit = 0; bit < 3; ++bit)
-            show(m_permissions[who][bit], bitOf(shown.posix, who, bit), ownEditable);
+            show(m_permissions[who][bit], bitOf(shown.posix, who, bit), ownEditable,
+                 permissionsReason);
     }
+    note(m_generalNote, {hiddenReason});
+    note(m_permissionsNote, {permissionsReason, lockReason});
     m_linkNote->setVisible(shown.isSymbolicLink);
     renderTags();
+    const QString notesReason = ownEditable ? reason(access.notes) : QString();
+    const bool notesEditable = ownEditable && notesReason.isEmpty();
     m_tagsField->setText(shown.tagNames.join(QStringLiteral(", ")));
-    m_tagsField->setReadOnly(!ownEditable);
-    m_tagsField->setVisible(ownEditable);
+    m_tagsField->setReadOnly(!notesEditable);
+    m_tagsField->setVisible(notesEditable);
     m_comment->setText(shown.finderComment.value_or(QString()));
-    m_comment->setReadOnly(!ownEditable);
+    m_comment->setReadOnly(!notesEditable);
+    m_comment->setToolTip(notesReason);
+    note(m_notesNote, {notesReason});
+}
+
+QString FilePropertiesView::durationText(int seconds)
+{
+    const int whole = std::max(0, seconds);
+    return whole >= 3600
+               ? QString::asprintf("%d:%02d:%02d", whole / 3600, whole / 60 % 60, whole % 60)
+               : QString::asprintf("%d:%02d", whole / 60, whole % 60);
 }
 
 void FilePropertiesView::renderTags()

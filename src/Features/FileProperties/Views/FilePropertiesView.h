@@ -19,7 +19,10 @@ class UserDefaults;
 // info, tags, comments): full size in the properties window, compact in the inspector. It shows
 // what it is given and reports each edit as one toggle carrying the new value; its own display
 // changes only when new attributes arrive. Names, tags and comments are plain text. A symbolic
-// link's own permissions, lock, tags and comment are shown but cannot be edited.
+// link's own permissions, lock, tags and comment are shown but cannot be edited; it shows where it
+// points. An edit the item's `access` says the kernel would refuse is disabled, with the reason
+// as its tooltip and in a note of its section. Images show their pixel size, audio files their
+// tags and length, folders their entry count.
 //
 // Reads "appFontFamily" and "rightSidebarFontSize" (compact sizes) and follows their changes.
 // Main thread only.
@@ -37,6 +40,11 @@ public:
     void setToggleHandler(ToggleHandler handler);
     // Shown above the sections; empty hides it.
     void setErrorMessage(const QString& message);
+    // While a folder's total is being measured its size row says so.
+    void setSizePending(bool pending);
+
+    // "m:ss", or "h:mm:ss" from an hour on.
+    static QString durationText(int seconds);
 
     // The byte-count text, then the exact count: "1.5 MB (1,500,000 bytes)".
     static QString sizeString(qint64 bytes);
@@ -49,10 +57,15 @@ public:
     QLineEdit* tagsField() const { return m_tagsField; }
     QLineEdit* commentField() const { return m_comment; }
     QLabel* errorLabel() const { return m_error; }
+    QLabel* permissionsNote() const { return m_permissionsNote; }
+    // The value shown in the row of `labelKey` ("file_properties.dimensions"); empty when the
+    // row is hidden.
+    QString rowText(const char* labelKey) const;
     QList<DisclosureSection*> sections() const { return m_sections; }
 
 private:
     QLabel* addRow(QBoxLayout* layout, const char* labelKey, bool monospaced);
+    QLabel* addNote(QBoxLayout* layout);
     QCheckBox* addCheckBox(QLayout* layout, const char* labelKey);
     void emitToggle(const FileAttributeToggle& toggle);
     void render();
@@ -65,11 +78,13 @@ private:
     std::optional<FileAttributes> m_attributes;
     QList<DisclosureSection*> m_sections;
     QLabel* m_error = nullptr;
+    bool m_sizePending = false;
     QLabel* m_path = nullptr;
+    QLabel* m_linkTarget = nullptr;
     QLabel* m_size = nullptr;
+    QLabel* m_itemCount = nullptr;
     QLabel* m_modified = nullptr;
     QLabel* m_created = nullptr;
-    QLabel* m_added = nullptr;
     QCheckBox* m_hideExtension = nullptr;
     QCheckBox* m_hidden = nullptr;
     QCheckBox* m_permissions[3][3] = {};
@@ -80,6 +95,14 @@ private:
     QLabel* m_linkNote = nullptr;
     DisclosureSection* m_moreInfo = nullptr;
     QLabel* m_contentCreated = nullptr;
+    QLabel* m_dimensions = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_artist = nullptr;
+    QLabel* m_album = nullptr;
+    QLabel* m_duration = nullptr;
+    QLabel* m_generalNote = nullptr;
+    QLabel* m_permissionsNote = nullptr;
+    QLabel* m_notesNote = nullptr;
     QWidget* m_tagChips = nullptr;
     QLabel* m_noTags = nullptr;
     QLineEdit* m_tagsField = nullptr;

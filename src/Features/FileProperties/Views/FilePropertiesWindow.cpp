@@ -5,6 +5,7 @@
 #include "Domain/Support/Localization.h"
 #include "Features/FileProperties/ViewModels/FilePropertiesLoader.h"
 #include "Features/FileProperties/Views/FilePropertiesView.h"
+#include "Infrastructure/FileSystem/DirectorySizeService.h"
 #include "Infrastructure/FileSystem/FileAttributesService.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
 
@@ -20,7 +21,8 @@
 FilePropertiesWindow::FilePropertiesWindow(const QUrl& url, UserDefaults& defaults, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_url(url)
-    , m_loader(new FilePropertiesLoader(FileAttributesService::shared(), this))
+    , m_loader(new FilePropertiesLoader(FileAttributesService::shared(),
+                                        DirectorySizeService::shared(), this))
     , m_body(new QStackedWidget(this))
     , m_view(new FilePropertiesView(false, defaults, this))
     , m_size(new QLabel(this))
@@ -92,6 +94,8 @@ FilePropertiesWindow::FilePropertiesWindow(const QUrl& url, UserDefaults& defaul
             &FilePropertiesWindow::follow);
     connect(m_loader, &FilePropertiesLoader::errorMessageChanged, this,
             [this] { m_view->setErrorMessage(m_loader->errorMessage()); });
+    connect(m_loader, &FilePropertiesLoader::isMeasuringChanged, this,
+            [this] { m_view->setSizePending(m_loader->isMeasuring()); });
     AuxiliaryWindowTheme::apply(this, defaults);
 }
 

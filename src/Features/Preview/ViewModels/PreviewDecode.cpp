@@ -34,4 +34,9 @@ QFuture<std::optional<QImage>> run(Wanted wanted, std::function<std::optional<QI
     });
 }
 
+bool waitForDone(int msecs)
+{
+    return pool().waitForDone(msecs);
+}
+
 } // namespace PreviewDecode

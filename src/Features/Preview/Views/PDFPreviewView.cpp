@@ -2,6 +2,7 @@
 
 #include "Features/Preview/Views/AspectRatioFrame.h"
 #include "Features/Preview/Views/PreviewPlaceholders.h"
+#include "Infrastructure/FileSystem/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QPdfDocument>
@@ -39,7 +40,9 @@ void PDFPreviewView::start()
         // Released wherever the last owner lets go, always on the main thread's loop; a preview
         // that went away before the document arrived never adopts it.
         Document document(new QPdfDocument, [](QPdfDocument* opened) { opened->deleteLater(); });
-        if (document->load(path) != QPdfDocument::Error::None || document->pageCount() < 1)
+        const std::unique_ptr<QFile> file = RegularFile::open(path);
+        if (!file || document->load(RegularFile::descriptorPath(*file)) != QPdfDocument::Error::None
+            || document->pageCount() < 1)
             return nullptr;
         document->moveToThread(main);
         return document;

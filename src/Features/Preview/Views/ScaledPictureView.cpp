@@ -31,7 +31,11 @@ QSize ScaledPictureView::sizeHint() const
 
 void ScaledPictureView::paintEvent(QPaintEvent*)
 {
-    const QSize size = shownSize(width());
+    QSize size = shownSize(width());
+    // A host that gives less height than the shape asks for (the preview panel) gets the picture
+    // fitted inside.
+    if (size.height() > height())
+        size = size.scaled(width(), height(), Qt::KeepAspectRatio);
     const QRect target(QPoint((width() - size.width()) / 2, 0), size);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

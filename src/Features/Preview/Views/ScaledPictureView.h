@@ -4,7 +4,7 @@
 #include <QWidget>
 
 // A picture as wide as the space offered and as tall as its shape then implies (never enlarged
-// past its own size), centred. Main thread only.
+// past its own size), centred; given less height than that, it is fitted inside. Main thread only.
 class ScaledPictureView : public QWidget {
     Q_OBJECT
 public:

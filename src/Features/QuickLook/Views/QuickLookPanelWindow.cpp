@@ -1,18 +1,12 @@
 #include "Features/QuickLook/Views/QuickLookPanelWindow.h"
 
 #include "Common/UI/SymbolIcon.h"
-#include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/Localization.h"
+#include "Features/QuickLook/Views/QuickLookItemView.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
-#include <QMimeDatabase>
-#include <QPlainTextEdit>
-#include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -20,29 +14,17 @@
 
 namespace {
 
-constexpr QSize kPreviewSize(640, 480);
-// Enough of a text file to recognise it; a preview never reads a whole large file.
-constexpr qint64 kTextPreviewBytes = 64 * 1024;
+constexpr QSize kPanelSize(640, 480);
 
 } // namespace
 
 QuickLookPanelWindow::QuickLookPanelWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool)
     , m_title(new QLabel(this))
-    , m_pages(new QStackedWidget(this))
-    , m_image(new QLabel(m_pages))
-    , m_text(new QPlainTextEdit(m_pages))
-    , m_summary(new QLabel(m_pages))
+    , m_body(new QVBoxLayout)
 {
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
-    m_image->setAlignment(Qt::AlignCenter);
-    m_text->setReadOnly(true);
-    m_summary->setTextFormat(Qt::PlainText);
-    m_summary->setAlignment(Qt::AlignCenter);
-    m_pages->addWidget(m_image);
-    m_pages->addWidget(m_text);
-    m_pages->addWidget(m_summary);
 
     auto* toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("quickLookToolbar"));
@@ -59,16 +41,30 @@ QuickLookPanelWindow::QuickLookPanelWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(toolbar);
     layout->addWidget(m_title);
-    layout->addWidget(m_pages, 1);
-    resize(kPreviewSize);
-    // Keys pressed in a page (the text view takes the focus for selection) still reach the panel.
-    for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(this);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_body, 1);
+    resize(kPanelSize);
+}
+
+void QuickLookPanelWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Keys pressed in a preview (a text view or a PDF page takes the focus) still reach the
+    // panel, whichever preview was built since.
+    qApp->installEventFilter(this);
+}
+
+void QuickLookPanelWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    qApp->removeEventFilter(this);
 }
 
 bool QuickLookPanelWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event)))
+    if (event->type() == QEvent::KeyPress && watched != this && watched->isWidgetType()
+        && isAncestorOf(static_cast<QWidget*>(watched))
+        && handleKey(static_cast<QKeyEvent*>(event)))
         return true;
     return QWidget::eventFilter(watched, event);
 }
@@ -125,35 +121,18 @@ void QuickLookPanelWindow::keyPressEvent(QKeyEvent* event)
 
 void QuickLookPanelWindow::showCurrent()
 {
-    const QString path = m_urls.at(m_index).toLocalFile();
-    const QFileInfo info(path);
-    m_title->setText(info.fileName());
-    setWindowTitle(info.fileName());
+    const QUrl& url = m_urls.at(m_index);
+    m_title->setText(url.fileName());
+    setWindowTitle(url.fileName());
     m_previous->setEnabled(m_index > 0);
     m_next->setEnabled(m_index + 1 < m_urls.size());
-
-    QImageReader reader(path);
-    if (info.isFile() && reader.canRead()) {
-        const QSize size = reader.size();
-        if (size.isValid())
-            reader.setScaledSize(size.scaled(kPreviewSize, Qt::KeepAspectRatio).boundedTo(size));
-        const QImage image = reader.read();
-        if (!image.isNull()) {
-            m_image->setPixmap(QPixmap::fromImage(image));
-            m_pages->setCurrentWidget(m_image);
-            return;
-        }
+    // The item left goes with its pending reads and its player; later, since the key that
+    // stepped may still be on its way to one of its parts.
+    if (m_item) {
+        m_body->removeWidget(m_item);
+        m_item->hide();
+        m_item->deleteLater();
     }
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
-    if (info.isFile() && type.inherits(QStringLiteral("text/plain"))) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            m_text->setPlainText(QString::fromUtf8(file.read(kTextPreviewBytes)));
-            m_pages->setCurrentWidget(m_text);
-            return;
-        }
-    }
-    const QString size = info.isFile() ? DataSizeText::format(info.size()) : QString();
-    m_summary->setText(size.isEmpty() ? type.comment() : type.comment() + u'\n' + size);
-    m_pages->setCurrentWidget(m_summary);
+    m_item = new QuickLookItemView(url, this);
+    m_body->addWidget(m_item);
 }

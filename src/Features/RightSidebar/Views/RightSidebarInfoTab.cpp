@@ -147,6 +147,8 @@ RightSidebarInfoTab::RightSidebarInfoTab(FilePropertiesLoader& loader,
             &RightSidebarInfoTab::followProperties);
     connect(&m_loader, &FilePropertiesLoader::errorMessageChanged, this,
             [this] { m_properties->setErrorMessage(m_loader.errorMessage()); });
+    connect(&m_loader, &FilePropertiesLoader::isMeasuringChanged, this,
+            [this] { m_properties->setSizePending(m_loader.isMeasuring()); });
     connect(&m_statsLoader, &SelectionStatsLoader::statsChanged, this,
             [this] { m_stats->setStats(m_statsLoader.stats()); });
     connect(m_convert, &QPushButton::clicked, this, [this] {

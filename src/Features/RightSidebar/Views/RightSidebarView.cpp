@@ -43,7 +43,8 @@ FileListViewModel* activeModel(const NavigationCoordinator& coordinator)
 RightSidebarView::RightSidebarView(Environment environment, QWidget* parent)
     : QWidget(parent)
     , m_environment(environment)
-    , m_loader(new FilePropertiesLoader(FileAttributesService::shared(), this))
+    , m_loader(new FilePropertiesLoader(FileAttributesService::shared(),
+                                        DirectorySizeService::shared(), this))
     , m_statsLoader(new SelectionStatsLoader(DirectorySizeService::shared(), this))
 {
     auto* layout = new QVBoxLayout(this);

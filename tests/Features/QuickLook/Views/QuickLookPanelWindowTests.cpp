@@ -1,11 +1,13 @@
+#include "Features/Preview/Views/FilePreviewView.h"
+#include "Features/Preview/Views/ImagePreviewView.h"
+#include "Features/Preview/Views/TextPreviewView.h"
+#include "Features/QuickLook/Views/QuickLookItemView.h"
 #include "Features/QuickLook/Views/QuickLookPanelWindow.h"
 #include "Support/TestSupport.h"
 
 #include <QAction>
 #include <QImage>
-#include <QLabel>
 #include <QPlainTextEdit>
-#include <QStackedWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -30,7 +32,23 @@ protected:
     {
         return scratch->path() + u'/' + QString::fromLatin1(name);
     }
-    QWidget* currentPage() const { return window.findChild<QStackedWidget*>()->currentWidget(); }
+    // The preview of the item on show once it was read; null for an item shown by its icon.
+    QWidget* shownPreview()
+    {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return window.itemView() && window.itemView()->item().has_value(); }, 20000));
+        FilePreviewView* preview = window.itemView() ? window.itemView()->preview() : nullptr;
+        return preview ? preview->child() : nullptr;
+    }
+    // The text view of the text preview on show, once its lines arrived.
+    QPlainTextEdit* shownText()
+    {
+        auto* text = qobject_cast<TextPreviewView*>(shownPreview());
+        EXPECT_TRUE(text);
+        if (!text || !QTest::qWaitFor([&] { return text->preview().has_value(); }, 20000))
+            return nullptr;
+        return text->findChild<QPlainTextEdit*>();
+    }
 
     std::unique_ptr<QTemporaryDir> scratch;
     QList<QUrl> urls;
@@ -43,12 +61,12 @@ TEST_F(QuickLookPanelWindowTest, showsEachKindAndStepsThroughTheList)
     window.present(urls, 0, &source);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.source(), &source);
-    auto* image = qobject_cast<QLabel*>(currentPage());
+    auto* image = qobject_cast<ImagePreviewView*>(shownPreview());
     ASSERT_TRUE(image);
-    EXPECT_FALSE(image->pixmap().isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return image->isLoaded(); }, 20000));
 
     QTest::keyClick(&window, Qt::Key_Right);
-    auto* text = qobject_cast<QPlainTextEdit*>(currentPage());
+    QPlainTextEdit* text = shownText();
     ASSERT_TRUE(text);
     EXPECT_EQ(text->toPlainText(), QStringLiteral("<b>plain</b> text"));
 
@@ -66,17 +84,20 @@ TEST_F(QuickLookPanelWindowTest, showsEachKindAndStepsThroughTheList)
 
 TEST_F(QuickLookPanelWindowTest, ClosesFromTheKeyboardWhereverTheFocusIsAndFromItsToolbar)
 {
-    // Space and Escape close it even while the text view, which takes the focus, is shown.
+    // Space and Escape close it even while the text view, which takes the focus, is shown; the
+    // arrows step from there too.
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_Escape}) {
         window.present(urls, 1, &source);
-        auto* text = qobject_cast<QPlainTextEdit*>(currentPage());
+        QPlainTextEdit* text = shownText();
         ASSERT_TRUE(text);
         QTest::keyClick(text, key);
         EXPECT_FALSE(window.isVisible()) << key;
     }
-    window.present(urls, 0, &source);
-    QTest::keyClick(currentPage(), Qt::Key_Right);
-    EXPECT_EQ(window.currentIndex(), 1);
+    window.present(urls, 1, &source);
+    QPlainTextEdit* text = shownText();
+    ASSERT_TRUE(text);
+    QTest::keyClick(text, Qt::Key_Right);
+    EXPECT_EQ(window.currentIndex(), 2);
     window.closeAction()->trigger();
     EXPECT_FALSE(window.isVisible());
 }
