@@ -7,6 +7,10 @@
 #include "Features/FileList/Views/ActiveTabView.h"
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/FileList/Views/ListFileView.h"
+#include "Features/IconGrid/Views/IconCellPainter.h"
+#include "Features/IconGrid/Views/IconCollectionView.h"
+#include "Features/IconGrid/Views/IconFileView.h"
+#include "Features/Panes/Views/PaneModePopover.h"
 #include "Features/PathBar/Views/PathBarView.h"
 #include "Features/Tabs/Views/TabChip.h"
 #include "Support/AppStateTest.h"
@@ -16,10 +20,13 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -254,6 +261,88 @@ TEST_F(MainWindowPresentationTest, SizeAndKindColumnsFitEachFolderShown)
     window->coordinator().navigate(QUrl::fromLocalFile(files), PanelID::left);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shows(files); }, 10000));
     EXPECT_EQ(table->columnWidth(kind), 300);
+}
+
+// Every layout's name and shortcut in the layout button's list is shown whole, whatever the font.
+TEST_F(MainWindowPresentationTest, TheLayoutListShowsItsNamesAndShortcutsWhole)
+{
+    TestSupport::writeFile(dir->filePath("a/a.txt"), "x");
+    ASSERT_NO_FATAL_FAILURE(open(dir->filePath("a")));
+    const QFont usual = QApplication::font();
+    QFont large = usual;
+    large.setPointSizeF(usual.pointSizeF() * 1.4);
+    QApplication::setFont(large);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
+    auto* button = window->findChild<QToolButton*>(QStringLiteral("toolbar.toggle_panes"));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    PaneModePopover* list = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        list = window->findChild<PaneModePopover*>();
+        return list && list->isVisible();
+    }));
+    QStringList cut;
+    int texts = 0;
+    for (const QLabel* label : list->findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            continue;
+        ++texts;
+        const QRect shown = label->contentsRect().intersected(QRect(
+            label->mapFrom(list, list->contentsRect().topLeft()), list->contentsRect().size()));
+        if (shown.width() < label->fontMetrics().horizontalAdvance(label->text()))
+            cut << label->text();
+    }
+    EXPECT_GE(texts, 2 * int(allPaneStartupModes.size()));
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u',').toStdString();
+    EXPECT_GE(list->width(), 230);
+    list->close();
+}
+
+// In the icon view a name breaks only between words; a word too long for a line is cut in the
+// middle, so the start and the extension stay, and so is whatever does not fit on two lines.
+TEST_F(MainWindowPresentationTest, IconNamesBreakBetweenWordsAndKeepTheirExtension)
+{
+    const QString oneWord = QStringLiteral("panoramiclandscapesfromthenorthcoast.png");
+    const QString words = QStringLiteral("summer panoramiclandscapesfromthenorthcoast.jpg");
+    const QString shortName = QStringLiteral("a.txt");
+    for (const QString& name : {oneWord, words, shortName})
+        TestSupport::writeFile(dir->filePath("pictures/" + name), "x");
+    ASSERT_NO_FATAL_FAILURE(open(dir->filePath("pictures")));
+    auto* iconMode = window->findChild<QAction*>(QStringLiteral("toolbar.view_mode.icon"));
+    ASSERT_TRUE(iconMode);
+    iconMode->trigger();
+    IconCollectionView* grid = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            grid = view() && view()->iconView()
+                       ? view()->iconView()->findChild<IconCollectionView*>()
+                       : nullptr;
+            return grid && grid->inputs().items.size() == 3;
+        },
+        10000));
+    const auto linesOf = [&](const QString& name) {
+        const QList<FileItem>& items = grid->inputs().items;
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i].name == name)
+                return IconCellPainter::nameLines(grid->itemViewportRect(i), items[i],
+                                                  grid->cellStyle());
+        return QStringList();
+    };
+    const QChar ellipsis(0x2026);
+
+    const QStringList one = linesOf(oneWord);
+    ASSERT_EQ(one.size(), 1) << one.join(u'/').toStdString();
+    EXPECT_TRUE(one[0].startsWith(u'p') && one[0].endsWith(QStringLiteral(".png"))
+                && one[0].contains(ellipsis))
+        << one[0].toStdString();
+
+    const QStringList two = linesOf(words);
+    ASSERT_EQ(two.size(), 2) << two.join(u'/').toStdString();
+    EXPECT_EQ(two[0], QStringLiteral("summer"));
+    EXPECT_TRUE(two[1].endsWith(QStringLiteral(".jpg")) && two[1].contains(ellipsis))
+        << two[1].toStdString();
+
+    EXPECT_EQ(linesOf(shortName), QStringList{shortName});
 }
 
 } // namespace
