@@ -16,6 +16,7 @@
 #include "Infrastructure/Platform/PosixError.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
 #include <QThreadPool>
@@ -145,6 +146,7 @@ struct JobContext {
     std::shared_ptr<TransferCancellation> cancellation;
     std::shared_ptr<TransferProgressAggregate> aggregate;
     std::shared_ptr<TransferNameHolder> names;
+    CopyPacing pacing;
 };
 
 // The scan's count when it is complete: a copy holding another number of items fails.
@@ -201,7 +203,7 @@ void moveAcrossVolumes(const JobContext& job, const WorkItem& work, bool replace
     const QString source = work.source.toLocalFile();
     const QString destination = work.destination.toLocalFile();
     leftover = AtomicCopy::copy(source, destination, replacedExisting, *job.cancellation, counter,
-                                expectedItems(work.scan));
+                                expectedItems(work.scan), job.pacing);
     const qint64 copied = logicalSize(destination);
     const bool verified = (work.scan.sizeComplete && work.scan.logicalSize == copied)
                           || logicalSize(source) == copied;
@@ -220,6 +222,13 @@ void moveAcrossVolumes(const JobContext& job, const WorkItem& work, bool replace
     AtomicCopy::removeItem(source);
 }
 
+// What a finished item adds to the bytes done: what was measured for the total (a rename writes
+// nothing but is done all the same), else what it wrote.
+qint64 plannedBytes(const SourceScan& scan, const TransferProgressCounter& counter)
+{
+    return scan.sizeComplete ? scan.logicalSize : counter.bytes();
+}
+
 ItemResult transferItem(const JobContext& job, const WorkItem& work, bool reportName)
 {
     const QString source = work.source.toLocalFile();
@@ -234,7 +243,7 @@ ItemResult transferItem(const JobContext& job, const WorkItem& work, bool report
         if (job.operation == FileTransferOperation::copy) {
             result.leftover =
                 AtomicCopy::copy(source, destination, replacedExisting, *job.cancellation, *counter,
-                                 expectedItems(work.scan));
+                                 expectedItems(work.scan), job.pacing);
         } else if (!work.sameVolume
                    || !moveWithinVolume(work, replacedExisting, *counter, result.leftover)) {
             moveAcrossVolumes(job, work, replacedExisting, *counter, result.leftover);
@@ -256,7 +265,7 @@ ItemResult transferItem(const JobContext& job, const WorkItem& work, bool report
         result.failure = {work.source, failureText(source)};
     }
     if (result.status == ItemStatus::succeeded)
-        job.aggregate->commit(counter, work.scan.fileCount);
+        job.aggregate->commit(counter, work.scan.fileCount, plannedBytes(work.scan, *counter));
     else
         job.aggregate->abandon(counter);
     return result;
@@ -293,8 +302,9 @@ void onProgress(QPointer<FileTransferProgress> progress,
 
 } // namespace
 
-FileTransferService::FileTransferService()
+FileTransferService::FileTransferService(CopyPacing pacing)
     : m_queue(QStringLiteral("co.quenby.Tessaplume.fileTransfer"))
+    , m_pacing(std::move(pacing))
 {
 }
 
@@ -337,7 +347,7 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
 {
     QPointer<FileTransferProgress> progress(progressObject);
     JobContext job{request.operation, progressObject->cancellation(), progressObject->aggregate(),
-                   progressObject->nameHolder()};
+                   progressObject->nameHolder(), m_pacing};
     // The publisher lives on the main thread with the progress; the worker only starts and
     // stops it.
     auto publisher = std::make_shared<QPointer<QTimer>>();
@@ -372,18 +382,22 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
         AtomicCopy::sweepTempFiles(destination);
         TransferTargetJournal::record(destination);
         qint64 total = 0;
-        for (const SourceScan& s : scans)
+        // The bytes to write, when every source was measured whole; else the share follows the
+        // item counts.
+        qint64 totalBytes = 0;
+        for (const SourceScan& s : scans) {
             total += s.fileCount;
+            totalBytes = totalBytes >= 0 && s.sizeComplete ? totalBytes + s.logicalSize : -1;
+        }
+        totalBytes = std::max<qint64>(totalBytes, 0);
         const int interval = total <= 1000 ? 100 : 250;
-        onProgress(progress, [total, interval, publisher, job](FileTransferProgress& p) {
-            p.beginTransfer(total);
+        onProgress(progress, [total, totalBytes, interval, publisher](FileTransferProgress& p) {
+            p.beginTransfer(total, totalBytes);
             auto* timer = new QTimer(&p);
-            QObject::connect(timer, &QTimer::timeout, &p, [&p, total, job] {
-                const qint64 count = std::min(job.aggregate->progressCount(), total);
-                p.setCompleted(count);
-                if (const auto name = job.names->name(); name && name != p.currentFileName())
-                    p.setCurrentFileName(name);
-            });
+            auto clock = std::make_shared<QElapsedTimer>();
+            clock->start();
+            QObject::connect(timer, &QTimer::timeout, &p,
+                             [&p, clock] { p.publishFromCompanions(clock->elapsed()); });
             timer->start(interval);
             *publisher = timer;
         });
@@ -477,7 +491,8 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
                 }
                 if (policy == FileTransferConflictPolicy::skip) {
                     outcome.skipped << item.source;
-                    job.aggregate->addCommitted(item.scan.fileCount);
+                    job.aggregate->addCommitted(item.scan.fileCount,
+                                                item.scan.sizeComplete ? item.scan.logicalSize : 0);
                     continue;
                 }
                 // Replacing what this job itself put there, or a folder that holds one of the
@@ -509,6 +524,7 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
         onProgress(progress, [committed, publisher](FileTransferProgress& p) {
             if (*publisher)
                 delete publisher->data();
+            p.publishFromCompanions();
             p.setCompleted(committed);
             p.finish();
         });
