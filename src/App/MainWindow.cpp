@@ -304,7 +304,8 @@ QString MainWindow::currentFolderDisplayName(const NavigationCoordinator& coordi
 {
     if (const auto title = coordinator.effectiveTitleOverride(); title && !title->isEmpty())
         return *title;
-    const QUrl folder = coordinator.activeURL();
+    const TabStatePtr tab = coordinator.activeTab();
+    const QUrl folder = tab ? tab->shownURL() : coordinator.activeURL();
     const QString name = QFileInfo(folder.toLocalFile()).fileName();
     if (!name.isEmpty() && name != QStringLiteral("/"))
         return name;
@@ -317,6 +318,11 @@ QString MainWindow::currentFolderDisplayName(const NavigationCoordinator& coordi
 void MainWindow::updateTitle()
 {
     setWindowTitle(currentFolderDisplayName(*m_coordinator));
+    // The active tab renames itself too, when its column browser goes deeper.
+    disconnect(m_titleTabConnection);
+    if (const TabStatePtr tab = m_coordinator->activeTab())
+        m_titleTabConnection =
+            connect(tab.data(), &TabState::displayNameChanged, this, &MainWindow::updateTitle);
 }
 
 void MainWindow::buildDeck()

@@ -57,8 +57,8 @@ public:
     ~MainWindow() override;
 
     NavigationCoordinator& coordinator() const { return *m_coordinator; }
-    // The window title: the title override, else the active folder's name, else for "/" the
-    // volume's name (or "/").
+    // The window title: the title override, else the name of the folder the active tab shows,
+    // else for "/" the volume's name (or "/").
     static QString currentFolderDisplayName(const NavigationCoordinator& coordinator);
     WorkspaceStore& workspaceStore() const { return m_services.workspaces; }
     TransferCenter& transferCenter() const { return m_services.transferCenter; }
@@ -156,6 +156,7 @@ private:
     RightSidebarView* m_rightSidebarView = nullptr;
     bool m_showDeck = true;
     bool m_paneModeShown = false;
+    QMetaObject::Connection m_titleTabConnection;
     // Last, so it goes first: it follows the coordinator and the journal until then.
     std::unique_ptr<MainWindowCommandStates> m_commandStates;
 };

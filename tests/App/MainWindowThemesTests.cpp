@@ -1,10 +1,13 @@
 #include "App/AppStartup.h"
 #include "App/MainWindow.h"
+#include "App/MainWindowToolbar.h"
+#include "Common/UI/AppearanceModeApplier.h"
 #include "Common/UI/ToolbarImageBackgroundView.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/ThemeManager.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Support/Localization.h"
+#include "Features/Sidebar/Views/SidebarRow.h"
 #include "Features/Sidebar/Views/SidebarView.h"
 #include "Features/Themes/Views/ThemeSectionView.h"
 #include "Features/Settings/Views/SettingsView.h"
@@ -23,11 +26,16 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -283,6 +291,80 @@ TEST(AppThemes, TheShippedThemesAppearOnFirstStart)
         app.waitForFinished(20000);
     }
     EXPECT_TRUE(appeared) << app.readAllStandardError().toStdString();
+}
+
+// While a light theme is previewed a command that cannot act still looks so, and the delete
+// button's label is a real minus sign.
+TEST_F(MainWindowThemesTest, APreviewKeepsDisabledCommandsLookingDisabled)
+{
+    UserDefaults defaults(dir->filePath("defaults.json"));
+    QObject app; // as at start-up, the palette follows the settings before any window does
+    AppearanceModeApplier::follow(defaults, &app);
+    auto window = showWindow(defaults);
+    const auto system = qScopeGuard([] { AppearanceModeApplier::apply(AppearanceMode::system); });
+    defaults.set("appearanceMode", "light");
+    ThemeManager::forDefaults(defaults).saveNewTheme(QStringLiteral("Paper"));
+    defaults.set("appearanceMode", "system");
+
+    ThemeSectionView* view = section(*window);
+    EXPECT_EQ(view->findChild<QToolButton*>(QStringLiteral("themeRemoveButton"))->text(),
+              QString(QChar(0x2212)));
+    view->selectTheme(QStringLiteral("Paper"));
+    ASSERT_EQ(defaults.string("appearanceMode"), QStringLiteral("light"));
+    auto* trash = window->findChild<QAction*>(QStringLiteral("toolbar.move_to_trash"));
+    ASSERT_TRUE(trash);
+    EXPECT_FALSE(trash->isEnabled()) << "nothing is selected";
+    const QWidget* button = window->toolbar().toolBar()->widgetForAction(trash);
+    ASSERT_TRUE(button);
+    const QColor shown = button->palette().color(QPalette::Disabled, QPalette::ButtonText);
+    const QColor usual = button->palette().color(QPalette::Active, QPalette::ButtonText);
+    EXPECT_GE(std::abs(shown.lightness() - usual.lightness()), 60)
+        << shown.name().toStdString() << " " << usual.name().toStdString();
+}
+
+// Over a sidebar picture, black or white, the rows' text keeps a band that it stands out from.
+TEST_F(MainWindowThemesTest, SidebarTextStaysReadableOverAPicture)
+{
+    UserDefaults defaults(dir->filePath("defaults.json"));
+    auto window = showWindow(defaults);
+    auto* sidebar = window->findChild<SidebarView*>();
+    ASSERT_TRUE(sidebar);
+    const auto luminance = [](const QColor& color) {
+        const auto linear = [](double c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF())
+               + 0.0722 * linear(color.blueF());
+    };
+    const auto contrast = [&](const QColor& one, const QColor& other) {
+        const auto [dark, light] = std::minmax(luminance(one), luminance(other));
+        return (light + 0.05) / (dark + 0.05);
+    };
+    for (const QColor picture : {QColor(Qt::black), QColor(Qt::white)}) {
+        SCOPED_TRACE(picture.name().toStdString());
+        defaults.set("sidebarBackgroundImageFilename",
+                     BackgroundImageStore::sidebar().installImage(
+                         QUrl::fromLocalFile(pictureFile(picture))));
+        sidebar->rebuildNow();
+        const SidebarRow* row = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const SidebarRow* candidate : sidebar->findChildren<SidebarRow*>())
+                    if (candidate->isVisible() && candidate->height() > 10) {
+                        row = candidate;
+                        return true;
+                    }
+                return false;
+            },
+            10000));
+        const QImage shown = sidebar->grab().toImage();
+        const QPoint behindText = row->mapTo(sidebar, QPoint(6, row->height() / 2));
+        const QColor text = row->palette().color(QPalette::WindowText);
+        const QColor plain = sidebar->palette().color(QPalette::Window);
+        EXPECT_GE(contrast(text, shown.pixelColor(behindText)),
+                  std::min(4.4, contrast(text, plain) - 0.1))
+            << shown.pixelColor(behindText).name().toStdString();
+    }
 }
 
 } // namespace

@@ -55,6 +55,10 @@ QPalette lightPalette()
     palette.setColor(QPalette::PlaceholderText, QColor(0x70, 0x70, 0x70));
     palette.setColor(QPalette::Highlight, QColor(0x0A, 0x84, 0xFF));
     palette.setColor(QPalette::HighlightedText, Qt::white);
+    // Without these, commands that cannot act would look like those that can.
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0xA0, 0xA0, 0xA0));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(0xA0, 0xA0, 0xA0));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0xA0, 0xA0, 0xA0));
     return palette;
 }
 

@@ -7,6 +7,26 @@
 
 #include <algorithm>
 
+namespace {
+
+// Cut in the middle, keeping a name's extension whole while there is room for it.
+QString elideName(const QString& name, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(name) <= width)
+        return name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot > 0 && name.size() - dot <= 8) {
+        const QString extension = name.mid(dot);
+        const QString stem = metrics.elidedText(name.left(dot), Qt::ElideRight,
+                                                width - metrics.horizontalAdvance(extension));
+        if (stem.size() > 1) // a character besides the ellipsis
+            return stem + extension;
+    }
+    return metrics.elidedText(name, Qt::ElideMiddle, width);
+}
+
+} // namespace
+
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
     : QWidget(parent)
     , m_text(text)
@@ -47,12 +67,18 @@ QStringList ElidedLabel::elidedLines(const QString& text, const QFont& font, int
     const QFontMetrics metrics(font);
     width = std::max(1, width);
     if (maxLines <= 1)
-        return {metrics.elidedText(text, mode, width)};
+        return {mode == Qt::ElideMiddle ? elideName(text, metrics, width)
+                                        : metrics.elidedText(text, mode, width)};
     QTextLayout layout(text);
     layout.setFont(font);
+    // A name is never broken inside a word ("landscap" / "e.png"): a word wider than a line ends
+    // the wrapping, and what is left is cut in the middle so that its end stays readable. Other
+    // text may break anywhere to show as much as it can.
+    const bool wholeWords = mode == Qt::ElideMiddle;
     QStringList result;
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wholeWords ? QTextOption::WordWrap
+                                  : QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
     qsizetype consumed = 0;
@@ -61,13 +87,16 @@ QStringList ElidedLabel::elidedLines(const QString& text, const QFont& font, int
         if (!line.isValid())
             break;
         line.setLineWidth(width);
+        if (line.naturalTextWidth() > width)
+            break;
         result << text.mid(line.textStart(), line.textLength()).trimmed();
         consumed = line.textStart() + line.textLength();
     }
     layout.endLayout();
     const QString rest = text.mid(consumed).trimmed();
     if (!rest.isEmpty())
-        result << metrics.elidedText(rest, Qt::ElideRight, width);
+        result << (wholeWords ? elideName(rest, metrics, width)
+                              : metrics.elidedText(rest, Qt::ElideRight, width));
     return result;
 }
 

@@ -4,8 +4,9 @@
 #include <QWidget>
 
 // Plain text on at most `maxLines` lines of the width it is given: wrapped at word boundaries and
-// cut with an ellipsis where it does not fit (in the middle for a single line in middle mode,
-// keeping a name's start and extension). The text is never read as markup. Main thread.
+// cut with an ellipsis where it does not fit. Middle mode is for names: they are wrapped only
+// between words and cut in the middle, keeping their start and extension. The text is never read
+// as markup. Main thread.
 class ElidedLabel : public QWidget {
     Q_OBJECT
 public:
@@ -14,7 +15,8 @@ public:
     QString text() const { return m_text; }
     void setText(const QString& text);
     void setMaxLines(int maxLines);
-    // Where a line that does not fit is cut; the last of several lines is always cut at its end.
+    // Where a line that does not fit is cut; in other than middle mode the last of several lines
+    // is cut at its end.
     void setElideMode(Qt::TextElideMode mode);
 
     // `text` laid out in lines of at most `width` pixels, at most `maxLines` of them. O(length).

@@ -38,10 +38,23 @@ void TabState::setHistory(const NavigationHistory& history)
 {
     if (m_history == history)
         return;
-    const QUrl previousCurrent = m_history.current;
+    const QUrl previousShown = shownURL();
+    if (history.current != m_history.current)
+        m_shownFolder.reset();
     m_history = history;
     emit historyChanged();
-    if (m_history.current != previousCurrent && !isRemote())
+    if (shownURL() != previousShown && !isRemote())
+        emit displayNameChanged();
+}
+
+void TabState::setShownFolder(const std::optional<QUrl>& folder)
+{
+    const std::optional<QUrl> shown = folder == m_history.current ? std::nullopt : folder;
+    if (shown == m_shownFolder)
+        return;
+    const QUrl previousShown = shownURL();
+    m_shownFolder = shown;
+    if (shownURL() != previousShown && !isRemote())
         emit displayNameChanged();
 }
 
@@ -111,10 +124,11 @@ QString TabState::displayName() const
 {
     if (m_remoteBrowser)
         return m_remoteBrowser->property(kConnectionNameProperty).toString();
-    const QString component = lastPathComponent(m_history.current);
+    const QUrl shown = shownURL();
+    const QString component = lastPathComponent(shown);
     if (!component.isEmpty() && component != QLatin1String("/"))
         return component;
-    const QStorageInfo volume(m_history.current.toLocalFile());
+    const QStorageInfo volume(shown.toLocalFile());
     const QString name = volume.isValid() ? volume.displayName() : QString();
     return name.isEmpty() ? QStringLiteral("/") : name;
 }

@@ -76,8 +76,16 @@ public:
     void setRemoteBrowser(QObject* browser);
     bool isRemote() const { return m_remoteBrowser != nullptr; }
 
+    // A folder below the current one that the presentation shows as where the user is (the
+    // column browser's focused column), or none. Titles follow it; it is not saved, and a move
+    // of the current folder clears it.
+    const std::optional<QUrl>& shownFolder() const { return m_shownFolder; }
+    void setShownFolder(const std::optional<QUrl>& folder);
+    // The folder the tab's titles name: the shown folder, else the current one.
+    QUrl shownURL() const { return m_shownFolder.value_or(m_history.current); }
+
     // The tab's title: the remote connection's name for a remote tab; otherwise the last path
-    // component of the current folder; for the root, its volume's name, or "/" when the volume
+    // component of the shown folder; for the root, its volume's name, or "/" when the volume
     // has none.
     QString displayName() const;
 
@@ -96,6 +104,7 @@ private:
     double m_iconSize;
     QObject* const m_viewModel;
     QPointer<QObject> m_remoteBrowser;
+    std::optional<QUrl> m_shownFolder;
     QMetaObject::Connection m_remoteNameConnection;
 };
 

@@ -127,3 +127,23 @@ TEST(TabState, RootFolderIsTitledWithItsVolume)
 }
 
 #include "TabStateTests.moc"
+
+TEST(TabState, AShownFolderTitlesTheTabUntilTheTabMoves)
+{
+    TabState tab(QUuid::createUuid(), local("/home/user"), FileListViewMode::column, 64);
+    QSignalSpy renamed(&tab, &TabState::displayNameChanged);
+    tab.setShownFolder(local("/home/user/Documents/Notes"));
+    EXPECT_EQ(tab.displayName(), QStringLiteral("Notes"));
+    EXPECT_EQ(tab.shownURL(), local("/home/user/Documents/Notes"));
+    EXPECT_EQ(renamed.count(), 1);
+    tab.setShownFolder(local("/home/user"));
+    EXPECT_EQ(tab.shownFolder(), std::nullopt) << "the current folder itself is no override";
+    EXPECT_EQ(tab.displayName(), QStringLiteral("user"));
+    EXPECT_EQ(renamed.count(), 2);
+
+    tab.setShownFolder(local("/home/user/Documents"));
+    tab.push(local("/tmp"));
+    EXPECT_EQ(tab.shownFolder(), std::nullopt);
+    EXPECT_EQ(tab.displayName(), QStringLiteral("tmp"));
+    EXPECT_EQ(renamed.count(), 4);
+}

@@ -98,6 +98,33 @@ TEST(ColumnStripTest, TheRootTakesFocusOnlyForAnActivePanelWithFocusElsewhere)
     EXPECT_EQ(strip.focusedColumnID(), strip.columns().at(1).id);
 }
 
+TEST(ColumnStripTest, TheShownFolderFollowsTheFocusedColumnAndTheFolderItOpens)
+{
+    const auto url = [](const char* path) { return QUrl::fromLocalFile(QString::fromUtf8(path)); };
+    ColumnStrip strip;
+    EXPECT_TRUE(strip.shownFolder().isEmpty());
+    strip.rebuild(url("/a"));
+    EXPECT_EQ(strip.shownFolder(), url("/a"));
+
+    // Columns /a, /a/b, /a/b/c: the folder selected in the focused column is where the user is.
+    strip.handleSelection(0, fileItem(url("/a/b"), true));
+    EXPECT_EQ(strip.shownFolder(), url("/a/b"));
+    strip.handleSelection(1, fileItem(url("/a/b/c"), true));
+    EXPECT_EQ(strip.shownFolder(), url("/a/b/c"));
+    strip.focusColumn(0);
+    EXPECT_EQ(strip.shownFolder(), url("/a/b"));
+    strip.focusColumn(2);
+    EXPECT_EQ(strip.shownFolder(), url("/a/b/c"));
+
+    // A file selected: its column's folder. Focus gone from the strip: the latest selection's.
+    strip.handleSelection(1, fileItem(url("/a/b/f.txt")));
+    EXPECT_EQ(strip.shownFolder(), url("/a/b"));
+    strip.setFocusedColumnID(std::nullopt);
+    EXPECT_EQ(strip.shownFolder(), url("/a/b"));
+    strip.rebuild(url("/z"));
+    EXPECT_EQ(strip.shownFolder(), url("/z"));
+}
+
 class ColumnPaneControllerTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -44,6 +44,17 @@ std::optional<int> ColumnStrip::activeColumnIndex() const
     return std::nullopt;
 }
 
+QUrl ColumnStrip::shownFolder() const
+{
+    if (m_columns.isEmpty())
+        return {};
+    int index = focusIsInStrip() ? indexOf(*m_focusedColumnID) : activeColumnIndex().value_or(0);
+    const ColumnState& column = m_columns.at(index);
+    if (index + 1 < m_columns.size() && column.selectedURL == m_columns.at(index + 1).directory)
+        ++index;
+    return m_columns.at(index).directory;
+}
+
 void ColumnStrip::handleSelection(int index, const FileItem& item)
 {
     if (index < 0 || index >= m_columns.size())

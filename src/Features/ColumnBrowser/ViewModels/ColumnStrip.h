@@ -30,6 +30,11 @@ public:
     // The last column, from the right, that has a selection; none when no column has one.
     std::optional<int> activeColumnIndex() const;
 
+    // The folder the user is working in: the focused column's (else that of the column with the
+    // latest standing selection, else the first), or the folder its selection opens in the next
+    // column. Empty while there is no column. O(columns).
+    QUrl shownFolder() const;
+
     // A column reports a selected item: the columns to its right go, the item becomes its
     // selection, a folder gets a new column to the right, focus stays in this column, and the
     // item is reported through `onSelectionChange`. Reselecting the same folder still replaces

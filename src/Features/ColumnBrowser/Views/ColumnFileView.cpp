@@ -40,6 +40,8 @@ ColumnFileView::ColumnFileView(
 
     connect(m_strip, &ColumnStrip::columnsChanged, this, &ColumnFileView::syncPanes);
     connect(m_strip, &ColumnStrip::focusedColumnIDChanged, this, &ColumnFileView::followFocus);
+    for (auto changed : {&ColumnStrip::columnsChanged, &ColumnStrip::focusedColumnIDChanged})
+        connect(m_strip, changed, this, &ColumnFileView::reportShownFolder);
     connect(&coordinator, &NavigationCoordinator::activePanelChanged, this, [this] {
         if (m_shown)
             focusRootIfActive();
@@ -58,6 +60,28 @@ ColumnPane* ColumnFileView::pane(int index) const
     if (index < 0 || index >= m_strip->columns().size())
         return nullptr;
     return m_panes.value(m_strip->columns().at(index).id);
+}
+
+QUrl ColumnFileView::shownFolder() const
+{
+    const QUrl folder = m_strip->shownFolder();
+    return folder.isEmpty() ? m_rootURL : folder;
+}
+
+void ColumnFileView::reportShownFolder()
+{
+    const QUrl folder = shownFolder();
+    if (folder == m_reportedFolder)
+        return;
+    m_reportedFolder = folder;
+    emit shownFolderChanged(folder);
+}
+
+ColumnPane* ColumnFileView::keyboardPane() const
+{
+    const auto& focused = m_strip->focusedColumnID();
+    const int index = focused ? m_strip->indexOf(*focused) : -1;
+    return pane(index >= 0 ? index : 0);
 }
 
 FileListViewModel* ColumnFileView::commandModel() const

@@ -42,9 +42,15 @@ public:
     ColumnStrip& strip() const { return *m_strip; }
     // The pane of the column at `index`, or null.
     ColumnPane* pane(int index) const;
+    // The pane that takes the panel's keys: the focused column's, else the first; null before the
+    // strip is shown.
+    ColumnPane* keyboardPane() const;
     // The model the panel's file commands act on: the focused column's, else the rightmost
     // column with a selection, else the first column's; null before the strip is shown.
     FileListViewModel* commandModel() const;
+    // The folder the user is working in (ColumnStrip::shownFolder); the root before the strip is
+    // shown.
+    QUrl shownFolder() const;
     // Where the columns' failures (a command, a drop) are shown: the panel's own alert.
     void setOnError(std::function<void(const QString&)> onError) { m_onError = std::move(onError); }
     // Called once for each column's model as its column comes into the strip.
@@ -53,6 +59,11 @@ public:
         m_onPaneModel = std::move(onPaneModel);
     }
 
+signals:
+    // The folder the user works in changed: focus moved to another column, or a selection opened
+    // or closed a folder.
+    void shownFolderChanged(const QUrl& folder);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -60,6 +71,7 @@ private:
     void syncPanes();
     void followFocus();
     void focusRootIfActive();
+    void reportShownFolder();
 
     QUrl m_rootURL;
     PanelID m_panel;
@@ -74,4 +86,5 @@ private:
     QHBoxLayout* m_row = nullptr;
     QHash<QUuid, ColumnPane*> m_panes;
     bool m_shown = false;
+    QUrl m_reportedFolder;
 };

@@ -1,6 +1,7 @@
 #include "Features/FileList/Views/ActiveTabView.h"
 
 #include "Common/UI/ColorHex.h"
+#include "Common/UI/DialogFocusReturn.h"
 #include "Common/UI/MainWindowBands.h"
 #include "Common/UI/PathBarChipColors.h"
 #include "Common/UI/TessaplumeBackgroundSetting.h"
@@ -12,8 +13,10 @@
 #include "Features/ColumnBrowser/Views/ColumnPane.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileOperationListeners.h"
+#include "Features/FileList/Views/FileTableView.h"
 #include "Features/FileList/Views/ListFileView.h"
 #include "Features/FileList/Views/PanelEventListeners.h"
+#include "Features/IconGrid/Views/IconCollectionView.h"
 #include "Features/IconGrid/Views/IconFileView.h"
 #include "Features/IconGrid/Views/IconSizeSlider.h"
 #include "Features/ImageConversion/Views/ImageConvertSheet.h"
@@ -187,6 +190,20 @@ ActiveTabView::~ActiveTabView()
     }
 }
 
+QWidget* ActiveTabView::keyboardTarget() const
+{
+    if (m_list)
+        return m_list->table();
+    if (m_icons)
+        return m_icons->grid();
+    return m_columns ? m_columns->keyboardPane() : nullptr;
+}
+
+void ActiveTabView::returnFocusAfter(QDialog& dialog)
+{
+    DialogFocusReturn::install(dialog, [this] { return keyboardTarget(); });
+}
+
 FileListViewModel* ActiveTabView::model() const
 {
     return qobject_cast<FileListViewModel*>(m_tab->viewModel());
@@ -245,6 +262,7 @@ FileListViewMode ActiveTabView::effectiveViewMode() const
 void ActiveTabView::clearPresentation()
 {
     if (m_columns) {
+        m_tab->setShownFolder(std::nullopt);
         // Leaving the column browser drops its selection from the tab's model.
         FileListViewModel* model = this->model();
         model->setIsColumnSelectionActive(false);
@@ -311,6 +329,11 @@ void ActiveTabView::showPresentation()
         // The columns' commands act on the columns' own models: their confirmations and sheets
         // are this view's to show, as the tab model's are.
         m_columns->setOnPaneModel([this](FileListViewModel& column) { presentRequests(column); });
+        // The path bar and the titles name the column the user works in, not only the root.
+        connect(m_columns, &ColumnFileView::shownFolderChanged, this, [this](const QUrl& folder) {
+            m_tab->setShownFolder(folder);
+            updatePathBarURL();
+        });
         model.setIsColumnSelectionActive(true);
         m_contentLayout->addWidget(m_columns, 1);
         break;
@@ -320,6 +343,7 @@ void ActiveTabView::showPresentation()
         m_contentLayout->addWidget(m_list, 1);
         break;
     }
+    updatePathBarURL();
 }
 
 void ActiveTabView::openFromColumns(const QUrl& url)
@@ -355,6 +379,10 @@ void ActiveTabView::presentRequests(FileListViewModel& model)
 
 void ActiveTabView::updatePathBarURL()
 {
+    if (m_columns && m_tab->shownFolder()) {
+        m_pathBar->setUrl(*m_tab->shownFolder());
+        return;
+    }
     m_pathBar->setUrl(SearchPathBarURL::effective(*model()));
 }
 
@@ -411,6 +439,7 @@ void ActiveTabView::showError()
         if (model)
             model->confirmErrorMessage();
     });
+    returnFocusAfter(*box);
     box->open();
 }
 
@@ -451,6 +480,7 @@ void ActiveTabView::confirmDelete(FileListViewModel* source)
         else
             model->setPendingDeleteImmediately(std::nullopt);
     });
+    returnFocusAfter(*box);
     box->open();
 }
 
@@ -485,6 +515,7 @@ void ActiveTabView::confirmMove(FileListViewModel* source)
         else
             model->setPendingMoveConfirmation(std::nullopt);
     });
+    returnFocusAfter(*box);
     box->open();
 }
 
@@ -497,6 +528,7 @@ void ActiveTabView::showGoToFolder()
         QStringLiteral("~/"),
         [this, &coordinator](const QUrl& folder) { coordinator.navigate(folder, m_panel); }, this);
     m_goToFolder->setAttribute(Qt::WA_DeleteOnClose);
+    returnFocusAfter(*m_goToFolder);
     m_goToFolder->open();
 }
 
@@ -520,6 +552,7 @@ void ActiveTabView::showImageConvert(FileListViewModel* source)
     m_imageConvert->setProperty("requestID", request->id);
     m_imageConvertModel = source;
     m_imageConvert->setAttribute(Qt::WA_DeleteOnClose);
+    returnFocusAfter(*m_imageConvert);
     m_imageConvert->open();
 }
 
@@ -553,6 +586,7 @@ void ActiveTabView::showAppDelete(FileListViewModel* source)
     m_appDelete->setProperty("targetID", target->id);
     m_appDeleteModel = source;
     m_appDelete->setAttribute(Qt::WA_DeleteOnClose);
+    returnFocusAfter(*m_appDelete);
     m_appDelete->open();
 }
 
@@ -578,6 +612,7 @@ void ActiveTabView::confirmLaunch(FileListViewModel* source)
         if (box->clickedButton() == run)
             ApplicationCatalog::shared().launchLauncher(launcher);
     });
+    returnFocusAfter(*box);
     box->open();
 }
 
@@ -606,5 +641,6 @@ void ActiveTabView::confirmDenseExpansion(FileListViewModel* source)
         if (box->clickedButton() == expand)
             model->unzipInPlace(pending.archive, true);
     });
+    returnFocusAfter(*box);
     box->open();
 }

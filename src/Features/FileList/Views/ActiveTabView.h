@@ -57,6 +57,8 @@ public:
     // The go-to-folder sheet while it is open.
     GoToFolderSheet* goToFolderSheet() const { return m_goToFolder; }
     void showGoToFolder();
+    // The widget of the shown presentation that takes the panel's keys.
+    QWidget* keyboardTarget() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -80,6 +82,8 @@ private:
     void showError();
     void confirmDelete(FileListViewModel* source);
     void confirmMove(FileListViewModel* source);
+    // Keys go back to the panel once `dialog` closes.
+    void returnFocusAfter(QDialog& dialog);
 
     PanelID m_panel;
     TabStatePtr m_tab;

@@ -115,7 +115,7 @@ FileTableView::FileTableView(const Inputs& inputs, Callbacks callbacks, QWidget*
     applyColors(inputs);
     applySelection(inputs.selection);
     QTimer::singleShot(0, this, [this] {
-        applyColumnWidths();
+        applyColumnWidths(true);
         if (m_inputs.autoSizeNameColumn)
             fitNameColumn();
     });
@@ -151,11 +151,15 @@ void FileTableView::apply(const Inputs& inputs)
 {
     const bool itemsSame = inputs.items == m_inputs.items;
     const bool foregroundSame = inputs.foreground == m_inputs.foreground;
+    const bool renameEnded = m_lastRenamingItemID && !inputs.renamingItemID;
     m_inputs = inputs;
 
+    const std::optional<ScrollAnchor> anchor = itemsSame ? std::nullopt : scrollAnchor();
     m_applyingSelection = true;
     m_model->setItems(inputs.items);
     m_applyingSelection = false;
+    if (anchor)
+        restoreScroll(*anchor);
     m_delegate->setForeground(inputs.foreground);
     m_delegate->setShowsItemFolders(inputs.showsItemFolders);
     m_delegate->setCellFont(cellFont());
@@ -171,10 +175,44 @@ void FileTableView::apply(const Inputs& inputs)
         fitNameColumn();
     m_lastAutoSizeNameColumn = inputs.autoSizeNameColumn;
     m_savedWidths = inputs.columnWidths;
-    applyColumnWidths();
+    applyColumnWidths(!itemsSame);
     applySelection(inputs.selection);
     applyColors(inputs);
     applyReveal(inputs);
+    if (renameEnded)
+        showRenamedItem();
+}
+
+std::optional<FileTableView::ScrollAnchor> FileTableView::scrollAnchor() const
+{
+    const int row = rowAt(0);
+    if (row < 0 || row >= m_model->items().size())
+        return std::nullopt;
+    return ScrollAnchor{m_model->items().at(row).url, rowViewportPosition(row),
+                        verticalScrollBar()->value()};
+}
+
+void FileTableView::restoreScroll(const ScrollAnchor& anchor)
+{
+    // The reset left the scroll range empty until the next layout; measure it now.
+    updateGeometries();
+    const int row = m_model->rowOf(anchor.topItem);
+    verticalScrollBar()->setValue(row >= 0 ? rowViewportPosition(row) - anchor.topOffset
+                                                 + verticalScrollBar()->value()
+                                           : anchor.scrollValue);
+}
+
+void FileTableView::showRenamedItem()
+{
+    // The model selects the item under its new name; it may have moved with the sort order.
+    if (m_inputs.selection.size() != 1)
+        return;
+    const int row = m_model->rowOf(*m_inputs.selection.begin());
+    if (row < 0)
+        return;
+    const QModelIndex index = m_model->index(row, nameSection());
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
 void FileTableView::applySelection(const QSet<QUrl>& selection)
@@ -285,35 +323,33 @@ void FileTableView::applyColumnOrder(const QList<FileListColumn>& desired)
     m_applyingOrder = false;
 }
 
-void FileTableView::applyColumnWidths()
+void FileTableView::applyColumnWidths(bool itemsChanged)
 {
-    QHash<FileListColumn, double> widths = m_savedWidths;
-    bool changed = false;
+    // A width the user gave a column stays. The other columns fit what is listed: each folder
+    // anew when it is first shown, then only wider as its listing changes, so that a first
+    // folder of short texts ("--", "folder") does not leave the next one's sizes and kinds cut.
+    const bool fit = itemsChanged && !m_model->items().isEmpty();
+    const bool newFolder = m_fittedFolder != m_inputs.currentFolder;
     m_applyingWidth = true;
     for (FileListColumn column : columnOrder()) {
         if (column == FileListColumn::name)
             continue;
         const int section = FileTableModel::sectionOf(column);
-        if (widths.contains(column)) {
-            const double width = widths.value(column);
+        if (m_savedWidths.contains(column)) {
+            const double width = m_savedWidths.value(column);
             if (std::abs(m_header->sectionSize(section) - width) > 0.5)
                 m_header->resizeSection(section, int(std::lround(width)));
-        } else if (!m_model->items().isEmpty()) {
-            const double fitted = FileTableColumns::fittedWidth(column, m_model->items(),
-                                                                cellFont(), m_header->font());
-            m_header->resizeSection(section, int(std::lround(fitted)));
-            widths.insert(column, fitted);
-            changed = true;
+        } else if (fit) {
+            const int fitted = int(std::lround(FileTableColumns::fittedWidth(
+                column, m_model->items(), cellFont(), m_header->font())));
+            const int width = newFolder ? fitted : std::max(fitted, m_header->sectionSize(section));
+            if (m_header->sectionSize(section) != width)
+                m_header->resizeSection(section, width);
         }
     }
     m_applyingWidth = false;
-    if (changed) {
-        m_savedWidths = widths;
-        QTimer::singleShot(0, this, [this, widths] {
-            if (m_callbacks.onColumnWidthChange)
-                m_callbacks.onColumnWidthChange(widths);
-        });
-    }
+    if (fit)
+        m_fittedFolder = m_inputs.currentFolder;
 }
 
 void FileTableView::fitNameColumn()

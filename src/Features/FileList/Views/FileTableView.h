@@ -123,6 +123,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The row at the top of the view, kept there when a new listing resets the rows.
+    struct ScrollAnchor {
+        QUrl topItem;
+        int topOffset = 0;
+        int scrollValue = 0;
+    };
+
     void createColumns(const Inputs& inputs);
     void applySelection(const QSet<QUrl>& selection);
     // The selected rows in order, from the selection's ranges: O(selected rows).
@@ -130,12 +137,17 @@ private:
     void applySort(const FileListSortDescriptor& sort);
     void applyVisibility(const FileListColumnSet& visible);
     void applyColumnOrder(const QList<FileListColumn>& desired);
-    void applyColumnWidths();
+    // Stored widths, else widths fitted to the listing when `itemsChanged`.
+    void applyColumnWidths(bool itemsChanged);
     void fitNameColumn();
     void autoFitColumn(FileListColumn column);
     void applyColors(const Inputs& inputs);
     void applyRename(const Inputs& inputs);
     void applyReveal(const Inputs& inputs);
+    std::optional<ScrollAnchor> scrollAnchor() const;
+    void restoreScroll(const ScrollAnchor& anchor);
+    // After an inline rename: the renamed item in view and current for the keys.
+    void showRenamedItem();
     void reportSelection();
     // The folder row under `point` (over its name), or -1 for the shown folder.
     int dropRowAt(QPoint point) const;
@@ -150,7 +162,10 @@ private:
     FileTableHeaderView* m_header = nullptr;
     Callbacks m_callbacks;
     Inputs m_inputs;
+    // The user's widths; fitted widths are the table's own and are not reported.
     QHash<FileListColumn, double> m_savedWidths;
+    // The folder whose listing the unsized columns were last fitted to.
+    QUrl m_fittedFolder;
     bool m_applyingSelection = false;
     bool m_applyingOrder = false;
     bool m_applyingWidth = false;

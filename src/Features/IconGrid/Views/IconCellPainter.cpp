@@ -31,6 +31,12 @@ void paintTagBadge(QPainter& painter, const QRectF& picture, const QList<int>& i
     TagDotsView::paint(painter, badge.left() + 4, badge.center().y(), indices, dot, style.palette);
 }
 
+// The cloud symbol after the name of an item that is not downloaded; 0 for others.
+double cloudSymbolSize(const FileItem& item, const IconCellPainter::Style& style)
+{
+    return item.isCloudOnly() ? QFontMetricsF(style.font).height() : 0;
+}
+
 } // namespace
 
 namespace IconCellPainter {
@@ -45,6 +51,15 @@ QRectF nameRect(const QRectF& cell, double iconSize)
     const double top = cell.top() + kPadding + iconSize + kRowGap;
     return {cell.left() + kPadding, top, cell.width() - 2 * kPadding,
             cell.bottom() - kPadding - top};
+}
+
+QStringList nameLines(const QRectF& cell, const FileItem& item, const Style& style)
+{
+    const double symbolSize = cloudSymbolSize(item, style);
+    const double symbolSpace = symbolSize > 0 ? symbolSize + 4 : 0;
+    return ElidedLabel::elidedLines(item.name, style.font,
+                                    int(nameRect(cell, style.iconSize).width() - symbolSpace), 2,
+                                    Qt::ElideMiddle);
 }
 
 double pictureOpacity(const FileItem& item)
@@ -92,10 +107,9 @@ void paint(QPainter& painter, const QRectF& cell, const FileItem& item,
     painter.setFont(style.font);
     const QRectF names = nameRect(cell, style.iconSize);
     const QFontMetricsF metrics(style.font);
-    const double symbolSize = item.isCloudOnly() ? metrics.height() : 0;
+    const double symbolSize = cloudSymbolSize(item, style);
     const double symbolSpace = symbolSize > 0 ? symbolSize + 4 : 0;
-    const QStringList lines = ElidedLabel::elidedLines(
-        item.name, style.font, int(names.width() - symbolSpace), 2, Qt::ElideRight);
+    const QStringList lines = nameLines(cell, item, style);
     double y = names.top();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const double lineWidth = metrics.horizontalAdvance(lines[i]);

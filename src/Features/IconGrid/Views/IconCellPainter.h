@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPalette>
 #include <QRectF>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,6 +29,10 @@ struct Style {
 void paint(QPainter& painter, const QRectF& cell, const FileItem& item,
            const std::optional<QImage>& thumbnail, bool isSelected, bool isDropTarget,
            const Style& style);
+
+// The name as drawn under the picture: at most two lines, broken only between words and cut in
+// the middle, so a long name keeps its extension.
+QStringList nameLines(const QRectF& cell, const FileItem& item, const Style& style);
 
 // Where the picture square and the name area lie inside a cell.
 QRectF pictureRect(const QRectF& cell, double iconSize);

@@ -294,6 +294,17 @@ bool IconCollectionView::isShowing(int index, const QString& taskID) const
     return itemViewportRect(index).intersects(viewport()->rect());
 }
 
+IconCellPainter::Style IconCollectionView::cellStyle() const
+{
+    IconCellPainter::Style style;
+    style.iconSize = m_inputs.iconSize;
+    style.font = AppFont::font(m_inputs.fontFamily, IconGridLayout::cellFontSize(m_inputs.fontSize),
+                               QFont::Normal);
+    style.foreground = m_inputs.foreground;
+    style.palette = palette();
+    return style;
+}
+
 void IconCollectionView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
@@ -302,12 +313,7 @@ void IconCollectionView::paintEvent(QPaintEvent* event)
     const QRect dirty = event->rect();
     painter.fillRect(dirty, m_inputs.background.value_or(palette().color(QPalette::Base)));
     const auto [first, last] = grid.rowsSpanning(dirty.top() + offset, dirty.bottom() + 1 + offset);
-    IconCellPainter::Style style;
-    style.iconSize = m_inputs.iconSize;
-    style.font = AppFont::font(m_inputs.fontFamily, IconGridLayout::cellFontSize(m_inputs.fontSize),
-                               QFont::Normal);
-    style.foreground = m_inputs.foreground;
-    style.palette = palette();
+    const IconCellPainter::Style style = cellStyle();
     for (int i = first; i <= last; ++i) {
         const QRectF cell = grid.itemRect(i).translated(0, -offset);
         if (!cell.intersects(dirty))

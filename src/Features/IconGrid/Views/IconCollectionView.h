@@ -6,6 +6,7 @@
 #include "Domain/Models/FileItem.h"
 #include "Features/IconGrid/ViewModels/IconGridLayout.h"
 #include "Features/IconGrid/ViewModels/IconGridSelection.h"
+#include "Features/IconGrid/Views/IconCellPainter.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -86,6 +87,8 @@ public:
     IconGridLayout gridLayout() const;
     // Cell `index` in viewport coordinates.
     QRect itemViewportRect(int index) const;
+    // How the cells are drawn: icon size, font and colours.
+    IconCellPainter::Style cellStyle() const;
     RenameTextField* renameField() const { return m_renameField; }
     std::optional<int> dropTargetIndex() const { return m_dropIndex; }
     // How many times the whole grid was reloaded and single cells refreshed (tests).

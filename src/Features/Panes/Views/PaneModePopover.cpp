@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 PaneModePopover::PaneModePopover(PaneStartupMode current,
                                  std::function<void(PaneStartupMode)> onSelect,
                                  std::function<QString(PaneStartupMode)> shortcutText,
@@ -22,9 +24,11 @@ PaneModePopover::PaneModePopover(PaneStartupMode current,
     , m_onSelect(std::move(onSelect))
 {
     setFrameShape(QFrame::StyledPanel);
-    setFixedWidth(230);
     auto* list = new QVBoxLayout(this);
     list->setContentsMargins(6, 6, 6, 6);
+    // 230 wide, or wider where the desktop's font needs it for a name and its shortcut.
+    list->addStrut(230 - 2 * 6);
+    list->setSizeConstraint(QLayout::SetFixedSize);
     list->setSpacing(1);
     const QColor text = palette().color(QPalette::WindowText);
     for (PaneStartupMode mode : allPaneStartupModes) {
@@ -35,7 +39,7 @@ PaneModePopover::PaneModePopover(PaneStartupMode current,
         items->setContentsMargins(8, 5, 8, 5);
         items->setSpacing(8);
         auto* check = new QLabel(mode == current ? QStringLiteral("✓") : QString(), row);
-        check->setFixedWidth(13);
+        check->setFixedWidth(std::max(13, check->fontMetrics().horizontalAdvance(u'✓')));
         auto* glyph = new QLabel(row);
         glyph->setFixedWidth(18);
         glyph->setPixmap(PaneModeIcon::icon(mode, text, devicePixelRatioF()).pixmap(18, 14));

@@ -5,6 +5,9 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 std::optional<QColor> settingColor(const UserDefaults& defaults, const QString& key)
@@ -15,7 +18,51 @@ std::optional<QColor> settingColor(const UserDefaults& defaults, const QString& 
     return ColorHex::colorFromHex(raw);
 }
 
+double relativeLuminance(const QColor& color)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF())
+           + 0.0722 * linear(color.blueF());
+}
+
+double contrast(const QColor& one, const QColor& other)
+{
+    const auto [dark, light] = std::minmax(relativeLuminance(one), relativeLuminance(other));
+    return (light + 0.05) / (dark + 0.05);
+}
+
+// `top` at `alpha` over `bottom`, as the painter blends them.
+QColor blend(const QColor& top, const QColor& bottom, double alpha)
+{
+    const auto mix = [alpha](double over, double under) {
+        return over * alpha + under * (1 - alpha);
+    };
+    return QColor::fromRgbF(float(mix(top.redF(), bottom.redF())),
+                            float(mix(top.greenF(), bottom.greenF())),
+                            float(mix(top.blueF(), bottom.blueF())));
+}
+
 } // namespace
+
+QColor SidebarChromeStyle::readableBand(const QColor& text, const QColor& band)
+{
+    // The worst pictures are plain black and plain white; anything else lies between them.
+    const QColor opaque = QColor::fromRgb(band.rgb());
+    const double goal = std::min(4.5, contrast(text, opaque));
+    QColor result = opaque;
+    for (int step = 0; step <= 20; ++step) {
+        const double alpha = step / 20.0;
+        if (std::min(contrast(text, blend(opaque, Qt::black, alpha)),
+                     contrast(text, blend(opaque, Qt::white, alpha)))
+            >= goal - 1e-6) {
+            result.setAlphaF(float(alpha));
+            return result;
+        }
+    }
+    return result;
+}
 
 SidebarChromeStyle SidebarChromeStyle::fromDefaults(const UserDefaults& defaults)
 {

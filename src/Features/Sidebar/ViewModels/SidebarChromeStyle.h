@@ -28,5 +28,9 @@ struct SidebarChromeStyle {
 
     static SidebarChromeStyle fromDefaults(const UserDefaults& defaults);
 
+    // A band of `band`'s colour behind `text` over a picture, just opaque enough that the text
+    // stands out from it at 4.5:1 whatever the picture shows (or as far as `band` itself allows).
+    static QColor readableBand(const QColor& text, const QColor& band);
+
     bool operator==(const SidebarChromeStyle&) const = default;
 };

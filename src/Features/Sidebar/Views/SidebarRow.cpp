@@ -1,6 +1,8 @@
 #include "Features/Sidebar/Views/SidebarRow.h"
 
+#include "Features/Sidebar/ViewModels/SidebarChromeStyle.h"
 #include "Features/Sidebar/ViewModels/SidebarDropHighlight.h"
+#include "Features/Sidebar/Views/SidebarView.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -81,6 +83,18 @@ void SidebarRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Over a picture the text keeps a band of the sidebar's colour to stand out from; the bands
+    // of neighbouring rows join, and the picture stays clear around them.
+    for (QWidget* above = parentWidget(); above; above = above->parentWidget()) {
+        const auto* sidebar = qobject_cast<SidebarView*>(above);
+        if (!sidebar)
+            continue;
+        if (const std::optional<QColor> band = sidebar->pictureBand())
+            painter.fillRect(
+                QRectF(rect()).adjusted(4, 0, -4, 0),
+                SidebarChromeStyle::readableBand(palette().color(QPalette::WindowText), *band));
+        break;
+    }
     if (m_highlighted) {
         QColor fill = palette().color(QPalette::WindowText);
         fill.setAlphaF(0.12f);

@@ -1007,6 +1007,14 @@ void SidebarView::paintEvent(QPaintEvent*)
         QPainter(this).fillRect(rect(), *style.background);
 }
 
+std::optional<QColor> SidebarView::pictureBand() const
+{
+    if (m_background->image().isNull())
+        return std::nullopt;
+    return SidebarChromeStyle::fromDefaults(*m_services.defaults)
+        .background.value_or(palette().color(QPalette::Window));
+}
+
 void SidebarView::applyBackgroundImage()
 {
     using Source = SidebarChromeStyle::ImageSource;

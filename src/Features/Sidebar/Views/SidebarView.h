@@ -5,6 +5,7 @@
 #include "Features/Sidebar/ViewModels/SidebarLocationsModel.h"
 #include "Features/Sidebar/ViewModels/SidebarSection.h"
 
+#include <QColor>
 #include <QFuture>
 #include <QSet>
 #include <QString>
@@ -77,6 +78,9 @@ public:
     // Whether a section shows under the current settings and data.
     bool isSectionVisible(SidebarSection section) const;
     std::optional<SidebarSection> firstVisibleSection() const;
+
+    // The colour rows lay behind their text while a picture is shown; none without a picture.
+    std::optional<QColor> pictureBand() const;
 
     // Applies pending changes now (tests; otherwise on the next turn of the event loop).
     void rebuildNow();

@@ -129,6 +129,9 @@ TabChip* TabBarView::chipFor(const QUuid& tabID)
     connect(chip, &TabChip::closeRequested, this, [this, tabID] { m_viewModel.close(tabID); });
     connect(chip, &TabChip::closeFromMenuRequested, this,
             [this, tabID] { m_viewModel.closeFromMenu(tabID); });
+    // Like the menu's close, it leaves the active panel as it is.
+    connect(chip, &TabChip::middleClicked, this,
+            [this, tabID] { m_viewModel.closeFromMenu(tabID); });
     connect(chip, &TabChip::closeOthersRequested, this,
             [this, tabID] { m_viewModel.closeOthers(tabID); });
     connect(chip, &TabChip::payloadDropped, this,

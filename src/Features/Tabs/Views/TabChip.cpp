@@ -186,6 +186,7 @@ void TabChip::mousePressEvent(QMouseEvent* event)
     // Other buttons stop here too: the bar behind would make its panel active, which the chip's
     // context menu must not do.
     event->accept();
+    m_middlePressed = event->button() == Qt::MiddleButton;
     if (event->button() != Qt::LeftButton)
         return;
     m_pressPosition = event->position().toPoint();
@@ -208,6 +209,14 @@ void TabChip::mouseMoveEvent(QMouseEvent* event)
 
 void TabChip::mouseReleaseEvent(QMouseEvent* event)
 {
+    // A middle click closes the tab, as in the desktop's other tab bars.
+    if (event->button() == Qt::MiddleButton) {
+        const bool clicked = m_middlePressed && rect().contains(event->position().toPoint());
+        m_middlePressed = false;
+        if (clicked && m_state.canClose)
+            emit middleClicked();
+        return;
+    }
     if (event->button() != Qt::LeftButton || !m_pressPosition)
         return;
     const bool onClose = m_pressOnClose && closeButtonRect().contains(event->position().toPoint());

@@ -51,6 +51,8 @@ signals:
     void closeRequested();
     void closeFromMenuRequested();
     void closeOthersRequested();
+    // A middle click on a tab that may close.
+    void middleClicked();
     void payloadDropped(const TabDragPayload& payload);
 
 protected:
@@ -75,4 +77,5 @@ private:
     bool m_hovering = false;
     std::optional<QPoint> m_pressPosition;
     bool m_pressOnClose = false;
+    bool m_middlePressed = false;
 };

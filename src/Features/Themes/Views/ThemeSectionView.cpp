@@ -138,7 +138,8 @@ ThemeSectionView::ThemeSectionView(ThemeManager& manager, UserDefaults& defaults
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(name));
         button->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol)));
-        button->setText(QString::fromLatin1(symbol == QLatin1String("plus") ? "+" : "−"));
+        button->setText(symbol == QLatin1String("plus") ? QStringLiteral("+")
+                                                        : QStringLiteral("−"));
         button->setToolTip(L10n::text(help));
         buttons->addWidget(button);
         return button;

@@ -1,0 +1,348 @@
+#include "App/MainWindow.h"
+#include "Common/UI/RenameTextField.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/ViewModels/FileTableCellText.h"
+#include "Features/FileList/ViewModels/FileTableModel.h"
+#include "Features/FileList/Views/ActiveTabView.h"
+#include "Features/FileList/Views/FileTableView.h"
+#include "Features/FileList/Views/ListFileView.h"
+#include "Features/IconGrid/Views/IconCellPainter.h"
+#include "Features/IconGrid/Views/IconCollectionView.h"
+#include "Features/IconGrid/Views/IconFileView.h"
+#include "Features/Panes/Views/PaneModePopover.h"
+#include "Features/PathBar/Views/PathBarView.h"
+#include "Features/Tabs/Views/TabChip.h"
+#include "Support/AppStateTest.h"
+#include "Support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowPresentationTest : public AppStateTest {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openAppState()); }
+
+    // The window on `folder` in one panel, its list shown and listed.
+    void open(const QString& folder)
+    {
+        window = std::make_unique<MainWindow>(
+            MainWindow::Services{*store, *workspaces, center, *defaults});
+        window->resize(1200, 700);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->coordinator().navigate(QUrl::fromLocalFile(folder), PanelID::left);
+        model = qobject_cast<FileListViewModel*>(
+            window->coordinator().activeTab(PanelID::left)->viewModel());
+        ASSERT_TRUE(model);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                table = nullptr;
+                for (auto* view : window->findChildren<ActiveTabView*>())
+                    if (view->model() == model && view->listView())
+                        table = view->listView()->table();
+                return table && !model->displayItems().isEmpty()
+                       && table->tableModel().rowCount() == model->displayItems().size();
+            },
+            10000));
+    }
+
+    QAction* menuCommand(const QString& name) const
+    {
+        for (QAction* top : window->menuBar()->actions()) {
+            if (const QMenu* menu = top->menu())
+                for (QAction* action : menu->actions())
+                    if (action->objectName() == name)
+                        return action;
+        }
+        return nullptr;
+    }
+
+    ActiveTabView* view() const
+    {
+        for (auto* shown : window->findChildren<ActiveTabView*>())
+            if (shown->model() == model)
+                return shown;
+        return nullptr;
+    }
+
+    bool isShown(const QUrl& url) const
+    {
+        const int row = table->tableModel().rowOf(url);
+        return row >= 0
+               && table->viewport()->rect().contains(
+                   table->visualRect(table->tableModel().index(row, 0)));
+    }
+
+    std::unique_ptr<MainWindow> window;
+    FileListViewModel* model = nullptr;
+    FileTableView* table = nullptr;
+};
+
+// Renamed from the Edit menu far down a long list, the item stays selected and in view wherever
+// the sort order moves it, and the list does not jump back to its top.
+TEST_F(MainWindowPresentationTest, ARenamedItemStaysSelectedAndInView)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        bool keepsItsPlace;
+    };
+    // A name that keeps its place, and one that moves a long way up the list.
+    for (const Case& test :
+         {Case{"file75.txt", "file75 final.txt", true}, Case{"file70.txt", "aaa.txt", false}}) {
+        SCOPED_TRACE(test.to);
+        const QString folder = dir->filePath(QStringLiteral("long-") + test.from);
+        for (int i = 0; i < 80; ++i)
+            TestSupport::writeFile(
+                folder + QStringLiteral("/file%1.txt").arg(i, 2, 10, QChar(u'0')), "x");
+        ASSERT_NO_FATAL_FAILURE(open(folder));
+        const QUrl from = QUrl::fromLocalFile(folder + u'/' + QLatin1String(test.from));
+        const QUrl to = QUrl::fromLocalFile(folder + u'/' + QLatin1String(test.to));
+        table->scrollToBottom();
+        model->setSelectedItemIDs({from});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return table->selectionModel()->hasSelection(); }));
+        ASSERT_TRUE(isShown(from));
+        const int scrolled = table->verticalScrollBar()->value();
+        ASSERT_GT(scrolled, 0);
+
+        menuCommand(QStringLiteral("filelist.menu.rename"))->trigger();
+        RenameTextField* field = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            field = table->findChild<RenameTextField*>();
+            return field && field->hasFocus();
+        }));
+        field->selectAll();
+        QTest::keyClicks(field, QLatin1String(test.to));
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QFile::exists(to.toLocalFile()) && !model->renamingItemID(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return isShown(to); }, 10000));
+        EXPECT_EQ(model->selectedItemIDs(), QSet<QUrl>{to});
+        EXPECT_EQ(table->currentIndex().row(), table->tableModel().rowOf(to));
+        if (test.keepsItsPlace) {
+            EXPECT_EQ(table->verticalScrollBar()->value(), scrolled) << "the list stays put";
+        }
+    }
+}
+
+// Going deeper in the column browser, by keys, renames the path bar, the tab and the window after
+// the folder the user is in; coming back out names the outer folder again.
+TEST_F(MainWindowPresentationTest, TheColumnBrowserNamesTheFolderTheUserIsIn)
+{
+    const QString root = dir->filePath("browse");
+    TestSupport::writeFile(root + "/sub/inner/deep.txt", "x");
+    TestSupport::writeFile(root + "/zfile.txt", "x");
+    ASSERT_NO_FATAL_FAILURE(open(root));
+    menuCommand(QStringLiteral("menu.view_as_column"))->trigger();
+    const TabStatePtr tab = window->coordinator().activeTab(PanelID::left);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return view()->columnView() && view()->keyboardTarget()
+               && view()->keyboardTarget()->hasFocus();
+    }));
+    const auto names = [&] {
+        return QStringList{view()->pathBar()->displayedNames().last(), tab->displayName(),
+                           window->windowTitle()};
+    };
+    EXPECT_EQ(names(), QStringList({"browse", "browse", "browse"}));
+
+    struct Step {
+        Qt::Key key;
+        const char* shown;
+    };
+    // Down selects "sub" in the first column; Right enters it and selects "inner"; Left leaves.
+    for (const Step& step : {Step{Qt::Key_Down, "sub"}, Step{Qt::Key_Right, "inner"},
+                             Step{Qt::Key_Left, "sub"}, Step{Qt::Key_Down, "browse"}}) {
+        SCOPED_TRACE(step.shown);
+        QTest::keyClick(window->windowHandle(), step.key);
+        const QString shown = QString::fromLatin1(step.shown);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return names() == QStringList({shown, shown, shown});
+        })) << names().join(u',').toStdString();
+    }
+    EXPECT_EQ(tab->history().current, QUrl::fromLocalFile(root)) << "only the names follow";
+}
+
+// A middle click closes the tab under the pointer, whichever it is, and leaves the others and the
+// active tab alone; the last tab of a panel stays.
+TEST_F(MainWindowPresentationTest, AMiddleClickClosesTheTabUnderThePointer)
+{
+    for (const char* name : {"one", "two", "three"})
+        TestSupport::writeFile(dir->filePath(QString::fromLatin1(name) + "/a.txt"), "x");
+    ASSERT_NO_FATAL_FAILURE(open(dir->filePath("one")));
+    NavigationCoordinator& coordinator = window->coordinator();
+    coordinator.newTab(QUrl::fromLocalFile(dir->filePath("two")), PanelID::left);
+    coordinator.newTab(QUrl::fromLocalFile(dir->filePath("three")), PanelID::left);
+    const auto chipOf = [&](const QString& title) -> TabChip* {
+        for (TabChip* chip : window->findChildren<TabChip*>())
+            if (chip->isVisible() && chip->state().tab && chip->state().tab->displayName() == title)
+                return chip;
+        return nullptr;
+    };
+    const auto titles = [&] {
+        QStringList shown;
+        for (const TabStatePtr& tab : coordinator.tabs(PanelID::left))
+            shown << tab->displayName();
+        return shown;
+    };
+    const auto middleClick = [&](TabChip* chip) {
+        QTest::mouseClick(window->windowHandle(), Qt::MiddleButton, {},
+                          chip->mapTo(window.get(), chip->rect().center()));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chipOf("one") && chipOf("three"); }));
+
+    middleClick(chipOf("one"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return titles() == QStringList({"two", "three"});
+    })) << titles().join(u',').toStdString();
+    EXPECT_EQ(coordinator.activeTab(PanelID::left)->displayName(), QStringLiteral("three"));
+
+    middleClick(chipOf("three"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return titles() == QStringList({"two"}); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chipOf("two") != nullptr; }));
+    middleClick(chipOf("two"));
+    EXPECT_EQ(titles(), QStringList({"two"})) << "a panel keeps its last tab";
+}
+
+// The first folder shown holds only folders ("--", "folder"); the next one's sizes and kinds are
+// still shown whole, and a width the user gives a column stays from folder to folder.
+TEST_F(MainWindowPresentationTest, SizeAndKindColumnsFitEachFolderShown)
+{
+    for (const char* name : {"Desktop", "Music", "Pictures"})
+        QDir().mkpath(dir->filePath(QStringLiteral("places/") + name));
+    const QString files = dir->filePath("files");
+    TestSupport::writeFile(files + "/notes.txt", "x");
+    TestSupport::writeFile(files + "/report.pdf", "%PDF-1.4");
+    QFile big(files + "/archive-data.bin");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(12'345'678));
+    big.close();
+    ASSERT_NO_FATAL_FAILURE(open(dir->filePath("places")));
+
+    const auto shows = [&](const QString& folder) {
+        return table->tableModel().rowCount() == 3
+               && table->tableModel().items().first().url.toLocalFile().startsWith(folder + u'/');
+    };
+    window->coordinator().navigate(QUrl::fromLocalFile(files), PanelID::left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(files); }, 10000));
+    const auto cutTexts = [&] {
+        QStringList cut;
+        const QFontMetrics metrics(table->cellFont());
+        for (FileListColumn column : {FileListColumn::size, FileListColumn::kind}) {
+            const int room = table->columnWidth(FileTableModel::sectionOf(column)) - 8;
+            for (const FileItem& item : table->tableModel().items()) {
+                const QString text = FileTableCellText::text(item, column);
+                if (metrics.horizontalAdvance(text) > room)
+                    cut << text;
+            }
+        }
+        return cut;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cutTexts().isEmpty(); }))
+        << cutTexts().join(u',').toStdString();
+
+    const int kind = FileTableModel::sectionOf(FileListColumn::kind);
+    table->horizontalHeader()->resizeSection(kind, 300); // the user's drag
+    window->coordinator().navigate(QUrl::fromLocalFile(dir->filePath("places")), PanelID::left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(dir->filePath("places")); }, 10000));
+    window->coordinator().navigate(QUrl::fromLocalFile(files), PanelID::left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(files); }, 10000));
+    EXPECT_EQ(table->columnWidth(kind), 300);
+}
+
+// Every layout's name and shortcut in the layout button's list is shown whole, whatever the font.
+TEST_F(MainWindowPresentationTest, TheLayoutListShowsItsNamesAndShortcutsWhole)
+{
+    TestSupport::writeFile(dir->filePath("a/a.txt"), "x");
+    ASSERT_NO_FATAL_FAILURE(open(dir->filePath("a")));
+    const QFont usual = QApplication::font();
+    QFont large = usual;
+    large.setPointSizeF(usual.pointSizeF() * 1.4);
+    QApplication::setFont(large);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
+    auto* button = window->findChild<QToolButton*>(QStringLiteral("toolbar.toggle_panes"));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    PaneModePopover* list = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        list = window->findChild<PaneModePopover*>();
+        return list && list->isVisible();
+    }));
+    QStringList cut;
+    int texts = 0;
+    for (const QLabel* label : list->findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            continue;
+        ++texts;
+        const QRect shown = label->contentsRect().intersected(QRect(
+            label->mapFrom(list, list->contentsRect().topLeft()), list->contentsRect().size()));
+        if (shown.width() < label->fontMetrics().horizontalAdvance(label->text()))
+            cut << label->text();
+    }
+    EXPECT_GE(texts, 2 * int(allPaneStartupModes.size()));
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u',').toStdString();
+    EXPECT_GE(list->width(), 230);
+    list->close();
+}
+
+// In the icon view a name breaks only between words; a word too long for a line is cut in the
+// middle, so the start and the extension stay, and so is whatever does not fit on two lines.
+TEST_F(MainWindowPresentationTest, IconNamesBreakBetweenWordsAndKeepTheirExtension)
+{
+    const QString oneWord = QStringLiteral("panoramiclandscapesfromthenorthcoast.png");
+    const QString words = QStringLiteral("summer panoramiclandscapesfromthenorthcoast.jpg");
+    const QString shortName = QStringLiteral("a.txt");
+    for (const QString& name : {oneWord, words, shortName})
+        TestSupport::writeFile(dir->filePath("pictures/" + name), "x");
+    ASSERT_NO_FATAL_FAILURE(open(dir->filePath("pictures")));
+    auto* iconMode = window->findChild<QAction*>(QStringLiteral("toolbar.view_mode.icon"));
+    ASSERT_TRUE(iconMode);
+    iconMode->trigger();
+    IconCollectionView* grid = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            grid = view() && view()->iconView()
+                       ? view()->iconView()->findChild<IconCollectionView*>()
+                       : nullptr;
+            return grid && grid->inputs().items.size() == 3;
+        },
+        10000));
+    const auto linesOf = [&](const QString& name) {
+        const QList<FileItem>& items = grid->inputs().items;
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i].name == name)
+                return IconCellPainter::nameLines(grid->itemViewportRect(i), items[i],
+                                                  grid->cellStyle());
+        return QStringList();
+    };
+    const QChar ellipsis(0x2026);
+
+    const QStringList one = linesOf(oneWord);
+    ASSERT_EQ(one.size(), 1) << one.join(u'/').toStdString();
+    EXPECT_TRUE(one[0].startsWith(u'p') && one[0].endsWith(QStringLiteral(".png"))
+                && one[0].contains(ellipsis))
+        << one[0].toStdString();
+
+    const QStringList two = linesOf(words);
+    ASSERT_EQ(two.size(), 2) << two.join(u'/').toStdString();
+    EXPECT_EQ(two[0], QStringLiteral("summer"));
+    EXPECT_TRUE(two[1].endsWith(QStringLiteral(".jpg")) && two[1].contains(ellipsis))
+        << two[1].toStdString();
+
+    EXPECT_EQ(linesOf(shortName), QStringList{shortName});
+}
+
+} // namespace
