@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // Copies that never leave a half-written item under a final name: the copy is written to a
@@ -37,6 +38,49 @@ private:
 // Whether `name` has the exact form of our temporaries (dot, upper-case UUID, ".tptmp").
 bool isTemporaryName(const QString& name);
 
+// A copy written in full under its temporary name, not yet flushed nor in place. A job writes
+// all of its copies first, flushes their volume once (`flushVolumeOf`), and only then gives each
+// its name (`commit`), instead of flushing every file on its own. Destroyed uncommitted, it
+// removes the temporary. One thread at a time.
+class PendingCopy {
+public:
+    explicit PendingCopy(const QString& target);
+    ~PendingCopy();
+    PendingCopy(const PendingCopy&) = delete;
+    PendingCopy& operator=(const PendingCopy&) = delete;
+
+    const QString& target() const { return m_target; }
+    const QString& temporary() const { return m_claim.path(); }
+    TemporaryClaim& claim() { return m_claim; }
+
+    // Makes this copy's data durable on its own: the file's flush, or its volume's for a folder.
+    void flush() const;
+
+    // Gives the flushed copy its final name (see `copy` for `replacingExisting`); on failure the
+    // temporary is removed. Returns what `replaceItem` returns. Does not flush the folder.
+    std::optional<QString> commit(bool replacingExisting);
+
+private:
+    TemporaryClaim m_claim;
+    QString m_target;
+    bool m_committed = false;
+};
+
+// Writes the item at `source` under a temporary name beside `target`, with the counting, cancel
+// and `expectedItems` rules of `copy`, and flushes nothing. Throws after removing what it wrote.
+std::unique_ptr<PendingCopy> writeTemporary(const QString& source, const QString& target,
+                                            const TransferCancellation& cancel,
+                                            TransferProgressCounter& counter,
+                                            std::optional<qint64> expectedItems = std::nullopt);
+
+// Writes every file of the volume holding `folder` to disk (syncfs): one call for all the
+// temporaries a job wrote there.
+void flushVolumeOf(const QString& folder);
+
+// Makes the names in `folder` durable (fsync of the folder): after the renames of a job, before
+// any source they replace is removed.
+void flushFolder(const QString& folder);
+
 // Copies the item at `source` (a folder with everything inside; links stay links) to `target`.
 // Without `replacingExisting` an item that appears at `target` meanwhile is never replaced and
 // fails the copy. Counts one step per copied item on `counter`; a raised `cancel` stops before
@@ -44,7 +88,7 @@ bool isTemporaryName(const QString& name);
 // copy holds another number of items, it never takes the final name and
 // FileTransferError::incompleteCopy is thrown. Names inside a folder are carried as bytes, so
 // every entry is copied exactly, whether or not its name is valid text. Returns what
-// `replaceItem` returns.
+// `replaceItem` returns. Flushes the copy and its folder before returning.
 std::optional<QString> copy(const QString& source, const QString& target, bool replacingExisting,
                             const TransferCancellation& cancel, TransferProgressCounter& counter,
                             std::optional<qint64> expectedItems = std::nullopt);
