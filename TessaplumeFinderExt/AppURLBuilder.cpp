@@ -2,10 +2,19 @@
 
 namespace AppURLBuilder {
 
-QByteArray percentEncoded(const QString& text)
+namespace {
+
+QByteArray prefix(Action action)
+{
+    return action == Action::open ? QByteArrayLiteral("tessaplume://open")
+                                  : QByteArrayLiteral("tessaplume://bookmark/add");
+}
+
+} // namespace
+
+QByteArray percentEncoded(const QByteArray& bytes)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
-    const QByteArray bytes = text.toUtf8();
     QByteArray encoded;
     encoded.reserve(bytes.size() * 3);
     for (const char byte : bytes) {
@@ -23,20 +32,24 @@ QByteArray percentEncoded(const QString& text)
     return encoded;
 }
 
-std::optional<QByteArray> url(Action action, const QStringList& paths)
+std::optional<QByteArray> url(Action action, const QList<QByteArray>& paths)
 {
     if (paths.isEmpty())
         return std::nullopt;
-    QByteArray result = action == Action::open ? QByteArrayLiteral("tessaplume://open")
-                                               : QByteArrayLiteral("tessaplume://bookmark/add");
+    QByteArray result = prefix(action);
     char separator = '?';
-    for (const QString& path : paths) {
+    for (const QByteArray& path : paths) {
         result.append(separator);
         result.append("paths=");
         result.append(percentEncoded(path));
         separator = '&';
     }
     return result;
+}
+
+QByteArray listURL(Action action, const QByteArray& listName)
+{
+    return prefix(action) + "?list=" + percentEncoded(listName);
 }
 
 } // namespace AppURLBuilder

@@ -1,28 +1,32 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
-#include <QStringList>
+#include <QList>
 
 #include <optional>
 
-// Builds the "tessaplume:" URL that hands a file manager's selection to the app. The app's URL
-// receiver reads the same form. Pure; any thread.
+// Builds the "tessaplume:" URL that hands a file manager's selection to the app. Paths are the
+// file system's bytes, which need not be UTF-8; the app's URL receiver reads the same form back
+// byte for byte. Pure; any thread.
 namespace AppURLBuilder {
 
 enum class Action {
-    // "tessaplume://open?paths=…": open the first existing folder in the active panel.
+    // "tessaplume://open?paths=…": open the existing folders in the active panel.
     open,
     // "tessaplume://bookmark/add?paths=…": add the existing items to the deck.
     addBookmark,
 };
 
-// The UTF-8 bytes of `text` with every byte escaped as "%XX" except the unreserved characters
-// (letters, digits, "-", ".", "_", "~") and "/", so "&", "=", "+", "#", "%" and "?" inside a
-// path can never be read as URL syntax.
-QByteArray percentEncoded(const QString& text);
+// `bytes` with every byte escaped as "%XX" except the unreserved characters (letters, digits,
+// "-", ".", "_", "~") and "/", so "&", "=", "+", "#", "%", "?" and bytes that are not text can
+// never be read as URL syntax or lost.
+QByteArray percentEncoded(const QByteArray& bytes);
 
 // One "paths" item per path, in order, repeats kept; nothing for an empty list.
-std::optional<QByteArray> url(Action action, const QStringList& paths);
+std::optional<QByteArray> url(Action action, const QList<QByteArray>& paths);
+
+// The short URL that names a list file in the app's private folder instead of the paths:
+// "tessaplume://open?list=NAME". The file holds the whole `url(...)`.
+QByteArray listURL(Action action, const QByteArray& listName);
 
 } // namespace AppURLBuilder

@@ -10,19 +10,26 @@ applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
 entry_name="co.quenby.Tessaplume.desktop"
 target="$applications/$entry_name"
 
-mkdir -p "$applications"
 if [ $# -ge 1 ]; then
     binary=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
     [ -x "$binary" ] || { echo "not an executable: $binary" >&2; exit 1; }
-    # Quoted for the desktop-entry Exec syntax: \ " ` $ escaped inside the quotes, then the
-    # string escape of the key's value doubles every backslash; % is doubled for field codes.
-    escaped=$(printf '%s' "$binary" | sed -e 's/\\/\\\\/g' -e 's/["`$]/\\&/g' \
-        -e 's/\\/\\\\/g' -e 's/%/%%/g')
-    EXEC_LINE="Exec=\"$escaped\" %U" TRY_LINE="TryExec=$binary" awk '
+    # The Exec line must start the app from every launcher, and xdg-open's generic mode takes its
+    # first word as it stands: no quotes, no escapes. So the path goes in unquoted, and a path
+    # that would need quoting is refused rather than written in a form some launchers misread.
+    case "$binary" in
+        *[!A-Za-z0-9/._+-]*)
+            echo "the path $binary holds characters a desktop entry cannot carry for every" \
+                "launcher; install the binary under a plain path (letters, digits, / . _ + -)" \
+                "or pass a link that has one" >&2
+            exit 1 ;;
+    esac
+    mkdir -p "$applications"
+    EXEC_LINE="Exec=$binary %U" TRY_LINE="TryExec=$binary" awk '
         /^Exec=/ { print ENVIRON["EXEC_LINE"]; next }
         /^TryExec=/ { print ENVIRON["TRY_LINE"]; next }
         { print }' "$source_entry" > "$target.tmp"
 else
+    mkdir -p "$applications"
     cp "$source_entry" "$target.tmp"
 fi
 mv "$target.tmp" "$target"

@@ -18,11 +18,29 @@ nautilus_dir="$data/nautilus/scripts"
 nemo_dir="$data/nemo/actions"
 uca="$config/Thunar/uca.xml"
 
+# What this script made (folders, and Thunar's file when there was none), one path a line, so
+# --uninstall takes away exactly that and nothing of the user's.
+record="$data/tessaplume/file-manager-actions.created"
+created=""
+
 uninstall=false
 if [ "${1:-}" = "--uninstall" ]; then
     uninstall=true
     shift
 fi
+
+# Makes folder $1 with its missing parents, noting each one it made, outermost first.
+make_folder() {
+    missing=""
+    folder="$1"
+    while [ ! -d "$folder" ]; do
+        missing="$folder
+$missing"
+        folder=$(dirname "$folder")
+    done
+    mkdir -p "$1"
+    created="$created$missing"
+}
 
 # Whether a file is ours: absent files count as ours, files without our marker do not.
 ours() {
@@ -35,7 +53,7 @@ place() {
         echo "kept the user's own $1" >&2
         return 0
     fi
-    mkdir -p "$(dirname "$1")"
+    make_folder "$(dirname "$1")"
     printf '%s\n' "$2" > "$1.tmp"
     chmod "$3" "$1.tmp"
     mv "$1.tmp" "$1"
@@ -66,7 +84,10 @@ uca_without_ours() {
 }
 
 if $uninstall; then
+    # The single service menu of earlier versions, then today's two.
     remove_ours "$kde_dir/co.quenby.Tessaplume.actions.desktop"
+    remove_ours "$kde_dir/co.quenby.Tessaplume.open.desktop"
+    remove_ours "$kde_dir/co.quenby.Tessaplume.add.desktop"
     remove_ours "$nautilus_dir/Open in Tessaplume"
     remove_ours "$nautilus_dir/Add to Tessaplume"
     remove_ours "$nemo_dir/co.quenby.Tessaplume.open.nemo_action"
@@ -75,6 +96,19 @@ if $uninstall; then
         uca_without_ours "$uca" > "$uca.tmp"
         mv "$uca.tmp" "$uca"
     fi
+    made=""
+    [ -f "$record" ] && made=$(cat "$record")
+    rm -f "$record"
+    # Innermost first; a folder that now holds anything of the user's stays.
+    printf '%s\n' "$made" | sed -n '1!G;h;$p' | while IFS= read -r path; do
+        [ -n "$path" ] || continue
+        if [ "$path" = "$uca" ]; then
+            # Thunar's file we made: gone once it lists no action of anyone's.
+            if [ -f "$uca" ] && ! grep -q "<action>" "$uca"; then rm -f "$uca"; fi
+        elif [ -d "$path" ]; then
+            rmdir "$path" 2>/dev/null || true
+        fi
+    done
     echo "removed the Tessaplume file-manager actions"
     exit 0
 fi
@@ -109,9 +143,12 @@ with_program() {
         }' "$1"
 }
 
-place "$kde_dir/co.quenby.Tessaplume.actions.desktop" \
-    "$(with_program "$integration/kde/co.quenby.Tessaplume.actions.desktop" \
-        "Exec=tessaplume-finder-ext" "Exec=$desktop_quoted")" 755
+remove_ours "$kde_dir/co.quenby.Tessaplume.actions.desktop"
+for kind in open add; do
+    place "$kde_dir/co.quenby.Tessaplume.$kind.desktop" \
+        "$(with_program "$integration/kde/co.quenby.Tessaplume.$kind.desktop" \
+            "Exec=tessaplume-finder-ext" "Exec=$desktop_quoted")" 755
+done
 for title in "Open in Tessaplume" "Add to Tessaplume"; do
     place "$nautilus_dir/$title" \
         "$(with_program "$integration/nautilus/$title" "exec tessaplume-finder-ext" \
@@ -125,11 +162,13 @@ done
 
 snippet=$(with_program "$integration/thunar/uca-actions.xml" \
     "<command>tessaplume-finder-ext" "<command>$xml_quoted")
-mkdir -p "$(dirname "$uca")"
+make_folder "$(dirname "$uca")"
 if [ ! -e "$uca" ]; then
     printf '<?xml version="1.0" encoding="UTF-8"?>\n<actions>\n%s\n</actions>\n' "$snippet" \
         > "$uca.tmp"
     mv "$uca.tmp" "$uca"
+    created="$created$uca
+"
 elif grep -q "</actions>" "$uca"; then
     # Ours are dropped first, so a second run refreshes them instead of adding them again.
     uca_without_ours "$uca" > "$uca.tmp"
@@ -145,5 +184,12 @@ elif grep -q "</actions>" "$uca"; then
 else
     echo "$uca is not a list of actions; add these to it by hand:" >&2
     printf '%s\n' "$snippet" >&2
+fi
+# A second run adds what it made to what the first one made.
+make_folder "$(dirname "$record")"
+if [ -n "$created" ]; then
+    { [ -f "$record" ] && cat "$record"; printf '%s' "$created"; } | awk 'NF && !seen[$0]++' \
+        > "$record.tmp"
+    mv "$record.tmp" "$record"
 fi
 echo "installed the Tessaplume file-manager actions for $binary"

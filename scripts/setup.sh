@@ -20,10 +20,13 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # Reference tools the preview benchmark runs beside its own figures.
     poppler-utils libgdk-pixbuf2.0-bin
+    # The responsiveness benchmark mounts a FUSE file system that stops answering.
+    fuse3 python3-fusepy
     clang libclang-rt-14-dev
     xvfb xauth
-    # desktop-file-validate checks the desktop entries and file-manager actions in the tests.
-    desktop-file-utils
+    # desktop-file-validate checks the desktop entries and file-manager actions in the tests;
+    # xdg-open and xdg-email are the launchers those tests start them with.
+    desktop-file-utils xdg-utils
     # Real peers of the remote-client tests, started on loopback by the tests themselves.
     openssh-server openssh-client vsftpd openssl dbus gnome-keyring
     # Libraries of the second FTP server, which the tests unpack from its package (Debian's FTP

@@ -1,6 +1,7 @@
 #include "App/AppStartup.h"
 
 #include "Common/UI/IconThemeFallback.h"
+#include "Common/UI/LaunchFailureNotice.h"
 #include "Domain/Models/StandardTag.h"
 #include "Domain/Support/AppError.h"
 #include "Domain/Support/Localization.h"
@@ -20,6 +21,7 @@ void prepareServices()
     StandardTag::loadLocalizedNames();
     ActivityLogFileWriter::installAsRemoteActivitySink();
     IconThemeFallback::install();
+    LaunchFailureNotice::install();
 }
 
 void sweepTransferLeftovers()

@@ -10,8 +10,8 @@ class ObjectStore;
 // object store. Main thread, once per process.
 namespace AppStartup {
 
-// Loads the text table and the standard tag names, routes remote activity to its day file, and
-// makes sure the toolbar has an icon theme.
+// Loads the text table and the standard tag names, routes remote activity to its day file,
+// makes sure the toolbar has an icon theme, and shows every failed start the user asked for.
 void prepareServices();
 
 // Sweeps, off the main thread, the temporaries a crash left in the folders earlier copies and

@@ -1,6 +1,7 @@
 #include "App/MainWindowURLActions.h"
 
 #include "App/MainWindow.h"
+#include "Common/UI/URLActionConfirmDialog.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
@@ -10,9 +11,6 @@
 #include "Domain/Support/Localization.h"
 #include "Features/Deck/ViewModels/TessaplumeViewModel.h"
 
-#include <QMessageBox>
-#include <QPushButton>
-
 MainWindowURLActions::MainWindowURLActions(MainWindow& window)
     : QObject(&window)
     , m_window(window)
@@ -21,6 +19,11 @@ MainWindowURLActions::MainWindowURLActions(MainWindow& window)
     NotificationCenter::defaultCenter().addObserver(
         NotificationName::tessaplumeHandleURLAction, this,
         [this](const Notification&) { processPending(); });
+}
+
+URLActionConfirmDialog* MainWindowURLActions::dialog() const
+{
+    return m_dialog;
 }
 
 void MainWindowURLActions::processPending()
@@ -43,23 +46,11 @@ void MainWindowURLActions::offerNext()
     const std::optional<URLAction> action = m_confirmation->current();
     if (!action || m_dialog)
         return;
-    QStringList paths;
-    for (const QUrl& url : action->urls)
-        paths.append(url.toLocalFile());
-    m_dialog = new QMessageBox(QMessageBox::Question, L10n::text("url_action.confirm.title"),
-                               URLActionConfirmation::describeURLAction(*action),
-                               QMessageBox::NoButton, &m_window);
-    // Paths come from another program: shown in full, as plain text.
-    m_dialog->setTextFormat(Qt::PlainText);
-    m_dialog->setInformativeText(paths.join(u'\n'));
-    QPushButton* allow =
-        m_dialog->addButton(L10n::text("url_action.confirm.allow"), QMessageBox::AcceptRole);
-    m_dialog->addButton(L10n::text("common.cancel"), QMessageBox::RejectRole);
+    m_dialog = new URLActionConfirmDialog(*action, &m_window);
     m_dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_dialog->setWindowModality(Qt::WindowModal);
-    connect(m_dialog, &QMessageBox::finished, this, [this, allow] {
-        const bool allowed = m_dialog && m_dialog->clickedButton() == allow;
-        if (allowed) {
+    connect(m_dialog, &QDialog::finished, this, [this](int result) {
+        if (result == QDialog::Accepted) {
             if (const std::optional<URLAction> chosen = m_confirmation->allow())
                 execute(*chosen);
         } else {
@@ -75,9 +66,18 @@ void MainWindowURLActions::execute(const URLAction& action)
     if (action.urls.isEmpty())
         return;
     switch (action.kind) {
-    case URLAction::Kind::open:
-        m_window.coordinator().navigate(action.urls.first());
+    case URLAction::Kind::open: {
+        // The first folder in the active tab, every other one in a tab of its own beside it;
+        // the first stays in front.
+        NavigationCoordinator& coordinator = m_window.coordinator();
+        coordinator.navigate(action.urls.first());
+        const TabStatePtr first = coordinator.activeTab();
+        for (const QUrl& folder : action.urls.mid(1))
+            coordinator.newTab(folder);
+        if (first && action.urls.size() > 1)
+            coordinator.setActiveTab(first->id());
         break;
+    }
     case URLAction::Kind::addBookmark:
         m_window.deck().addURLs(action.urls, nullptr);
         break;

@@ -4,14 +4,15 @@
 #include <QPointer>
 
 class MainWindow;
-class QMessageBox;
+class URLActionConfirmDialog;
 class URLActionConfirmation;
 
 // The main window's side of URLs handed to the app: folders opened with the app and navigations
 // of the menu-bar extra run at once in the active panel; "tessaplume:" actions wait for the user
-// in a dialog that names every path in full, the first one offered, the rest dropped when it
-// closes. Nothing a URL carries is ever run. Drained when the window is shown and on every
-// new arrival. Main thread.
+// in a dialog that lists every path in full, one row each, the first action offered, the rest
+// dropped when it closes. An allowed open shows every folder it names, one tab each. Nothing a
+// URL carries is ever run. Drained when the window is shown and on every new arrival. Main
+// thread.
 class MainWindowURLActions : public QObject {
     Q_OBJECT
 public:
@@ -19,7 +20,7 @@ public:
 
     void processPending();
     // The dialog on screen, or null.
-    QMessageBox* dialog() const { return m_dialog; }
+    URLActionConfirmDialog* dialog() const;
 
 private:
     void offerNext();
@@ -27,5 +28,5 @@ private:
 
     MainWindow& m_window;
     URLActionConfirmation* m_confirmation = nullptr;
-    QPointer<QMessageBox> m_dialog;
+    QPointer<URLActionConfirmDialog> m_dialog;
 };

@@ -128,12 +128,14 @@ int main(int argc, char** argv)
                      });
     LaunchArguments::route(arguments, URLActionHandler::shared());
     window.show();
-    if (!recoveryNotice.isEmpty()
-        && QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        QMessageBox notice(QMessageBox::Warning, QStringLiteral("Tessaplume"), recoveryNotice,
-                           QMessageBox::Ok, &window);
-        notice.setTextFormat(Qt::PlainText);
-        notice.exec();
+    // Shown without a loop of its own: a quit (a signal at logout) while it is open ends the app.
+    if (!recoveryNotice.isEmpty()) {
+        auto* notice = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tessaplume"),
+                                       recoveryNotice, QMessageBox::Ok, &window);
+        notice->setObjectName(QStringLiteral("storeRecoveryNotice"));
+        notice->setTextFormat(Qt::PlainText);
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+        notice->open();
     }
     delegate.applicationDidFinishLaunching();
     ThemeManager::shared().seedBundledThemesIfNeeded(ThemeManager::shippedThemesFolder(),

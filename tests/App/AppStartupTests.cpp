@@ -28,7 +28,7 @@ QByteArray fileDigest(const QString& path)
 // The real app, started on its own home folder.
 class AppProcess {
 public:
-    explicit AppProcess(const QString& home)
+    explicit AppProcess(const QString& home, const QString& platform = "offscreen")
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", home);
@@ -36,7 +36,7 @@ public:
         environment.insert("XDG_CONFIG_HOME", home + "/.config");
         environment.insert("XDG_STATE_HOME", home + "/.local/state");
         environment.insert("XDG_RUNTIME_DIR", home + "/run");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("QT_QPA_PLATFORM", platform);
         QDir().mkpath(home + "/run");
         QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                  | QFileDevice::ExeOwner);
@@ -131,6 +131,24 @@ TEST(AppStartup, ADamagedStoreIsKeptAsideAndTheAppStartsFreshWithTheDeckFromItsB
     // The fresh store gets the deck back from its backup.
     ASSERT_TRUE(QTest::qWaitFor([&] { return deckGroupsIn(storePath) > 0; }, 30000));
     EXPECT_EQ(app.process().state(), QProcess::Running);
+}
+
+// Logout sends SIGTERM; the notice about a damaged store may still be open then. The "minimal"
+// platform shows it as a desktop would.
+TEST(AppStartup, ASignalWhileTheDamagedStoreNoticeIsOpenQuitsTheApp)
+{
+    auto home = TestSupport::makeScratchDir();
+    const QString folder = home->path() + "/.local/share/Tessaplume";
+    TestSupport::writeFile(folder + "/Tessaplume.sqlite",
+                           QByteArray("this is not a database, it is ").repeated(200));
+
+    AppProcess app(home->path(), "minimal");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !QDir(folder).entryList({"Tessaplume.sqlite.corrupt-*"}).isEmpty(); }, 60000));
+    ::kill(pid_t(app.process().processId()), SIGTERM);
+    ASSERT_TRUE(app.process().waitForFinished(60000)) << "the app ran on after SIGTERM";
+    EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.process().exitCode(), 0);
 }
 
 TEST(AppStartup, AStoreOfANewerAppStopsTheAppWithoutTouchingTheFile)

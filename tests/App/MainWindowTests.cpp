@@ -2,6 +2,7 @@
 #include "App/MainWindow.h"
 #include "App/MainWindowToolbar.h"
 #include "App/MainWindowURLActions.h"
+#include "Common/UI/URLActionConfirmDialog.h"
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/HomeAccessManager.h"
 #include "Common/Utilities/NavigationCoordinator.h"
@@ -37,6 +38,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -253,11 +255,12 @@ TEST_F(MainWindowTest, URLActionsAskFirstAndOpenedFoldersNavigateAtOnce)
 
     URLActionHandler::shared().handle(QStringLiteral("tessaplume://open?paths=")
                                       + QString::fromUtf8(QUrl::toPercentEncoding(folder)));
-    QMessageBox* dialog = window->urlActions().dialog();
+    URLActionConfirmDialog* dialog = window->urlActions().dialog();
     ASSERT_TRUE(dialog);
-    EXPECT_TRUE(dialog->informativeText().contains(folder)) << "full paths are shown";
+    ASSERT_EQ(dialog->items()->count(), 1);
+    EXPECT_EQ(dialog->items()->item(0)->text(), folder) << "full paths are shown";
     EXPECT_NE(coordinator.activeTab()->history().current, QUrl::fromLocalFile(folder));
-    dialog->buttons().first()->click();
+    dialog->allowButton()->click();
     EXPECT_EQ(coordinator.activeTab()->history().current, QUrl::fromLocalFile(folder));
 }
 

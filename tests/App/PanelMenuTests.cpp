@@ -6,12 +6,19 @@
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/WorkspaceStore.h"
+#include "Domain/Support/Localization.h"
 #include "Features/Compare/Views/CompareWindowController.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/ImageConversion/Views/ImageConvertSheet.h"
+#include "Features/FileProperties/Views/FilePropertiesWindow.h"
+#include "Features/FileProperties/Views/FilePropertiesWindowController.h"
+#include "Features/PanelMenu/Views/ApplicationChooserDialog.h"
 #include "Features/PanelMenu/Views/TagSwatchRow.h"
+#include "Features/RightSidebar/Views/MultiSelectionStatsView.h"
+#include "Features/RightSidebar/Views/SelectionSummaryWindow.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
+#include "Infrastructure/OpenWith/GioApplicationCatalog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
@@ -20,6 +27,9 @@
 #include "Support/TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QProcess>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -28,25 +38,54 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 namespace {
 
 // Stands in for the desktop's registry: one application for everything, launches recorded.
+// A held gate keeps lookups waiting, as a registry or a disk that does not answer would.
 class FakeCatalog : public ApplicationCatalog {
 public:
     QList<ApplicationRecord> applicationsFor(const QUrl& url) const override
     {
+        ++inFlight;
+        {
+            std::unique_lock<std::mutex> lock(gateLock);
+            gateOpened.wait_for(lock, std::chrono::seconds(20), [this] { return !gateHeld; });
+            ++answered;
+        }
+        --inFlight;
         return url.isEmpty() ? QList<ApplicationRecord>()
                              : QList<ApplicationRecord>{{"viewer.desktop", "Viewer", "", true}};
     }
-    QList<ApplicationRecord> allApplications() const override
+    void holdGate()
     {
-        return {{"viewer.desktop", "Viewer", "", false}, {"other.desktop", "Other", "", false}};
+        const std::lock_guard<std::mutex> lock(gateLock);
+        gateHeld = true;
     }
+    void openGate()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(gateLock);
+            gateHeld = false;
+        }
+        gateOpened.notify_all();
+    }
+    int lookupsAnswered() const
+    {
+        const std::lock_guard<std::mutex> lock(gateLock);
+        return answered;
+    }
+    QList<ApplicationRecord> allApplications() const override { return installed; }
     bool launch(const QString& id, const QList<QUrl>& urls) override
     {
         launches.append({id, urls});
@@ -57,9 +96,36 @@ public:
         launchers.append(launcher);
         return true;
     }
+    bool setDefault(const QString& id, const QUrl& url) override
+    {
+        defaults.append({id, url});
+        return true;
+    }
+    bool resetDefault(const QUrl&) override { return true; }
+    std::optional<QString> openWithDefault(const QUrl& url) override
+    {
+        opened.append(url);
+        return folderHandlerFailure;
+    }
+    std::optional<ApplicationRecord> defaultForScheme(const QString&) const override
+    {
+        return std::nullopt;
+    }
 
+    QList<ApplicationRecord> installed{{"viewer.desktop", "Viewer", "", false},
+                                       {"other.desktop", "Other", "", false}};
     QList<std::pair<QString, QList<QUrl>>> launches;
     QList<QUrl> launchers;
+    QList<std::pair<QString, QUrl>> defaults;
+    QList<QUrl> opened;
+    std::optional<QString> folderHandlerFailure;
+    mutable std::atomic<int> inFlight{0};
+
+private:
+    mutable std::mutex gateLock;
+    mutable std::condition_variable gateOpened;
+    bool gateHeld = false;
+    mutable int answered = 0;
 };
 
 class PanelMenuTest : public ::testing::Test {
@@ -91,6 +157,8 @@ protected:
     {
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
+        catalog.openGate();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return catalog.inFlight == 0; }, 30000));
         window.reset();
         ApplicationCatalog::setShared(nullptr);
         AppRuntime::setTransferCenter(nullptr);
@@ -122,8 +190,18 @@ protected:
     }
 
     // Right-clicks the row of `name` in the table (the background for an empty name) and
-    // returns the menu that opened.
+    // returns the menu that opened, once what the disk says has filled it in.
     QMenu* rightClick(const QString& name = {})
+    {
+        QMenu* menu = rightClickAtOnce(name);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !entry(menu, QStringLiteral("filelist.menu.open_with.checking")); },
+            20000));
+        return menu;
+    }
+
+    // The menu as it opens, before the disk has answered.
+    QMenu* rightClickAtOnce(const QString& name = {})
     {
         FileTableView* view = table();
         QPoint point(40, view->viewport()->height() - 5);
@@ -373,4 +451,114 @@ TEST_F(PanelMenuTest, CompareToggleSidebarAndRevealFromTheMenuBar)
         },
         10000));
     compareWindow->window()->close();
+}
+
+TEST_F(PanelMenuTest, TheMenuOpensWhileTheDiskIsStillAsked)
+{
+    // A lookup that does not answer (a registry or a mount that hangs) must not hold the menu.
+    catalog.holdGate();
+    model().selectAll();
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    QMenu* menu = rightClickAtOnce("alpha.txt");
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 10000));
+    EXPECT_EQ(catalog.lookupsAnswered(), 0) << "the menu waited for the lookup";
+    EXPECT_TRUE(entry(menu, "filelist.menu.open_with.checking"));
+    EXPECT_TRUE(entry(menu, "filelist.menu.copy"));
+
+    catalog.openGate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entry(menu, "viewer.desktop") != nullptr; }, 20000));
+    EXPECT_FALSE(entry(menu, "filelist.menu.open_with.checking"));
+}
+
+TEST_F(PanelMenuTest, TheBackgroundSelectsAllAndShowsHiddenFiles)
+{
+    TestSupport::writeFile(dir->filePath("listing/.secret"), "s");
+    model().reload();
+    ASSERT_TRUE(choose({}, "filelist.menu.select_all"));
+    EXPECT_EQ(model().selectedItemIDs().size(), model().displayItems().size());
+    EXPECT_EQ(model().selectedItemIDs().size(), 3);
+
+    // The entry shows whether hidden files are shown, and switches it.
+    const QUrl secret = QUrl::fromLocalFile(dir->filePath("listing/.secret"));
+    const auto hiddenEntry = [&]() -> QAction* {
+        model().setSelectedItemIDs({});
+        QApplication::processEvents();
+        return entry(rightClick(), "filelist.menu.toggle_hidden");
+    };
+    QAction* hidden = hiddenEntry();
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE(hidden->isChecked());
+    hidden->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().item(secret).has_value(); }, 10000));
+    hidden = hiddenEntry();
+    ASSERT_TRUE(hidden);
+    EXPECT_TRUE(hidden->isChecked());
+}
+
+TEST_F(PanelMenuTest, GetInfoOnManyItemsAsksAndOffersOneSummary)
+{
+    for (int i = 0; i < 12; ++i)
+        TestSupport::writeFile(dir->filePath(QStringLiteral("listing/many-%1.txt").arg(i)), "m");
+    model().reload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().displayItems().size() == 15; }, 10000));
+    const auto shown = [](auto* type) {
+        int count = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            count += qobject_cast<decltype(type)>(widget) && widget->isVisible();
+        return count;
+    };
+    const auto answer = [&](const char* button) {
+        QMessageBox* box = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (box = messageBox("manyInfoWindowsQuestion")); }));
+        EXPECT_EQ(shown((FilePropertiesWindow*)nullptr), 0) << "windows opened before asking";
+        if (!box)
+            return;
+        for (QAbstractButton* each : box->buttons())
+            if (each->objectName() == QLatin1String(button))
+                each->click();
+    };
+
+    // File > Get Info on a select-all asks, and the summary sums up every item in one window.
+    model().selectAll();
+    QAction* getInfo = nullptr;
+    for (QAction* action : window->menuBar()->findChildren<QAction*>())
+        if (action->objectName() == QStringLiteral("filelist.menu.properties"))
+            getInfo = action;
+    ASSERT_TRUE(getInfo && getInfo->isEnabled());
+    getInfo->trigger();
+    answer("summary");
+    SelectionSummaryWindow* summary = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if ((summary = qobject_cast<SelectionSummaryWindow*>(widget)) && widget->isVisible())
+                return true;
+        return false;
+    }));
+    EXPECT_TRUE(summary->statsView().itemsText().contains(QStringLiteral("15")));
+    summary->close();
+
+    // The panel menu asks too; cancelled, nothing opens.
+    ASSERT_TRUE(choose("alpha.txt", "filelist.menu.properties"));
+    answer("cancel");
+    QApplication::processEvents();
+    EXPECT_EQ(shown((SelectionSummaryWindow*)nullptr), 0);
+    EXPECT_EQ(shown((FilePropertiesWindow*)nullptr), 0);
+
+    // A few items open a window each without asking.
+    const QUrl alpha = QUrl::fromLocalFile(dir->filePath("listing/alpha.txt"));
+    const QUrl gamma = QUrl::fromLocalFile(dir->filePath("listing/gamma.png"));
+    model().setSelectedItemIDs({alpha, gamma});
+    getInfo->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return FilePropertiesWindowController::shared().window(alpha)
+               && FilePropertiesWindowController::shared().window(gamma);
+    }));
+    EXPECT_FALSE(messageBox("manyInfoWindowsQuestion"));
+    FilePropertiesWindowController::shared().window(alpha)->close();
+    FilePropertiesWindowController::shared().window(gamma)->close();
 }

@@ -9,21 +9,31 @@
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Settings/SettingsRegistry.h"
+#include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileTableModel.h"
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/Panes/Views/PaneModePopover.h"
 #include "Features/Settings/Views/ColorSwatchButton.h"
+#include "Features/Settings/Views/GeneralSettingsView.h"
 #include "Features/Settings/Views/SettingsView.h"
+#include "Infrastructure/OpenWith/ApplicationCatalog.h"
+#include "Infrastructure/OpenWith/FolderHandler.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/TerminalLauncher.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 #include "Support/AppStateTest.h"
 #include "Support/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -170,3 +180,97 @@ TEST_F(SettingsWindowTest, ATabRequestOpensTheWindowOnThatTab)
 }
 
 } // namespace
+
+// The General page from the real File menu: Escape closes the window even from a text field,
+// one button makes Tessaplume the folder handler and the other gives folders back, and the
+// update addresses accept only https.
+TEST_F(SettingsWindowTest, GeneralPageSetsTheFolderHandlerAndEscapeCloses)
+{
+    const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + "/applications";
+    const QString mimeApps = qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list";
+    // The app's desktop entry as the install script writes it for a binary at hand.
+    QFile entry(TestSupport::sourcePath("packaging/linux/tessaplume.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    QByteArray installed = entry.readAll();
+    installed.replace("Exec=tessaplume %U", "Exec=/bin/true %U")
+        .replace("TryExec=tessaplume", "TryExec=/bin/true");
+    TestSupport::writeFile(applications + "/co.quenby.Tessaplume.desktop", installed);
+    TestSupport::writeFile(applications + "/tp-files.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Other Files\nExec=true %U\n"
+                           "MimeType=inode/directory;\n");
+    TestSupport::writeFile(mimeApps, "[Default Applications]\ninode/directory=tp-files.desktop\n");
+    QProcess::execute("update-desktop-database", {applications});
+    FolderHandler handler(ApplicationCatalog::shared(), *defaults,
+                          QUrl::fromLocalFile(dir->path()));
+    const auto handlerID = [&] {
+        const std::optional<ApplicationRecord> current = handler.current();
+        return current ? current->id : QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handlerID() == "tp-files.desktop"; }, 20000));
+
+    menuItem("menu.file", "menu.settings")->trigger();
+    SettingsView* settings = SettingsView::current();
+    ASSERT_TRUE(settings);
+    QWidget* general = settings->tabView(SettingsTab::general);
+    auto* make = general->findChild<QPushButton*>("makeFolderHandler");
+    auto* undo = general->findChild<QPushButton*>("undoFolderHandler");
+    ASSERT_TRUE(make && undo);
+    EXPECT_TRUE(make->isEnabled());
+    EXPECT_FALSE(undo->isEnabled());
+    make->click();
+    EXPECT_EQ(handlerID(), FolderHandler::applicationID);
+    QFile list(mimeApps);
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(list.readAll().contains("inode/directory=co.quenby.Tessaplume.desktop"));
+    list.close();
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(make->isEnabled());
+    undo->click();
+    EXPECT_EQ(handlerID(), "tp-files.desktop");
+    EXPECT_TRUE(make->isEnabled());
+
+    auto* feed = general->findChild<QLineEdit*>(Setting::updateFeedURL.key);
+    ASSERT_TRUE(feed);
+    feed->setText("http://updates.example.org/version.json");
+    emit feed->editingFinished();
+    EXPECT_EQ(UserSetting::text(Setting::updateFeedURL, *defaults), "");
+    EXPECT_TRUE(
+        general->findChild<QLabel*>(Setting::updateFeedURL.key + ".problem")->isVisibleTo(general));
+    feed->setText("https://updates.example.org/version.json");
+    emit feed->editingFinished();
+    EXPECT_EQ(UserSetting::text(Setting::updateFeedURL, *defaults),
+              "https://updates.example.org/version.json");
+
+    feed->setFocus();
+    QTest::keyClick(feed, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return SettingsView::current() == nullptr; }, 10000));
+    QFile::remove(applications + "/co.quenby.Tessaplume.desktop");
+    QFile::remove(applications + "/tp-files.desktop");
+    QFile::remove(mimeApps);
+}
+
+// Only terminals that can start here are offered, the system's and the desktop's own first; a
+// stored choice that is not installed stays visible, marked.
+TEST(GeneralSettingsTerminals, OnlyInstalledTerminalsAreOffered)
+{
+    AppStartup::prepareServices();
+    const QStringList installed{"x-terminal-emulator", "konsole", "foot"};
+    const TerminalLauncher launcher(
+        [](const QString&, const QStringList&, const QString&) { return std::nullopt; },
+        [&](const QString& name) {
+            return installed.contains(name) ? "/usr/bin/" + name : QString();
+        },
+        "KDE");
+    QStringList offered;
+    for (const auto& [value, text] : GeneralSettingsView::terminalChoices(launcher, "terminal"))
+        offered << value + '=' + text;
+    EXPECT_EQ(offered,
+              (QStringList{"terminal=" + L10n::text("settings.terminal.system"),
+                           "desktop=" + L10n::format("settings.terminal.desktop %@", {"konsole"}),
+                           "konsole=Konsole", "foot=foot"}));
+    QString kitty;
+    for (const auto& [value, text] : GeneralSettingsView::terminalChoices(launcher, "kitty"))
+        if (value == "kitty")
+            kitty = text;
+    EXPECT_EQ(kitty, "kitty" + L10n::text("settings.terminal.not_installed"));
+}

@@ -1,9 +1,11 @@
 #include "AppURLBuilder.h"
 #include "Common/Utilities/URLActionHandler.h"
+#include "Infrastructure/Platform/HandOverList.h"
 #include "FinderSyncController.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,6 +13,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +26,14 @@ QString readText(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QList<QByteArray> bytesOf(const QStringList& paths)
+{
+    QList<QByteArray> bytes;
+    for (const QString& path : paths)
+        bytes.append(QFile::encodeName(path));
+    return bytes;
 }
 
 // The paths the app reads back from a URL, with the app's own parser.
@@ -56,7 +69,7 @@ TEST(AppURLBuilder, EncodesEveryPathSoTheAppReadsItBackExactly)
         {{"/a.b_c~d/e-f"}, "tessaplume://open?paths=/a.b_c~d/e-f"},
     };
     for (const Row& row : rows) {
-        const auto url = AppURLBuilder::url(Action::open, row.paths);
+        const auto url = AppURLBuilder::url(Action::open, bytesOf(row.paths));
         ASSERT_TRUE(url);
         if (row.expected) {
             EXPECT_EQ(*url, QByteArray(row.expected));
@@ -88,14 +101,15 @@ TEST(FinderSyncController, TargetsAreTheSelectionElseTheFolderElseNothing)
         {{"open", "--", "-n", "--target"}, {"/work/-n", "/work/--target"}},
         {{"open", "--", "/"}, {"/"}},
     };
+    const auto anyFolder = [](const QByteArray&) { return true; };
     for (const Row& row : rows) {
-        const auto request = FinderSyncController::parse(row.arguments, "/work");
+        const auto request = FinderSyncController::parse(bytesOf(row.arguments), "/work");
         ASSERT_TRUE(request) << row.arguments.join(' ').toStdString();
-        EXPECT_EQ(FinderSyncController::targetPaths(*request), row.targets)
+        EXPECT_EQ(FinderSyncController::targetPaths(*request, anyFolder), bytesOf(row.targets))
             << row.arguments.join(' ').toStdString();
     }
     for (const QStringList& bad : QList<QStringList>{{}, {"delete", "/x"}, {"open", "-x"}, {"open", "--target"}})
-        EXPECT_FALSE(FinderSyncController::parse(bad, "/work")) << bad.join(' ').toStdString();
+        EXPECT_FALSE(FinderSyncController::parse(bytesOf(bad), "/work")) << bad.join(' ').toStdString();
     EXPECT_EQ(FinderSyncController::menuTitles(),
               (QStringList{"Open in Tessaplume", "Add to Tessaplume"}));
 }
@@ -162,10 +176,85 @@ TEST_F(FinderExtProcessTest, TheProgramOpensOneURLForTheTargets)
     const QStringList urls = opened(2);
     ASSERT_EQ(urls.size(), 2);
     EXPECT_EQ(urls.at(1), QStringLiteral("tessaplume://bookmark/add?paths=/a%20b&paths=") +
-                              QString::fromLatin1(AppURLBuilder::percentEncoded(dir->filePath("rel"))) +
+                              QString::fromLatin1(AppURLBuilder::percentEncoded(QFile::encodeName(dir->filePath("rel")))) +
                               QStringLiteral("&paths=/a%20b"));
     EXPECT_EQ(run(ext, {"remove", "/x"}), 2);
     EXPECT_EQ(run(ext, {"--menu"}), 0);
+}
+
+// Names reach the app byte for byte, "open" takes only folders, and a selection too long for one
+// command-line argument travels in a list file that the app reads back whole.
+TEST_F(FinderExtProcessTest, EverySelectedFolderReachesTheAppByteForByte)
+{
+    const QString ext = TestSupport::finderExtensionPath();
+    const QByteArray latin1Folder = QFile::encodeName(dir->path()) + "/caf\xE9";
+    ASSERT_EQ(::mkdir(latin1Folder.constData(), 0700), 0);
+    TestSupport::writeFile(dir->filePath("notes.txt"), "x");
+    QDir().mkpath(dir->filePath("plain"));
+
+    // The file manager hands the raw bytes over; QProcess could only pass text.
+    QProcessEnvironment raw;
+    raw.insert("EXT", ext);
+    raw.insert("DIR", dir->path());
+    EXPECT_EQ(run("sh", {"-c", R"sh(exec "$EXT" open -- "$DIR/notes.txt" "$(printf '%s/caf\351' "$DIR")" "$DIR/plain")sh"}, {}, raw), 0)
+        << lastError.constData();
+    QStringList urls = opened(1);
+    ASSERT_EQ(urls.size(), 1);
+    const auto action = URLActionHandler::parse(urls.at(0));
+    ASSERT_TRUE(action) << urls.at(0).toStdString();
+    EXPECT_EQ(action->unnamable, QList<QByteArray>{latin1Folder});
+    EXPECT_EQ(action->urls, QList<QUrl>{QUrl::fromLocalFile(dir->filePath("plain"))});
+
+    // Only files picked: the folder shown is opened instead.
+    EXPECT_EQ(run(ext, {"open", "--target", dir->path(), "--", dir->filePath("notes.txt")}), 0);
+    urls = opened(2);
+    ASSERT_EQ(urls.size(), 2);
+    EXPECT_EQ(receivedPaths(urls.at(1).toLatin1()), QStringList{dir->path()});
+
+    // About 1,700 items of ordinary length overflow one argument.
+    QStringList picked;
+    for (int i = 0; i < 2000; ++i) {
+        picked.append(dir->filePath(QStringLiteral("many/folder number %1 with a name of ordinary "
+                                                   "length, as photo archives have")
+                                        .arg(i, 4, 10, QLatin1Char('0'))));
+        QDir().mkpath(picked.last());
+    }
+    EXPECT_EQ(run(ext, QStringList{"open", "--"} + picked), 0) << lastError.constData();
+    urls = opened(3);
+    ASSERT_EQ(urls.size(), 3);
+    EXPECT_TRUE(urls.at(2).startsWith("tessaplume://open?list=handover-")) << urls.at(2).toStdString();
+    URLActionHandler& handler = URLActionHandler::shared();
+    handler.takePendingActions();
+    handler.handle(urls.at(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handler.pendingActions().isEmpty(); }, 20000));
+    const URLAction received = handler.takePendingActions().first();
+    EXPECT_EQ(received.kind, URLAction::Kind::open);
+    ASSERT_EQ(received.urls.size(), picked.size());
+    for (qsizetype i = 0; i < picked.size(); ++i)
+        EXPECT_EQ(received.urls.at(i).toLocalFile(), picked.at(i));
+    // Read once: the list is gone, and the same URL again brings nothing.
+    EXPECT_TRUE(QDir(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/Tessaplume")
+                    .entryList({"handover-*"}).isEmpty());
+}
+
+TEST(HandOverListTest, OnlyABareNameOfThisUsersRegularFileIsRead)
+{
+    auto folder = TestSupport::makeScratchDir();
+    TestSupport::writeFile(folder->filePath("handover-AbC123"), "tessaplume://open?paths=/a");
+    TestSupport::writeFile(folder->filePath("elsewhere"), "secret");
+    ASSERT_EQ(::symlink(QFile::encodeName(folder->filePath("elsewhere")).constData(),
+                        QFile::encodeName(folder->filePath("handover-Link99")).constData()), 0);
+    for (const QString& name : {QStringLiteral("../elsewhere"), QStringLiteral("elsewhere"),
+                                QStringLiteral("handover-Link99"), QStringLiteral("handover-"),
+                                QStringLiteral("handover-a/b12345")})
+        EXPECT_FALSE(HandOverList::take(name, folder->path())) << name.toStdString();
+    EXPECT_EQ(HandOverList::take("handover-AbC123", folder->path()),
+              QByteArray("tessaplume://open?paths=/a"));
+    EXPECT_FALSE(QFile::exists(folder->filePath("handover-AbC123")));
+    EXPECT_FALSE(URLActionHandler::listReference("tessaplume://open?list=../../etc/passwd"));
+    EXPECT_FALSE(URLActionHandler::listReference("tessaplume://delete?list=handover-AbC123"));
+    EXPECT_EQ(URLActionHandler::listReference("tessaplume://bookmark/add?list=handover-AbC123")->kind,
+              URLAction::Kind::addBookmark);
 }
 
 TEST(FinderExtFiles, IntegrationFilesPassPathsAsSeparateArguments)
@@ -185,14 +274,23 @@ TEST(FinderExtFiles, IntegrationFilesPassPathsAsSeparateArguments)
     const QString app = TestSupport::sourcePath("packaging/linux/tessaplume.desktop");
     EXPECT_EQ(validate(app), QStringList());
     EXPECT_TRUE(readText(app).contains(QRegularExpression("^MimeType=.*inode/directory;", QRegularExpression::MultilineOption)));
-    const QString kde = integration + "/kde/co.quenby.Tessaplume.actions.desktop";
-    EXPECT_EQ(validate(kde), QStringList());
-
     const QRegularExpression exec(QStringLiteral("^Exec=tessaplume-finder-ext (open|add) (--target %P )?-- %F$"),
                                   QRegularExpression::MultilineOption);
     const QStringList titles = FinderSyncController::menuTitles();
-    const QString kdeText = readText(kde);
-    EXPECT_EQ(kdeText.count(exec), 2);
+    QString kdeText;
+    for (const QString& kind : {QStringLiteral("open"), QStringLiteral("add")}) {
+        const QString kde = integration + "/kde/co.quenby.Tessaplume." + kind + ".desktop";
+        EXPECT_EQ(validate(kde), QStringList());
+        EXPECT_EQ(readText(kde).count(exec), 1) << kind.toStdString();
+        kdeText += readText(kde);
+    }
+    // "Open in Tessaplume" is offered on folders only.
+    EXPECT_TRUE(readText(integration + "/kde/co.quenby.Tessaplume.open.desktop")
+                    .contains(QRegularExpression("^MimeType=inode/directory;$", QRegularExpression::MultilineOption)));
+    EXPECT_TRUE(readText(integration + "/nemo/co.quenby.Tessaplume.open.nemo_action").contains("\nExtensions=dir;\n"));
+    const QString thunarOpen = readText(integration + "/thunar/uca-actions.xml").section("</action>", 0, 0);
+    EXPECT_TRUE(thunarOpen.contains("<directories/>"));
+    EXPECT_FALSE(thunarOpen.contains("-files/>"));
     for (const QString& title : titles) {
         EXPECT_TRUE(kdeText.contains("Name=" + title)) << title.toStdString();
         const QString script = readText(integration + "/nautilus/" + title);
@@ -267,7 +365,7 @@ TEST_F(FinderExtProcessTest, InstallScriptInstallsOnceKeepsTheUsersFilesAndUnins
     ASSERT_TRUE(QFile::copy(TestSupport::finderExtensionPath(), program));
 
     ASSERT_EQ(run("sh", {script, program}), 0) << lastError.constData();
-    const QStringList installed{data + "/kio/servicemenus/co.quenby.Tessaplume.actions.desktop",
+    const QStringList installed{data + "/kio/servicemenus/co.quenby.Tessaplume.open.desktop",
                                 data + "/nautilus/scripts/Open in Tessaplume",
                                 data + "/nemo/actions/co.quenby.Tessaplume.open.nemo_action",
                                 data + "/nemo/actions/co.quenby.Tessaplume.add.nemo_action"};
@@ -289,9 +387,11 @@ TEST_F(FinderExtProcessTest, InstallScriptInstallsOnceKeepsTheUsersFilesAndUnins
 
     // What each file manager would run, with awkward names.
     const QStringList picked{dir->filePath("a folder"), dir->filePath("-n & \"x\" 'y'")};
+    for (const QString& folder : picked)
+        QDir().mkpath(folder);
     QString kdeExec;
     for (const QString& line : readText(installed.at(0)).split('\n'))
-        if (line.startsWith("Exec=") && line.contains(" open "))
+        if (line.startsWith("Exec="))
             kdeExec = line.mid(5);
     const QStringList kdeArguments = execArguments(kdeExec, picked);
     ASSERT_FALSE(kdeArguments.isEmpty());
@@ -323,3 +423,64 @@ TEST_F(FinderExtProcessTest, InstallScriptInstallsOnceKeepsTheUsersFilesAndUnins
 }
 
 } // namespace
+
+// Every file and folder the installer made in a fresh home goes again with --uninstall.
+TEST_F(FinderExtProcessTest, UninstallingInAFreshHomeLeavesNothingBehind)
+{
+    const QString script = TestSupport::sourcePath("scripts/install-file-manager-actions.sh");
+    const QString home = dir->filePath("home");
+    QDir(home).removeRecursively();
+    QDir().mkpath(home);
+    ASSERT_EQ(run("sh", {script, TestSupport::finderExtensionPath()}), 0) << lastError.constData();
+    ASSERT_EQ(run("sh", {script, TestSupport::finderExtensionPath()}), 0) << lastError.constData();
+    EXPECT_TRUE(QFileInfo::exists(home + "/.config/Thunar/uca.xml"));
+    ASSERT_EQ(run("sh", {script, "--uninstall"}), 0) << lastError.constData();
+    QStringList left;
+    for (QDirIterator it(home, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        left << it.next();
+    EXPECT_TRUE(left.isEmpty()) << left.join('\n').toStdString();
+}
+
+// The app's desktop entry starts the app from GIO's launcher and from xdg-open's generic mode,
+// which reads the Exec line's first word without any unquoting.
+TEST_F(FinderExtProcessTest, TheDesktopEntryStartsTheAppFromEveryLauncher)
+{
+    const QString script = TestSupport::sourcePath("scripts/install-desktop-entry.sh");
+    const QString app = dir->filePath("bin/tessaplume");
+    TestSupport::writeFile(app, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$RECORD_FILE\"\n");
+    QFile::setPermissions(app, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_EQ(run("sh", {script, app}), 0) << lastError.constData();
+    const QString entry = dir->filePath("home/.local/share/applications/co.quenby.Tessaplume.desktop");
+    ASSERT_TRUE(QFileInfo::exists(entry));
+
+    EXPECT_EQ(run("gio", {"launch", entry, "/tmp/from-gio"}), 0) << lastError.constData();
+    EXPECT_EQ(opened(1), QStringList{"/tmp/from-gio"});
+
+    // A display but no desktop session: xdg-open falls back to its generic mode, which asks
+    // the scheme's handler only where there is a display.
+    QProcess xdgOpen;
+    QProcessEnvironment generic = environment;
+    for (const char* variable : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                 "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID",
+                                 "XDG_SESSION_DESKTOP", "WAYLAND_DISPLAY", "BROWSER"})
+        generic.remove(variable);
+    generic.insert("DISPLAY", ":4242");
+    xdgOpen.setProcessEnvironment(generic);
+    xdgOpen.start("xdg-open", {"tessaplume://open?paths=/tmp/from-xdg-open"});
+    ASSERT_TRUE(xdgOpen.waitForFinished(30000));
+    EXPECT_EQ(xdgOpen.exitCode(), 0) << xdgOpen.readAllStandardError().constData();
+    const QStringList urls = opened(2);
+    ASSERT_EQ(urls.size(), 2);
+    EXPECT_EQ(urls.at(1), "tessaplume://open?paths=/tmp/from-xdg-open");
+
+    // A path no launcher could read unquoted is refused, and nothing is written.
+    const QString odd = dir->filePath("odd dir/tessaplume");
+    QDir().mkpath(QFileInfo(odd).path());
+    ASSERT_TRUE(QFile::copy(app, odd));
+    QFile::setPermissions(odd, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString before = readText(entry);
+    EXPECT_NE(run("sh", {script, odd}), 0);
+    EXPECT_EQ(readText(entry), before);
+}

@@ -1,6 +1,8 @@
 #include "Common/UI/ShareMenu.h"
 
 #include "Domain/Support/Localization.h"
+#include "Infrastructure/OpenWith/ApplicationCatalog.h"
+#include "Infrastructure/Platform/LaunchFailureReport.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -25,6 +27,41 @@ QList<Target> targets(const QList<QUrl>& urls, const std::function<QString(const
     return result;
 }
 
+void send(const Target& target)
+{
+    const QString what = L10n::format(QStringLiteral("share.failed %@"), {target.title});
+    // xdg-email hands the files to whatever handles "mailto:"; without one it can only fail.
+    if (!ApplicationCatalog::shared().defaultForScheme(QStringLiteral("mailto"))) {
+        LaunchFailureReport::report(what, L10n::text("share.mail.no_program"));
+        return;
+    }
+    // Owned by its own end: it outlives a closed window, and the mail program it starts is never
+    // stopped by the app quitting.
+    auto* process = new QProcess;
+    process->setProgram(target.program);
+    process->setArguments(target.arguments);
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, what](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         LaunchFailureReport::report(what, process->errorString());
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, what](int exitCode, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || exitCode != 0) {
+                             QString reason =
+                                 QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
+                             if (reason.isEmpty())
+                                 reason = L10n::format(QStringLiteral("share.exit_code %lld"),
+                                                       {QString::number(exitCode)});
+                             LaunchFailureReport::report(what, reason);
+                         }
+                         process->deleteLater();
+                     });
+    process->start();
+}
+
 void present(const QList<QUrl>& urls)
 {
     QWidget* window = QApplication::activeWindow();
@@ -39,8 +76,7 @@ void present(const QList<QUrl>& urls)
         menu->addAction(L10n::text("share.none"))->setEnabled(false);
     for (const Target& target : available) {
         QString title = target.title;
-        menu->addAction(title.replace(u'&', QStringLiteral("&&")),
-                        [target] { QProcess::startDetached(target.program, target.arguments); });
+        menu->addAction(title.replace(u'&', QStringLiteral("&&")), [target] { send(target); });
     }
     menu->popup(window ? window->mapToGlobal(window->rect().center()) : QCursor::pos());
 }

@@ -52,3 +52,12 @@ void MessageBoxUpdateAlerts::showFailure(const QString& errorText)
     box->addButton(L10n::text("common.ok"), QMessageBox::AcceptRole);
     box->exec();
 }
+
+void MessageBoxUpdateAlerts::showNotConfigured()
+{
+    auto box = makeAlert(QMessageBox::Information, QStringLiteral("update.not_configured.title"),
+                         L10n::text("update.not_configured.message"));
+    box->setObjectName(QStringLiteral("updateNotConfigured"));
+    box->addButton(L10n::text("common.ok"), QMessageBox::AcceptRole);
+    box->exec();
+}

@@ -8,4 +8,5 @@ public:
     void showUpToDate(const QString& version, qint64 build) override;
     bool showUpdateAvailable(const AppVersionInfo& info, qint64 currentBuild) override;
     void showFailure(const QString& errorText) override;
+    void showNotConfigured() override;
 };

@@ -5,11 +5,14 @@
 #include "Domain/Support/JsonNode.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/PathProbe.h"
 #include "Infrastructure/Platform/SecurityScopedBookmark.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
 #include <QDateTime>
-#include <QFileInfo>
+#include <QPointer>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -93,11 +96,39 @@ void RecentFoldersStore::record(const QUrl& url)
     if (!url.isLocalFile())
         return;
     const QUrl folder = NavigationHistory::standardized(url);
-    const QString path = folder.toLocalFile();
-    if (!QFileInfo(path).isDir())
+    const auto entryFor = [folder]() {
+        const QString path = folder.toLocalFile();
+        return PathProbe::statNow(path) == PathProbe::Kind::folder
+                   ? std::optional(RecentFolderEntry{path, bookmarkOutsideHome(folder)})
+                   : std::nullopt;
+    };
+    if (!PathProbe::mayStopAnswering(folder.toLocalFile())) {
+        if (const std::optional<RecentFolderEntry> entry = entryFor())
+            insert(*entry);
         return;
-    m_entries.removeIf([&](const RecentFolderEntry& entry) { return entry.path == path; });
-    m_entries.prepend(RecentFolderEntry{path, bookmarkOutsideHome(folder)});
+    }
+    // On a share or a FUSE mount the disk is asked on the blocking-work pool with a short wait,
+    // so that navigating to a folder on a mount that stopped answering never stops the window;
+    // such a folder is recorded once its mount answers.
+    QFuture<std::optional<RecentFolderEntry>> read =
+        BlockingWorkPool::runWaitingAtMost(kAnswerWait, entryFor);
+    if (read.isFinished()) {
+        if (read.resultCount() > 0 && read.result())
+            insert(*read.result());
+        return;
+    }
+    read.then(MainThread::continuationContext(),
+              [self = QPointer<RecentFoldersStore>(this)](
+                  const std::optional<RecentFolderEntry>& entry) {
+                  if (self && entry)
+                      self->insert(*entry);
+              });
+}
+
+void RecentFoldersStore::insert(const RecentFolderEntry& entry)
+{
+    m_entries.removeIf([&](const RecentFolderEntry& each) { return each.path == entry.path; });
+    m_entries.prepend(entry);
     if (m_entries.size() > kMaxEntries)
         m_entries.resize(kMaxEntries);
     save();

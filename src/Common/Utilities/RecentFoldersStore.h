@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 
 class UserDefaults;
@@ -39,7 +40,10 @@ public:
     // Puts the existing local folder `url` (standardised) at the front, dropping an older entry
     // with the same path and any beyond the tenth, and saves. Anything that is not an existing
     // local folder is ignored. Never fails: a bookmark that cannot be made is left out. O(n).
+    // A folder on a share or a FUSE mount is checked on the blocking-work pool; when it does not
+    // answer within `kAnswerWait`, it is recorded later, once it answers.
     void record(const QUrl& url);
+    static constexpr std::chrono::milliseconds kAnswerWait{50};
 
     // The URL to open the entry at: its path inside the home folder or without a bookmark, else
     // the resolved bookmark (security-scoped first, then plain; the path when both fail), on
@@ -57,6 +61,7 @@ signals:
     void entriesChanged();
 
 private:
+    void insert(const RecentFolderEntry& entry);
     void save();
 
     UserDefaults& m_defaults;

@@ -1,5 +1,6 @@
 #include "Common/Utilities/URLActionConfirmation.h"
 
+#include "Common/Utilities/UnambiguousText.h"
 #include "Domain/Support/Localization.h"
 
 namespace {
@@ -69,17 +70,27 @@ QString URLActionConfirmation::describeURLAction(const URLAction& action)
     const QString key = action.kind == URLAction::Kind::open
                             ? QStringLiteral("url_action.confirm.open_message %@")
                             : QStringLiteral("url_action.confirm.bookmark_message %@");
-    return L10n::format(key, {describeNames(action.urls)});
+    QStringList names;
+    for (const QUrl& url : action.urls)
+        names.append(UnambiguousText::fromText(lastPathComponent(url)));
+    for (const QByteArray& path : action.unnamable)
+        names.append(UnambiguousText::fromBytes(path.mid(path.lastIndexOf('/') + 1)));
+    return L10n::format(key, {joinedNames(names)});
 }
 
 QString URLActionConfirmation::describeNames(const QList<QUrl>& urls)
 {
     QStringList names;
-    for (qsizetype i = 0; i < urls.size() && i < 3; ++i)
-        names.append(lastPathComponent(urls[i]));
-    QString text = names.join(QStringLiteral(", "));
-    if (urls.size() > 3)
+    for (const QUrl& url : urls)
+        names.append(UnambiguousText::fromText(lastPathComponent(url)));
+    return joinedNames(names);
+}
+
+QString URLActionConfirmation::joinedNames(const QStringList& names)
+{
+    QString text = names.mid(0, 3).join(QStringLiteral(", "));
+    if (names.size() > 3)
         text += L10n::format(QStringLiteral("url_action.confirm.more %lld"),
-                             {QString::number(urls.size() - 3)});
+                             {QString::number(names.size() - 3)});
     return text;
 }

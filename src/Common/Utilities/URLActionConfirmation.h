@@ -34,13 +34,15 @@ public:
     // "url_action.confirm.bookmark_message %@" with `describeNames` of the action's URLs.
     static QString describeURLAction(const URLAction& action);
     // The last path components of the first three URLs joined with ", ", followed directly by
-    // "url_action.confirm.more %lld" with the number of further URLs when there are more.
+    // "url_action.confirm.more %lld" with the number of further URLs when there are more. Names
+    // are shown unambiguously (UnambiguousText): a newline in a name never reads as two names.
     static QString describeNames(const QList<QUrl>& urls);
 
 signals:
     void pendingChanged();
 
 private:
+    static QString joinedNames(const QStringList& names);
     void removeFirst();
 
     QList<URLAction> m_pending;

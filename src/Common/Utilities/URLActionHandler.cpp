@@ -3,9 +3,14 @@
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/HandOverList.h"
+#include "Infrastructure/Platform/MainThread.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -22,8 +27,8 @@ int hexValue(QChar c)
     return -1;
 }
 
-// The percent-decoded UTF-8 text of `encoded`, or nothing when an escape or the UTF-8 is broken.
-std::optional<QString> percentDecoded(QStringView encoded)
+// The percent-decoded bytes of `encoded`, or nothing when an escape is broken.
+std::optional<QByteArray> percentDecoded(QStringView encoded)
 {
     QByteArray bytes;
     bytes.reserve(encoded.size());
@@ -42,11 +47,84 @@ std::optional<QString> percentDecoded(QStringView encoded)
             bytes.append(QStringView(&c, 1).toUtf8());
         }
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    return bytes;
+}
+
+// The URL's parts, split without normalising anything.
+struct RawParts {
+    std::optional<QStringView> host;
+    QStringView path;
+    QStringView query;
+    bool hasQuery = false;
+};
+
+std::optional<RawParts> splitRaw(const QString& rawUrl)
+{
+    const qsizetype colon = rawUrl.indexOf(u':');
+    if (colon < 0 || QStringView(rawUrl).left(colon) != scheme)
         return std::nullopt;
-    return text;
+    RawParts parts;
+    QStringView rest = QStringView(rawUrl).mid(colon + 1);
+    if (const qsizetype hash = rest.indexOf(u'#'); hash >= 0)
+        rest = rest.left(hash);
+    if (const qsizetype question = rest.indexOf(u'?'); question >= 0) {
+        parts.query = rest.mid(question + 1);
+        parts.hasQuery = true;
+        rest = rest.left(question);
+    }
+    // Without "//" there is no authority and so no host.
+    parts.path = rest;
+    if (rest.startsWith(u"//")) {
+        QStringView authority = rest.mid(2);
+        const qsizetype slash = authority.indexOf(u'/');
+        parts.path = slash >= 0 ? authority.mid(slash) : QStringView();
+        authority = slash >= 0 ? authority.left(slash) : authority;
+        if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0)
+            authority = authority.mid(at + 1);
+        if (const qsizetype portColon = authority.lastIndexOf(u':'); portColon >= 0)
+            authority = authority.left(portColon);
+        parts.host = authority;
+    }
+    return parts;
+}
+
+std::optional<URLAction::Kind> kindOf(const RawParts& parts)
+{
+    if (!parts.host)
+        return std::nullopt;
+    if (*parts.host == u"open")
+        return URLAction::Kind::open;
+    if (*parts.host == u"bookmark" && parts.path == u"/add")
+        return URLAction::Kind::addBookmark;
+    return std::nullopt;
+}
+
+// The decoded values of the query items called `name`, in order; empty values left out.
+QList<QByteArray> queryValues(const RawParts& parts, QStringView name)
+{
+    QList<QByteArray> values;
+    if (!parts.hasQuery)
+        return values;
+    for (const QStringView item : parts.query.split(u'&')) {
+        const qsizetype equals = item.indexOf(u'=');
+        if (equals < 0 || percentDecoded(item.left(equals)) != name.toUtf8())
+            continue;
+        if (std::optional<QByteArray> value = percentDecoded(item.mid(equals + 1));
+            value && !value->isEmpty())
+            values.append(*value);
+    }
+    return values;
+}
+
+bool isNamable(const QByteArray& path)
+{
+    return QFile::encodeName(QFile::decodeName(path)) == path;
+}
+
+bool existsAsBytes(const QByteArray& path, bool folderOnly)
+{
+    struct stat status {};
+    return ::stat(path.constData(), &status) == 0 && (!folderOnly || S_ISDIR(status.st_mode));
 }
 
 bool isExistingFolder(const QUrl& url)
@@ -64,70 +142,88 @@ URLActionHandler& URLActionHandler::shared()
 
 std::optional<URLAction> URLActionHandler::parse(const QString& rawUrl)
 {
-    const qsizetype colon = rawUrl.indexOf(u':');
-    if (colon < 0 || QStringView(rawUrl).left(colon) != scheme)
+    const std::optional<RawParts> parts = splitRaw(rawUrl);
+    if (!parts)
         return std::nullopt;
-    QStringView rest = QStringView(rawUrl).mid(colon + 1);
-    if (const qsizetype hash = rest.indexOf(u'#'); hash >= 0)
-        rest = rest.left(hash);
-    QStringView query;
-    bool hasQuery = false;
-    if (const qsizetype question = rest.indexOf(u'?'); question >= 0) {
-        query = rest.mid(question + 1);
-        hasQuery = true;
-        rest = rest.left(question);
+    URLAction action;
+    for (const QByteArray& path : queryValues(*parts, u"paths")) {
+        // A relative path names nothing we can trust.
+        if (!path.startsWith('/'))
+            continue;
+        if (isNamable(path))
+            action.urls.append(QUrl::fromLocalFile(QFile::decodeName(path)));
+        else
+            action.unnamable.append(path);
     }
-    // Without "//" there is no authority and so no host.
-    std::optional<QStringView> host;
-    QStringView path = rest;
-    if (rest.startsWith(u"//")) {
-        QStringView authority = rest.mid(2);
-        const qsizetype slash = authority.indexOf(u'/');
-        path = slash >= 0 ? authority.mid(slash) : QStringView();
-        authority = slash >= 0 ? authority.left(slash) : authority;
-        if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0)
-            authority = authority.mid(at + 1);
-        if (const qsizetype portColon = authority.lastIndexOf(u':'); portColon >= 0)
-            authority = authority.left(portColon);
-        host = authority;
-    }
+    const std::optional<URLAction::Kind> kind = kindOf(*parts);
+    if (!kind || (action.urls.isEmpty() && action.unnamable.isEmpty()))
+        return std::nullopt;
+    action.kind = *kind;
+    return action;
+}
 
-    QList<QUrl> urls;
-    if (hasQuery) {
-        for (const QStringView item : query.split(u'&')) {
-            const qsizetype equals = item.indexOf(u'=');
-            if (equals < 0 || percentDecoded(item.left(equals)) != QStringLiteral("paths"))
-                continue;
-            // An empty value, a broken escape or a relative path names nothing we can trust.
-            const std::optional<QString> value = percentDecoded(item.mid(equals + 1));
-            if (!value || !value->startsWith(u'/'))
-                continue;
-            urls.append(QUrl::fromLocalFile(*value));
-        }
-    }
-    if (urls.isEmpty() || !host)
+std::optional<URLActionHandler::ListReference>
+URLActionHandler::listReference(const QString& rawUrl)
+{
+    const std::optional<RawParts> parts = splitRaw(rawUrl);
+    if (!parts)
         return std::nullopt;
-    if (*host == u"open")
-        return URLAction{URLAction::Kind::open, urls};
-    if (*host == u"bookmark" && path == u"/add")
-        return URLAction{URLAction::Kind::addBookmark, urls};
-    return std::nullopt;
+    const std::optional<URLAction::Kind> kind = kindOf(*parts);
+    const QList<QByteArray> names = queryValues(*parts, u"list");
+    if (!kind || names.size() != 1)
+        return std::nullopt;
+    const QString name = QString::fromUtf8(names.first());
+    if (!HandOverList::isListName(name))
+        return std::nullopt;
+    return ListReference{*kind, name};
+}
+
+std::optional<URLAction> URLActionHandler::existingTargets(const URLAction& action)
+{
+    const bool folders = action.kind == URLAction::Kind::open;
+    URLAction kept{action.kind, {}, {}};
+    for (const QUrl& url : action.urls) {
+        if (existsAsBytes(QFile::encodeName(url.toLocalFile()), folders))
+            kept.urls.append(url);
+    }
+    for (const QByteArray& path : action.unnamable) {
+        if (existsAsBytes(path, folders))
+            kept.unnamable.append(path);
+    }
+    if (kept.urls.isEmpty() && kept.unnamable.isEmpty())
+        return std::nullopt;
+    return kept;
 }
 
 void URLActionHandler::handle(const QString& rawUrl)
 {
-    std::optional<URLAction> action = parse(rawUrl);
+    if (const std::optional<ListReference> list = listReference(rawUrl)) {
+        // A long selection: read, parse and check off the main thread.
+        BlockingWorkPool::run([list = *list]() -> std::optional<URLAction> {
+            const std::optional<QByteArray> contents = HandOverList::take(list.name);
+            if (!contents)
+                return std::nullopt;
+            const std::optional<URLAction> action = parse(QString::fromLatin1(*contents));
+            // The list must ask for what its reference said.
+            if (!action || action->kind != list.kind)
+                return std::nullopt;
+            return existingTargets(*action);
+        }).then(MainThread::continuationContext(), [this](const std::optional<URLAction>& action) {
+            if (action)
+                enqueue(*action);
+        });
+        return;
+    }
+    const std::optional<URLAction> action = parse(rawUrl);
     if (!action)
         return;
-    QList<QUrl> kept;
-    for (const QUrl& url : std::as_const(action->urls)) {
-        const QFileInfo info(url.toLocalFile());
-        if (action->kind == URLAction::Kind::open ? info.isDir() : info.exists())
-            kept.append(url);
-    }
-    if (kept.isEmpty())
-        return;
-    m_pendingActions.append(URLAction{action->kind, kept});
+    if (const std::optional<URLAction> kept = existingTargets(*action))
+        enqueue(*kept);
+}
+
+void URLActionHandler::enqueue(const URLAction& action)
+{
+    m_pendingActions.append(action);
     announce();
 }
 

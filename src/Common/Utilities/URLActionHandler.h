@@ -25,7 +25,9 @@ public:
     void openFolder(const QUrl& url);
 
     // Any other URL, as the raw text it arrived as: a "tessaplume:" action whose existing
-    // targets are queued for confirmation.
+    // targets are queued for confirmation. An action that names a list file
+    // ("tessaplume://open?list=handover-…", HandOverList) is read and checked on
+    // BlockingWorkPool and queued when that is done.
     void handle(const QString& rawUrl);
 
     // The menu-bar extra's navigation; dropped when `url` names no existing folder.
@@ -33,9 +35,22 @@ public:
 
     // Reads a "tessaplume:" URL from its raw text, without normalising it: the scheme, the host
     // ("open", or "bookmark" with the path "/add") and the "paths" query items compare exactly;
-    // each "paths" value is percent-decoded (a plus stays a plus) into an absolute path. Nothing
+    // each "paths" value is percent-decoded (a plus stays a plus) into the bytes of an absolute
+    // path, which becomes a URL when it is text and goes to `unnamable` when it is not. Nothing
     // for any other text. O(length).
     static std::optional<URLAction> parse(const QString& rawUrl);
+
+    // The list file a "tessaplume:" URL names instead of its paths (its "list" query item), with
+    // the action it asks for; nothing for any other URL.
+    struct ListReference {
+        URLAction::Kind kind;
+        QString name;
+    };
+    static std::optional<ListReference> listReference(const QString& rawUrl);
+
+    // `action` with only its existing targets (folders for `open`), in order; nothing when none
+    // is left. Stats each path: any thread.
+    static std::optional<URLAction> existingTargets(const URLAction& action);
 
     // The queued entries, in arrival order; the handler keeps empty queues.
     QList<URLAction> takePendingActions();
@@ -48,6 +63,7 @@ public:
     }
 
 private:
+    void enqueue(const URLAction& action);
     void announce();
 
     QList<URLAction> m_pendingActions;

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// The three alerts of the update check. Each call returns when the user has closed the alert.
+// The alerts of the update check. Each call returns when the user has closed the alert.
 // Main thread only.
 class UpdateAlerts {
 public:
@@ -14,4 +14,6 @@ public:
     // True when the user chose to download.
     virtual bool showUpdateAvailable(const AppVersionInfo& info, qint64 currentBuild) = 0;
     virtual void showFailure(const QString& errorText) = 0;
+    // A manual check found no feed address: nothing was asked of any host.
+    virtual void showNotConfigured() = 0;
 };

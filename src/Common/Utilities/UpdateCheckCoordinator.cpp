@@ -2,9 +2,11 @@
 
 #include "Common/Utilities/MessageBoxUpdateAlerts.h"
 #include "Common/Utilities/UpdateAlerts.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/AppError.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 #include "Infrastructure/Update/UpdateChecker.h"
 
 #include <QDesktopServices>
@@ -36,8 +38,15 @@ QString UpdateCheckCoordinator::dayText(const QDate& day)
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+bool UpdateCheckCoordinator::hasFeed() const
+{
+    return !UserSetting::text(Setting::updateFeedURL, m_defaults).trimmed().isEmpty();
+}
+
 void UpdateCheckCoordinator::checkOnLaunchIfDue()
 {
+    if (!UserSetting::flag(Setting::checkForUpdatesAutomatically, m_defaults) || !hasFeed())
+        return;
     if (m_defaults.string(lastCheckDateKey) == dayText(m_services.today()))
         return;
     runCheck(false);
@@ -47,6 +56,17 @@ void UpdateCheckCoordinator::runCheck(bool manual)
 {
     if (m_isChecking)
         return;
+    if (!hasFeed()) {
+        if (!manual)
+            return;
+        AppLog::notice(LogCategory::update,
+                       QStringLiteral("Update check skipped: no update source is configured"));
+        m_isChecking = true;
+        m_alerts->showNotConfigured();
+        m_isChecking = false;
+        emit checkFinished();
+        return;
+    }
     m_isChecking = true;
     m_services.check().then(this, [this, manual](QFuture<UpdateCheckResult> finished) {
         try {
@@ -76,8 +96,8 @@ void UpdateCheckCoordinator::handle(const UpdateCheckResult& result, bool manual
         const QUrl download = result.info->downloadURL;
         AppLog::info(LogCategory::update,
                      QStringLiteral("Opening download URL: ") + download.toString());
-        // The feed is the only source of this address: only web pages are handed on.
-        if (download.scheme() == u"https" || download.scheme() == u"http")
+        // The checker refused any other address already; this is the last gate before a browser.
+        if (download.scheme() == u"https")
             m_services.openURL(download);
         return;
     }

@@ -13,11 +13,13 @@
 class UpdateAlerts;
 class UserDefaults;
 
-// Decides when the update check runs (once per calendar day at launch, and on every manual
-// request), keeps two checks from overlapping, remembers the day of the last successful check
-// under "lastUpdateCheckDate" and shows the alerts: failures and "up to date" only for manual
-// checks, an available update always. Main thread only; the request itself runs on the
-// checker's worker.
+// Decides when the update check runs (once per calendar day at launch while
+// "checkForUpdatesAutomatically" is on, and on every manual request), keeps two checks from
+// overlapping, remembers the day of the last successful check under "lastUpdateCheckDate" and
+// shows the alerts: failures and "up to date" only for manual checks, an available update always.
+// Without a feed address ("updateFeedURL") no check ever starts; a manual request then says that
+// no update source is configured. Main thread only; the request itself runs on the checker's
+// worker.
 class UpdateCheckCoordinator : public QObject {
     Q_OBJECT
 public:
@@ -36,9 +38,11 @@ public:
                            UserDefaults& defaults, QObject* parent = nullptr);
     ~UpdateCheckCoordinator() override;
 
-    // Starts an automatic check unless one succeeded today or one is running.
+    // Starts an automatic check when the switch is on and a feed is set, unless one succeeded
+    // today or one is running.
     void checkOnLaunchIfDue();
-    // Starts a check unless one is running (then the request is dropped without a message).
+    // Starts a check unless one is running (then the request is dropped without a message). With
+    // no feed set, a manual request shows so and an automatic one does nothing.
     void runCheck(bool manual);
 
     bool isChecking() const { return m_isChecking; }
@@ -53,6 +57,7 @@ signals:
 private:
     void handle(const UpdateCheckResult& result, bool manual);
     void handleFailure(const QString& errorText, bool manual);
+    bool hasFeed() const;
 
     Services m_services;
     std::unique_ptr<UpdateAlerts> m_alerts;

@@ -8,9 +8,15 @@ struct Names {
 };
 
 constexpr Names names[] = {
-    {u"terminal", u"Terminal"}, {u"iterm", u"iTerm"}, {u"ghostty", u"Ghostty"},
-    {u"warp", u"Warp"},         {u"kitty", u"Kitty"}, {u"alacritty", u"Alacritty"},
-    {u"wezterm", u"WezTerm"},   {u"hyper", u"Hyper"},
+    {u"terminal", u""},
+    {u"desktop", u""},
+    {u"konsole", u"Konsole"},
+    {u"gnome-terminal", u"GNOME Terminal"},
+    {u"xfce4-terminal", u"Xfce Terminal"},
+    {u"kitty", u"kitty"},
+    {u"alacritty", u"Alacritty"},
+    {u"foot", u"foot"},
+    {u"xterm", u"XTerm"},
 };
 
 } // namespace

@@ -7,17 +7,31 @@
 #include <array>
 #include <optional>
 
-// The terminal applications a folder can be opened in, stored in "terminalApp" by raw name.
-enum class TerminalAppOption { terminal, iterm, ghostty, warp, kitty, alacritty, wezterm, hyper };
+// The terminals a folder can be opened in, stored in "terminalApp" by raw name: the system's
+// choice (Debian's "x-terminal-emulator" alternative), the desktop's own terminal, or a named
+// one. Stored names of other platforms' terminals read as `terminal`.
+enum class TerminalAppOption {
+    terminal,
+    desktop,
+    konsole,
+    gnomeTerminal,
+    xfce4Terminal,
+    kitty,
+    alacritty,
+    foot,
+    xterm,
+};
 
-inline constexpr std::array<TerminalAppOption, 8> allTerminalAppOptions{
-    TerminalAppOption::terminal, TerminalAppOption::iterm, TerminalAppOption::ghostty,
-    TerminalAppOption::warp,     TerminalAppOption::kitty, TerminalAppOption::alacritty,
-    TerminalAppOption::wezterm,  TerminalAppOption::hyper};
+inline constexpr std::array<TerminalAppOption, 9> allTerminalAppOptions{
+    TerminalAppOption::terminal,      TerminalAppOption::desktop,       TerminalAppOption::konsole,
+    TerminalAppOption::gnomeTerminal, TerminalAppOption::xfce4Terminal, TerminalAppOption::kitty,
+    TerminalAppOption::alacritty,     TerminalAppOption::foot,          TerminalAppOption::xterm};
 
-// "terminal", "iterm", ...
+// "terminal", "desktop", "konsole", "gnome-terminal", "xfce4-terminal", "kitty", "alacritty",
+// "foot", "xterm".
 QString rawName(TerminalAppOption option);
 template <> std::optional<TerminalAppOption> fromRaw<TerminalAppOption>(QStringView raw);
 
-// "Terminal", "iTerm", "Ghostty", ...: shown as is, not localised.
+// The product name of a named terminal ("Konsole", "GNOME Terminal", ...), shown as is; empty
+// for `terminal` and `desktop`, whose labels are localised texts.
 QString displayName(TerminalAppOption option);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Domain/Settings/PackagingDefaults.h"
 #include "Domain/Settings/SettingDescriptor.h"
 
 #include <QList>
@@ -54,6 +55,42 @@ inline const SettingDescriptor menuBarVisibility{
     {QStringLiteral("shown"), QStringLiteral("hidden")},
     "settings.menu_bar.label",
     SettingsPage::general};
+// Network addresses start empty unless packaging set them (PackagingDefaults): with no address
+// the app makes no request.
+inline const SettingDescriptor checkForUpdatesAutomatically{
+    QStringLiteral("checkForUpdatesAutomatically"),
+    SettingKind::flag,
+    QVariant(PackagingDefaults::checksForUpdates()),
+    0.0,
+    0.0,
+    {},
+    "settings.updates.automatic.label",
+    SettingsPage::general};
+inline const SettingDescriptor updateFeedURL{QStringLiteral("updateFeedURL"),
+                                             SettingKind::text,
+                                             QVariant(PackagingDefaults::updateFeedURL()),
+                                             0.0,
+                                             0.0,
+                                             {},
+                                             "settings.updates.feed_url.label",
+                                             SettingsPage::general};
+inline const SettingDescriptor manualHost{QStringLiteral("manualHost"),
+                                          SettingKind::text,
+                                          QVariant(PackagingDefaults::manualHost()),
+                                          0.0,
+                                          0.0,
+                                          {},
+                                          "settings.updates.manual_host.label",
+                                          SettingsPage::general};
+// The application that opened folders before Tessaplume was made to (FolderHandler).
+inline const SettingDescriptor previousFolderHandler{QStringLiteral("previousFolderHandler"),
+                                                     SettingKind::text,
+                                                     QVariant(QStringLiteral("")),
+                                                     0.0,
+                                                     0.0,
+                                                     {},
+                                                     "",
+                                                     SettingsPage::none};
 inline const SettingDescriptor newTabStartPath{QStringLiteral("newTabStartPath"),
                                                SettingKind::text,
                                                QVariant(QStringLiteral("")),

@@ -1,5 +1,8 @@
 #include "Infrastructure/FileSystem/DirectorySizeService.h"
 
+#include "Infrastructure/Platform/BlockingWorkPool.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPromise>
@@ -27,8 +30,18 @@ bool sameDate(const std::optional<QDateTime>& a, const std::optional<QDateTime>&
 
 DirectorySizeService& DirectorySizeService::shared()
 {
-    static DirectorySizeService service;
-    return service;
+    // Never destroyed, since destroying waits for the walk without end: quitting cuts it short
+    // and waits a bounded time, for a walk on a mount that stopped answering never ends.
+    static DirectorySizeService* const service = [] {
+        auto* made = new DirectorySizeService;
+        qAddPostRoutine([] {
+            DirectorySizeService& self = shared();
+            self.m_shuttingDown = true;
+            self.m_worker.waitForDone(int(BlockingWorkPool::kQuitWait.count()));
+        });
+        return made;
+    }();
+    return *service;
 }
 
 DirectorySizeService::DirectorySizeService()

@@ -2,6 +2,7 @@
 
 #include "Domain/Support/StandardNameOrder.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/PathProbe.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +21,10 @@ QString standardised(const QString& path)
 QString resolvingSymlinks(const QString& path)
 {
     QString head = standardised(path);
+    // On a share or a FUSE mount the path is compared as written: resolving its links would ask
+    // a file system that may have stopped answering.
+    if (PathProbe::mayStopAnswering(head))
+        return head;
     QString tail;
     for (;;) {
         const QString canonical = QFileInfo(head).canonicalFilePath();

@@ -5,6 +5,7 @@
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Persistence/ModelContext.h"
+#include "Infrastructure/Platform/PathProbe.h"
 #include "Infrastructure/Platform/SecurityScopedBookmark.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,11 @@ BookmarkResolution BookmarkResolver::resolve(BookmarkItem& item)
 {
     if (const auto cached = m_cache.constFind(item.id()); cached != m_cache.constEnd())
         return *cached;
+    // Resolving stats the stored path. On a mount that stopped answering the entry counts as
+    // where it was, uncached, and is resolved for good once the mount answers.
+    if (const std::optional<QString> stored = SecurityScopedBookmark::storedPath(item.bookmarkData());
+        stored && PathProbe::kindWithin(*stored) == PathProbe::Kind::notAnswering)
+        return BookmarkResolution::resolved(QUrl::fromLocalFile(*stored));
     SecurityScopedBookmark::Resolution resolution;
     try {
         resolution = SecurityScopedBookmark::resolve(item.bookmarkData(),

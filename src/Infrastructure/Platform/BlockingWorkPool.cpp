@@ -1,18 +1,28 @@
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 
+#include "Infrastructure/Logging/AppLog.h"
+
 #include <QCoreApplication>
 
 namespace {
 
+// Made once and never destroyed: a pool's destructor waits for its work without end, and a call
+// on a mount that stopped answering never returns.
 QThreadPool& pool()
 {
-    static QThreadPool blocking;
-    return blocking;
+    static QThreadPool* const blocking = new QThreadPool;
+    return *blocking;
 }
 
 void waitForBlockingWork()
 {
-    pool().waitForDone();
+    if (pool().waitForDone(int(BlockingWorkPool::kQuitWait.count())))
+        return;
+    // What still runs waits on a file system or a peer that does not answer; the process ends
+    // around it rather than hang on quit.
+    AppLog::notice(LogCategory::lifecycle,
+                   QStringLiteral("Quitting with %1 blocking calls still waiting")
+                       .arg(pool().activeThreadCount()));
 }
 
 } // namespace

@@ -57,10 +57,18 @@ int InotifyHub::addWatch(const QByteArray& path, std::uint32_t mask,
 {
     if (m_fd < 0)
         return -ENOSYS;
-    QMutexLocker lock(&m_lock);
+    // The call looks the path up, which waits for ever on a mount that stopped answering: it
+    // runs outside the lock, so that the other watches (the main thread's too) go on meanwhile.
+    {
+        QMutexLocker lock(&m_lock);
+        ++m_addsInFlight;
+    }
     const int watch = ::inotify_add_watch(m_fd, path.constData(), mask | IN_MASK_ADD);
+    const int error = errno;
+    QMutexLocker lock(&m_lock);
+    --m_addsInFlight;
     if (watch < 0)
-        return -errno;
+        return -error;
     std::vector<Registration>& registrations = m_watches[watch];
     for (const Registration& registration : registrations) {
         if (registration.key == subscriber.get())
@@ -80,7 +88,10 @@ void InotifyHub::removeWatch(int watch, const InotifySubscriber* subscriber)
         return registration.key == subscriber || registration.subscriber.expired();
     });
     if (found->second.empty()) {
-        ::inotify_rm_watch(m_fd, watch);
+        // While an add is out it may be for this very watch: the kernel's watch then stays,
+        // and its events find no one.
+        if (m_addsInFlight == 0)
+            ::inotify_rm_watch(m_fd, watch);
         m_watches.erase(found);
     }
 }

@@ -20,7 +20,8 @@
 // per folder and instance, so several subscribers of one folder share a watch; the hub removes it
 // from the kernel when its last subscriber leaves. Subscribers are held weakly.
 //
-// Any thread may add and remove watches; each call is one system call under the hub's lock.
+// Any thread may add and remove watches; a removal is one system call under the hub's lock, an
+// addition's system call runs outside it (it can wait on a mount that stopped answering).
 class InotifyHub {
 public:
     static InotifyHub& shared();
@@ -70,6 +71,8 @@ private:
 
     int m_fd = -1;
     QMutex m_lock;
+    // Adds whose system call is under way, outside the lock.
+    int m_addsInFlight = 0;
     std::unordered_map<int, std::vector<Registration>> m_watches;
 
     ReaderThread m_thread;

@@ -1,6 +1,7 @@
 #include "Infrastructure/Platform/SecurityScopedBookmark.h"
 
 #include "Infrastructure/Platform/BookmarkError.h"
+#include "Infrastructure/Platform/PathProbe.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -69,6 +70,10 @@ QByteArray SecurityScopedBookmark::create(const QUrl& url, Scope scope)
 
 std::optional<QByteArray> SecurityScopedBookmark::createPreferringScope(const QUrl& url)
 {
+    // Saved tabs keep a folder that does not answer by its path alone rather than wait for it.
+    if (url.isLocalFile()
+        && PathProbe::kindWithin(url.toLocalFile()) == PathProbe::Kind::notAnswering)
+        return std::nullopt;
     for (const Scope scope : {Scope::securityScoped, Scope::none}) {
         try {
             return create(url, scope);
@@ -119,6 +124,21 @@ SecurityScopedBookmark::Resolution SecurityScopedBookmark::resolve(const QByteAr
         throw BookmarkError(BookmarkError::Case::itemNotFound, path);
     const bool stale = current.device != stored.device || current.inode != stored.inode;
     return {QUrl::fromLocalFile(path), stale};
+}
+
+std::optional<QString> SecurityScopedBookmark::storedPath(const QByteArray& data)
+{
+    QDataStream in(data);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    quint8 version = 0;
+    quint8 scoped = 0;
+    QString path;
+    in >> magic >> version >> scoped >> path;
+    if (in.status() != QDataStream::Ok || magic != kMagic || version != kVersion
+        || !QDir::isAbsolutePath(path))
+        return std::nullopt;
+    return path;
 }
 
 bool SecurityScopedBookmark::startAccessing(const QUrl& url)

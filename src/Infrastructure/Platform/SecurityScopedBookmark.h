@@ -40,6 +40,8 @@ public:
     // The URL of saved bookmark data, resolved with security scope, else without; nothing when
     // both fail. Staleness is not looked at.
     static std::optional<QUrl> resolvePreferringScope(const QByteArray& data);
+    // The path stored in the data, read without asking the disk; none for malformed data.
+    static std::optional<QString> storedPath(const QByteArray& data);
 
     // Starts access to `url`; true when granted (always, for a local URL).
     static bool startAccessing(const QUrl& url);

@@ -3,6 +3,7 @@
 #include "Infrastructure/Update/UpdateCheckError.h"
 
 #include <QFile>
+#include <QMutex>
 
 #include <curl/curl.h>
 
@@ -35,12 +36,40 @@ void initialiseCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+QMutex& transportMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+FeedRequest::Transport& installedTransport()
+{
+    static FeedRequest::Transport transport;
+    return transport;
+}
+
 } // namespace
+
+void FeedRequest::setTransport(Transport transport)
+{
+    QMutexLocker lock(&transportMutex());
+    installedTransport() = std::move(transport);
+}
 
 FeedRequest::Response FeedRequest::get(const QUrl& url, const Options& options)
 {
-    if (url.scheme() != u"https")
+    if (url.scheme() != u"https" || url.host().isEmpty())
         throw UpdateCheckError::network(QStringLiteral("the feed address is not an HTTPS URL"));
+    Transport transport;
+    {
+        QMutexLocker lock(&transportMutex());
+        transport = installedTransport();
+    }
+    return transport ? transport(url, options) : fetch(url, options);
+}
+
+FeedRequest::Response FeedRequest::fetch(const QUrl& url, const Options& options)
+{
     initialiseCurlOnce();
     const std::unique_ptr<CURL, void (*)(CURL*)> handle(curl_easy_init(), curl_easy_cleanup);
     if (!handle)

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 
 // One GET of a small JSON document over HTTPS, with libcurl on the caller's thread: peer and
 // host verification always on, HTTPS only (redirects included), "Accept: application/json", no
@@ -24,7 +25,16 @@ public:
         QByteArray body;
     };
 
+    using Transport = std::function<Response(const QUrl& url, const Options& options)>;
+
     // The response, whatever its status; throws UpdateCheckError::network on a transport
     // failure (no connection, bad certificate, time-out, body over the cap, not HTTPS).
     static Response get(const QUrl& url, const Options& options);
+
+    // Replaces the network under every request (tests watch that none is made); an empty
+    // transport brings back libcurl. Any thread.
+    static void setTransport(Transport transport);
+
+private:
+    static Response fetch(const QUrl& url, const Options& options);
 };

@@ -29,6 +29,11 @@ UpdateCheckError UpdateCheckError::missingBundleBuild()
     return {Case::missingBundleBuild, 0, {}};
 }
 
+UpdateCheckError UpdateCheckError::foreignDownload(const QUrl& download)
+{
+    return {Case::foreignDownload, 0, download.toString()};
+}
+
 QString UpdateCheckError::localizationKey() const
 {
     switch (m_case) {
@@ -40,6 +45,8 @@ QString UpdateCheckError::localizationKey() const
         return QStringLiteral("update.error.decode");
     case Case::missingBundleBuild:
         return QStringLiteral("update.error.bundle_build");
+    case Case::foreignDownload:
+        return QStringLiteral("update.error.foreign_download %@");
     }
     return {};
 }
@@ -48,5 +55,7 @@ QString UpdateCheckError::description() const
 {
     if (m_case == Case::badStatus)
         return L10n::format(localizationKey(), {QString::number(m_statusCode)});
+    if (m_case == Case::foreignDownload)
+        return L10n::format(localizationKey(), {m_detail});
     return L10n::text(localizationKey());
 }

@@ -1,8 +1,10 @@
 #include "Infrastructure/Update/UpdateChecker.h"
 
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/JsonDecodingError.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/UserSetting.h"
 #include "Infrastructure/Update/AppBundleInfo.h"
 #include "Infrastructure/Update/UpdateCheckError.h"
 
@@ -32,9 +34,10 @@ UpdateCheckResult UpdateChecker::checkNow() const
         throw UpdateCheckError::missingBundleBuild();
     }
 
+    const QUrl feed = feedURL();
     FeedRequest::Response response;
     try {
-        response = FeedRequest::get(feedURL(), m_request);
+        response = FeedRequest::get(feed, m_request);
     } catch (const UpdateCheckError& error) {
         AppLog::error(LogCategory::update,
                       QStringLiteral("Update check network error: ") + error.detail());
@@ -54,6 +57,12 @@ UpdateCheckResult UpdateChecker::checkNow() const
                       QStringLiteral("Update check decode error: ") + error.description());
         throw UpdateCheckError::decode(error.description());
     }
+    if (!isTrustedDownload(info.downloadURL, feed)) {
+        AppLog::error(LogCategory::update,
+                      QStringLiteral("Update check refused a download page off the feed's host: ")
+                          + info.downloadURL.toString());
+        throw UpdateCheckError::foreignDownload(info.downloadURL);
+    }
     AppLog::info(LogCategory::update, QStringLiteral("Update check: current=%1 remote=%2 v%3")
                                           .arg(*build)
                                           .arg(info.build)
@@ -65,7 +74,14 @@ UpdateCheckResult UpdateChecker::checkNow() const
 
 QUrl UpdateChecker::feedURL()
 {
-    return QUrl(UserDefaults::standard().string(feedURLKey, defaultFeedURL));
+    return QUrl(UserSetting::text(Setting::updateFeedURL, UserDefaults::standard()).trimmed());
+}
+
+bool UpdateChecker::isTrustedDownload(const QUrl& download, const QUrl& feed)
+{
+    return download.isValid() && download.scheme() == u"https" && !download.host().isEmpty()
+           && download.host().compare(feed.host(), Qt::CaseInsensitive) == 0
+           && download.userInfo().isEmpty();
 }
 
 std::optional<qint64> UpdateChecker::currentBuild()

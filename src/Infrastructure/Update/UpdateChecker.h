@@ -10,16 +10,13 @@
 
 #include <optional>
 
-// Fetches the maker's version feed and compares its build with the app's. Runs on its own worker
-// ("co.quenby.Tessaplume.updatechecker"); `check()` returns at once with a future that carries
-// the result or an UpdateCheckError. Failures are logged under "Update".
+// Fetches the version feed named by "updateFeedURL" and compares its build with the app's. Runs
+// on its own worker ("co.quenby.Tessaplume.updatechecker"); `check()` returns at once with a
+// future that carries the result or an UpdateCheckError. Failures are logged under "Update".
+// A feed may only send users to a download page on its own host over https: anything else is
+// refused, so whoever answers for the feed cannot point the app at any page they like.
 class UpdateChecker {
 public:
-    // The user-defaults key of the feed address, and the address used while it is unset.
-    static inline const QString feedURLKey = QStringLiteral("updateFeedURL");
-    static inline const QString defaultFeedURL =
-        QStringLiteral("https://tessaplume.quenby.co/version.json");
-
     static UpdateChecker& shared();
 
     // A checker of its own (tests): `request` sets trust anchors, time-out and size cap.
@@ -29,8 +26,10 @@ public:
     // The same check on the calling thread; throws UpdateCheckError.
     UpdateCheckResult checkNow() const;
 
-    // The address from "updateFeedURL", or the default.
+    // The address stored in "updateFeedURL" (packaging's, or the user's); empty when none is set.
     static QUrl feedURL();
+    // Whether `download` may be opened for a feed read from `feed`: https on the feed's host.
+    static bool isTrustedDownload(const QUrl& download, const QUrl& feed);
 
     // The app's build as an integer (an optional sign, then digits, within 64 bits), or nothing.
     static std::optional<qint64> currentBuild();

@@ -1,5 +1,6 @@
 #include "Common/Utilities/UpdateAlerts.h"
 #include "Common/Utilities/UpdateCheckCoordinator.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Update/UpdateCheckError.h"
 #include "Support/TestSupport.h"
@@ -31,6 +32,7 @@ struct AlertLog : UpdateAlerts {
     {
         shown.append(QStringLiteral("failure ") + errorText);
     }
+    void showNotConfigured() override { shown.append(QStringLiteral("notConfigured")); }
 };
 
 class UpdateCheckCoordinatorTest : public ::testing::Test {
@@ -39,6 +41,8 @@ protected:
     {
         m_scratch = TestSupport::makeScratchDir();
         m_defaults = std::make_unique<UserDefaults>(m_scratch->path() + "/defaults.json");
+        m_defaults->set(Setting::updateFeedURL.key, "https://updates.example.org/version.json");
+        m_defaults->set(Setting::checkForUpdatesAutomatically.key, true);
         auto alerts = std::make_unique<AlertLog>();
         m_alerts = alerts.get();
         m_coordinator = std::make_unique<UpdateCheckCoordinator>(
@@ -142,4 +146,23 @@ TEST_F(UpdateCheckCoordinatorTest, RequestsWhileCheckingOrWhileAnAlertIsOpenAreD
     m_alerts->whileOpen = [this] { m_coordinator->runCheck(true); };
     answer(upToDate());
     EXPECT_EQ(m_requests, 1);
+}
+
+// The switch and the address are read through the registry: a launch check needs both, a manual
+// check needs the address and otherwise says that none is set, without any request.
+TEST_F(UpdateCheckCoordinatorTest, ChecksNeedTheSwitchAndAFeedAddress)
+{
+    m_defaults->set(Setting::checkForUpdatesAutomatically.key, false);
+    m_coordinator->checkOnLaunchIfDue();
+    EXPECT_EQ(m_requests, 0);
+    EXPECT_FALSE(m_coordinator->isChecking());
+
+    m_defaults->set(Setting::checkForUpdatesAutomatically.key, true);
+    m_defaults->set(Setting::updateFeedURL.key, "");
+    m_coordinator->checkOnLaunchIfDue();
+    EXPECT_TRUE(m_alerts->shown.isEmpty());
+    m_coordinator->runCheck(true);
+    EXPECT_EQ(m_alerts->shown, QStringList{"notConfigured"});
+    EXPECT_EQ(m_requests, 0);
+    EXPECT_FALSE(m_coordinator->isChecking());
 }

@@ -13,7 +13,11 @@
 #include <QApplication>
 #include <QDir>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +44,20 @@ QStringList describe(const QMenu& menu)
     return entries;
 }
 
+// A level once its listing, which comes from the blocking-work pool, has arrived.
+static const QMenu& listed(const QMenu& menu)
+{
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<QAction*> actions = menu.actions();
+            return std::none_of(actions.cbegin(), actions.cend(), [](const QAction* action) {
+                return action->objectName() == QLatin1String("checking");
+            });
+        },
+        20000));
+    return menu;
+}
+
 TEST(InstantListMenu, HeaderThenFoldersFirstWithLazySubmenus)
 {
     BookmarkItem item("x", {}, 0, nullptr, false);
@@ -53,17 +71,17 @@ TEST(InstantListMenu, HeaderThenFoldersFirstWithLazySubmenus)
 
     const auto dir = TestSupport::makeScratchDir();
     source.root = QUrl::fromLocalFile(dir->path());
-    EXPECT_EQ(describe(*InstantListMenu::make(item, source, header)),
+    EXPECT_EQ(describe(listed(*InstantListMenu::make(item, source, header))),
               (QStringList{"Open", "---", L10n::text("tessaplume.menu.empty") + " (off)"}));
 
     QDir().mkpath(dir->filePath("sub/inner"));
     TestSupport::writeFile(dir->filePath("a&b.txt"));
     const auto menu = InstantListMenu::make(item, source, none);
-    EXPECT_EQ(describe(*menu), (QStringList{"sub>", "a&&b.txt"}));
+    EXPECT_EQ(describe(listed(*menu)), (QStringList{"sub>", "a&&b.txt"}));
     QMenu* submenu = menu->actions().first()->menu();
     EXPECT_TRUE(submenu->actions().isEmpty()); // listed only when it opens
     emit submenu->aboutToShow();
-    EXPECT_EQ(describe(*submenu), QStringList{"inner>"});
+    EXPECT_EQ(describe(listed(*submenu)), QStringList{"inner>"});
 
     menu->actions().at(1)->trigger();
     ASSERT_EQ(source.opened.size(), 1);
@@ -100,7 +118,7 @@ TEST(InstantListMenu, EveryLevelTakesTheColoursAndTheLookTheBackgroundChooses)
     InstantListMenu::Options dark;
     dark.background = QColor("#202020");
     const auto menu = InstantListMenu::make(item, source, dark);
-    QMenu* submenu = menu->actions().first()->menu();
+    QMenu* submenu = listed(*menu).actions().first()->menu();
     ASSERT_NE(submenu, nullptr);
     EXPECT_EQ(submenu->palette().color(QPalette::Window), QColor("#202020"));
     EXPECT_EQ(submenu->palette().color(QPalette::Text), QColor(Qt::white));

@@ -317,10 +317,17 @@ TEST(DeckFixedChips, ProtocolLooksAndVisibleRecentFolders)
     TestSupport::writeFile(dir->filePath("file"));
     const QList<RecentFolderEntry> entries{{dir->filePath("gone"), std::nullopt},
                                            {dir->filePath("file"), std::nullopt},
-                                           {dir->filePath("kept"), std::nullopt}};
-    const auto visible = RecentFoldersChip::visibleEntries(entries);
-    ASSERT_EQ(visible.size(), 1);
+                                           {dir->filePath("kept"), std::nullopt},
+                                           {dir->filePath("silent"), std::nullopt}};
+    PathProbe::Answers kinds;
+    for (const RecentFolderEntry& entry : entries)
+        kinds.insert(entry.path, PathProbe::statNow(entry.path));
+    // A folder whose file system stopped answering stays listed, marked.
+    kinds.insert(dir->filePath("silent"), PathProbe::Kind::notAnswering);
+    const auto visible = RecentFoldersChip::visibleEntries(entries, kinds);
+    ASSERT_EQ(visible.size(), 2);
     EXPECT_EQ(visible.first().path, dir->filePath("kept"));
+    EXPECT_EQ(visible.last().path, dir->filePath("silent"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/ShortcutStore.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Features/MenuBar/ViewModels/ManualPage.h"
 #include "Features/MenuBar/Views/TessaplumeCommands.h"
 #include "Infrastructure/Platform/UserDefaults.h"
@@ -64,7 +65,10 @@ protected:
     {
         TessaplumeCommands::Actions actions;
         actions.showCompareWindow = [this] { ++compareShown; };
-        actions.openURL = [this](const QUrl& url) { opened.push_back(url); };
+        actions.openURL = [this](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        };
         return TessaplumeCommands::install(bar, actions, &center, defaults.get());
     }
 
@@ -214,6 +218,7 @@ TEST_F(TessaplumeCommandsTest, ItemsPostTheirCommands)
 
     item(menus.file, "menu.compare")->trigger();
     EXPECT_EQ(compareShown, 1);
+    defaults->set(Setting::manualHost.key, "https://docs.example.org");
     item(menus.help, "menu.help")->trigger();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].scheme(), "https");
@@ -246,7 +251,7 @@ TEST_F(TessaplumeCommandsTest, ShortcutItemsShowTheStoredBinding)
 
 TEST(ManualPageTest, KoreanHasItsOwnPageAndOnlyHttpsHostsCount)
 {
-    const QString host = ManualPage::defaultHost;
+    const QString host = QStringLiteral("https://docs.example.org");
     struct Case {
         QString language;
         QString host;

@@ -188,6 +188,8 @@ TEST_F(MenuBarNodeRowTest, FolderMenuListsTheFolderAndPickingOpensThenCloses)
     ASSERT_TRUE(menu);
     emit menu->aboutToShow();
     EXPECT_EQ(events, QStringList({"tracking 1"}));
+    // The listing comes from the blocking-work pool.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->actions().size() == 2; }, 20000));
     const QList<QAction*> actions = menu->actions();
     ASSERT_EQ(actions.size(), 2);
     EXPECT_EQ(actions[0]->text(), "Sub"); // folders first

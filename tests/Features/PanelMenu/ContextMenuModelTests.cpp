@@ -78,6 +78,8 @@ TEST(ContextMenuModel, EntriesFollowPresentationAndSelection)
     cloud.selection[1].isCloudDownloaded = true;
     MenuContext withBack = context(P::table, {});
     withBack.canGoBack = true;
+    MenuContext checking = context(P::table, {file("/data/a.txt")});
+    checking.isCheckingDisk = true;
 
     struct Case {
         const char* name;
@@ -112,13 +114,17 @@ TEST(ContextMenuModel, EntriesFollowPresentationAndSelection)
          openHead + QStringLiteral(" | copy | put_back delete_immediately")},
         {"the background without history",
          context(P::table, {}),
-         QStringLiteral("go_up !go_back | new_folder new_document paste | quick_look properties "
-                        "reveal_finder")},
+         QStringLiteral("go_up !go_back | new_folder new_document paste | select_all toggle_hidden"
+                        " | quick_look properties reveal_finder")},
         {"the background with history", withBack,
-         QStringLiteral("go_up go_back | new_folder new_document paste | quick_look properties "
-                        "reveal_finder")},
+         QStringLiteral("go_up go_back | new_folder new_document paste | select_all toggle_hidden"
+                        " | quick_look properties reveal_finder")},
         {"the Trash's background empties it", context(P::column, {}, true),
-         QStringLiteral("go_up !go_back | empty_trash | quick_look properties reveal_finder")},
+         QStringLiteral("go_up !go_back | empty_trash | select_all toggle_hidden | quick_look "
+                        "properties reveal_finder")},
+        {"while the disk is read, Open With says so", checking,
+         QStringLiteral("open open_with[!checking | other] quick_look properties ") + fileTail
+             + u' ' + trashTail},
     };
     for (const Case& c : cases)
         EXPECT_EQ(summary(ContextMenuModel::build(c.context)), c.expected) << c.name;
@@ -158,4 +164,18 @@ TEST(ContextMenuModel, TheTagRowCarriesWhichTagsEveryItemHas)
     EXPECT_TRUE(menu.last().tagsCarriedByAll[0]);
     EXPECT_FALSE(menu.last().tagsCarriedByAll[1]);
     EXPECT_EQ(ContextMenuModel::tagRowNames()[0], QStringLiteral("Red"));
+}
+
+TEST(ContextMenuModel, ShowHiddenFilesCarriesTheFoldersState)
+{
+    for (const bool shown : {false, true}) {
+        MenuContext c = context(P::table, {});
+        c.showsHiddenFiles = shown;
+        const QList<ContextMenuEntry> menu = ContextMenuModel::build(c);
+        const auto hidden = std::find_if(menu.cbegin(), menu.cend(), [](const auto& entry) {
+            return entry.command == PanelMenuCommand::toggleHiddenFiles;
+        });
+        ASSERT_NE(hidden, menu.cend());
+        EXPECT_EQ(hidden->checked, std::optional<bool>(shown));
+    }
 }

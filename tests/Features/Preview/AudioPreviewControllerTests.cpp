@@ -1,5 +1,7 @@
+#include "Domain/Support/Localization.h"
 #include "Features/Preview/ViewModels/AudioPreviewController.h"
 #include "Features/Preview/Views/MediaAudioPlayer.h"
+#include "Infrastructure/Platform/LaunchFailureReport.h"
 #include "Support/TestSupport.h"
 
 #include <QFile>
@@ -163,4 +165,21 @@ TEST(MediaAudioPlayerTest, ARealPlayerLearnsTheLengthOfAWavFile)
         QTest::qWaitFor([&] { return std::abs(controller.duration() - 2.0) < 0.1; }, 20000));
     controller.teardown();
     EXPECT_FALSE(controller.isPlaying());
+}
+
+// With no sound server and no device, pressing play says so instead of doing nothing.
+TEST(MediaAudioPlayerTest, PlayingWithoutASoundOutputSaysWhy)
+{
+    auto scratch = TestSupport::makeScratchDir();
+    const QString path = scratch->path() + QStringLiteral("/tone.wav");
+    TestSupport::writeFile(path, silentWav(1));
+    QStringList reports;
+    LaunchFailureReport::setPresenter(
+        [&](const QString& what, const QString& reason) { reports << what + " | " + reason; });
+    MediaAudioPlayer player(QUrl::fromLocalFile(path), nullptr, [] { return false; });
+    player.play();
+    LaunchFailureReport::setPresenter({});
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports.first().contains("tone.wav"));
+    EXPECT_TRUE(reports.first().endsWith(L10n::text("preview.audio.no_output")));
 }

@@ -4,8 +4,12 @@
 
 #include <QDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -82,4 +86,39 @@ TEST_F(SelectionStatsLoaderTest, ANewSelectionCancelsTheOldMeasurementAndTheSame
     loader.load({other, small});
     EXPECT_TRUE(published.isEmpty());
     EXPECT_FALSE(loader.isMeasuring());
+}
+
+TEST_F(SelectionStatsLoaderTest, FoldersThatDoNotAnswerHoldOnlyTheirOwnFigure)
+{
+    // A folder check held at a gate stands in for a mount that stopped answering.
+    std::mutex lock;
+    std::condition_variable opened;
+    bool held = true;
+    int waiting = 0;
+    SelectionStatsLoader gated(service, nullptr, [&](const QUrl& url) {
+        std::unique_lock<std::mutex> guard(lock);
+        ++waiting;
+        opened.wait_for(guard, std::chrono::seconds(20), [&] { return !held; });
+        --waiting;
+        return !url.path().endsWith(QStringLiteral("locked"));
+    });
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+
+    gated.load({folder("one", 10), folder("locked", 5), file("a", 3)});
+    ASSERT_TRUE(gated.stats());
+    EXPECT_EQ(*gated.stats(), (SelectionStats{3, 1, 2, 3, true, 0}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 10000));
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        EXPECT_EQ(waiting, 1) << "the folders were checked before the figures showed";
+        held = false;
+    }
+    opened.notify_all();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !gated.isMeasuring() && !gated.stats()->isComputingFolders; }, 20000));
+    EXPECT_EQ(*gated.stats(), (SelectionStats{3, 1, 2, 13, false, 1}));
 }

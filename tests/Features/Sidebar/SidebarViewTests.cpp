@@ -277,9 +277,12 @@ TEST_F(SidebarViewTest, ALateAnswerAboutAnOlderListNeverHidesTheFoldersVisitedSi
 {
     const QString visited = dir->filePath(QStringLiteral("visited"));
     QDir().mkpath(visited);
-    std::vector<std::shared_ptr<QPromise<QSet<QString>>>> checks;
+    std::vector<std::shared_ptr<QPromise<PathProbe::Answers>>> checks;
     const auto answer = [&checks](std::size_t index, const QSet<QString>& found) {
-        checks.at(index)->addResult(found);
+        PathProbe::Answers answers;
+        for (const QString& path : found)
+            answers.insert(path, PathProbe::Kind::folder);
+        checks.at(index)->addResult(answers);
         checks.at(index)->finish();
     };
     // Unanswered checks end with the test, even when an assertion stops it early.
@@ -291,7 +294,7 @@ TEST_F(SidebarViewTest, ALateAnswerAboutAnOlderListNeverHidesTheFoldersVisitedSi
     });
     auto view = makeView([&checks](SidebarViewServices& services) {
         services.findReachableFolders = [&checks](const QStringList&) {
-            checks.push_back(std::make_shared<QPromise<QSet<QString>>>());
+            checks.push_back(std::make_shared<QPromise<PathProbe::Answers>>());
             checks.back()->start();
             return checks.back()->future();
         };

@@ -1,9 +1,12 @@
 #include "Infrastructure/OpenWith/GioApplicationCatalog.h"
 #include "Infrastructure/OpenWith/LauncherFile.h"
+#include "Infrastructure/Platform/LaunchFailureReport.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -128,4 +131,43 @@ TEST_F(GioApplicationCatalogTest, LaunchersStartThemselves)
     ASSERT_TRUE(catalog.launchLauncher(QUrl::fromLocalFile(image)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(m_dir->path() + "/image.out"); }, 20000));
     EXPECT_FALSE(catalog.launchLauncher(QUrl::fromLocalFile(plain)));
+}
+
+// An application installed while the app runs is offered at once, and the catalog says so;
+// one whose program is missing, or that needs a terminal, starts in a way that says what happened.
+TEST_F(GioApplicationCatalogTest, FollowsInstallsAndReportsWhyAStartFailed)
+{
+    const QUrl note = QUrl::fromLocalFile(m_dir->path() + "/items/note.txt");
+    ASSERT_FALSE(catalog.applicationsFor(note).isEmpty());
+    QSignalSpy changed(&catalog, &ApplicationCatalog::changed);
+    // An entry GIO lists but cannot start: the folder it is to start in is gone.
+    TestSupport::writeFile(m_applications + "/tp-gamma.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Gamma Tool\n"
+                           "Exec=/bin/true %f\nPath=/nonexistent/gamma\nMimeType=text/plain;\n");
+    // Installed the way many installers do it: the entry alone, the desktop's cache of types
+    // left as it was.
+    const auto offered = [&] {
+        for (const ApplicationRecord& app : catalog.applicationsFor(note))
+            if (app.id == "tp-gamma.desktop")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !changed.isEmpty() && offered(); }, 20000));
+
+    QStringList reports;
+    LaunchFailureReport::setPresenter(
+        [&](const QString& what, const QString& reason) { reports << what + " | " + reason; });
+    EXPECT_FALSE(catalog.launch("tp-gamma.desktop", {note}));
+    EXPECT_FALSE(catalog.launch("tp-missing.desktop", {note}));
+    // A launcher whose program is not installed says which one.
+    const QString launcher = m_dir->path() + "/items/Gone.desktop";
+    TestSupport::writeFile(launcher, "[Desktop Entry]\nType=Application\nName=Gone\n"
+                                     "Exec=tp-no-such-program --flag\n");
+    EXPECT_FALSE(catalog.launchLauncher(QUrl::fromLocalFile(launcher)));
+    LaunchFailureReport::setPresenter({});
+    ASSERT_EQ(reports.size(), 3);
+    EXPECT_TRUE(reports.at(0).contains("Gamma Tool")) << reports.at(0).toStdString();
+    EXPECT_TRUE(reports.at(0).contains("/nonexistent/gamma")) << reports.at(0).toStdString();
+    EXPECT_TRUE(reports.at(2).contains("tp-no-such-program")) << reports.at(2).toStdString();
+    QFile::remove(m_applications + "/tp-gamma.desktop");
 }

@@ -1,3 +1,4 @@
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Update/AppBundleInfo.h"
 #include "Infrastructure/Update/UpdateCheckError.h"
@@ -94,12 +95,12 @@ protected:
         ASSERT_TRUE(QFile::exists(certificate())) << "openssl could not make a certificate";
         m_server = std::make_unique<LocalHttpsServer>(certificate(), s_folder->path() + "/key.pem");
         ASSERT_TRUE(m_server->isListening());
-        UserDefaults::standard().set(UpdateChecker::feedURLKey, m_server->url());
+        UserDefaults::standard().set(Setting::updateFeedURL.key, m_server->url());
         AppBundleInfo::setCurrent({QStringLiteral("1.0"), QStringLiteral("10")});
     }
     void TearDown() override
     {
-        UserDefaults::standard().remove(UpdateChecker::feedURLKey);
+        UserDefaults::standard().remove(Setting::updateFeedURL.key);
         AppBundleInfo::setCurrent({});
     }
     static QString certificate() { return s_folder->path() + "/cert.pem"; }
@@ -134,10 +135,10 @@ protected:
     std::unique_ptr<LocalHttpsServer> m_server;
 };
 
-QByteArray feed(qint64 build)
+QByteArray feed(qint64 build, const QByteArray& download = "https://localhost/get")
 {
-    return R"({"version":"2.0","build":)" + QByteArray::number(build)
-           + R"(,"downloadURL":"https://example.com/get"})";
+    return R"({"version":"2.0","build":)" + QByteArray::number(build) + R"(,"downloadURL":")"
+           + download + R"("})";
 }
 
 } // namespace
@@ -159,7 +160,7 @@ TEST_F(UpdateCheckerTest, ComparesOnlyTheBuildNumbers)
         if (c.expected == UpdateCheckResult::Kind::updateAvailable) {
             ASSERT_TRUE(result.info);
             EXPECT_EQ(result.info->version, "2.0");
-            EXPECT_EQ(result.info->downloadURL, QUrl("https://example.com/get"));
+            EXPECT_EQ(result.info->downloadURL, QUrl("https://localhost/get"));
         }
     }
     ASSERT_EQ(m_server->requests.size(), 3);
@@ -192,6 +193,39 @@ TEST_F(UpdateCheckerTest, BadStatusAndUndecodableBodiesFail)
     }
 }
 
+// Whoever answers for the feed must not be able to send the user to any page they like.
+TEST_F(UpdateCheckerTest, ADownloadPageOffTheFeedsHostOrWithoutHttpsIsRefused)
+{
+    for (const QByteArray& download :
+         {QByteArray("https://example.com/get"), QByteArray("http://localhost/get"),
+          QByteArray("https://localhost.example.com/get"), QByteArray("file:///etc/passwd"),
+          QByteArray("https://user@localhost/get")}) {
+        m_server->body = feed(11, download);
+        const UpdateCheckError error = failureOf([&] { check(); });
+        EXPECT_EQ(error.errorCase(), UpdateCheckError::Case::foreignDownload)
+            << download.toStdString();
+        EXPECT_TRUE(error.description().contains(QString::fromUtf8(download)))
+            << error.description().toStdString();
+    }
+    m_server->body = feed(11, "https://LOCALHOST:8443/get");
+    EXPECT_EQ(check().kind, UpdateCheckResult::Kind::updateAvailable);
+}
+
+// No address, no request: the checker never falls back to a built-in host.
+TEST_F(UpdateCheckerTest, NoFeedAddressMakesNoRequest)
+{
+    QList<QUrl> requested;
+    FeedRequest::setTransport([&requested](const QUrl& url, const FeedRequest::Options&) {
+        requested.append(url);
+        return FeedRequest::Response{200, feed(11)};
+    });
+    UserDefaults::standard().remove(Setting::updateFeedURL.key);
+    EXPECT_EQ(failureOf([&] { check(); }).errorCase(), UpdateCheckError::Case::network);
+    FeedRequest::setTransport({});
+    EXPECT_TRUE(requested.isEmpty());
+    EXPECT_TRUE(UpdateChecker::feedURL().isEmpty());
+}
+
 TEST_F(UpdateCheckerTest, TransportFailuresAreNetworkErrors)
 {
     m_server->body = feed(11);
@@ -209,7 +243,7 @@ TEST_F(UpdateCheckerTest, TransportFailuresAreNetworkErrors)
     EXPECT_EQ(failureOf([&] { check(impatient); }).errorCase(), UpdateCheckError::Case::network);
 
     const qsizetype served = m_server->requests.size();
-    UserDefaults::standard().set(UpdateChecker::feedURLKey,
+    UserDefaults::standard().set(Setting::updateFeedURL.key,
                                  QString(m_server->url()).replace("https:", "http:"));
     EXPECT_EQ(failureOf([&] { check(); }).errorCase(), UpdateCheckError::Case::network);
     EXPECT_EQ(m_server->requests.size(), served);

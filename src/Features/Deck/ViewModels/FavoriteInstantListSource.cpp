@@ -5,8 +5,7 @@
 #include "Domain/Models/BookmarkItem.h"
 #include "Domain/Models/SidebarFavorite.h"
 #include "Features/Deck/ViewModels/ActivePanelReveal.h"
-
-#include <QFileInfo>
+#include "Infrastructure/Platform/PathProbe.h"
 
 FavoriteInstantListSource::FavoriteInstantListSource(SidebarFavorite& favorite,
                                                      SidebarFavoriteResolver& resolver,
@@ -25,7 +24,10 @@ std::optional<QUrl> FavoriteInstantListSource::instantListRootURL(BookmarkItem&)
     if (!m_favorite)
         return std::nullopt;
     const std::optional<QUrl> url = m_resolver.startAccess(*m_favorite);
-    if (!url || !QFileInfo(url->toLocalFile()).isDir())
+    if (!url)
+        return std::nullopt;
+    const PathProbe::Kind kind = PathProbe::kindWithin(url->toLocalFile());
+    if (kind != PathProbe::Kind::folder && kind != PathProbe::Kind::notAnswering)
         return std::nullopt;
     return url;
 }

@@ -10,9 +10,9 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Persistence/BookmarkResolver.h"
 #include "Infrastructure/Persistence/ModelContext.h"
+#include "Infrastructure/Platform/PathProbe.h"
 #include "Infrastructure/Platform/SecurityScopedBookmark.h"
 
-#include <QFileInfo>
 #include <QSet>
 
 TessaplumeViewModel::TessaplumeViewModel(BookmarkRepositoryProtocol& repository,
@@ -89,16 +89,23 @@ void TessaplumeViewModel::openInActivePanel(BookmarkItem& item)
         setReselectingItem(&item);
         return;
     }
-    const QFileInfo info(url->toLocalFile());
-    if (!info.exists()) {
+    // Asked with a bound: an entry on a mount that stopped answering is reported, not waited for.
+    switch (PathProbe::kindWithin(url->toLocalFile())) {
+    case PathProbe::Kind::missing:
         setErrorMessage(
             L10n::format(QStringLiteral("tessaplume.open_error.missing %@"), {item.name()}));
-        return;
-    }
-    if (info.isDir())
+        break;
+    case PathProbe::Kind::notAnswering:
+        setErrorMessage(
+            L10n::format(QStringLiteral("tessaplume.open_error.not_answering %@"), {item.name()}));
+        break;
+    case PathProbe::Kind::folder:
         m_coordinator.navigate(*url);
-    else
+        break;
+    case PathProbe::Kind::file:
         revealInActivePanel(m_coordinator, *url);
+        break;
+    }
 }
 
 void TessaplumeViewModel::showAddPanel(BookmarkFolder* folder)
@@ -194,7 +201,11 @@ void TessaplumeViewModel::relocate(BookmarkItem& item, const QUrl& url)
 std::optional<QUrl> TessaplumeViewModel::instantListRootURL(BookmarkItem& item)
 {
     const std::optional<QUrl> url = m_resolver.startAccess(item);
-    if (!url || !QFileInfo(url->toLocalFile()).isDir())
+    if (!url)
+        return std::nullopt;
+    // A silent folder still gets its menu, which says it is checking.
+    const PathProbe::Kind kind = PathProbe::kindWithin(url->toLocalFile());
+    if (kind != PathProbe::Kind::folder && kind != PathProbe::Kind::notAnswering)
         return std::nullopt;
     return url;
 }

@@ -40,6 +40,8 @@ BookmarkChip::BookmarkChip(const BookmarkNode& node, int depth, TessaplumeViewMo
     , m_style(DeckChipStyle::read(defaults))
 {
     setAttribute(Qt::WA_Hover);
+    connect(&DeckItemIcon::notifier(), &DeckItemIcon::Notifier::changed, this,
+            qOverload<>(&QWidget::update));
     setAcceptDrops(node.isFolder());
     setAccessibleName(node.name());
     setAccessibleDescription(L10n::text("tessaplume.a11y.chip_hint"));

@@ -56,6 +56,8 @@ FolderPopoverRow::FolderPopoverRow(const BookmarkNode& node, BookmarkFolder& gro
     , m_closePopover(std::move(closePopover))
     , m_kind(kindOf(node))
 {
+    connect(&DeckItemIcon::notifier(), &DeckItemIcon::Notifier::changed, this,
+            qOverload<>(&QWidget::update));
     setAcceptDrops(true);
     setAccessibleName(m_kind == Kind::separator ? L10n::text("tessaplume.menu.add_separator")
                                                 : node.name());

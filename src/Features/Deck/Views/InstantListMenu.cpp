@@ -4,8 +4,11 @@
 #include "Features/Deck/ViewModels/DirectoryChildEntry.h"
 #include "Features/Deck/ViewModels/InstantListSource.h"
 #include "Features/Deck/Views/DeckItemIcon.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/MainThread.h"
 
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace {
 
@@ -107,19 +110,42 @@ void InstantListMenu::fillFolder(QMenu& menu, const QUrl& folder)
 {
     menu.removeEventFilter(this);
     menu.installEventFilter(this);
-    const auto children = DirectoryChildEntry::listing(folder);
+    // Listed on the blocking-work pool: a folder on a mount that stopped answering leaves the
+    // menu saying so instead of stopping the window.
+    QAction* checking = menu.addAction(L10n::text("tessaplume.menu.checking"));
+    checking->setEnabled(false);
+    checking->setObjectName(QStringLiteral("checking"));
+    BlockingWorkPool::run([folder] { return DirectoryChildEntry::listing(folder); })
+        .then(MainThread::continuationContext(),
+              [self = QPointer<InstantListMenu>(this), menu = QPointer<QMenu>(&menu),
+               checking = QPointer<QAction>(checking)](
+                  const std::optional<QList<DirectoryChildEntry>>& children) {
+                  // A level shown again meanwhile was cleared and asked afresh.
+                  if (!self || !menu || !checking)
+                      return;
+                  delete checking;
+                  self->fillChildren(*menu, children);
+                  if (menu->isVisible())
+                      menu->adjustSize();
+              });
+}
+
+void InstantListMenu::fillChildren(QMenu& menu,
+                                   const std::optional<QList<DirectoryChildEntry>>& children)
+{
     if (!children || children->isEmpty()) {
         menu.addAction(L10n::text("tessaplume.menu.empty"))->setEnabled(false);
         return;
     }
     for (const DirectoryChildEntry& child : *children) {
         if (!child.isDirectory) {
-            menu.addAction(DeckItemIcon::forURL(child.url), menuText(child.name), this,
+            menu.addAction(DeckItemIcon::forURL(child.url, false), menuText(child.name), this,
                            [this, child] { choose(child.url, false); });
             continue;
         }
         // A folder opens its submenu on hover and is itself chosen by a click on its row.
-        QMenu* submenu = menu.addMenu(DeckItemIcon::forURL(child.url), menuText(child.name));
+        QMenu* submenu =
+            menu.addMenu(DeckItemIcon::forURL(child.url, true), menuText(child.name));
         // Submenus are windows of their own, which do not inherit the root's palette.
         submenu->setPalette(palette());
         connect(submenu, &QMenu::aboutToShow, submenu, [this, submenu, url = child.url] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Deck/ViewModels/DirectoryChildEntry.h"
 #include "Features/Deck/Views/InstantListHeaderEntry.h"
 
 #include <QColor>
@@ -15,7 +16,8 @@ class InstantListSource;
 
 // The right-click menu of a deck entry: the owner's header entries, then the children of the
 // entry's folder, each folder cascading into a submenu of its own. Every level is listed from disk
-// when it is about to open, so nothing is read until browsed. Choosing a child (a folder row too)
+// on the blocking-work pool when it is about to open ("Checking…" until the listing arrives), so
+// nothing is read until browsed and a silent mount never stops the window. Choosing a child (a folder row too)
 // hands it to the source and then runs `onActivate`. Main thread only.
 class InstantListMenu : public QMenu {
     Q_OBJECT
@@ -52,6 +54,7 @@ private:
                     QWidget* parent);
     void fillRoot();
     void fillFolder(QMenu& menu, const QUrl& folder);
+    void fillChildren(QMenu& menu, const std::optional<QList<DirectoryChildEntry>>& children);
     void choose(const QUrl& url, bool isDirectory);
 
     InstantListSource& m_source;

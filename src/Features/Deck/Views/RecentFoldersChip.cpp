@@ -5,16 +5,20 @@
 #include "Domain/Support/Localization.h"
 #include "Features/Deck/Views/DeckItemIcon.h"
 #include "Features/Deck/Views/DeckPopupList.h"
+#include "Infrastructure/Platform/MainThread.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 
-QList<RecentFolderEntry> RecentFoldersChip::visibleEntries(const QList<RecentFolderEntry>& entries)
+QList<RecentFolderEntry> RecentFoldersChip::visibleEntries(const QList<RecentFolderEntry>& entries,
+                                                           const PathProbe::Answers& kinds)
 {
     QList<RecentFolderEntry> visible;
     for (const RecentFolderEntry& entry : entries) {
-        if (QFileInfo(entry.path).isDir())
+        const PathProbe::Kind kind = kinds.value(entry.path, PathProbe::Kind::missing);
+        if (kind == PathProbe::Kind::folder || kind == PathProbe::Kind::notAnswering)
             visible.append(entry);
     }
     return visible;
@@ -27,7 +31,27 @@ RecentFoldersChip::RecentFoldersChip(RecentFoldersStore& store, NavigationCoordi
     , m_store(store)
     , m_coordinator(coordinator)
 {
-    connect(&store, &RecentFoldersStore::entriesChanged, this, &RecentFoldersChip::refreshPopup);
+    connect(&store, &RecentFoldersStore::entriesChanged, this, [this] {
+        refreshPopup();
+        checkPaths();
+    });
+    checkPaths();
+}
+
+void RecentFoldersChip::checkPaths()
+{
+    QStringList paths;
+    for (const RecentFolderEntry& entry : m_store.entries())
+        paths.append(entry.path);
+    const quint64 generation = ++m_checkGeneration;
+    PathProbe::probe(paths).then(
+        MainThread::continuationContext(),
+        [self = QPointer<RecentFoldersChip>(this), generation](const PathProbe::Answers& kinds) {
+            if (!self || generation != self->m_checkGeneration || kinds == self->m_kinds)
+                return;
+            self->m_kinds = kinds;
+            self->refreshPopup();
+        });
 }
 
 void RecentFoldersChip::fillPopup(DeckPopupList& popup)
@@ -35,10 +59,12 @@ void RecentFoldersChip::fillPopup(DeckPopupList& popup)
     QList<DeckPopupList::Row> rows;
     RecentFoldersStore& store = m_store;
     NavigationCoordinator& coordinator = m_coordinator;
-    for (const RecentFolderEntry& entry : visibleEntries(m_store.entries())) {
+    for (const RecentFolderEntry& entry : visibleEntries(m_store.entries(), m_kinds)) {
         const QUrl url = QUrl::fromLocalFile(entry.path);
         DeckPopupList::Row row;
-        row.icon = DeckItemIcon::forURL(url);
+        row.icon = DeckItemIcon::forURL(url, true);
+        if (m_kinds.value(entry.path) == PathProbe::Kind::notAnswering)
+            row.trailingText = L10n::text("tessaplume.recent_folders.not_answering");
         row.title = QFileInfo(entry.path).fileName();
         if (row.title.isEmpty())
             row.title = QDir::toNativeSeparators(entry.path);
@@ -56,4 +82,6 @@ void RecentFoldersChip::fillPopup(DeckPopupList& popup)
         rows.append(row);
     }
     popup.setRows(rows, L10n::text("tessaplume.recent_folders.empty"));
+    // The popup shows what was last known; a fresh answer fills it again.
+    checkPaths();
 }

@@ -3,8 +3,8 @@
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/PathProbe.h"
 
-#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -62,8 +62,16 @@ void FileListViewModel::handleExternalChange()
         scheduleDebouncedRefresh();
         return;
     }
-    if (QFileInfo::exists(m_currentURL.toLocalFile()))
+    // Asked with a bound: a folder on a mount that stopped answering is left as shown.
+    switch (PathProbe::kindWithin(m_currentURL.toLocalFile())) {
+    case PathProbe::Kind::folder:
+    case PathProbe::Kind::file:
         reload();
-    else
+        break;
+    case PathProbe::Kind::missing:
         fallbackToNearestExistingAncestor();
+        break;
+    case PathProbe::Kind::notAnswering:
+        break;
+    }
 }

@@ -7,8 +7,10 @@
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/PanelNotificationObject.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
-#include "Features/FileProperties/Views/FilePropertiesWindowController.h"
+#include "Features/FileProperties/Views/InfoWindowDispatch.h"
 #include "Infrastructure/Platform/FileViewerReveal.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -24,7 +26,9 @@ void inTask(QObject* context, std::function<void()> work)
 FileOperationListeners::Services FileOperationListeners::Services::standard()
 {
     return {&ShareMenu::present,
-            [](const QUrl& url) { FilePropertiesWindowController::shared().show(url); },
+            [](const QList<QUrl>& urls, const QList<FileItem>& displayed) {
+                InfoWindowDispatch::show(urls, displayed, QApplication::activeWindow());
+            },
             &FileViewerReveal::reveal};
 }
 
@@ -100,10 +104,9 @@ FileOperationListeners::FileOperationListeners(FileListViewModel* viewModel,
         });
     });
     listen(tessaplumeFileGetInfo, [this](FileListViewModel& model) {
-        for (const QUrl& url : model.selectedURLs()) {
-            if (m_services.showInfo)
-                m_services.showInfo(url);
-        }
+        const QList<QUrl> selection = model.selectedURLs();
+        if (!selection.isEmpty() && m_services.showInfo)
+            m_services.showInfo(selection, model.displayItems());
     });
     listen(tessaplumeFileRevealInFinder, [this](FileListViewModel& model) {
         const QList<QUrl> selection = model.selectedURLs();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Domain/Models/FileItem.h"
 #include "Domain/Models/PanelID.h"
 
 #include <QList>
@@ -27,7 +28,8 @@ public:
     // The shared services the router calls; the defaults are the app's own.
     struct Services {
         std::function<void(const QList<QUrl>&)> share;
-        std::function<void(const QUrl&)> showInfo;
+        // The selected URLs in display order and the listing they were selected from.
+        std::function<void(const QList<QUrl>&, const QList<FileItem>&)> showInfo;
         std::function<void(const QList<QUrl>&)> revealInFileManager;
 
         static Services standard();

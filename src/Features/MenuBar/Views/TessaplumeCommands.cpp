@@ -9,14 +9,17 @@
 #include "Features/MenuBar/ViewModels/ManualPage.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/WorkspaceOpener.h"
 #include "Infrastructure/iCloud/LocalCloudItemService.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 
 namespace {
 
@@ -224,7 +227,9 @@ TessaplumeCommands::Menus TessaplumeCommands::install(QMenuBar& menuBar, Actions
     menus.help = menuBar.addMenu(title("menu.help_menu"));
     menus.help->setObjectName(QStringLiteral("menu.help_menu"));
     build.item(menus.help, "menu.help", FixedShortcuts::key(F::help),
-               [&settings, open = actions.openURL] { openManual(settings, open); });
+               [&settings, open = actions.openURL, bar = QPointer<QMenuBar>(&menuBar)] {
+                   openManual(settings, open, bar ? bar->window() : nullptr);
+               });
     menus.help->addSeparator();
     menus.checkForUpdates =
         build.item(menus.help, "menu.check_for_updates", std::nullopt,
@@ -234,14 +239,32 @@ TessaplumeCommands::Menus TessaplumeCommands::install(QMenuBar& menuBar, Actions
 }
 
 void TessaplumeCommands::openManual(const UserDefaults& defaults,
-                                    const std::function<void(const QUrl&)>& openURL)
+                                    const std::function<bool(const QUrl&)>& openURL,
+                                    QWidget* window)
 {
     const std::optional<QUrl> page = ManualPage::currentURL(defaults);
-    if (!page)
-        return;
-    AppLog::info(LogCategory::urlAction, QStringLiteral("Opening manual: ") + page->toString());
-    if (openURL)
-        openURL(*page);
-    else
-        QDesktopServices::openUrl(*page);
+    if (page) {
+        AppLog::info(LogCategory::urlAction, QStringLiteral("Opening manual: ") + page->toString());
+        if (openURL ? openURL(*page) : WorkspaceOpener::open(*page))
+            return;
+        AppLog::error(LogCategory::urlAction,
+                      QStringLiteral("No program opened the manual: ") + page->toString());
+    }
+    const std::optional<QString> copy = ManualPage::installedCopy();
+    auto* box = new QMessageBox(QMessageBox::Information, L10n::text("help.manual.title"),
+                                ManualPage::unavailableText(page, copy), QMessageBox::NoButton,
+                                window);
+    box->setObjectName(QStringLiteral("manualUnavailable"));
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    if (copy) {
+        QPushButton* show = box->addButton(L10n::text("help.manual.open_copy"),
+                                           QMessageBox::ActionRole);
+        QObject::connect(show, &QPushButton::clicked, box, [path = *copy] {
+            WorkspaceOpener::open(QUrl::fromLocalFile(path));
+        });
+    }
+    box->addButton(L10n::text("common.ok"), QMessageBox::AcceptRole);
+    box->open();
 }

@@ -15,6 +15,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class UserDefaults;
+class QWidget;
 
 // The app's menus in the main window's menu bar: File, Edit, View, the navigation menu "menu.go"
 // and Help, in that order (the workspace menu belongs between Go and Help). Items never touch a
@@ -32,8 +33,9 @@ public:
         // The Go menu's Back and Forward for the active panel; their keys belong to the toolbar.
         std::function<void()> goBack;
         std::function<void()> goForward;
-        // Opens an address in the browser; empty uses QDesktopServices.
-        std::function<void(const QUrl&)> openURL;
+        // Opens an address in the browser, true when a program took it; empty uses
+        // WorkspaceOpener.
+        std::function<bool(const QUrl&)> openURL;
         // "Settings…" in File; nothing while empty.
         std::function<void()> showSettings;
         // "Quit" in File; empty quits the application (its quit sequence runs on aboutToQuit).
@@ -61,8 +63,10 @@ public:
                          NotificationCenter* notifications = nullptr,
                          const UserDefaults* defaults = nullptr);
 
-    // Opens the manual page of the current language, logging its address; nothing when the
-    // configured host gives no valid https address.
+    // Opens the manual page of the current language, logging its address. With no manual host
+    // set, or when no browser takes the page, says so over `window` (the object name
+    // "manualUnavailable") with where the manual lies on disk, and offers to open that copy.
     static void openManual(const UserDefaults& defaults,
-                           const std::function<void(const QUrl&)>& openURL = {});
+                           const std::function<bool(const QUrl&)>& openURL = {},
+                           QWidget* window = nullptr);
 };

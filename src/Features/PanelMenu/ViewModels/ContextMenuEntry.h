@@ -31,6 +31,8 @@ struct ContextMenuEntry {
     std::optional<ShortcutAction> shortcut;
     QKeySequence key;
     bool enabled = true;
+    // Set for an entry that shows an on/off state with a check mark.
+    std::optional<bool> checked;
     // The items the command acts on, captured when the menu is built.
     QList<QUrl> urls;
     QString applicationID;

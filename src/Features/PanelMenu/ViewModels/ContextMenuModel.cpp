@@ -61,7 +61,12 @@ Entry openWithEntry(const MenuContext& context, const QList<QUrl>& urls)
         submenu.children.append(entry);
         afterDefault = app.isDefault && context.applications.size() > 1;
     }
-    if (!context.applications.isEmpty())
+    if (context.isCheckingDisk) {
+        Entry checking = command(C::openWithChecking, "filelist.menu.open_with.checking", "");
+        checking.enabled = false;
+        submenu.children.append(checking);
+    }
+    if (!context.applications.isEmpty() || context.isCheckingDisk)
         submenu.children.append(Entry::separator());
     submenu.children.append(
         command(C::openWithOther, "filelist.menu.open_with.other", "ellipsis.circle", urls));
@@ -159,11 +164,18 @@ QList<Entry> selectionMenu(const MenuContext& context)
     menu.append(command(C::compress, "filelist.menu.compress", "archivebox", urls));
 
     // Conversion only for images lying directly in the folder shown, never in search results.
-    bool imagesHere = !images.isEmpty() && !searching;
-    for (const QUrl& image : std::as_const(images))
-        imagesHere = imagesHere
-                     && parentOf(image).matches(context.folder.adjusted(QUrl::StripTrailingSlash),
-                                                QUrl::StripTrailingSlash);
+    // Compared as paths: a select-all of a big folder of photos would spend long on URL edits.
+    bool imagesHere = !images.isEmpty() && !searching && context.folder.isLocalFile();
+    QString folderPath = context.folder.toLocalFile();
+    if (!folderPath.endsWith(u'/'))
+        folderPath += u'/';
+    for (const QUrl& image : std::as_const(images)) {
+        if (!imagesHere)
+            break;
+        const QString path = image.toLocalFile();
+        imagesHere = path.size() > folderPath.size() && path.startsWith(folderPath)
+                     && path.indexOf(u'/', folderPath.size()) < 0;
+    }
     if (imagesHere) {
         menu.append(Entry::separator());
         menu.append(quickConvertEntry(context, images));
@@ -223,6 +235,14 @@ QList<Entry> emptyAreaMenu(const MenuContext& context)
             ShortcutAction::filePaste));
         menu.append(Entry::separator());
     }
+    menu.append(withKey(command(C::selectAll, "filelist.menu.select_all", "", folder),
+                        keys(Qt::ControlModifier, Qt::Key_A)));
+    Entry hidden = withKey(
+        command(C::toggleHiddenFiles, "filelist.menu.toggle_hidden", "", folder),
+        keys(Qt::ControlModifier, Qt::Key_H));
+    hidden.checked = context.showsHiddenFiles;
+    menu.append(hidden);
+    menu.append(Entry::separator());
     menu.append(withKey(command(C::quickLookFolder, "filelist.menu.quick_look", "eye", folder),
                         keys(Qt::NoModifier, Qt::Key_Space)));
     menu.append(withKey(

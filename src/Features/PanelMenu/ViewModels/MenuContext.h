@@ -8,9 +8,10 @@
 
 #include <array>
 
-// Everything a panel's right-click menu depends on, read at the click (MenuContextReader fills
-// it from the panel's model and the file system): the presentation, the items clicked with
-// what they are, and the folder the menu's panel or column shows. A plain value.
+// Everything a panel's right-click menu depends on (MenuContextReader fills it from the panel's
+// model at the click, then from the disk and the desktop's registry): the presentation, the
+// items clicked with what they are, and the folder the menu's panel or column shows. A plain
+// value.
 struct MenuContext {
     enum class Presentation { table, iconGrid, column, searchResults };
 
@@ -34,8 +35,13 @@ struct MenuContext {
     bool canGoBack = false;
     // The folder is the item folder of a Trash, so its items are trashed ones.
     bool folderIsTrash = false;
+    // Whether the folder's hidden items are shown.
+    bool showsHiddenFiles = false;
     // The applications for the first selected item, the default one first.
     QList<ApplicationRecord> applications;
+    // The applications and whether a lone item is an application are still being read: the
+    // menu shows what it knows and says it is checking.
+    bool isCheckingDisk = false;
     // The image formats this machine can write, in menu order.
     QList<ImageFormat> encodableFormats;
     // Per standard colour, Red to Gray: whether every selected item carries that tag.

@@ -2,6 +2,7 @@
 
 #include "Domain/Support/Localization.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -10,26 +11,22 @@
 #include <QVBoxLayout>
 
 ApplicationChooserDialog::ApplicationChooserDialog(QList<ApplicationRecord> applications,
-                                                   QWidget* parent)
+                                                   const QString& typeName, QWidget* parent)
     : QDialog(parent)
-    , m_applications(std::move(applications))
 {
     setWindowTitle(L10n::text("filelist.menu.open_with.choose_app"));
     auto* layout = new QVBoxLayout(this);
-    auto* filter = new QLineEdit(this);
-    filter->setPlaceholderText(L10n::text("filelist.menu.open_with.filter"));
-    filter->setClearButtonEnabled(true);
-    layout->addWidget(filter);
+    m_filter = new QLineEdit(this);
+    m_filter->setPlaceholderText(L10n::text("filelist.menu.open_with.filter"));
+    m_filter->setClearButtonEnabled(true);
+    layout->addWidget(m_filter);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("applications"));
-    for (qsizetype i = 0; i < m_applications.size(); ++i) {
-        const ApplicationRecord& app = m_applications.at(i);
-        const QIcon icon =
-            QFileInfo(app.icon).isAbsolute() ? QIcon(app.icon) : QIcon::fromTheme(app.icon);
-        auto* row = new QListWidgetItem(icon, app.name, m_list);
-        row->setData(Qt::UserRole, int(i));
-    }
     layout->addWidget(m_list, 1);
+    m_setDefault = new QCheckBox(
+        L10n::format(QStringLiteral("filelist.menu.open_with.set_default %@"), {typeName}), this);
+    m_setDefault->setObjectName(QStringLiteral("setAsDefault"));
+    layout->addWidget(m_setDefault);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(L10n::text("filelist.menu.open_with.choose_prompt"));
     buttons->button(QDialogButtonBox::Cancel)->setText(L10n::text("common.cancel"));
@@ -37,13 +34,45 @@ ApplicationChooserDialog::ApplicationChooserDialog(QList<ApplicationRecord> appl
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_list, &QListWidget::currentRowChanged, this, [this, buttons] {
-        buttons->button(QDialogButtonBox::Ok)
-            ->setEnabled(m_list->currentItem() && !m_list->currentItem()->isHidden());
-    });
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    connect(m_list, &QListWidget::currentRowChanged, this, &ApplicationChooserDialog::updateOk);
     connect(m_list, &QListWidget::itemActivated, this, &QDialog::accept);
-    connect(filter, &QLineEdit::textChanged, this, &ApplicationChooserDialog::applyFilter);
+    connect(m_filter, &QLineEdit::textChanged, this, &ApplicationChooserDialog::applyFilter);
+    setApplications(std::move(applications));
     resize(420, 480);
+}
+
+void ApplicationChooserDialog::setApplications(QList<ApplicationRecord> applications)
+{
+    const QListWidgetItem* current = m_list->currentItem();
+    const QString chosenID =
+        current ? m_applications.at(current->data(Qt::UserRole).toInt()).id : QString();
+    m_applications = std::move(applications);
+    {
+        const QSignalBlocker block(m_list);
+        m_list->clear();
+        for (qsizetype i = 0; i < m_applications.size(); ++i) {
+            const ApplicationRecord& app = m_applications.at(i);
+            const QIcon icon =
+                QFileInfo(app.icon).isAbsolute() ? QIcon(app.icon) : QIcon::fromTheme(app.icon);
+            auto* row = new QListWidgetItem(icon, app.name, m_list);
+            row->setData(Qt::UserRole, int(i));
+            if (app.id == chosenID)
+                m_list->setCurrentItem(row);
+        }
+    }
+    applyFilter(m_filter->text());
+    updateOk();
+}
+
+void ApplicationChooserDialog::updateOk()
+{
+    m_ok->setEnabled(m_list->currentItem() && !m_list->currentItem()->isHidden());
+}
+
+bool ApplicationChooserDialog::setsDefault() const
+{
+    return m_setDefault->isChecked();
 }
 
 std::optional<ApplicationRecord> ApplicationChooserDialog::chosen() const

@@ -63,6 +63,10 @@ void fill(QMenu* menu, const QList<ContextMenuEntry>& entries,
                                   : !entry.applicationID.isEmpty() ? entry.applicationID
                                                                    : entry.title);
             action->setEnabled(entry.enabled);
+            if (entry.checked) {
+                action->setCheckable(true);
+                action->setChecked(*entry.checked);
+            }
             if (entry.shortcut) {
                 if (const std::optional<QKeySequence> key = KeyShortcutKeys::keyEquivalent(
                         ShortcutStore::current(*entry.shortcut, defaults)))
@@ -92,6 +96,20 @@ QMenu* render(const QList<ContextMenuEntry>& entries, const Perform& perform,
     menu->setAttribute(Qt::WA_DeleteOnClose);
     fill(menu, entries, perform, defaults);
     return menu;
+}
+
+void refill(QMenu* menu, const QList<ContextMenuEntry>& entries, const Perform& perform,
+            const UserDefaults& defaults)
+{
+    // clear() leaves the submenus, which own their own actions.
+    const QList<QMenu*> submenus = menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
+    menu->clear();
+    for (QMenu* submenu : submenus)
+        submenu->deleteLater();
+    fill(menu, entries, perform, defaults);
+    // The entries changed while the menu may be on screen: fit it to them.
+    if (menu->isVisible())
+        menu->adjustSize();
 }
 
 } // namespace ContextMenuRenderer

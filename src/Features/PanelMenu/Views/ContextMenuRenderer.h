@@ -22,4 +22,8 @@ using Perform = std::function<void(const ContextMenuEntry&)>;
 QMenu* render(const QList<ContextMenuEntry>& entries, const Perform& perform,
               const UserDefaults& defaults, QWidget* parent);
 
+// Replaces the entries of a menu `render` made, also while it is on screen.
+void refill(QMenu* menu, const QList<ContextMenuEntry>& entries, const Perform& perform,
+            const UserDefaults& defaults);
+
 } // namespace ContextMenuRenderer

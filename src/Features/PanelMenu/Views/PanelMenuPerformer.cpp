@@ -8,6 +8,7 @@
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileProperties/Views/FilePropertiesWindowController.h"
+#include "Features/FileProperties/Views/InfoWindowDispatch.h"
 #include "Features/PanelMenu/ViewModels/ContextMenuModel.h"
 #include "Features/PanelMenu/ViewModels/MenuContextReader.h"
 #include "Features/PanelMenu/Views/ApplicationChooserDialog.h"
@@ -16,9 +17,11 @@
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
 #include "Infrastructure/OpenWith/LauncherFile.h"
 #include "Infrastructure/Platform/FileViewerReveal.h"
+#include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/WorkspaceOpener.h"
 
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUuid>
@@ -37,13 +40,24 @@ QMenu* PanelMenuPerformer::menu(MenuContext::Presentation presentation, const QL
                                 FileListViewModel& model, NavigationCoordinator& coordinator,
                                 PanelID panel, const UserDefaults& defaults, QWidget* parent)
 {
-    const MenuContext context =
-        MenuContextReader::read(presentation, urls, model, coordinator, panel);
+    MenuContext context = MenuContextReader::read(presentation, urls, model, coordinator, panel);
     const PanelMenuPerformer performer(model, coordinator, panel, parent ? parent->window() : nullptr);
-    return ContextMenuRenderer::render(
-        ContextMenuModel::build(context),
-        [performer](const ContextMenuEntry& entry) { performer.perform(entry); }, defaults,
-        parent);
+    const ContextMenuRenderer::Perform perform = [performer](const ContextMenuEntry& entry) {
+        performer.perform(entry);
+    };
+    QMenu* menu =
+        ContextMenuRenderer::render(ContextMenuModel::build(context), perform, defaults, parent);
+    if (context.isCheckingDisk) {
+        // The menu shows at once; what the disk and the registry say fills it in on arrival.
+        MenuContextReader::readDisk(std::move(context), ApplicationCatalog::shared())
+            .then(MainThread::continuationContext(),
+                  [menu = QPointer<QMenu>(menu), perform, &defaults](const MenuContext& complete) {
+                      if (menu)
+                          ContextMenuRenderer::refill(menu, ContextMenuModel::build(complete),
+                                                      perform, defaults);
+                  });
+    }
+    return menu;
 }
 
 void PanelMenuPerformer::perform(const ContextMenuEntry& entry) const
@@ -76,8 +90,7 @@ void PanelMenuPerformer::perform(const ContextMenuEntry& entry) const
         model->quickLook(urls);
         break;
     case C::properties:
-        for (const QUrl& url : urls)
-            FilePropertiesWindowController::shared().show(url);
+        InfoWindowDispatch::show(urls, model->displayItems(), m_window);
         break;
     case C::download:
     case C::removeDownload:
@@ -158,6 +171,12 @@ void PanelMenuPerformer::perform(const ContextMenuEntry& entry) const
     case C::paste:
         model->paste(false);
         break;
+    case C::selectAll:
+        model->selectAll();
+        break;
+    case C::toggleHiddenFiles:
+        model->toggleHidden();
+        break;
     case C::quickLookFolder:
         model->quickLook({model->currentURL()});
         break;
@@ -171,6 +190,7 @@ void PanelMenuPerformer::perform(const ContextMenuEntry& entry) const
         confirmEmptyTrash();
         break;
     case C::openWith:
+    case C::openWithChecking:
     case C::quickConvert:
     case C::tagsHeading:
         break;
@@ -179,13 +199,24 @@ void PanelMenuPerformer::perform(const ContextMenuEntry& entry) const
 
 void PanelMenuPerformer::openWithOther(const QList<QUrl>& urls) const
 {
-    auto* dialog =
-        new ApplicationChooserDialog(ApplicationCatalog::shared().allApplications(), m_window);
+    ApplicationCatalog& catalog = ApplicationCatalog::shared();
+    const QString typeName = urls.isEmpty()
+                                 ? QString()
+                                 : QMimeDatabase().mimeTypeForFile(urls.first().toLocalFile()).comment();
+    auto* dialog = new ApplicationChooserDialog(catalog.allApplications(), typeName, m_window);
+    dialog->setObjectName(QStringLiteral("applicationChooser"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, urls] {
-        if (const std::optional<ApplicationRecord> app = dialog->chosen())
-            ApplicationCatalog::shared().launch(app->id, urls);
+    QObject::connect(&catalog, &ApplicationCatalog::changed, dialog, [dialog, &catalog] {
+        dialog->setApplications(catalog.allApplications());
+    });
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, urls, &catalog] {
+        const std::optional<ApplicationRecord> app = dialog->chosen();
+        if (!app)
+            return;
+        if (dialog->setsDefault() && !urls.isEmpty())
+            catalog.setDefault(app->id, urls.first());
+        catalog.launch(app->id, urls);
     });
     dialog->open();
 }

@@ -24,8 +24,11 @@ public:
 
     void perform(const ContextMenuEntry& entry) const;
 
-    // Reads the context of a click on `urls` (empty for the background), builds the menu and
-    // renders it; choosing an entry performs it. The caller pops the menu up.
+    // Reads the context of a click on `urls` (empty for the background) from the panel's
+    // listing, builds the menu and renders it; choosing an entry performs it. The caller pops the
+    // menu up. What only the disk knows (the applications, a lone launcher) is read on the
+    // blocking-work pool and fills the menu in when it arrives, so the menu costs the same on a
+    // mount that stopped answering and does not grow with the folder's size beyond one pass.
     static QMenu* menu(MenuContext::Presentation presentation, const QList<QUrl>& urls,
                        FileListViewModel& model, NavigationCoordinator& coordinator,
                        PanelID panel, const UserDefaults& defaults, QWidget* parent);

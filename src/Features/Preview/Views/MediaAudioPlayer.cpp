@@ -1,14 +1,20 @@
 #include "Features/Preview/Views/MediaAudioPlayer.h"
 
+#include "Domain/Support/Localization.h"
+#include "Infrastructure/Platform/LaunchFailureReport.h"
+
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 
-MediaAudioPlayer::MediaAudioPlayer(const QUrl& url, QObject* parent)
+MediaAudioPlayer::MediaAudioPlayer(const QUrl& url, QObject* parent,
+                                   std::function<bool()> hasOutput)
     : QObject(parent)
     , m_player(new QMediaPlayer(this))
     , m_output(new QAudioOutput(this))
+    , m_hasOutput(hasOutput ? std::move(hasOutput) : std::function<bool()>(&hasAudioOutput))
+    , m_url(url)
 {
     m_player->setAudioOutput(m_output);
     m_player->setSource(url);
@@ -23,6 +29,11 @@ MediaAudioPlayer::MediaAudioPlayer(const QUrl& url, QObject* parent)
                     m_ticker.stop();
                     report(duration());
                 }
+            });
+    connect(m_player, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error, const QString& reason) {
+                m_ticker.stop();
+                reportFailure(reason);
             });
 }
 
@@ -43,6 +54,10 @@ bool MediaAudioPlayer::hasAudioOutput()
 
 void MediaAudioPlayer::play()
 {
+    if (!m_hasOutput()) {
+        reportFailure(L10n::text("preview.audio.no_output"));
+        return;
+    }
     m_player->play();
     m_ticker.start();
 }
@@ -67,4 +82,10 @@ void MediaAudioPlayer::report(double seconds)
 {
     if (m_tick)
         m_tick(seconds);
+}
+
+void MediaAudioPlayer::reportFailure(const QString& reason)
+{
+    LaunchFailureReport::report(
+        L10n::format(QStringLiteral("preview.audio.failed %@"), {m_url.fileName()}), reason);
 }

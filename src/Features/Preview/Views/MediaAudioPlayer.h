@@ -4,16 +4,23 @@
 
 #include <QObject>
 #include <QTimer>
+#include <QUrl>
+
+#include <functional>
 
 class QAudioOutput;
 class QMediaPlayer;
 
 // The audio preview's player over QtMultimedia (GStreamer on Linux): paused at creation, position
-// reports every 0.2 s while playing and one at the end of the item. Main thread only.
+// reports every 0.2 s while playing and one at the end of the item. Playing without any sound
+// output (no sound server, no device), or an item the player cannot play, is reported with its
+// reason (LaunchFailureReport) instead of staying silent. Main thread only.
 class MediaAudioPlayer : public QObject, public AudioPlayer {
     Q_OBJECT
 public:
-    explicit MediaAudioPlayer(const QUrl& url, QObject* parent = nullptr);
+    // `hasOutput` tells whether any sound output exists; empty asks the system.
+    explicit MediaAudioPlayer(const QUrl& url, QObject* parent = nullptr,
+                              std::function<bool()> hasOutput = {});
     ~MediaAudioPlayer() override;
 
     static std::unique_ptr<AudioPlayer> make(const QUrl& url);
@@ -28,9 +35,12 @@ public:
 
 private:
     void report(double seconds);
+    void reportFailure(const QString& reason);
 
     QMediaPlayer* m_player;
     QAudioOutput* m_output;
     QTimer m_ticker;
     TickHandler m_tick;
+    std::function<bool()> m_hasOutput;
+    QUrl m_url;
 };

@@ -1,8 +1,11 @@
 #include "Features/RightSidebar/ViewModels/SelectionStatsLoader.h"
 
 #include "Infrastructure/FileSystem/DirectorySizeService.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/MainThread.h"
 
 #include <QFile>
+#include <QPointer>
 
 #include <unistd.h>
 
@@ -17,9 +20,11 @@ bool canList(const QUrl& folder)
 
 } // namespace
 
-SelectionStatsLoader::SelectionStatsLoader(DirectorySizeService& service, QObject* parent)
+SelectionStatsLoader::SelectionStatsLoader(DirectorySizeService& service, QObject* parent,
+                                           FolderCheck canListFolder)
     : QObject(parent)
     , m_service(service)
+    , m_canList(canListFolder ? std::move(canListFolder) : FolderCheck(&canList))
 {
 }
 
@@ -50,17 +55,42 @@ void SelectionStatsLoader::load(const QList<FileItem>& items)
             stats.totalBytes += item.size.value_or(0);
         } else {
             ++stats.folderCount;
-            if (canList(item.url))
-                folders.append(item.url);
-            else
-                ++stats.unreadableFolderCount;
+            folders.append(item.url);
         }
     }
     stats.isComputingFolders = !folders.isEmpty();
     setStats(stats);
     if (folders.isEmpty())
         return;
+    // Whether the folders can be read is asked off the main thread too: a folder on a mount
+    // that stopped answering would otherwise hold the whole window.
     const quint64 generation = ++m_generation;
+    m_isChecking = true;
+    BlockingWorkPool::run([folders, check = m_canList] {
+        QList<QUrl> listable;
+        for (const QUrl& folder : folders) {
+            if (check(folder))
+                listable.append(folder);
+        }
+        return listable;
+    }).then(MainThread::continuationContext(),
+            [self = QPointer<SelectionStatsLoader>(this), generation,
+             stats](const QList<QUrl>& listable) mutable {
+                if (!self || generation != self->m_generation)
+                    return;
+                self->m_isChecking = false;
+                stats.unreadableFolderCount = stats.folderCount - int(listable.size());
+                stats.isComputingFolders = !listable.isEmpty();
+                self->setStats(stats);
+                if (!listable.isEmpty())
+                    self->measure(listable, stats);
+            });
+}
+
+void SelectionStatsLoader::measure(const QList<QUrl>& folders, const SelectionStats& stats)
+{
+    const quint64 generation = m_generation;
+    const QSet<QUrl> key = m_currentKey;
     m_task = m_service.totalSize(folders);
     m_task.then(this, [this, generation, key, stats](QFuture<qint64> measured) {
         if (generation != m_generation || key != m_currentKey || measured.isCanceled()
@@ -76,6 +106,7 @@ void SelectionStatsLoader::load(const QList<FileItem>& items)
 void SelectionStatsLoader::cancelTask()
 {
     ++m_generation;
+    m_isChecking = false;
     if (m_task.isValid() && !m_task.isFinished())
         m_task.cancel();
     m_task = {};

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 class DirectorySizeService;
@@ -17,17 +18,23 @@ class DirectorySizeService;
 // measurement in flight, and a late result is never shown for another selection; reselecting the
 // same set of items neither restarts nor repeats a measurement.
 //
-// Main thread only; the service measures on its own worker.
+// Main thread only; it touches no disk itself: which folders can be read is asked on the
+// blocking-work pool, and the service measures on its own worker.
 class SelectionStatsLoader : public QObject {
     Q_OBJECT
 public:
-    explicit SelectionStatsLoader(DirectorySizeService& service, QObject* parent = nullptr);
+    // Whether a folder's entries can be listed; called on a pool thread.
+    using FolderCheck = std::function<bool(const QUrl&)>;
+
+    // `canListFolder` replaces the access check (tests); none keeps the real one.
+    explicit SelectionStatsLoader(DirectorySizeService& service, QObject* parent = nullptr,
+                                  FolderCheck canListFolder = {});
     ~SelectionStatsLoader() override;
 
     // None when fewer than two items are loaded.
     const std::optional<SelectionStats>& stats() const { return m_stats; }
-    // Whether a folder measurement is in flight.
-    bool isMeasuring() const { return m_task.isRunning(); }
+    // Whether the folders are being checked or measured.
+    bool isMeasuring() const { return m_isChecking || m_task.isRunning(); }
 
     // Takes the selection in display order. Fewer than two items empty the statistics.
     void load(const QList<FileItem>& items);
@@ -37,9 +44,12 @@ signals:
 
 private:
     void setStats(const std::optional<SelectionStats>& stats);
+    void measure(const QList<QUrl>& folders, const SelectionStats& stats);
     void cancelTask();
 
     DirectorySizeService& m_service;
+    FolderCheck m_canList;
+    bool m_isChecking = false;
     std::optional<SelectionStats> m_stats;
     QFuture<qint64> m_task;
     QSet<QUrl> m_currentKey;

@@ -5,6 +5,8 @@
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
+#include "Infrastructure/OpenWith/ApplicationCatalog.h"
+#include "Infrastructure/OpenWith/FolderHandler.h"
 #include "Infrastructure/Platform/SecurityScopedBookmark.h"
 #include "Infrastructure/Platform/TerminalLauncher.h"
 #include "Infrastructure/Platform/UserDefaults.h"
@@ -17,22 +19,18 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 GeneralSettingsView::GeneralSettingsView(UserDefaults& defaults, QWidget* parent)
     : SettingsForm(defaults, parent)
 {
     setObjectName(QStringLiteral("general"));
-    const Section info = addSection("", "settings.general.open_folders_with_tessaplume.footer");
-    auto* howTo = new QLabel(
-        L10n::text("settings.general.open_folders_with_tessaplume.label") + QStringLiteral("\n")
-            + L10n::text("settings.general.open_folders_with_tessaplume.howto"),
-        info.box);
-    howTo->setWordWrap(true);
-    addRow(info, howTo);
+    buildFolderHandlerSection();
 
     const Section pane = addSection("settings.file_pane.section", "settings.pane_startup.footer");
     Choices layouts;
@@ -47,15 +45,9 @@ GeneralSettingsView::GeneralSettingsView(UserDefaults& defaults, QWidget* parent
     buildStartSection();
 
     const Section terminal = addSection("settings.terminal.section", "settings.terminal.footer");
-    Choices terminals;
-    const TerminalLauncher launcher;
-    for (TerminalAppOption option : allTerminalAppOptions) {
-        QString name = displayName(option);
-        if (!launcher.isInstalled(option))
-            name += L10n::text("settings.terminal.not_installed");
-        terminals.append({rawName(option), name});
-    }
-    addChoice(terminal, Setting::terminalApp, "settings.terminal.label", terminals);
+    addChoice(
+        terminal, Setting::terminalApp, "settings.terminal.label",
+        terminalChoices(TerminalLauncher(), UserSetting::text(Setting::terminalApp, defaults)));
 
     const Section menuBar = addSection("settings.menu_bar.section", "settings.menu_bar.footer");
     auto* tray = new QCheckBox(L10n::text("settings.menu_bar.label"), menuBar.box);
@@ -81,7 +73,139 @@ GeneralSettingsView::GeneralSettingsView(UserDefaults& defaults, QWidget* parent
     addChoice(pathBar, Setting::pathBarPosition, "settings.path_bar_position.label",
               {{QStringLiteral("top"), L10n::text("settings.path_bar_position.top")},
                {QStringLiteral("bottom"), L10n::text("settings.path_bar_position.bottom")}});
+
+    buildUpdatesSection();
 }
+
+void GeneralSettingsView::buildFolderHandlerSection()
+{
+    const Section info = addSection("", "settings.general.open_folders_with_tessaplume.footer");
+    m_folderHandler =
+        std::make_unique<FolderHandler>(ApplicationCatalog::shared(), defaults(),
+                                        QUrl::fromLocalFile(SystemFolderURLs::realHomePath()));
+    auto* row = new QWidget(info.box);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    m_folderHandlerState = new QLabel(row);
+    m_folderHandlerState->setObjectName(QStringLiteral("folderHandlerState"));
+    m_folderHandlerState->setTextFormat(Qt::PlainText);
+    m_folderHandlerState->setWordWrap(true);
+    line->addWidget(m_folderHandlerState, 1);
+    m_makeFolderHandler =
+        new QPushButton(L10n::text("settings.general.open_folders_with_tessaplume.label"), row);
+    m_makeFolderHandler->setObjectName(QStringLiteral("makeFolderHandler"));
+    line->addWidget(m_makeFolderHandler);
+    m_undoFolderHandler = new QPushButton(L10n::text("settings.folder_handler.undo"), row);
+    m_undoFolderHandler->setObjectName(QStringLiteral("undoFolderHandler"));
+    line->addWidget(m_undoFolderHandler);
+    addRow(info, row);
+    connect(m_makeFolderHandler, &QPushButton::clicked, this, [this] {
+        m_folderHandler->makeTessaplume();
+        refreshFolderHandler();
+    });
+    connect(m_undoFolderHandler, &QPushButton::clicked, this, [this] {
+        m_folderHandler->undo();
+        refreshFolderHandler();
+    });
+    // Another program may change the default while the window is open.
+    connect(&ApplicationCatalog::shared(), &ApplicationCatalog::changed, this,
+            &GeneralSettingsView::refreshFolderHandler);
+    refreshFolderHandler();
+}
+
+void GeneralSettingsView::refreshFolderHandler()
+{
+    const std::optional<ApplicationRecord> handler = m_folderHandler->current();
+    const bool ours = handler && handler->id == FolderHandler::applicationID;
+    m_folderHandlerState->setText(
+        handler
+            ? L10n::format(QStringLiteral("settings.folder_handler.current %@"), {handler->name})
+            : L10n::text("settings.folder_handler.none"));
+    m_makeFolderHandler->setEnabled(!ours);
+    m_undoFolderHandler->setEnabled(ours);
+}
+
+SettingsForm::Choices GeneralSettingsView::terminalChoices(const TerminalLauncher& launcher,
+                                                           const QString& stored)
+{
+    Choices choices;
+    for (TerminalAppOption option : allTerminalAppOptions) {
+        const QString program = QFileInfo(launcher.executable(option)).fileName();
+        const bool chosen = rawName(option) == stored;
+        // Only what can start here, but never hide the user's own choice.
+        if (program.isEmpty() && !chosen)
+            continue;
+        QString name = option == TerminalAppOption::terminal
+                           ? L10n::text("settings.terminal.system")
+                       : option == TerminalAppOption::desktop
+                           ? L10n::format(QStringLiteral("settings.terminal.desktop %@"), {program})
+                           : displayName(option);
+        if (program.isEmpty())
+            name += L10n::text("settings.terminal.not_installed");
+        choices.append({rawName(option), name});
+    }
+    return choices;
+}
+
+bool GeneralSettingsView::isSecureAddress(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return true;
+    const QUrl url(trimmed, QUrl::StrictMode);
+    return url.isValid() && url.scheme() == u"https" && !url.host().isEmpty()
+           && url.userInfo().isEmpty();
+}
+
+void GeneralSettingsView::buildUpdatesSection()
+{
+    const Section updates = addSection("settings.updates.section", "settings.updates.footer");
+    QCheckBox* automatic = addFlag(updates, Setting::checkForUpdatesAutomatically);
+    // Without a feed the switch could do nothing.
+    enableWhile(
+        automatic, {&Setting::updateFeedURL},
+        [this] { return !UserSetting::text(Setting::updateFeedURL, defaults()).isEmpty(); }, false);
+    addAddressField(updates, Setting::updateFeedURL);
+    addAddressField(updates, Setting::manualHost);
+}
+
+void GeneralSettingsView::addAddressField(const Section& section, const SettingDescriptor& setting)
+{
+    auto* row = new QWidget(section.box);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* line = new QHBoxLayout;
+    line->addWidget(new QLabel(L10n::text(setting.labelKey), row));
+    auto* field = new QLineEdit(row);
+    field->setObjectName(setting.key);
+    field->setPlaceholderText(QStringLiteral("https://"));
+    field->setText(UserSetting::text(setting, defaults()));
+    line->addWidget(field, 1);
+    column->addLayout(line);
+    auto* problem = new QLabel(L10n::text("settings.updates.feed_url.invalid"), row);
+    problem->setObjectName(setting.key + QStringLiteral(".problem"));
+    problem->setForegroundRole(QPalette::PlaceholderText);
+    problem->setVisible(false);
+    column->addWidget(problem);
+    connect(field, &QLineEdit::editingFinished, this, [this, field, problem, &setting] {
+        const QString text = field->text().trimmed();
+        const bool accepted = isSecureAddress(text);
+        problem->setVisible(!accepted);
+        if (accepted)
+            UserSetting::set(setting, text, defaults());
+    });
+    connect(&defaults(), &UserDefaults::changed, field,
+            [this, field, problem, &setting](const QString& key) {
+                if (key != setting.key)
+                    return;
+                const QSignalBlocker block(field);
+                field->setText(UserSetting::text(setting, defaults()));
+                problem->setVisible(false);
+            });
+    addRow(section, row);
+}
+
+GeneralSettingsView::~GeneralSettingsView() = default;
 
 QList<GeneralSettingsView::BuiltInLocation> GeneralSettingsView::builtInStartLocations()
 {

@@ -13,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -164,6 +165,15 @@ void SettingsView::showEvent(QShowEvent* event)
 {
     takePendingTab();
     QWidget::showEvent(event);
+}
+
+void SettingsView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SettingsView::closeEvent(QCloseEvent* event)

@@ -36,6 +36,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Escape closes the window, as it closes a dialog, unless the focused field used it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void takePendingTab();

@@ -1,22 +1,10 @@
 #include "Features/Sidebar/ViewModels/RecentFolderReachability.h"
 
-#include "Infrastructure/Platform/BlockingWorkPool.h"
-
-#include <QFileInfo>
-#include <QtConcurrent>
-
 namespace RecentFolderReachability {
 
-QFuture<QSet<QString>> check(const QStringList& paths)
+QFuture<PathProbe::Answers> check(const QStringList& paths)
 {
-    return QtConcurrent::run(BlockingWorkPool::instance(), [paths] {
-        QSet<QString> reachable;
-        for (const QString& path : paths) {
-            if (QFileInfo(path).isDir())
-                reachable.insert(path);
-        }
-        return reachable;
-    });
+    return PathProbe::probe(paths);
 }
 
 } // namespace RecentFolderReachability

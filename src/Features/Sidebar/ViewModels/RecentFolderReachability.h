@@ -1,15 +1,17 @@
 #pragma once
 
+#include "Infrastructure/Platform/PathProbe.h"
+
 #include <QFuture>
-#include <QSet>
-#include <QString>
 #include <QStringList>
 
-// Which recorded recent-folder paths still name existing folders. The check runs on the shared
-// pool, so a slow or unreachable volume never stalls the sidebar. Any thread.
+// Which recorded recent-folder paths still name existing folders, and which lie where the file
+// system does not answer. The paths are checked at once, each on its own blocking-work thread,
+// so one folder on a hung mount neither stalls the sidebar nor holds back the others' answers.
+// Any thread.
 namespace RecentFolderReachability {
 
-// The paths of `paths` that exist and are folders (files, missing and unexaminable paths left out).
-QFuture<QSet<QString>> check(const QStringList& paths);
+// What each path is; a path silent for `PathProbe::kPatience` is `notAnswering`.
+QFuture<PathProbe::Answers> check(const QStringList& paths);
 
 } // namespace RecentFolderReachability

@@ -9,10 +9,9 @@
 #include "Features/Sidebar/ViewModels/SidebarListMove.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Persistence/ModelContext.h"
+#include "Infrastructure/Platform/PathProbe.h"
 #include "Infrastructure/Platform/SecurityScopedBookmark.h"
 #include "Infrastructure/Platform/UserDefaults.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -105,8 +104,14 @@ QString SidebarFavoritesModel::iconSymbol(const SidebarFavorite& favorite, const
     case SidebarFavoriteKind::custom:
         break;
     }
-    return url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir() ? QStringLiteral("folder")
-                                                                     : QStringLiteral("doc");
+    if (!url.isLocalFile())
+        return QStringLiteral("doc");
+    // A favourite on a mount that does not answer keeps the folder symbol rather than stop the
+    // sidebar.
+    const PathProbe::Kind kind = PathProbe::kindWithin(url.toLocalFile());
+    return kind == PathProbe::Kind::folder || kind == PathProbe::Kind::notAnswering
+               ? QStringLiteral("folder")
+               : QStringLiteral("doc");
 }
 
 QString SidebarFavoritesModel::title(const SidebarFavorite& favorite)

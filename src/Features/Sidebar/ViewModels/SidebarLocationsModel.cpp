@@ -8,6 +8,7 @@
 #include "Infrastructure/FileSystem/MountedVolumes.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/PathProbe.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
@@ -46,17 +47,30 @@ SidebarLocationsModel::SidebarLocationsModel(UserDefaults& defaults, Sources sou
     m_providers = m_sources.cloudProviders();
 }
 
+namespace {
+
+constexpr std::chrono::milliseconds kVolumeWait{500};
+
+} // namespace
+
 QFuture<void> SidebarLocationsModel::refreshVolumes()
 {
     auto volumes = m_sources.volumes;
+    auto volumeName = m_sources.volumeName;
     auto capacity = m_sources.capacity;
     auto ejectable = m_sources.isEjectable;
     auto providers = m_sources.cloudProviders;
     return QtConcurrent::run(BlockingWorkPool::instance(),
-                             [volumes, capacity, ejectable, providers] {
+                             [volumes, volumeName, capacity, ejectable, providers] {
                                  VolumeSnapshot snapshot;
                                  snapshot.volumes = volumes();
                                  for (const QUrl& url : std::as_const(snapshot.volumes)) {
+                                     // A volume that stopped answering keeps its row without
+                                     // figures, and does not hold back the others'.
+                                     if (PathProbe::kindWithin(url.toLocalFile(), kVolumeWait)
+                                         == PathProbe::Kind::notAnswering)
+                                         continue;
+                                     snapshot.names.insert(url, volumeName(url));
                                      if (const auto info = capacity(url))
                                          snapshot.capacities.insert(url, *info);
                                      snapshot.ejectable.insert(url, ejectable(url));
@@ -76,8 +90,20 @@ void SidebarLocationsModel::apply(const VolumeSnapshot& snapshot, const QList<QU
     m_volumes = snapshot.volumes;
     m_capacities = snapshot.capacities;
     m_ejectable = snapshot.ejectable;
+    m_names = snapshot.names;
     m_providers = providers;
     emit changed();
+}
+
+QString SidebarLocationsModel::volumeTitle(const QUrl& volume) const
+{
+    // Read with the capacities off the main thread: the name asks the file system, which on a
+    // mount that stopped answering never replies.
+    if (const QString name = m_names.value(volume); !name.isEmpty())
+        return name;
+    const QString path = volume.toLocalFile();
+    const QString last = path.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty);
+    return last.isEmpty() ? path : last;
 }
 
 QStringList SidebarLocationsModel::orderList() const
@@ -92,7 +118,7 @@ QList<SidebarLocationItem> SidebarLocationsModel::items() const
         const bool ejectable = m_ejectable.value(volume, false);
         built.append(
             {QStringLiteral("volume:") + volume.toLocalFile(), SidebarLocationItem::Kind::volume,
-             volume, m_sources.volumeName(volume),
+             volume, volumeTitle(volume),
              ejectable ? QStringLiteral("externaldrive") : QStringLiteral("internaldrive")});
     }
     if (const auto iCloud = m_sources.iCloudDrive()) {

@@ -40,6 +40,9 @@ public:
         QList<QUrl> volumes;
         QHash<QUrl, VolumeMonitor::CapacityInfo> capacities;
         QHash<QUrl, bool> ejectable;
+        // The volumes' names as `Sources::volumeName` gives them; a volume without one (not
+        // read yet, or not answering) shows its folder's name.
+        QHash<QUrl, QString> names;
     };
 
     SidebarLocationsModel(UserDefaults& defaults, Sources sources = {}, QObject* parent = nullptr);
@@ -74,10 +77,13 @@ signals:
     void changed();
 
 private:
+    QString volumeTitle(const QUrl& volume) const;
+
     UserDefaults& m_defaults;
     Sources m_sources;
     QList<QUrl> m_volumes;
     QHash<QUrl, VolumeMonitor::CapacityInfo> m_capacities;
     QHash<QUrl, bool> m_ejectable;
+    QHash<QUrl, QString> m_names;
     QList<QUrl> m_providers;
 };

@@ -63,6 +63,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString tagNames[] = {QStringLiteral("Red"),    QStringLiteral("Orange"),
@@ -248,7 +250,7 @@ bool SidebarView::isSectionVisible(SidebarSection section) const
         return UserSetting::flag(Setting::showLocationsSection, defaults);
     case SidebarSection::recentFolders:
         for (const RecentFolderEntry& entry : m_services.recentFolders->entries()) {
-            if (m_reachableRecentPaths.contains(entry.path))
+            if (isShownRecentKind(m_recentPathKinds.value(entry.path, PathProbe::Kind::missing)))
                 return true;
         }
         return false;
@@ -274,6 +276,17 @@ std::optional<SidebarSection> SidebarView::firstVisibleSection() const
     return std::nullopt;
 }
 
+namespace {
+
+constexpr std::chrono::seconds kRecheckSilentPaths{5};
+
+} // namespace
+
+bool SidebarView::isShownRecentKind(PathProbe::Kind kind)
+{
+    return kind == PathProbe::Kind::folder || kind == PathProbe::Kind::notAnswering;
+}
+
 QFuture<void> SidebarView::refreshReachableRecentPaths()
 {
     QStringList paths;
@@ -282,10 +295,15 @@ QFuture<void> SidebarView::refreshReachableRecentPaths()
     const quint64 generation = ++m_reachabilityGeneration;
     return m_services.findReachableFolders(paths).then(
         MainThread::continuationContext(),
-        [self = QPointer<SidebarView>(this), generation](const QSet<QString>& found) {
+        [self = QPointer<SidebarView>(this), generation](const PathProbe::Answers& found) {
             if (!self || generation != self->m_reachabilityGeneration)
                 return;
-            self->m_reachableRecentPaths = found;
+            self->m_recentPathKinds = found;
+            // A silent mount may come back: ask again a little later.
+            if (std::find(found.cbegin(), found.cend(), PathProbe::Kind::notAnswering)
+                != found.cend())
+                QTimer::singleShot(kRecheckSilentPaths, self,
+                                   [self] { self->refreshReachableRecentPaths(); });
             self->scheduleRebuild();
         });
 }
@@ -739,13 +757,20 @@ void SidebarView::buildRecentFolders(QVBoxLayout* into)
         makeHeader(SidebarSection::recentFolders, L10n::text("sidebar.recent_folders"), key));
     if (isCollapsed(key))
         return;
-    QFileIconProvider icons;
+    // The generic folder icon: asking the file system for the folder's own would stat it on
+    // the main thread, where a folder on a hung mount would stop the window.
+    const QIcon folderIcon = QFileIconProvider().icon(QAbstractFileIconProvider::Folder);
     for (const RecentFolderEntry& entry : m_services.recentFolders->entries()) {
-        if (!m_reachableRecentPaths.contains(entry.path))
+        const PathProbe::Kind kind = m_recentPathKinds.value(entry.path, PathProbe::Kind::missing);
+        if (!isShownRecentKind(kind))
             continue;
-        SidebarRow* row = makeRow(QStringLiteral("folder"), recentTitle(entry.path),
-                                  icons.icon(QFileInfo(entry.path)));
+        const bool silent = kind == PathProbe::Kind::notAnswering;
+        SidebarRow* row = makeRow(QStringLiteral("folder"), recentTitle(entry.path), folderIcon,
+                                  std::nullopt,
+                                  silent ? L10n::text("sidebar.not_answering") : QString());
         row->setObjectName(QStringLiteral("recent:") + entry.path);
+        row->setProperty("notAnswering", silent);
+        row->setToolTip(silent ? L10n::text("sidebar.not_answering.help") : entry.path);
         connect(row, &SidebarRow::clicked, this, [this, entry] {
             m_services.coordinator->navigate(m_services.recentFolders->resolvedURL(entry));
         });

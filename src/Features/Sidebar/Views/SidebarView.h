@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Infrastructure/Platform/PathProbe.h"
+
 #include "Features/Sidebar/ViewModels/SidebarLocationsModel.h"
 #include "Features/Sidebar/ViewModels/SidebarSection.h"
 
@@ -48,9 +50,9 @@ struct SidebarViewServices {
     std::function<void(const QString& title, const QString& message)> showEjectError;
     // Watches volumes being mounted, unmounted and renamed; null takes the kernel's table.
     std::function<std::unique_ptr<VolumeMonitor>()> makeVolumeMonitor;
-    // Which of the paths are existing folders, answered off the main thread; null checks the
-    // file system (RecentFolderReachability).
-    std::function<QFuture<QSet<QString>>(const QStringList& paths)> findReachableFolders;
+    // What each path is (folder, missing, not answering), answered off the main thread; null
+    // checks the file system (RecentFolderReachability).
+    std::function<QFuture<PathProbe::Answers>(const QStringList& paths)> findReachableFolders;
 };
 
 // The left column of the main window: in "favorites" mode the seven ordered, collapsible
@@ -93,6 +95,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Recent folders that exist show; those where the file system is silent show marked.
+    static bool isShownRecentKind(PathProbe::Kind kind);
     // Shows the sidebar's own picture, or the toolbar's when the sidebar borrows it.
     void applyBackgroundImage();
     ToolbarImageBackgroundView* m_background = nullptr;
@@ -128,7 +132,8 @@ private:
     std::unique_ptr<VolumeMonitor> m_volumeMonitor;
     SidebarDropHighlight* m_rowDropTarget = nullptr;
     SidebarDropHighlight* m_sectionDropTarget = nullptr;
-    QSet<QString> m_reachableRecentPaths;
+    // The recent folders' paths as last checked; folders show, silent ones show marked.
+    PathProbe::Answers m_recentPathKinds;
     // Counts reachability refreshes, so an answer that arrives after a newer refresh started
     // cannot replace what the newer one finds.
     quint64 m_reachabilityGeneration = 0;

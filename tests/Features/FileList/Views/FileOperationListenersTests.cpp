@@ -21,7 +21,9 @@ protected:
         reloadAndWait();
         FileOperationListeners::Services services;
         services.share = [this](const QList<QUrl>& urls) { shared << urls; };
-        services.showInfo = [this](const QUrl& url) { shownInfo << url; };
+        services.showInfo = [this](const QList<QUrl>& urls, const QList<FileItem>&) {
+            shownInfo << urls;
+        };
         services.revealInFileManager = [this](const QList<QUrl>& urls) { revealed << urls; };
         router = std::make_unique<FileOperationListeners>(model.get(), nullptr, PanelID::right,
                                                           nullptr, services);

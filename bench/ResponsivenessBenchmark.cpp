@@ -1,0 +1,509 @@
+// Whether the main window keeps answering while it works: for each case the longest gap of a
+// 1 ms timer on the main thread (the longest stall) beside the time the work took.
+//
+//   - select-all and the panel menu on 10,000 and 100,000 files: the menu on screen and filled in;
+//     beside it the per-item lookup the menu used to make (10,000 only; it grows with the square);
+//   - Get Info on 1,000 items: the question, then the summary window;
+//   - the inspector on a FIFO, then on a JPEG (its preview shown);
+//   - a folder on a FUSE mount that stops answering (python3-fusepy; the benchmark starts and
+//     stops it): sidebar, deck, recent folders and the second panel, beside `ls` on that folder;
+//     then quitting with the mount still silent.
+//
+// Usage: ResponsivenessBenchmark [largest=100000]
+// Runs the real main window offscreen with a throwaway home.
+
+// Before the app's headers: NavigationCoordinator.h uses QFuture without including it, which the
+// precompiled header hides everywhere but here.
+#include <QFuture>
+
+#include "BenchPhoto.h"
+#include "BenchReport.h"
+#include "App/AppStartup.h"
+#include "App/MainWindow.h"
+#include "Common/Utilities/AppRuntime.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Common/Utilities/RecentFoldersStore.h"
+#include "Common/Utilities/TransferCenter.h"
+#include "Common/Utilities/WorkspaceStore.h"
+#include "Features/Deck/ViewModels/TessaplumeViewModel.h"
+#include "Features/Deck/Views/DeckFixedChip.h"
+#include "Features/Deck/Views/TessaplumeView.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/Views/ActiveTabView.h"
+#include "Features/FileList/Views/FileTableView.h"
+#include "Features/FileList/Views/ListFileView.h"
+#include "Features/Preview/Views/FilePreviewView.h"
+#include "Features/Preview/Views/ImagePreviewView.h"
+#include "Features/RightSidebar/Views/MultiSelectionStatsView.h"
+#include "Features/RightSidebar/Views/RightSidebarInfoTab.h"
+#include "Features/RightSidebar/Views/RightSidebarView.h"
+#include "Features/RightSidebar/Views/SelectionSummaryWindow.h"
+#include "Features/Sidebar/Views/SidebarView.h"
+#include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include <csignal>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The longest gap between two ticks of a 1 ms timer on the main thread since the last reset.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    void reset()
+    {
+        m_last = m_clock.elapsed();
+        m_longest = 0;
+    }
+    // Includes a stall still under way.
+    qint64 longest() const { return std::max(m_longest, m_clock.elapsed() - m_last); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// Runs the event loop until `done` or `limitMs`; false on the limit.
+bool waitFor(const std::function<bool()>& done, int limitMs = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void pump(int milliseconds)
+{
+    waitFor([] { return false; }, milliseconds);
+}
+
+void report(const char* label, qint64 took, const StallMeter& meter, const QString& more = {})
+{
+    BenchReport::step(label, took,
+                      QStringLiteral("longest stall %1 ms%2")
+                          .arg(meter.longest())
+                          .arg(more.isEmpty() ? QString() : QStringLiteral("; ") + more));
+}
+
+void isolateUserFolders(const QString& root)
+{
+    struct Folder {
+        const char* variable;
+        const char* relative;
+    };
+    const Folder folders[] = {{"HOME", ""},
+                              {"XDG_CONFIG_HOME", "/.config"},
+                              {"XDG_DATA_HOME", "/.local/share"},
+                              {"XDG_STATE_HOME", "/.local/state"},
+                              {"XDG_CACHE_HOME", "/.cache"},
+                              {"XDG_RUNTIME_DIR", "/run"}};
+    for (const auto& [variable, relative] : folders) {
+        const QString path = root + QLatin1String(relative);
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                        | QFileDevice::ExeOwner);
+        qputenv(variable, path.toUtf8());
+    }
+}
+
+void makeFiles(const QString& folder, int count)
+{
+    QDir().mkpath(folder);
+    for (int index = 0; index < count; ++index) {
+        const QByteArray path =
+            QFile::encodeName(folder + QStringLiteral("/file-%1.txt").arg(index, 6, 10, QChar(u'0')));
+        const int descriptor = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+}
+
+class Bench {
+public:
+    explicit Bench(const QString& scratch)
+        : m_scratch(scratch)
+    {
+        AppStartup::prepareServices();
+        AppRuntime::setTransferCenter(&m_center);
+        QString failure;
+        m_store = AppStartup::openObjectStore(scratch + QStringLiteral("/Tessaplume.sqlite"),
+                                              failure);
+        if (!m_store) {
+            std::fprintf(stderr, "store: %s\n", qPrintable(failure));
+            std::exit(1);
+        }
+        m_defaults = std::make_unique<UserDefaults>(scratch + QStringLiteral("/defaults.json"));
+        m_defaults->set(QStringLiteral("showRightSidebar"), true);
+        m_workspaces = WorkspaceStore::bootstrap(scratch + QStringLiteral("/workspaces.json"));
+        m_window = std::make_unique<MainWindow>(
+            MainWindow::Services{*m_store, *m_workspaces, m_center, *m_defaults});
+        m_window->resize(1400, 900);
+        m_window->show();
+        m_window->setPaneMode(PaneStartupMode::dual);
+        m_window->coordinator().setActivePanel(PanelID::left);
+    }
+
+    ~Bench()
+    {
+        m_window.reset();
+        AppRuntime::setTransferCenter(nullptr);
+    }
+
+    FileListViewModel& model(PanelID panel = PanelID::left) const
+    {
+        return *qobject_cast<FileListViewModel*>(
+            m_window->coordinator().activeTab(panel)->viewModel());
+    }
+
+    FileTableView* table(PanelID panel = PanelID::left) const
+    {
+        for (ActiveTabView* view : m_window->findChildren<ActiveTabView*>()) {
+            if (view->model() == &model(panel) && view->listView())
+                return view->listView()->table();
+        }
+        return nullptr;
+    }
+
+    bool show(const QString& folder, qsizetype items, PanelID panel = PanelID::left)
+    {
+        m_window->coordinator().navigate(QUrl::fromLocalFile(folder), panel);
+        return waitFor([&] {
+            return model(panel).currentURL() == QUrl::fromLocalFile(folder)
+                   && !model(panel).isLoading() && model(panel).displayItems().size() == items
+                   && table(panel) && table(panel)->model()->rowCount() == items;
+        }, 120000);
+    }
+
+    QAction* menuBarAction(const QString& name) const
+    {
+        for (QAction* action : m_window->menuBar()->findChildren<QAction*>())
+            if (action->objectName() == name)
+                return action;
+        return nullptr;
+    }
+
+    static QAction* entry(QMenu* menu, const QString& name)
+    {
+        for (QAction* action : menu ? menu->findChildren<QAction*>() : QList<QAction*>())
+            if (action->objectName() == name)
+                return action;
+        return nullptr;
+    }
+
+    void selectAllAndOpenTheMenu(int count)
+    {
+        const QString folder = m_scratch + QStringLiteral("/many-%1").arg(count);
+        QElapsedTimer clock;
+        clock.start();
+        makeFiles(folder, count);
+        if (!show(folder, count)) {
+            std::printf("%d files: the folder did not load\n", count);
+            return;
+        }
+        BenchReport::step(qPrintable(QStringLiteral("%1 files written and listed").arg(count)),
+                          clock.restart());
+        FileTableView* view = table();
+        view->setFocus();
+        m_meter.reset();
+        clock.restart();
+        view->selectAll();
+        waitFor([&] { return model().selectedItemIDs().size() == count; });
+        report(qPrintable(QStringLiteral("select all, %1 files").arg(count)), clock.restart(),
+               m_meter);
+
+        m_meter.reset();
+        const QPoint point = view->visualRect(view->model()->index(0, 0)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point,
+                                view->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(view->viewport(), &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        const qint64 shown = clock.restart();
+        const bool filled = waitFor(
+            [&] { return menu && !entry(menu, QStringLiteral("filelist.menu.open_with.checking")); });
+        report(qPrintable(QStringLiteral("panel menu on %1 files").arg(count)), shown, m_meter,
+               QStringLiteral("on screen: %1; filled in after %2 ms")
+                   .arg(menu ? QStringLiteral("yes") : QStringLiteral("no"))
+                   .arg(filled ? clock.elapsed() + shown : -1));
+        if (menu)
+            menu->close();
+
+        if (count <= 10000) {
+            // The lookup the menu made before: the model's item() for every selected URL.
+            const QList<QUrl> urls = model().selectedURLs();
+            clock.restart();
+            qsizetype found = 0;
+            for (const QUrl& url : urls)
+                found += model().item(url).has_value();
+            BenchReport::step(
+                qPrintable(QStringLiteral("  reference: item() per URL, %1 files").arg(count)),
+                clock.restart(), QStringLiteral("%1 found").arg(found));
+        }
+        model().setSelectedItemIDs({});
+    }
+
+    void getInfoOnMany(int count)
+    {
+        const QString folder = m_scratch + QStringLiteral("/info-%1").arg(count);
+        makeFiles(folder, count);
+        if (!show(folder, count)) {
+            std::printf("Get Info: the folder did not load\n");
+            return;
+        }
+        model().selectAll();
+        QAction* getInfo = menuBarAction(QStringLiteral("filelist.menu.properties"));
+        QMessageBox* box = nullptr;
+        m_meter.reset();
+        QElapsedTimer clock;
+        clock.start();
+        getInfo->trigger();
+        waitFor([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == QLatin1String("manyInfoWindowsQuestion")
+                    && widget->isVisible())
+                    box = qobject_cast<QMessageBox*>(widget);
+            return box != nullptr;
+        });
+        report(qPrintable(QStringLiteral("Get Info on %1 items: the question").arg(count)),
+               clock.restart(), m_meter, box ? QString() : QStringLiteral("no question"));
+        if (!box)
+            return;
+        m_meter.reset();
+        for (QAbstractButton* button : box->buttons())
+            if (button->objectName() == QLatin1String("summary"))
+                button->click();
+        SelectionSummaryWindow* summary = nullptr;
+        waitFor([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<SelectionSummaryWindow*>(widget);
+                    found && found->isVisible() && !found->statsView().isSpinnerOnly())
+                    summary = found;
+            return summary != nullptr;
+        });
+        report("  the summary window", clock.restart(), m_meter,
+               summary ? summary->statsView().itemsText() : QStringLiteral("not shown"));
+        if (summary)
+            summary->close();
+        model().setSelectedItemIDs({});
+    }
+
+    void inspectorOnFifoThenJpeg()
+    {
+        const QString folder = m_scratch + QStringLiteral("/inspector");
+        QDir().mkpath(folder);
+        const QString fifo = folder + QStringLiteral("/pipe");
+        ::mkfifo(QFile::encodeName(fifo).constData(), 0644);
+        const QString photo = folder + QStringLiteral("/photo.jpg");
+        writeBenchPhoto(photo, 4000, 3000, 7);
+        if (!show(folder, 2)) {
+            std::printf("inspector: the folder did not load\n");
+            return;
+        }
+        m_meter.reset();
+        QElapsedTimer clock;
+        clock.start();
+        model().setSelectedItemIDs({QUrl::fromLocalFile(fifo)});
+        pump(2000);
+        report("inspector on a FIFO (2 s watched)", clock.restart(), m_meter);
+
+        m_meter.reset();
+        model().setSelectedItemIDs({QUrl::fromLocalFile(photo)});
+        RightSidebarInfoTab* info = m_window->rightSidebarView()->infoTab();
+        const bool shown = waitFor([&] {
+            auto* picture = info->preview()
+                                ? qobject_cast<ImagePreviewView*>(info->preview()->child())
+                                : nullptr;
+            return picture && picture->isLoaded();
+        });
+        report("  then a 4000 x 3000 JPEG: preview shown", clock.restart(), m_meter,
+               shown ? QString() : QStringLiteral("no preview within 30 s"));
+        model().setSelectedItemIDs({});
+    }
+
+    // Returns the daemon's process, running, or null when FUSE cannot be used here.
+    std::unique_ptr<QProcess> mountHanging(const QString& mountPoint)
+    {
+        const QString python = QStringLiteral("/usr/bin/python3");
+        if (QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import fusepy")}) != 0
+            || !QFile::exists(QStringLiteral("/dev/fuse"))) {
+            std::printf("hung mount: skipped: needs /dev/fuse, fuse3 and python3-fusepy\n");
+            return nullptr;
+        }
+        // Holds one folder "sub" and stops answering for good once "/stop" is looked up.
+        const QString script =
+            QStringLiteral(TESSAPLUME_SOURCE_DIR "/scripts/test-servers/hanging-fuse.py");
+        QDir().mkpath(mountPoint);
+        auto daemon = std::make_unique<QProcess>();
+        daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        daemon->start(python, {script, mountPoint});
+        if (!waitFor([&] { return QFileInfo(mountPoint + QStringLiteral("/sub")).isDir(); },
+                     10000)) {
+            std::printf("hung mount: skipped: the FUSE file system did not mount\n");
+            unmount(*daemon, mountPoint);
+            return nullptr;
+        }
+        return daemon;
+    }
+
+    static void unmount(QProcess& daemon, const QString& mountPoint)
+    {
+        daemon.kill();
+        daemon.waitForFinished(5000);
+        QProcess::execute(QStringLiteral("fusermount3"),
+                          {QStringLiteral("-u"), QStringLiteral("-z"), mountPoint});
+    }
+
+    // Returns the daemon, still silent, for the quit that follows.
+    std::unique_ptr<QProcess> hungMount(const QString& mountPoint)
+    {
+        std::unique_ptr<QProcess> daemon = mountHanging(mountPoint);
+        if (!daemon)
+            return nullptr;
+        const QString silent = mountPoint + QStringLiteral("/sub");
+        const QString home = m_scratch + QStringLiteral("/home-folder");
+        makeFiles(home, 20);
+        // While it answers: a recent folder, a deck entry, and the right panel shows it.
+        show(home, 20);
+        m_window->recentFolders().record(QUrl::fromLocalFile(silent));
+        m_window->deck().addURLs({QUrl::fromLocalFile(silent)}, nullptr);
+        show(silent, 0, PanelID::right);
+        pump(500);
+
+        QFileInfo::exists(mountPoint + QStringLiteral("/stop"));
+        m_meter.reset();
+        QElapsedTimer clock;
+        clock.start();
+        // Everything that shows the silent folder looks again.
+        m_window->recentFolders().record(QUrl::fromLocalFile(home));
+        m_window->coordinator().navigate(QUrl::fromLocalFile(silent), PanelID::right);
+        if (SidebarView* sidebar = m_window->sidebar())
+            sidebar->refreshReachableRecentPaths();
+        auto* deck = m_window->findChild<TessaplumeView*>();
+        auto* recentChip = deck ? qobject_cast<DeckFixedChip*>(deck->recentFoldersChip()) : nullptr;
+        if (recentChip)
+            recentChip->togglePopup();
+        // The other panel goes on working meanwhile.
+        makeFiles(home + QStringLiteral("/more"), 5);
+        m_window->coordinator().navigate(QUrl::fromLocalFile(home + QStringLiteral("/more")),
+                                         PanelID::left);
+        const bool leftWorks = waitFor([&] { return model().displayItems().size() == 5; }, 10000);
+        pump(3000);
+        bool marked = false;
+        if (SidebarView* sidebar = m_window->sidebar())
+            for (QWidget* row : sidebar->findChildren<QWidget*>())
+                marked = marked
+                         || (row->objectName() == QStringLiteral("recent:") + silent
+                             && row->property("notAnswering").toBool());
+        if (recentChip && recentChip->popup())
+            recentChip->popup()->close();
+        report("silent mount: sidebar, deck, recents, panels (3 s)", clock.restart(), m_meter,
+               QStringLiteral("other panel listed: %1; sidebar marks it not answering: %2")
+                   .arg(leftWorks ? "yes" : "no", marked ? "yes" : "no"));
+
+        clock.restart();
+        QProcess ls;
+        ls.start(QStringLiteral("ls"), {silent});
+        const bool answered = ls.waitForFinished(2000);
+        if (!answered)
+            ls.kill();
+        BenchReport::step("  reference: ls on the silent folder", clock.restart(),
+                          answered ? QStringLiteral("answered")
+                                   : QStringLiteral("no answer within 2 s (killed)"));
+        return daemon;
+    }
+
+private:
+    QString m_scratch;
+    StallMeter m_meter;
+    TransferCenter m_center;
+    std::unique_ptr<ObjectStore> m_store;
+    std::unique_ptr<UserDefaults> m_defaults;
+    std::unique_ptr<WorkspaceStore> m_workspaces;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Each line as it is measured, also when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QTemporaryDir scratch(QDir::currentPath() + QStringLiteral("/responsiveness-bench-XXXXXX"));
+    if (!scratch.isValid()) {
+        std::fprintf(stderr, "cannot create a scratch folder in the current folder\n");
+        return 1;
+    }
+    isolateUserFolders(scratch.filePath(QStringLiteral("home")));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto app = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tessaplume"));
+    const QStringList args = app->arguments();
+    const int largest = args.size() > 1 ? args[1].toInt() : 100000;
+
+    const QString mountPoint = scratch.filePath(QStringLiteral("mnt"));
+    std::unique_ptr<QProcess> daemon;
+    {
+        Bench bench(scratch.path());
+        bench.selectAllAndOpenTheMenu(10000);
+        if (largest != 10000)
+            bench.selectAllAndOpenTheMenu(largest);
+        bench.getInfoOnMany(1000);
+        bench.inspectorOnFifoThenJpeg();
+        daemon = bench.hungMount(mountPoint);
+    }
+    // Quitting while the mount is still silent: the process must still end.
+    const qint64 daemonID = daemon ? daemon->processId() : 0;
+    QElapsedTimer clock;
+    clock.start();
+    app.reset();
+    BenchReport::step("quit with the mount still silent", clock.elapsed(),
+                      daemon ? QString() : QStringLiteral("(no mount)"));
+    if (daemonID > 0) {
+        // Without an application object left, plainly: the daemon ends, the mount goes.
+        ::kill(pid_t(daemonID), SIGKILL);
+        (void)daemon.release();
+        const QByteArray unmount = "fusermount3 -u -z '" + QFile::encodeName(mountPoint) + "'";
+        const int status = std::system(unmount.constData());
+        static_cast<void>(status);
+    }
+    return 0;
+}

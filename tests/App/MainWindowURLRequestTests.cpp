@@ -1,0 +1,88 @@
+#include "App/MainWindow.h"
+#include "App/MainWindowURLActions.h"
+#include "Common/UI/URLActionConfirmDialog.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Common/Utilities/URLActionHandler.h"
+#include "Support/AppStateTest.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Requests of other programs as the file-manager helper sends them, through the real window.
+class MainWindowURLRequestTest : public AppStateTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openAppState());
+        URLActionHandler::shared().takePendingActions();
+        window = std::make_unique<MainWindow>(
+            MainWindow::Services{*store, *workspaces, center, *defaults});
+        window->show();
+    }
+
+    static QString encoded(const QByteArray& path)
+    {
+        return QString::fromLatin1(path.toPercentEncoding("/"));
+    }
+    static QString encoded(const QString& path) { return encoded(QFile::encodeName(path)); }
+
+    QStringList rows() const
+    {
+        QStringList texts;
+        URLActionConfirmDialog* dialog = window->urlActions().dialog();
+        for (int i = 0; dialog && i < dialog->items()->count(); ++i)
+            texts.append(dialog->items()->item(i)->text());
+        return texts;
+    }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+// One row per item, control characters escaped: "two\nlines" is one folder, never two paths.
+TEST_F(MainWindowURLRequestTest, EachItemIsOneRowAndNamesCannotPassForTwo)
+{
+    const QString tricky = dir->filePath("two\nlines");
+    const QString plain = dir->filePath("plain");
+    QDir().mkpath(tricky);
+    QDir().mkpath(plain);
+    URLActionHandler::shared().handle("tessaplume://open?paths=" + encoded(tricky)
+                                      + "&paths=" + encoded(plain));
+    ASSERT_TRUE(window->urlActions().dialog());
+    EXPECT_EQ(rows(), (QStringList{dir->filePath("two\\nlines"), plain}));
+    EXPECT_FALSE(window->urlActions().dialog()->message()->text().contains(u'\n'));
+    window->urlActions().dialog()->allowButton()->click();
+
+    // Every folder opens: the first in front, the other in a tab of its own.
+    NavigationCoordinator& coordinator = window->coordinator();
+    EXPECT_EQ(coordinator.activeTab()->history().current, QUrl::fromLocalFile(tricky));
+    QList<QUrl> shown;
+    for (const TabStatePtr& tab : coordinator.tabs())
+        shown.append(tab->history().current);
+    EXPECT_TRUE(shown.contains(QUrl::fromLocalFile(plain)));
+}
+
+// A folder whose name is not UTF-8 is not dropped in silence: the request names it and says why
+// it cannot be opened.
+TEST_F(MainWindowURLRequestTest, ANameThatIsNotTextIsShownNotDropped)
+{
+    const QByteArray latin1 = QFile::encodeName(dir->path()) + "/caf\xE9";
+    ASSERT_EQ(::mkdir(latin1.constData(), 0700), 0);
+    URLActionHandler::shared().handle("tessaplume://open?paths=" + encoded(latin1));
+    ASSERT_TRUE(window->urlActions().dialog());
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_TRUE(rows().first().startsWith(dir->path() + "/caf\\xE9"))
+        << rows().first().toStdString();
+    EXPECT_FALSE(window->urlActions().dialog()->allowButton()->isEnabled());
+    window->urlActions().dialog()->reject();
+}
