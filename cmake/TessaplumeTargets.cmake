@@ -22,7 +22,7 @@ set(TESSAPLUME_PCH_HEADERS
 # that the Qt and project headers they share are parsed and their inline code generated once per
 # batch instead of once per file. A batch includes its sources by paths relative to an include
 # folder, so its text (and the compiler cache's key) is the same in every clone.
-option(TESSAPLUME_UNITY_BUILD "Compile the sources of a folder in batches" ON)
+option(TESSAPLUME_UNITY_BUILD "Compile the sources of a folder in batches" OFF)
 set(TESSAPLUME_UNITY_BATCH_SIZE 8 CACHE STRING "Most sources in one unity batch")
 
 # The names a source defines at file scope without a class qualifier (helpers in anonymous
