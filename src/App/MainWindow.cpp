@@ -189,6 +189,15 @@ MainWindow::MainWindow(Services services, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // A tab can outlive the window (its workspace keeps it) and a job it started may still end
+    // afterwards: none may then record into the journal that goes with the window.
+    for (PanelID panel : allPanelIDs) {
+        for (const TabStatePtr& tab : m_coordinator->tabs(panel)) {
+            auto* model = qobject_cast<FileListViewModel*>(tab->viewModel());
+            if (model && model->footprints() == m_footprints.get())
+                model->setFootprints(nullptr);
+        }
+    }
     m_commandStates.reset();
     delete m_paneArea;
     m_paneArea = nullptr;
@@ -547,6 +556,20 @@ void MainWindow::showCompareWindow()
     const TabStatePtr tab = m_coordinator->activeTab();
     const auto* model = tab ? qobject_cast<FileListViewModel*>(tab->viewModel()) : nullptr;
     const QList<QUrl> selected = model ? model->selectedURLs() : QList<QUrl>();
-    CompareWindowController::shared().show(selected.size() == 1 ? std::optional(selected.first())
-                                                                : std::nullopt);
+    if (selected.size() == 1) {
+        CompareWindowController::shared().show(selected.first());
+        return;
+    }
+    // Without one chosen item, the folders of the two panes on screen are the pair.
+    QList<QUrl> folders;
+    for (PanelID panel : PaneStartupModes::visiblePanels(m_paneMode)) {
+        const TabStatePtr shown = m_coordinator->activeTab(panel);
+        const auto* folder = shown ? qobject_cast<FileListViewModel*>(shown->viewModel()) : nullptr;
+        if (folder && folder->currentURL().isLocalFile() && folders.size() < 2)
+            folders << folder->currentURL();
+    }
+    if (folders.size() == 2)
+        CompareWindowController::shared().show(folders[0], folders[1]);
+    else
+        CompareWindowController::shared().show(std::nullopt);
 }

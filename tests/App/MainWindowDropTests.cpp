@@ -1,6 +1,8 @@
 #include "App/AppStartup.h"
 #include "App/MainWindow.h"
+#include "Common/UI/ElidedLabel.h"
 #include "Common/Utilities/AppRuntime.h"
+#include "Common/Utilities/DragModifierResolver.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
@@ -8,11 +10,13 @@
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Models/TabState.h"
+#include "Domain/Support/Localization.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnStrip.h"
 #include "Features/ColumnBrowser/Views/ColumnFileView.h"
 #include "Features/ColumnBrowser/Views/ColumnPane.h"
 #include "Features/Deck/Views/TessaplumeView.h"
+#include "Features/DragAndDrop/ViewModels/DirectSaveDrop.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/ActiveTabView.h"
 #include "Features/FileList/Views/FileTableView.h"
@@ -21,6 +25,7 @@
 #include "Features/IconGrid/Views/IconFileView.h"
 #include "Features/PathBar/Views/PathBarView.h"
 #include "Features/Sidebar/Views/FavoritesEndDropZone.h"
+#include "Features/Sidebar/Views/SidebarRow.h"
 #include "Features/Tabs/ViewModels/TabDragPayload.h"
 #include "Infrastructure/FileSystem/ArchiveService.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
@@ -30,7 +35,10 @@
 #include "Support/TestSupport.h"
 
 #include <QDir>
+#include <QAbstractButton>
 #include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -69,7 +77,14 @@ protected:
         window->coordinator().navigate(url(relative), panel);
         auto* model = qobject_cast<FileListViewModel*>(
             window->coordinator().activeTab(panel)->viewModel());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return model->items().size() == items; }, kWait));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return model->currentURL() == url(relative) && !model->isLoading()
+                       && model->items().size() == items;
+            },
+            kWait));
+        // The views take the listing on their next turn.
+        QTest::qWait(50);
         return model;
     }
 
@@ -183,6 +198,159 @@ TEST_F(MainWindowDropTest, EveryTargetOfTheWindowTakesWhatItCanAndNeverMovesForT
               Qt::CopyAction);
     ASSERT_TRUE(QTest::qWaitFor([&] { return center.jobs().isEmpty(); }, kWait));
     EXPECT_TRUE(QTest::qWaitFor([&] { return right->items().size() >= 4; }, kWait));
+}
+
+TEST_F(MainWindowDropTest, DropsFollowTheLinuxKeysAndCopyOntoAnotherFileSystem)
+{
+    for (const char* name : {"listing/ctrl.txt", "listing/shift.txt", "listing/link.txt"})
+        TestSupport::writeFile(path(name), name);
+    QDir().mkpath(path("target"));
+    show(PanelID::left, "listing", 3);
+    FileListViewModel* right = show(PanelID::right, "target", 0);
+    FileTableView* table = tabView(PanelID::right)->listView()->findChild<FileTableView*>();
+    QWidget* area = table->viewport();
+    const QPoint below(area->width() / 2, area->height() - 5);
+    const Qt::DropActions all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    const auto drop = [&](const QString& source, Qt::KeyboardModifiers modifiers) {
+        return DragSimulation::fromOtherProgram(area, below,
+                                                files({QUrl::fromLocalFile(source)}), all,
+                                                modifiers);
+    };
+
+    // Ctrl copies, Shift moves, Ctrl+Shift links, within one file system.
+    EXPECT_EQ(drop(path("listing/ctrl.txt"), Qt::ControlModifier).hoverAction, Qt::CopyAction);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path("target/ctrl.txt")); }, kWait));
+    EXPECT_TRUE(QFile::exists(path("listing/ctrl.txt")));
+    EXPECT_EQ(drop(path("listing/shift.txt"), Qt::ShiftModifier).hoverAction, Qt::MoveAction);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path("target/shift.txt")); }, kWait));
+    EXPECT_FALSE(QFile::exists(path("listing/shift.txt")));
+    EXPECT_EQ(drop(path("listing/link.txt"), Qt::ControlModifier | Qt::ShiftModifier).hoverAction,
+              Qt::LinkAction);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo(path("target/link.txt")).isSymLink(); }, kWait));
+    EXPECT_EQ(QFileInfo(path("target/link.txt")).symLinkTarget(), path("listing/link.txt"));
+
+    // From another file system a plain drop copies without asking; Shift asks, and the question
+    // offers the copy too.
+    QTemporaryDir other(QStringLiteral("/dev/shm/tp-drop-XXXXXX"));
+    if (!other.isValid() || DragModifierResolver::isSameVolume(
+                                QUrl::fromLocalFile(other.path()), url("target")))
+        GTEST_SKIP() << "needs a second file system at /dev/shm";
+    TestSupport::writeFile(other.filePath("far.txt"), "far");
+    TestSupport::writeFile(other.filePath("asked.txt"), "asked");
+    EXPECT_EQ(drop(other.filePath("far.txt"), Qt::NoModifier).hoverAction, Qt::CopyAction);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path("target/far.txt")); }, kWait));
+    EXPECT_TRUE(QFile::exists(other.filePath("far.txt")));
+    EXPECT_FALSE(right->pendingMoveConfirmation().has_value());
+
+    EXPECT_EQ(drop(other.filePath("asked.txt"), Qt::ShiftModifier).hoverAction, Qt::MoveAction);
+    QMessageBox* question = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (question = window->findChild<QMessageBox*>()) != nullptr; }, kWait));
+    QAbstractButton* copy = nullptr;
+    for (QAbstractButton* button : question->buttons()) {
+        if (button->text() == L10n::text("drop.move.copy"))
+            copy = button;
+    }
+    ASSERT_TRUE(copy);
+    copy->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path("target/asked.txt")); }, kWait));
+    EXPECT_TRUE(QFile::exists(other.filePath("asked.txt")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return center.jobs().isEmpty(); }, kWait));
+}
+
+TEST_F(MainWindowDropTest, FilesDroppedOntoASidebarFolderGoInsideAndBetweenRowsBecomeFavourites)
+{
+    for (const char* name : {"listing/e.txt", "listing/Inner/x.txt", "target/x.txt"})
+        TestSupport::writeFile(path(name), name);
+    show(PanelID::left, "listing", 2);
+    const auto favouriteRow = [&](const QString& title) -> SidebarRow* {
+        for (SidebarRow* row : window->findChildren<SidebarRow*>()) {
+            auto* label = row->findChild<ElidedLabel*>(QStringLiteral("title"));
+            if (row->objectName().startsWith(QStringLiteral("favorite:")) && label
+                && label->text() == title)
+                return row;
+        }
+        return nullptr;
+    };
+    const Qt::DropActions all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+
+    // "target" becomes a favourite at the end of the list.
+    auto* favouritesEnd = window->findChild<FavoritesEndDropZone*>();
+    ASSERT_TRUE(favouritesEnd);
+    ASSERT_TRUE(DragSimulation::fromOtherProgram(favouritesEnd, QPoint(5, 2),
+                                                 files({url("target")}), all)
+                    .dropped);
+    SidebarRow* target = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (target = favouriteRow("target")) != nullptr; },
+                                kWait));
+
+    // A file dropped onto the row goes into the folder: moved, as within one file system.
+    const QPoint middle(target->width() / 2, target->height() / 2);
+    const DragSimulation::Outcome into =
+        DragSimulation::fromOtherProgram(target, middle, files({url("listing/e.txt")}), all);
+    EXPECT_EQ(into.hoverAction, Qt::MoveAction);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path("target/e.txt")); }, kWait));
+    EXPECT_FALSE(QFile::exists(path("listing/e.txt")));
+    EXPECT_FALSE(favouriteRow("e.txt"));
+
+    // A folder dropped on the row's upper edge becomes a favourite just above it.
+    target = favouriteRow("target");
+    ASSERT_TRUE(target);
+    EXPECT_TRUE(DragSimulation::fromOtherProgram(target, QPoint(target->width() / 2, 1),
+                                                 files({url("listing/Inner")}), all)
+                    .dropped);
+    SidebarRow* inner = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (inner = favouriteRow("Inner")) != nullptr; },
+                                kWait));
+    EXPECT_LT(inner->y(), favouriteRow("target")->y());
+    EXPECT_TRUE(QFileInfo(path("listing/Inner")).isDir());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return center.jobs().isEmpty(); }, kWait));
+}
+
+TEST_F(MainWindowDropTest, AnotherProgramsDirectSaveWritesIntoTheFolderShown)
+{
+    // An archive manager's drag as the X11 protocol delivers it: a name, then the file written
+    // where the window says, then "S".
+    class ArchiveManager : public DirectSaveSource {
+    public:
+        std::optional<QByteArray> suggestedName() override { return "report.txt"; }
+        bool offer(const QByteArray& fileURI) override
+        {
+            m_target = QUrl::fromEncoded(fileURI).toLocalFile();
+            return true;
+        }
+        QByteArray answer() override
+        {
+            TestSupport::writeFile(m_target, "extracted");
+            return "S";
+        }
+        QByteArray fallbackData() override { return {}; }
+
+    private:
+        QString m_target;
+    };
+    DirectSaveDrop::setSourceFactory([](const QMimeData&) -> std::unique_ptr<DirectSaveSource> {
+        return std::make_unique<ArchiveManager>();
+    });
+    TestSupport::writeFile(path("target/report.txt"), "mine");
+    FileListViewModel* right = show(PanelID::right, "target", 1);
+    QWidget* area = tabView(PanelID::right)->listView()->findChild<FileTableView*>()->viewport();
+
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(DirectSaveDrop::mimeType), QByteArray());
+    const Outcome saved = DragSimulation::fromOtherProgram(
+        area, QPoint(area->width() / 2, area->height() - 5), data, Qt::CopyAction);
+    DirectSaveDrop::setSourceFactory({});
+    EXPECT_EQ(saved.hoverAction, Qt::CopyAction);
+    EXPECT_TRUE(saved.dropped);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return right->items().size() == 2; }, kWait));
+    QFile arrived(path("target/report 2.txt"));
+    ASSERT_TRUE(arrived.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arrived.readAll(), "extracted");
+    QFile kept(path("target/report.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "mine");
 }
 
 TEST_F(MainWindowDropTest, ColumnCommandsActOnTheFocusedColumnAndDoubleClickOpensThroughTheModel)

@@ -1,30 +1,66 @@
 #include "Common/Utilities/DragModifierResolver.h"
 
+#include "Infrastructure/FileSystem/MountTable.h"
+
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
-#include <sys/stat.h>
+#include <mutex>
 
 namespace {
 
-std::optional<dev_t> volumeOf(const QUrl& url)
+// The kernel builds the table from memory, so reading it never waits on a device; a drag asks
+// on every pointer move, so one reading serves for a second.
+QList<MountEntry> currentMounts()
 {
-    struct stat info {};
-    if (::stat(QFile::encodeName(url.toLocalFile()).constData(), &info) != 0)
-        return std::nullopt;
-    return info.st_dev;
+    static std::mutex mutex;
+    static QList<MountEntry> mounts;
+    static QElapsedTimer age;
+    std::lock_guard lock(mutex);
+    if (!age.isValid() || age.elapsed() > 1000) {
+        QFile table(QStringLiteral("/proc/self/mountinfo"));
+        mounts = table.open(QIODevice::ReadOnly) ? MountTable::parse(table.readAll())
+                                                 : QList<MountEntry>();
+        age.start();
+    }
+    return mounts;
 }
 
 } // namespace
 
 namespace DragModifierResolver {
 
-bool isSameVolume(const QUrl& source, const QUrl& destination)
+Qt::DropAction operation(Qt::KeyboardModifiers modifiers, Qt::DropActions sourceActions,
+                         bool sameVolume)
 {
-    const std::optional<dev_t> from = volumeOf(source);
-    const std::optional<dev_t> to = volumeOf(destination);
+    const bool control = modifiers.testFlag(Qt::ControlModifier);
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    Qt::DropAction action = sameVolume ? Qt::MoveAction : Qt::CopyAction;
+    if (control && shift)
+        action = Qt::LinkAction;
+    else if (control || modifiers.testFlag(Qt::AltModifier))
+        action = Qt::CopyAction;
+    else if (shift)
+        action = Qt::MoveAction;
+    // What the source does not offer is not done: its items are copied instead.
+    if (action != Qt::CopyAction && !sourceActions.testFlag(action))
+        return Qt::CopyAction;
+    return action;
+}
+
+bool isSameVolume(const QUrl& source, const QUrl& destination, const QList<MountEntry>& mounts)
+{
+    const auto from = MountTable::mountOf(mounts, QDir::cleanPath(source.toLocalFile()));
+    const auto to = MountTable::mountOf(mounts, QDir::cleanPath(destination.toLocalFile()));
     if (!from || !to)
         return true;
-    return *from == *to;
+    return from->device == to->device;
+}
+
+bool isSameVolume(const QUrl& source, const QUrl& destination)
+{
+    return isSameVolume(source, destination, currentMounts());
 }
 
 } // namespace DragModifierResolver

@@ -1,13 +1,25 @@
 #pragma once
 
+#include "Infrastructure/FileSystem/MountEntry.h"
+
+#include <QList>
 #include <QUrl>
 
-// The facts a drop's move-or-copy decision rests on. Any thread; each call reads the disk once
-// per URL.
+// The move-or-copy decision of a file drop onto a local folder, and the facts it rests on.
+// Any thread; nothing here waits on a disk.
 namespace DragModifierResolver {
 
-// Whether both items lie on one volume (same device number). Counts as one volume when either
-// cannot be read, so a missing item never turns a move into a question.
+// What a drop of files does, as Linux file managers choose it: Ctrl+Shift links, Ctrl or Alt
+// copies, Shift moves; with no key a drop within one file system moves and one onto another
+// file system copies. A move or link the source does not offer becomes a copy.
+Qt::DropAction operation(Qt::KeyboardModifiers modifiers, Qt::DropActions sourceActions,
+                         bool sameVolume);
+
+// Whether both items lie on one file system: the mounts holding their paths name the same
+// device. Read from the kernel's mount table (re-read at most once a second), so no disk is
+// touched; counts as one file system when the table cannot be read.
 bool isSameVolume(const QUrl& source, const QUrl& destination);
+// The same, against `mounts`.
+bool isSameVolume(const QUrl& source, const QUrl& destination, const QList<MountEntry>& mounts);
 
 } // namespace DragModifierResolver

@@ -13,7 +13,7 @@ TagColor FileTag::color() const
         {L1("Gray"), TagColor::gray},
     };
     for (const auto& entry : table) {
-        if (name == entry.name)
+        if (name.compare(entry.name, Qt::CaseInsensitive) == 0)
             return entry.color;
     }
     return TagColor::secondary;

@@ -13,8 +13,8 @@ struct FileTag {
 
     const QString& id() const { return name; }
 
-    // The colour of the seven standard English names, compared exactly; any other name gives
-    // `TagColor::secondary`.
+    // The colour of the seven standard English names, whatever their case ("red" as other
+    // programs write it); any other name gives `TagColor::secondary`.
     TagColor color() const;
 
     // "Red", "Orange", "Yellow", "Green", "Blue", "Purple", "Gray": the order of tag menus and of

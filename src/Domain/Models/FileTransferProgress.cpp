@@ -1,5 +1,8 @@
 #include "Domain/Models/FileTransferProgress.h"
 
+#include <algorithm>
+#include <cmath>
+
 FileTransferProgress::FileTransferProgress(QObject* parent)
     : QObject(parent)
     , m_cancellation(std::make_shared<TransferCancellation>())
@@ -69,15 +72,39 @@ void FileTransferProgress::setIsPreparing(bool preparing)
 
 double FileTransferProgress::fraction() const
 {
+    if (m_totalBytes > 0)
+        return double(m_completedBytes) / double(m_totalBytes);
     if (m_total < 1)
         return 0.0;
     return m_workDone / static_cast<double>(m_total);
+}
+
+std::optional<qint64> FileTransferProgress::secondsRemaining() const
+{
+    if (m_totalBytes <= 0 || m_bytesPerSecond <= 0)
+        return std::nullopt;
+    const qint64 left = std::max<qint64>(0, m_totalBytes - m_completedBytes);
+    return qint64(std::ceil(double(left) / m_bytesPerSecond));
+}
+
+void FileTransferProgress::setBytes(qint64 total, qint64 completed, double perSecond)
+{
+    if (total == m_totalBytes && completed == m_completedBytes && perSecond == m_bytesPerSecond)
+        return;
+    const bool shareMoves = total != m_totalBytes || (total > 0 && completed != m_completedBytes);
+    m_totalBytes = total;
+    m_completedBytes = completed;
+    m_bytesPerSecond = perSecond;
+    emit bytesChanged();
+    if (shareMoves)
+        emit fractionChanged();
 }
 
 void FileTransferProgress::resetForNewPhase(qint64 total)
 {
     setTotal(total);
     setCompleted(0);
+    setBytes(0, 0, 0);
     setCurrentFileName(std::nullopt);
     m_aggregate->reset();
     m_nameHolder->set(std::nullopt);
@@ -102,9 +129,10 @@ void FileTransferProgress::beginPreparing()
     beginOperation(0, true);
 }
 
-void FileTransferProgress::beginTransfer(qint64 total)
+void FileTransferProgress::beginTransfer(qint64 total, qint64 totalBytes)
 {
     setTotal(total);
+    setBytes(totalBytes, m_completedBytes, m_bytesPerSecond);
     setIsPreparing(false);
 }
 
@@ -129,9 +157,17 @@ void FileTransferProgress::cancel()
     m_cancellation->setFlag(true);
 }
 
-void FileTransferProgress::publishFromCompanions()
+void FileTransferProgress::publishFromCompanions(std::optional<qint64> elapsedMilliseconds)
 {
-    setCompleted(m_aggregate->progressCount());
+    const qint64 count = m_aggregate->progressCount();
+    setCompleted(m_total > 0 ? std::min(count, m_total) : count);
+    const qint64 bytes = m_aggregate->bytesDone();
+    double perSecond = m_bytesPerSecond;
+    // The pace of the whole transfer so far: steady enough to read, and never zero once bytes
+    // have moved, even while a slow device holds the copy back.
+    if (elapsedMilliseconds && *elapsedMilliseconds >= 1000)
+        perSecond = double(bytes) * 1000.0 / double(*elapsedMilliseconds);
+    setBytes(m_totalBytes, bytes, perSecond);
     // The counts name the item being worked on; the share follows the work actually done.
     const double done = m_aggregate->workDone();
     if (done != m_workDone) {

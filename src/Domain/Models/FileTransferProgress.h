@@ -34,6 +34,9 @@ class FileTransferProgress : public QObject {
     Q_PROPERTY(bool isActive READ isActive WRITE setIsActive NOTIFY isActiveChanged)
     Q_PROPERTY(bool isPreparing READ isPreparing WRITE setIsPreparing NOTIFY isPreparingChanged)
     Q_PROPERTY(double fraction READ fraction NOTIFY fractionChanged)
+    Q_PROPERTY(qint64 totalBytes READ totalBytes NOTIFY bytesChanged)
+    Q_PROPERTY(qint64 completedBytes READ completedBytes NOTIFY bytesChanged)
+    Q_PROPERTY(double bytesPerSecond READ bytesPerSecond NOTIFY bytesChanged)
 
 public:
     explicit FileTransferProgress(QObject* parent = nullptr);
@@ -65,11 +68,21 @@ public:
     bool isPreparing() const { return m_isPreparing; }
     void setIsPreparing(bool preparing);
 
-    // The work done ÷ total when total is at least 1, else 0. The work done is `completed`, except
-    // that the publisher counts a running item only by what it has finished (bytes of a large
-    // file included), so a job reaches 1 only when its work is done. Not clamped: 3 of 2 gives
-    // 1.5. `fractionChanged` follows every change of either.
+    // The bytes written ÷ `totalBytes` when the operation knows its bytes. Otherwise the work done
+    // ÷ total when total is at least 1, else 0; the work done is `completed`, except that the
+    // publisher counts a running item only by what it has finished (bytes of a large file
+    // included). Either way a job reaches 1 only when its work is done. Not clamped: 3 of 2
+    // gives 1.5. `fractionChanged` follows every change of what it rests on.
     double fraction() const;
+
+    // The bytes the operation writes, when it counted them before it began (0 otherwise), and
+    // the bytes written so far.
+    qint64 totalBytes() const { return m_totalBytes; }
+    qint64 completedBytes() const { return m_completedBytes; }
+    // Bytes written per second since the transfer began; 0 until a second has passed.
+    double bytesPerSecond() const { return m_bytesPerSecond; }
+    // Seconds left at that pace, rounded up; none while the pace or the total is unknown.
+    std::optional<qint64> secondsRemaining() const;
 
     // The companions shared with worker threads; fixed for the object's life.
     const std::shared_ptr<TransferCancellation>& cancellation() const { return m_cancellation; }
@@ -82,8 +95,9 @@ public:
     void start(qint64 total);
     // Begins an operation whose size is still being counted: as `start(0)` but preparing.
     void beginPreparing();
-    // Ends the preparation with the counted total; counts, cancel state and activity stay.
-    void beginTransfer(qint64 total);
+    // Ends the preparation with the counted total (and the bytes to write, 0 when unknown);
+    // counts, cancel state and activity stay.
+    void beginTransfer(qint64 total, qint64 totalBytes = 0);
     // Begins the clean-up after a cancel (putting trashed items back, say): fresh counts, name,
     // aggregate and name holder under the new total, active and not preparing, while
     // `isCancelled` and the cancel flag stay raised.
@@ -95,9 +109,11 @@ public:
     // Sets `isCancelled`, then raises the workers' flag.
     void cancel();
 
-    // One pass of the periodic publisher: copies the aggregate's count into `completed` and the
-    // name holder's value into `currentFileName`, each only when it differs.
-    void publishFromCompanions();
+    // One pass of the periodic publisher: copies the aggregate's count (never more than a known
+    // `total`), work done and bytes into `completed`, the share and `completedBytes`, and the
+    // name holder's value into `currentFileName`, each only when it differs. With
+    // `elapsedMilliseconds` since the transfer began, it also sets the pace.
+    void publishFromCompanions(std::optional<qint64> elapsedMilliseconds = std::nullopt);
 
 signals:
     void kindChanged();
@@ -108,16 +124,21 @@ signals:
     void isActiveChanged();
     void isPreparingChanged();
     void fractionChanged();
+    void bytesChanged();
 
 private:
     void beginOperation(qint64 total, bool preparing);
     void resetForNewPhase(qint64 total);
+    void setBytes(qint64 total, qint64 completed, double perSecond);
 
     std::optional<FileTransferProgressKind> m_kind;
     std::optional<QString> m_currentFileName;
     qint64 m_completed = 0;
     double m_workDone = 0;
     qint64 m_total = 0;
+    qint64 m_totalBytes = 0;
+    qint64 m_completedBytes = 0;
+    double m_bytesPerSecond = 0;
     bool m_isCancelled = false;
     bool m_isActive = false;
     bool m_isPreparing = false;

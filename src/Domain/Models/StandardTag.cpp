@@ -81,13 +81,18 @@ std::optional<int> StandardTag::colorIndex(const QString& name)
     {
         QReadLocker locker(&namesLock());
         // The first equal entry decides; the no-colour label and entries past 7 do not count.
-        const qsizetype position = storedNames().indexOf(key);
-        if (position >= 1 && position <= 7)
-            return int(position);
+        const QStringList& names = storedNames();
+        for (qsizetype position = 0; position < names.size(); ++position) {
+            if (names.at(position).compare(key, Qt::CaseInsensitive) != 0)
+                continue;
+            if (position >= 1 && position <= 7)
+                return int(position);
+            break;
+        }
     }
     const auto& english = englishNames();
     for (int index = 1; index < int(english.size()); ++index) {
-        if (english[index] == key)
+        if (english[index].compare(key, Qt::CaseInsensitive) == 0)
             return index;
     }
     return std::nullopt;

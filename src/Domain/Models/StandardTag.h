@@ -28,7 +28,8 @@ public:
     static QStringList localizedNames();
 
     // The colour index 1 to 7 of a standard name in the user's language or in English, else
-    // nothing. Case-sensitive; canonically equivalent texts are equal. O(1) in the table size.
+    // nothing. Case does not count, since other programs write "red" for the red tag;
+    // canonically equivalent texts are equal. O(1) in the table size.
     static std::optional<int> colorIndex(const QString& name);
 
     // The name under which a colour is written and shown: the user-language name when one is

@@ -6,10 +6,11 @@ void TransferProgressAggregate::beginItem(const CounterPtr& counter)
     m_state.inFlight.insert(counter.get(), counter);
 }
 
-void TransferProgressAggregate::commit(const CounterPtr& counter, qint64 count)
+void TransferProgressAggregate::commit(const CounterPtr& counter, qint64 count, qint64 bytes)
 {
     std::lock_guard lock(m_mutex);
     m_state.committed += count;
+    m_state.committedBytes += bytes;
     m_state.inFlight.remove(counter.get());
 }
 
@@ -19,10 +20,11 @@ void TransferProgressAggregate::abandon(const CounterPtr& counter)
     m_state.inFlight.remove(counter.get());
 }
 
-void TransferProgressAggregate::addCommitted(qint64 count)
+void TransferProgressAggregate::addCommitted(qint64 count, qint64 bytes)
 {
     std::lock_guard lock(m_mutex);
     m_state.committed += count;
+    m_state.committedBytes += bytes;
 }
 
 void TransferProgressAggregate::reset()
@@ -48,6 +50,15 @@ double TransferProgressAggregate::workDone() const
     for (const CounterPtr& counter : m_state.inFlight)
         done += counter->workDone();
     return done;
+}
+
+qint64 TransferProgressAggregate::bytesDone() const
+{
+    std::lock_guard lock(m_mutex);
+    qint64 bytes = m_state.committedBytes;
+    for (const CounterPtr& counter : m_state.inFlight)
+        bytes += counter->bytes();
+    return bytes;
 }
 
 TransferProgressAggregate::State TransferProgressAggregate::state() const

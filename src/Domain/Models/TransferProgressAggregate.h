@@ -21,18 +21,20 @@ public:
     // A snapshot of the guarded state.
     struct State {
         qint64 committed = 0;
+        // Bytes of the finished (or skipped) items.
+        qint64 committedBytes = 0;
         QHash<const TransferProgressCounter*, CounterPtr> inFlight;
     };
 
     // Enters a running work item.
     void beginItem(const CounterPtr& counter);
-    // Ends a work item that stands for `count` units: one step, so the total never counts the
-    // item twice or not at all.
-    void commit(const CounterPtr& counter, qint64 count);
+    // Ends a work item that stands for `count` units and `bytes` bytes: one step, so the total
+    // never counts the item twice or not at all.
+    void commit(const CounterPtr& counter, qint64 count, qint64 bytes = 0);
     // Ends a failed or cancelled work item; whatever its counter reached is dropped.
     void abandon(const CounterPtr& counter);
-    // Adds units that were never in flight (a skipped item).
-    void addCommitted(qint64 count);
+    // Adds units and bytes that were never in flight (a skipped item).
+    void addCommitted(qint64 count, qint64 bytes = 0);
     // Back to no units and no items, for a new operation on the same progress.
     void reset();
 
@@ -41,6 +43,8 @@ public:
     // `committed` plus the work done inside every item in flight: behind `progressCount()` while
     // items are under way. O(items in flight).
     double workDone() const;
+    // `committedBytes` plus the bytes written by every item in flight. O(items in flight).
+    qint64 bytesDone() const;
     State state() const;
 
 private:

@@ -5,9 +5,9 @@
 #include <mutex>
 
 // The running count of one work item of a job (files inside a folder being copied, say). A worker
-// raises `value` as it starts each file (the counts the user reads) and `workDone` as it finishes
-// files and copies bytes of a large one (what the percentage follows). The aggregate reads both
-// while the item is in flight. Any thread; every access holds the lock for that single read or
+// raises `value` as it starts each file (the counts the user reads), `workDone` as it finishes
+// files and copies bytes of a large one, and `bytes` as it writes them (what the percentage and
+// the speed follow). The aggregate reads them while the item is in flight. Any thread; every access holds the lock for that single read or
 // update, so per-file bookkeeping costs one uncontended lock.
 class TransferProgressCounter {
 public:
@@ -45,6 +45,19 @@ public:
         m_partial = share;
     }
 
+    // Bytes written so far.
+    qint64 bytes() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_bytes;
+    }
+
+    void addBytes(qint64 bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        m_bytes += bytes;
+    }
+
     // One more file is finished.
     void finishOne()
     {
@@ -58,4 +71,5 @@ private:
     qint64 m_value = 0;
     qint64 m_finished = 0;
     double m_partial = 0;
+    qint64 m_bytes = 0;
 };

@@ -69,17 +69,14 @@ struct Descriptor {
     }
 };
 
-// Bytes between two looks at the cancel flag and two progress updates: a second or less on any
-// disk, and few enough system calls not to slow a large copy.
-constexpr qint64 kCopyStep = qint64(32) << 20;
-
 // Files from this size on start their write-back as soon as they are written.
 constexpr qint64 kEarlyWriteBackSize = qint64(1) << 20;
 
 void copyFileContents(const QByteArray& source, const QByteArray& target, const struct stat& info,
                       const TransferCancellation& cancel, TransferProgressCounter& counter,
-                      AtomicCopy::TemporaryClaim* claim)
+                      const CopyPacing& pacing, AtomicCopy::TemporaryClaim* claim)
 {
+    const qint64 step = std::max<qint64>(pacing.stepBytes, 1);
     const Descriptor in{openOrThrow(source, O_RDONLY | O_NOFOLLOW)};
     Descriptor out{openOrThrow(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600)};
     if (claim)
@@ -94,19 +91,22 @@ void copyFileContents(const QByteArray& source, const QByteArray& target, const 
     auto advance = [&](ssize_t bytes) {
         copied += bytes;
         sinceLook += bytes;
-        if (sinceLook < kCopyStep)
+        counter.addBytes(bytes);
+        if (sinceLook < step)
             return;
         sinceLook = 0;
         if (cancel.flag())
             throw FileTransferError::cancelled();
         if (info.st_size > 0)
             counter.setPartial(std::min(0.99, double(copied) / double(info.st_size)));
+        if (pacing.afterStep)
+            pacing.afterStep(copied);
     };
     for (;;) {
         ssize_t done = -1;
 #if defined(__linux__)
         if (useCopyRange) {
-            done = ::copy_file_range(in.value, nullptr, out.value, nullptr, size_t(kCopyStep), 0);
+            done = ::copy_file_range(in.value, nullptr, out.value, nullptr, size_t(step), 0);
             if (done < 0
                 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
                 useCopyRange = false;
@@ -120,7 +120,7 @@ void copyFileContents(const QByteArray& source, const QByteArray& target, const 
             continue;
         }
 #endif
-        done = ::read(in.value, buffer, sizeof buffer);
+        done = ::read(in.value, buffer, size_t(std::min<qint64>(qint64(sizeof buffer), step)));
         if (done < 0) {
             if (errno == EINTR)
                 continue;
@@ -160,7 +160,7 @@ void copyFileContents(const QByteArray& source, const QByteArray& target, const 
 // links are copied as links. The top item, made for `claim`, is locked as soon as it exists.
 void copyTree(const QByteArray& source, const QByteArray& target,
               const TransferCancellation& cancel, TransferProgressCounter& counter,
-              AtomicCopy::TemporaryClaim* claim = nullptr)
+              const CopyPacing& pacing, AtomicCopy::TemporaryClaim* claim = nullptr)
 {
     if (cancel.flag())
         return;
@@ -186,7 +186,7 @@ void copyTree(const QByteArray& source, const QByteArray& target,
             claim->lock();
         for (const QByteArray& name : DirectoryEntries::names(source)) {
             copyTree(DirectoryEntries::join(source, name), DirectoryEntries::join(target, name),
-                     cancel, counter);
+                     cancel, counter, pacing);
         }
         const Descriptor in{openOrThrow(source, O_RDONLY | O_DIRECTORY | O_NOFOLLOW)};
         const Descriptor out{openOrThrow(target, O_RDONLY | O_DIRECTORY | O_NOFOLLOW)};
@@ -197,7 +197,7 @@ void copyTree(const QByteArray& source, const QByteArray& target,
     }
     if (!S_ISREG(info.st_mode))
         throw PosixError{ENOTSUP};
-    copyFileContents(source, target, info, cancel, counter, claim);
+    copyFileContents(source, target, info, cancel, counter, pacing, claim);
     counter.finishOne();
 }
 
@@ -403,12 +403,13 @@ std::optional<QString> PendingCopy::commit(bool replacingExisting)
 std::unique_ptr<PendingCopy> writeTemporary(const QString& source, const QString& target,
                                             const TransferCancellation& cancel,
                                             TransferProgressCounter& counter,
-                                            std::optional<qint64> expectedItems)
+                                            std::optional<qint64> expectedItems,
+                                            const CopyPacing& pacing)
 {
     auto pending = std::make_unique<PendingCopy>(target);
     const qint64 before = counter.value();
     copyTree(FileStatus::encoded(source), FileStatus::encoded(pending->temporary()), cancel,
-             counter, &pending->claim());
+             counter, pacing, &pending->claim());
     if (cancel.flag())
         throw FileTransferError::cancelled();
     // Fewer or more items than measured: something was left out or the folder changed
@@ -438,10 +439,10 @@ void flushFolder(const QString& folder)
 
 std::optional<QString> copy(const QString& source, const QString& target, bool replacingExisting,
                             const TransferCancellation& cancel, TransferProgressCounter& counter,
-                            std::optional<qint64> expectedItems)
+                            std::optional<qint64> expectedItems, const CopyPacing& pacing)
 {
     const std::unique_ptr<PendingCopy> pending =
-        writeTemporary(source, target, cancel, counter, expectedItems);
+        writeTemporary(source, target, cancel, counter, expectedItems, pacing);
     pending->flush();
     const std::optional<QString> leftover = pending->commit(replacingExisting);
     flushFolder(QFileInfo(target).path());

@@ -2,6 +2,7 @@
 
 #include "Domain/Models/TransferCancellation.h"
 #include "Domain/Models/TransferProgressCounter.h"
+#include "Infrastructure/FileSystem/CopyPacing.h"
 
 #include <QString>
 
@@ -66,12 +67,13 @@ private:
     bool m_committed = false;
 };
 
-// Writes the item at `source` under a temporary name beside `target`, with the counting, cancel
-// and `expectedItems` rules of `copy`, and flushes nothing. Throws after removing what it wrote.
+// Writes the item at `source` under a temporary name beside `target`, with the counting, cancel,
+// `expectedItems` and `pacing` rules of `copy`, and flushes nothing. Throws after removing what it wrote.
 std::unique_ptr<PendingCopy> writeTemporary(const QString& source, const QString& target,
                                             const TransferCancellation& cancel,
                                             TransferProgressCounter& counter,
-                                            std::optional<qint64> expectedItems = std::nullopt);
+                                            std::optional<qint64> expectedItems = std::nullopt,
+                                            const CopyPacing& pacing = {});
 
 // Writes every file of the volume holding `folder` to disk (syncfs): one call for all the
 // temporaries a job wrote there.
@@ -83,15 +85,17 @@ void flushFolder(const QString& folder);
 
 // Copies the item at `source` (a folder with everything inside; links stay links) to `target`.
 // Without `replacingExisting` an item that appears at `target` meanwhile is never replaced and
-// fails the copy. Counts one step per copied item on `counter`; a raised `cancel` stops before
-// the next item and throws FileTransferError::cancelled. When `expectedItems` is given and the
+// fails the copy. Counts one step per copied item and every byte written on `counter`, walking
+// through each file's bytes as `pacing` says; a raised `cancel` stops before the next item (or
+// the next step of a file) and throws FileTransferError::cancelled. When `expectedItems` is given and the
 // copy holds another number of items, it never takes the final name and
 // FileTransferError::incompleteCopy is thrown. Names inside a folder are carried as bytes, so
 // every entry is copied exactly, whether or not its name is valid text. Returns what
 // `replaceItem` returns. Flushes the copy and its folder before returning.
 std::optional<QString> copy(const QString& source, const QString& target, bool replacingExisting,
                             const TransferCancellation& cancel, TransferProgressCounter& counter,
-                            std::optional<qint64> expectedItems = std::nullopt);
+                            std::optional<qint64> expectedItems = std::nullopt,
+                            const CopyPacing& pacing = {});
 
 // Puts the item at `replacement` in place of the one at `target`: a file or link in one step, a
 // folder by swapping and then removing the old one, so the target never goes missing. Throws

@@ -10,6 +10,9 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QMimeDatabase>
+#include <QMutex>
+#include <QSet>
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -58,6 +61,22 @@ std::optional<QString> resolveLink(const QString& path)
     return target;
 }
 
+// A file its name says nothing about (a dotfile, a name without a known extension) is told by
+// its first bytes, as other file managers do: a ".gitignore" shows as text, not as "unknown".
+// Only such files are read, so a listing of named files opens none.
+QString sniffedContentType(const QString& path, const QString& byName)
+{
+    if (byName != QLatin1String("application/octet-stream"))
+        return byName;
+    static const QMimeDatabase database;
+    const QString sniffed = database.mimeTypeForFile(path, QMimeDatabase::MatchContent).name();
+    // Shared strings, as for the types told by name.
+    static QMutex mutex;
+    static QSet<QString> shared;
+    const QMutexLocker lock(&mutex);
+    return *shared.insert(sniffed);
+}
+
 } // namespace
 
 FileItem FileItemReader::read(const QUrl& url, bool isUbiquitous)
@@ -79,6 +98,8 @@ FileItem FileItemReader::read(const QUrl& url, bool isUbiquitous)
         item.accessDate = toDate(info, STATX_ATIME, info.stx_atime);
         item.addedDate = toDate(info, STATX_CTIME, info.stx_ctime);
         item.contentType = contentType(component, type);
+        if (type == S_IFREG)
+            item.contentType = sniffedContentType(path, *item.contentType);
     }
 
     // Untagged items, nearly all of them, keep no tag lists at all.

@@ -11,7 +11,8 @@
 //
 // One item costs one statx of the item itself (a final symbolic link is not followed), one or two
 // reads of the tag attribute, one read of the Finder info for coloured folders only, and for
-// symbolic links the resolution of the target. File contents are never read.
+// symbolic links the resolution of the target. File contents are read only to type a file whose
+// name says nothing (see below).
 //
 // Platform choices:
 // - The creation date is the birth time where the file system reports one, else absent.
@@ -20,8 +21,9 @@
 // - There are no Finder alias files here. Symbolic links count as aliases (as they do for the
 //   is-alias resource value elsewhere): listed as themselves (their own URL, name and size,
 //   `isDirectory` false) with the target resolved without mounting anything.
-// - The content type is a MIME type name from the file name alone ("inode/directory" for folders,
-//   "inode/symlink" for links, other "inode/..." names for special files).
+// - The content type is a MIME type name from the file name ("inode/directory" for folders,
+//   "inode/symlink" for links, other "inode/..." names for special files); a regular file whose
+//   name matches no type (a dotfile, no extension) is typed by its first bytes instead.
 class FileItemReader {
 public:
     FileItemReader() = delete;

@@ -16,6 +16,7 @@
 #include "Infrastructure/Platform/PosixError.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
 #include <QThreadPool>
@@ -146,6 +147,7 @@ struct JobContext {
     std::shared_ptr<TransferCancellation> cancellation;
     std::shared_ptr<TransferProgressAggregate> aggregate;
     std::shared_ptr<TransferNameHolder> names;
+    CopyPacing pacing;
 };
 
 // The scan's count when it is complete: a copy holding another number of items fails.
@@ -218,6 +220,13 @@ void removeMovedSource(const WorkItem& work)
     AtomicCopy::removeItem(source);
 }
 
+// What a finished item adds to the bytes done: what was measured for the total (a rename writes
+// nothing but is done all the same), else what it wrote.
+qint64 plannedBytes(const SourceScan& scan, const TransferProgressCounter& counter)
+{
+    return scan.sizeComplete ? scan.logicalSize : counter.bytes();
+}
+
 // One item on its way through a batch: written under a temporary name while the batch's other
 // items are written, then flushed with them, named, and (a move across volumes) its source
 // removed. An item done in the first step (a rename within a volume) or failed has no copy.
@@ -270,7 +279,8 @@ void writeItem(const JobContext& job, BatchItem& item, bool reportName)
             return;
         item.removesSource = job.operation == FileTransferOperation::move;
         item.pending = AtomicCopy::writeTemporary(source, destination, *job.cancellation,
-                                                  *item.counter, expectedItems(item.work.scan));
+                                                  *item.counter, expectedItems(item.work.scan),
+                                                  job.pacing);
     });
 }
 
@@ -324,7 +334,8 @@ void finishItems(const JobContext& job, const QString& destinationFolder,
             }
             result.item =
                 TransferredItem{item.work.source, item.work.destination, item.replacedExisting};
-            job.aggregate->commit(item.counter, item.work.scan.fileCount);
+            job.aggregate->commit(item.counter, item.work.scan.fileCount,
+                                  plannedBytes(item.work.scan, *item.counter));
         } else {
             job.aggregate->abandon(item.counter);
         }
@@ -362,8 +373,9 @@ void onProgress(QPointer<FileTransferProgress> progress,
 
 } // namespace
 
-FileTransferService::FileTransferService()
+FileTransferService::FileTransferService(CopyPacing pacing)
     : m_queue(QStringLiteral("co.quenby.Tessaplume.fileTransfer"))
+    , m_pacing(std::move(pacing))
 {
 }
 
@@ -406,7 +418,7 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
 {
     QPointer<FileTransferProgress> progress(progressObject);
     JobContext job{request.operation, progressObject->cancellation(), progressObject->aggregate(),
-                   progressObject->nameHolder()};
+                   progressObject->nameHolder(), m_pacing};
     // The publisher lives on the main thread with the progress; the worker only starts and
     // stops it.
     auto publisher = std::make_shared<QPointer<QTimer>>();
@@ -441,18 +453,22 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
         AtomicCopy::sweepTempFiles(destination);
         TransferTargetJournal::record(destination);
         qint64 total = 0;
-        for (const SourceScan& s : scans)
+        // The bytes to write, when every source was measured whole; else the share follows the
+        // item counts.
+        qint64 totalBytes = 0;
+        for (const SourceScan& s : scans) {
             total += s.fileCount;
+            totalBytes = totalBytes >= 0 && s.sizeComplete ? totalBytes + s.logicalSize : -1;
+        }
+        totalBytes = std::max<qint64>(totalBytes, 0);
         const int interval = total <= 1000 ? 100 : 250;
-        onProgress(progress, [total, interval, publisher, job](FileTransferProgress& p) {
-            p.beginTransfer(total);
+        onProgress(progress, [total, totalBytes, interval, publisher](FileTransferProgress& p) {
+            p.beginTransfer(total, totalBytes);
             auto* timer = new QTimer(&p);
-            QObject::connect(timer, &QTimer::timeout, &p, [&p, total, job] {
-                const qint64 count = std::min(job.aggregate->progressCount(), total);
-                p.setCompleted(count);
-                if (const auto name = job.names->name(); name && name != p.currentFileName())
-                    p.setCurrentFileName(name);
-            });
+            auto clock = std::make_shared<QElapsedTimer>();
+            clock->start();
+            QObject::connect(timer, &QTimer::timeout, &p,
+                             [&p, clock] { p.publishFromCompanions(clock->elapsed()); });
             timer->start(interval);
             *publisher = timer;
         });
@@ -554,7 +570,8 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
                 }
                 if (policy == FileTransferConflictPolicy::skip) {
                     outcome.skipped << item.source;
-                    job.aggregate->addCommitted(item.scan.fileCount);
+                    job.aggregate->addCommitted(item.scan.fileCount,
+                                                item.scan.sizeComplete ? item.scan.logicalSize : 0);
                     continue;
                 }
                 // Replacing what this job itself put there, or a folder that holds one of the
@@ -590,6 +607,7 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
         onProgress(progress, [committed, publisher](FileTransferProgress& p) {
             if (*publisher)
                 delete publisher->data();
+            p.publishFromCompanions();
             p.setCompleted(committed);
             p.finish();
         });

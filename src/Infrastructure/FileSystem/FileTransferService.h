@@ -3,6 +3,7 @@
 #include "Domain/Models/FileTransferOutcome.h"
 #include "Domain/Models/FileTransferRequest.h"
 #include "Domain/Models/FileTransferResolution.h"
+#include "Infrastructure/FileSystem/CopyPacing.h"
 #include "Infrastructure/Platform/SerialQueue.h"
 
 #include <QFuture>
@@ -26,13 +27,14 @@ public:
     // Called on the engine's worker with the taken target; blocks that worker until the answer.
     using ConflictHandler = std::function<FileTransferResolution(const QUrl& existingTarget)>;
 
-    FileTransferService();
+    // `pacing` says how a file's bytes are walked through (tests hold a copy midway).
+    explicit FileTransferService(CopyPacing pacing = {});
     virtual ~FileTransferService();
     FileTransferService(const FileTransferService&) = delete;
     FileTransferService& operator=(const FileTransferService&) = delete;
 
-    // Main thread. Reports into `progress` (on the main thread, while it exists) and reads its
-    // cancel flag. O(items) file-system work off the main thread.
+    // Main thread. Reports into `progress` (on the main thread, while it exists: files, bytes
+    // and pace) and reads its cancel flag. O(items) file-system work off the main thread.
     virtual QFuture<FileTransferOutcome> execute(const FileTransferRequest& request,
                                                  FileTransferProgress* progress,
                                                  ConflictHandler onConflict);
@@ -47,4 +49,5 @@ public:
 
 private:
     SerialQueue m_queue;
+    CopyPacing m_pacing;
 };

@@ -137,3 +137,15 @@ MountTableChange MountTable::diff(const QList<MountEntry>& before, const QList<M
     change.mounted = came;
     return change;
 }
+
+std::optional<MountEntry> MountTable::mountOf(const QList<MountEntry>& entries, const QString& path)
+{
+    const MountEntry* best = nullptr;
+    for (const MountEntry& entry : entries) {
+        const bool holds = entry.mountPoint == QLatin1String("/")
+                           || isBelowOrAt(path, entry.mountPoint);
+        if (holds && (!best || entry.mountPoint.size() >= best->mountPoint.size()))
+            best = &entry;
+    }
+    return best ? std::optional(*best) : std::nullopt;
+}

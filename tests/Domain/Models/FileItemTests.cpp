@@ -175,7 +175,8 @@ TEST(FileItem, StandardNamesDecideTheColourIndex)
         {QStringLiteral("Blue"), 0},  {QStringLiteral("Rot"), 2},   {QStringLiteral("blue"), 3},
         {QStringLiteral("Keine"), 5}, {QStringLiteral("Plans"), 0}, {QStringLiteral("Gray"), -1},
     };
-    EXPECT_EQ(FileItem::colorIndices(entries), (QList<int>{4, 6, 3, 5, 0, 1}));
+    // "blue" as other programs write it is the standard blue, whatever index was stored.
+    EXPECT_EQ(FileItem::colorIndices(entries), (QList<int>{4, 6, 4, 5, 0, 1}));
     StandardTag::setLocalizedNames({});
 }
 

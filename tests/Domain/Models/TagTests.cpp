@@ -21,7 +21,7 @@ TEST(StandardTag, ColourIndexOfEnglishAndLocalizedNames)
     };
     const Case englishOnly[] = {
         {"Gray", 1}, {"Green", 2}, {"Purple", 3}, {"Blue", 4}, {"Yellow", 5},
-        {"Red", 6},  {"Orange", 7}, {"red", std::nullopt}, {"Grey", std::nullopt},
+        {"Red", 6},  {"Orange", 7}, {"red", 6}, {"ORANGE", 7}, {"Grey", std::nullopt},
         {"", std::nullopt},
     };
     for (const Case& c : englishOnly)
@@ -40,7 +40,8 @@ TEST(StandardTag, ColourIndexOfEnglishAndLocalizedNames)
         {"Red", 6},        // English names still count
         {"Blue", 4},       // matching the no-colour label falls back to English
         {"Extra", std::nullopt},
-        {"rot", std::nullopt},
+        {"rot", 6},        // as other programs write it
+        {"gr\u00dcn", 2},
     };
     for (const Case& c : localized)
         EXPECT_EQ(StandardTag::colorIndex(QString::fromUtf8(c.name)), c.index) << c.name;
@@ -70,7 +71,7 @@ TEST(StandardTag, LoadingWithoutTranslationsUsesEnglishNotKeys)
     EXPECT_EQ(StandardTag::colorIndex(QStringLiteral("Purple")), 3);
 }
 
-TEST(FileTag, ColourByExactStandardName)
+TEST(FileTag, ColourByStandardNameInAnyCase)
 {
     struct Case {
         const char* name;
@@ -79,7 +80,8 @@ TEST(FileTag, ColourByExactStandardName)
     const Case cases[] = {
         {"Red", TagColor::red},     {"Orange", TagColor::orange}, {"Yellow", TagColor::yellow},
         {"Green", TagColor::green}, {"Blue", TagColor::blue},     {"Purple", TagColor::purple},
-        {"Gray", TagColor::gray},   {"red", TagColor::secondary}, {"Grey", TagColor::secondary},
+        {"Gray", TagColor::gray},   {"red", TagColor::red},       {"Grey", TagColor::secondary},
+        {"BLUE", TagColor::blue},
         {"Work", TagColor::secondary},
     };
     for (const Case& c : cases)

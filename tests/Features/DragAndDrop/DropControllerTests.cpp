@@ -1,5 +1,8 @@
 #include "Features/DragAndDrop/ViewModels/DropController.h"
 
+#include "Common/Utilities/DragModifierResolver.h"
+#include "Infrastructure/FileSystem/MountTable.h"
+
 #include "Domain/Support/Localization.h"
 
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
@@ -156,6 +159,94 @@ TEST_F(DropControllerTest, DecidesEveryTargetAndPayloadKind)
             EXPECT_TRUE(DropController::carriesUsable(request)) << c.name;
         }
     }
+}
+
+TEST_F(DropControllerTest, FilesAreMovedCopiedOrLinkedByTheKeysAndTheFileSystems)
+{
+    const Qt::DropActions all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    struct Case {
+        Qt::KeyboardModifiers modifiers;
+        bool sameVolume;
+        Qt::DropActions sourceActions;
+        Qt::DropAction action;
+    };
+    const Case cases[] = {
+        {Qt::NoModifier, true, all, Qt::MoveAction},
+        {Qt::NoModifier, false, all, Qt::CopyAction},
+        {ctrl, true, all, Qt::CopyAction},
+        {ctrl, false, all, Qt::CopyAction},
+        {shift, true, all, Qt::MoveAction},
+        {shift, false, all, Qt::MoveAction},
+        {ctrl | shift, true, all, Qt::LinkAction},
+        {ctrl | shift, false, all, Qt::LinkAction},
+        {Qt::AltModifier, true, all, Qt::CopyAction},
+        {Qt::AltModifier, false, all, Qt::CopyAction},
+        {Qt::NoModifier, true, Qt::CopyAction, Qt::CopyAction},
+        {shift, false, Qt::CopyAction | Qt::LinkAction, Qt::CopyAction},
+        {ctrl | shift, true, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
+    };
+    std::unique_ptr<QMimeData> data(files({"/data/a.txt", "/data/b.txt"}));
+    for (const Case& c : cases) {
+        DropRequest request =
+            DropRequest::read(data.get(), Target::localFolder, QUrl::fromLocalFile("/data/target"),
+                              c.sourceActions, c.modifiers, false);
+        request.sameVolume = c.sameVolume;
+        const DropDecision decision = DropController::decide(request);
+        const auto label = [&] {
+            return QString("modifiers %1, same file system %2, source actions %3")
+                .arg(int(c.modifiers))
+                .arg(int(c.sameVolume))
+                .arg(int(c.sourceActions))
+                .toStdString();
+        };
+        EXPECT_EQ(decision.operation, Op::transferFiles) << label();
+        EXPECT_EQ(decision.action, c.action) << label();
+        // What the drop reports back never lets a source remove what the app moves itself.
+        QList<Qt::DropAction> handed;
+        const DropDecision done = DropController::perform(
+            request, data.get(),
+            {[&](const QList<QUrl>&, const QUrl&, Qt::DropAction action) { handed << action; },
+             {},
+             {},
+             {}});
+        EXPECT_EQ(handed, QList<Qt::DropAction>{c.action}) << label();
+        EXPECT_NE(done.action, Qt::MoveAction) << label();
+    }
+}
+
+TEST(DropFileSystems, TheMountHoldingEachPathDecides)
+{
+    const QList<MountEntry> mounts = MountTable::parse(
+        "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+        "30 28 254:2 / /home rw - xfs /dev/vdb1 rw\n"
+        "31 30 8:17 / /home/ann/USB rw - vfat /dev/sdb1 rw\n"
+        "32 30 254:2 /ann/shared /srv/shared rw - xfs /dev/vdb1 rw\n"
+        "33 30 0:50 / /home/ann/USB rw - fuse.sshfs host:/ rw\n");
+    struct Case {
+        const char* source;
+        const char* destination;
+        bool same;
+    } cases[] = {
+        {"/home/ann/a.txt", "/home/ann/Documents", true},
+        {"/home/ann/a.txt", "/tmp", false},
+        {"/home/ann/a.txt", "/home/ann/USB/photos", false},
+        {"/home/ann/USBstick/a.txt", "/home/ann", true},
+        {"/home/ann/a.txt", "/srv/shared", true}, // a bind mount of the same device
+        {"/etc/hosts", "/", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DragModifierResolver::isSameVolume(QUrl::fromLocalFile(c.source),
+                                                     QUrl::fromLocalFile(c.destination), mounts),
+                  c.same)
+            << c.source << " -> " << c.destination;
+    }
+    // The later of two mounts on one point hides the earlier one.
+    EXPECT_EQ(MountTable::mountOf(mounts, "/home/ann/USB/x")->fileSystemType, "fuse.sshfs");
+    EXPECT_FALSE(MountTable::mountOf({}, "/home").has_value());
+    EXPECT_TRUE(DragModifierResolver::isSameVolume(QUrl::fromLocalFile("/a"),
+                                                   QUrl::fromLocalFile("/b"), {}));
 }
 
 TEST_F(DropControllerTest, ReadingARemoteDragNeverAsksForItsFiles)

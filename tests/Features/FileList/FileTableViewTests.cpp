@@ -43,10 +43,9 @@ struct Recorder {
         c.onActivate = [this](const FileItem& i) { activated.append(i.name); };
         c.onQuickLook = [this] { ++quickLooks; };
         c.onReturnKey = [this] { ++returns; };
-        c.onDrop = [this](const QList<QUrl>& urls, const QUrl& to, Qt::KeyboardModifiers,
-                          Qt::DropActions sourceActions) {
+        c.onDrop = [this](const QList<QUrl>& urls, const QUrl& to, Qt::DropAction action) {
             drops.append({urls, to});
-            dropMoves.append(sourceActions.testFlag(Qt::MoveAction));
+            dropMoves.append(action == Qt::MoveAction);
         };
         return c;
     }

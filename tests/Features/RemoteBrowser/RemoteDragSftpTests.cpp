@@ -66,8 +66,9 @@ protected:
         FileTableView::Inputs inputs;
         inputs.currentFolder = QUrl::fromLocalFile(m_local->filePath("into"));
         FileTableView::Callbacks callbacks;
-        callbacks.onDrop = [this](const QList<QUrl>& urls, const QUrl&, Qt::KeyboardModifiers,
-                                  Qt::DropActions) { m_localDrops += urls.size(); };
+        callbacks.onDrop = [this](const QList<QUrl>& urls, const QUrl&, Qt::DropAction) {
+            m_localDrops += urls.size();
+        };
         m_target = std::make_unique<FileTableView>(inputs, callbacks);
         m_target->resize(400, 300);
         m_target->show();

@@ -89,31 +89,54 @@ TEST(TransferSummaryContent, ShowsCountsNoteFailuresAndRetryByTheOutcome)
         int counts;
         std::optional<QString> note;
         bool retry;
+        const char* title;
     };
+    const char* withIssues = "transfer.summary.title";
+    const char* cancelled = "transfer.summary.title.cancelled";
     const QList<Case> cases{
-        {"skipped only", {.skipped = {file("a")}}, 2, std::nullopt, false},
+        {"skipped only", {.skipped = {file("a")}}, 2, std::nullopt, false, withIssues},
         {"cancelled, nothing left",
          {.cancelled = true},
-         1,
+         0,
          L10n::text("transfer.summary.cancelled"),
-         false},
+         false,
+         cancelled},
         {"cancelled with items left",
          {.cancelled = true, .remaining = {file("b"), file("c")}},
-         1,
+         0,
          L10n::format("transfer.summary.cancelled_remaining %lld", {"2"}),
-         true},
-        {"failed", {.failed = {{file("d"), "gone"}}}, 2, std::nullopt, true},
+         true,
+         cancelled},
+        {"cancelled after one was done",
+         {.succeeded = {{file("a"), file("x/a"), false}}, .cancelled = true,
+          .remaining = {file("b")}},
+         1,
+         L10n::format("transfer.summary.cancelled_remaining %lld", {"1"}),
+         true,
+         cancelled},
+        {"cancelled after a failure",
+         {.failed = {{file("d"), "gone"}}, .cancelled = true},
+         2,
+         L10n::text("transfer.summary.cancelled"),
+         true,
+         withIssues},
+        {"failed", {.failed = {{file("d"), "gone"}}}, 2, std::nullopt, true, withIssues},
     };
     for (const Case& c : cases) {
         const TransferSummaryContent content =
             TransferSummaryContent::of(TransferSummary{.outcome = c.outcome});
+        EXPECT_EQ(content.title, L10n::text(c.title)) << c.name;
         EXPECT_EQ(content.counts.size(), c.counts) << c.name;
         EXPECT_EQ(content.cancellationNote, c.note) << c.name;
         EXPECT_EQ(content.offersRetry, c.retry) << c.name;
-        // The succeeded count is always first, also at zero.
-        EXPECT_EQ(content.counts.first().text,
-                  L10n::format("transfer.summary.succeeded %lld", {"0"}))
-            << c.name;
+        // The succeeded count comes first, also at zero, unless the user's cancel stopped a run
+        // that did nothing.
+        if (c.counts > 0) {
+            EXPECT_EQ(content.counts.first().text,
+                      L10n::format("transfer.summary.succeeded %lld",
+                                   {QString::number(c.outcome.succeeded.size())}))
+                << c.name;
+        }
     }
     const TransferSummaryContent failed =
         TransferSummaryContent::of(TransferSummary{.outcome = cases.last().outcome});

@@ -59,13 +59,13 @@ TEST_F(TagServiceTest, AddAndRemoveMatchColoursInEitherLanguageAndKeepOtherEntri
     EXPECT_EQ(stored(url), start) << "the system-language red tag is the same tag";
 
     service.addTag({"red"}, {url});
-    EXPECT_EQ(stored(url).last(), "red");
+    EXPECT_EQ(stored(url), start) << "another program's lower-case red is the same tag";
 
     // Removal takes the first matching entry only; the untouched entries keep their text.
-    service.removeTag({"Red"}, {url});
-    EXPECT_EQ(stored(url), QStringList({"Project\n3", "Red\n6", "red"}));
+    service.removeTag({"red"}, {url});
+    EXPECT_EQ(stored(url), QStringList({"Project\n3", "Red\n6"}));
     EXPECT_TRUE(service.allHaveTag({"Rot"}, {url}));
-    EXPECT_EQ(service.tagNames(url), QStringList({"Project", "Red", "red"}));
+    EXPECT_EQ(service.tagNames(url), QStringList({"Project", "Red"}));
 
     const QUrl empty = item("b.txt");
     service.addTag({"Blue"}, {empty});

@@ -531,10 +531,9 @@ void ColumnPane::dropEvent(QDropEvent* event)
     }
     QPointer<ColumnPaneController> controller = m_controller;
     const auto accept = [controller](const QList<QUrl>& urls, const QUrl& destination,
-                                     Qt::KeyboardModifiers modifiers,
-                                     Qt::DropActions sourceActions) {
+                                     Qt::DropAction action) {
         if (controller)
-            controller->model().acceptDrop(urls, destination, modifiers, sourceActions);
+            controller->model().acceptDrop(urls, destination, action);
     };
     const DropDecision done = DropController::perform(
         DropController::request(*event, DropRequest::Target::localFolder,

@@ -1,13 +1,18 @@
 #include "Features/Compare/ViewModels/CompareViewModel.h"
 
+#include "Common/Utilities/AppRuntime.h"
+#include "Common/Utilities/TransferCenter.h"
+#include "Domain/Models/FootprintTitle.h"
 #include "Infrastructure/Compare/FileCompareError.h"
 #include "Infrastructure/Compare/FileCompareService.h"
 #include "Infrastructure/Platform/MainThread.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 
-CompareViewModel::CompareViewModel(const std::optional<QUrl>& prefillURL, QObject* parent)
+CompareViewModel::CompareViewModel(const std::optional<QUrl>& prefillURL,
+                                   const std::optional<QUrl>& secondPrefillURL, QObject* parent)
     : QObject(parent)
     , m_service(std::make_unique<FileCompareService>())
 {
@@ -18,6 +23,8 @@ CompareViewModel::CompareViewModel(const std::optional<QUrl>& prefillURL, QObjec
         return;
     setMode(item.isDir() ? Mode::folder : Mode::file);
     m_firstURL = prefillURL;
+    if (secondPrefillURL && item.isDir() && QFileInfo(secondPrefillURL->toLocalFile()).isDir())
+        m_secondURL = secondPrefillURL;
 }
 
 CompareViewModel::~CompareViewModel()
@@ -109,6 +116,44 @@ void CompareViewModel::run()
                   })
             .onFailed(MainThread::continuationContext(), failed);
     }
+}
+
+std::optional<QUrl> CompareViewModel::itemURL(const CompareDifference& difference,
+                                              Side side) const
+{
+    const std::optional<QUrl>& root = side == Side::first ? m_firstURL : m_secondURL;
+    const CompareDifference::Kind elsewhere = side == Side::first
+                                                  ? CompareDifference::Kind::onlyInRight
+                                                  : CompareDifference::Kind::onlyInLeft;
+    if (!root || difference.kind == elsewhere)
+        return std::nullopt;
+    return QUrl::fromLocalFile(QDir(root->toLocalFile()).filePath(difference.relativePath));
+}
+
+bool CompareViewModel::canCopyAcross(const CompareDifference& difference, Side from) const
+{
+    const Side to = from == Side::first ? Side::second : Side::first;
+    const std::optional<QUrl>& otherRoot = to == Side::first ? m_firstURL : m_secondURL;
+    return difference.kind != CompareDifference::Kind::unreadable && otherRoot
+           && itemURL(difference, from);
+}
+
+void CompareViewModel::copyAcross(const CompareDifference& difference, Side from)
+{
+    TransferCenter* center = AppRuntime::transferCenter();
+    if (!center || !canCopyAcross(difference, from))
+        return;
+    const std::optional<QUrl>& otherRoot = from == Side::first ? m_secondURL : m_firstURL;
+    const QUrl source = *itemURL(difference, from);
+    // The folder that holds the item's place on the other side: the comparison reports a missing
+    // folder as itself, so the folder above it is there.
+    const QString parent = QFileInfo(difference.relativePath).path();
+    const QUrl destination = QUrl::fromLocalFile(
+        QDir::cleanPath(QDir(otherRoot->toLocalFile()).filePath(parent)));
+    const QString name = QFileInfo(source.toLocalFile()).fileName();
+    center->enqueueTransfer({{source}, destination, FileTransferOperation::copy},
+                            FileTransferProgressKind::copy,
+                            makeFootprintTitle(FootprintKind::copy, {name}));
 }
 
 void CompareViewModel::cancelRun()

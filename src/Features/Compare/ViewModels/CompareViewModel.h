@@ -33,9 +33,15 @@ public:
     // the user cancels. The view provides the dialog.
     using TargetPicker = std::function<std::optional<QUrl>(Mode mode, bool showHidden)>;
 
+    // The two targets of a comparison.
+    enum class Side { first, second };
+
     // An existing prefill becomes the first target and sets the mode by its kind; a missing one
-    // is ignored.
-    explicit CompareViewModel(const std::optional<QUrl>& prefillURL, QObject* parent = nullptr);
+    // is ignored. With a second prefill and both existing folders, the two are the pair to
+    // compare (the folders of the two panes shown).
+    explicit CompareViewModel(const std::optional<QUrl>& prefillURL,
+                              const std::optional<QUrl>& secondPrefillURL = std::nullopt,
+                              QObject* parent = nullptr);
     ~CompareViewModel() override;
 
     Mode mode() const { return m_mode; }
@@ -57,6 +63,17 @@ public:
     void run();
     // Ends a running comparison at its next check; it then shows nothing.
     void cancelRun();
+
+    // The item of `difference` under the `side` target: none when that side has no target or
+    // the difference says the item is only on the other side.
+    std::optional<QUrl> itemURL(const CompareDifference& difference, Side side) const;
+    // Whether the item on `from` can be copied to the same place on the other side: it is
+    // there, could be read, and both targets are set.
+    bool canCopyAcross(const CompareDifference& difference, Side from) const;
+    // Queues a copy of the item on `from` into the matching folder of the other side on the
+    // app's transfer queue, which asks before it replaces anything; nothing when that cannot be
+    // done or without a queue.
+    void copyAcross(const CompareDifference& difference, Side from);
 
     void setTargetPicker(TargetPicker picker) { m_picker = std::move(picker); }
     void pickFirst();

@@ -4,6 +4,9 @@
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
 #include "Domain/Support/Localization.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/WorkspaceOpener.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,6 +24,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -54,12 +60,25 @@ void revealInFolder(const QUrl& item)
                                              QVariant::fromValue(QList<QUrl>{item}));
 }
 
+void openItem(const QUrl& item)
+{
+    // Whether it is a folder is asked of the disk off the main thread.
+    BlockingWorkPool::run([path = item.toLocalFile()] { return QFileInfo(path).isDir(); })
+        .then(MainThread::continuationContext(), [item](bool isFolder) {
+            if (isFolder)
+                revealInFolder(item);
+            else
+                WorkspaceOpener::open(item);
+        });
+}
+
 } // namespace
 
 CompareView::CompareView(CompareViewModel* viewModel, QWidget* parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_revealer(revealInFolder)
+    , m_opener(openItem)
 {
     m_viewModel->setParent(this);
     m_viewModel->setTargetPicker([this](CompareViewModel::Mode mode, bool hidden) {
@@ -161,16 +180,24 @@ CompareView::CompareView(CompareViewModel* viewModel, QWidget* parent)
     m_differences->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_differences, &QTreeWidget::customContextMenuRequested, this,
             [this](const QPoint& position) {
-                QTreeWidgetItem* item = m_differences->itemAt(position);
-                if (!item || !m_viewModel->outcome())
+                const std::optional<CompareDifference> difference =
+                    differenceAt(m_differences->itemAt(position));
+                if (!difference)
                     return;
-                const int row = m_differences->indexOfTopLevelItem(item);
-                const CompareDifference difference =
-                    m_viewModel->outcome()->result.differences.at(row);
-                QMenu* menu = makeRevealMenu(difference, this);
+                QMenu* menu = makeRowMenu(*difference, this);
                 menu->setAttribute(Qt::WA_DeleteOnClose);
                 menu->popup(m_differences->viewport()->mapToGlobal(position));
             });
+    connect(m_differences, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* row) {
+        const std::optional<CompareDifference> difference = differenceAt(row);
+        if (!difference || !m_opener)
+            return;
+        using Side = CompareViewModel::Side;
+        if (const auto item = m_viewModel->itemURL(*difference, Side::first))
+            m_opener(*item);
+        else if (const auto other = m_viewModel->itemURL(*difference, Side::second))
+            m_opener(*other);
+    });
     column->addWidget(m_differences, 1);
     column->addStretch(0);
 
@@ -198,23 +225,51 @@ QString CompareView::kindLabel(CompareDifference::Kind kind)
     return L10n::text(labelKey(kind));
 }
 
-QMenu* CompareView::makeRevealMenu(const CompareDifference& difference, QWidget* parent)
+std::optional<CompareDifference> CompareView::differenceAt(QTreeWidgetItem* row) const
 {
+    const std::optional<CompareViewModel::Outcome>& outcome = m_viewModel->outcome();
+    const int index = row ? m_differences->indexOfTopLevelItem(row) : -1;
+    if (!outcome || index < 0 || index >= outcome->result.differences.size())
+        return std::nullopt;
+    return outcome->result.differences.at(index);
+}
+
+QMenu* CompareView::makeRowMenu(const CompareDifference& difference, QWidget* parent)
+{
+    using Side = CompareViewModel::Side;
     auto* menu = new QMenu(parent);
-    const auto addEntry = [&](const char* key, const std::optional<QUrl>& root) {
-        const QUrl item =
-            QUrl::fromLocalFile(QDir(root->toLocalFile()).filePath(difference.relativePath));
+    const auto addEntry = [&](const char* key, std::function<void()> act) {
         QAction* action = menu->addAction(L10n::text(key));
         action->setObjectName(QString::fromLatin1(key));
-        connect(action, &QAction::triggered, this, [this, item] {
+        connect(action, &QAction::triggered, this, std::move(act));
+    };
+    for (const auto& [side, reveal, open] :
+         {std::tuple{Side::first, "compare.reveal_first", "compare.open_first"},
+          std::tuple{Side::second, "compare.reveal_second", "compare.open_second"}}) {
+        const std::optional<QUrl> item = m_viewModel->itemURL(difference, side);
+        if (!item)
+            continue;
+        addEntry(reveal, [this, item = *item] {
             if (m_revealer)
                 m_revealer(item);
         });
-    };
-    if (difference.kind != CompareDifference::Kind::onlyInRight && m_viewModel->firstURL())
-        addEntry("compare.reveal_first", m_viewModel->firstURL());
-    if (difference.kind != CompareDifference::Kind::onlyInLeft && m_viewModel->secondURL())
-        addEntry("compare.reveal_second", m_viewModel->secondURL());
+        addEntry(open, [this, item = *item] {
+            if (m_opener)
+                m_opener(item);
+        });
+    }
+    bool separated = false;
+    for (const auto& [from, key] : {std::pair{Side::first, "compare.copy_to_second"},
+                                    std::pair{Side::second, "compare.copy_to_first"}}) {
+        if (!m_viewModel->canCopyAcross(difference, from))
+            continue;
+        if (!std::exchange(separated, true))
+            menu->addSeparator();
+        // The model may be asked again later; the row's difference is kept by value.
+        addEntry(key, [this, difference, from = from] {
+            m_viewModel->copyAcross(difference, from);
+        });
+    }
     return menu;
 }
 

@@ -10,6 +10,7 @@ class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QMenu;
 class QMessageBox;
 class QProgressBar;
@@ -17,13 +18,16 @@ class QPushButton;
 
 // The compare window's content: the folder/file picker, the two targets with their Choose
 // buttons, the hidden-items option, Run or Cancel with the running comparison's progress, and the
-// result: a verdict, or the list of differing paths whose items can be revealed on either side.
-// Owns its model. Main thread only.
+// result: a verdict, or the list of differing paths whose items can be shown in a panel or opened
+// on either side (a double click opens the first there is) and copied to the other side. Owns its
+// model. Main thread only.
 class CompareView : public QWidget {
     Q_OBJECT
 public:
     // Shows one item to the user in its folder.
     using Revealer = std::function<void(const QUrl&)>;
+    // Opens one item: a file in its application, a folder in a panel.
+    using Opener = std::function<void(const QUrl&)>;
 
     // Takes ownership of `viewModel`.
     explicit CompareView(CompareViewModel* viewModel, QWidget* parent = nullptr);
@@ -31,9 +35,11 @@ public:
 
     CompareViewModel& viewModel() { return *m_viewModel; }
     void setRevealer(Revealer revealer) { m_revealer = std::move(revealer); }
+    void setOpener(Opener opener) { m_opener = std::move(opener); }
 
-    // The context-menu entries of one difference row (tests read them).
-    QMenu* makeRevealMenu(const CompareDifference& difference, QWidget* parent);
+    // The context-menu entries of one difference row: show and open on each side that has the
+    // item, then the copies to the other side.
+    QMenu* makeRowMenu(const CompareDifference& difference, QWidget* parent);
 
     // The label text of a difference kind.
     static QString kindLabel(CompareDifference::Kind kind);
@@ -48,7 +54,11 @@ private:
     void refreshError();
 
     CompareViewModel* m_viewModel;
+    // The difference of a list row; none outside the list.
+    std::optional<CompareDifference> differenceAt(QTreeWidgetItem* row) const;
+
     Revealer m_revealer;
+    Opener m_opener;
     QButtonGroup* m_modeGroup = nullptr;
     QLabel* m_firstPath = nullptr;
     QLabel* m_secondPath = nullptr;

@@ -15,14 +15,15 @@ CompareWindowController& CompareWindowController::shared()
     return controller;
 }
 
-void CompareWindowController::show(const std::optional<QUrl>& prefillURL)
+void CompareWindowController::show(const std::optional<QUrl>& prefillURL,
+                                   const std::optional<QUrl>& secondPrefillURL)
 {
     if (m_window) {
         m_window->raise();
         m_window->activateWindow();
         return;
     }
-    auto* window = new CompareView(new CompareViewModel(prefillURL));
+    auto* window = new CompareView(new CompareViewModel(prefillURL, secondPrefillURL));
     window->setWindowTitle(L10n::text("compare.window.title"));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->resize(520, 560);

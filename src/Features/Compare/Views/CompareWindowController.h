@@ -15,8 +15,10 @@ public:
     static CompareWindowController& shared();
 
     // Opens a new window prefilled with `prefillURL` (ignored when nothing exists there), or
-    // raises the open one and ignores the prefill.
-    void show(const std::optional<QUrl>& prefillURL);
+    // raises the open one and ignores the prefill. With `secondPrefillURL` too, two existing
+    // folders are offered as the pair to compare.
+    void show(const std::optional<QUrl>& prefillURL,
+              const std::optional<QUrl>& secondPrefillURL = std::nullopt);
 
     // The open window, if any.
     CompareView* window() const { return m_window; }

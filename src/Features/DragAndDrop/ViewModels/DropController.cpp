@@ -1,7 +1,9 @@
 #include "Features/DragAndDrop/ViewModels/DropController.h"
 
+#include "Common/Utilities/DragModifierResolver.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
+#include "Features/DragAndDrop/ViewModels/DirectSaveDrop.h"
 #include "Features/DragAndDrop/ViewModels/DroppedDataFile.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteDragSession.h"
@@ -48,9 +50,9 @@ DropDecision decideLocal(const DropRequest& request)
                         [&](const QUrl& url) { return isInside(folder, standardized(url)); });
         if (intoItself)
             return refused();
-        const bool copy = request.modifiers.testFlag(Qt::AltModifier)
-                          || !request.sourceActions.testFlag(Qt::MoveAction);
-        if (!copy) {
+        const Qt::DropAction action = DragModifierResolver::operation(
+            request.modifiers, request.sourceActions, request.sameVolume);
+        if (action == Qt::MoveAction) {
             // Moving items into the folder that holds them does nothing.
             const bool anyElsewhere = std::any_of(
                 request.localFiles.cbegin(), request.localFiles.cend(), [&](const QUrl& url) {
@@ -59,12 +61,14 @@ DropDecision decideLocal(const DropRequest& request)
             if (!anyElsewhere)
                 return refused();
         }
-        return {DropDecision::Operation::transferFiles, copy ? Qt::CopyAction : Qt::MoveAction,
-                destination, request.localFiles};
+        return {DropDecision::Operation::transferFiles, action, destination, request.localFiles};
     }
     // The app's own payloads (tabs, deck nodes, sidebar rows) are no content for a folder.
     if (request.appPayload && request.fromThisProcess)
         return refused();
+    // The source writes the item itself; what else it offers is only its fallback.
+    if (request.directSave && !request.fromThisProcess)
+        return {DropDecision::Operation::directSave, Qt::CopyAction, destination, {}};
     if (request.rawData)
         return {DropDecision::Operation::writeData, Qt::CopyAction, destination, {}};
     return refused();
@@ -131,7 +135,8 @@ bool DropController::carriesUsable(const DropRequest& request)
         if (request.remoteMarker)
             return request.remoteSessionHeld;
         return !request.localFiles.isEmpty()
-               || (request.rawData && !(request.appPayload && request.fromThisProcess));
+               || ((request.rawData || request.directSave)
+                   && !(request.appPayload && request.fromThisProcess));
     case DropRequest::Target::remoteFolder:
     case DropRequest::Target::bookmarks:
         return !request.remoteMarker && !request.localFiles.isEmpty();
@@ -162,10 +167,10 @@ DropDecision DropController::perform(const DropRequest& request, const QMimeData
         return decision;
     case Operation::transferFiles:
         if (handlers.acceptFiles)
-            handlers.acceptFiles(decision.sources, decision.destination, request.modifiers,
-                                 request.sourceActions);
+            handlers.acceptFiles(decision.sources, decision.destination, decision.action);
         // The folder's model moves the files itself; the source must not remove them too.
-        decision.action = Qt::CopyAction;
+        if (decision.action == Qt::MoveAction)
+            decision.action = Qt::CopyAction;
         return decision;
     case Operation::downloadRemote:
         return downloadRemote(decision.destination) ? decision : refused();
@@ -176,6 +181,20 @@ DropDecision DropController::perform(const DropRequest& request, const QMimeData
             DroppedDataFile::write(*data, decision.destination);
         if (const QString* failure = std::get_if<QString>(&written)) {
             AppLog::error(LogCategory::transfer, QStringLiteral("Drop write failed: ") + *failure);
+            if (handlers.showError)
+                handlers.showError(*failure);
+            return refused();
+        }
+        NotificationCenter::defaultCenter().post(NotificationName::tessaplumeReloadPanels);
+        return decision;
+    }
+    case Operation::directSave: {
+        if (!data)
+            return refused();
+        const std::variant<QList<QUrl>, QString> saved =
+            DirectSaveDrop::receive(*data, decision.destination);
+        if (const QString* failure = std::get_if<QString>(&saved)) {
+            AppLog::error(LogCategory::transfer, QStringLiteral("Direct save failed: ") + *failure);
             if (handlers.showError)
                 handlers.showError(*failure);
             return refused();

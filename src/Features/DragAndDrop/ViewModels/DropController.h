@@ -17,18 +17,19 @@ class QMimeData;
 // and the sidebar. Views only translate events: they call `decide` on every drag move (the cursor
 // and whether the drop is taken) and `perform` on the drop, with the same request.
 //
-// Local files dropped on a local folder go to the folder's model, which moves or copies them
-// (Alt copies; a source that only offers copying is copied). A drag of remote rows is honoured
+// Local files dropped on a local folder go to the folder's model, which moves, copies or links
+// them as `DragModifierResolver::operation` chose (Ctrl copies, Shift moves, Ctrl+Shift links;
+// without a key a drop within one file system moves and one across file systems copies). A drag of remote rows is honoured
 // only when it comes from this process: it is downloaded by the remote tab it came from, into
 // the folder, through the remote transfer engine; a remote table refuses it (no remote-to-remote
-// copy). Text or an image from another program becomes a new file. The deck and the sidebar only
+// copy). Text or an image from another program becomes a new file, and another program's direct
+// save (X11's file promise) writes its item into the folder. The deck and the sidebar only
 // remember what is dropped, so they link or copy, never move. Main thread only.
 class DropController {
 public:
-    // Local files for a local folder; the folder's model decides between move and copy.
+    // Local files for a local folder, to be moved, copied or linked as `action` says.
     using AcceptFiles = std::function<void(const QList<QUrl>& urls, const QUrl& destination,
-                                           Qt::KeyboardModifiers modifiers,
-                                           Qt::DropActions sourceActions)>;
+                                           Qt::DropAction action)>;
 
     // Where `perform` hands what it decided.
     struct Handlers {

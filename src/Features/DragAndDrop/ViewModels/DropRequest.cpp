@@ -1,8 +1,12 @@
 #include "Features/DragAndDrop/ViewModels/DropRequest.h"
 
+#include "Common/Utilities/DragModifierResolver.h"
+#include "Features/DragAndDrop/ViewModels/DirectSaveDrop.h"
 #include "Features/DragAndDrop/ViewModels/DroppedDataFile.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteDragSession.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMimeData>
 
 #include <algorithm>
@@ -10,6 +14,19 @@
 namespace {
 
 const QString kAppTypePrefix = QStringLiteral("application/x-tessaplume");
+
+// Whether the files would travel within one file system into `folder`: a file already there says
+// nothing about the others.
+bool withinOneVolume(const QList<QUrl>& files, const QUrl& folder)
+{
+    const QString folderPath = QDir::cleanPath(folder.toLocalFile());
+    const auto elsewhere = std::find_if(files.cbegin(), files.cend(), [&](const QUrl& url) {
+        return QFileInfo(QDir::cleanPath(url.toLocalFile())).absolutePath() != folderPath;
+    });
+    return DragModifierResolver::isSameVolume(elsewhere != files.cend() ? *elsewhere
+                                                                        : files.first(),
+                                              folder);
+}
 
 } // namespace
 
@@ -50,6 +67,9 @@ DropRequest DropRequest::read(const QMimeData* data, Target target, const QUrl& 
                 request.localFiles.append(url);
         }
     }
+    if (target == Target::localFolder && !request.localFiles.isEmpty() && destination.isLocalFile())
+        request.sameVolume = withinOneVolume(request.localFiles, destination);
     request.rawData = DroppedDataFile::canWrite(*data);
+    request.directSave = DirectSaveDrop::offers(*data);
     return request;
 }

@@ -31,10 +31,15 @@ struct DropRequest {
     bool appPayload = false;
     // The drag carries text or an image that can be written to a new file.
     bool rawData = false;
+    // The drag is a direct save: its source writes the item once told where.
+    bool directSave = false;
     // The drag started in this process (the drop event has a source).
     bool fromThisProcess = false;
     Qt::DropActions sourceActions = Qt::CopyAction;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    // The local files lie on the destination's file system (judged by the first one not already
+    // in the destination folder); true when there is nothing to judge.
+    bool sameVolume = true;
 
     // Reads `data` (may be null) for `target`. Only formats are asked for when the remote
     // marker is present.

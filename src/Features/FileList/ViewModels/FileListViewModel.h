@@ -309,9 +309,10 @@ public:
     // end in `errorMessage`; the future never fails.
     QFuture<void> createNewFolder();
     QFuture<void> createNewDocument();
-    // One symbolic link beside each source, named after it; a failed link does not stop the
-    // others. Journals the links made and reloads (unless `urls` is empty).
-    QFuture<void> createSymbolicLink(const QList<QUrl>& urls);
+    // One symbolic link per source, beside it or in `folder`, named after it; a failed link does
+    // not stop the others. Journals the links made and reloads (unless `urls` is empty).
+    QFuture<void> createSymbolicLink(const QList<QUrl>& urls,
+                                     const std::optional<QUrl>& folder = std::nullopt);
 
     // --- Opening (FileListViewModelOpen.cpp) ------------------------------------------------
 
@@ -426,14 +427,15 @@ public:
     // Queues a copy of the clipboard's files into the shown folder, a move when `asMove` or when
     // they are exactly the last cut; with no files there, hands the remote clipboard over.
     void paste(bool asMove);
-    // Queues the dropped items into `destination`: a move unless Alt is held or the source offers
-    // only copying. Items already there are left out of a move; a move across volumes or cloud
-    // folders waits in `pendingMoveConfirmation`.
-    void acceptDrop(const QList<QUrl>& urls, const QUrl& destination,
-                    Qt::KeyboardModifiers modifiers,
-                    Qt::DropActions sourceActions = Qt::CopyAction | Qt::MoveAction);
+    // Queues the dropped items into `destination` as `action` says (the drop's decision): a copy,
+    // links made there, or a move. Items already there are left out of a move; a move across
+    // volumes or cloud folders waits in `pendingMoveConfirmation`.
+    void acceptDrop(const QList<QUrl>& urls, const QUrl& destination, Qt::DropAction action);
     // Queues the waiting move and clears it; nothing when none waits.
     void confirmPendingMove();
+    // Queues a copy of the waiting move's items in its place and clears it; nothing when none
+    // waits.
+    void copyPendingMove();
 
     // --- Duplicate (FileListViewModelDuplicate.cpp) ------------------------------------------
 

@@ -57,12 +57,15 @@ QString uniqueNewDocumentName(const QString& folder)
                               QStringLiteral(".txt"));
 }
 
-// "<stem> <suffix>[.ext]" beside the source, then "<stem> <suffix> <n>[.ext]" for n = 2, 3, …
-QUrl uniqueSymlinkURL(const QUrl& source)
+// In `folder`: the source's own name when that is free and not the source's own folder, else
+// "<stem> <suffix>[.ext]", then "<stem> <suffix> <n>[.ext]" for n = 2, 3, …
+QUrl uniqueSymlinkURL(const QUrl& source, const QString& folder)
 {
     const QFileInfo info(source.toLocalFile());
-    const QString folder = info.absolutePath();
     const QString name = info.fileName();
+    if (QDir::cleanPath(folder) != QDir::cleanPath(info.absolutePath())
+        && !existsAt(folder + u'/' + name))
+        return QUrl::fromLocalFile(folder + u'/' + name);
     const qsizetype dot = name.lastIndexOf(u'.');
     // A leading dot starts a hidden name, not an extension.
     const bool hasExtension = dot > 0 && dot < name.size() - 1;
@@ -80,6 +83,8 @@ QUrl uniqueSymlinkURL(const QUrl& source)
 // previous link exists.
 struct LinkRun {
     QList<QUrl> sources;
+    // Where the links go; beside each source when absent.
+    std::optional<QUrl> folder;
     qsizetype next = 0;
     QList<QUrl> created;
     Completion done = makeCompletion();
@@ -103,7 +108,9 @@ void createNextLink(FileListViewModel* model, const std::shared_ptr<LinkRun>& ru
         return;
     }
     const QUrl source = run->sources.at(run->next++);
-    const QUrl link = uniqueSymlinkURL(source);
+    const QUrl link = uniqueSymlinkURL(
+        source, run->folder ? run->folder->toLocalFile()
+                            : QFileInfo(source.toLocalFile()).absolutePath());
     // Points at the source's absolute path, so that the link survives being moved.
     const QUrl target = QUrl::fromLocalFile(QFileInfo(source.toLocalFile()).absoluteFilePath());
     model->repository()
@@ -187,12 +194,14 @@ QFuture<void> FileListViewModel::selectAndRenameCreated(const QString& name)
     return done->future();
 }
 
-QFuture<void> FileListViewModel::createSymbolicLink(const QList<QUrl>& urls)
+QFuture<void> FileListViewModel::createSymbolicLink(const QList<QUrl>& urls,
+                                                    const std::optional<QUrl>& folder)
 {
     if (urls.isEmpty())
         return QtFuture::makeReadyFuture();
     auto run = std::make_shared<LinkRun>();
     run->sources = urls;
+    run->folder = folder;
     createNextLink(this, run);
     return run->done->future();
 }

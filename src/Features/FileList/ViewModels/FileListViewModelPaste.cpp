@@ -45,15 +45,15 @@ void FileListViewModel::paste(bool asMove)
 }
 
 void FileListViewModel::acceptDrop(const QList<QUrl>& urls, const QUrl& destination,
-                                   Qt::KeyboardModifiers modifiers, Qt::DropActions sourceActions)
+                                   Qt::DropAction action)
 {
     if (urls.isEmpty())
         return;
-    // A source that offers only copying (a read-only place, another app's copy drag) must keep
-    // its items, whatever the keys say.
-    const bool copy =
-        modifiers.testFlag(Qt::AltModifier) || !sourceActions.testFlag(Qt::MoveAction);
-    if (copy) {
+    if (action == Qt::LinkAction) {
+        createSymbolicLink(urls, destination);
+        return;
+    }
+    if (action != Qt::MoveAction) {
         enqueueTransfer({urls, destination, FileTransferOperation::copy});
         return;
     }
@@ -80,6 +80,15 @@ void FileListViewModel::confirmPendingMove()
     const MoveConfirmation confirmation = *m_pendingMoveConfirmation;
     setPendingMoveConfirmation(std::nullopt);
     enqueueTransfer({confirmation.urls, confirmation.destination, FileTransferOperation::move});
+}
+
+void FileListViewModel::copyPendingMove()
+{
+    if (!m_pendingMoveConfirmation)
+        return;
+    const MoveConfirmation confirmation = *m_pendingMoveConfirmation;
+    setPendingMoveConfirmation(std::nullopt);
+    enqueueTransfer({confirmation.urls, confirmation.destination, FileTransferOperation::copy});
 }
 
 void FileListViewModel::enqueueTransfer(const FileTransferRequest& request,

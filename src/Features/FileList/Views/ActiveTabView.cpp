@@ -79,10 +79,9 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
              coordinator.setActivePanel(m_panel);
          },
          [this, weakModel, &coordinator](const QList<QUrl>& urls, const QUrl& folder,
-                                         Qt::KeyboardModifiers modifiers,
-                                         Qt::DropActions sourceActions) {
+                                         Qt::DropAction action) {
              if (weakModel)
-                 weakModel->acceptDrop(urls, folder, modifiers, sourceActions);
+                 weakModel->acceptDrop(urls, folder, action);
              coordinator.setActivePanel(m_panel);
          },
          [weakModel](const QString& message) {
@@ -409,15 +408,26 @@ void ActiveTabView::confirmDelete()
     if (!model || !model->pendingDeleteImmediately())
         return;
     const QList<QUrl> urls = *model->pendingDeleteImmediately();
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, L10n::text("filelist.delete_immediately.title"),
-                        L10n::format(QStringLiteral("filelist.delete_immediately.message"),
-                                     {QString::number(urls.size())}),
-                        QMessageBox::NoButton, this);
+    if (urls.isEmpty())
+        return;
+    // Names what goes for good, so a stray key press cannot pass unnoticed.
+    const QString first = urls.first().adjusted(QUrl::StripTrailingSlash).fileName();
+    const QString message =
+        urls.size() == 1
+            ? L10n::format(QStringLiteral("filelist.delete_immediately.message.single %@"),
+                           {first})
+            : L10n::format(QStringLiteral("filelist.delete_immediately.message.multiple %lld %@"),
+                           {QString::number(urls.size()), first});
+    auto* box = new QMessageBox(QMessageBox::Warning,
+                                L10n::text("filelist.delete_immediately.title"), message,
+                                QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);
     QPushButton* confirm = box->addButton(L10n::text("filelist.delete_immediately.confirm"),
                                           QMessageBox::DestructiveRole);
-    box->addButton(L10n::text("common.cancel"), QMessageBox::RejectRole);
+    QPushButton* cancel = box->addButton(L10n::text("common.cancel"), QMessageBox::RejectRole);
+    // Return keeps the items; only a deliberate click deletes.
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
     box->setObjectName(QStringLiteral("deleteImmediatelyConfirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
@@ -448,14 +458,18 @@ void ActiveTabView::confirmMove()
                                 QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);
     QPushButton* confirm = box->addButton(L10n::text("drop.move.confirm"), QMessageBox::AcceptRole);
+    // Copying is what a drop onto another file system does without a key: offered here too.
+    QPushButton* copy = box->addButton(L10n::text("drop.move.copy"), QMessageBox::AcceptRole);
     box->addButton(L10n::text("common.cancel"), QMessageBox::RejectRole);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    connect(box, &QMessageBox::finished, this, [model, box, confirm] {
+    connect(box, &QMessageBox::finished, this, [model, box, confirm, copy] {
         if (!model)
             return;
         if (box->clickedButton() == confirm)
             model->confirmPendingMove();
+        else if (box->clickedButton() == copy)
+            model->copyPendingMove();
         else
             model->setPendingMoveConfirmation(std::nullopt);
     });

@@ -33,10 +33,9 @@ PanelItemCallbacks PanelItemCallbacks::make(QPointer<FileListViewModel> model,
             model->quickLookSelected();
     };
     c.onDrop = [model, navigation, panel](const QList<QUrl>& urls, const QUrl& destination,
-                                          Qt::KeyboardModifiers modifiers,
-                                          Qt::DropActions sourceActions) {
+                                          Qt::DropAction action) {
         if (model)
-            model->acceptDrop(urls, destination, modifiers, sourceActions);
+            model->acceptDrop(urls, destination, action);
         navigation->setActivePanel(panel);
     };
     c.onSpringHover = [model, spring, navigation, panel](const std::optional<QUrl>& folder) {

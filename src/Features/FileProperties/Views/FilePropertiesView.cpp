@@ -4,6 +4,7 @@
 #include "Infrastructure/Platform/UserSetting.h"
 #include "Common/UI/AppFont.h"
 #include "Common/UI/FolderTagTint.h"
+#include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileProperties/Views/DisclosureSection.h"
 #include "Infrastructure/Platform/UserDefaults.h"
@@ -455,7 +456,7 @@ void FilePropertiesView::applyFonts()
 
 QString FilePropertiesView::sizeString(qint64 bytes)
 {
-    const QLocale locale;
+    // The lists' units (kB, MB), so one file never reads as two sizes.
     return L10n::format(QStringLiteral("file_properties.size.exact %@ %@"),
-                        {locale.formattedDataSize(bytes), locale.toString(bytes)});
+                        {DataSizeText::format(bytes), QLocale().toString(bytes)});
 }

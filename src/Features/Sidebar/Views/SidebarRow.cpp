@@ -88,6 +88,13 @@ void SidebarRow::paintEvent(QPaintEvent*)
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()).adjusted(6, 0, -6, 0), 6, 6);
     }
+    if (m_dropOnto) {
+        QColor fill = palette().color(QPalette::Highlight);
+        fill.setAlphaF(0.25f);
+        painter.setPen(palette().color(QPalette::Highlight));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(6.5, 0.5, -6.5, -0.5), 6, 6);
+    }
     if (isInsertionLineVisible()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(palette().color(QPalette::Highlight));
@@ -158,37 +165,62 @@ void SidebarRow::contextMenuEvent(QContextMenuEvent* event)
         interaction(false);
 }
 
+SidebarDropDelegate::Drag SidebarRow::dragAt(const QDropEvent& event) const
+{
+    return {event.mimeData(), event.source() != nullptr,
+            SidebarDropDelegate::zoneAt(event.position().toPoint().y(), height()),
+            event.possibleActions(), event.modifiers()};
+}
+
+void SidebarRow::setDropOnto(bool onto)
+{
+    if (m_dropOnto == onto)
+        return;
+    m_dropOnto = onto;
+    update();
+}
+
 void SidebarRow::dragEnterEvent(QDragEnterEvent* event)
 {
-    const bool ours = event->source() != nullptr;
-    if (!m_dropDelegate || !m_dropDelegate->validate(event->mimeData(), ours)) {
+    const SidebarDropDelegate::Drag drag = dragAt(*event);
+    if (!m_dropDelegate || !m_dropDelegate->validate(drag)) {
         event->ignore();
         return;
     }
-    m_dropDelegate->entered();
-    event->setDropAction(m_dropDelegate->proposedAction(event->mimeData(), ours));
+    m_dropDelegate->hovered(drag);
+    setDropOnto(m_dropDelegate->dropsIntoFolder(drag));
+    // Taken even where this spot refuses, so the moves over the row's other parts keep coming.
+    event->setDropAction(m_dropDelegate->proposedAction(drag));
     event->accept();
 }
 
 void SidebarRow::dragMoveEvent(QDragMoveEvent* event)
 {
-    const bool ours = event->source() != nullptr;
-    event->setDropAction(m_dropDelegate->proposedAction(event->mimeData(), ours));
+    const SidebarDropDelegate::Drag drag = dragAt(*event);
+    m_dropDelegate->hovered(drag);
+    setDropOnto(m_dropDelegate->dropsIntoFolder(drag));
+    const Qt::DropAction action = m_dropDelegate->proposedAction(drag);
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
     event->accept();
 }
 
 void SidebarRow::dragLeaveEvent(QDragLeaveEvent*)
 {
+    setDropOnto(false);
     if (m_dropDelegate)
         m_dropDelegate->exited();
 }
 
 void SidebarRow::dropEvent(QDropEvent* event)
 {
-    const bool ours = event->source() != nullptr;
-    const Qt::DropAction action = m_dropDelegate->proposedAction(event->mimeData(), ours);
-    if (m_dropDelegate->perform(event->mimeData(), ours)) {
-        event->setDropAction(action);
+    setDropOnto(false);
+    Qt::DropAction reported = Qt::IgnoreAction;
+    if (m_dropDelegate->perform(dragAt(*event), &reported)) {
+        event->setDropAction(reported);
         event->accept();
     } else {
         event->ignore();

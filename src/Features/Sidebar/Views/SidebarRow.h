@@ -12,6 +12,7 @@
 
 class QHBoxLayout;
 class QMenu;
+class QDropEvent;
 class QMimeData;
 class SidebarDropHighlight;
 
@@ -43,6 +44,8 @@ public:
     // runs, the row must not be destroyed.
     void setInteractionCallback(std::function<void(bool)> interaction);
     void setDropDelegate(const SidebarDropDelegate& delegate);
+    // Whether a drag over the row would drop files into its folder (drawn as a framed row).
+    bool isDropOntoShown() const { return m_dropOnto; }
     // Fills the context menu; an empty menu is not shown.
     void setContextMenuBuilder(std::function<void(QMenu&)> builder);
 
@@ -64,6 +67,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    SidebarDropDelegate::Drag dragAt(const QDropEvent& event) const;
+    void setDropOnto(bool onto);
+
     QWidget* m_content;
     QHBoxLayout* m_layout;
     bool m_highlighted = false;
@@ -74,4 +80,5 @@ private:
     std::optional<SidebarDropDelegate> m_dropDelegate;
     std::function<void(QMenu&)> m_menuBuilder;
     std::optional<QPoint> m_pressPosition;
+    bool m_dropOnto = false;
 };

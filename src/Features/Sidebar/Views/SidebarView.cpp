@@ -20,6 +20,7 @@
 #include "Domain/Support/AppError.h"
 #include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/Localization.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FutureFailure.h"
 #include "Features/Sidebar/ViewModels/LocationIDRegistry.h"
 #include "Features/Sidebar/ViewModels/RecentFolderReachability.h"
@@ -580,9 +581,13 @@ void SidebarView::buildFavorites(QVBoxLayout* into)
     if (isCollapsed(key))
         return;
     const auto matchPath = activeLocationMatchPath();
+    QList<SidebarFavorite*> shown;
     for (SidebarFavorite* favorite : m_favorites->favorites()) {
-        if (!m_favorites->isVisible(*favorite))
-            continue;
+        if (m_favorites->isVisible(*favorite))
+            shown << favorite;
+    }
+    for (qsizetype index = 0; index < shown.size(); ++index) {
+        SidebarFavorite* favorite = shown[index];
         const QUrl url = m_favorites->rowURL(*favorite);
         const QString symbol = SidebarFavoritesModel::iconSymbol(*favorite, url);
         SidebarRow* row = makeRow(symbol, SidebarFavoritesModel::title(*favorite),
@@ -599,8 +604,13 @@ void SidebarView::buildFavorites(QVBoxLayout* into)
         });
         row->setDragPayload([id] { return SidebarDragPayload::rowMimeData(id); });
         row->setInsertionMark(m_rowDropTarget, id);
-        row->setDropDelegate(
-            SidebarDropDelegate::favoriteRow(id, *m_rowDropTarget, *m_services.center));
+        SidebarDropDelegate drop = SidebarDropDelegate::favoriteRow(
+            id, *m_rowDropTarget, *m_services.center,
+            index + 1 < shown.size() ? std::optional(shown[index + 1]->id()) : std::nullopt);
+        if (favorite->kind() != SidebarFavoriteKind::custom || symbol == QLatin1String("folder"))
+            drop.setFolder(url, [this](const QList<QUrl>& urls, const QUrl& folder,
+                                       Qt::DropAction action) { dropInto(urls, folder, action); });
+        row->setDropDelegate(drop);
         if (SidebarFavoritesModel::isRemovable(*favorite)) {
             row->setContextMenuBuilder([this, guard](QMenu& menu) {
                 QAction* remove = menu.addAction(L10n::text("sidebar.favorite.menu.remove"));
@@ -722,8 +732,12 @@ void SidebarView::buildLocations(QVBoxLayout* into)
         const QUuid dragID = LocationIDRegistry::shared().uuid(item.id);
         row->setDragPayload([dragID] { return SidebarDragPayload::rowMimeData(dragID); });
         row->setInsertionMark(m_rowDropTarget, dragID);
-        row->setDropDelegate(SidebarDropDelegate::reorderRow(
-            SidebarReorderTarget::location(item.id), dragID, *m_rowDropTarget, *m_services.center));
+        SidebarDropDelegate drop = SidebarDropDelegate::reorderRow(
+            SidebarReorderTarget::location(item.id), dragID, *m_rowDropTarget, *m_services.center);
+        if (item.kind == SidebarLocationItem::Kind::volume)
+            drop.setFolder(url, [this](const QList<QUrl>& urls, const QUrl& folder,
+                                       Qt::DropAction action) { dropInto(urls, folder, action); });
+        row->setDropDelegate(drop);
         into->addWidget(row);
     }
 }
@@ -914,6 +928,26 @@ void SidebarView::handleReorderDrop(const QVariant& object)
         moveSection(info.dropped, info.target.section);
         break;
     }
+}
+
+void SidebarView::dropInto(const QList<QUrl>& urls, const QUrl& folder, Qt::DropAction action)
+{
+    // The active panel's folder model queues the transfer, and asks there when a move needs
+    // confirming; a remote or search panel hands over to the first panel showing a local folder.
+    NavigationCoordinator& coordinator = *m_services.coordinator;
+    QList<PanelID> panels{coordinator.activePanel()};
+    for (PanelID panel : allPanelIDs) {
+        if (panel != coordinator.activePanel())
+            panels << panel;
+    }
+    for (PanelID panel : std::as_const(panels)) {
+        const TabStatePtr tab = coordinator.activeTab(panel);
+        if (auto* model = tab ? qobject_cast<FileListViewModel*>(tab->viewModel()) : nullptr) {
+            model->acceptDrop(urls, folder, action);
+            return;
+        }
+    }
+    AppLog::error(LogCategory::sidebar, QStringLiteral("Sidebar drop: no local panel to take it"));
 }
 
 void SidebarView::handleFavoriteInsert(const QVariant& object)

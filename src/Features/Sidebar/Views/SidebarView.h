@@ -63,7 +63,8 @@ struct SidebarViewServices {
 // recent folders and the active panel; rows open folders through the coordinator and post the
 // window's commands (workspaces, remote connections, tag and saved searches). Drops on rows and
 // headers arrive as "TessaplumeSidebarReorderDrop" / "TessaplumeSidebarFavoriteInsert" and are
-// applied here. Changes are coalesced into one rebuild on the next turn of the event loop, and
+// applied here; files dropped onto a folder row (a favourite's middle, a volume) go into that
+// folder through the active panel's folder model. Changes are coalesced into one rebuild on the next turn of the event loop, and
 // held back while a drag or a context menu of a row is running. Main thread only.
 class SidebarView : public QWidget {
     Q_OBJECT
@@ -122,6 +123,8 @@ private:
     void interactionChanged(bool started);
     void handleReorderDrop(const QVariant& object);
     void handleFavoriteInsert(const QVariant& object);
+    // Files dropped onto a folder row.
+    void dropInto(const QList<QUrl>& urls, const QUrl& folder, Qt::DropAction action);
     bool isCollapsed(const QString& key) const;
     double rowPadding() const;
 

@@ -2,10 +2,12 @@
 
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/TransferJob.h"
+#include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/Localization.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 TransferRowState TransferRowState::of(const TransferJob& job)
 {
@@ -29,8 +31,33 @@ TransferRowState TransferRowState::of(const TransferJob& job)
         state.fileName = progress.currentFileName().value_or(QString());
         state.counts = countsText(progress.completed(), progress.total());
         state.percent = percentText(progress.fraction());
+        if (progress.totalBytes() > 0) {
+            QStringList parts{L10n::format(QStringLiteral("transfer.progress.bytes %@ %@"),
+                                           {DataSizeText::format(progress.completedBytes()),
+                                            DataSizeText::format(progress.totalBytes())})};
+            if (progress.bytesPerSecond() > 0)
+                parts << L10n::format(
+                    QStringLiteral("transfer.progress.rate %@"),
+                    {DataSizeText::format(qint64(std::llround(progress.bytesPerSecond())))});
+            if (const std::optional<qint64> left = progress.secondsRemaining())
+                parts << timeLeftText(*left);
+            state.bytesLine = parts.join(L10n::text("transfer.progress.separator"));
+        }
     }
     return state;
+}
+
+QString TransferRowState::timeLeftText(qint64 seconds)
+{
+    if (seconds < 60)
+        return L10n::format(QStringLiteral("transfer.progress.left.seconds %lld"),
+                            {QString::number(seconds)});
+    const qint64 minutes = (seconds + 59) / 60;
+    if (minutes < 60)
+        return L10n::format(QStringLiteral("transfer.progress.left.minutes %lld"),
+                            {QString::number(minutes)});
+    return L10n::format(QStringLiteral("transfer.progress.left.hours %lld %lld"),
+                        {QString::number(minutes / 60), QString::number(minutes % 60)});
 }
 
 QString TransferRowState::percentText(double fraction)

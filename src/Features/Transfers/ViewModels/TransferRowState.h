@@ -26,6 +26,9 @@ struct TransferRowState {
     QString fileName;
     QString counts;
     QString percent;
+    // Under the file line while the job knows its bytes: "1.2 GB of 12.9 GB", then the pace and
+    // the time left once they are known.
+    QString bytesLine;
 
     static TransferRowState of(const TransferJob& job);
 
@@ -33,6 +36,8 @@ struct TransferRowState {
     static QString percentText(double fraction);
     // "1 / 8".
     static QString countsText(qint64 completed, qint64 total);
+    // "12 s left", "4 min left" (minutes rounded up), "2 h 5 min left".
+    static QString timeLeftText(qint64 seconds);
 
     bool operator==(const TransferRowState&) const = default;
 };

@@ -16,10 +16,15 @@ TransferSummaryContent TransferSummaryContent::of(const TransferSummary& summary
 {
     const FileTransferOutcome& outcome = summary.outcome;
     TransferSummaryContent content;
-    content.title = L10n::text("transfer.summary.title");
-    content.counts << CountLabel{
-        counted("transfer.summary.succeeded %lld", outcome.succeeded.size()),
-        QStringLiteral("checkmark.circle.fill"), Tint::green};
+    // A run the user cancelled, with nothing gone wrong, is no run "with issues", and "0 done"
+    // would only repeat that it was stopped.
+    const bool userCancelled = outcome.cancelled && outcome.failed.isEmpty();
+    content.title = L10n::text(userCancelled ? "transfer.summary.title.cancelled"
+                                             : "transfer.summary.title");
+    if (!userCancelled || !outcome.succeeded.isEmpty())
+        content.counts << CountLabel{
+            counted("transfer.summary.succeeded %lld", outcome.succeeded.size()),
+            QStringLiteral("checkmark.circle.fill"), Tint::green};
     if (!outcome.skipped.isEmpty())
         content.counts << CountLabel{
             counted("transfer.summary.skipped %lld", outcome.skipped.size()),

@@ -34,7 +34,8 @@ struct TransferSummaryContent {
     };
 
     QString title;
-    // Succeeded always; skipped and failed only when there are any.
+    // Succeeded always, except for a run the user cancelled that did none; skipped and failed
+    // only when there are any.
     QList<CountLabel> counts;
     // Only for a cancelled run.
     std::optional<QString> cancellationNote;

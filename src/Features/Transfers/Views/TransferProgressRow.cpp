@@ -81,8 +81,12 @@ TransferProgressRow::TransferProgressRow(TransferJob* job, int spacing,
         plainLabel(TextStyle::Style::subheadline, TextStyle::Level::primary, QFont::DemiBold);
     fileLine->addWidget(m_fileName, 1, Qt::AlignVCenter);
     fileLine->addWidget(m_counts, 0, Qt::AlignVCenter);
+    m_percent->setObjectName(QStringLiteral("percent"));
     fileLine->addWidget(m_percent, 0, Qt::AlignVCenter);
     progressPart->addWidget(m_fileLine);
+    m_bytesLine = plainLabel(TextStyle::Style::caption, TextStyle::Level::secondary);
+    m_bytesLine->setObjectName(QStringLiteral("bytesLine"));
+    progressPart->addWidget(m_bytesLine);
     parts->addLayout(progressPart);
 
     if (job) {
@@ -91,7 +95,8 @@ TransferProgressRow::TransferProgressRow(TransferJob* job, int spacing,
         for (auto signal :
              {&FileTransferProgress::currentFileNameChanged,
               &FileTransferProgress::completedChanged, &FileTransferProgress::totalChanged,
-              &FileTransferProgress::isCancelledChanged, &FileTransferProgress::isPreparingChanged})
+              &FileTransferProgress::isCancelledChanged, &FileTransferProgress::isPreparingChanged,
+              &FileTransferProgress::fractionChanged, &FileTransferProgress::bytesChanged})
             connect(progress, signal, this, &TransferProgressRow::scheduleRefresh);
     }
     // The first state is drawn at once so the row never shows an unfilled frame.
@@ -139,4 +144,6 @@ void TransferProgressRow::refresh()
     m_fileName->setText(m_state.fileName);
     m_counts->setText(m_state.counts);
     m_percent->setText(m_state.percent);
+    m_bytesLine->setText(m_state.bytesLine);
+    m_bytesLine->setVisible(!m_state.bytesLine.isEmpty());
 }

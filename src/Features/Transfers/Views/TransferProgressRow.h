@@ -14,7 +14,8 @@ class QPushButton;
 class TransferJob;
 
 // One job of the transfer queue: kind, waiting note and cancel button, the title, then a bar with
-// the current file, counts and percentage. Follows its job and the job's progress by itself; a
+// the current file, counts and percentage, and under them the bytes written, the pace and the
+// time left when the job knows its bytes. Follows its job and the job's progress by itself; a
 // burst of progress signals redraws once. The progress window and the queue list differ only in
 // `spacing` between the three parts. Main thread.
 class TransferProgressRow : public QWidget {
@@ -44,4 +45,5 @@ private:
     ElidedLabel* m_fileName = nullptr;
     QLabel* m_counts = nullptr;
     QLabel* m_percent = nullptr;
+    QLabel* m_bytesLine = nullptr;
 };

@@ -7,6 +7,10 @@
 #include "Features/Workspaces/Views/WorkspaceSymbols.h"
 
 #include <QActionGroup>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
 
 namespace {
 
@@ -30,15 +34,54 @@ WorkspaceCommands::WorkspaceCommands(WorkspaceStore& store, QWidget* parent)
     rebuild();
 }
 
+namespace {
+
+constexpr int kLockSize = 10;
+constexpr int kShortcutClearance = 20;
+
+} // namespace
+
+QRect WorkspaceCommands::lockRect() const
+{
+    if (!m_defaultItem)
+        return {};
+    const QRect item = actionGeometry(m_defaultItem);
+    QStyleOptionMenuItem option;
+    initStyleOption(&option, m_defaultItem);
+    // In the gap the title's trailing spaces keep free, clear of the shortcut column and of the
+    // border styles leave to its right.
+    const int right = item.right() - option.reservedShortcutWidth - kShortcutClearance;
+    return QRect(right - kLockSize, item.center().y() - kLockSize / 2, kLockSize, kLockSize);
+}
+
+void WorkspaceCommands::paintEvent(QPaintEvent* event)
+{
+    QMenu::paintEvent(event);
+    const QRect lock = lockRect();
+    if (lock.isEmpty() || !event->rect().intersects(lock))
+        return;
+    const bool selected = activeAction() == m_defaultItem;
+    QPainter painter(this);
+    painter.drawPixmap(lock.topLeft(),
+                       WorkspaceSymbols::lock(kLockSize,
+                                              palette().color(selected ? QPalette::HighlightedText
+                                                                       : QPalette::Text),
+                                              devicePixelRatioF()));
+}
+
 void WorkspaceCommands::rebuild()
 {
     clear();
+    m_defaultItem = nullptr;
     for (const WorkspaceListEntry& entry :
          WorkspaceListEntry::make(m_store.workspaces(), m_store.activeWorkspaceID())) {
         QString title = WorkspaceSymbols::escapedForAction(entry.title);
+        // Room for the drawn lock after the name.
         if (entry.isDefault)
-            title += QStringLiteral("  ") + WorkspaceSymbols::lockText;
+            title += QStringLiteral("      ");
         QAction* action = addAction(title);
+        if (entry.isDefault)
+            m_defaultItem = action;
         action->setData(entry.id);
         action->setCheckable(true);
         action->setChecked(entry.isActive);

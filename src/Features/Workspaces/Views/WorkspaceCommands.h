@@ -14,9 +14,19 @@ class WorkspaceCommands : public QMenu {
 public:
     explicit WorkspaceCommands(WorkspaceStore& store, QWidget* parent = nullptr);
 
+    // Where the default workspace's lock is drawn, in the menu's coordinates; empty while the
+    // menu has no such item.
+    QRect lockRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void rebuild();
 
     WorkspaceStore& m_store;
     QActionGroup* m_choices = nullptr;
+    // The default workspace's item, whose lock is drawn rather than written: no font can be
+    // counted on to hold a padlock character.
+    QAction* m_defaultItem = nullptr;
 };

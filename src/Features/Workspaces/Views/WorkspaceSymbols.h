@@ -9,8 +9,7 @@
 // fonts and icon theme the system has. Main thread.
 namespace WorkspaceSymbols {
 
-// Text forms for menu titles, which cannot hold an image after the text.
-inline const QString lockText = QStringLiteral("\U0001F512");
+// The text form of the active mark, for rows that draw no check box.
 inline const QString checkmark = QStringLiteral("\u2713");
 
 // A padlock `size` points high in `color`, for a screen of `devicePixelRatio`.

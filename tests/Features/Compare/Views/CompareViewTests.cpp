@@ -15,12 +15,14 @@
 
 using Kind = CompareDifference::Kind;
 
-TEST(CompareView, RevealEntriesFollowTheSideOfEachDifference)
+TEST(CompareView, RowEntriesFollowTheSideOfEachDifference)
 {
     auto* model = new CompareViewModel(std::nullopt);
     CompareView view(model);
     QList<QUrl> revealed;
+    QList<QUrl> opened;
     view.setRevealer([&](const QUrl& item) { revealed << item; });
+    view.setOpener([&](const QUrl& item) { opened << item; });
     const QList<QUrl> roots{QUrl::fromLocalFile("/left"), QUrl::fromLocalFile("/right")};
     qsizetype next = 0;
     model->setTargetPicker([&](CompareViewModel::Mode, bool) { return roots[next++]; });
@@ -28,25 +30,32 @@ TEST(CompareView, RevealEntriesFollowTheSideOfEachDifference)
     model->pickSecond();
     EXPECT_EQ(view.findChild<QLabel*>("firstPath")->toolTip(), "/left");
 
+    const QStringList first{"compare.reveal_first", "compare.open_first"};
+    const QStringList second{"compare.reveal_second", "compare.open_second"};
     const struct {
         Kind kind;
         QStringList entries;
     } cases[] = {
-        {Kind::onlyInLeft, {"compare.reveal_first"}},
-        {Kind::onlyInRight, {"compare.reveal_second"}},
-        {Kind::typeMismatch, {"compare.reveal_first", "compare.reveal_second"}},
-        {Kind::unreadable, {"compare.reveal_first", "compare.reveal_second"}},
+        {Kind::onlyInLeft, first + QStringList{"", "compare.copy_to_second"}},
+        {Kind::onlyInRight, second + QStringList{"", "compare.copy_to_first"}},
+        {Kind::typeMismatch,
+         first + second + QStringList{"", "compare.copy_to_second", "compare.copy_to_first"}},
+        {Kind::contentDiffers,
+         first + second + QStringList{"", "compare.copy_to_second", "compare.copy_to_first"}},
+        {Kind::unreadable, first + second},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<QMenu> menu(view.makeRevealMenu({"a/b/c.txt", c.kind}, nullptr));
+        std::unique_ptr<QMenu> menu(view.makeRowMenu({"a/b/c.txt", c.kind}, nullptr));
         QStringList names;
         for (QAction* action : menu->actions())
             names << action->objectName();
-        EXPECT_EQ(names, c.entries);
+        EXPECT_EQ(names, c.entries) << int(c.kind);
     }
-    std::unique_ptr<QMenu> menu(view.makeRevealMenu({"a/b/c.txt", Kind::onlyInRight}, nullptr));
-    menu->actions().first()->trigger();
+    std::unique_ptr<QMenu> menu(view.makeRowMenu({"a/b/c.txt", Kind::onlyInRight}, nullptr));
+    menu->actions().at(0)->trigger();
+    menu->actions().at(1)->trigger();
     EXPECT_EQ(revealed, QList<QUrl>{QUrl::fromLocalFile("/right/a/b/c.txt")});
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile("/right/a/b/c.txt")});
 }
 
 TEST(CompareView, ShowsModeOptionsAndTheDifferenceList)

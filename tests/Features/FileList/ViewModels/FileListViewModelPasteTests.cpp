@@ -4,6 +4,7 @@
 #include "Common/Utilities/RemotePasteboard.h"
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/FootprintTitle.h"
+#include "Domain/Support/Localization.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -100,14 +101,14 @@ TEST_F(FileListPasteTest, WithoutFilesOnTheClipboardTheRemoteClipboardIsHandedOv
     EXPECT_EQ(center->jobs().size(), 1);
 }
 
-TEST_F(FileListPasteTest, ADropMovesWhatIsNotAlreadyThereAndAltMakesACopy)
+TEST_F(FileListPasteTest, ADropMovesWhatIsNotAlreadyThereCopiesOrLinksAsDecided)
 {
     makeFiles({"here.txt"});
-    model->acceptDrop(urls({"here.txt"}), model->currentURL(), Qt::NoModifier);
+    model->acceptDrop(urls({"here.txt"}), model->currentURL(), Qt::MoveAction);
     EXPECT_TRUE(center->jobs().isEmpty());
 
     const QUrl moved = source("moved.txt");
-    model->acceptDrop({url("here.txt"), moved}, model->currentURL(), Qt::NoModifier);
+    model->acceptDrop({url("here.txt"), moved}, model->currentURL(), Qt::MoveAction);
     ASSERT_EQ(center->jobs().size(), 1);
     EXPECT_EQ(center->jobs().first()->title(),
               makeFootprintTitle(FootprintKind::move, {"moved.txt"}));
@@ -115,15 +116,23 @@ TEST_F(FileListPasteTest, ADropMovesWhatIsNotAlreadyThereAndAltMakesACopy)
     EXPECT_FALSE(inSource("moved.txt"));
     EXPECT_TRUE(QFileInfo::exists(path("moved.txt")));
 
-    model->acceptDrop(urls({"here.txt"}), model->currentURL(), Qt::AltModifier);
+    model->acceptDrop(urls({"here.txt"}), model->currentURL(), Qt::CopyAction);
     ASSERT_TRUE(queueIsIdle());
     EXPECT_TRUE(QFileInfo::exists(path("here copy.txt")));
+
+    // Links go into the folder under the item's own name, or beside a namesake as "… link".
+    const QUrl linked = source("linked.txt");
+    model->acceptDrop({linked, url("here.txt")}, model->currentURL(), Qt::LinkAction);
+    const QString beside = "here " + L10n::text("filelist.symlink.suffix") + ".txt";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path(beside)).isSymLink(); }, 20'000));
+    EXPECT_EQ(QFileInfo(path("linked.txt")).symLinkTarget(), linked.toLocalFile());
+    EXPECT_TRUE(inSource("linked.txt"));
 }
 
 TEST_F(FileListPasteTest, ADropFromASourceThatOnlyLetsCopyIsCopied)
 {
     const QUrl kept = source("kept.txt");
-    model->acceptDrop({kept}, model->currentURL(), Qt::NoModifier, Qt::CopyAction);
+    model->acceptDrop({kept}, model->currentURL(), Qt::CopyAction);
     ASSERT_TRUE(queueIsIdle());
     EXPECT_TRUE(inSource("kept.txt"));
     EXPECT_TRUE(QFileInfo::exists(path("kept.txt")));
@@ -141,19 +150,19 @@ TEST_F(FileListPasteTest, AMoveToAnotherVolumeWaitsForConfirmation)
     TestSupport::writeFile(other.filePath("far.txt"), "far");
     const QUrl far = QUrl::fromLocalFile(other.filePath("far.txt"));
 
-    model->acceptDrop({far}, model->currentURL(), Qt::NoModifier);
+    model->acceptDrop({far}, model->currentURL(), Qt::MoveAction);
     ASSERT_TRUE(model->pendingMoveConfirmation().has_value());
     EXPECT_EQ(model->pendingMoveConfirmation()->urls, QList<QUrl>{far});
     EXPECT_TRUE(center->jobs().isEmpty());
 
-    // Alt never asks.
+    // A copy never asks.
     model->setPendingMoveConfirmation(std::nullopt);
-    model->acceptDrop({far}, model->currentURL(), Qt::AltModifier);
+    model->acceptDrop({far}, model->currentURL(), Qt::CopyAction);
     EXPECT_FALSE(model->pendingMoveConfirmation().has_value());
     ASSERT_TRUE(queueIsIdle());
     QFile::remove(path("far.txt"));
 
-    model->acceptDrop({far}, model->currentURL(), Qt::NoModifier);
+    model->acceptDrop({far}, model->currentURL(), Qt::MoveAction);
     model->confirmPendingMove();
     EXPECT_FALSE(model->pendingMoveConfirmation().has_value());
     ASSERT_TRUE(queueIsIdle());
@@ -162,6 +171,16 @@ TEST_F(FileListPasteTest, AMoveToAnotherVolumeWaitsForConfirmation)
 
     model->confirmPendingMove();
     EXPECT_TRUE(center->jobs().isEmpty());
+
+    // The question also offers to copy in place of the move.
+    TestSupport::writeFile(other.filePath("kept.txt"), "kept");
+    model->acceptDrop({QUrl::fromLocalFile(other.filePath("kept.txt"))}, model->currentURL(),
+                      Qt::MoveAction);
+    model->copyPendingMove();
+    EXPECT_FALSE(model->pendingMoveConfirmation().has_value());
+    ASSERT_TRUE(queueIsIdle());
+    EXPECT_TRUE(QFileInfo::exists(path("kept.txt")));
+    EXPECT_TRUE(QFileInfo::exists(other.filePath("kept.txt")));
 }
 
 TEST_F(FileListPasteTest, WithoutATransferQueuePasteAndDropDoNothing)
@@ -170,7 +189,7 @@ TEST_F(FileListPasteTest, WithoutATransferQueuePasteAndDropDoNothing)
     const QUrl cut = source("cut.txt");
     FilePasteboardService::shared().cut({cut});
     model->paste(false);
-    model->acceptDrop({cut}, model->currentURL(), Qt::NoModifier);
+    model->acceptDrop({cut}, model->currentURL(), Qt::MoveAction);
     QTest::qWait(50);
     EXPECT_TRUE(inSource("cut.txt"));
     EXPECT_FALSE(QFileInfo::exists(path("cut.txt")));

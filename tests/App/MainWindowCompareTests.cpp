@@ -1,0 +1,154 @@
+#include "App/MainWindow.h"
+#include "Common/Utilities/AppRuntime.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Common/Utilities/TransferCenter.h"
+#include "Domain/Models/TabState.h"
+#include "Features/Compare/Views/CompareView.h"
+#include "Features/Compare/Views/CompareWindowController.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/WorkspaceOpener.h"
+#include "Support/AppStateTest.h"
+#include "Support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kWait = 20'000;
+
+// The real window with "L" on the left and "R" on the right.
+class MainWindowCompareTest : public AppStateTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openAppState());
+        AppRuntime::setTransferCenter(&center);
+        WorkspaceOpener::setHandler([this](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        window = std::make_unique<MainWindow>(
+            MainWindow::Services{*store, *workspaces, center, *defaults});
+        window->resize(1400, 900);
+        window->show();
+        window->setPaneMode(PaneStartupMode::dual);
+    }
+
+    void TearDown() override
+    {
+        if (CompareView* compare = CompareWindowController::shared().window())
+            compare->close();
+        EXPECT_TRUE(
+            QTest::qWaitFor([] { return !CompareWindowController::shared().window(); }, kWait));
+        window.reset();
+        WorkspaceOpener::setHandler({});
+        AppRuntime::setTransferCenter(nullptr);
+    }
+
+    QString path(const QString& relative) const { return dir->filePath(relative); }
+    QUrl url(const QString& relative) const { return QUrl::fromLocalFile(path(relative)); }
+
+    FileListViewModel* show(PanelID panel, const QString& relative, int items)
+    {
+        window->coordinator().navigate(url(relative), panel);
+        auto* model = qobject_cast<FileListViewModel*>(
+            window->coordinator().activeTab(panel)->viewModel());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return model->currentURL() == url(relative) && !model->isLoading()
+                       && model->items().size() == items;
+            },
+            kWait));
+        // The views take the listing on their next turn.
+        QTest::qWait(50);
+        return model;
+    }
+
+    std::unique_ptr<MainWindow> window;
+    QList<QUrl> opened;
+};
+
+} // namespace
+
+TEST_F(MainWindowCompareTest, TheTwoPanesAreThePairAndEachDifferenceCanBeActedOn)
+{
+    TestSupport::writeFile(path("L/same.txt"), "same");
+    TestSupport::writeFile(path("R/same.txt"), "same");
+    TestSupport::writeFile(path("L/changed.txt"), "left");
+    TestSupport::writeFile(path("R/changed.txt"), "right");
+    TestSupport::writeFile(path("L/Docs/only-left.txt"), "mine");
+    QDir().mkpath(path("R/Docs"));
+    show(PanelID::left, "L", 3);
+    show(PanelID::right, "R", 3);
+    window->coordinator().setActivePanel(PanelID::left);
+
+    // With nothing chosen, the menu command offers the two panes' folders as the pair.
+    QAction* compare = nullptr;
+    for (QAction* action : window->menuBar()->findChildren<QAction*>()) {
+        if (action->objectName() == QStringLiteral("menu.compare"))
+            compare = action;
+    }
+    ASSERT_TRUE(compare);
+    compare->trigger();
+    CompareView* view = CompareWindowController::shared().window();
+    ASSERT_TRUE(view);
+    CompareViewModel& model = view->viewModel();
+    EXPECT_EQ(model.mode(), CompareViewModel::Mode::folder);
+    EXPECT_EQ(model.firstURL(), url("L"));
+    EXPECT_EQ(model.secondURL(), url("R"));
+    ASSERT_TRUE(model.canRun());
+    model.run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isRunning() && model.outcome(); }, kWait));
+    const QList<CompareDifference>& differences = model.outcome()->result.differences;
+    const auto rowOf = [&](const QString& relative) {
+        for (qsizetype i = 0; i < differences.size(); ++i) {
+            if (differences[i].relativePath == relative)
+                return int(i);
+        }
+        return -1;
+    };
+    const int onlyLeft = rowOf("Docs/only-left.txt");
+    const int changed = rowOf("changed.txt");
+    ASSERT_GE(onlyLeft, 0);
+    ASSERT_GE(changed, 0);
+
+    // A double click opens the item in its application.
+    auto* list = view->findChild<QTreeWidget*>(QStringLiteral("differences"));
+    ASSERT_TRUE(list);
+    emit list->itemActivated(list->topLevelItem(changed), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kWait));
+    EXPECT_EQ(opened, QList<QUrl>{url("L/changed.txt")});
+
+    // The item missing on the right is copied there, into the matching folder.
+    std::unique_ptr<QMenu> menu(view->makeRowMenu(differences[onlyLeft], nullptr));
+    QAction* copy = menu->findChild<QAction*>(QStringLiteral("compare.copy_to_second"));
+    ASSERT_TRUE(copy);
+    copy->trigger();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFile::exists(path("R/Docs/only-left.txt")); }, kWait));
+    EXPECT_TRUE(QFile::exists(path("L/Docs/only-left.txt")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return center.jobs().isEmpty(); }, kWait));
+
+    // The right side's version is shown in a panel, selected.
+    std::unique_ptr<QMenu> other(view->makeRowMenu(differences[changed], nullptr));
+    QAction* reveal = other->findChild<QAction*>(QStringLiteral("compare.reveal_second"));
+    ASSERT_TRUE(reveal);
+    reveal->trigger();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const TabStatePtr tab = window->coordinator().activeTab();
+            const auto* shown = qobject_cast<FileListViewModel*>(tab->viewModel());
+            return shown && shown->currentURL() == url("R")
+                   && shown->selectedItemIDs() == QSet<QUrl>{url("R/changed.txt")};
+        },
+        kWait));
+}
