@@ -1,7 +1,9 @@
-// Copies a tree of many small files and a few large ones with the copy engine and with `cp -a`,
-// copies small files selected one by one (each flushed to disk on its own, the engine's worst
-// case), and packs the tree with the archive service and with `zip -qr`, printing the times side
-// by side.
+// Copies a tree of many small files and a few large ones with the copy engine, with `cp -a` and
+// with `cp -a` followed by `sync` (as durable as the engine's copy), copies small files selected
+// one by one the same three ways, and packs the tree with the archive service and with
+// `zip -qr`, printing the times side by side.
+//
+// Usage: CopyEngineBenchmark [runs (3)]
 
 #include "Domain/Models/FileTransferProgress.h"
 #include "Infrastructure/FileSystem/ArchiveService.h"
@@ -17,7 +19,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 #include <sys/resource.h>
 
 namespace {
@@ -80,51 +84,112 @@ void printRow(const char* what, double ours, double reference, const char* tool)
         std::printf("%-28s %8.3f s   %s: %8.3f s\n", what, ours, tool, reference);
 }
 
+// A shell command's time (the tools are the shell's, as a user would type them).
+double timeShell(const QString& command, const QString& workingDir)
+{
+    return timeTool(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}, workingDir);
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("n/a");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// The times of every run, ours beside `cp -a` and `cp -a; sync`.
+struct Figures {
+    QList<double> ours;
+    QList<double> cp;
+    QList<double> cpSync;
+};
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+QString range(const QList<double>& values)
+{
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return QStringLiteral("%1–%2").arg(*low, 0, 'f', 3).arg(*high, 0, 'f', 3);
+}
+
+void printFigures(const char* what, const Figures& figures)
+{
+    std::printf("%-26s engine %.3f s (%s)   cp -a %.3f s (%s)   cp -a; sync %.3f s (%s)   "
+                "engine / (cp -a; sync) %.2f\n",
+                what, median(figures.ours), qPrintable(range(figures.ours)), median(figures.cp),
+                qPrintable(range(figures.cp)), median(figures.cpSync),
+                qPrintable(range(figures.cpSync)), median(figures.ours) / median(figures.cpSync));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
     QTemporaryDir scratch(QDir::currentPath() + QStringLiteral("/copy-bench-XXXXXX"));
     const QDir root(scratch.path());
     makeTree(root.filePath("tree"));
-    QDir().mkpath(root.filePath("ours"));
-    std::printf("tree: %d small files, %d files of %lld MiB\n", kSmallFiles, kLargeFiles,
-                kLargeSize >> 20);
+    std::printf("tree: %d small files, %d files of %lld MiB; %d runs, load %s\n", kSmallFiles,
+                kLargeFiles, kLargeSize >> 20, runs, qPrintable(loadAverage()));
 
     FileTransferService engine;
     FileTransferProgress progress;
-    QElapsedTimer timer;
-    timer.start();
-    wait(engine.execute({{QUrl::fromLocalFile(root.filePath("tree"))},
-                         QUrl::fromLocalFile(root.filePath("ours")),
-                         FileTransferOperation::copy},
-                        &progress, [](const QUrl&) { return FileTransferResolution{}; }));
-    const double ours = seconds(timer);
-    const double cp =
-        timeTool("cp", {"-a", root.filePath("tree"), root.filePath("theirs")}, root.path());
-    printRow("copy (engine)", ours, cp, "cp -a");
-
-    // One item per file: every file is flushed before it takes its name.
-    FileTransferRequest separate{
-        {}, QUrl::fromLocalFile(root.filePath("separate")), FileTransferOperation::copy};
+    const auto noConflicts = [](const QUrl&) { return FileTransferResolution{}; };
+    QStringList singleFiles;
     const QDir firstFolder(root.filePath("tree/d0"));
     for (const QString& name : firstFolder.entryList(QDir::Files))
-        separate.sources << QUrl::fromLocalFile(firstFolder.filePath(name));
-    QDir().mkpath(root.filePath("separate"));
-    QDir().mkpath(root.filePath("separate-cp"));
-    timer.restart();
-    wait(engine.execute(separate, &progress, [](const QUrl&) { return FileTransferResolution{}; }));
-    const double separateOurs = seconds(timer);
-    QStringList cpArguments{"-a"};
-    for (const QUrl& source : separate.sources)
-        cpArguments << source.toLocalFile();
-    cpArguments << root.filePath("separate-cp");
-    const double separateCp = timeTool("cp", cpArguments, root.path());
-    std::printf("(%lld files as separate items)\n", qint64(separate.sources.size()));
-    printRow("copy of single files", separateOurs, separateCp, "cp -a");
+        singleFiles << firstFolder.filePath(name);
 
-    timer.restart();
+    // Each run starts with nothing left to write back, so that every flush writes only what
+    // its own copy wrote; the engine's copies are as durable as `cp -a; sync`.
+    Figures tree;
+    Figures single;
+    for (int run = 0; run < runs; ++run) {
+        const QString target = root.filePath(QStringLiteral("run%1").arg(run));
+        for (const char* folder : {"ours", "cp", "cp-sync", "single", "single-cp", "single-cp-sync"})
+            QDir().mkpath(target + QLatin1Char('/') + QLatin1String(folder));
+        ::sync();
+        QElapsedTimer timer;
+        timer.start();
+        wait(engine.execute({{QUrl::fromLocalFile(root.filePath("tree"))},
+                             QUrl::fromLocalFile(target + "/ours"), FileTransferOperation::copy},
+                            &progress, noConflicts));
+        tree.ours << seconds(timer);
+        ::sync();
+        tree.cp << timeShell(QStringLiteral("cp -a tree '%1/cp/'").arg(target), root.path());
+        ::sync();
+        tree.cpSync << timeShell(QStringLiteral("cp -a tree '%1/cp-sync/' && sync").arg(target),
+                                 root.path());
+
+        // One item per file, as when files are selected one by one.
+        FileTransferRequest separate{
+            {}, QUrl::fromLocalFile(target + "/single"), FileTransferOperation::copy};
+        for (const QString& file : singleFiles)
+            separate.sources << QUrl::fromLocalFile(file);
+        ::sync();
+        timer.restart();
+        wait(engine.execute(separate, &progress, noConflicts));
+        single.ours << seconds(timer);
+        ::sync();
+        single.cp << timeShell(QStringLiteral("cp -a tree/d0/* '%1/single-cp/'").arg(target),
+                               root.path());
+        ::sync();
+        single.cpSync << timeShell(
+            QStringLiteral("cp -a tree/d0/* '%1/single-cp-sync/' && sync").arg(target), root.path());
+    }
+    printFigures("copy of the tree", tree);
+    std::printf("(%lld files as separate items)\n", qint64(singleFiles.size()));
+    printFigures("copy of single files", single);
+
+    QElapsedTimer timer;
+    timer.start();
     wait(ArchiveService::compress({QUrl::fromLocalFile(root.filePath("tree"))},
                                   QUrl::fromLocalFile(root.path())));
     const double archive = seconds(timer);

@@ -1,6 +1,7 @@
 // A name search over a large generated folder tree through the search engine (a parallel walk
-// that keeps the first hits in name order), beside `find -iname` on the same tree. Prints each
-// step's time and peak memory; the engine runs twice, for a cold and a warm cache.
+// that keeps the first hits in name order), beside `find -iname` (and `fdfind`) on the same
+// tree. Prints each step's time and peak memory; the engine runs twice: its first search in the
+// process pays for its one-time set-up, the second does not.
 //
 // Usage: NameSearchBenchmark [folders (400)] [files per folder (500)] [tree (a new temporary one)]
 
@@ -14,6 +15,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -73,15 +75,14 @@ void runEngine(const char* label, const QString& root)
 
 // The tool's own peak comes from GNU time when it is installed: a child's resource figures
 // inherit this process's peak at the fork, so they cannot tell the tool's.
-void runFind(const QString& root)
+void runTool(const char* label, const QString& tool)
 {
     const bool hasTime = QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable();
-    const QString find = QStringLiteral("find '%1' -mindepth 1 -iname '*invoice*'").arg(root);
     QTemporaryFile peakFile;
     peakFile.open();
     const QString command = hasTime ? QStringLiteral("/usr/bin/time -f %M -o '%1' %2 | wc -l")
-                                          .arg(peakFile.fileName(), find)
-                                    : find + QStringLiteral(" | wc -l");
+                                          .arg(peakFile.fileName(), tool)
+                                    : tool + QStringLiteral(" | wc -l");
     QElapsedTimer clock;
     clock.start();
     QProcess process;
@@ -92,9 +93,20 @@ void runFind(const QString& root)
         hasTime ? QStringLiteral("%1 MiB").arg(
             QString::fromLatin1(peakFile.readAll()).trimmed().toDouble() / 1024.0, 0, 'f', 1)
                 : QStringLiteral("n/a (no /usr/bin/time)");
-    std::printf("%-44s %7lld ms  find's peak %s  hits=%s\n", "reference: find -iname | wc -l",
-                static_cast<long long>(elapsed), qPrintable(peak),
+    std::printf("%-44s %7lld ms  its peak %s  hits=%s\n", label, static_cast<long long>(elapsed),
+                qPrintable(peak),
                 qPrintable(QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed()));
+}
+
+// `find`, and Debian's `fdfind` (every name, hidden and ignored ones too, as the engine's walk
+// reads every folder) when it is installed.
+void runTools(const QString& root)
+{
+    runTool("reference: find -iname | wc -l",
+            QStringLiteral("find '%1' -mindepth 1 -iname '*invoice*'").arg(root));
+    if (!QStandardPaths::findExecutable(QStringLiteral("fdfind")).isEmpty())
+        runTool("reference: fdfind -HI | wc -l",
+                QStringLiteral("fdfind -HI -i invoice '%1'").arg(root));
 }
 
 } // namespace
@@ -119,9 +131,9 @@ int main(int argc, char** argv)
         BenchReport::step("generating", clock.elapsed(),
                           QStringLiteral("%1 files").arg(qint64(folders) * filesPerFolder));
 
-    runFind(root);
+    runTools(root);
     runEngine("engine: name search (first run)", root);
     runEngine("engine: name search (second run)", root);
-    runFind(root);
+    runTools(root);
     return 0;
 }

@@ -18,6 +18,148 @@ set(TESSAPLUME_PCH_HEADERS
     <vector>
 )
 
+# Unity batches: the sources of one folder are compiled together, a few per translation unit, so
+# that the Qt and project headers they share are parsed and their inline code generated once per
+# batch instead of once per file. A batch includes its sources by paths relative to an include
+# folder, so its text (and the compiler cache's key) is the same in every clone.
+option(TESSAPLUME_UNITY_BUILD "Compile the sources of a folder in batches" OFF)
+set(TESSAPLUME_UNITY_BATCH_SIZE 8 CACHE STRING "Most sources in one unity batch")
+
+# The names a source defines at file scope without a class qualifier (helpers in anonymous
+# namespaces, types, constants, aliases) and the macros it defines: two sources that share one
+# such name go to different batches. Reads only lines that start in column 0, as the formatter
+# leaves file-scope declarations.
+function(tessaplume_file_scope_names source out_names out_macros)
+    file(STRINGS "${source}" lines REGEX "^[A-Za-z#]")
+    set(names "")
+    set(macros "")
+    set(identifier "[A-Za-z_][A-Za-z0-9_]*")
+    foreach(line IN LISTS lines)
+        # A template's own line declares what follows its parameter list.
+        string(REGEX REPLACE "^template[ \t]*<[^>]*>[ \t]*" "" line "${line}")
+        if(line MATCHES "^#[ \t]*define[ \t]+(${identifier})")
+            list(APPEND macros ${CMAKE_MATCH_1})
+        elseif(line MATCHES "^(namespace|template|return|typedef|friend)[^A-Za-z0-9_]")
+        elseif(line MATCHES "^(struct|class|union|enum|enum class|enum struct)[ \t]+(${identifier})")
+            list(APPEND names ${CMAKE_MATCH_2})
+        elseif(line MATCHES "^using[ \t]+(${identifier})[ \t]*=")
+            list(APPEND names ${CMAKE_MATCH_1})
+        elseif(line MATCHES "^using[ \t]+[A-Za-z0-9_:]*::(${identifier})[ \t]*;")
+            list(APPEND names ${CMAKE_MATCH_1})
+        elseif(line MATCHES "^[A-Za-z_][^(=;]*[ \t*&](${identifier})[ \t]*[(=[{]"
+               AND NOT CMAKE_MATCH_1 STREQUAL "operator")
+            list(APPEND names ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES names)
+    list(REMOVE_DUPLICATES macros)
+    set(${out_names} "${names}" PARENT_SCOPE)
+    set(${out_macros} "${macros}" PARENT_SCOPE)
+endfunction()
+
+# tessaplume_unity_build(TARGET BASE): replaces the target's .cpp sources by batches of at most
+# TESSAPLUME_UNITY_BATCH_SIZE sources of one folder, each source given as a path under BASE (an
+# include folder of the target). Sources that carry their own compile properties, include their
+# moc output or import a namespace of ours, stay alone; so does a folder's only source. Layers
+# call it deferred, at the end of their folder's CMakeLists, so that properties set after the
+# target was made are seen. Editing a source recompiles its batch; adding one reshuffles only its
+# folder's batches.
+function(tessaplume_unity_build target base)
+    if(NOT TESSAPLUME_UNITY_BUILD OR TESSAPLUME_UNITY_BATCH_SIZE LESS 2)
+        return()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(SORT sources)
+    set(unity_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_unity")
+    set(batch_files "")
+    set(folders "")
+    foreach(source IN LISTS sources)
+        set(alone OFF)
+        foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS
+                         SKIP_PRECOMPILE_HEADERS SKIP_UNITY_BUILD_INCLUSION)
+            get_source_file_property(value "${source}" ${property})
+            if(value)
+                set(alone ON)
+            endif()
+        endforeach()
+        file(STRINGS "${source}" moc_includes
+            REGEX "^#include [\"<](moc_)?[A-Za-z0-9_]+\\.(moc|cpp)[\">]")
+        # A using-directive of a namespace of ours reaches the sources batched after it, whose own
+        # helpers may then clash with the names it brings.
+        file(STRINGS "${source}" directives REGEX "^using namespace")
+        list(FILTER directives EXCLUDE REGEX "(_literals|Literals);?$")
+        if(alone OR moc_includes OR directives)
+            continue()
+        endif()
+        file(RELATIVE_PATH relative "${base}" "${source}")
+        get_filename_component(folder "${relative}" DIRECTORY)
+        string(MAKE_C_IDENTIFIER "${folder}" slug)
+        if(NOT slug IN_LIST folders)
+            list(APPEND folders ${slug})
+            set(batches_${slug} 0)
+        endif()
+        tessaplume_file_scope_names("${source}" names macros)
+        # First batch of the folder with room and no shared name, else a new one.
+        set(chosen "")
+        math(EXPR last "${batches_${slug}} - 1")
+        if(last GREATER_EQUAL 0)
+            foreach(index RANGE ${last})
+                set(batch "${slug}_${index}")
+                list(LENGTH members_${batch} size)
+                if(size GREATER_EQUAL TESSAPLUME_UNITY_BATCH_SIZE)
+                    continue()
+                endif()
+                set(clash OFF)
+                foreach(name IN LISTS names macros)
+                    if(name IN_LIST names_${batch})
+                        set(clash ON)
+                        break()
+                    endif()
+                endforeach()
+                if(NOT clash)
+                    set(chosen ${batch})
+                    break()
+                endif()
+            endforeach()
+        endif()
+        if(NOT chosen)
+            set(chosen "${slug}_${batches_${slug}}")
+            math(EXPR batches_${slug} "${batches_${slug}} + 1")
+            set(members_${chosen} "")
+            set(names_${chosen} "")
+            string(CONCAT text_${chosen} "// Generated by CMake: one unity batch of ${target}. A "
+                "clash between two sources' file-scope\n// names: rename one, or rerun CMake to "
+                "batch them apart.\n")
+        endif()
+        list(APPEND members_${chosen} "${source}")
+        list(APPEND names_${chosen} ${names} ${macros})
+        string(APPEND text_${chosen} "#include \"${relative}\"\n")
+        # A source's macros end with it.
+        foreach(macro IN LISTS macros)
+            string(APPEND text_${chosen} "#undef ${macro}\n")
+        endforeach()
+    endforeach()
+    foreach(slug IN LISTS folders)
+        math(EXPR last "${batches_${slug}} - 1")
+        foreach(index RANGE ${last})
+            set(batch "${slug}_${index}")
+            list(LENGTH members_${batch} size)
+            if(size LESS 2)
+                continue()
+            endif()
+            set(batch_file "${unity_dir}/${batch}.cpp")
+            file(CONFIGURE OUTPUT "${batch_file}" CONTENT "${text_${batch}}" @ONLY)
+            set_source_files_properties(${members_${batch}} PROPERTIES HEADER_FILE_ONLY ON)
+            list(APPEND batch_files "${batch_file}")
+        endforeach()
+    endforeach()
+    if(batch_files)
+        set_source_files_properties(${batch_files} PROPERTIES SKIP_AUTOGEN ON)
+        target_sources(${target} PRIVATE ${batch_files})
+    endif()
+endfunction()
+
 # tessaplume_layer(NAME DIR DEPENDS ...): every .cpp under DIR belongs to the layer.
 # Reruns moc's scan of `target` whenever its globbed source list changes: moc's own dependency
 # file lists only the sources it saw, so a source added after the first configure would be
@@ -47,4 +189,7 @@ function(tessaplume_layer name dir)
     tessaplume_warnings(${name})
     target_precompile_headers(${name} PRIVATE ${TESSAPLUME_PCH_HEADERS})
     tessaplume_autogen_tracks_sources(${name})
+    # A deferred call reads its arguments' variables when it runs: pass them as literals.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL tessaplume_unity_build [[${name}]]
+        [[${PROJECT_SOURCE_DIR}/src]])")
 endfunction()

@@ -71,6 +71,9 @@ struct Descriptor {
     }
 };
 
+// Files from this size on start their write-back as soon as they are written.
+constexpr qint64 kEarlyWriteBackSize = qint64(1) << 20;
+
 void copyFileContents(const QByteArray& source, const QByteArray& target, const struct stat& info,
                       const TransferCancellation& cancel, TransferProgressCounter& counter,
                       const CopyPacing& pacing, AtomicCopy::TemporaryClaim* claim)
@@ -142,10 +145,12 @@ void copyFileContents(const QByteArray& source, const QByteArray& target, const 
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     ::futimens(out.value, times);
     ::fchmod(out.value, info.st_mode & 07777);
-    // A file copied on its own is flushed here; the files of a folder are flushed together once
-    // the whole folder is written.
-    if (claim && ::fsync(out.value) != 0)
-        throw PosixError::fromErrno();
+    // The flush to disk comes later, once for every temporary of the job; a large file starts
+    // its write-back now, so that the disk works while the next files are copied.
+#if defined(__linux__)
+    if (info.st_size >= kEarlyWriteBackSize)
+        ::sync_file_range(out.value, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
     const int descriptor = std::exchange(out.value, -1);
     if (::close(descriptor) != 0)
         throw PosixError::fromErrno();
@@ -189,9 +194,6 @@ void copyTree(const QByteArray& source, const QByteArray& target,
         const Descriptor out{openOrThrow(target, O_RDONLY | O_DIRECTORY | O_NOFOLLOW)};
         copyAttributes(in.value, out.value);
         ::fchmod(out.value, info.st_mode & 07777);
-        // One flush of the file system writes the whole tree, far cheaper than one per file.
-        if (claim && ::syncfs(out.value) != 0)
-            throw PosixError::fromErrno();
         counter.finishOne();
         return;
     }
@@ -203,17 +205,24 @@ void copyTree(const QByteArray& source, const QByteArray& target,
 
 std::atomic<AtomicCopy::FolderSync> folderSync{&::fsync};
 
-// Makes a rename in the folder of `path` durable, so that a power cut after a moved source is
-// removed cannot lose the item on both sides. The errno of a failure, else 0.
-int flushFolderOf(const QString& path)
+// Removes the item at `path` with everything inside, by names as bytes; a link goes as itself.
+void removeTree(const QByteArray& path)
 {
-    const int folder = ::open(FileStatus::encoded(QFileInfo(path).path()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return errno;
-    const int error = folderSync.load()(folder) == 0 ? 0 : errno;
-    ::close(folder);
-    return error;
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return;
+        throw PosixError::fromErrno();
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        if (::unlink(path.constData()) != 0 && errno != ENOENT)
+            throw PosixError::fromErrno();
+        return;
+    }
+    for (const QByteArray& name : DirectoryEntries::names(path))
+        removeTree(DirectoryEntries::join(path, name));
+    if (::rmdir(path.constData()) != 0 && errno != ENOENT)
+        throw PosixError::fromErrno();
 }
 
 } // namespace
@@ -352,45 +361,98 @@ std::optional<QString> replaceItem(const QString& replacement, const QString& ta
     return removeOld(aside);
 }
 
+PendingCopy::PendingCopy(const QString& target)
+    : m_claim(target)
+    , m_target(target)
+{
+}
+
+PendingCopy::~PendingCopy()
+{
+    if (m_committed)
+        return;
+    try {
+        removeItem(temporary());
+    } catch (const PosixError&) {
+    }
+}
+
+void PendingCopy::flush() const
+{
+    struct stat info {};
+    const QByteArray path = FileStatus::encoded(temporary());
+    if (::lstat(path.constData(), &info) != 0)
+        throw PosixError::fromErrno();
+    // A link's text is written with its folder.
+    if (S_ISLNK(info.st_mode))
+        return;
+    const Descriptor item{openOrThrow(path, O_RDONLY | O_NOFOLLOW)};
+    // A whole tree: one flush of the file system, far cheaper than one per file.
+    const int flushed = S_ISDIR(info.st_mode) ? ::syncfs(item.value) : ::fsync(item.value);
+    if (flushed != 0)
+        throw PosixError::fromErrno();
+}
+
+std::optional<QString> PendingCopy::commit(bool replacingExisting)
+{
+    std::optional<QString> leftover;
+    if (replacingExisting)
+        leftover = replaceItem(temporary(), m_target);
+    else if (const int error = NoReplaceRename::rename(temporary(), m_target))
+        throw PosixError{error};
+    m_committed = true;
+    return leftover;
+}
+
+std::unique_ptr<PendingCopy> writeTemporary(const QString& source, const QString& target,
+                                            const TransferCancellation& cancel,
+                                            TransferProgressCounter& counter,
+                                            std::optional<qint64> expectedItems,
+                                            const CopyPacing& pacing)
+{
+    auto pending = std::make_unique<PendingCopy>(target);
+    const qint64 before = counter.value();
+    copyTree(FileStatus::encoded(source), FileStatus::encoded(pending->temporary()), cancel,
+             counter, pacing, &pending->claim());
+    if (cancel.flag())
+        throw FileTransferError::cancelled();
+    // Fewer or more items than measured: something was left out or the folder changed
+    // meanwhile, and a copy that may be incomplete never takes the final name.
+    if (expectedItems && counter.value() - before != *expectedItems)
+        throw FileTransferError::incompleteCopy();
+    return pending;
+}
+
+void flushVolumeOf(const QString& folder)
+{
+    const Descriptor handle{
+        openOrThrow(FileStatus::encoded(folder), O_RDONLY | O_DIRECTORY)};
+    if (::syncfs(handle.value) != 0)
+        throw PosixError::fromErrno();
+}
+
+int flushFolder(const QString& folder)
+{
+    const int handle =
+        ::open(FileStatus::encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return errno;
+    const int error = folderSync.load()(handle) == 0 ? 0 : errno;
+    ::close(handle);
+    return error;
+}
+
 std::optional<QString> copy(const QString& source, const QString& target, bool replacingExisting,
                             const TransferCancellation& cancel, TransferProgressCounter& counter,
                             std::optional<qint64> expectedItems, const CopyPacing& pacing,
                             FolderFlush flush)
 {
-    TemporaryClaim claim(target);
-    const QString& temporary = claim.path();
-    auto discardTemporary = [&] {
-        try {
-            removeItem(temporary);
-        } catch (const PosixError&) {
-        }
-    };
-    try {
-        const qint64 before = counter.value();
-        copyTree(FileStatus::encoded(source), FileStatus::encoded(temporary), cancel, counter,
-                 pacing, &claim);
-        if (cancel.flag())
-            throw FileTransferError::cancelled();
-        // Fewer or more items than measured: something was left out or the folder changed
-        // meanwhile, and a copy that may be incomplete never takes the final name.
-        if (expectedItems && counter.value() - before != *expectedItems)
-            throw FileTransferError::incompleteCopy();
-    } catch (...) {
-        discardTemporary();
-        throw;
-    }
-    std::optional<QString> leftover;
-    try {
-        if (replacingExisting)
-            leftover = replaceItem(temporary, target);
-        else if (const int error = NoReplaceRename::rename(temporary, target))
-            throw PosixError{error};
-    } catch (...) {
-        discardTemporary();
-        throw;
-    }
-    // The first flush is the only one that hears of a failed write-back: its answer decides.
-    if (const int error = flushFolderOf(target); error != 0 && flush == FolderFlush::required)
+    const std::unique_ptr<PendingCopy> pending =
+        writeTemporary(source, target, cancel, counter, expectedItems, pacing);
+    pending->flush();
+    const std::optional<QString> leftover = pending->commit(replacingExisting);
+    if (const int error = flushFolder(QFileInfo(target).path());
+        error != 0 && flush == FolderFlush::required)
         throw PosixError{error};
     return leftover;
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // Copies that never leave a half-written item under a final name: the copy is written to a
@@ -42,6 +43,51 @@ bool isTemporaryName(const QString& name);
 // whose source stays can let it pass; a move that removes its source next must stop, so that a
 // power cut cannot lose the item on both sides.
 enum class FolderFlush { bestEffort, required };
+
+// A copy written in full under its temporary name, not yet flushed nor in place. A job writes
+// all of its copies first, flushes their volume once (`flushVolumeOf`), and only then gives each
+// its name (`commit`), instead of flushing every file on its own. Destroyed uncommitted, it
+// removes the temporary. One thread at a time.
+class PendingCopy {
+public:
+    explicit PendingCopy(const QString& target);
+    ~PendingCopy();
+    PendingCopy(const PendingCopy&) = delete;
+    PendingCopy& operator=(const PendingCopy&) = delete;
+
+    const QString& target() const { return m_target; }
+    const QString& temporary() const { return m_claim.path(); }
+    TemporaryClaim& claim() { return m_claim; }
+
+    // Makes this copy's data durable on its own: the file's flush, or its volume's for a folder.
+    void flush() const;
+
+    // Gives the flushed copy its final name (see `copy` for `replacingExisting`); on failure the
+    // temporary is removed. Returns what `replaceItem` returns. Does not flush the folder.
+    std::optional<QString> commit(bool replacingExisting);
+
+private:
+    TemporaryClaim m_claim;
+    QString m_target;
+    bool m_committed = false;
+};
+
+// Writes the item at `source` under a temporary name beside `target`, with the counting, cancel,
+// `expectedItems` and `pacing` rules of `copy`, and flushes nothing. Throws after removing what it wrote.
+std::unique_ptr<PendingCopy> writeTemporary(const QString& source, const QString& target,
+                                            const TransferCancellation& cancel,
+                                            TransferProgressCounter& counter,
+                                            std::optional<qint64> expectedItems = std::nullopt,
+                                            const CopyPacing& pacing = {});
+
+// Writes every file of the volume holding `folder` to disk (syncfs): one call for all the
+// temporaries a job wrote there.
+void flushVolumeOf(const QString& folder);
+
+// Makes the names in `folder` durable (fsync of the folder, see `setFolderSync`): after the
+// renames of a job, before any source they replace is removed. The errno of a failure, else 0;
+// only this first flush hears of a failed write-back, so its answer decides.
+int flushFolder(const QString& folder);
 
 // Copies the item at `source` (a folder with everything inside; links stay links) to `target`.
 // Without `replacingExisting` an item that appears at `target` meanwhile is never replaced and

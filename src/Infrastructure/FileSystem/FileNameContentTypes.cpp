@@ -1,10 +1,14 @@
 #include "Infrastructure/FileSystem/FileNameContentTypes.h"
 
+#include <QFile>
 #include <QHash>
 #include <QMimeDatabase>
 #include <QReadWriteLock>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
+
+#include <optional>
 
 namespace {
 
@@ -21,19 +25,55 @@ bool isSuffixPattern(const QString& pattern)
     return true;
 }
 
+// The patterns of another shape than a suffix in the shared MIME database's "globs2" files
+// (lines "weight:type:pattern[:flags]"); none when the system has no such file. Reading them is
+// far cheaper than asking every type for its patterns, which parses one XML file per type.
+std::optional<QStringList> otherPatternsFromGlobFiles()
+{
+    const QStringList files = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                        QStringLiteral("mime/globs2"));
+    if (files.isEmpty())
+        return std::nullopt;
+    QStringList others;
+    for (const QString& path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine().trimmed();
+            if (line.isEmpty() || line.startsWith('#'))
+                continue;
+            const QList<QByteArray> fields = line.split(':');
+            if (fields.size() < 3)
+                continue;
+            const QString pattern = QString::fromUtf8(fields[2]);
+            if (!isSuffixPattern(pattern))
+                others << pattern;
+        }
+    }
+    return others;
+}
+
 struct Cache {
     Cache()
     {
         // Every pattern of another shape, as one case-insensitive expression: a superset of what
         // those patterns match, whatever their own case rule.
-        QStringList others;
-        for (const QMimeType& type : database.allMimeTypes()) {
-            for (const QString& pattern : type.globPatterns()) {
-                if (!isSuffixPattern(pattern))
-                    others << QStringLiteral("(?:%1)").arg(
-                        QRegularExpression::wildcardToRegularExpression(pattern));
+        std::optional<QStringList> patterns = otherPatternsFromGlobFiles();
+        if (!patterns) {
+            patterns.emplace();
+            for (const QMimeType& type : database.allMimeTypes()) {
+                for (const QString& pattern : type.globPatterns()) {
+                    if (!isSuffixPattern(pattern))
+                        *patterns << pattern;
+                }
             }
         }
+        patterns->removeDuplicates();
+        QStringList others;
+        for (const QString& pattern : std::as_const(*patterns))
+            others << QStringLiteral("(?:%1)").arg(
+                QRegularExpression::wildcardToRegularExpression(pattern));
         otherPatterns =
             QRegularExpression(others.join(u'|'), QRegularExpression::CaseInsensitiveOption);
         otherPatterns.optimize();

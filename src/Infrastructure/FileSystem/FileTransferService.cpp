@@ -28,6 +28,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <vector>
 
 namespace {
 
@@ -183,16 +184,12 @@ bool moveWithinVolume(const WorkItem& work, bool replacedExisting, TransferProgr
     return true;
 }
 
-// Copies, checks the copy's size against the source and only then removes the source; on a
-// mismatch, or when the copy's folder cannot be flushed to the disk, both stay.
-void moveAcrossVolumes(const JobContext& job, const WorkItem& work, bool replacedExisting,
-                       TransferProgressCounter& counter, std::optional<QString>& leftover)
+// A move across volumes removes its source only once the copy's size matches; on a mismatch
+// both stay. Runs after the copy is flushed, named and its folder flushed.
+void removeMovedSource(const WorkItem& work)
 {
     const QString source = work.source.toLocalFile();
     const QString destination = work.destination.toLocalFile();
-    leftover = AtomicCopy::copy(source, destination, replacedExisting, *job.cancellation, counter,
-                                expectedItems(work.scan), job.pacing,
-                                AtomicCopy::FolderFlush::required);
     const qint64 copied = logicalSize(destination);
     const bool verified = (work.scan.sizeComplete && work.scan.logicalSize == copied)
                           || logicalSize(source) == copied;
@@ -218,46 +215,124 @@ qint64 plannedBytes(const SourceScan& scan, const TransferProgressCounter& count
     return scan.sizeComplete ? scan.logicalSize : counter.bytes();
 }
 
-ItemResult transferItem(const JobContext& job, const WorkItem& work, bool reportName)
-{
-    const QString source = work.source.toLocalFile();
-    const QString destination = work.destination.toLocalFile();
-    if (reportName)
-        job.names->set(QFileInfo(source).fileName());
-    auto counter = std::make_shared<TransferProgressCounter>();
-    job.aggregate->beginItem(counter);
-    const bool replacedExisting = FileStatus::exists(destination);
+// One item on its way through a batch: written under a temporary name while the batch's other
+// items are written, then flushed with them, named, and (a move across volumes) its source
+// removed. An item done in the first step (a rename within a volume) or failed has no copy.
+struct BatchItem {
+    WorkItem work;
+    std::shared_ptr<TransferProgressCounter> counter;
+    bool replacedExisting = false;
+    std::unique_ptr<AtomicCopy::PendingCopy> pending;
+    bool removesSource = false;
     ItemResult result;
+};
+
+// Runs `step` for the item and turns what it throws into the item's failure or cancel.
+template <typename Step> void guarded(BatchItem& item, Step&& step)
+{
+    const QString source = item.work.source.toLocalFile();
     try {
-        if (job.operation == FileTransferOperation::copy) {
-            result.leftover =
-                AtomicCopy::copy(source, destination, replacedExisting, *job.cancellation, *counter,
-                                 expectedItems(work.scan), job.pacing);
-        } else if (!work.sameVolume
-                   || !moveWithinVolume(work, replacedExisting, *counter, result.leftover)) {
-            moveAcrossVolumes(job, work, replacedExisting, *counter, result.leftover);
-        }
-        if (result.leftover) {
-            AppLog::error(LogCategory::transfer,
-                          QStringLiteral("Replaced item not removed whole; left at %1")
-                              .arg(*result.leftover));
-        }
-        result.status = ItemStatus::succeeded;
-        result.item = TransferredItem{work.source, work.destination, replacedExisting};
+        step();
     } catch (const FileTransferError& error) {
+        item.pending.reset();
         if (error.errorCase() == FileTransferError::Case::cancelled) {
-            result.status = ItemStatus::cancelled;
+            item.result.status = ItemStatus::cancelled;
         } else {
-            result.failure = {work.source, failureText(source)};
+            item.result.status = ItemStatus::failed;
+            item.result.failure = {item.work.source, failureText(source)};
         }
     } catch (...) {
-        result.failure = {work.source, failureText(source)};
+        item.pending.reset();
+        item.result.status = ItemStatus::failed;
+        item.result.failure = {item.work.source, failureText(source)};
     }
-    if (result.status == ItemStatus::succeeded)
-        job.aggregate->commit(counter, work.scan.fileCount, plannedBytes(work.scan, *counter));
-    else
-        job.aggregate->abandon(counter);
-    return result;
+}
+
+// The first step, on a pool thread: a rename within a volume is done at once; a copy is
+// written under its temporary name.
+void writeItem(const JobContext& job, BatchItem& item, bool reportName)
+{
+    const QString source = item.work.source.toLocalFile();
+    const QString destination = item.work.destination.toLocalFile();
+    if (reportName)
+        job.names->set(QFileInfo(source).fileName());
+    item.counter = std::make_shared<TransferProgressCounter>();
+    job.aggregate->beginItem(item.counter);
+    item.replacedExisting = FileStatus::exists(destination);
+    item.result.status = ItemStatus::succeeded;
+    guarded(item, [&] {
+        if (job.operation == FileTransferOperation::move && item.work.sameVolume
+            && moveWithinVolume(item.work, item.replacedExisting, *item.counter,
+                                item.result.leftover))
+            return;
+        item.removesSource = job.operation == FileTransferOperation::move;
+        item.pending = AtomicCopy::writeTemporary(source, destination, *job.cancellation,
+                                                  *item.counter, expectedItems(item.work.scan),
+                                                  job.pacing);
+    });
+}
+
+// Carries written items to their end: one flush of the target volume for all their data, the
+// renames, one flush of the target folder, and only then the removal of moved sources. A
+// single file is flushed on its own, which is cheaper than the whole volume.
+void finishItems(const JobContext& job, const QString& destinationFolder,
+                 std::vector<BatchItem>& items)
+{
+    std::vector<BatchItem*> pending;
+    for (BatchItem& item : items) {
+        if (item.pending)
+            pending.push_back(&item);
+    }
+    if (!pending.empty()) {
+        bool flushed = true;
+        try {
+            if (pending.size() == 1)
+                pending.front()->pending->flush();
+            else
+                AtomicCopy::flushVolumeOf(destinationFolder);
+        } catch (...) {
+            flushed = false;
+            for (BatchItem* item : pending)
+                guarded(*item, [] { throw; });
+        }
+        if (flushed) {
+            for (BatchItem* item : pending) {
+                guarded(*item, [item] {
+                    item->result.leftover = item->pending->commit(item->replacedExisting);
+                });
+                item->pending.reset();
+            }
+            const int folderError = AtomicCopy::flushFolder(destinationFolder);
+            for (BatchItem* item : pending) {
+                if (item->removesSource && item->result.status == ItemStatus::succeeded)
+                    guarded(*item, [item, folderError] {
+                        // Names that may not survive a power cut: the moved source stays.
+                        if (folderError != 0)
+                            throw PosixError{folderError};
+                        removeMovedSource(item->work);
+                    });
+            }
+        }
+    }
+    for (BatchItem& item : items) {
+        ItemResult& result = item.result;
+        // Never started: the job was cancelled first.
+        if (!item.counter)
+            continue;
+        if (result.status == ItemStatus::succeeded) {
+            if (result.leftover) {
+                AppLog::error(LogCategory::transfer,
+                              QStringLiteral("Replaced item not removed whole; left at %1")
+                                  .arg(*result.leftover));
+            }
+            result.item =
+                TransferredItem{item.work.source, item.work.destination, item.replacedExisting};
+            job.aggregate->commit(item.counter, item.work.scan.fileCount,
+                                  plannedBytes(item.work.scan, *item.counter));
+        } else {
+            job.aggregate->abandon(item.counter);
+        }
+    }
 }
 
 void addLeftoverWarning(FileTransferOutcome& outcome, const ItemResult& result)
@@ -420,30 +495,38 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
         }
 
         // At most four in flight, started in plan order; an item not yet started when the job
-        // is cancelled never starts.
+        // is cancelled never starts. All are written before any is flushed and named.
         QThreadPool pool;
         pool.setMaxThreadCount(kItemsInFlight);
-        QList<QFuture<std::optional<ItemResult>>> running;
-        for (const WorkItem& item : work) {
-            running << QtConcurrent::run(&pool, [job, item]() -> std::optional<ItemResult> {
-                if (job.cancellation->flag())
-                    return std::nullopt;
-                return transferItem(job, item, true);
+        std::vector<BatchItem> batch(size_t(work.size()));
+        QList<QFuture<void>> running;
+        for (qsizetype i = 0; i < work.size(); ++i) {
+            BatchItem& item = batch[size_t(i)];
+            item.work = work[i];
+            running << QtConcurrent::run(&pool, [job, &item] {
+                if (job.cancellation->flag()) {
+                    item.result.status = ItemStatus::cancelled;
+                    return;
+                }
+                writeItem(job, item, true);
             });
         }
+        for (QFuture<void>& future : running)
+            future.waitForFinished();
+        finishItems(job, destination, batch);
         FileTransferOutcome outcome;
         bool cancelled = job.cancellation->flag();
         QList<QUrl> cancelledSources;
-        for (qsizetype i = 0; i < running.size(); ++i) {
-            const std::optional<ItemResult> result = running[i].result();
-            if (!result || result->status == ItemStatus::cancelled) {
+        for (const BatchItem& item : batch) {
+            const ItemResult& result = item.result;
+            if (result.status == ItemStatus::cancelled) {
                 cancelled = true;
-                cancelledSources << work[i].source;
-            } else if (result->status == ItemStatus::succeeded) {
-                outcome.succeeded << result->item;
-                addLeftoverWarning(outcome, *result);
+                cancelledSources << item.work.source;
+            } else if (result.status == ItemStatus::succeeded) {
+                outcome.succeeded << result.item;
+                addLeftoverWarning(outcome, result);
             } else {
-                outcome.failed << result->failure;
+                outcome.failed << result.failure;
             }
         }
         cancelled = cancelled || job.cancellation->flag();
@@ -499,7 +582,11 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
                 if (policy == FileTransferConflictPolicy::keepBoth)
                     item.destination =
                         uniqueDestination(request.destination, lastComponent(item.source));
-                const ItemResult result = transferItem(job, item, false);
+                std::vector<BatchItem> single(1);
+                single.front().work = item;
+                writeItem(job, single.front(), false);
+                finishItems(job, destination, single);
+                const ItemResult& result = single.front().result;
                 if (result.status == ItemStatus::cancelled) {
                     outcome.cancelled = true;
                     outcome.remaining = remainingFrom(i);

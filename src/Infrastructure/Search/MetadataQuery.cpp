@@ -9,20 +9,19 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
-
-struct DirectoryCloser {
-    void operator()(DIR* directory) const { ::closedir(directory); }
-};
 
 // Display-name order; a collator per walker, since one is not thread-safe.
 class HitOrder {
@@ -106,24 +105,30 @@ public:
     qint64 hitCount() const { return m_hitCount; }
 
 private:
+    // Reads the whole listing first, with few large reads, so that a folder's ".hidden" list is
+    // opened only where the listing holds one, and no item is looked at twice.
     void walkFolder(const QByteArray& folder, std::vector<QByteArray>& found)
     {
         const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (descriptor < 0)
             return;
-        const std::unique_ptr<DIR, DirectoryCloser> directory(::fdopendir(descriptor));
-        if (!directory) {
+        const bool listed = readListing(descriptor);
+        if (!listed) {
             ::close(descriptor);
             return;
         }
         const QString folderPath = QFile::decodeName(folder);
-        const QStringList listedHidden = HiddenFileList::names(folderPath);
-        while (const dirent* entry = ::readdir(directory.get())) {
+        const QStringList listedHidden =
+            m_hasHiddenList ? HiddenFileList::names(folderPath) : QStringList();
+        for (size_t offset = 0; offset < m_listingSize;) {
+            const auto* entry = reinterpret_cast<const linux_dirent64*>(m_listing.get() + offset);
+            offset += entry->d_reclen;
             if (entry->d_name[0] == '.')
                 continue;
             const QString name = QFile::decodeName(entry->d_name);
             if (!listedHidden.isEmpty() && listedHidden.contains(name))
                 continue;
+            // The name alone decides, except on file systems that do not tell the kind.
             bool isDirectory = entry->d_type == DT_DIR;
             if (entry->d_type == DT_UNKNOWN) {
                 struct stat status {};
@@ -141,6 +146,41 @@ private:
                     child += '/';
                 found.push_back(child + entry->d_name);
             }
+        }
+        ::close(descriptor);
+    }
+
+    // The folder's raw entries into `m_listing`, growing it for a large folder; false when the
+    // folder cannot be read.
+    bool readListing(int descriptor)
+    {
+        m_listingSize = 0;
+        m_hasHiddenList = false;
+        for (;;) {
+            if (m_listingCapacity - m_listingSize < kListingChunk) {
+                const size_t capacity = std::max(m_listingCapacity * 2, kListingChunk);
+                auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+                std::copy_n(m_listing.get(), m_listingSize, grown.get());
+                m_listing = std::move(grown);
+                m_listingCapacity = capacity;
+            }
+            const long count = ::syscall(SYS_getdents64, descriptor, m_listing.get() + m_listingSize,
+                                         m_listingCapacity - m_listingSize);
+            if (count < 0) {
+                if (errno == EINTR)
+                    continue;
+                return m_listingSize > 0;
+            }
+            if (count == 0)
+                return true;
+            for (size_t offset = m_listingSize; offset < m_listingSize + size_t(count);) {
+                const auto* entry =
+                    reinterpret_cast<const linux_dirent64*>(m_listing.get() + offset);
+                if (std::strcmp(entry->d_name, ".hidden") == 0)
+                    m_hasHiddenList = true;
+                offset += entry->d_reclen;
+            }
+            m_listingSize += size_t(count);
         }
     }
 
@@ -161,8 +201,23 @@ private:
         }
     }
 
+    // The kernel's directory record, as getdents64 fills it.
+    struct linux_dirent64 {
+        ino64_t d_ino;
+        off64_t d_off;
+        unsigned short d_reclen;
+        unsigned char d_type;
+        char d_name[];
+    };
+    // Room for one read of a listing, about 1,500 entries: most folders take one read.
+    static constexpr size_t kListingChunk = 64 * 1024;
+
     const MetadataPredicate& m_predicate;
     size_t m_keepFirst;
+    std::unique_ptr<char[]> m_listing;
+    size_t m_listingCapacity = 0;
+    size_t m_listingSize = 0;
+    bool m_hasHiddenList = false;
     HitOrder m_order;
     std::vector<MetadataQuery::Hit> m_hits;
     qint64 m_hitCount = 0;

@@ -20,7 +20,11 @@ SpotlightSearchService::~SpotlightSearchService()
 
 FileItem SpotlightSearchService::makeItem(const QString& path)
 {
-    const QString container = SystemFolderURLs::iCloudDriveContainer().toLocalFile();
+    return makeItem(path, SystemFolderURLs::iCloudDriveContainer().toLocalFile());
+}
+
+FileItem SpotlightSearchService::makeItem(const QString& path, const QString& container)
+{
     const bool ubiquitous = path == container || path.startsWith(container + u'/');
     return FileItemReader::read(QUrl::fromLocalFile(path), ubiquitous);
 }
@@ -152,11 +156,12 @@ void SpotlightSearchService::startQuery(const SpotlightSearchScope& scope,
             scopes, predicate, regex ? scanLimit : resultLimit, handle->cancelled);
         QueryOutcome outcome;
         if (!regex) {
-            for (const MetadataQuery::Hit& hit : gathered.firstHits) {
-                if (handle->cancelled)
-                    break;
-                outcome.results << makeItem(hit.path);
-            }
+            // Each item costs a few file-system reads: they are made side by side.
+            const QString container = SystemFolderURLs::iCloudDriveContainer().toLocalFile();
+            outcome.results = QtConcurrent::blockingMapped<QList<FileItem>>(
+                gathered.firstHits, [&handle, &container](const MetadataQuery::Hit& hit) {
+                    return handle->cancelled ? FileItem() : makeItem(hit.path, container);
+                });
             outcome.count = gathered.hitCount;
             return outcome;
         }

@@ -117,6 +117,8 @@ private:
 
     // The result item of a found path; items in the iCloud container are marked ubiquitous.
     static FileItem makeItem(const QString& path);
+    // The same with the cloud container's path already known, for many items at once.
+    static FileItem makeItem(const QString& path, const QString& container);
 
     void setIsSearching(bool value);
     void setResultCount(qint64 value);
