@@ -150,8 +150,9 @@ TEST(MainWindowSilentMountQuit, QuittingWhileAMountIsSilentSavesAndEnds)
     ASSERT_TRUE(ended) << "the app did not end while the mount stayed silent";
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
-    // Saved before leaving: the session names the folder on the mount.
-    QFile workspaces(home->filePath(QStringLiteral(".local/share/Tessaplume/workspaces.json")));
+    // Saved before leaving: the live session names the folder on the mount.
+    QFile workspaces(
+        home->filePath(QStringLiteral(".local/share/Tessaplume/workspace-sessions.json")));
     ASSERT_TRUE(workspaces.open(QIODevice::ReadOnly));
     const QByteArray saved = workspaces.readAll();
     // JSON writes each slash as "\/".

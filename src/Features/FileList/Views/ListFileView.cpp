@@ -7,6 +7,7 @@
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FileTableColumns.h"
+#include "Features/FileList/ViewModels/FileTableModel.h"
 #include "Features/FileList/Views/PanelItemCallbacks.h"
 #include "Features/PanelMenu/Views/PanelMenuPerformer.h"
 #include "Features/PathBar/ViewModels/SpringLoadController.h"
@@ -18,6 +19,8 @@
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -279,10 +282,20 @@ QMenu* ListFileView::makeContextMenu()
                                   ? MenuContext::Presentation::searchResults
                                   : MenuContext::Presentation::table;
     // The table's selected rows, not the model's selection: finding those in the listing would
-    // cost the whole folder.
-    if (m_table)
-        return PanelMenuPerformer::menu(presentation, m_table->selectedItems(), *m_model,
-                                        m_coordinator, m_panel, m_defaults, this);
+    // cost the whole folder. Only while the table shows the model's listing and selection; just
+    // after a new folder or a selection set in code it may still show the previous ones.
+    if (m_table) {
+        std::vector<const FileItem*> selected = m_table->selectedItems();
+        const bool current =
+            m_table->tableModel().items().constData() == m_model->displayItems().constData()
+            && qsizetype(selected.size()) == m_model->selectedItemIDs().size()
+            && std::all_of(selected.cbegin(), selected.cend(), [this](const FileItem* item) {
+                   return m_model->selectedItemIDs().contains(item->url);
+               });
+        if (current)
+            return PanelMenuPerformer::menu(presentation, selected, *m_model,
+                                            m_coordinator, m_panel, m_defaults, this);
+    }
     return PanelMenuPerformer::menu(presentation, m_model->selectedURLs(), *m_model, m_coordinator,
                                     m_panel, m_defaults, this);
 }
