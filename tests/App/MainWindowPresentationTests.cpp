@@ -1,6 +1,9 @@
 #include "App/MainWindow.h"
 #include "Common/UI/RenameTextField.h"
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
+#include "Features/ColumnBrowser/Views/ColumnFileView.h"
+#include "Features/ColumnBrowser/Views/ColumnPane.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FileTableCellText.h"
 #include "Features/FileList/ViewModels/FileTableModel.h"
@@ -168,6 +171,16 @@ TEST_F(MainWindowPresentationTest, TheColumnBrowserNamesTheFolderTheUserIsIn)
     for (const Step& step : {Step{Qt::Key_Down, "sub"}, Step{Qt::Key_Right, "inner"},
                              Step{Qt::Key_Left, "sub"}, Step{Qt::Key_Down, "browse"}}) {
         SCOPED_TRACE(step.shown);
+        if (step.key == Qt::Key_Right) {
+            // Right enters the next column once it has listed its folder.
+            const QUrl inner = QUrl::fromLocalFile(root + "/sub/inner");
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    ColumnPane* next = view()->columnView()->pane(1);
+                    return next && next->controller().model().item(inner).has_value();
+                },
+                20000));
+        }
         QTest::keyClick(window->windowHandle(), step.key);
         const QString shown = QString::fromLatin1(step.shown);
         EXPECT_TRUE(QTest::qWaitFor([&] {
