@@ -119,7 +119,7 @@ TEST_F(DesktopThumbnailerTest, AnInstalledThumbnailerFillsTheSharedCache)
     EXPECT_FALSE(QFile::exists(arguments.at(2)));
     EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("gotcha"))));
 
-    // Stored as the specification asks, for every program of the desktop to use.
+    // Stored as the freedesktop thumbnail standard asks, for every program of the desktop to use.
     const QString stored = large + FreedesktopThumbnailCache::fileName(archive);
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(stored).constData(), &info), 0);
@@ -167,7 +167,8 @@ namespace {
 const QString kThumbnailService = QStringLiteral("org.freedesktop.thumbnails.Thumbnailer1");
 const QString kThumbnailPath = QStringLiteral("/org/freedesktop/thumbnails/Thumbnailer1");
 
-// The desktop's thumbnail service as the specification describes it, on a bus of the test's own:
+// The desktop's thumbnail service as the freedesktop standard describes it, on a bus of the
+// test's own:
 // it thumbnails ZIP archives into the shared cache and says when a job is finished.
 class FakeThumbnailService : public QObject {
     Q_OBJECT
