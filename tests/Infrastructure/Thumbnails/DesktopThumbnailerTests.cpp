@@ -168,8 +168,7 @@ const QString kThumbnailService = QStringLiteral("org.freedesktop.thumbnails.Thu
 const QString kThumbnailPath = QStringLiteral("/org/freedesktop/thumbnails/Thumbnailer1");
 
 // The desktop's thumbnail service as the freedesktop standard describes it, on a bus of the
-// test's own:
-// it thumbnails ZIP archives into the shared cache and says when a job is finished.
+// test's own: it thumbnails ZIP archives into the shared cache and says when a job is finished.
 class FakeThumbnailService : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.thumbnails.Thumbnailer1")
