@@ -110,6 +110,24 @@ TEST(FileTableCellText, AnItemsFolderWritesHomeAsTilde)
     }
 }
 
+// Each date column shows its own date; the Trash's columns stay empty for an item never trashed.
+TEST(FileTableCellText, EachDateColumnShowsItsDate)
+{
+    FileItem file;
+    file.url = QUrl::fromLocalFile("/srv/data/a.txt");
+    const QDateTime base(QDate(2024, 5, 6), QTime(7, 8), Qt::UTC);
+    file.modificationDate = base;
+    file.creationDate = base.addDays(-1);
+    file.accessDate = base.addDays(1);
+    file.addedDate = base.addDays(2);
+    for (FileListColumn column : {FileListColumn::modified, FileListColumn::created,
+                                  FileListColumn::lastUsed, FileListColumn::dateAdded}) {
+        EXPECT_EQ(FileTableCellText::text(file, column), FileTableCellText::date(*file.date(column)))
+            << rawName(column).toStdString();
+    }
+    EXPECT_EQ(FileTableCellText::text(file, FileListColumn::originalLocation), QString());
+}
+
 TEST(FileTableColumns, FittingRules)
 {
     QList<FileItem> items{item("a"), item("b"), item("c")};

@@ -88,11 +88,11 @@ QString text(const FileItem& item, FileListColumn column)
         return kind(item);
     case FileListColumn::tags:
         return {};
+    case FileListColumn::originalLocation:
+        return originalFolder(item);
     case FileListColumn::modified:
     case FileListColumn::created:
     case FileListColumn::lastUsed:
-    case FileListColumn::originalLocation:
-        return originalFolder(item);
     case FileListColumn::dateAdded:
     case FileListColumn::dateDeleted: {
         const std::optional<QDateTime>& value = item.date(column);
