@@ -33,7 +33,10 @@ QString scratch()
 QString freshFolder(const QString& name)
 {
     const QString path = scratchPath() + u'/' + name;
-    QDir(path).removeRecursively();
+    // By bytes: what an input wrote may have names that are not text, which QDir cannot remove.
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(path).toStdString()),
+                                ignored);
     require(QDir().mkpath(path), "the scratch folder can be made");
     return path;
 }

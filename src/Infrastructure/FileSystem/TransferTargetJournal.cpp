@@ -54,10 +54,12 @@ QList<Noted> readNoted()
         if (line.isEmpty())
             continue;
         const qsizetype tab = line.startsWith('/') ? -1 : line.indexOf('\t');
-        if (tab < 0)
-            result.append({QFile::decodeName(line), QString()});
-        else
-            result.append({QFile::decodeName(line.mid(tab + 1)), QString::fromLatin1(line.left(tab))});
+        const QByteArray path = tab < 0 ? line : line.mid(tab + 1);
+        // Only absolute paths were ever noted; anything else is damage, never a folder to sweep.
+        if (!path.startsWith('/'))
+            continue;
+        result.append({QFile::decodeName(path),
+                       tab < 0 ? QString() : QString::fromLatin1(line.left(tab))});
     }
     return result;
 }

@@ -407,6 +407,19 @@ TEST_F(FileTransferServiceTest, LeftoversInFoldersEarlierJobsWroteIntoAreSweptAt
     EXPECT_TRUE(TransferTargetJournal::folders().isEmpty());
 }
 
+// A damaged journal never names a relative or empty folder, which the sweep would take from
+// wherever the app was started.
+TEST_F(FileTransferServiceTest, ADamagedJournalNamesOnlyAbsoluteFolders)
+{
+    TestSupport::isolateUserFolders();
+    QDir().mkpath(AppFolders::applicationSupport());
+    QFile journal(AppFolders::applicationSupport() + "/transfer-targets");
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("\t\nusb\n8:1\trelative/x\n" + QFile::encodeName(path("kept")) + "\n");
+    journal.close();
+    EXPECT_EQ(TransferTargetJournal::folders(), QStringList{path("kept")});
+}
+
 TEST_F(FileTransferServiceTest, TheStartupSweepCoversBothEndsOfAMoveAndKeepsWhatItCannotReach)
 {
     TestSupport::isolateUserFolders();
