@@ -205,26 +205,6 @@ void copyTree(const QByteArray& source, const QByteArray& target,
 
 std::atomic<AtomicCopy::FolderSync> folderSync{&::fsync};
 
-// Removes the item at `path` with everything inside, by names as bytes; a link goes as itself.
-void removeTree(const QByteArray& path)
-{
-    struct stat info {};
-    if (::lstat(path.constData(), &info) != 0) {
-        if (errno == ENOENT)
-            return;
-        throw PosixError::fromErrno();
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        if (::unlink(path.constData()) != 0 && errno != ENOENT)
-            throw PosixError::fromErrno();
-        return;
-    }
-    for (const QByteArray& name : DirectoryEntries::names(path))
-        removeTree(DirectoryEntries::join(path, name));
-    if (::rmdir(path.constData()) != 0 && errno != ENOENT)
-        throw PosixError::fromErrno();
-}
-
 } // namespace
 
 namespace AtomicCopy {
