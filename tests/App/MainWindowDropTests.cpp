@@ -32,6 +32,7 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/DragSimulation.h"
 #include "Support/AppStateTest.h"
+#include "Support/PanelListing.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -74,18 +75,7 @@ protected:
 
     FileListViewModel* show(PanelID panel, const QString& relative, int items)
     {
-        window->coordinator().navigate(url(relative), panel);
-        auto* model = qobject_cast<FileListViewModel*>(
-            window->coordinator().activeTab(panel)->viewModel());
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                return model->currentURL() == url(relative) && !model->isLoading()
-                       && model->items().size() == items;
-            },
-            kWait));
-        // The views take the listing on their next turn.
-        QTest::qWait(50);
-        return model;
+        return TestSupport::showInPanel(*window, panel, url(relative), items);
     }
 
     ActiveTabView* tabView(PanelID panel) const
