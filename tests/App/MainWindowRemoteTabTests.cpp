@@ -13,6 +13,7 @@
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
 #include "Infrastructure/RemoteFileSystem/KeychainHelper.h"
 #include "Infrastructure/RemoteFileSystem/SecretServiceTestSession.h"
+#include "Support/ActionLookup.h"
 #include "Support/AppStateTest.h"
 #include "Support/SshdTestServer.h"
 
@@ -76,10 +77,7 @@ protected:
 
     QAction* menuAction(const QString& name) const
     {
-        for (QAction* action : window->menuBar()->findChildren<QAction*>())
-            if (action->objectName() == name)
-                return action;
-        return nullptr;
+        return TestSupport::childAction(window->menuBar(), name);
     }
 
     static QPoint rowCenter(RemoteFileTableView* table, const QString& path)

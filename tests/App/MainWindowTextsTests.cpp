@@ -18,6 +18,7 @@
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Tags/XdgTagsAttribute.h"
+#include "Support/ActionLookup.h"
 #include "Support/AppStateTest.h"
 #include "Support/TestSupport.h"
 
@@ -81,11 +82,7 @@ protected:
 
     QAction* menuAction(const QString& name) const
     {
-        for (QAction* action : window->menuBar()->findChildren<QAction*>()) {
-            if (action->objectName() == name)
-                return action;
-        }
-        return nullptr;
+        return TestSupport::childAction(window->menuBar(), name);
     }
 
     std::unique_ptr<MainWindow> window;

@@ -10,6 +10,7 @@
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/Uninstaller/Views/ApplicationDeleterSheet.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
+#include "Support/ActionLookup.h"
 #include "Support/AppStateTest.h"
 #include "Support/TestSupport.h"
 
@@ -108,12 +109,7 @@ protected:
 
     static QAction* entry(QWidget* menu, const QString& name)
     {
-        if (!menu)
-            return nullptr;
-        for (QAction* action : menu->findChildren<QAction*>())
-            if (action->objectName() == name)
-                return action;
-        return nullptr;
+        return TestSupport::childAction(menu, name);
     }
 
     QList<ApplicationDeleterSheet*> sheets() const

@@ -28,6 +28,7 @@
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Tags/XdgTagsAttribute.h"
+#include "Support/ActionLookup.h"
 #include "Support/TestSupport.h"
 
 #include <QApplication>
@@ -229,12 +230,7 @@ protected:
 
     static QAction* entry(QMenu* menu, const QString& name)
     {
-        if (!menu)
-            return nullptr;
-        for (QAction* action : menu->findChildren<QAction*>())
-            if (action->objectName() == name)
-                return action;
-        return nullptr;
+        return TestSupport::childAction(menu, name);
     }
 
     // Chooses an entry of a fresh menu on `row`; false when it is missing or disabled.
