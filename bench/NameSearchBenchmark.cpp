@@ -7,7 +7,7 @@
 
 #include "BenchReport.h"
 
-#include "Infrastructure/Search/SpotlightSearchService.h"
+#include "Infrastructure/Search/FileSearchService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,16 +56,16 @@ bool generate(const QString& root, int folders, int filesPerFolder)
 
 void runEngine(const char* label, const QString& root)
 {
-    SpotlightSearchService engine;
+    FileSearchService engine;
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
-    QObject::connect(&engine, &SpotlightSearchService::isSearchingChanged, &loop, [&] {
+    QObject::connect(&engine, &FileSearchService::isSearchingChanged, &loop, [&] {
         if (!engine.isSearching())
             loop.quit();
     });
     engine.search(QStringLiteral("invoice"),
-                  SpotlightSearchScope::currentFolder(QUrl::fromLocalFile(root)), {}, false);
+                  SearchScope::currentFolder(QUrl::fromLocalFile(root)), {}, false);
     if (engine.isSearching())
         loop.exec();
     BenchReport::step(

@@ -21,9 +21,9 @@
 #include "Common/Utilities/RecentFoldersStore.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/WorkspaceStore.h"
-#include "Features/Deck/ViewModels/TessaplumeViewModel.h"
+#include "Features/Deck/ViewModels/DeckViewModel.h"
 #include "Features/Deck/Views/DeckFixedChip.h"
-#include "Features/Deck/Views/TessaplumeView.h"
+#include "Features/Deck/Views/DeckView.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/ActiveTabView.h"
 #include "Features/FileList/Views/FileTableView.h"
@@ -415,7 +415,7 @@ public:
         m_window->coordinator().navigate(QUrl::fromLocalFile(silent), PanelID::right);
         if (SidebarView* sidebar = m_window->sidebar())
             sidebar->refreshReachableRecentPaths();
-        auto* deck = m_window->findChild<TessaplumeView*>();
+        auto* deck = m_window->findChild<DeckView*>();
         auto* recentChip = deck ? qobject_cast<DeckFixedChip*>(deck->recentFoldersChip()) : nullptr;
         if (recentChip)
             recentChip->togglePopup();

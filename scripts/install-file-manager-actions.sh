@@ -8,7 +8,7 @@
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-integration="$here/TessaplumeFinderExt/integration"
+integration="$here/FileManagerActions/integration"
 [ -d "$integration" ] || integration="$here/share/tessaplume/file-manager-actions"
 marker="co.quenby.Tessaplume file-manager action"
 data="${XDG_DATA_HOME:-$HOME/.local/share}"

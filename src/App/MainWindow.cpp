@@ -13,7 +13,7 @@
 
 #include "Common/UI/ImageBackgroundLayer.h"
 #include "Common/UI/MainWindowBands.h"
-#include "Common/UI/TessaplumeBackgroundSetting.h"
+#include "Common/UI/BackgroundColorSetting.h"
 #include "Common/UI/WindowCommandWidgetHooks.h"
 #include "Common/UI/WindowKeyEventFilter.h"
 #include "Common/Utilities/Debouncer.h"
@@ -33,11 +33,11 @@
 #include "Domain/Support/Localization.h"
 #include "Features/Compare/Views/CompareWindowController.h"
 #include "Features/Deck/ViewModels/BookmarkRepository.h"
-#include "Features/Deck/ViewModels/TessaplumeViewModel.h"
-#include "Features/Deck/Views/TessaplumeView.h"
+#include "Features/Deck/ViewModels/DeckViewModel.h"
+#include "Features/Deck/Views/DeckView.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileListView.h"
-#include "Features/MenuBar/Views/TessaplumeCommands.h"
+#include "Features/MenuBar/Views/MenuBarCommands.h"
 #include "Features/Panes/Views/PaneLayoutView.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 #include "Features/RightSidebar/Views/RightSidebarResizeHandle.h"
@@ -268,12 +268,12 @@ void MainWindow::installCommands()
     m_router->observeNotifications();
     m_keyFilter = new WindowKeyEventFilter(*m_router, this);
     new MainWindowPanelRequests(*this);
-    TessaplumeCommands::Actions actions = MainWindowSettings::menuActions(*this);
+    MenuBarCommands::Actions actions = MainWindowSettings::menuActions(*this);
     actions.showCompareWindow = [this] { showCompareWindow(); };
     actions.goBack = [this] { m_coordinator->goBack(); };
     actions.goForward = [this] { m_coordinator->goForward(); };
-    const TessaplumeCommands::Menus menus =
-        TessaplumeCommands::install(*menuBar(), actions, nullptr, &m_services.defaults);
+    const MenuBarCommands::Menus menus =
+        MenuBarCommands::install(*menuBar(), actions, nullptr, &m_services.defaults);
     MainWindowSettings::observeOpenRequests(*this);
     menuBar()->insertMenu(menus.help->menuAction(),
                           new WorkspaceCommands(m_services.workspaces, this));
@@ -332,7 +332,7 @@ void MainWindow::buildDeck()
     m_bookmarkBackup->restoreIfNeeded(context);
     m_bookmarks = std::make_unique<BookmarkRepository>(context);
     m_bookmarkResolver = std::make_unique<BookmarkResolver>();
-    m_deck = new TessaplumeViewModel(*m_bookmarks, *m_coordinator, *m_bookmarkResolver, this);
+    m_deck = new DeckViewModel(*m_bookmarks, *m_coordinator, *m_bookmarkResolver, this);
     m_undoStack = new QUndoStack(this);
     m_deck->setUndoManager(m_undoStack);
     // Every change of the deck is written to its backup file half a second after the last one.
@@ -395,7 +395,7 @@ void MainWindow::buildContent()
     m_deckBand->setObjectName(QStringLiteral("deckBand"));
     auto* deckLayout = new QVBoxLayout(m_deckBand);
     deckLayout->setContentsMargins(0, 0, 0, 0);
-    deckLayout->addWidget(new TessaplumeView({*m_deck,
+    deckLayout->addWidget(new DeckView({*m_deck,
                                               m_services.store.mainContext(),
                                               m_services.workspaces,
                                               *m_recentFolders,
@@ -473,7 +473,7 @@ void MainWindow::applyBands()
         QPalette palette = band->palette();
         if (toolbarRaw != QStringLiteral("system"))
             palette.setColor(QPalette::Window,
-                             TessaplumeBackgroundSetting::resolveColor(toolbarRaw));
+                             BackgroundColorSetting::resolveColor(toolbarRaw));
         else
             palette = QApplication::palette(band);
         band->setPalette(palette);
@@ -499,7 +499,7 @@ void MainWindow::applyBands()
     m_bottomBand->setVisible(bottom);
     if (bottom) {
         QPalette palette = m_bottomBand->palette();
-        palette.setColor(QPalette::Window, TessaplumeBackgroundSetting::resolveColor(
+        palette.setColor(QPalette::Window, BackgroundColorSetting::resolveColor(
                                                MainWindowBands::effectivePathBarFillRaw(defaults)));
         m_bottomBand->setPalette(palette);
     }

@@ -18,7 +18,7 @@ class ImageBackgroundLayer;
 class QStackedWidget;
 class QUndoStack;
 class SidebarView;
-class TessaplumeViewModel;
+class DeckViewModel;
 class MainWindowRemoteTabs;
 class MainWindowToolbar;
 class MainWindowURLActions;
@@ -70,7 +70,7 @@ public:
     MainWindowWorkspaces& workspaceCommands() const { return *m_workspaceCommands; }
     MainWindowURLActions& urlActions() const { return *m_urlActions; }
     MainWindowRemoteTabs& remoteTabs() const { return *m_remoteTabs; }
-    TessaplumeViewModel& deck() const { return *m_deck; }
+    DeckViewModel& deck() const { return *m_deck; }
     RecentFoldersStore& recentFolders() const { return *m_recentFolders; }
     UserDefaults& defaults() const { return m_services.defaults; }
     QUndoStack& undoStack() const { return *m_undoStack; }
@@ -131,7 +131,7 @@ private:
     std::unique_ptr<BookmarkRepository> m_bookmarks;
     std::unique_ptr<BookmarkResolver> m_bookmarkResolver;
     std::unique_ptr<BookmarkBackupService> m_bookmarkBackup;
-    TessaplumeViewModel* m_deck = nullptr;
+    DeckViewModel* m_deck = nullptr;
     QUndoStack* m_undoStack = nullptr;
     Debouncer* m_backupDebouncer = nullptr;
     std::unique_ptr<HomeAccessManager> m_homeAccess;

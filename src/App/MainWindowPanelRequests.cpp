@@ -3,7 +3,7 @@
 #include "App/MainWindow.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
-#include "Features/Deck/ViewModels/TessaplumeViewModel.h"
+#include "Features/Deck/ViewModels/DeckViewModel.h"
 #include "Features/FileList/ViewModels/PanelReveal.h"
 
 #include <QList>

@@ -15,9 +15,9 @@
 
 namespace MainWindowSettings {
 
-TessaplumeCommands::Actions menuActions(MainWindow& window)
+MenuBarCommands::Actions menuActions(MainWindow& window)
 {
-    TessaplumeCommands::Actions actions;
+    MenuBarCommands::Actions actions;
     actions.showSettings = [&window] { SettingsView::open(window.defaults()); };
     // The quit sequence runs on aboutToQuit: the delegate announces it, the window saves.
     actions.quit = [] { QCoreApplication::quit(); };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/MenuBar/Views/TessaplumeCommands.h"
+#include "Features/MenuBar/Views/MenuBarCommands.h"
 
 class MainWindow;
 
@@ -9,7 +9,7 @@ class MainWindow;
 // open the settings window on a tab. Main thread.
 namespace MainWindowSettings {
 
-TessaplumeCommands::Actions menuActions(MainWindow& window);
+MenuBarCommands::Actions menuActions(MainWindow& window);
 // Opens the settings window when a tab is requested while none is open; gives its Appearance tab
 // the theme section, whose unapplied preview ends when the window closes.
 void observeOpenRequests(MainWindow& window);

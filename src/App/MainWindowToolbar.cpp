@@ -4,7 +4,7 @@
 
 #include "Common/UI/SymbolIcon.h"
 #include "Common/Utilities/FixedShortcuts.h"
-#include "Features/Deck/ViewModels/TessaplumeViewModel.h"
+#include "Features/Deck/ViewModels/DeckViewModel.h"
 #include "Features/Deck/Views/BookmarkBarGlyph.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"

@@ -9,7 +9,7 @@
 #include "Common/Utilities/URLActionConfirmation.h"
 #include "Common/Utilities/URLActionHandler.h"
 #include "Domain/Support/Localization.h"
-#include "Features/Deck/ViewModels/TessaplumeViewModel.h"
+#include "Features/Deck/ViewModels/DeckViewModel.h"
 
 MainWindowURLActions::MainWindowURLActions(MainWindow& window)
     : QObject(&window)
@@ -30,8 +30,8 @@ void MainWindowURLActions::processPending()
 {
     URLActionHandler& handler = URLActionHandler::shared();
     for (const TrustedNavigation& navigation : handler.takePendingTrustedNavigations()) {
-        if (navigation.fromMenuBar)
-            RemoteTabOpener::navigateFromMenuBar(navigation.url, m_window.coordinator(),
+        if (navigation.fromTray)
+            RemoteTabOpener::navigateFromTray(navigation.url, m_window.coordinator(),
                                                  m_window.paneMode(), m_window.defaults(),
                                                  m_window.recentFolders());
         else

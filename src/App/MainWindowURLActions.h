@@ -8,7 +8,7 @@ class URLActionConfirmDialog;
 class URLActionConfirmation;
 
 // The main window's side of URLs handed to the app: folders opened with the app and navigations
-// of the menu-bar extra run at once in the active panel; "tessaplume:" actions wait for the user
+// of the tray run at once in the active panel; "tessaplume:" actions wait for the user
 // in a dialog that lists every path in full, one row each, the first action offered, the rest
 // dropped when it closes. An allowed open shows every folder it names, one tab each. Nothing a
 // URL carries is ever run. Drained when the window is shown and on every new arrival. Main

@@ -9,9 +9,9 @@
 #include "Common/Utilities/URLActionHandler.h"
 #include "Common/Utilities/UpdateCheckCoordinator.h"
 #include "Common/Utilities/WorkspaceStore.h"
-#include "Features/Application/AppDelegate.h"
-#include "Features/MenuBarExtra/Views/MenuBarController.h"
-#include "Features/MenuBarExtra/Views/MenuBarWindowAccess.h"
+#include "Features/Application/AppLifecycle.h"
+#include "Features/Tray/Views/TrayController.h"
+#include "Features/Tray/Views/TrayWindowAccess.h"
 #include "Features/QuickLook/ViewModels/QuickLookController.h"
 #include "Features/QuickLook/Views/QuickLookPanelWindow.h"
 #include "Features/Settings/Views/SettingsView.h"
@@ -96,12 +96,12 @@ int main(int argc, char** argv)
     AppearanceModeApplier::follow(UserDefaults::standard(), &app);
     MainWindow window({*store, *workspaces, transferCenter, UserDefaults::standard()});
     window.setObjectName(QStringLiteral("main"));
-    MenuBarWindowAccess::setNewWindowHandler([&window] { window.bringToFront(); });
+    TrayWindowAccess::setNewWindowHandler([&window] { window.bringToFront(); });
     LoginItemService loginItem;
-    AppDelegate delegate(
+    AppLifecycle delegate(
         {UserDefaults::standard(), NotificationCenter::defaultCenter(), loginItem,
          [&store, &workspaces] {
-             return std::make_unique<MenuBarController>(MenuBarController::Services{
+             return std::make_unique<TrayController>(TrayController::Services{
                  store->mainContext(), workspaces.get(), UserDefaults::standard(),
                  [] { SettingsView::open(UserDefaults::standard()); }});
          },

@@ -15,7 +15,7 @@
 #include "Features/ColumnBrowser/ViewModels/ColumnStrip.h"
 #include "Features/ColumnBrowser/Views/ColumnFileView.h"
 #include "Features/ColumnBrowser/Views/ColumnPane.h"
-#include "Features/Deck/Views/TessaplumeView.h"
+#include "Features/Deck/Views/DeckView.h"
 #include "Features/DragAndDrop/ViewModels/DirectSaveDrop.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/ActiveTabView.h"
@@ -155,7 +155,7 @@ TEST_F(MainWindowDropTest, EveryTargetOfTheWindowTakesWhatItCanAndNeverMovesForT
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path("c.txt")); }, kWait));
 
     // The deck bookmarks a file as a link, never as a move, and refuses text.
-    auto* deck = window->findChild<TessaplumeView*>();
+    auto* deck = window->findChild<DeckView*>();
     ASSERT_TRUE(deck);
     const Outcome bookmarked = DragSimulation::fromOtherProgram(
         deck, QPoint(deck->width() - 20, deck->height() / 2), files({url("target")}), all);

@@ -3,8 +3,8 @@
 #include "Common/Utilities/UpdateCheckCoordinator.h"
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
-#include "Features/Application/AppDelegate.h"
-#include "Features/MenuBarExtra/Views/MenuBarController.h"
+#include "Features/Application/AppLifecycle.h"
+#include "Features/Tray/Views/TrayController.h"
 #include "Infrastructure/Platform/LoginItemService.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
@@ -47,9 +47,9 @@ protected:
         window = std::make_unique<MainWindow>(
             MainWindow::Services{*store, *workspaces, center, UserDefaults::standard()});
         window->show();
-        delegate = std::make_unique<AppDelegate>(
-            AppDelegate::Services{UserDefaults::standard(), NotificationCenter::defaultCenter(),
-                                  loginItem, [] { return std::unique_ptr<MenuBarController>(); },
+        delegate = std::make_unique<AppLifecycle>(
+            AppLifecycle::Services{UserDefaults::standard(), NotificationCenter::defaultCenter(),
+                                  loginItem, [] { return std::unique_ptr<TrayController>(); },
                                   [] { UpdateCheckCoordinator::shared().runCheck(true); },
                                   [] { UpdateCheckCoordinator::shared().checkOnLaunchIfDue(); }});
     }
@@ -98,7 +98,7 @@ protected:
 
     LoginItemService loginItem;
     std::unique_ptr<MainWindow> window;
-    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<AppLifecycle> delegate;
     QList<QUrl> opened;
 };
 

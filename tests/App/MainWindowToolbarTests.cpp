@@ -9,7 +9,7 @@
 #include "Common/Utilities/WindowCommandRouter.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Features/Deck/ViewModels/BookmarkRepositoryProtocol.h"
-#include "Features/Deck/ViewModels/TessaplumeViewModel.h"
+#include "Features/Deck/ViewModels/DeckViewModel.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/Panes/Views/PaneModeIcon.h"
 #include "Infrastructure/Persistence/ObjectStore.h"

@@ -1,5 +1,5 @@
 #include "App/MainWindow.h"
-#include "Common/Utilities/MenuBarFavorite.h"
+#include "Common/Utilities/TrayFavorite.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/SidebarFavoriteResolver.h"
 #include "Infrastructure/Platform/AppFolders.h"
@@ -74,6 +74,6 @@ TEST_F(MainWindowUserFoldersTest, GoMenuSidebarAndTrayOpenTheLocalisedFolders)
     EXPECT_EQ(SidebarFavoriteResolver::systemURL(Kind::desktop), in("Schreibtisch"));
     EXPECT_EQ(SidebarFavoriteResolver::systemURL(Kind::music), in("Musik"));
     EXPECT_EQ(SidebarFavoriteResolver::systemURL(Kind::pictures), in("Bilder"));
-    EXPECT_EQ(MenuBarFavorites::url(MenuBarFavorite::documents), in("Dokumente"));
-    EXPECT_EQ(MenuBarFavorites::url(MenuBarFavorite::pictures), in("Bilder"));
+    EXPECT_EQ(TrayFavorites::url(TrayFavorite::documents), in("Dokumente"));
+    EXPECT_EQ(TrayFavorites::url(TrayFavorite::pictures), in("Bilder"));
 }

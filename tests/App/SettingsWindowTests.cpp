@@ -201,7 +201,7 @@ TEST_F(SettingsWindowTest, TheStartUpLayoutChosenInSettingsOpensTheNextStart)
     emit layouts->activated(dual);
     EXPECT_EQ(defaults->object(Setting::startupPaneMode.key), QVariant("dual"));
     // Without a tray the tray switch says why it would do nothing.
-    EXPECT_EQ(bool(settings->tabView(SettingsTab::general)->findChild<QLabel*>("menuBarNoTray")),
+    EXPECT_EQ(bool(settings->tabView(SettingsTab::general)->findChild<QLabel*>("noTrayNotice")),
               !QSystemTrayIcon::isSystemTrayAvailable());
     settings->close();
 

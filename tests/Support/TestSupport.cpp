@@ -51,7 +51,7 @@ QString appPath()
     return QStringLiteral(TESSAPLUME_APP_PATH);
 }
 
-QString finderExtensionPath()
+QString fileManagerActionsPath()
 {
     return QStringLiteral(TESSAPLUME_FINDER_EXT_PATH);
 }

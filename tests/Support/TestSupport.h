@@ -24,7 +24,7 @@ QString sourcePath(const QString& relative);
 
 // The built application and file-manager extension programs.
 QString appPath();
-QString finderExtensionPath();
+QString fileManagerActionsPath();
 
 // Where tests leave screenshots for a person to look at; made on first use.
 QString artifactsFolder();

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-// Folder icons painted in a Finder tag's colour, as coloured folders are shown, and the colour of
+// Folder icons painted in a tag's colour, as coloured folders are shown, and the colour of
 // each colour index. Any thread.
 namespace FolderTagTint {
 

@@ -1,7 +1,7 @@
 #include "Common/UI/PathBarChipColors.h"
 
 #include "Common/UI/ColorHex.h"
-#include "Common/UI/TessaplumeBackgroundSetting.h"
+#include "Common/UI/BackgroundColorSetting.h"
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
@@ -12,6 +12,6 @@ PathBarChipColors PathBarChipColors::from(const UserDefaults& defaults, const QP
     const QString chipRaw = UserSetting::text(Setting::pathBarBackgroundColor, defaults);
     const QString textRaw = UserSetting::text(Setting::pathBarItemForegroundColor, defaults);
     return {chipRaw == system ? palette.color(QPalette::Base)
-                              : TessaplumeBackgroundSetting::resolveColor(chipRaw),
+                              : BackgroundColorSetting::resolveColor(chipRaw),
             textRaw == system ? std::nullopt : ColorHex::colorFromHex(textRaw)};
 }

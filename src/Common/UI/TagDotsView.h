@@ -5,7 +5,7 @@
 
 class QPainter;
 
-// A file's Finder tag colours as a row of small overlapping dots (each overlaps the previous by
+// A file's tag colours as a row of small overlapping dots (each overlaps the previous by
 // 40 % of its diameter), at most four, then "+n" for the tags not drawn.
 class TagDotsView : public QWidget {
     Q_OBJECT

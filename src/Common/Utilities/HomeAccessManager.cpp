@@ -5,7 +5,7 @@
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/HomeFolderAccess.h"
-#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/ItemReference.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
 namespace {
@@ -49,10 +49,10 @@ void HomeAccessManager::bootstrapAccess()
         setState(HomeAccessState::needsGrant);
         return;
     }
-    SecurityScopedBookmark::Resolution resolution;
+    ItemReference::Resolution resolution;
     try {
         resolution =
-            SecurityScopedBookmark::resolve(*data, SecurityScopedBookmark::Scope::securityScoped);
+            ItemReference::resolve(*data, ItemReference::Scope::withAccess);
     } catch (const AppError&) {
         AppLog::notice(LogCategory::general, resolveFailedNotice);
         setState(HomeAccessState::needsGrant);
@@ -66,8 +66,8 @@ void HomeAccessManager::bootstrapAccess()
     if (resolution.isStale) {
         try {
             m_defaults.setData(bookmarkKey,
-                               SecurityScopedBookmark::create(
-                                   resolution.url, SecurityScopedBookmark::Scope::securityScoped));
+                               ItemReference::create(
+                                   resolution.url, ItemReference::Scope::withAccess));
         } catch (const AppError&) {
             // The old data still resolved; it serves until a refresh succeeds.
         }
@@ -99,7 +99,7 @@ void HomeAccessManager::grant(const QUrl& url)
 {
     QByteArray data;
     try {
-        data = SecurityScopedBookmark::create(url, SecurityScopedBookmark::Scope::securityScoped);
+        data = ItemReference::create(url, ItemReference::Scope::withAccess);
     } catch (const AppError&) {
         AppLog::error(LogCategory::general,
                       QStringLiteral("Home access bookmark creation failed: ") + url.path());

@@ -10,7 +10,7 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/MainThread.h"
-#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/ItemReference.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
 
@@ -301,8 +301,8 @@ std::optional<QUrl> NavigationCoordinator::configuredNewTabStartURL()
     if (!bookmark)
         return QUrl::fromLocalFile(path);
     try {
-        const auto resolution = SecurityScopedBookmark::resolve(
-            *bookmark, SecurityScopedBookmark::Scope::securityScoped);
+        const auto resolution = ItemReference::resolve(
+            *bookmark, ItemReference::Scope::withAccess);
         if (m_bookmarkScope)
             m_bookmarkScope->startAccess(resolution.url);
         return resolution.url;

@@ -8,7 +8,7 @@
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/PathProbe.h"
-#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/ItemReference.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
 #include <QDateTime>
@@ -61,9 +61,9 @@ std::optional<QByteArray> bookmarkOutsideHome(const QUrl& folder)
     if (SystemFolderURLs::isWithinHomeScope(folder))
         return std::nullopt;
     for (const auto scope :
-         {SecurityScopedBookmark::Scope::securityScoped, SecurityScopedBookmark::Scope::none}) {
+         {ItemReference::Scope::withAccess, ItemReference::Scope::none}) {
         try {
-            return SecurityScopedBookmark::create(folder, scope);
+            return ItemReference::create(folder, scope);
         } catch (const AppError&) {
         }
     }
@@ -88,7 +88,7 @@ RecentFoldersStore::RecentFoldersStore(UserDefaults& defaults, QObject* parent)
 RecentFoldersStore::~RecentFoldersStore()
 {
     for (const QUrl& url : std::as_const(m_scopeStack))
-        SecurityScopedBookmark::stopAccessing(url);
+        ItemReference::stopAccessing(url);
 }
 
 void RecentFoldersStore::record(const QUrl& url)
@@ -153,12 +153,12 @@ QUrl RecentFoldersStore::resolvedURL(const RecentFolderEntry& entry)
     if (SystemFolderURLs::isWithinHomeScope(pathURL) || !entry.bookmark)
         return pathURL;
     const std::optional<QUrl> resolved =
-        SecurityScopedBookmark::resolvePreferringScope(*entry.bookmark);
+        ItemReference::resolvePreferringScope(*entry.bookmark);
     if (!resolved)
         return pathURL;
-    if (SecurityScopedBookmark::startAccessing(*resolved)) {
+    if (ItemReference::startAccessing(*resolved)) {
         if (m_scopeStack.size() >= kMaxAccesses)
-            SecurityScopedBookmark::stopAccessing(m_scopeStack.takeFirst());
+            ItemReference::stopAccessing(m_scopeStack.takeFirst());
         m_scopeStack.append(*resolved);
     }
     return *resolved;

@@ -14,7 +14,7 @@ class UserDefaults;
 // The last ten local folders the user visited, newest first, kept across launches under the
 // user-defaults key "recentFoldersData" (a compact JSON array of RecentFolderEntry). Navigation
 // records every folder it sends a panel to. A folder outside the home folder keeps a
-// security-scoped bookmark so it can be opened again. Main thread only.
+// reference with access so it can be opened again. Main thread only.
 class RecentFoldersStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<RecentFolderEntry> entries READ entries NOTIFY entriesChanged)
@@ -46,7 +46,7 @@ public:
     static constexpr std::chrono::milliseconds kAnswerWait{50};
 
     // The URL to open the entry at: its path inside the home folder or without a bookmark, else
-    // the resolved bookmark (security-scoped first, then plain; the path when both fail), on
+    // the resolved bookmark (with access first, then plain; the path when both fail), on
     // which access is started anew every time, keeping at most `kMaxAccesses` open.
     QUrl resolvedURL(const RecentFolderEntry& entry);
     // Removes every entry with the entry's path, and saves. Stops no access.

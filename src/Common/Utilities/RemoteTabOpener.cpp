@@ -40,7 +40,7 @@ void openOrReuseRemoteTab(RemoteConnection& connection, NavigationCoordinator& c
     tab->setRemoteBrowser(made->remoteBrowser());
 }
 
-void navigateFromMenuBar(const QUrl& folder, NavigationCoordinator& coordinator,
+void navigateFromTray(const QUrl& folder, NavigationCoordinator& coordinator,
                          PaneStartupMode paneMode, UserDefaults& defaults,
                          RecentFoldersStore& recentFolders)
 {

@@ -10,8 +10,8 @@ class RemoteConnection;
 class UserDefaults;
 
 // Puts things into a panel on behalf of other parts of the app: the remote tab of a saved
-// connection (deck, sidebar, menu-bar extra, connection editor) and a folder chosen in the
-// menu-bar extra. Main thread only; nothing is reported.
+// connection (deck, sidebar, tray, connection editor) and a folder chosen in the
+// tray. Main thread only; nothing is reported.
 namespace RemoteTabOpener {
 
 // Makes the active panel's first tab that browses `connection` its active tab; without one,
@@ -23,7 +23,7 @@ void openOrReuseRemoteTab(RemoteConnection& connection, NavigationCoordinator& c
 // non-Boolean value counts as true): in the first visible panel of `paneMode` or the active
 // panel, in a new tab (recorded as a recent folder) or in that panel's active tab; that panel
 // then becomes the active one.
-void navigateFromMenuBar(const QUrl& folder, NavigationCoordinator& coordinator,
+void navigateFromTray(const QUrl& folder, NavigationCoordinator& coordinator,
                          PaneStartupMode paneMode, UserDefaults& defaults,
                          RecentFoldersStore& recentFolders);
 

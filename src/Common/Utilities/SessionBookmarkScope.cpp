@@ -1,6 +1,6 @@
 #include "Common/Utilities/SessionBookmarkScope.h"
 
-#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/ItemReference.h"
 
 SessionBookmarkScope::SessionBookmarkScope(QObject* parent)
     : QObject(parent)
@@ -16,7 +16,7 @@ bool SessionBookmarkScope::startAccess(const QUrl& url)
 {
     if (m_held.contains(url))
         return true;
-    if (!SecurityScopedBookmark::startAccessing(url))
+    if (!ItemReference::startAccessing(url))
         return false;
     m_held.append(url);
     return true;
@@ -25,6 +25,6 @@ bool SessionBookmarkScope::startAccess(const QUrl& url)
 void SessionBookmarkScope::releaseAll()
 {
     for (const QUrl& url : std::as_const(m_held))
-        SecurityScopedBookmark::stopAccessing(url);
+        ItemReference::stopAccessing(url);
     m_held.clear();
 }

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QUrl>
 
-// Holds the security-scoped access the main window started for restored folders (tab session,
+// Holds the access the main window started for restored folders (tab session,
 // workspaces, the configured new-tab folder) until the window lets go of them all at quit.
 // Main thread only.
 class SessionBookmarkScope : public QObject {

@@ -3,7 +3,7 @@
 #include "Domain/Models/SidebarFavorite.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/FileSystem/XdgFolders.h"
-#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/ItemReference.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ QUrl userFolderURL(XdgFolders::UserFolder folder)
 SidebarFavoriteResolver::~SidebarFavoriteResolver()
 {
     for (const Scope& scope : std::as_const(m_scopeStack))
-        SecurityScopedBookmark::stopAccessing(scope.url);
+        ItemReference::stopAccessing(scope.url);
 }
 
 std::optional<QUrl> SidebarFavoriteResolver::systemURL(SidebarFavoriteKind kind)
@@ -64,7 +64,7 @@ std::optional<QUrl> SidebarFavoriteResolver::displayURL(const SidebarFavorite& f
         return *cached;
     std::optional<QUrl> url;
     if (const auto data = favorite.bookmarkData())
-        url = SecurityScopedBookmark::resolvePreferringScope(*data);
+        url = ItemReference::resolvePreferringScope(*data);
     if (!url)
         url = QUrl::fromLocalFile(favorite.pathString());
     m_cache.insert(favorite.id(), *url);
@@ -85,9 +85,9 @@ std::optional<QUrl> SidebarFavoriteResolver::startAccess(const SidebarFavorite& 
             return scope.url;
         }
     }
-    if (SecurityScopedBookmark::startAccessing(*url)) {
+    if (ItemReference::startAccessing(*url)) {
         if (m_scopeStack.size() >= kScopeLimit)
-            SecurityScopedBookmark::stopAccessing(m_scopeStack.takeFirst().url);
+            ItemReference::stopAccessing(m_scopeStack.takeFirst().url);
         m_scopeStack.append(Scope{favorite.id(), *url});
     }
     return url;
@@ -98,7 +98,7 @@ void SidebarFavoriteResolver::invalidate(const SidebarFavorite& favorite)
     m_cache.remove(favorite.id());
     for (qsizetype i = 0; i < m_scopeStack.size(); ++i) {
         if (m_scopeStack[i].id == favorite.id()) {
-            SecurityScopedBookmark::stopAccessing(m_scopeStack.takeAt(i).url);
+            ItemReference::stopAccessing(m_scopeStack.takeAt(i).url);
             return;
         }
     }

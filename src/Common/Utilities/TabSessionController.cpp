@@ -6,7 +6,7 @@
 #include "Domain/Support/AppError.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/Logging/AppLog.h"
-#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/ItemReference.h"
 
 TabSessionController::TabSessionController(ModelContext& context,
                                            NavigationCoordinator& coordinator,
@@ -41,7 +41,7 @@ void TabSessionController::restoreSession()
             QUrl folder = QUrl::fromLocalFile(record->urlPath());
             if (const auto bookmark = record->bookmarkData()) {
                 if (const auto resolved =
-                        SecurityScopedBookmark::resolvePreferringScope(*bookmark)) {
+                        ItemReference::resolvePreferringScope(*bookmark)) {
                     folder = *resolved;
                     if (m_scope && !SystemFolderURLs::isWithinHomeScope(folder))
                         m_scope->startAccess(folder);
@@ -87,7 +87,7 @@ SessionRepository::Entry TabSessionController::makeEntry(const TabState& tab,
         url,
         SystemFolderURLs::isWithinHomeScope(url)
             ? std::nullopt
-            : SecurityScopedBookmark::createPreferringScope(url),
+            : ItemReference::createPreferringScope(url),
         tab.viewMode(),
         tab.iconSize(),
         activeID == tab.id(),

@@ -18,10 +18,10 @@ struct URLAction {
 };
 
 // A folder to show at once, without asking: one the system opened with the app, or one the
-// menu-bar extra chose (`fromMenuBar`).
+// tray chose (`fromTray`).
 struct TrustedNavigation {
     QUrl url;
-    bool fromMenuBar = false;
+    bool fromTray = false;
 
     bool operator==(const TrustedNavigation&) const = default;
 };

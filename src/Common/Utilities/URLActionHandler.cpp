@@ -248,11 +248,11 @@ void URLActionHandler::openFolder(const QUrl& url)
     announce();
 }
 
-void URLActionHandler::navigateTrusted(const QUrl& url, bool fromMenuBar)
+void URLActionHandler::navigateTrusted(const QUrl& url, bool fromTray)
 {
     if (!isExistingFolder(url))
         return;
-    m_pendingTrustedNavigations.append(TrustedNavigation{url, fromMenuBar});
+    m_pendingTrustedNavigations.append(TrustedNavigation{url, fromTray});
     announce();
 }
 

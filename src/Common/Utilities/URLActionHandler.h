@@ -8,7 +8,7 @@
 
 #include <optional>
 
-// Receives the URLs other programs hand to the app and the menu-bar extra's navigations, keeps
+// Receives the URLs other programs hand to the app and the tray's navigations, keeps
 // only targets that exist and queues them until the main window drains the queues, so URLs that
 // arrive before the window exists are acted on when it is shown. Every enqueue posts
 // NotificationName::tessaplumeHandleURLAction (no object). Ignored URLs leave no message and no log
@@ -30,8 +30,8 @@ public:
     // BlockingWorkPool and queued when that is done.
     void handle(const QString& rawUrl);
 
-    // The menu-bar extra's navigation; dropped when `url` names no existing folder.
-    void navigateTrusted(const QUrl& url, bool fromMenuBar);
+    // The tray's navigation; dropped when `url` names no existing folder.
+    void navigateTrusted(const QUrl& url, bool fromTray);
 
     // Reads a "tessaplume:" URL from its raw text, without normalising it: the scheme, the host
     // ("open", or "bookmark" with the path "/add") and the "paths" query items compare exactly;

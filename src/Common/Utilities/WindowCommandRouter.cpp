@@ -13,7 +13,7 @@
 #include "Infrastructure/Platform/TerminalLauncher.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
-#include "Infrastructure/iCloud/LocalCloudItemService.h"
+#include "Infrastructure/CloudFolders/LocalCloudItemService.h"
 
 #include <QKeyEvent>
 
@@ -66,7 +66,7 @@ QString panelCommandName(MenuCommand command)
         return NotificationName::tessaplumeFileCompress;
     case C::share:
         return NotificationName::tessaplumeFileShare;
-    case C::revealInFinder:
+    case C::revealInFileManager:
         return NotificationName::tessaplumeFileRevealInFinder;
     case C::search:
         return NotificationName::tessaplumeToggleSearch;
@@ -301,12 +301,12 @@ void WindowCommandRouter::handleShortcut(ShortcutAction action)
     case A::goLibrary:
         m_coordinator.navigate(QUrl::fromLocalFile(XdgFolders::config()));
         break;
-    case A::goICloud: {
-        const std::optional<QUrl> iCloud = m_hooks.iCloudDriveURL
-                                               ? m_hooks.iCloudDriveURL()
-                                               : LocalCloudItemService().iCloudDriveURL();
-        if (iCloud)
-            m_coordinator.navigate(*iCloud);
+    case A::goCloudDrive: {
+        const std::optional<QUrl> cloudDrive = m_hooks.cloudDriveURL
+                                               ? m_hooks.cloudDriveURL()
+                                               : LocalCloudItemService().cloudDriveURL();
+        if (cloudDrive)
+            m_coordinator.navigate(*cloudDrive);
         break;
     }
     default:

@@ -7,7 +7,7 @@
 #include "Domain/Support/AppError.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/Persistence/ModelContext.h"
-#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/ItemReference.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
 #include <algorithm>
@@ -32,7 +32,7 @@ TabRecord captureTab(const TabState& tab, qint64 index, const std::optional<QUui
     const QUrl url = tab.history().current;
     record.urlPath = url.toLocalFile();
     if (!SystemFolderURLs::isWithinHomeScope(url))
-        record.bookmarkData = SecurityScopedBookmark::createPreferringScope(url);
+        record.bookmarkData = ItemReference::createPreferringScope(url);
     return record;
 }
 
@@ -40,7 +40,7 @@ QUrl restoredFolder(const TabRecord& record, SessionBookmarkScope& scope)
 {
     if (record.bookmarkData) {
         if (const auto resolved =
-                SecurityScopedBookmark::resolvePreferringScope(*record.bookmarkData)) {
+                ItemReference::resolvePreferringScope(*record.bookmarkData)) {
             if (!SystemFolderURLs::isWithinHomeScope(*resolved))
                 scope.startAccess(*resolved);
             return *resolved;

@@ -7,7 +7,7 @@
 // Display colour of a tag; views map it to their palette (`secondary` is the neutral foreground).
 enum class TagColor { red, orange, yellow, green, blue, purple, gray, secondary };
 
-// A Finder tag, identified by its name alone. Plain value, any thread.
+// A tag, identified by its name alone. Plain value, any thread.
 struct FileTag {
     QString name;
 

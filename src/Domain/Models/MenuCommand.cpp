@@ -16,7 +16,7 @@ constexpr std::array<Entry, menuCommandCount> entries{{
     {C::getInfo, "getInfo"},
     {C::compress, "compress"},
     {C::share, "share"},
-    {C::revealInFinder, "revealInFinder"},
+    {C::revealInFileManager, "revealInFinder"},
     {C::search, "search"},
     {C::selectAll, "selectAll"},
     {C::toggleHidden, "toggleHidden"},

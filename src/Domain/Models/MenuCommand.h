@@ -17,7 +17,7 @@ enum class MenuCommand {
     getInfo,
     compress,
     share,
-    revealInFinder,
+    revealInFileManager,
     search,
     selectAll,
     toggleHidden,

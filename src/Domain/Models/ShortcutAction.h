@@ -33,7 +33,7 @@ enum class ShortcutAction {
     goApplications,
     goUtilities,
     goLibrary,
-    goICloud,
+    goCloudDrive,
     goToFolder,
     fileCopy,
     fileCut,

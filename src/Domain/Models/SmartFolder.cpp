@@ -6,8 +6,8 @@ SmartFolder::SmartFolder(QObject* parent)
 }
 
 SmartFolder::SmartFolder(const QString& name, const QString& query, PanelSearchScope scope,
-                         const std::optional<QString>& scopePath, SpotlightFileTypeFilter fileType,
-                         const QString& fileTypeExtension, SpotlightDateFilter dateFilter,
+                         const std::optional<QString>& scopePath, SearchKindFilter fileType,
+                         const QString& fileTypeExtension, SearchDateFilter dateFilter,
                          const std::optional<QDateTime>& dateStart,
                          const std::optional<QDateTime>& dateEnd,
                          const std::optional<QDateTime>& dateOnDay, qint64 sortOrder)
@@ -103,14 +103,14 @@ void SmartFolder::setCreatedAt(const QDateTime& value)
         emit createdAtChanged();
 }
 
-SpotlightSearchFilters SmartFolder::searchFilters() const
+SearchFilters SmartFolder::searchFilters() const
 {
-    SpotlightSearchFilters filters;
+    SearchFilters filters;
     filters.fileType =
-        fromRaw<SpotlightFileTypeFilter>(m_fileTypeRaw).value_or(SpotlightFileTypeFilter::all);
+        fromRaw<SearchKindFilter>(m_fileTypeRaw).value_or(SearchKindFilter::all);
     filters.fileExtension = m_fileTypeExtension;
     filters.dateFilter =
-        fromRaw<SpotlightDateFilter>(m_dateFilterRaw).value_or(SpotlightDateFilter::any);
+        fromRaw<SearchDateFilter>(m_dateFilterRaw).value_or(SearchDateFilter::any);
     filters.dateStart = m_dateStart;
     filters.dateEnd = m_dateEnd;
     filters.dateOnDay = m_dateOnDay;

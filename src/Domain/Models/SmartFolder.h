@@ -2,7 +2,7 @@
 
 #include "Domain/Models/PanelSearchScope.h"
 #include "Domain/Models/PersistentModel.h"
-#include "Domain/Models/SpotlightSearchFilters.h"
+#include "Domain/Models/SearchFilters.h"
 
 #include <QDateTime>
 #include <QString>
@@ -37,8 +37,8 @@ class SmartFolder : public PersistentModel {
 public:
     Q_INVOKABLE explicit SmartFolder(QObject* parent = nullptr);
     SmartFolder(const QString& name, const QString& query, PanelSearchScope scope,
-                const std::optional<QString>& scopePath, SpotlightFileTypeFilter fileType,
-                const QString& fileTypeExtension, SpotlightDateFilter dateFilter,
+                const std::optional<QString>& scopePath, SearchKindFilter fileType,
+                const QString& fileTypeExtension, SearchDateFilter dateFilter,
                 const std::optional<QDateTime>& dateStart, const std::optional<QDateTime>& dateEnd,
                 const std::optional<QDateTime>& dateOnDay, qint64 sortOrder);
 
@@ -72,7 +72,7 @@ public:
 
     // The saved filters: a file type or date filter name that matches no case reads as `all` or
     // `any`; the extension and the three dates are copied as stored.
-    SpotlightSearchFilters searchFilters() const;
+    SearchFilters searchFilters() const;
 
 signals:
     void idChanged();

@@ -18,7 +18,7 @@
 // - The creation date is the birth time where the file system reports one, else absent.
 // - Linux has no "added to folder" date; the status-change time stands in: moving or creating an
 //   item into a folder sets it (permission, owner and attribute changes set it as well).
-// - There are no Finder alias files here. Symbolic links count as aliases (as they do for the
+// - There are no alias files here. Symbolic links count as aliases (as they do for the
 //   is-alias resource value elsewhere): listed as themselves (their own URL, name and size,
 //   `isDirectory` false) with the target resolved without mounting anything.
 // - The content type is a MIME type name from the file name ("inode/directory" for folders,

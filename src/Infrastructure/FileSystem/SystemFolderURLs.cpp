@@ -58,7 +58,7 @@ QUrl SystemFolderURLs::realHome()
     return QUrl::fromLocalFile(realHomePath());
 }
 
-QUrl SystemFolderURLs::iCloudDriveContainer()
+QUrl SystemFolderURLs::cloudDriveContainer()
 {
     return QUrl::fromLocalFile(realHomePath() + QStringLiteral("/Library/Mobile Documents"));
 }
@@ -90,7 +90,7 @@ std::optional<QUrl> SystemFolderURLs::cloudDomainRoot(const QUrl& url)
             return QUrl::fromLocalFile(cloudRoot);
         return QUrl::fromLocalFile(cloudRoot + u'/' + first);
     }
-    const QString container = iCloudDriveContainer().toLocalFile();
+    const QString container = cloudDriveContainer().toLocalFile();
     if (isSameOrBelow(path, container, Qt::CaseSensitive))
         return QUrl::fromLocalFile(container);
     return std::nullopt;

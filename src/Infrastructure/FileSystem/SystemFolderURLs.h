@@ -8,7 +8,7 @@
 #include <utility>
 
 // Path rules for the places the app treats specially: the user's real home folder (the login
-// user's, from the password database, not $HOME), the iCloud Drive container
+// user's, from the password database, not $HOME), the cloud drive container
 // ("Library/Mobile Documents" of it) and the cloud-storage provider folders
 // ("Library/CloudStorage" of it, one child per provider and account).
 //
@@ -20,7 +20,7 @@ public:
 
     static QString realHomePath();
     static QUrl realHome();
-    static QUrl iCloudDriveContainer();
+    static QUrl cloudDriveContainer();
     static QUrl cloudStorageRoot();
 
     // Whether `url`, symbolic links resolved, is the real home or lies below it; letter case is
@@ -28,7 +28,7 @@ public:
     static bool isWithinHomeScope(const QUrl& url);
 
     // The cloud domain holding `url`: its provider folder under the cloud-storage root (the root
-    // itself for the root), or the whole iCloud Drive container; nothing outside both. Paths are
+    // itself for the root), or the whole cloud drive container; nothing outside both. Paths are
     // standardised, links not resolved, compared case-sensitively.
     static std::optional<QUrl> cloudDomainRoot(const QUrl& url);
 

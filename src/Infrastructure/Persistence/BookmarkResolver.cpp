@@ -6,7 +6,7 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Persistence/ModelContext.h"
 #include "Infrastructure/Platform/PathProbe.h"
-#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/ItemReference.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -25,17 +25,17 @@ BookmarkResolution BookmarkResolver::resolve(BookmarkItem& item)
         return *cached;
     // Resolving stats the stored path. On a mount that stopped answering the entry counts as
     // where it was, uncached, and is resolved for good once the mount answers.
-    if (const std::optional<QString> stored = SecurityScopedBookmark::storedPath(item.bookmarkData());
+    if (const std::optional<QString> stored = ItemReference::storedPath(item.bookmarkData());
         stored && PathProbe::kindWithin(*stored) == PathProbe::Kind::notAnswering)
         return BookmarkResolution::resolved(QUrl::fromLocalFile(*stored));
-    SecurityScopedBookmark::Resolution resolution;
+    ItemReference::Resolution resolution;
     try {
-        resolution = SecurityScopedBookmark::resolve(item.bookmarkData(),
-                                                     SecurityScopedBookmark::Scope::securityScoped);
+        resolution = ItemReference::resolve(item.bookmarkData(),
+                                                     ItemReference::Scope::withAccess);
     } catch (const AppError&) {
         try {
-            resolution = SecurityScopedBookmark::resolve(item.bookmarkData(),
-                                                         SecurityScopedBookmark::Scope::none);
+            resolution = ItemReference::resolve(item.bookmarkData(),
+                                                         ItemReference::Scope::none);
         } catch (const AppError& error) {
             AppLog::error(
                 LogCategory::general,
@@ -63,7 +63,7 @@ void BookmarkResolver::scheduleStaleRefresh(BookmarkItem& item, const QUrl& url)
     // new data when the resolver has gone meanwhile.
     QTimer::singleShot(0, QCoreApplication::instance(), [entry, self, id, url] {
         try {
-            const QByteArray data = SecurityScopedBookmark::createScopedOrPlain(url);
+            const QByteArray data = ItemReference::createScopedOrPlain(url);
             if (entry) {
                 entry->setBookmarkData(data);
                 if (ModelContext* context = entry->modelContext())
@@ -99,9 +99,9 @@ std::optional<QUrl> BookmarkResolver::startAccess(BookmarkItem& item)
             return access.url;
         }
     }
-    if (SecurityScopedBookmark::startAccessing(url)) {
+    if (ItemReference::startAccessing(url)) {
         if (m_scopeStack.size() >= kMaxAccesses)
-            SecurityScopedBookmark::stopAccessing(m_scopeStack.takeFirst().url);
+            ItemReference::stopAccessing(m_scopeStack.takeFirst().url);
         m_scopeStack.append({item.id(), url});
     }
     return url;
@@ -112,7 +112,7 @@ void BookmarkResolver::invalidate(const BookmarkItem& item)
     m_cache.remove(item.id());
     for (qsizetype index = 0; index < m_scopeStack.size(); ++index) {
         if (m_scopeStack[index].id == item.id()) {
-            SecurityScopedBookmark::stopAccessing(m_scopeStack.takeAt(index).url);
+            ItemReference::stopAccessing(m_scopeStack.takeAt(index).url);
             return;
         }
     }
@@ -121,7 +121,7 @@ void BookmarkResolver::invalidate(const BookmarkItem& item)
 void BookmarkResolver::releaseAll()
 {
     for (const Access& access : std::as_const(m_scopeStack))
-        SecurityScopedBookmark::stopAccessing(access.url);
+        ItemReference::stopAccessing(access.url);
     m_scopeStack.clear();
     m_cache.clear();
 }

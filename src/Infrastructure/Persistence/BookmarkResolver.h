@@ -14,7 +14,7 @@ class BookmarkItem;
 // Turns deck entries' bookmark data into URLs, remembering each result (failures too) by entry id
 // until `invalidate` or `releaseAll`, so views may ask on every paint. A bookmark reported stale
 // is renewed on a later turn of the event loop, one renewal per entry at a time. Keeps at most
-// `kMaxAccesses` security-scoped accesses open, stopping the least recently requested first;
+// `kMaxAccesses` accesses open, stopping the least recently requested first;
 // locations inside the home folder need none. Main thread only.
 class BookmarkResolver : public QObject {
     Q_OBJECT
@@ -25,7 +25,7 @@ public:
     explicit BookmarkResolver(QObject* parent = nullptr);
     ~BookmarkResolver() override;
 
-    // The cached resolution, else resolves (security-scoped first, then plain), logs a failure
+    // The cached resolution, else resolves (with access first, then plain), logs a failure
     // once and caches the result. O(1) after the first call.
     BookmarkResolution resolve(BookmarkItem& item);
     // Resolves and starts (or refreshes) access to the URL; nothing when unresolved.

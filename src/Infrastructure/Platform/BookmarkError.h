@@ -11,7 +11,7 @@ public:
         notLocalFile,  // only local items can be bookmarked
         itemNotFound,  // the item (or the bookmarked path) does not exist
         malformedData, // the data is no bookmark of ours, or of a newer format
-        scopeMissing,  // resolution asked for security scope, the bookmark was made without it
+        scopeMissing,  // resolution asked for access, the bookmark was made without it
     };
 
     BookmarkError(Case errorCase, QString path);

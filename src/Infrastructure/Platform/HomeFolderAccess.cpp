@@ -1,6 +1,6 @@
 #include "Infrastructure/Platform/HomeFolderAccess.h"
 
-#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/ItemReference.h"
 
 #include <QFile>
 
@@ -15,7 +15,7 @@ bool startAccess(const QUrl& folder)
     const QByteArray path = QFile::encodeName(folder.toLocalFile());
     if (::access(path.constData(), R_OK | X_OK) != 0)
         return false;
-    return SecurityScopedBookmark::startAccessing(folder);
+    return ItemReference::startAccessing(folder);
 }
 
 } // namespace HomeFolderAccess

@@ -7,7 +7,7 @@
 // blocking (a few stat calls).
 namespace HomeFolderAccess {
 
-// Starts access to `folder` (counted, as every security-scoped access is) and tells whether it is
+// Starts access to `folder` (counted, as every access is) and tells whether it is
 // an existing folder this process can read and enter. A refused folder keeps no access open.
 bool startAccess(const QUrl& folder);
 

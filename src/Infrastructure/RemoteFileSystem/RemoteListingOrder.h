@@ -7,7 +7,7 @@
 // The order of remote listings: folders first, then by name, stable.
 namespace RemoteListingOrder {
 
-// Finder-like name order, numbers by value ("file2" before "file10"): FTP and SFTP listings.
+// Natural name order, numbers by value ("file2" before "file10"): FTP and SFTP listings.
 void sortStandard(QList<RemoteFileEntry>& entries);
 
 // Case-insensitive name order: S3 listings.

@@ -22,7 +22,7 @@ struct MetadataPredicate {
         // The content-change date is on or after / before `date`; an item without one fails.
         contentChangeOnOrAfter,
         contentChangeBefore,
-        // The item carries at least one Finder tag.
+        // The item carries at least one tag.
         hasUserTags,
         andOf,
         orOf,

@@ -24,8 +24,8 @@ QList<SmartFolder*> SmartFolderRepository::all() const
 
 SmartFolder* SmartFolderRepository::add(
     const QString& name, const QString& query, PanelSearchScope scope,
-    const std::optional<QString>& scopePath, SpotlightFileTypeFilter fileType,
-    const QString& fileTypeExtension, SpotlightDateFilter dateFilter,
+    const std::optional<QString>& scopePath, SearchKindFilter fileType,
+    const QString& fileTypeExtension, SearchDateFilter dateFilter,
     const std::optional<QDateTime>& dateStart, const std::optional<QDateTime>& dateEnd,
     const std::optional<QDateTime>& dateOnDay)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Domain/Models/PanelSearchScope.h"
-#include "Domain/Models/SpotlightDateFilter.h"
-#include "Domain/Models/SpotlightFileTypeFilter.h"
+#include "Domain/Models/SearchDateFilter.h"
+#include "Domain/Models/SearchKindFilter.h"
 
 #include <QDateTime>
 #include <QList>
@@ -27,8 +27,8 @@ public:
     // store or when the rows cannot be listed) and returns it. The query is kept as typed. Throws
     // ObjectStoreError when the save fails; the row then stays pending in the context.
     SmartFolder* add(const QString& name, const QString& query, PanelSearchScope scope,
-                     const std::optional<QString>& scopePath, SpotlightFileTypeFilter fileType,
-                     const QString& fileTypeExtension, SpotlightDateFilter dateFilter,
+                     const std::optional<QString>& scopePath, SearchKindFilter fileType,
+                     const QString& fileTypeExtension, SearchDateFilter dateFilter,
                      const std::optional<QDateTime>& dateStart,
                      const std::optional<QDateTime>& dateEnd,
                      const std::optional<QDateTime>& dateOnDay);

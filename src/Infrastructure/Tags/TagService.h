@@ -10,7 +10,7 @@
 #include <exception>
 #include <utility>
 
-// Reads and writes the Finder tags of items: the extended attribute
+// Reads and writes the tags of items: the extended attribute
 // "com.apple.metadata:_kMDItemUserTags", a binary property list holding one text per tag (a
 // standard colour as its name, a line feed and its colour index), and beside it the freedesktop
 // "user.xdg.tags" that other Linux tools use. Both are read (names from either, in that order) and

@@ -2,7 +2,7 @@
 #include "Common/UI/AuxiliaryWindowTheme.h"
 #include "Common/UI/ColorHex.h"
 #include "Common/UI/FocusColorSetting.h"
-#include "Common/UI/TessaplumeBackgroundSetting.h"
+#include "Common/UI/BackgroundColorSetting.h"
 #include "Common/UI/WindowCloseBridge.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/TestSupport.h"
@@ -33,12 +33,12 @@ TEST(ColorHexTest, WritesUpperCaseHexOrNothingOutsideSRGB)
     EXPECT_FALSE(ColorHex::toHexRGB(QColor()));
 }
 
-TEST(TessaplumeBackgroundSettingTest, FallsBackToTheControlBackground)
+TEST(BackgroundColorSettingTest, FallsBackToTheControlBackground)
 {
     const QColor control = QApplication::palette().color(QPalette::Active, QPalette::Base);
     for (const char* text : {"system", "", "#12", "teal"})
-        EXPECT_EQ(TessaplumeBackgroundSetting::resolveColor(text), control) << text;
-    EXPECT_EQ(TessaplumeBackgroundSetting::resolveColor("#000000"), QColor(Qt::black));
+        EXPECT_EQ(BackgroundColorSetting::resolveColor(text), control) << text;
+    EXPECT_EQ(BackgroundColorSetting::resolveColor("#000000"), QColor(Qt::black));
 }
 
 TEST(FocusColorSettingTest, ThirteenPresetsSystemFirst)

@@ -1,5 +1,5 @@
 #include "Common/UI/SymbolIcon.h"
-#include "Common/Utilities/MenuBarFavorite.h"
+#include "Common/Utilities/TrayFavorite.h"
 #include "Domain/Models/FootprintKind.h"
 #include "Features/Deck/Views/FolderEditSheet.h"
 #include "Features/Deck/Views/RemoteConnectionsChip.h"
@@ -80,8 +80,8 @@ TEST(SymbolIcon, EverySymbolTheAppUsesHasAnIcon)
     // Symbols kept in tables rather than written beside an icon call.
     for (const QString& symbol : FolderEditSheet::availableSymbols())
         used.insert(symbol);
-    for (MenuBarFavorite favorite : allMenuBarFavorites)
-        used.insert(MenuBarFavorites::symbol(favorite));
+    for (TrayFavorite favorite : allTrayFavorites)
+        used.insert(TrayFavorites::symbol(favorite));
     for (const char* protocol : {"sftp", "ftp", "ftps", "s3"}) {
         used.insert(RemotePanelText::protocolSymbol(QString::fromLatin1(protocol)));
         used.insert(RemoteConnectionsChip::protocolLook(QString::fromLatin1(protocol)).symbol);

@@ -1,5 +1,5 @@
 #include "Common/Utilities/HomeAccessManager.h"
-#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/ItemReference.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/TestSupport.h"
 
@@ -113,8 +113,8 @@ TEST_F(HomeAccessManagerTest, UnusableStoredGrantAsksAgainAndKeepsTheData)
 
     defaults->setData(
         HomeAccessManager::bookmarkKey,
-        SecurityScopedBookmark::create(QUrl::fromLocalFile(home),
-                                       SecurityScopedBookmark::Scope::securityScoped));
+        ItemReference::create(QUrl::fromLocalFile(home),
+                                       ItemReference::Scope::withAccess));
     accessAllowed = false;
     auto refused = manager();
     refused->bootstrapAccess();
@@ -123,8 +123,8 @@ TEST_F(HomeAccessManagerTest, UnusableStoredGrantAsksAgainAndKeepsTheData)
 
 TEST_F(HomeAccessManagerTest, StaleGrantIsRefreshed)
 {
-    const QByteArray original = SecurityScopedBookmark::create(
-        QUrl::fromLocalFile(home), SecurityScopedBookmark::Scope::securityScoped);
+    const QByteArray original = ItemReference::create(
+        QUrl::fromLocalFile(home), ItemReference::Scope::withAccess);
     defaults->setData(HomeAccessManager::bookmarkKey, original);
     // Same path, new folder: the bookmark now resolves as stale.
     const QString holder = dir->filePath(QStringLiteral("keep"));
@@ -139,7 +139,7 @@ TEST_F(HomeAccessManagerTest, StaleGrantIsRefreshed)
     ASSERT_TRUE(refreshed);
     EXPECT_NE(*refreshed, original);
     EXPECT_FALSE(
-        SecurityScopedBookmark::resolve(*refreshed, SecurityScopedBookmark::Scope::securityScoped)
+        ItemReference::resolve(*refreshed, ItemReference::Scope::withAccess)
             .isStale);
 }
 

@@ -3,7 +3,7 @@
 #include "Common/Utilities/SessionBookmarkScope.h"
 #include "FakeRemoteBrowser.h"
 #include "Infrastructure/Platform/AppFolders.h"
-#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/ItemReference.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/TestSupport.h"
 
@@ -333,8 +333,8 @@ TEST_F(NavigationCoordinatorTest, NewTabStartsAtTheConfiguredOrCurrentFolder)
     SessionBookmarkScope scope;
     coordinator->setBookmarkScope(&scope);
     defaults->setData("newTabStartBookmark",
-                      SecurityScopedBookmark::create(
-                          folder("a/b"), SecurityScopedBookmark::Scope::securityScoped));
+                      ItemReference::create(
+                          folder("a/b"), ItemReference::Scope::withAccess));
     EXPECT_EQ(coordinator->newTab()->history().current, folder("a/b"));
     EXPECT_EQ(scope.heldURLs(), QList<QUrl>{folder("a/b")});
     EXPECT_EQ(recentPaths(), QStringList{root + "/d"}); // new tabs are not recorded

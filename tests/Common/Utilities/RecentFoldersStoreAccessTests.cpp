@@ -1,6 +1,6 @@
 #include "Common/Utilities/RecentFoldersStore.h"
 #include "Infrastructure/Platform/AppFolders.h"
-#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/ItemReference.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/TestSupport.h"
 
@@ -32,7 +32,7 @@ TEST(RecentFoldersStoreAccess, OutsideHomeOpensWithBoundedAccessInsideByPath)
         for (int i = 0; i < RecentFoldersStore::kMaxAccesses + 1; ++i)
             EXPECT_EQ(store.resolvedURL(outsideEntry), outside);
         EXPECT_EQ(store.scopeStack().size(), RecentFoldersStore::kMaxAccesses);
-        EXPECT_EQ(SecurityScopedBookmark::openAccessCount(outside),
+        EXPECT_EQ(ItemReference::openAccessCount(outside),
                   RecentFoldersStore::kMaxAccesses);
 
         QSignalSpy changed(&store, &RecentFoldersStore::entriesChanged);
@@ -43,10 +43,10 @@ TEST(RecentFoldersStoreAccess, OutsideHomeOpensWithBoundedAccessInsideByPath)
         EXPECT_EQ(changed.count(), 2);
         EXPECT_EQ(defaults.data(RecentFoldersStore::kDefaultsKey), QByteArray("[]"));
         // Removing entries stops no access; destroying the store stops all of them.
-        EXPECT_EQ(SecurityScopedBookmark::openAccessCount(outside),
+        EXPECT_EQ(ItemReference::openAccessCount(outside),
                   RecentFoldersStore::kMaxAccesses);
     }
-    EXPECT_EQ(SecurityScopedBookmark::openAccessCount(outside), 0);
+    EXPECT_EQ(ItemReference::openAccessCount(outside), 0);
     AppFolders::setRealHomeOverride({});
 }
 

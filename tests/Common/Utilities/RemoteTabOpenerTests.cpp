@@ -76,13 +76,13 @@ TEST_F(RemoteTabOpenerTest, ReusesTheActivePanelsTabOfTheConnectionElseOpensOne)
     EXPECT_EQ(browsersMade, 2);
 }
 
-TEST_F(RemoteTabOpenerTest, MenuBarNavigationFollowsBothSettings)
+TEST_F(RemoteTabOpenerTest, TrayNavigationFollowsBothSettings)
 {
     const QUrl folder = QUrl::fromLocalFile(root + "/menu");
     coordinator->setActivePanel(PanelID::right);
     // Defaults (and a value that is not a Boolean) mean: a new tab in the first visible panel.
     defaults->set("menuBarOpenInNewTab", "no");
-    RemoteTabOpener::navigateFromMenuBar(folder, *coordinator, PaneStartupMode::dual, *defaults,
+    RemoteTabOpener::navigateFromTray(folder, *coordinator, PaneStartupMode::dual, *defaults,
                                          *recents);
     EXPECT_EQ(coordinator->activePanel(), PanelID::left);
     EXPECT_EQ(coordinator->tabs(PanelID::left).size(), 2);
@@ -92,7 +92,7 @@ TEST_F(RemoteTabOpenerTest, MenuBarNavigationFollowsBothSettings)
     defaults->set("menuBarOpenInFirstPanel", false);
     defaults->set("menuBarOpenInNewTab", false);
     coordinator->setActivePanel(PanelID::right);
-    RemoteTabOpener::navigateFromMenuBar(folder, *coordinator, PaneStartupMode::dual, *defaults,
+    RemoteTabOpener::navigateFromTray(folder, *coordinator, PaneStartupMode::dual, *defaults,
                                          *recents);
     EXPECT_EQ(coordinator->activePanel(), PanelID::right);
     EXPECT_EQ(coordinator->tabs(PanelID::right).size(), 1);

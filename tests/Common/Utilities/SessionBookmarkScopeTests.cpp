@@ -1,6 +1,6 @@
 #include "Common/Utilities/SessionBookmarkScope.h"
 
-#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/ItemReference.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +13,18 @@ TEST(SessionBookmarkScope, HoldsEachURLOnceAndReleasesEverythingTogether)
     SessionBookmarkScope scope;
     EXPECT_TRUE(scope.startAccess(folder));
     EXPECT_TRUE(scope.startAccess(folder));
-    EXPECT_EQ(SecurityScopedBookmark::openAccessCount(folder), 1);
+    EXPECT_EQ(ItemReference::openAccessCount(folder), 1);
     EXPECT_FALSE(scope.startAccess(refused));
     EXPECT_EQ(scope.heldURLs(), (QList<QUrl>{folder}));
 
     scope.releaseAll();
     scope.releaseAll();
-    EXPECT_EQ(SecurityScopedBookmark::openAccessCount(folder), 0);
+    EXPECT_EQ(ItemReference::openAccessCount(folder), 0);
     EXPECT_TRUE(scope.heldURLs().isEmpty());
 
     // A released URL can be held again.
     EXPECT_TRUE(scope.startAccess(folder));
-    EXPECT_EQ(SecurityScopedBookmark::openAccessCount(folder), 1);
+    EXPECT_EQ(ItemReference::openAccessCount(folder), 1);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "Domain/Models/SidebarFavorite.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/Platform/AppFolders.h"
-#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/ItemReference.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -28,7 +28,7 @@ protected:
         const QUrl url = QUrl::fromLocalFile(path);
         std::optional<QByteArray> data;
         if (bookmark)
-            data = SecurityScopedBookmark::createPreferringScope(url);
+            data = ItemReference::createPreferringScope(url);
         return std::make_unique<SidebarFavorite>(url, SidebarFavoriteKind::custom, std::nullopt,
                                                  data, 0);
     }
@@ -97,23 +97,23 @@ TEST_F(SidebarFavoriteResolverTest, ScopesOpenOncePerFavouriteAndEvictLeastRecen
         resolver.startAccess(*favorites[0]);
         resolver.startAccess(*favorites[0]);
         EXPECT_EQ(resolver.openScopeCount(), 1);
-        EXPECT_EQ(SecurityScopedBookmark::openAccessCount(first), 1);
+        EXPECT_EQ(ItemReference::openAccessCount(first), 1);
 
         for (int i = 1; i < SidebarFavoriteResolver::kScopeLimit; ++i)
             resolver.startAccess(*favorites[i]);
         resolver.startAccess(*favorites[0]); // now the most recently used
         resolver.startAccess(*favorites[SidebarFavoriteResolver::kScopeLimit]);
         EXPECT_EQ(resolver.openScopeCount(), SidebarFavoriteResolver::kScopeLimit);
-        EXPECT_EQ(SecurityScopedBookmark::openAccessCount(first), 1);
-        EXPECT_EQ(SecurityScopedBookmark::openAccessCount(second), 0);
+        EXPECT_EQ(ItemReference::openAccessCount(first), 1);
+        EXPECT_EQ(ItemReference::openAccessCount(second), 0);
 
         resolver.invalidate(*favorites[0]);
-        EXPECT_EQ(SecurityScopedBookmark::openAccessCount(first), 0);
+        EXPECT_EQ(ItemReference::openAccessCount(first), 0);
         resolver.invalidate(*favorites[0]);
         EXPECT_EQ(resolver.openScopeCount(), SidebarFavoriteResolver::kScopeLimit - 1);
     }
     for (int i = 0; i <= SidebarFavoriteResolver::kScopeLimit; ++i)
-        EXPECT_EQ(SecurityScopedBookmark::openAccessCount(QUrl::fromLocalFile(outsideFolder(i))),
+        EXPECT_EQ(ItemReference::openAccessCount(QUrl::fromLocalFile(outsideFolder(i))),
                   0);
 }
 

@@ -92,7 +92,7 @@ protected:
         };
         hooks.undoInWindow = [this] { ++windowUndos; };
         hooks.workspaces = [this] { return workspaces; };
-        hooks.iCloudDriveURL = [this] { return iCloud; };
+        hooks.cloudDriveURL = [this] { return cloudDrive; };
         hooks.openTerminal = [this](const QUrl& folder, TerminalAppOption option) {
             terminals.push_back({folder, option});
         };
@@ -135,7 +135,7 @@ protected:
     int windowUndos = 0;
     std::vector<StandardEditAction> editActions;
     QList<WorkspaceSnapshot> workspaces;
-    std::optional<QUrl> iCloud;
+    std::optional<QUrl> cloudDrive;
     std::vector<std::pair<QUrl, TerminalAppOption>> terminals;
 };
 
@@ -338,7 +338,7 @@ TEST_F(WindowCommandRouterTest, MenuCommandsPostForThePanelActiveAtTheStart)
         {MenuCommand::getInfo, NotificationName::tessaplumeFileGetInfo},
         {MenuCommand::compress, NotificationName::tessaplumeFileCompress},
         {MenuCommand::share, NotificationName::tessaplumeFileShare},
-        {MenuCommand::revealInFinder, NotificationName::tessaplumeFileRevealInFinder},
+        {MenuCommand::revealInFileManager, NotificationName::tessaplumeFileRevealInFinder},
         {MenuCommand::search, NotificationName::tessaplumeToggleSearch},
         {MenuCommand::toggleHidden, NotificationName::tessaplumeToggleHidden},
     };
@@ -438,7 +438,7 @@ TEST_F(WindowCommandRouterTest, ExtraMouseButtonsGoBackAndForward)
     EXPECT_FALSE(router->handleMouseButton(Qt::LeftButton));
 }
 
-TEST_F(WindowCommandRouterTest, GoToFoldersOfTheRealHomeAndICloud)
+TEST_F(WindowCommandRouterTest, GoToFoldersOfTheRealHomeAndCloudDrive)
 {
     const std::pair<ShortcutAction, QUrl> cases[] = {
         {ShortcutAction::goDocuments, folder("home/Documents")},
@@ -453,10 +453,10 @@ TEST_F(WindowCommandRouterTest, GoToFoldersOfTheRealHomeAndICloud)
         router->handleShortcut(action);
         EXPECT_EQ(activeFolder(), target) << rawName(action).toStdString();
     }
-    router->handleShortcut(ShortcutAction::goICloud);
+    router->handleShortcut(ShortcutAction::goCloudDrive);
     EXPECT_EQ(activeFolder(), folder("home"));
-    iCloud = folder("cloud");
-    router->handleShortcut(ShortcutAction::goICloud);
+    cloudDrive = folder("cloud");
+    router->handleShortcut(ShortcutAction::goCloudDrive);
     EXPECT_EQ(activeFolder(), folder("cloud"));
 }
 

@@ -6,7 +6,7 @@
 #include "FakeRemoteBrowser.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/AppFolders.h"
-#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/ItemReference.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/TestSupport.h"
 
@@ -220,7 +220,7 @@ TEST_F(WorkspaceSessionBridgeTest, RoundTripRebuildsTabsAndHoldsAccessOutsideHom
     EXPECT_EQ(coordinator->tabs(PanelID::bottomLeft)[0]->iconSize(), 72);
     EXPECT_NE(coordinator->tabs(PanelID::bottomLeft)[0]->id(), docs->id());
     EXPECT_EQ(scope.heldURLs(), QList<QUrl>({folder("outside/d")}));
-    EXPECT_EQ(SecurityScopedBookmark::openAccessCount(folder("home/music")), 0);
+    EXPECT_EQ(ItemReference::openAccessCount(folder("home/music")), 0);
 }
 
 TEST_F(WorkspaceSessionBridgeTest, UnresolvableBookmarkFallsBackToThePath)

@@ -2,7 +2,7 @@
 #include "Domain/Models/PaneStartupMode.h"
 #include "Domain/Models/PathBarPosition.h"
 #include "Domain/Models/SidebarImageFit.h"
-#include "Domain/Models/TessaplumeGroupOpenMode.h"
+#include "Domain/Models/DeckGroupOpenMode.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +60,8 @@ TEST(AppearanceSettingEnumsTest, UnknownTextsReadAsTheDefault)
     EXPECT_EQ(pathBarPositionFromRawOrDefault(u"middle"), PathBarPosition::top);
     EXPECT_EQ(sidebarImageFitFromRawOrDefault(u"toolbarRatio"), SidebarImageFit::toolbarRatio);
     EXPECT_EQ(sidebarImageFitFromRawOrDefault(u""), SidebarImageFit::sidebarHeight);
-    EXPECT_EQ(tessaplumeGroupOpenModeFromRawOrDefault(u"hover"), TessaplumeGroupOpenMode::hover);
-    EXPECT_EQ(tessaplumeGroupOpenModeFromRawOrDefault(u"x"), TessaplumeGroupOpenMode::click);
+    EXPECT_EQ(tessaplumeGroupOpenModeFromRawOrDefault(u"hover"), DeckGroupOpenMode::hover);
+    EXPECT_EQ(tessaplumeGroupOpenModeFromRawOrDefault(u"x"), DeckGroupOpenMode::click);
     EXPECT_EQ(SidebarImageFitSetting::key, "sidebarImageFit");
-    EXPECT_EQ(TessaplumeGroupOpenModeSetting::key, "tessaplumeGroupOpenMode");
+    EXPECT_EQ(DeckGroupOpenModeSetting::key, "tessaplumeGroupOpenMode");
 }

@@ -125,28 +125,28 @@ TEST(SmartFolder, SearchFiltersFallBackAndCopyTheRest)
     const QDateTime start = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
     SmartFolder folder(QStringLiteral("Notes"), QStringLiteral("draft"),
                        PanelSearchScope::currentFolder, QStringLiteral("/home/ada/notes"),
-                       SpotlightFileTypeFilter::fileExtension, QStringLiteral("md"),
-                       SpotlightDateFilter::range, start, std::nullopt, std::nullopt, 4);
+                       SearchKindFilter::fileExtension, QStringLiteral("md"),
+                       SearchDateFilter::range, start, std::nullopt, std::nullopt, 4);
     EXPECT_EQ(folder.scopeRaw(), "currentFolder");
     EXPECT_EQ(folder.scopePath(), "/home/ada/notes");
-    SpotlightSearchFilters filters = folder.searchFilters();
-    EXPECT_EQ(filters.fileType, SpotlightFileTypeFilter::fileExtension);
+    SearchFilters filters = folder.searchFilters();
+    EXPECT_EQ(filters.fileType, SearchKindFilter::fileExtension);
     EXPECT_EQ(filters.fileExtension, "md");
-    EXPECT_EQ(filters.dateFilter, SpotlightDateFilter::range);
+    EXPECT_EQ(filters.dateFilter, SearchDateFilter::range);
     EXPECT_EQ(filters.dateStart, start);
     EXPECT_FALSE(filters.dateEnd.has_value());
 
     struct Case {
         const char* fileTypeRaw;
         const char* dateFilterRaw;
-        SpotlightFileTypeFilter fileType;
-        SpotlightDateFilter dateFilter;
+        SearchKindFilter fileType;
+        SearchDateFilter dateFilter;
     };
     const Case cases[] = {
-        {"Images", "Week", SpotlightFileTypeFilter::all, SpotlightDateFilter::any},
-        {"", "", SpotlightFileTypeFilter::all, SpotlightDateFilter::any},
-        {"all", "onDate", SpotlightFileTypeFilter::all, SpotlightDateFilter::onDate},
-        {"codeText", "today", SpotlightFileTypeFilter::codeText, SpotlightDateFilter::today},
+        {"Images", "Week", SearchKindFilter::all, SearchDateFilter::any},
+        {"", "", SearchKindFilter::all, SearchDateFilter::any},
+        {"all", "onDate", SearchKindFilter::all, SearchDateFilter::onDate},
+        {"codeText", "today", SearchKindFilter::codeText, SearchDateFilter::today},
     };
     for (const Case& c : cases) {
         folder.setFileTypeRaw(QString::fromUtf8(c.fileTypeRaw));

@@ -38,7 +38,7 @@ protected:
 
 TEST_F(PanelSearchStateTest, ABurstOfChangesReachesTheEngineOnceWithTheLastValues)
 {
-    QSignalSpy started(&state.service(), &SpotlightSearchService::isSearchingChanged);
+    QSignalSpy started(&state.service(), &FileSearchService::isSearchingChanged);
     for (const char* typed : {"a", "al", "alp", "alph", "alpha"}) {
         state.setQuery(typed);
         state.runSearch(folder());
@@ -65,9 +65,9 @@ TEST_F(PanelSearchStateTest, ClosingCancelsTheWaitingRequestAndResetsEverything)
     state.setQuery("alp");
     state.setUseRegex(true);
     state.setScope(PanelSearchScope::allMac);
-    state.setFileType(SpotlightFileTypeFilter::fileExtension);
+    state.setFileType(SearchKindFilter::fileExtension);
     state.setFileTypeExtension("txt");
-    state.setDateFilter(SpotlightDateFilter::range);
+    state.setDateFilter(SearchDateFilter::range);
     state.setDateRangeStart(QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
     state.runSearch(folder());
     state.close();
@@ -78,9 +78,9 @@ TEST_F(PanelSearchStateTest, ClosingCancelsTheWaitingRequestAndResetsEverything)
     EXPECT_TRUE(state.query().isEmpty());
     EXPECT_FALSE(state.useRegex());
     EXPECT_EQ(state.scope(), PanelSearchScope::currentFolder);
-    EXPECT_EQ(state.fileType(), SpotlightFileTypeFilter::all);
+    EXPECT_EQ(state.fileType(), SearchKindFilter::all);
     EXPECT_TRUE(state.fileTypeExtension().isEmpty());
-    EXPECT_EQ(state.dateFilter(), SpotlightDateFilter::any);
+    EXPECT_EQ(state.dateFilter(), SearchDateFilter::any);
     EXPECT_GT(state.dateRangeStart(), QDateTime::currentDateTime().addSecs(-60));
 }
 
@@ -91,19 +91,19 @@ TEST_F(PanelSearchStateTest, FiltersCarryOnlyTheDatesOfTheirFilter)
     state.setDateRangeStart(start);
     state.setDateRangeEnd(end);
     state.setFileTypeExtension("png");
-    for (SpotlightDateFilter filter : {SpotlightDateFilter::any, SpotlightDateFilter::today,
-                                       SpotlightDateFilter::week, SpotlightDateFilter::month}) {
+    for (SearchDateFilter filter : {SearchDateFilter::any, SearchDateFilter::today,
+                                       SearchDateFilter::week, SearchDateFilter::month}) {
         state.setDateFilter(filter);
-        const SpotlightSearchFilters filters = state.currentFilters();
+        const SearchFilters filters = state.currentFilters();
         EXPECT_FALSE(filters.dateStart || filters.dateEnd || filters.dateOnDay);
         EXPECT_EQ(filters.fileExtension, "png");
     }
-    state.setDateFilter(SpotlightDateFilter::range);
+    state.setDateFilter(SearchDateFilter::range);
     // A start after the end is passed on as it is.
     EXPECT_EQ(state.currentFilters().dateStart, start);
     EXPECT_EQ(state.currentFilters().dateEnd, end);
     EXPECT_EQ(state.currentFilters().dateOnDay, std::nullopt);
-    state.setDateFilter(SpotlightDateFilter::onDate);
+    state.setDateFilter(SearchDateFilter::onDate);
     EXPECT_EQ(state.currentFilters().dateOnDay, state.dateOnDay());
     EXPECT_EQ(state.currentFilters().dateStart, std::nullopt);
 }
@@ -118,11 +118,11 @@ TEST_F(PanelSearchStateTest, ActiveCriteriaAreVisibleTextAKindOrADate)
     state.setQuery(" x ");
     EXPECT_TRUE(state.hasActiveCriteria());
     state.setQuery({});
-    state.setFileType(SpotlightFileTypeFilter::fileExtension);
+    state.setFileType(SearchKindFilter::fileExtension);
     state.setFileTypeExtension({});
     EXPECT_TRUE(state.hasActiveCriteria());
-    state.setFileType(SpotlightFileTypeFilter::all);
-    state.setDateFilter(SpotlightDateFilter::week);
+    state.setFileType(SearchKindFilter::all);
+    state.setDateFilter(SearchDateFilter::week);
     EXPECT_TRUE(state.hasActiveCriteria());
 }
 

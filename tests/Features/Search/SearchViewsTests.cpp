@@ -133,29 +133,29 @@ TEST_F(SearchViewsTest, ToolbarShowsTheFieldsOfTheChosenFiltersAndKeepsTheirValu
     EXPECT_FALSE(toolbar.saveButton()->isEnabled());
 
     const qsizetype extensionIndex =
-        SpotlightFileTypeFilters::allCases().indexOf(SpotlightFileTypeFilter::fileExtension);
+        SearchKindFilters::allCases().indexOf(SearchKindFilter::fileExtension);
     toolbar.fileTypePicker()->setCurrentIndex(int(extensionIndex));
     emit toolbar.fileTypePicker()->activated(int(extensionIndex));
-    EXPECT_EQ(state.fileType(), SpotlightFileTypeFilter::fileExtension);
+    EXPECT_EQ(state.fileType(), SearchKindFilter::fileExtension);
     EXPECT_TRUE(toolbar.extensionField()->isVisible());
     EXPECT_TRUE(toolbar.saveButton()->isEnabled());
     EXPECT_TRUE(state.hasPendingSearch());
     QTest::keyClicks(toolbar.extensionField(), "png");
     EXPECT_EQ(state.fileTypeExtension(), "png");
 
-    state.setFileType(SpotlightFileTypeFilter::images);
+    state.setFileType(SearchKindFilter::images);
     EXPECT_FALSE(toolbar.extensionField()->isVisible());
     EXPECT_EQ(state.fileTypeExtension(), "png");
-    state.setFileType(SpotlightFileTypeFilter::fileExtension);
+    state.setFileType(SearchKindFilter::fileExtension);
     EXPECT_EQ(toolbar.extensionField()->text(), "png");
 
-    state.setDateFilter(SpotlightDateFilter::range);
+    state.setDateFilter(SearchDateFilter::range);
     EXPECT_TRUE(toolbar.rangeStartField()->isVisible());
     EXPECT_TRUE(toolbar.rangeEndField()->isVisible());
     EXPECT_EQ(toolbar.rangeStartField()->date(), toolbar.rangeEndField()->date());
     toolbar.rangeStartField()->setDate(QDate(2030, 1, 2));
     EXPECT_EQ(state.dateRangeStart().date(), QDate(2030, 1, 2));
-    state.setDateFilter(SpotlightDateFilter::onDate);
+    state.setDateFilter(SearchDateFilter::onDate);
     EXPECT_FALSE(toolbar.rangeStartField()->isVisible());
     EXPECT_TRUE(toolbar.dayField()->isVisible());
 

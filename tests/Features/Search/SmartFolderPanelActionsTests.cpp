@@ -83,10 +83,10 @@ TEST_F(SmartFolderPanelActionsTest, SavingKeepsTheQueryAsTypedAndTheFolderOnlyFo
 {
     PanelSearchState& search = model->search();
     search.setQuery(" report ");
-    search.setDateFilter(SpotlightDateFilter::range);
+    search.setDateFilter(SearchDateFilter::range);
     ASSERT_TRUE(actions->save("Reports"));
     search.setScope(PanelSearchScope::allMac);
-    search.setDateFilter(SpotlightDateFilter::onDate);
+    search.setDateFilter(SearchDateFilter::onDate);
     ASSERT_TRUE(actions->save("Everywhere"));
 
     const QList<SmartFolder*> all = stored();
@@ -121,7 +121,7 @@ TEST_F(SmartFolderPanelActionsTest, LoadingGoesToTheSavedFolderAndKeepsTheSearch
     TestSupport::writeFile(QDir(elsewhere).filePath("old report.md"));
     SmartFolder* saved = SmartFolderRepository(store->mainContext())
                              .add("Old", "report", PanelSearchScope::currentFolder, elsewhere,
-                                  SpotlightFileTypeFilter::all, {}, SpotlightDateFilter::any,
+                                  SearchKindFilter::all, {}, SearchDateFilter::any,
                                   std::nullopt, std::nullopt, std::nullopt);
 
     actions->load(QUuid::createUuid());

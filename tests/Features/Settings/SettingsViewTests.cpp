@@ -8,17 +8,17 @@
 #include "Domain/Models/SidebarFavorite.h"
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
-#include "Features/Application/AppDelegate.h"
-#include "Features/MenuBarExtra/Views/MenuBarController.h"
+#include "Features/Application/AppLifecycle.h"
+#include "Features/Tray/Views/TrayController.h"
 #include "Features/Settings/Views/AppearanceSettingsView.h"
 #include "Features/Settings/Views/ColorSwatchButton.h"
 #include "Features/Settings/Views/GeneralSettingsView.h"
-#include "Features/Settings/Views/MenuBarSettingsView.h"
+#include "Features/Settings/Views/TraySettingsView.h"
 #include "Features/Settings/Views/SettingsView.h"
 #include "Features/Settings/Views/ShortcutRecorderField.h"
 #include "Features/Settings/Views/ShortcutsSettingsView.h"
 #include "Features/Settings/Views/SidebarSettingsView.h"
-#include "Features/Settings/Views/TessaplumeSettingsView.h"
+#include "Features/Settings/Views/DeckSettingsView.h"
 #include "Infrastructure/FileSystem/XdgFolders.h"
 #include "Infrastructure/Persistence/BackgroundImageStore.h"
 #include "Infrastructure/Persistence/ModelContext.h"
@@ -116,7 +116,7 @@ TEST_F(SettingsViewTest, ControlsShowDefaultsWriteAndFollowTheirKeys)
     EXPECT_EQ(defaults->object(Setting::startupPaneMode.key), QVariant("noSuchLayout"));
 
     // Font sizes are one key on two tabs.
-    TessaplumeSettingsView deck(*defaults);
+    DeckSettingsView deck(*defaults);
     AppearanceSettingsView appearance(*defaults);
     defaults->set(Setting::tessaplumeFontSize.key, 17.0);
     EXPECT_EQ(row<QWidget>(deck, Setting::tessaplumeFontSize)->findChild<QLineEdit*>()->text(),
@@ -174,7 +174,7 @@ TEST_F(SettingsViewTest, DependentControlsAreDisabledNotReset)
     defaults->set(Setting::showLocationsSection.key, true);
     EXPECT_TRUE(trash->isEnabled());
 
-    MenuBarSettingsView menuBar(*defaults);
+    TraySettingsView menuBar(*defaults);
     defaults->set(Setting::menuBarWorkspacesAlwaysExpanded.key, true);
     row<QCheckBox>(menuBar, Setting::menuBarShowWorkspaces)->click();
     QCheckBox* expanded = row<QCheckBox>(menuBar, Setting::menuBarWorkspacesAlwaysExpanded);
@@ -386,10 +386,10 @@ TEST_F(SettingsViewTest, TraySwitchDrivesTheAutostartEntry)
 {
     LoginItemService loginItem(scratch->filePath("config/autostart"), "/usr/bin/tessaplume");
     NotificationCenter center;
-    AppDelegate delegate({*defaults,
+    AppLifecycle delegate({*defaults,
                           center,
                           loginItem,
-                          [] { return std::unique_ptr<MenuBarController>(); },
+                          [] { return std::unique_ptr<TrayController>(); },
                           {},
                           {}});
     delegate.applicationDidFinishLaunching();

@@ -20,7 +20,7 @@ protected:
         SidebarLocationsModel::Sources sources;
         sources.volumes = [this] { return volumes; };
         sources.volumeName = [](const QUrl& url) { return url.fileName(); };
-        sources.iCloudDrive = [this] { return iCloud; };
+        sources.cloudDrive = [this] { return cloudDrive; };
         sources.cloudProviders = [this] { return providers; };
         sources.capacity = [](const QUrl&) { return std::nullopt; };
         sources.isEjectable = [](const QUrl& url) { return url.path() != u"/"; };
@@ -39,7 +39,7 @@ protected:
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<UserDefaults> defaults;
     QList<QUrl> volumes{QUrl::fromLocalFile("/"), QUrl::fromLocalFile("/media/Backup")};
-    std::optional<QUrl> iCloud = QUrl::fromLocalFile("/home/me/iCloud");
+    std::optional<QUrl> cloudDrive = QUrl::fromLocalFile("/home/me/Cloud");
     QList<QUrl> providers{QUrl::fromLocalFile("/home/me/Library/CloudStorage/Dropbox")};
 };
 

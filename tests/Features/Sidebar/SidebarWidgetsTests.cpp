@@ -115,7 +115,7 @@ protected:
         services.volumes = [this] {
             return QList<QUrl>{QUrl::fromLocalFile(dir->filePath(QStringLiteral("disk")))};
         };
-        services.iCloudDrive = [] { return std::nullopt; };
+        services.cloudDrive = [] { return std::nullopt; };
         services.cloudProviders = [] { return QList<QUrl>{}; };
         services.makeVolumeMonitor = [this] {
             return std::make_unique<VolumeMonitor>(dir->filePath(QStringLiteral("no-mountinfo")));

@@ -1,4 +1,4 @@
-#include "Common/UI/TessaplumeBackgroundSetting.h"
+#include "Common/UI/BackgroundColorSetting.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/RecentFoldersStore.h"
 #include "Features/Tabs/ViewModels/TabBarViewModel.h"
@@ -210,7 +210,7 @@ TEST_F(TabBarTest, ColoursFollowTheFilePanelOrTheirOwnSettings)
     palette.setColor(QPalette::Window, QColor(1, 2, 3));
 
     EXPECT_EQ(model.effectiveBackground(palette),
-              TessaplumeBackgroundSetting::resolveColor(QStringLiteral("system")));
+              BackgroundColorSetting::resolveColor(QStringLiteral("system")));
     EXPECT_FALSE(model.effectiveForeground().has_value());
 
     defaults->set(QStringLiteral("filePanelBackgroundColor"), QStringLiteral("#102030"));
@@ -223,7 +223,7 @@ TEST_F(TabBarTest, ColoursFollowTheFilePanelOrTheirOwnSettings)
     EXPECT_EQ(model.effectiveForeground(), QColor(255, 0, 0));
     defaults->set(QStringLiteral("tabBarBackgroundColor"), QStringLiteral("nonsense"));
     EXPECT_EQ(model.effectiveBackground(palette),
-              TessaplumeBackgroundSetting::resolveColor(QStringLiteral("system")));
+              BackgroundColorSetting::resolveColor(QStringLiteral("system")));
 }
 
 TEST_F(TabBarTest, ModelReportsChangesOfItsPanelAndSettingsOnly)

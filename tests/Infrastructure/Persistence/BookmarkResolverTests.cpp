@@ -2,7 +2,7 @@
 
 #include "Domain/Models/BookmarkItem.h"
 #include "Infrastructure/Platform/AppFolders.h"
-#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/ItemReference.h"
 
 #include "Support/TestSupport.h"
 
@@ -26,8 +26,8 @@ protected:
         TestSupport::writeFile(path);
         return std::make_unique<BookmarkItem>(
             name,
-            SecurityScopedBookmark::create(QUrl::fromLocalFile(path),
-                                           SecurityScopedBookmark::Scope::securityScoped),
+            ItemReference::create(QUrl::fromLocalFile(path),
+                                           ItemReference::Scope::withAccess),
             0, nullptr, false);
     }
     QUrl url(const QString& name) const { return QUrl::fromLocalFile(m_dir->filePath(name)); }
@@ -40,16 +40,16 @@ protected:
 TEST_F(BookmarkResolverTest, FailuresAreCachedUntilInvalidated)
 {
     BookmarkItem item("later",
-                      SecurityScopedBookmark::create(QUrl::fromLocalFile(m_dir->path()),
-                                                     SecurityScopedBookmark::Scope::none),
+                      ItemReference::create(QUrl::fromLocalFile(m_dir->path()),
+                                                     ItemReference::Scope::none),
                       0, nullptr, false);
     item.setBookmarkData("not a bookmark");
     EXPECT_FALSE(m_resolver.resolve(item).isResolved());
-    item.setBookmarkData(SecurityScopedBookmark::create(QUrl::fromLocalFile(m_dir->path()),
-                                                        SecurityScopedBookmark::Scope::none));
+    item.setBookmarkData(ItemReference::create(QUrl::fromLocalFile(m_dir->path()),
+                                                        ItemReference::Scope::none));
     EXPECT_FALSE(m_resolver.resolve(item).isResolved()); // still the cached failure
     m_resolver.invalidate(item);
-    // A plain bookmark resolves through the fallback without security scope.
+    // A plain bookmark resolves through the fallback without access.
     EXPECT_EQ(m_resolver.resolve(item).url, QUrl::fromLocalFile(m_dir->path()));
     EXPECT_EQ(m_resolver.startAccess(item), QUrl::fromLocalFile(m_dir->path()));
     m_resolver.releaseAll();
@@ -72,8 +72,8 @@ TEST_F(BookmarkResolverTest, StaleBookmarkIsRenewedOnceOnALaterTurn)
     EXPECT_EQ(item->bookmarkData(), old);
     QCoreApplication::processEvents();
     EXPECT_NE(item->bookmarkData(), old);
-    EXPECT_FALSE(SecurityScopedBookmark::resolve(item->bookmarkData(),
-                                                 SecurityScopedBookmark::Scope::securityScoped)
+    EXPECT_FALSE(ItemReference::resolve(item->bookmarkData(),
+                                                 ItemReference::Scope::withAccess)
                      .isStale);
 }
 
@@ -85,21 +85,21 @@ TEST_F(BookmarkResolverTest, AccessIsStartedOnceAndBoundedLeastRecentlyUsedFirst
 
     EXPECT_EQ(m_resolver.startAccess(*items[0]), url("f0"));
     EXPECT_EQ(m_resolver.startAccess(*items[0]), url("f0"));
-    EXPECT_EQ(SecurityScopedBookmark::openAccessCount(url("f0")), 1);
+    EXPECT_EQ(ItemReference::openAccessCount(url("f0")), 1);
 
     for (int index = 1; index < BookmarkResolver::kMaxAccesses; ++index)
         m_resolver.startAccess(*items[index]);
     m_resolver.startAccess(*items[0]); // f0 becomes the newest; f1 the oldest
     m_resolver.startAccess(*items.back());
     EXPECT_EQ(m_resolver.accessOrder().size(), BookmarkResolver::kMaxAccesses);
-    EXPECT_EQ(SecurityScopedBookmark::openAccessCount(url("f1")), 0);
-    EXPECT_EQ(SecurityScopedBookmark::openAccessCount(url("f0")), 1);
+    EXPECT_EQ(ItemReference::openAccessCount(url("f1")), 0);
+    EXPECT_EQ(ItemReference::openAccessCount(url("f0")), 1);
 
     m_resolver.invalidate(*items[0]);
-    EXPECT_EQ(SecurityScopedBookmark::openAccessCount(url("f0")), 0);
+    EXPECT_EQ(ItemReference::openAccessCount(url("f0")), 0);
     m_resolver.releaseAll();
     EXPECT_TRUE(m_resolver.accessOrder().isEmpty());
-    EXPECT_EQ(SecurityScopedBookmark::openAccessCount(url("f2")), 0);
+    EXPECT_EQ(ItemReference::openAccessCount(url("f2")), 0);
 }
 
 TEST_F(BookmarkResolverTest, EntriesInsideHomeNeedNoAccess)
@@ -108,7 +108,7 @@ TEST_F(BookmarkResolverTest, EntriesInsideHomeNeedNoAccess)
     auto item = entry("home-doc");
     EXPECT_EQ(m_resolver.startAccess(*item), url("home-doc"));
     EXPECT_TRUE(m_resolver.accessOrder().isEmpty());
-    EXPECT_EQ(SecurityScopedBookmark::openAccessCount(url("home-doc")), 0);
+    EXPECT_EQ(ItemReference::openAccessCount(url("home-doc")), 0);
 }
 
 } // namespace

@@ -184,8 +184,8 @@ TEST_F(ObjectStoreTest, EveryClassRoundTripsThroughTheFile)
         std::make_unique<FolderViewPreference>("/home/ada", FileListViewMode::column, 80));
     preference->setVisibleColumns({FileListColumn::tags});
     auto* smart = context().insert(std::make_unique<SmartFolder>(
-        "Recent", "report", PanelSearchScope::allMac, std::nullopt, SpotlightFileTypeFilter::pdf,
-        "", SpotlightDateFilter::onDate, std::nullopt, std::nullopt, day, 3));
+        "Recent", "report", PanelSearchScope::allMac, std::nullopt, SearchKindFilter::pdf,
+        "", SearchDateFilter::onDate, std::nullopt, std::nullopt, day, 3));
     auto* tab = context().insert(std::make_unique<TabSession>("right", 2, "/srv", QByteArray(),
                                                               FileListViewMode::icon, 96, true));
     auto* favorite = context().insert(std::make_unique<SidebarFavorite>(

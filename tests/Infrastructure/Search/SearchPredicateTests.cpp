@@ -1,19 +1,19 @@
 #include "Infrastructure/Search/ContentTypeTree.h"
 #include "Infrastructure/Search/MetadataPredicate.h"
 #include "Infrastructure/Search/MetadataRecord.h"
-#include "Infrastructure/Search/SpotlightSearchService.h"
+#include "Infrastructure/Search/FileSearchService.h"
 
 #include <gtest/gtest.h>
 
 using P = MetadataPredicate;
-using Service = SpotlightSearchService;
+using Service = FileSearchService;
 
 namespace {
 
-SpotlightSearchFilters filtersOf(SpotlightFileTypeFilter type,
-                                 SpotlightDateFilter date = SpotlightDateFilter::any)
+SearchFilters filtersOf(SearchKindFilter type,
+                                 SearchDateFilter date = SearchDateFilter::any)
 {
-    SpotlightSearchFilters filters;
+    SearchFilters filters;
     filters.fileType = type;
     filters.dateFilter = date;
     return filters;
@@ -29,11 +29,11 @@ TEST(SearchPredicateTest, BuildsTheNameTypeAndDateConditionsInOrder)
     EXPECT_EQ(Service::buildPredicate("   ", {}, false), std::nullopt);
     EXPECT_EQ(Service::buildPredicate("", {}, true),
               P::contentChangeOnOrAfter(QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC)));
-    EXPECT_EQ(Service::buildPredicate("", filtersOf(SpotlightFileTypeFilter::pdf), true),
+    EXPECT_EQ(Service::buildPredicate("", filtersOf(SearchKindFilter::pdf), true),
               P::contentTypeTreeEquals("com.adobe.pdf"));
 
     const auto all = Service::buildPredicate(
-        "tax", filtersOf(SpotlightFileTypeFilter::images, SpotlightDateFilter::today), false, now);
+        "tax", filtersOf(SearchKindFilter::images, SearchDateFilter::today), false, now);
     EXPECT_EQ(all,
               P::andOf({P::displayNameContains("tax"), P::contentTypeTreeEquals("public.image"),
                         P::contentChangeOnOrAfter(QDateTime(QDate(2026, 3, 15), QTime(0, 0)))}));
@@ -41,15 +41,15 @@ TEST(SearchPredicateTest, BuildsTheNameTypeAndDateConditionsInOrder)
 
 TEST(SearchPredicateTest, DocumentsAskForFiveTypesAndAllOrExtensionForNone)
 {
-    EXPECT_EQ(Service::typePredicate(filtersOf(SpotlightFileTypeFilter::documents)),
+    EXPECT_EQ(Service::typePredicate(filtersOf(SearchKindFilter::documents)),
               P::orOf({P::contentTypeTreeEquals("com.microsoft.word.doc"),
                        P::contentTypeTreeEquals("org.openxmlformats.wordprocessingml.document"),
                        P::contentTypeTreeEquals("com.apple.iwork.pages.pages"),
                        P::contentTypeTreeEquals("public.rtf"),
                        P::contentTypeTreeEquals("org.oasis-open.opendocument.text")}));
-    EXPECT_TRUE(Service::contentTypeUTIs(SpotlightFileTypeFilter::all).isEmpty());
-    EXPECT_TRUE(Service::contentTypeUTIs(SpotlightFileTypeFilter::fileExtension).isEmpty());
-    EXPECT_EQ(Service::typePredicate(filtersOf(SpotlightFileTypeFilter::all)), std::nullopt);
+    EXPECT_TRUE(Service::contentTypeUTIs(SearchKindFilter::all).isEmpty());
+    EXPECT_TRUE(Service::contentTypeUTIs(SearchKindFilter::fileExtension).isEmpty());
+    EXPECT_EQ(Service::typePredicate(filtersOf(SearchKindFilter::all)), std::nullopt);
 }
 
 TEST(SearchPredicateTest, ExtensionsUseTheirDeclaredTypeElseTheFileName)
@@ -59,15 +59,15 @@ TEST(SearchPredicateTest, ExtensionsUseTheirDeclaredTypeElseTheFileName)
     EXPECT_EQ(Service::extensionPredicate(" .. "), std::nullopt);
     EXPECT_EQ(Service::extensionPredicate(""), std::nullopt);
 
-    SpotlightSearchFilters filters = filtersOf(SpotlightFileTypeFilter::fileExtension);
+    SearchFilters filters = filtersOf(SearchKindFilter::fileExtension);
     filters.fileExtension = "...";
     EXPECT_EQ(Service::buildPredicate("", filters, false), std::nullopt);
 }
 
 TEST(SearchPredicateTest, DateFiltersBoundWholeDays)
 {
-    SpotlightSearchFilters range =
-        filtersOf(SpotlightFileTypeFilter::all, SpotlightDateFilter::range);
+    SearchFilters range =
+        filtersOf(SearchKindFilter::all, SearchDateFilter::range);
     range.dateEnd = QDateTime(QDate(2026, 2, 10), QTime(9, 0));
     EXPECT_EQ(Service::datePredicates(range, now),
               std::vector{P::contentChangeBefore(QDateTime(QDate(2026, 2, 11), QTime(0, 0)))});
@@ -76,17 +76,17 @@ TEST(SearchPredicateTest, DateFiltersBoundWholeDays)
               (std::vector{P::contentChangeOnOrAfter(QDateTime(QDate(2026, 2, 1), QTime(0, 0))),
                            P::contentChangeBefore(QDateTime(QDate(2026, 2, 11), QTime(0, 0)))}));
 
-    SpotlightSearchFilters onDate =
-        filtersOf(SpotlightFileTypeFilter::all, SpotlightDateFilter::onDate);
+    SearchFilters onDate =
+        filtersOf(SearchKindFilter::all, SearchDateFilter::onDate);
     EXPECT_TRUE(Service::datePredicates(onDate, now).empty());
     onDate.dateOnDay = QDateTime(QDate(2026, 1, 31), QTime(23, 59));
     EXPECT_EQ(Service::datePredicates(onDate, now),
               (std::vector{P::contentChangeOnOrAfter(QDateTime(QDate(2026, 1, 31), QTime(0, 0))),
                            P::contentChangeBefore(QDateTime(QDate(2026, 2, 1), QTime(0, 0)))}));
 
-    EXPECT_EQ(Service::presetBound(SpotlightDateFilter::week, now), now.addDays(-7));
-    EXPECT_EQ(Service::presetBound(SpotlightDateFilter::month, now), now.addDays(-30));
-    EXPECT_EQ(Service::presetBound(SpotlightDateFilter::range, now), std::nullopt);
+    EXPECT_EQ(Service::presetBound(SearchDateFilter::week, now), now.addDays(-7));
+    EXPECT_EQ(Service::presetBound(SearchDateFilter::month, now), now.addDays(-30));
+    EXPECT_EQ(Service::presetBound(SearchDateFilter::range, now), std::nullopt);
 }
 
 TEST(SearchPredicateTest, ItemsConformToTheKindsOfTheirType)

@@ -29,7 +29,7 @@ protected:
     SmartFolder* addNamed(const QString& name)
     {
         return repository().add(name, "q", PanelSearchScope::allMac, std::nullopt,
-                                SpotlightFileTypeFilter::all, {}, SpotlightDateFilter::any,
+                                SearchKindFilter::all, {}, SearchDateFilter::any,
                                 std::nullopt, std::nullopt, std::nullopt);
     }
 
@@ -69,21 +69,21 @@ TEST_F(SmartFolderRepositoryTest, EqualSortOrdersListTheOlderFirst)
 TEST_F(SmartFolderRepositoryTest, StoresEverySearchAsGivenAndReadsItBack)
 {
     const QDateTime start(QDate(2026, 1, 2), QTime(3, 4));
-    for (SpotlightFileTypeFilter type : SpotlightFileTypeFilters::allCases()) {
-        for (SpotlightDateFilter date : SpotlightDateFilters::allCases())
+    for (SearchKindFilter type : SearchKindFilters::allCases()) {
+        for (SearchDateFilter date : SearchDateFilters::allCases())
             repository().add(rawName(type) + rawName(date), "  spaced query ",
                              PanelSearchScope::currentFolder, QString("/data/Reports"), type, "jpg",
                              date, start, std::nullopt, start.addDays(1));
     }
     reopen();
     const QList<SmartFolder*> all = repository().all();
-    ASSERT_EQ(all.size(), SpotlightFileTypeFilters::allCases().size()
-                              * SpotlightDateFilters::allCases().size());
+    ASSERT_EQ(all.size(), SearchKindFilters::allCases().size()
+                              * SearchDateFilters::allCases().size());
     qsizetype index = 0;
-    for (SpotlightFileTypeFilter type : SpotlightFileTypeFilters::allCases()) {
-        for (SpotlightDateFilter date : SpotlightDateFilters::allCases()) {
+    for (SearchKindFilter type : SearchKindFilters::allCases()) {
+        for (SearchDateFilter date : SearchDateFilters::allCases()) {
             const SmartFolder& folder = *all.at(index++);
-            const SpotlightSearchFilters filters = folder.searchFilters();
+            const SearchFilters filters = folder.searchFilters();
             EXPECT_EQ(filters.fileType, type);
             EXPECT_EQ(filters.dateFilter, date);
             EXPECT_EQ(filters.dateStart, start);

@@ -5,7 +5,7 @@
 #include "Domain/Models/BookmarkFolder.h"
 #include "Domain/Models/BookmarkItem.h"
 #include "Infrastructure/Persistence/ModelContext.h"
-#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/ItemReference.h"
 
 #include <algorithm>
 
@@ -75,7 +75,7 @@ void BookmarkRepository::addItems(const QList<QUrl>& urls, BookmarkFolder* folde
 {
     qint64 order = nextSortOrder(folder);
     for (const QUrl& url : urls) {
-        const QByteArray data = SecurityScopedBookmark::createScopedOrPlain(url);
+        const QByteArray data = ItemReference::createScopedOrPlain(url);
         m_context.insert(
             std::make_unique<BookmarkItem>(url.fileName(), data, order, folder, false));
         ++order;

@@ -3,7 +3,7 @@
 #include "Domain/Models/BookmarkFolder.h"
 #include "Domain/Support/AppError.h"
 #include "Features/Deck/ViewModels/BookmarkRepositoryProtocol.h"
-#include "Features/Deck/ViewModels/TessaplumeViewModel.h"
+#include "Features/Deck/ViewModels/DeckViewModel.h"
 #include "Features/DragAndDrop/ViewModels/DropController.h"
 
 #include <QDropEvent>
@@ -55,7 +55,7 @@ constexpr qsizetype kEnd = std::numeric_limits<qsizetype>::max();
 
 } // namespace
 
-void dropOnSeparator(TessaplumeViewModel& model, const QList<DeckNodeReference::DroppedURL>& urls,
+void dropOnSeparator(DeckViewModel& model, const QList<DeckNodeReference::DroppedURL>& urls,
                      qsizetype index)
 {
     for (const auto& dropped : urls) {
@@ -66,7 +66,7 @@ void dropOnSeparator(TessaplumeViewModel& model, const QList<DeckNodeReference::
     }
 }
 
-void dropOnBar(TessaplumeViewModel& model, const QList<DeckNodeReference::DroppedURL>& urls)
+void dropOnBar(DeckViewModel& model, const QList<DeckNodeReference::DroppedURL>& urls)
 {
     QList<QUrl> plain;
     for (const auto& dropped : urls) {
@@ -81,7 +81,7 @@ void dropOnBar(TessaplumeViewModel& model, const QList<DeckNodeReference::Droppe
         model.addURLs(plain, nullptr);
 }
 
-void dropOnGroupChip(TessaplumeViewModel& model, BookmarkFolder& group,
+void dropOnGroupChip(DeckViewModel& model, BookmarkFolder& group,
                      const QList<DeckNodeReference::DroppedURL>& urls)
 {
     qsizetype index = 0;
@@ -104,7 +104,7 @@ void dropOnGroupChip(TessaplumeViewModel& model, BookmarkFolder& group,
         model.addURLs(plain, &group);
 }
 
-void dropOnPopoverRow(TessaplumeViewModel& model, BookmarkFolder& group, const QUuid& rowID,
+void dropOnPopoverRow(DeckViewModel& model, BookmarkFolder& group, const QUuid& rowID,
                       qsizetype index, const QList<DeckNodeReference::DroppedURL>& urls)
 {
     QList<QUrl> plain;

@@ -8,7 +8,7 @@
 class QDropEvent;
 
 class BookmarkFolder;
-class TessaplumeViewModel;
+class DeckViewModel;
 
 // What each deck drop target does with the URLs dropped on it: node references move nodes through
 // the model, plain URLs become entries. The model decides which moves are allowed. Every drop is
@@ -26,18 +26,18 @@ QList<DeckNodeReference::DroppedURL> dropped(const QDropEvent& event);
 
 // On a separator of the bar: found nodes move to the top level at `index`; everything else
 // (plain URLs, malformed references, vanished nodes) is ignored.
-void dropOnSeparator(TessaplumeViewModel& model, const QList<DeckNodeReference::DroppedURL>& urls,
+void dropOnSeparator(DeckViewModel& model, const QList<DeckNodeReference::DroppedURL>& urls,
                      qsizetype index);
 // On the bar itself: found nodes move to the end of the top level, then the plain URLs (node
 // scheme with a malformed id included) are added after them in one call.
-void dropOnBar(TessaplumeViewModel& model, const QList<DeckNodeReference::DroppedURL>& urls);
+void dropOnBar(DeckViewModel& model, const QList<DeckNodeReference::DroppedURL>& urls);
 // On a group's chip: found nodes (other than the group) move to the end of the group as counted
 // once before the drop; plain URLs are added at its end.
-void dropOnGroupChip(TessaplumeViewModel& model, BookmarkFolder& group,
+void dropOnGroupChip(DeckViewModel& model, BookmarkFolder& group,
                      const QList<DeckNodeReference::DroppedURL>& urls);
 // On a row of a group's popover at `index`: found nodes (other than the row's) move into `group`
 // at `index`; plain URLs are added there.
-void dropOnPopoverRow(TessaplumeViewModel& model, BookmarkFolder& group, const QUuid& rowID,
+void dropOnPopoverRow(DeckViewModel& model, BookmarkFolder& group, const QUuid& rowID,
                       qsizetype index, const QList<DeckNodeReference::DroppedURL>& urls);
 
 } // namespace DeckDropActions

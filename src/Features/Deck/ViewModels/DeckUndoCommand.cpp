@@ -1,8 +1,8 @@
 #include "Features/Deck/ViewModels/DeckUndoCommand.h"
 
-#include "Features/Deck/ViewModels/TessaplumeViewModel.h"
+#include "Features/Deck/ViewModels/DeckViewModel.h"
 
-DeckUndoCommand::DeckUndoCommand(TessaplumeViewModel& model, Handler undoHandler,
+DeckUndoCommand::DeckUndoCommand(DeckViewModel& model, Handler undoHandler,
                                  const QString& actionName)
     : QUndoCommand(actionName)
     , m_model(&model)

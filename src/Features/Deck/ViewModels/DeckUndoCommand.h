@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class TessaplumeViewModel;
+class DeckViewModel;
 
 // One deck step on the window's undo stack, behaving like a step of a handler-based undo manager:
 // undoing runs the registered handlers, and whatever the handlers register meanwhile becomes the
@@ -13,9 +13,9 @@ class TessaplumeViewModel;
 // back to, so the step drops itself from the stack. Main thread only.
 class DeckUndoCommand : public QUndoCommand {
 public:
-    using Handler = std::function<void(TessaplumeViewModel&)>;
+    using Handler = std::function<void(DeckViewModel&)>;
 
-    DeckUndoCommand(TessaplumeViewModel& model, Handler undoHandler, const QString& actionName);
+    DeckUndoCommand(DeckViewModel& model, Handler undoHandler, const QString& actionName);
 
     void undo() override;
     void redo() override;
@@ -26,7 +26,7 @@ public:
 private:
     void run(QList<Handler>& handlers, QList<Handler>& opposite);
 
-    QPointer<TessaplumeViewModel> m_model;
+    QPointer<DeckViewModel> m_model;
     QList<Handler> m_undo;
     QList<Handler> m_redo;
     QList<Handler> m_recorded;

@@ -15,7 +15,7 @@ struct DirectoryChildEntry {
     bool operator==(const DirectoryChildEntry&) const = default;
 
     // The visible children of the folder at `folder`: folders first, then everything else, each
-    // group in Finder-like name order. Nothing when the path is missing, not a folder or cannot
+    // group in natural name order. Nothing when the path is missing, not a folder or cannot
     // be read. Symbolic links count as files. Reads the disk on the calling thread, O(n log n).
     static std::optional<QList<DirectoryChildEntry>> listing(const QUrl& folder);
 };

@@ -8,7 +8,7 @@
 #include "Domain/Support/Localization.h"
 #include "Features/Deck/ViewModels/DeckDropActions.h"
 #include "Features/Deck/ViewModels/DeckNodeReference.h"
-#include "Features/Deck/ViewModels/TessaplumeViewModel.h"
+#include "Features/Deck/ViewModels/DeckViewModel.h"
 #include "Features/Deck/Views/DeckItemIcon.h"
 #include "Features/Deck/Views/FolderEditSheet.h"
 #include "Features/Deck/Views/FolderGroupPopover.h"
@@ -30,7 +30,7 @@ constexpr int kRenameFieldWidth = 140;
 
 } // namespace
 
-BookmarkChip::BookmarkChip(const BookmarkNode& node, int depth, TessaplumeViewModel& model,
+BookmarkChip::BookmarkChip(const BookmarkNode& node, int depth, DeckViewModel& model,
                            UserDefaults& defaults, QWidget* parent)
     : QWidget(parent)
     , m_node(node)
@@ -60,9 +60,9 @@ BookmarkChip::BookmarkChip(const BookmarkNode& node, int depth, TessaplumeViewMo
         if (m_model.hoveredFolderID() == m_node.id())
             m_model.setHoveredFolderID(std::nullopt);
     });
-    connect(&model, &TessaplumeViewModel::renamingNodeIDChanged, this,
+    connect(&model, &DeckViewModel::renamingNodeIDChanged, this,
             &BookmarkChip::syncRenameField);
-    connect(&model, &TessaplumeViewModel::hoveredFolderIDChanged, this, &BookmarkChip::syncPopover);
+    connect(&model, &DeckViewModel::hoveredFolderIDChanged, this, &BookmarkChip::syncPopover);
     syncRenameField();
     // A chip made while its group's popover is meant to be open shows it once on screen.
     QTimer::singleShot(0, this, &BookmarkChip::syncPopover);
@@ -225,7 +225,7 @@ void BookmarkChip::showItemMenu(const QPoint& globalPosition)
 {
     BookmarkItem* item = m_node.asItem();
     const BookmarkNode node = m_node;
-    TessaplumeViewModel& model = m_model;
+    DeckViewModel& model = m_model;
     InstantListMenu::Options options;
     // The handlers may delete this chip (a remove rebuilds the bar): they capture no `this`.
     options.header = {
@@ -244,7 +244,7 @@ void BookmarkChip::showGroupMenu(const QPoint& globalPosition)
 {
     BookmarkFolder* group = m_node.asFolder();
     const BookmarkNode node = m_node;
-    TessaplumeViewModel& model = m_model;
+    DeckViewModel& model = m_model;
     QPointer<BookmarkChip> self = this;
     QMenu menu;
     menu.addAction(L10n::text("tessaplume.menu.rename"), [self] {
@@ -275,7 +275,7 @@ void BookmarkChip::syncRenameField()
         m_renameField = nullptr;
     } else {
         const BookmarkNode node = m_node;
-        TessaplumeViewModel& model = m_model;
+        DeckViewModel& model = m_model;
         auto draft = std::make_shared<QString>(m_node.name());
         RenameTextField::Callbacks callbacks;
         callbacks.onTextChanged = [draft](const QString& text) { *draft = text; };
@@ -297,7 +297,7 @@ void BookmarkChip::syncPopover()
         m_popover =
             new FolderGroupPopover(*m_node.asFolder(), m_depth, kPopoverMaxDepth, m_model, this);
         const QUuid id = m_node.id();
-        TessaplumeViewModel& model = m_model;
+        DeckViewModel& model = m_model;
         connect(m_popover, &FolderGroupPopover::dismissed, &model, [&model, id] {
             if (model.hoveredFolderID() == id)
                 model.setHoveredFolderID(std::nullopt);
@@ -387,7 +387,7 @@ void BookmarkChip::dropEvent(QDropEvent* event)
     event->accept();
     // The drop may rebuild the bar and delete this chip: work on locals from here on.
     BookmarkFolder* group = m_node.asFolder();
-    TessaplumeViewModel& model = m_model;
+    DeckViewModel& model = m_model;
     QTimer::singleShot(0, &model, [&model, group = QPointer<BookmarkFolder>(group), urls] {
         if (group)
             DeckDropActions::dropOnGroupChip(model, *group, urls);

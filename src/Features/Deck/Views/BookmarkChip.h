@@ -10,7 +10,7 @@
 #include <QWidget>
 
 class RenameTextField;
-class TessaplumeViewModel;
+class DeckViewModel;
 class UserDefaults;
 
 // One chip of the deck bar. An entry's chip opens its target on click, offers Open, Rename, Remove
@@ -28,7 +28,7 @@ public:
     static constexpr int kHoverCloseMs = 250;
     static constexpr int kPopoverMaxDepth = 3;
 
-    BookmarkChip(const BookmarkNode& node, int depth, TessaplumeViewModel& model,
+    BookmarkChip(const BookmarkNode& node, int depth, DeckViewModel& model,
                  UserDefaults& defaults, QWidget* parent = nullptr);
     ~BookmarkChip() override;
 
@@ -74,7 +74,7 @@ private:
 
     BookmarkNode m_node;
     int m_depth;
-    TessaplumeViewModel& m_model;
+    DeckViewModel& m_model;
     UserDefaults& m_defaults;
     DeckChipStyle m_style;
     bool m_unresolved = false;

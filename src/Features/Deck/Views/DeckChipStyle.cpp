@@ -1,7 +1,7 @@
 #include "Features/Deck/Views/DeckChipStyle.h"
 
 #include "Common/UI/AppFont.h"
-#include "Common/UI/TessaplumeBackgroundSetting.h"
+#include "Common/UI/BackgroundColorSetting.h"
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
@@ -38,14 +38,14 @@ QFont DeckChipStyle::font() const
 QColor DeckChipStyle::foreground(const QColor& paletteText) const
 {
     return foregroundRaw == kSystem ? paletteText
-                                    : TessaplumeBackgroundSetting::resolveColor(foregroundRaw);
+                                    : BackgroundColorSetting::resolveColor(foregroundRaw);
 }
 
 QColor DeckChipStyle::chevron(const QColor& paletteSecondary) const
 {
     if (foregroundRaw == kSystem)
         return paletteSecondary;
-    QColor color = TessaplumeBackgroundSetting::resolveColor(foregroundRaw);
+    QColor color = BackgroundColorSetting::resolveColor(foregroundRaw);
     color.setAlphaF(0.7f * color.alphaF());
     return color;
 }
@@ -53,7 +53,7 @@ QColor DeckChipStyle::chevron(const QColor& paletteSecondary) const
 QColor DeckChipStyle::background(const QColor& paletteText) const
 {
     if (backgroundRaw != kSystem)
-        return TessaplumeBackgroundSetting::resolveColor(backgroundRaw);
+        return BackgroundColorSetting::resolveColor(backgroundRaw);
     // The quaternary label colour is the text colour at about a quarter; 40 % of that.
     QColor color = paletteText;
     color.setAlphaF(0.26f * 0.4f);

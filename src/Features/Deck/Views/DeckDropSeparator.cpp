@@ -1,14 +1,14 @@
 #include "Features/Deck/Views/DeckDropSeparator.h"
 
 #include "Features/Deck/ViewModels/DeckDropActions.h"
-#include "Features/Deck/ViewModels/TessaplumeViewModel.h"
+#include "Features/Deck/ViewModels/DeckViewModel.h"
 
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QTimer>
 
-DeckDropSeparator::DeckDropSeparator(qsizetype targetIndex, TessaplumeViewModel& model,
+DeckDropSeparator::DeckDropSeparator(qsizetype targetIndex, DeckViewModel& model,
                                      QWidget* parent)
     : QWidget(parent)
     , m_targetIndex(targetIndex)
@@ -57,7 +57,7 @@ void DeckDropSeparator::dropEvent(QDropEvent* event)
     event->setDropAction(action);
     event->accept();
     // A move rebuilds the bar and deletes this separator: it runs on a later turn.
-    TessaplumeViewModel& model = m_model;
+    DeckViewModel& model = m_model;
     QTimer::singleShot(0, &model, [&model, urls, index = m_targetIndex] {
         DeckDropActions::dropOnSeparator(model, urls, index);
     });

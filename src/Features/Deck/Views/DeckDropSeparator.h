@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class TessaplumeViewModel;
+class DeckViewModel;
 
 // The 6-point gap before each chip of the deck bar and after the last one: a dragged deck node
 // dropped here moves to this top-level position; other drops are ignored. Shows an accent bar
@@ -11,7 +11,7 @@ class DeckDropSeparator : public QWidget {
     Q_OBJECT
 
 public:
-    DeckDropSeparator(qsizetype targetIndex, TessaplumeViewModel& model, QWidget* parent = nullptr);
+    DeckDropSeparator(qsizetype targetIndex, DeckViewModel& model, QWidget* parent = nullptr);
 
     qsizetype targetIndex() const { return m_targetIndex; }
     bool isTargeted() const { return m_targeted; }
@@ -25,6 +25,6 @@ protected:
 
 private:
     qsizetype m_targetIndex;
-    TessaplumeViewModel& m_model;
+    DeckViewModel& m_model;
     bool m_targeted = false;
 };

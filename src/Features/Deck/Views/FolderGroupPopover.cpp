@@ -6,7 +6,7 @@
 #include "Domain/Support/AppError.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Deck/ViewModels/BookmarkRepositoryProtocol.h"
-#include "Features/Deck/ViewModels/TessaplumeViewModel.h"
+#include "Features/Deck/ViewModels/DeckViewModel.h"
 #include "Features/Deck/Views/FolderPopoverRow.h"
 #include "Infrastructure/Persistence/ModelContext.h"
 
@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 FolderGroupPopover::FolderGroupPopover(BookmarkFolder& group, int depth, int maxDepth,
-                                       TessaplumeViewModel& model, QWidget* parent)
+                                       DeckViewModel& model, QWidget* parent)
     : QFrame(parent, Qt::Popup)
     , m_group(&group)
     , m_depth(depth)

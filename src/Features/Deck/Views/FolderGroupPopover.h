@@ -6,7 +6,7 @@
 #include <QPointer>
 
 class QVBoxLayout;
-class TessaplumeViewModel;
+class DeckViewModel;
 
 // The popup below a group's chip that lists the group's children, one row each, in the group's
 // order: entries, nested groups and separators (see FolderPopoverRow). It lists anew whenever the
@@ -18,7 +18,7 @@ class FolderGroupPopover : public QFrame {
 public:
     static constexpr int kMinimumWidth = 220;
 
-    FolderGroupPopover(BookmarkFolder& group, int depth, int maxDepth, TessaplumeViewModel& model,
+    FolderGroupPopover(BookmarkFolder& group, int depth, int maxDepth, DeckViewModel& model,
                        QWidget* parent = nullptr);
 
     // Shows the popover with its top-left corner at `globalPosition`.
@@ -42,6 +42,6 @@ private:
     QPointer<BookmarkFolder> m_group;
     int m_depth;
     int m_maxDepth;
-    TessaplumeViewModel& m_model;
+    DeckViewModel& m_model;
     QVBoxLayout* m_layout;
 };

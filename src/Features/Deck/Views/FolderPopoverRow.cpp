@@ -8,7 +8,7 @@
 #include "Features/Deck/ViewModels/BookmarkRepositoryProtocol.h"
 #include "Features/Deck/ViewModels/DeckDropActions.h"
 #include "Features/Deck/ViewModels/DeckNodeReference.h"
-#include "Features/Deck/ViewModels/TessaplumeViewModel.h"
+#include "Features/Deck/ViewModels/DeckViewModel.h"
 #include "Features/Deck/Views/DeckItemIcon.h"
 #include "Features/Deck/Views/InstantListMenu.h"
 #include "Infrastructure/Persistence/BookmarkResolver.h"
@@ -46,7 +46,7 @@ FolderPopoverRow::Kind kindOf(const BookmarkNode& node)
 } // namespace
 
 FolderPopoverRow::FolderPopoverRow(const BookmarkNode& node, BookmarkFolder& group, qsizetype index,
-                                   TessaplumeViewModel& model, std::function<void()> closePopover,
+                                   DeckViewModel& model, std::function<void()> closePopover,
                                    QWidget* parent)
     : QWidget(parent)
     , m_node(node)
@@ -157,7 +157,7 @@ void FolderPopoverRow::showFolderChildrenMenu()
     } catch (const AppError&) {
     }
     QMenu menu;
-    TessaplumeViewModel& model = m_model;
+    DeckViewModel& model = m_model;
     const auto close = m_closePopover;
     for (const BookmarkNode& child : children) {
         if (BookmarkItem* item = child.asItem()) {
@@ -180,7 +180,7 @@ void FolderPopoverRow::showFolderChildrenMenu()
 
 void FolderPopoverRow::contextMenuEvent(QContextMenuEvent* event)
 {
-    TessaplumeViewModel& model = m_model;
+    DeckViewModel& model = m_model;
     const BookmarkNode node = m_node;
     BookmarkFolder* group = m_group;
     if (!group)
@@ -263,7 +263,7 @@ void FolderPopoverRow::dropEvent(QDropEvent* event)
     event->setDropAction(action);
     event->accept();
     // Handled on a later turn: the drop rebuilds the popover, which deletes this row.
-    TessaplumeViewModel& model = m_model;
+    DeckViewModel& model = m_model;
     QTimer::singleShot(0, &model,
                        [&model, group = m_group, rowID = m_node.id(), index = m_index, urls] {
                            if (group)

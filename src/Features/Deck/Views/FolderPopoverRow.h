@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class TessaplumeViewModel;
+class DeckViewModel;
 
 // One row of a group's popover: an entry (click opens it and closes the popover; right-click gives
 // Open, Add separator, Remove and the folder's cascading menu), a nested group (click pops up a
@@ -22,7 +22,7 @@ public:
     enum class Kind { item, folder, separator };
 
     FolderPopoverRow(const BookmarkNode& node, BookmarkFolder& group, qsizetype index,
-                     TessaplumeViewModel& model, std::function<void()> closePopover,
+                     DeckViewModel& model, std::function<void()> closePopover,
                      QWidget* parent = nullptr);
 
     Kind kind() const { return m_kind; }
@@ -52,7 +52,7 @@ private:
     BookmarkNode m_node;
     QPointer<BookmarkFolder> m_group;
     qsizetype m_index;
-    TessaplumeViewModel& m_model;
+    DeckViewModel& m_model;
     std::function<void()> m_closePopover;
     Kind m_kind;
     bool m_targeted = false;

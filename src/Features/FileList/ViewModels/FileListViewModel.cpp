@@ -81,7 +81,7 @@ FileListViewModel::FileListViewModel(const QUrl& initialURL,
 {
     connect(m_search, &PanelSearchState::isActiveChanged, this,
             &FileListViewModel::displayItemsChanged);
-    connect(&m_search->service(), &SpotlightSearchService::resultsChanged, this, [this] {
+    connect(&m_search->service(), &FileSearchService::resultsChanged, this, [this] {
         if (m_search->isActive())
             emit displayItemsChanged();
     });

@@ -4,7 +4,7 @@
 #include "Features/FileList/ViewModels/FutureFailure.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
-#include "Infrastructure/iCloud/CloudItemService.h"
+#include "Infrastructure/CloudFolders/CloudItemService.h"
 
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>

@@ -8,7 +8,7 @@
 #include "Infrastructure/OpenWith/LauncherFile.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/WorkspaceOpener.h"
-#include "Infrastructure/iCloud/CloudItemService.h"
+#include "Infrastructure/CloudFolders/CloudItemService.h"
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>

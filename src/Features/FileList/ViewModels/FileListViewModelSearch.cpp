@@ -34,20 +34,20 @@ void FileListViewModel::loadSmartFolder(const SmartFolder& folder)
     m_search->setQuery(folder.query());
     const bool inFolder = folder.scopeRaw() == QLatin1String("currentFolder");
     m_search->setScope(inFolder ? PanelSearchScope::currentFolder : PanelSearchScope::allMac);
-    m_search->setFileType(fromRaw<SpotlightFileTypeFilter>(folder.fileTypeRaw())
-                              .value_or(SpotlightFileTypeFilter::all));
+    m_search->setFileType(fromRaw<SearchKindFilter>(folder.fileTypeRaw())
+                              .value_or(SearchKindFilter::all));
     m_search->setFileTypeExtension(folder.fileTypeExtension());
     m_search->setDateFilter(
-        fromRaw<SpotlightDateFilter>(folder.dateFilterRaw()).value_or(SpotlightDateFilter::any));
+        fromRaw<SearchDateFilter>(folder.dateFilterRaw()).value_or(SearchDateFilter::any));
     if (folder.dateStart())
         m_search->setDateRangeStart(*folder.dateStart());
     if (folder.dateEnd())
         m_search->setDateRangeEnd(*folder.dateEnd());
     if (folder.dateOnDay())
         m_search->setDateOnDay(*folder.dateOnDay());
-    const SpotlightSearchScope scope =
+    const SearchScope scope =
         inFolder && folder.scopePath()
-            ? SpotlightSearchScope::currentFolder(QUrl::fromLocalFile(*folder.scopePath()))
-            : SpotlightSearchScope::allMac();
+            ? SearchScope::currentFolder(QUrl::fromLocalFile(*folder.scopePath()))
+            : SearchScope::allMac();
     m_search->service().search(folder.query(), scope, folder.searchFilters(), false);
 }

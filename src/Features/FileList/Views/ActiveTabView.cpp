@@ -4,7 +4,7 @@
 #include "Common/UI/DialogFocusReturn.h"
 #include "Common/UI/MainWindowBands.h"
 #include "Common/UI/PathBarChipColors.h"
-#include "Common/UI/TessaplumeBackgroundSetting.h"
+#include "Common/UI/BackgroundColorSetting.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
@@ -244,7 +244,7 @@ void ActiveTabView::placePathBar()
     m_pathBar->setAutoFillBackground(fillRaw != QStringLiteral("system"));
     if (fillRaw != QStringLiteral("system")) {
         QPalette fill = m_pathBar->palette();
-        fill.setColor(QPalette::Window, TessaplumeBackgroundSetting::resolveColor(fillRaw));
+        fill.setColor(QPalette::Window, BackgroundColorSetting::resolveColor(fillRaw));
         m_pathBar->setPalette(fill);
     }
 }

@@ -15,7 +15,7 @@ void assign(Value& field, const Value& value, PanelSearchState* state, Signal si
 
 PanelSearchState::PanelSearchState(QObject* parent)
     : QObject(parent)
-    , m_service(new SpotlightSearchService(this))
+    , m_service(new FileSearchService(this))
 {
     m_scheduled.setSingleShot(true);
     m_scheduled.setInterval(std::chrono::milliseconds(300));
@@ -46,7 +46,7 @@ void PanelSearchState::setScope(PanelSearchScope value)
     assign(m_scope, value, this, &PanelSearchState::scopeChanged);
 }
 
-void PanelSearchState::setFileType(SpotlightFileTypeFilter value)
+void PanelSearchState::setFileType(SearchKindFilter value)
 {
     assign(m_fileType, value, this, &PanelSearchState::fileTypeChanged);
 }
@@ -56,7 +56,7 @@ void PanelSearchState::setFileTypeExtension(const QString& value)
     assign(m_fileTypeExtension, value, this, &PanelSearchState::fileTypeExtensionChanged);
 }
 
-void PanelSearchState::setDateFilter(SpotlightDateFilter value)
+void PanelSearchState::setDateFilter(SearchDateFilter value)
 {
     assign(m_dateFilter, value, this, &PanelSearchState::dateFilterChanged);
 }
@@ -76,25 +76,25 @@ void PanelSearchState::setDateOnDay(const QDateTime& value)
     assign(m_dateOnDay, value, this, &PanelSearchState::dateOnDayChanged);
 }
 
-SpotlightSearchFilters PanelSearchState::currentFilters() const
+SearchFilters PanelSearchState::currentFilters() const
 {
-    SpotlightSearchFilters filters;
+    SearchFilters filters;
     filters.fileType = m_fileType;
     filters.fileExtension = m_fileTypeExtension;
     filters.dateFilter = m_dateFilter;
-    if (m_dateFilter == SpotlightDateFilter::range) {
+    if (m_dateFilter == SearchDateFilter::range) {
         filters.dateStart = m_dateRangeStart;
         filters.dateEnd = m_dateRangeEnd;
     }
-    if (m_dateFilter == SpotlightDateFilter::onDate)
+    if (m_dateFilter == SearchDateFilter::onDate)
         filters.dateOnDay = m_dateOnDay;
     return filters;
 }
 
 bool PanelSearchState::hasActiveCriteria() const
 {
-    return !m_query.trimmed().isEmpty() || m_fileType != SpotlightFileTypeFilter::all
-           || m_dateFilter != SpotlightDateFilter::any;
+    return !m_query.trimmed().isEmpty() || m_fileType != SearchKindFilter::all
+           || m_dateFilter != SearchDateFilter::any;
 }
 
 void PanelSearchState::close()
@@ -103,9 +103,9 @@ void PanelSearchState::close()
     setQuery({});
     setUseRegex(false);
     setScope(PanelSearchScope::currentFolder);
-    setFileType(SpotlightFileTypeFilter::all);
+    setFileType(SearchKindFilter::all);
     setFileTypeExtension({});
-    setDateFilter(SpotlightDateFilter::any);
+    setDateFilter(SearchDateFilter::any);
     const QDateTime now = QDateTime::currentDateTime();
     setDateRangeStart(now);
     setDateRangeEnd(now);
@@ -119,8 +119,8 @@ void PanelSearchState::runSearch(const QUrl& currentFolder)
     m_scheduled.stop();
     m_scheduledRequest = Request{m_query,
                                  m_scope == PanelSearchScope::allMac
-                                     ? SpotlightSearchScope::allMac()
-                                     : SpotlightSearchScope::currentFolder(currentFolder),
+                                     ? SearchScope::allMac()
+                                     : SearchScope::currentFolder(currentFolder),
                                  currentFilters(), m_useRegex};
     m_scheduled.start();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Domain/Models/PanelSearchScope.h"
-#include "Domain/Models/SpotlightDateFilter.h"
-#include "Domain/Models/SpotlightFileTypeFilter.h"
-#include "Infrastructure/Search/SpotlightSearchService.h"
+#include "Domain/Models/SearchDateFilter.h"
+#include "Domain/Models/SearchKindFilter.h"
+#include "Infrastructure/Search/FileSearchService.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -22,11 +22,11 @@ class PanelSearchState : public QObject {
     Q_PROPERTY(bool useRegex READ useRegex WRITE setUseRegex NOTIFY useRegexChanged)
     Q_PROPERTY(PanelSearchScope scope READ scope WRITE setScope NOTIFY scopeChanged)
     Q_PROPERTY(
-        SpotlightFileTypeFilter fileType READ fileType WRITE setFileType NOTIFY fileTypeChanged)
+        SearchKindFilter fileType READ fileType WRITE setFileType NOTIFY fileTypeChanged)
     Q_PROPERTY(QString fileTypeExtension READ fileTypeExtension WRITE setFileTypeExtension NOTIFY
                    fileTypeExtensionChanged)
     Q_PROPERTY(
-        SpotlightDateFilter dateFilter READ dateFilter WRITE setDateFilter NOTIFY dateFilterChanged)
+        SearchDateFilter dateFilter READ dateFilter WRITE setDateFilter NOTIFY dateFilterChanged)
     Q_PROPERTY(QDateTime dateRangeStart READ dateRangeStart WRITE setDateRangeStart NOTIFY
                    dateRangeStartChanged)
     Q_PROPERTY(
@@ -46,12 +46,12 @@ public:
     void setUseRegex(bool value);
     PanelSearchScope scope() const { return m_scope; }
     void setScope(PanelSearchScope value);
-    SpotlightFileTypeFilter fileType() const { return m_fileType; }
-    void setFileType(SpotlightFileTypeFilter value);
+    SearchKindFilter fileType() const { return m_fileType; }
+    void setFileType(SearchKindFilter value);
     const QString& fileTypeExtension() const { return m_fileTypeExtension; }
     void setFileTypeExtension(const QString& value);
-    SpotlightDateFilter dateFilter() const { return m_dateFilter; }
-    void setDateFilter(SpotlightDateFilter value);
+    SearchDateFilter dateFilter() const { return m_dateFilter; }
+    void setDateFilter(SearchDateFilter value);
     const QDateTime& dateRangeStart() const { return m_dateRangeStart; }
     void setDateRangeStart(const QDateTime& value);
     const QDateTime& dateRangeEnd() const { return m_dateRangeEnd; }
@@ -61,7 +61,7 @@ public:
 
     // The filters of the criteria, as the engine takes them: the extension always, each date
     // only for the date filter it belongs to.
-    SpotlightSearchFilters currentFilters() const;
+    SearchFilters currentFilters() const;
     // Whether the search narrows anything: a visible query, a file type, or a date filter. The
     // scope, the expression switch and the extension text do not count by themselves.
     bool hasActiveCriteria() const;
@@ -78,8 +78,8 @@ public:
     void setSearchDelay(std::chrono::milliseconds delay) { m_scheduled.setInterval(delay); }
 
     // The tab's engine; made with the state and never replaced.
-    SpotlightSearchService& service() { return *m_service; }
-    const SpotlightSearchService& service() const { return *m_service; }
+    FileSearchService& service() { return *m_service; }
+    const FileSearchService& service() const { return *m_service; }
 
 signals:
     void isActiveChanged();
@@ -98,21 +98,21 @@ private:
     QString m_query;
     bool m_useRegex = false;
     PanelSearchScope m_scope = PanelSearchScope::currentFolder;
-    SpotlightFileTypeFilter m_fileType = SpotlightFileTypeFilter::all;
+    SearchKindFilter m_fileType = SearchKindFilter::all;
     QString m_fileTypeExtension;
-    SpotlightDateFilter m_dateFilter = SpotlightDateFilter::any;
+    SearchDateFilter m_dateFilter = SearchDateFilter::any;
     QDateTime m_dateRangeStart = QDateTime::currentDateTime();
     QDateTime m_dateRangeEnd = m_dateRangeStart;
     QDateTime m_dateOnDay = m_dateRangeStart;
     // A request as it was asked for; later edits of the fields do not change it.
     struct Request {
         QString query;
-        SpotlightSearchScope scope;
-        SpotlightSearchFilters filters;
+        SearchScope scope;
+        SearchFilters filters;
         bool useRegex = false;
     };
 
     QTimer m_scheduled;
     Request m_scheduledRequest;
-    SpotlightSearchService* m_service;
+    FileSearchService* m_service;
 };

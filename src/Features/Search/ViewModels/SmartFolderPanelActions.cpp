@@ -47,7 +47,7 @@ QString SmartFolderPanelActions::draftName() const
 bool SmartFolderPanelActions::save(const QString& name)
 {
     const PanelSearchState& search = m_model.search();
-    const SpotlightSearchFilters filters = search.currentFilters();
+    const SearchFilters filters = search.currentFilters();
     const std::optional<QString> scopePath =
         search.scope() == PanelSearchScope::currentFolder
             ? std::optional<QString>(m_model.currentURL().toLocalFile())

@@ -114,11 +114,11 @@ SearchBarView::SearchBarView(PanelSearchState& state, const QUrl& currentFolder,
         refreshFromEngine();
         runSearch();
     });
-    SpotlightSearchService& engine = m_state.service();
+    FileSearchService& engine = m_state.service();
     for (auto signal :
-         {&SpotlightSearchService::resultsChanged, &SpotlightSearchService::isSearchingChanged,
-          &SpotlightSearchService::resultCountChanged,
-          &SpotlightSearchService::regexInvalidChanged})
+         {&FileSearchService::resultsChanged, &FileSearchService::isSearchingChanged,
+          &FileSearchService::resultCountChanged,
+          &FileSearchService::regexInvalidChanged})
         connect(&engine, signal, this, &SearchBarView::refreshFromEngine);
     m_helpClosed.invalidate();
     refreshFromEngine();
@@ -131,7 +131,7 @@ void SearchBarView::runSearch()
 
 void SearchBarView::refreshFromEngine()
 {
-    const SpotlightSearchService& engine = m_state.service();
+    const FileSearchService& engine = m_state.service();
     m_invalidMark->setVisible(SearchBarPresentation::showsInvalidMark(
         m_state.useRegex(), engine.regexInvalid(), m_state.query()));
     m_spinner->setVisible(engine.isSearching());

@@ -15,20 +15,20 @@
 
 namespace {
 
-const char* dateFilterKey(SpotlightDateFilter filter)
+const char* dateFilterKey(SearchDateFilter filter)
 {
     switch (filter) {
-    case SpotlightDateFilter::any:
+    case SearchDateFilter::any:
         return "search.date.any";
-    case SpotlightDateFilter::today:
+    case SearchDateFilter::today:
         return "search.date.today";
-    case SpotlightDateFilter::week:
+    case SearchDateFilter::week:
         return "search.date.week";
-    case SpotlightDateFilter::month:
+    case SearchDateFilter::month:
         return "search.date.month";
-    case SpotlightDateFilter::range:
+    case SearchDateFilter::range:
         return "search.date.range";
-    case SpotlightDateFilter::onDate:
+    case SearchDateFilter::onDate:
         return "search.date.on_date";
     }
     return "";
@@ -82,7 +82,7 @@ SearchToolbarView::SearchToolbarView(PanelSearchState& state, const QUrl& curren
     m_scope->addItem(L10n::text("search.scope.all_mac"));
 
     m_fileType = picker("search.file_type", 150, row, this);
-    for (SpotlightFileTypeFilter type : SpotlightFileTypeFilters::allCases())
+    for (SearchKindFilter type : SearchKindFilters::allCases())
         m_fileType->addItem(L10n::text(localizationKey(type)));
 
     m_extension = new QLineEdit(this);
@@ -91,7 +91,7 @@ SearchToolbarView::SearchToolbarView(PanelSearchState& state, const QUrl& curren
     row->addWidget(m_extension);
 
     m_date = picker("search.date", 130, row, this);
-    for (SpotlightDateFilter filter : SpotlightDateFilters::allCases())
+    for (SearchDateFilter filter : SearchDateFilters::allCases())
         m_date->addItem(L10n::text(dateFilterKey(filter)));
 
     m_rangeStart = dateField(this);
@@ -116,12 +116,12 @@ SearchToolbarView::SearchToolbarView(PanelSearchState& state, const QUrl& curren
     connect(m_scope, &QComboBox::activated, this,
             [this](int index) { m_state.setScope(PanelSearchScopes::allCases().value(index)); });
     connect(m_fileType, &QComboBox::activated, this, [this](int index) {
-        m_state.setFileType(SpotlightFileTypeFilters::allCases().value(index));
+        m_state.setFileType(SearchKindFilters::allCases().value(index));
     });
     connect(m_extension, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_state.setFileTypeExtension(text); });
     connect(m_date, &QComboBox::activated, this, [this](int index) {
-        m_state.setDateFilter(SpotlightDateFilters::allCases().value(index));
+        m_state.setDateFilter(SearchDateFilters::allCases().value(index));
     });
     connect(m_rangeStart, &QDateEdit::dateChanged, this, [this](QDate day) {
         m_state.setDateRangeStart(withDay(m_state.dateRangeStart(), day));
@@ -159,19 +159,19 @@ void SearchToolbarView::refresh()
     const QSignalBlocker blockDay(m_day);
     m_scope->setCurrentIndex(int(PanelSearchScopes::allCases().indexOf(m_state.scope())));
     m_fileType->setCurrentIndex(
-        int(SpotlightFileTypeFilters::allCases().indexOf(m_state.fileType())));
+        int(SearchKindFilters::allCases().indexOf(m_state.fileType())));
     if (m_extension->text() != m_state.fileTypeExtension())
         m_extension->setText(m_state.fileTypeExtension());
-    m_date->setCurrentIndex(int(SpotlightDateFilters::allCases().indexOf(m_state.dateFilter())));
+    m_date->setCurrentIndex(int(SearchDateFilters::allCases().indexOf(m_state.dateFilter())));
     m_rangeStart->setDate(m_state.dateRangeStart().date());
     m_rangeEnd->setDate(m_state.dateRangeEnd().date());
     m_day->setDate(m_state.dateOnDay().date());
 
-    m_extension->setVisible(m_state.fileType() == SpotlightFileTypeFilter::fileExtension);
-    const bool range = m_state.dateFilter() == SpotlightDateFilter::range;
+    m_extension->setVisible(m_state.fileType() == SearchKindFilter::fileExtension);
+    const bool range = m_state.dateFilter() == SearchDateFilter::range;
     m_rangeStart->setVisible(range);
     m_rangeSeparator->setVisible(range);
     m_rangeEnd->setVisible(range);
-    m_day->setVisible(m_state.dateFilter() == SpotlightDateFilter::onDate);
+    m_day->setVisible(m_state.dateFilter() == SearchDateFilter::onDate);
     m_save->setEnabled(m_state.hasActiveCriteria());
 }

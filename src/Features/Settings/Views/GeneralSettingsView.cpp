@@ -12,7 +12,7 @@
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
 #include "Infrastructure/OpenWith/FolderHandler.h"
 #include "Infrastructure/Persistence/ModelContext.h"
-#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/ItemReference.h"
 #include "Infrastructure/Platform/TerminalLauncher.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
@@ -76,7 +76,7 @@ GeneralSettingsView::GeneralSettingsView(UserDefaults& defaults, QWidget* parent
     // Without a tray the switch can show no icon, and the app quits with its last window.
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         auto* noTray = new QLabel(L10n::text("settings.menu_bar.no_tray"), menuBar.box);
-        noTray->setObjectName(QStringLiteral("menuBarNoTray"));
+        noTray->setObjectName(QStringLiteral("noTrayNotice"));
         noTray->setWordWrap(true);
         noTray->setForegroundRole(QPalette::PlaceholderText);
         addRow(menuBar, noTray);
@@ -358,7 +358,7 @@ void GeneralSettingsView::chooseStartFolder(const QString& path)
 {
     UserSetting::set(Setting::newTabStartPath, path, defaults());
     if (std::optional<QByteArray> bookmark =
-            SecurityScopedBookmark::createPreferringScope(QUrl::fromLocalFile(path)))
+            ItemReference::createPreferringScope(QUrl::fromLocalFile(path)))
         defaults().setData(Setting::newTabStartBookmark.key, *bookmark);
     else
         defaults().remove(Setting::newTabStartBookmark.key);

@@ -2,7 +2,7 @@
 
 #include "Common/UI/ColorHex.h"
 #include "Common/UI/FocusColorSetting.h"
-#include "Common/UI/TessaplumeBackgroundSetting.h"
+#include "Common/UI/BackgroundColorSetting.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
@@ -235,7 +235,7 @@ QWidget* SettingsForm::addColour(const Section& section, const SettingDescriptor
     onChange(row, setting, show);
     connect(custom, &QPushButton::clicked, this, [this, row, face, &setting] {
         const QString stored = UserSetting::text(setting, m_defaults);
-        QColor current = TessaplumeBackgroundSetting::resolveColor(stored);
+        QColor current = BackgroundColorSetting::resolveColor(stored);
         if (face == ColorSwatchButton::Face::focus)
             current =
                 ColorHex::colorFromHex(stored).value_or(row->palette().color(QPalette::Highlight));

@@ -6,10 +6,10 @@
 #include "Domain/Support/Localization.h"
 #include "Features/Settings/Views/AppearanceSettingsView.h"
 #include "Features/Settings/Views/GeneralSettingsView.h"
-#include "Features/Settings/Views/MenuBarSettingsView.h"
+#include "Features/Settings/Views/TraySettingsView.h"
 #include "Features/Settings/Views/ShortcutsSettingsView.h"
 #include "Features/Settings/Views/SidebarSettingsView.h"
-#include "Features/Settings/Views/TessaplumeSettingsView.h"
+#include "Features/Settings/Views/DeckSettingsView.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -82,10 +82,10 @@ SettingsView::SettingsView(UserDefaults& defaults, QWidget* parent)
             view = new SidebarSettingsView(defaults, m_tabs);
             break;
         case SettingsTab::tessaplume:
-            view = new TessaplumeSettingsView(defaults, m_tabs);
+            view = new DeckSettingsView(defaults, m_tabs);
             break;
         case SettingsTab::menuBar:
-            view = new MenuBarSettingsView(defaults, m_tabs);
+            view = new TraySettingsView(defaults, m_tabs);
             break;
         case SettingsTab::shortcuts:
             view = new ShortcutsSettingsView(defaults, m_tabs);

@@ -49,10 +49,10 @@ FolderTreeNode* FolderTreeModel::makeNode(const QUrl& url, FolderTreeNode::Kind 
 }
 
 void FolderTreeModel::rebuildRoots(const QList<QUrl>& volumes,
-                                   const std::optional<QUrl>& iCloudDrive,
+                                   const std::optional<QUrl>& cloudDrive,
                                    const QList<QUrl>& providers)
 {
-    m_iCloudDrive = iCloudDrive;
+    m_cloudDrive = cloudDrive;
     QHash<QUrl, FolderTreeNode*> existing;
     for (FolderTreeNode* root : std::as_const(m_roots))
         existing.insert(root->url(), root);
@@ -60,8 +60,8 @@ void FolderTreeModel::rebuildRoots(const QList<QUrl>& volumes,
     QList<std::pair<QUrl, FolderTreeNode::Kind>> sources;
     for (const QUrl& url : volumes)
         sources.append({url, FolderTreeNode::Kind::volume});
-    if (iCloudDrive)
-        sources.append({*iCloudDrive, FolderTreeNode::Kind::cloud});
+    if (cloudDrive)
+        sources.append({*cloudDrive, FolderTreeNode::Kind::cloud});
     for (const QUrl& url : providers)
         sources.append({url, FolderTreeNode::Kind::cloud});
 
@@ -221,8 +221,8 @@ QString FolderTreeModel::displayName(const FolderTreeNode* node) const
     case FolderTreeNode::Kind::volume:
         return MountedVolumes::name(node->url());
     case FolderTreeNode::Kind::cloud:
-        if (m_iCloudDrive
-            && NavigationHistory::standardized(*m_iCloudDrive)
+        if (m_cloudDrive
+            && NavigationHistory::standardized(*m_cloudDrive)
                    == NavigationHistory::standardized(node->url()))
             return L10n::text("sidebar.icloud");
         return SystemFolderURLs::displayName(node->url());

@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-// The sidebar's folder tree: volumes, iCloud Drive and the cloud-storage providers at the top,
+// The sidebar's folder tree: volumes, the cloud drive and the cloud-storage providers at the top,
 // each opening lazily onto its subfolders (listed once, off the main thread). It follows the active
 // folder: every shown row that is a strict ancestor of the target opens and lists itself, so the
 // path unfolds one level per finished listing; the target's own row is not opened. Closing a row
@@ -35,7 +35,7 @@ public:
 
     // New top level in this order; nodes whose URL stays are kept with their state, the others
     // are dropped (their listings abandoned).
-    void rebuildRoots(const QList<QUrl>& volumes, const std::optional<QUrl>& iCloudDrive,
+    void rebuildRoots(const QList<QUrl>& volumes, const std::optional<QUrl>& cloudDrive,
                       const QList<QUrl>& providers);
 
     const std::optional<QUrl>& target() const { return m_target; }
@@ -69,6 +69,6 @@ private:
 
     ChildLister m_lister;
     QList<FolderTreeNode*> m_roots;
-    std::optional<QUrl> m_iCloudDrive;
+    std::optional<QUrl> m_cloudDrive;
     std::optional<QUrl> m_target;
 };

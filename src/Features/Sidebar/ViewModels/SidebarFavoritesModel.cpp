@@ -10,7 +10,7 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Persistence/ModelContext.h"
 #include "Infrastructure/Platform/PathProbe.h"
-#include "Infrastructure/Platform/SecurityScopedBookmark.h"
+#include "Infrastructure/Platform/ItemReference.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
 #include <algorithm>
@@ -145,7 +145,7 @@ QStringList SidebarFavoritesModel::storedPaths(const QList<SidebarFavorite*>& li
 
 std::optional<QByteArray> SidebarFavoritesModel::bookmarkFor(const QUrl& url)
 {
-    return SecurityScopedBookmark::createPreferringScope(url);
+    return ItemReference::createPreferringScope(url);
 }
 
 void SidebarFavoritesModel::seedSystemFavoritesIfNeeded()

@@ -12,7 +12,7 @@
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
-#include "Infrastructure/iCloud/CloudItemService.h"
+#include "Infrastructure/CloudFolders/CloudItemService.h"
 
 #include "Infrastructure/Platform/MainThread.h"
 #include <QPointer>
@@ -32,8 +32,8 @@ SidebarLocationsModel::SidebarLocationsModel(UserDefaults& defaults, Sources sou
         m_sources.volumes = [] { return MountedVolumes::urls(); };
     if (!m_sources.volumeName)
         m_sources.volumeName = &MountedVolumes::name;
-    if (!m_sources.iCloudDrive)
-        m_sources.iCloudDrive = [] { return CloudItemService::shared()->iCloudDriveURL(); };
+    if (!m_sources.cloudDrive)
+        m_sources.cloudDrive = [] { return CloudItemService::shared()->cloudDriveURL(); };
     if (!m_sources.cloudProviders)
         m_sources.cloudProviders = &SystemFolderURLs::cloudStorageProviders;
     if (!m_sources.capacity)
@@ -121,8 +121,8 @@ QList<SidebarLocationItem> SidebarLocationsModel::items() const
              volume, volumeTitle(volume),
              ejectable ? QStringLiteral("externaldrive") : QStringLiteral("internaldrive")});
     }
-    if (const auto iCloud = m_sources.iCloudDrive()) {
-        built.append({QStringLiteral("icloud"), SidebarLocationItem::Kind::icloud, *iCloud,
+    if (const auto cloudDrive = m_sources.cloudDrive()) {
+        built.append({QStringLiteral("icloud"), SidebarLocationItem::Kind::cloudDrive, *cloudDrive,
                       L10n::text("sidebar.icloud"), QStringLiteral("icloud")});
     }
     for (const QUrl& provider : m_providers) {

@@ -16,7 +16,7 @@
 class UserDefaults;
 
 // The sidebar's Locations: which places there are (volumes with their capacity and eject state,
-// iCloud Drive, cloud-storage providers, the Trash), their user-set order, the move of one onto
+// the cloud drive, cloud-storage providers, the Trash), their user-set order, the move of one onto
 // another, and the highlight of the place that holds the active folder. Main thread only; volume
 // details are read on a worker (`refreshVolumes`).
 class SidebarLocationsModel : public QObject {
@@ -28,7 +28,7 @@ public:
     struct Sources {
         std::function<QList<QUrl>()> volumes;
         std::function<QString(const QUrl&)> volumeName;
-        std::function<std::optional<QUrl>()> iCloudDrive;
+        std::function<std::optional<QUrl>()> cloudDrive;
         std::function<QList<QUrl>()> cloudProviders;
         std::function<std::optional<VolumeMonitor::CapacityInfo>(const QUrl&)> capacity;
         std::function<bool(const QUrl&)> isEjectable;
@@ -57,7 +57,7 @@ public:
     bool isEjectable(const QUrl& volume) const { return m_ejectable.value(volume, false); }
 
     // The rows in display order: stored ids first in stored order, the rest in build order
-    // (volumes, iCloud Drive, providers, Trash). Forgets the drag ids of places that are gone.
+    // (volumes, the cloud drive, providers, Trash). Forgets the drag ids of places that are gone.
     QList<SidebarLocationItem> items() const;
     // The stored order: "sidebarLocationsOrder" split at commas, empty pieces dropped.
     QStringList orderList() const;

@@ -13,7 +13,7 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
-#include "Infrastructure/iCloud/CloudItemService.h"
+#include "Infrastructure/CloudFolders/CloudItemService.h"
 
 #include <QHeaderView>
 #include <QTimer>
@@ -35,8 +35,8 @@ FolderTreeView::FolderTreeView(FolderTreeViewServices services, QWidget* parent)
 {
     if (!m_services.volumes)
         m_services.volumes = [] { return MountedVolumes::urls(); };
-    if (!m_services.iCloudDrive)
-        m_services.iCloudDrive = [] { return CloudItemService::shared()->iCloudDriveURL(); };
+    if (!m_services.cloudDrive)
+        m_services.cloudDrive = [] { return CloudItemService::shared()->cloudDriveURL(); };
     if (!m_services.cloudProviders)
         m_services.cloudProviders = &SystemFolderURLs::cloudStorageProviders;
     if (!m_services.makeVolumeMonitor)
@@ -127,7 +127,7 @@ void FolderTreeView::applyLook()
 
 void FolderTreeView::rebuildRoots()
 {
-    m_model->rebuildRoots(m_services.volumes(), m_services.iCloudDrive(),
+    m_model->rebuildRoots(m_services.volumes(), m_services.cloudDrive(),
                           m_services.cloudProviders());
 }
 

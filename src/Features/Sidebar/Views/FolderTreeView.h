@@ -24,7 +24,7 @@ struct FolderTreeViewServices {
     // "sidebarTreeFontSize" and "sidebarTreeRowPadding"; null takes the app's.
     UserDefaults* defaults = nullptr;
     std::function<QList<QUrl>()> volumes;
-    std::function<std::optional<QUrl>()> iCloudDrive;
+    std::function<std::optional<QUrl>()> cloudDrive;
     std::function<QList<QUrl>()> cloudProviders;
     std::function<std::unique_ptr<VolumeMonitor>()> makeVolumeMonitor;
     // The waits before each attempt to scroll the active folder's row into the middle; the rows
@@ -32,7 +32,7 @@ struct FolderTreeViewServices {
     QList<int> scrollDelaysMs{80, 150, 250, 400, 600};
 };
 
-// The sidebar's tree mode: volumes, iCloud Drive and cloud providers, opened lazily onto their
+// The sidebar's tree mode: volumes, the cloud drive and cloud providers, opened lazily onto their
 // subfolders, following the active panel's folder (its ancestors open, its row is marked and
 // scrolled to the middle). A click shows the folder in the active panel and opens or closes its
 // row. Volume changes rebuild the top level, keeping the rows that stay. Main thread.

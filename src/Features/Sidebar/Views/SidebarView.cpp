@@ -350,7 +350,7 @@ void SidebarView::applyMode()
             treeServices.coordinator = m_services.coordinator;
             treeServices.defaults = m_services.defaults;
             treeServices.volumes = m_services.locationSources.volumes;
-            treeServices.iCloudDrive = m_services.locationSources.iCloudDrive;
+            treeServices.cloudDrive = m_services.locationSources.cloudDrive;
             treeServices.cloudProviders = m_services.locationSources.cloudProviders;
             treeServices.makeVolumeMonitor = m_services.makeVolumeMonitor;
             m_tree = new FolderTreeView(treeServices, m_stack);

@@ -2,7 +2,7 @@
 
 #include "Common/UI/AppFont.h"
 #include "Common/UI/ColorHex.h"
-#include "Common/UI/TessaplumeBackgroundSetting.h"
+#include "Common/UI/BackgroundColorSetting.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
@@ -159,12 +159,12 @@ QColor TabBarViewModel::effectiveBackground(const QPalette& palette) const
     if (UserSetting::flag(Setting::tabBarMatchesFilePanel, m_defaults)) {
         return ColorHex::colorFromHex(
                    UserSetting::text(Setting::filePanelBackgroundColor, m_defaults))
-            .value_or(TessaplumeBackgroundSetting::resolveColor(QStringLiteral("system")));
+            .value_or(BackgroundColorSetting::resolveColor(QStringLiteral("system")));
     }
     const QString raw = UserSetting::text(Setting::tabBarBackgroundColor, m_defaults);
     if (raw == u"system")
         return palette.color(QPalette::Window);
-    return TessaplumeBackgroundSetting::resolveColor(raw);
+    return BackgroundColorSetting::resolveColor(raw);
 }
 
 std::optional<QColor> TabBarViewModel::effectiveForeground() const

@@ -1,7 +1,7 @@
 #include "Features/FileList/ViewModels/FileCommandTestSupport.h"
 
 #include "Infrastructure/FileSystem/FileItemReader.h"
-#include "Infrastructure/iCloud/FakeCloudItemService.h"
+#include "Infrastructure/CloudFolders/FakeCloudItemService.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>

@@ -60,8 +60,8 @@ TEST_F(FileListSearchTest, ASavedSearchRunsAtOnceWithItsCriteriaAndFallsBackOnUn
 
     EXPECT_TRUE(model->search().isActive());
     EXPECT_EQ(model->search().query(), "report");
-    EXPECT_EQ(model->search().fileType(), SpotlightFileTypeFilter::all);
-    EXPECT_EQ(model->search().dateFilter(), SpotlightDateFilter::any);
+    EXPECT_EQ(model->search().fileType(), SearchKindFilter::all);
+    EXPECT_EQ(model->search().dateFilter(), SearchDateFilter::any);
     EXPECT_EQ(model->search().dateRangeStart(), kept);
     ASSERT_TRUE(waitFor([&] { return model->displayItems().size() == 2; }));
     QStringList found;
