@@ -54,9 +54,13 @@ QList<QUrl> selectedFolders(const NavigationCoordinator& coordinator)
             folders << item->url;
         return folders;
     }
-    for (const QUrl& url : model->selectedURLs()) {
-        if (const std::optional<FileItem> item = model->item(url); item && item->isDirectory)
-            folders << url;
+    // One pass over the listing: a lookup per selected URL would walk it once for each.
+    const QSet<QUrl>& selected = model->selectedItemIDs();
+    if (selected.isEmpty())
+        return folders;
+    for (const FileItem& item : model->displayItems()) {
+        if (item.isDirectory && selected.contains(item.url))
+            folders << item.url;
     }
     return folders;
 }

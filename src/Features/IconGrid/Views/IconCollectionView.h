@@ -4,6 +4,7 @@
 
 #include "Common/UI/RenameTextField.h"
 #include "Domain/Models/FileItem.h"
+#include "Features/FileList/ViewModels/ItemPositions.h"
 #include "Features/IconGrid/ViewModels/IconGridLayout.h"
 #include "Features/IconGrid/ViewModels/IconGridSelection.h"
 #include "Features/IconGrid/Views/IconCellPainter.h"
@@ -113,9 +114,8 @@ protected:
 private:
     std::optional<int> indexAtViewport(QPoint point) const;
     void updateScrollBars();
-    void rebuildIndex();
     // The first item with this URL. O(1) after an O(n) build per item list.
-    std::optional<int> indexOf(const QUrl& url) const;
+    std::optional<int> indexOf(const QUrl& url) const { return m_positions.indexOf(url); }
     void syncSelectionToOwner();
     void refreshCell(int index);
     void refreshCells(const QSet<int>& indexes);
@@ -137,8 +137,7 @@ private:
     Callbacks m_callbacks;
     IconThumbnailProvider& m_thumbnails;
     IconGridSelection m_selection;
-    mutable QHash<QString, int> m_indexOfPath;
-    mutable bool m_indexValid = false;
+    ItemPositions m_positions;
     std::optional<QUrl> m_lastRenamingItemID;
     int m_lastRevealToken = 0;
     QPointer<RenameTextField> m_renameField;
@@ -149,7 +148,7 @@ private:
     QPoint m_pressPoint; // content coordinates
     bool m_pressMaySelectOnly = false;
     bool m_marqueeActive = false;
-    QSet<int> m_marqueeBase;
+    IndexRanges m_marqueeBase;
     QRect m_marqueeRect; // content coordinates
     std::optional<int> m_dropIndex;
 

@@ -23,8 +23,12 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -101,7 +105,7 @@ RightSidebarView::RightSidebarView(Environment environment, QWidget* parent)
                                 &FileListViewModel::displayItemsChanged,
                                 &FileListViewModel::columnSelectedItemChanged,
                                 &FileListViewModel::isColumnSelectionActiveChanged})
-                m_selectionLinks << connect(model, signal, this, &RightSidebarView::refreshInfo);
+                m_selectionLinks << connect(model, signal, this, &RightSidebarView::queueRefresh);
         }
         refreshInfo();
     };
@@ -155,14 +159,23 @@ QList<FileItem> RightSidebarView::selectedItems() const
             return {*item};
         return {};
     }
-    QList<FileItem> selected;
     const QSet<QUrl>& ids = model->selectedItemIDs();
     if (ids.isEmpty())
         return {};
-    for (const FileItem& item : model->displayItems()) {
-        if (ids.contains(item.url))
-            selected << item;
+    // Positions first: a select-all then shares the listing instead of copying every item.
+    const QList<FileItem>& listed = model->displayItems();
+    std::vector<qsizetype> positions;
+    positions.reserve(std::min(ids.size(), listed.size()));
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        if (ids.contains(listed.at(i).url))
+            positions.push_back(i);
     }
+    if (qsizetype(positions.size()) == listed.size())
+        return listed;
+    QList<FileItem> selected;
+    selected.reserve(qsizetype(positions.size()));
+    for (qsizetype i : positions)
+        selected << listed.at(i);
     return selected;
 }
 
@@ -179,6 +192,19 @@ void RightSidebarView::hideEvent(QHideEvent* event)
     m_signature.reset();
     refreshLoaders({});
     m_info->showSelection({}, nullptr, 0);
+}
+
+void RightSidebarView::queueRefresh()
+{
+    // Several changes of one turn (selection, listing) end in one pass over the selection, and
+    // that pass runs apart from the view's own work on the change.
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshQueued = false;
+        refreshInfo();
+    });
 }
 
 void RightSidebarView::refreshInfo()

@@ -47,6 +47,7 @@ protected:
 private:
     QToolButton* tabButton(const QString& key, const QString& symbol, const char* labelKey);
     void showSelectedTab();
+    void queueRefresh();
     void refreshInfo();
     void refreshLoaders(const QList<FileItem>& selected);
     void updateBadge();
@@ -60,4 +61,5 @@ private:
     QList<QToolButton*> m_buttons;
     TransferQueueBadge* m_badge = nullptr;
     QList<QMetaObject::Connection> m_selectionLinks;
+    bool m_refreshQueued = false;
 };
