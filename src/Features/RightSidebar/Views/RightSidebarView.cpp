@@ -23,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -105,7 +104,7 @@ RightSidebarView::RightSidebarView(Environment environment, QWidget* parent)
                                 &FileListViewModel::displayItemsChanged,
                                 &FileListViewModel::columnSelectedItemChanged,
                                 &FileListViewModel::isColumnSelectionActiveChanged})
-                m_selectionLinks << connect(model, signal, this, &RightSidebarView::queueRefresh);
+                m_selectionLinks << connect(model, signal, this, &RightSidebarView::refreshInfo);
         }
         refreshInfo();
     };
@@ -192,19 +191,6 @@ void RightSidebarView::hideEvent(QHideEvent* event)
     m_signature.reset();
     refreshLoaders({});
     m_info->showSelection({}, nullptr, 0);
-}
-
-void RightSidebarView::queueRefresh()
-{
-    // Several changes of one turn (selection, listing) end in one pass over the selection, and
-    // that pass runs apart from the view's own work on the change.
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refreshInfo();
-    });
 }
 
 void RightSidebarView::refreshInfo()

@@ -47,7 +47,6 @@ protected:
 private:
     QToolButton* tabButton(const QString& key, const QString& symbol, const char* labelKey);
     void showSelectedTab();
-    void queueRefresh();
     void refreshInfo();
     void refreshLoaders(const QList<FileItem>& selected);
     void updateBadge();
@@ -61,5 +60,4 @@ private:
     QList<QToolButton*> m_buttons;
     TransferQueueBadge* m_badge = nullptr;
     QList<QMetaObject::Connection> m_selectionLinks;
-    bool m_refreshQueued = false;
 };
