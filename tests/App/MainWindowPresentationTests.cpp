@@ -116,6 +116,8 @@ TEST_F(MainWindowPresentationTest, ARenamedItemStaysSelectedAndInView)
         ASSERT_NO_FATAL_FAILURE(open(folder));
         const QUrl from = QUrl::fromLocalFile(folder + u'/' + QLatin1String(test.from));
         const QUrl to = QUrl::fromLocalFile(folder + u'/' + QLatin1String(test.to));
+        // The rows are laid out a turn after they arrive.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return table->verticalScrollBar()->maximum() > 0; }));
         table->scrollToBottom();
         model->setSelectedItemIDs({from});
         ASSERT_TRUE(QTest::qWaitFor([&] { return table->selectionModel()->hasSelection(); }));
