@@ -246,6 +246,10 @@ public:
         clock.restart();
         view->selectAll();
         waitFor([&] { return model().selectedItemIDs().size() == count; });
+        // The passes the new selection queued (the table and the inspector following it) are
+        // the select-all's own, not the menu's below.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         report(qPrintable(QStringLiteral("select all, %1 files").arg(count)), clock.restart(),
                m_meter);
 
