@@ -153,16 +153,18 @@ public:
     {
         release();
         m_done.get_future().wait_for(std::chrono::seconds(30));
-        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
     }
     bool holding() const
     {
         return QTest::qWaitFor([this] { return m_holding.load(); }, 20000);
     }
+    // Gives the pool back all its threads: other work of the window may be queued there too.
     void release()
     {
-        if (!m_released.exchange(true))
-            m_release.set_value();
+        if (m_released.exchange(true))
+            return;
+        m_release.set_value();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
     }
 
 private:
