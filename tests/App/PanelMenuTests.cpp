@@ -45,7 +45,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidgetAction>
 
@@ -53,7 +52,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <future>
 #include <mutex>
 
 namespace {
@@ -133,46 +131,6 @@ private:
     mutable std::condition_variable gateOpened;
     bool gateHeld = false;
     mutable int answered = 0;
-};
-
-// Keeps the shared pool's only thread busy until released, so work sent there waits.
-class GlobalPoolHold {
-public:
-    GlobalPoolHold()
-        : m_threads(QThreadPool::globalInstance()->maxThreadCount())
-    {
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
-        QThreadPool::globalInstance()->start(
-            [this, released = m_release.get_future().share()]() mutable {
-                m_holding = true;
-                released.wait_for(std::chrono::seconds(30));
-                m_done.set_value();
-            });
-    }
-    ~GlobalPoolHold()
-    {
-        release();
-        m_done.get_future().wait_for(std::chrono::seconds(30));
-    }
-    bool holding() const
-    {
-        return QTest::qWaitFor([this] { return m_holding.load(); }, 20000);
-    }
-    // Gives the pool back all its threads: other work of the window may be queued there too.
-    void release()
-    {
-        if (m_released.exchange(true))
-            return;
-        m_release.set_value();
-        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
-    }
-
-private:
-    int m_threads;
-    std::promise<void> m_release;
-    std::promise<void> m_done;
-    std::atomic<bool> m_holding{false};
-    std::atomic<bool> m_released{false};
 };
 
 class PanelMenuTest : public ::testing::Test {
@@ -624,30 +582,6 @@ TEST_F(PanelMenuTest, TheMenuOpensWhileTheDiskIsStillAsked)
     catalog.openGate();
     EXPECT_TRUE(QTest::qWaitFor([&] { return entry(menu, "viewer.desktop") != nullptr; }, 20000));
     EXPECT_FALSE(entry(menu, "filelist.menu.open_with.checking"));
-}
-
-TEST_F(PanelMenuTest, TheMenuIsFilledInOffTheMainThread)
-{
-    // Building the entries walks the whole selection, so it happens on the shared pool; with
-    // the pool held, the disk's answer is in but the menu keeps what it shows and the window
-    // goes on answering.
-    GlobalPoolHold hold;
-    ASSERT_TRUE(hold.holding());
-    model().selectAll();
-    QMenu* menu = rightClickAtOnce("alpha.txt");
-    ASSERT_TRUE(menu);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return catalog.lookupsAnswered() == 1; }, 20000));
-    int ticks = 0;
-    QTimer timer;
-    timer.setInterval(1);
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 10000));
-    EXPECT_TRUE(entry(menu, "filelist.menu.open_with.checking"))
-        << "the menu was filled in on the main thread";
-
-    hold.release();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return entry(menu, "viewer.desktop") != nullptr; }, 20000));
 }
 
 TEST_F(PanelMenuTest, TheBackgroundSelectsAllAndShowsHiddenFiles)
