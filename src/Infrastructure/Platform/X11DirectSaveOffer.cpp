@@ -23,8 +23,8 @@ template <typename Reply> ReplyPtr<Reply> owned(Reply* reply)
 
 xcb_connection_t* appConnection()
 {
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                              : nullptr;
+    const auto* x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
 }
 
@@ -90,11 +90,11 @@ std::optional<QByteArray> X11DirectSaveOffer::destination()
 {
     if (m_window == XCB_NONE)
         return std::nullopt;
-    const auto reply = owned(xcb_get_property_reply(
-        m_connection,
-        xcb_get_property(m_connection, 0, m_window, atom(kProperty), XCB_GET_PROPERTY_TYPE_ANY, 0,
-                         kMaximumLongs),
-        nullptr));
+    const auto reply =
+        owned(xcb_get_property_reply(m_connection,
+                                     xcb_get_property(m_connection, 0, m_window, atom(kProperty),
+                                                      XCB_GET_PROPERTY_TYPE_ANY, 0, kMaximumLongs),
+                                     nullptr));
     if (!reply || reply->format != 8 || xcb_get_property_value_length(reply.get()) <= 0)
         return std::nullopt;
     QByteArray value(static_cast<const char*>(xcb_get_property_value(reply.get())),

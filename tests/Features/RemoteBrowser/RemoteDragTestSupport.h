@@ -46,7 +46,8 @@ protected:
         if (!drag || !drag->mimeData())
             return false;
         QMimeData& data = *drag->mimeData();
-        drags.append({data.formats(), data.hasFormat("text/uri-list") ? data.urls() : QList<QUrl>()});
+        drags.append(
+            {data.formats(), data.hasFormat("text/uri-list") ? data.urls() : QList<QUrl>()});
         if (onDrop)
             onDrop(data);
         return false;

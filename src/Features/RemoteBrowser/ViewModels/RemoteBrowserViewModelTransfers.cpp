@@ -228,7 +228,8 @@ std::optional<QUrl> RemoteBrowserViewModel::localDragOutCopy(const RemoteFileEnt
     return QFileInfo::exists(file.toLocalFile()) ? std::optional(file) : std::nullopt;
 }
 
-QFuture<std::optional<QUrl>> RemoteBrowserViewModel::downloadForDragOut(const RemoteFileEntry& entry)
+QFuture<std::optional<QUrl>>
+RemoteBrowserViewModel::downloadForDragOut(const RemoteFileEntry& entry)
 {
     if (const std::optional<QUrl> ready = localDragOutCopy(entry))
         return QtFuture::makeReadyFuture(ready);
@@ -245,9 +246,10 @@ QFuture<std::optional<QUrl>> RemoteBrowserViewModel::downloadForDragOut(const Re
                  const bool arrived = self && QFileInfo(file.toLocalFile()).isFile();
                  if (arrived) {
                      self->m_dragOutFiles.insert(entry, QtFuture::makeReadyFuture(file));
-                     self->log(L10n::format(QStringLiteral("remote.activity.drag_out.ready_at %@ %@"),
-                                            {entry.name, file.toLocalFile()}),
-                               Level::success);
+                     self->log(
+                         L10n::format(QStringLiteral("remote.activity.drag_out.ready_at %@ %@"),
+                                      {entry.name, file.toLocalFile()}),
+                         Level::success);
                  }
                  result->addResult(arrived ? std::optional(file) : std::nullopt);
                  result->finish();

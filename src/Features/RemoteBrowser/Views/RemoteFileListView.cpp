@@ -852,12 +852,12 @@ void RemoteFileListView::startDrag(const QString& path)
         // held. Released before, the copy still lands and the activity log says where.
         RemoteDragSession::shared().setActive(std::nullopt);
         QPointer<RemoteFileListView> self = this;
-        RemoteFutureWatch::whenDone(
-            m_viewModel->downloadForDragOut(data->entry()),
-            [self, path](QFuture<std::optional<QUrl>> copy) {
-                if (self && copy.result() && (QGuiApplication::mouseButtons() & Qt::LeftButton))
-                    self->startDrag(path);
-            });
+        RemoteFutureWatch::whenDone(m_viewModel->downloadForDragOut(data->entry()),
+                                    [self, path](QFuture<std::optional<QUrl>> copy) {
+                                        if (self && copy.result()
+                                            && (QGuiApplication::mouseButtons() & Qt::LeftButton))
+                                            self->startDrag(path);
+                                    });
         return;
     }
     auto* drag = new QDrag(m_table);
