@@ -11,7 +11,7 @@
 #include <optional>
 
 // A server the user saved: protocol, address, user and options. The secret is never held here:
-// it lies in the keychain under `passwordAccount`. `id` is unique in the store. Main thread only.
+// it lies in the keyring under `passwordAccount`. `id` is unique in the store. Main thread only.
 class RemoteConnection : public PersistentModel {
     Q_OBJECT
     Q_PROPERTY(QUuid id READ id WRITE setId NOTIFY idChanged)

@@ -8,7 +8,7 @@
 #include <utility>
 
 // Path rules for the places the app treats specially: the user's real home folder (the login
-// user's, from the password database, not $HOME), the cloud drive container
+// user's: $HOME, else the password database), the cloud drive container
 // ("Library/Mobile Documents" of it) and the cloud-storage provider folders
 // ("Library/CloudStorage" of it, one child per provider and account).
 //

@@ -59,6 +59,10 @@ QString realHome()
         if (!homeOverride().isEmpty())
             return homeOverride();
     }
+    // $HOME first, as the desktop's other programs and the XDG folders do; the password
+    // database only when it is unset or relative.
+    if (const QString home = qEnvironmentVariable("HOME"); QDir::isAbsolutePath(home))
+        return QDir::cleanPath(home);
     if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && *entry->pw_dir)
         return QFile::decodeName(entry->pw_dir);
     return QDir::homePath();

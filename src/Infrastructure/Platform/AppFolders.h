@@ -13,7 +13,7 @@ QString applicationSupport();
 // The app's log folder: ~/Library/Logs/Tessaplume on macOS, XDG state home/Tessaplume/Logs here.
 QString logs();
 
-// The login user's home folder from the password database, not $HOME: the folder the app asks
+// The user's home folder: $HOME, else the password database's entry. The folder the app asks
 // access to and shows as "home". Tests replace it with `setRealHomeOverride`.
 QString realHome();
 void setRealHomeOverride(const QString& path);

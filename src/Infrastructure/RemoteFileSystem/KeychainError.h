@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// A failed keychain request: the keychain's status code as it was reported (the backend's error
+// A failed keyring request: the keyring's status code as it was reported (the backend's error
 // number), for the caller to log or show. The backend's own text is kept for logs.
 class KeychainError : public AppError {
 public:

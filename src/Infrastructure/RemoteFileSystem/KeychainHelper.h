@@ -11,7 +11,7 @@
 // store: without a keychain, saving fails and loading finds nothing. Keeps no state.
 //
 // Call from a thread with a running event loop (the main thread); the futures finish there.
-// Nothing blocks: the keychain answers asynchronously. An empty account name touches nothing.
+// Nothing blocks: the keyring answers asynchronously. An empty account name touches nothing.
 namespace KeychainHelper {
 
 inline constexpr const char* serviceName = "co.quenby.Tessaplume.RemoteConnections";
@@ -20,7 +20,7 @@ inline constexpr const char* serviceName = "co.quenby.Tessaplume.RemoteConnectio
 // `password` deletes the item instead (its absence is no error). Fails with KeychainError.
 QFuture<void> save(const QString& password, const QString& account);
 
-// The stored secret, or nothing when the keychain holds no item for the account. Fails with
+// The stored secret, or nothing when the keyring holds no item for the account. Fails with
 // KeychainError::readFailed when an item may exist but cannot be read (the keyring is locked or
 // unreachable, or the item is not UTF-8 text).
 QFuture<std::optional<QString>> load(const QString& account);

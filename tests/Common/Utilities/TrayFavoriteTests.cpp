@@ -32,5 +32,4 @@ TEST(TrayFavorite, FoldersLieInTheRealHomeInTheirFixedOrder)
         EXPECT_EQ(TrayFavorites::url(c.favorite), QUrl::fromLocalFile(c.path));
         EXPECT_EQ(TrayFavorites::settingsKey(c.favorite), c.key);
     }
-    EXPECT_NE(home, qEnvironmentVariable("HOME"));
 }

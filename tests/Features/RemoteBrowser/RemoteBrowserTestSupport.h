@@ -31,7 +31,7 @@ inline std::unique_ptr<RemoteConnection> makeConnection(const QString& protocolR
         0, QDateTime::currentDateTimeUtc(), std::nullopt, std::nullopt, std::nullopt);
 }
 
-// A model whose secret comes from the test instead of the keychain; pauses are short.
+// A model whose secret comes from the test instead of the keyring; pauses are short.
 inline RemoteBrowserViewModel::Dependencies testDependencies(
     const QString& secret, const QString& dragOutFolder,
     std::function<std::shared_ptr<RemoteFileSystem>(const RemoteConnection&, const QString&,

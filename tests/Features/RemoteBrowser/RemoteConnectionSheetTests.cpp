@@ -114,7 +114,7 @@ TEST_F(RemoteConnectionSheetTest, EditingKeepsTheAccountAndShowsThePinnedHostKey
     ASSERT_TRUE(await(pin));
     EXPECT_FALSE(pin.result());
 
-    // Saving as FTP clears the S3 fields and keeps the keychain account.
+    // Saving as FTP clears the S3 fields and keeps the keyring account.
     sheet.protocolPicker()->setCurrentIndex(sheet.protocolPicker()->findData("ftp"));
     EXPECT_EQ(sheet.field("port")->text(), "2222");
     sheet.primaryButton()->click();

@@ -16,10 +16,16 @@ TEST(AppFolders, FoldersLieInTheUsersOwnAreasAndExist)
     EXPECT_EQ(staging.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 }
 
-TEST(AppFolders, RealHomeComesFromThePasswordDatabaseUnlessOverridden)
+TEST(AppFolders, HomeFollowsTheEnvironmentThenThePasswordDatabaseUnlessOverridden)
 {
-    // The test process runs with HOME pointed elsewhere; the real home does not follow it.
-    EXPECT_NE(AppFolders::realHome(), QDir::homePath());
+    // As the XDG folders and the desktop's other programs do.
+    const QByteArray saved = qgetenv("HOME");
+    EXPECT_EQ(AppFolders::realHome(), QDir::cleanPath(qEnvironmentVariable("HOME")));
+    for (const char* unusable : {"", "relative/home"}) {
+        qputenv("HOME", unusable);
+        EXPECT_TRUE(QDir::isAbsolutePath(AppFolders::realHome())) << unusable;
+    }
+    qputenv("HOME", saved);
     AppFolders::setRealHomeOverride("/home/someone");
     EXPECT_EQ(AppFolders::realHome(), "/home/someone");
     AppFolders::setRealHomeOverride({});

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 // A private D-Bus session bus with gnome-keyring's Secret Service on it, unlocked with a known
-// password: the keychain of the tests. start() points this process's DBUS_SESSION_BUS_ADDRESS at
+// password: the keyring of the tests. start() points this process's DBUS_SESSION_BUS_ADDRESS at
 // the bus, so call it before anything in the process talks to the session bus.
 class SecretServiceTestSession {
 public:

@@ -24,7 +24,7 @@ struct RemoteConnectionForm {
     QString s3Bucket;
     QString s3Endpoint;
 
-    // The form of an existing record; the password is not read here (the keychain answers later).
+    // The form of an existing record; the password is not read here (the keyring answers later).
     static RemoteConnectionForm of(const RemoteConnection& connection);
 
     // The protocol (unknown names count as SFTP).

@@ -80,7 +80,7 @@ RemoteConnectionSheet::RemoteConnectionSheet(Mode mode, RemoteConnection* connec
 
     if (m_mode == Mode::editAndConnect && m_connection) {
         QPointer<RemoteConnectionSheet> self = this;
-        // The secret arrives from the keychain; without one the row stays empty and the user
+        // The secret arrives from the keyring; without one the row stays empty and the user
         // types it again before saving.
         whenDone(m_services.loadSecret(m_connection->passwordAccount()),
                  [self](QFuture<std::optional<QString>> secret) {

@@ -43,7 +43,7 @@ struct SidebarViewServices {
     UserDefaults* defaults = nullptr;
     NotificationCenter* center = nullptr;
     SidebarLocationsModel::Sources locationSources;
-    // Removes a connection's secret from the keychain.
+    // Removes a connection's secret from the keyring.
     std::function<void(const QString& account)> removeSecret;
     // Unmounts and ejects a volume.
     std::function<QFuture<void>(const QUrl&)> eject;
