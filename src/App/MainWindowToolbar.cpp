@@ -51,7 +51,7 @@ QList<QUrl> selectedFolders(const NavigationCoordinator& coordinator)
     QList<QUrl> folders;
     if (model->isColumnSelectionActive()) {
         if (const auto& item = model->columnSelectedItem(); item && item->isDirectory)
-            folders << item->url;
+            folders << item->url();
         return folders;
     }
     for (const QUrl& url : model->selectedURLs()) {

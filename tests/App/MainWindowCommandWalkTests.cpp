@@ -316,7 +316,7 @@ protected:
         selected.sort();
         QStringList items;
         for (const FileItem& item : shown.displayItems())
-            items << item.url.fileName();
+            items << item.url().fileName();
         parts << selected.join(u',') << items.join(u',') << QString::number(shown.showHiddenFiles())
               << QString::number(shown.search().isActive())
               << QString::number(shown.renamingItemID().has_value())

@@ -1,5 +1,6 @@
 #include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
 
+#include "Domain/Models/FileItemUrlSet.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnStrip.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 
@@ -80,11 +81,11 @@ void ColumnPaneController::handleRowClick(const FileItem& item, Qt::KeyboardModi
     focusColumn();
     if (modifiers & Qt::ControlModifier) {
         QSet<QUrl> selection = m_model->selectedItemIDs();
-        if (!selection.remove(item.url))
-            selection.insert(item.url);
+        if (!selection.remove(item.url()))
+            selection.insert(item.url());
         m_model->setSelectedItemIDs(selection);
-        m_selectionAnchor = item.url;
-        setSelectedURL(item.url);
+        m_selectionAnchor = item.url();
+        setSelectedURL(item.url());
         return;
     }
     if (modifiers & Qt::ShiftModifier) {
@@ -92,13 +93,13 @@ void ColumnPaneController::handleRowClick(const FileItem& item, Qt::KeyboardModi
         if (!anchor && !m_model->selectedItemIDs().isEmpty())
             anchor = *m_model->selectedItemIDs().cbegin();
         if (anchor) {
-            selectRange(*anchor, item.url);
-            setSelectedURL(item.url);
+            selectRange(*anchor, item.url());
+            setSelectedURL(item.url());
             return;
         }
     }
     select(item);
-    m_selectionAnchor = item.url;
+    m_selectionAnchor = item.url();
 }
 
 void ColumnPaneController::select(const FileItem& item)
@@ -106,8 +107,8 @@ void ColumnPaneController::select(const FileItem& item)
     const int position = index();
     if (position < 0)
         return;
-    m_model->setSelectedItemIDs({item.url});
-    setSelectedURL(item.url);
+    m_model->setSelectedItemIDs({item.url()});
+    setSelectedURL(item.url());
     focusColumn();
     m_strip->handleSelection(position, item);
 }
@@ -115,12 +116,14 @@ void ColumnPaneController::select(const FileItem& item)
 void ColumnPaneController::selectRange(const QUrl& anchor, const QUrl& target)
 {
     const QList<FileItem>& items = m_model->displayItems();
+    const FileItemUrlSet anchorItem(anchor);
+    const FileItemUrlSet targetItem(target);
     qsizetype from = -1;
     qsizetype to = -1;
     for (qsizetype i = 0; i < items.size() && (from < 0 || to < 0); ++i) {
-        if (from < 0 && items.at(i).url == anchor)
+        if (from < 0 && anchorItem.contains(items.at(i)))
             from = i;
-        if (to < 0 && items.at(i).url == target)
+        if (to < 0 && targetItem.contains(items.at(i)))
             to = i;
     }
     if (from < 0 || to < 0) {
@@ -130,7 +133,7 @@ void ColumnPaneController::selectRange(const QUrl& anchor, const QUrl& target)
     }
     QSet<QUrl> range;
     for (qsizetype i = std::min(from, to); i <= std::max(from, to); ++i)
-        range.insert(items.at(i).url);
+        range.insert(items.at(i).url());
     m_model->setSelectedItemIDs(range);
 }
 
@@ -220,9 +223,9 @@ void ColumnPaneController::updateMarquee(QPointF start, QPointF current, double 
         rowsInBand(minY, maxY, rowHeight(fontSize), kTopPadding, int(items.size()));
     QSet<QUrl> selection;
     for (int row : hits)
-        selection.insert(items.at(row).url);
+        selection.insert(items.at(row).url());
     m_model->setSelectedItemIDs(selection);
-    m_selectionAnchor = hits.isEmpty() ? std::nullopt : std::optional(items.at(hits.first()).url);
+    m_selectionAnchor = hits.isEmpty() ? std::nullopt : std::optional(items.at(hits.first()).url());
     setSelectedURL(m_selectionAnchor);
 }
 

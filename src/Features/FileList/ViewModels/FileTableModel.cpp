@@ -21,13 +21,11 @@ void FileTableModel::setItems(const QList<FileItem>& items)
 {
     bool sameRows = items.size() == m_items.size();
     for (qsizetype i = 0; sameRows && i < items.size(); ++i)
-        sameRows = items.at(i).url == m_items.at(i).url;
+        sameRows = items.at(i).hasSameUrl(m_items.at(i));
     if (!sameRows) {
         beginResetModel();
         m_items = items;
-        m_rows.clear();
-        for (qsizetype i = 0; i < m_items.size(); ++i)
-            m_rows.insert(m_items.at(i).url, int(i));
+        m_rows = FileItemIndex(m_items);
         endResetModel();
         return;
     }
@@ -44,7 +42,7 @@ void FileTableModel::setItems(const QList<FileItem>& items)
 
 int FileTableModel::rowOf(const QUrl& url) const
 {
-    return m_rows.value(url, -1);
+    return int(m_rows.indexOf(url));
 }
 
 int FileTableModel::rowCount(const QModelIndex& parent) const

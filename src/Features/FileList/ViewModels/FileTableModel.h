@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Domain/Models/FileItem.h"
+#include "Domain/Models/FileItemIndex.h"
 #include "Domain/Models/FileListColumn.h"
 
 #include <QAbstractTableModel>
@@ -35,5 +36,5 @@ private:
     static bool showsSame(const FileItem& a, const FileItem& b);
 
     QList<FileItem> m_items;
-    QHash<QUrl, int> m_rows;
+    FileItemIndex m_rows;
 };

@@ -188,7 +188,7 @@ std::optional<FileTableView::ScrollAnchor> FileTableView::scrollAnchor() const
     const int row = rowAt(0);
     if (row < 0 || row >= m_model->items().size())
         return std::nullopt;
-    return ScrollAnchor{m_model->items().at(row).url, rowViewportPosition(row),
+    return ScrollAnchor{m_model->items().at(row).url(), rowViewportPosition(row),
                         verticalScrollBar()->value()};
 }
 
@@ -275,7 +275,7 @@ void FileTableView::reportSelection()
     QSet<QUrl> urls;
     for (int row : selectedRowNumbers()) {
         if (row >= 0 && row < m_model->items().size())
-            urls.insert(m_model->items().at(row).url);
+            urls.insert(m_model->items().at(row).url());
     }
     if (m_callbacks.onSelectionChange)
         m_callbacks.onSelectionChange(urls);
@@ -646,7 +646,7 @@ void FileTableView::startDrag(Qt::DropActions)
     QList<QUrl> urls;
     for (int row : rows) {
         if (row >= 0 && row < m_model->items().size())
-            urls.append(m_model->items().at(row).url);
+            urls.append(m_model->items().at(row).url());
     }
     if (urls.isEmpty())
         return;

@@ -136,24 +136,15 @@ void IconCollectionView::apply(const Inputs& inputs)
 void IconCollectionView::rebuildIndex()
 {
     // Built on the first lookup after a change: a grid nobody selects in never pays for it.
-    m_indexOfPath.clear();
-    m_indexValid = false;
+    m_index.reset();
 }
 
 std::optional<int> IconCollectionView::indexOf(const QUrl& url) const
 {
-    if (!m_indexValid) {
-        m_indexOfPath.reserve(m_inputs.items.size());
-        // Backwards, so the first item with a path is the one found. Paths hash far faster
-        // than whole URLs, and a listing holds local files only.
-        for (int i = int(m_inputs.items.size()) - 1; i >= 0; --i)
-            m_indexOfPath.insert(m_inputs.items.at(i).url.path(), i);
-        m_indexValid = true;
-    }
-    const auto found = m_indexOfPath.constFind(url.path());
-    if (found == m_indexOfPath.cend() || m_inputs.items.at(*found).url != url)
-        return std::nullopt;
-    return *found;
+    if (!m_index)
+        m_index.emplace(m_inputs.items);
+    const qsizetype found = m_index->indexOf(url);
+    return found < 0 ? std::nullopt : std::optional<int>(int(found));
 }
 
 void IconCollectionView::updateScrollBars()
@@ -181,7 +172,7 @@ void IconCollectionView::syncSelectionToOwner()
     QSet<QUrl> urls;
     for (int index : m_selection.selected()) {
         if (index >= 0 && index < m_inputs.items.size())
-            urls.insert(m_inputs.items.at(index).url);
+            urls.insert(m_inputs.items.at(index).url());
     }
     viewport()->update();
     if (urls == m_inputs.selection)
@@ -260,7 +251,7 @@ std::optional<QImage> IconCollectionView::thumbnailFor(int index)
     const FileItem& item = m_inputs.items.at(index);
     if (!ThumbnailEligibility::usesThumbnail(item))
         return std::nullopt;
-    if (auto cached = m_thumbnails.cachedThumbnail(item.url, item.modificationDate))
+    if (auto cached = m_thumbnails.cachedThumbnail(item.url(), item.modificationDate))
         return cached;
     const QString taskID = ThumbnailEligibility::taskID(item);
     if (m_thumbnailsInFlight.contains(taskID) || m_thumbnailFailures.contains(taskID))
@@ -271,7 +262,8 @@ std::optional<QImage> IconCollectionView::thumbnailFor(int index)
         return !self || !self->isShowing(index, taskID);
     };
     m_thumbnails
-        .thumbnail(item.url, item.modificationDate, ThumbnailEligibility::isImage(item), cancelled)
+        .thumbnail(item.url(), item.modificationDate, ThumbnailEligibility::isImage(item),
+                   cancelled)
         .then(qApp, [self, index, taskID](const std::optional<QImage>& image) {
             if (!self)
                 return;
@@ -534,10 +526,10 @@ void IconCollectionView::startDrag()
         std::sort(rows.begin(), rows.end());
         for (int row : rows) {
             if (row < m_inputs.items.size())
-                urls.append(m_inputs.items.at(row).url);
+                urls.append(m_inputs.items.at(row).url());
         }
     } else {
-        urls.append(m_inputs.items.at(*m_pressedIndex).url);
+        urls.append(m_inputs.items.at(*m_pressedIndex).url());
     }
     auto* data = new QMimeData;
     data->setUrls(urls);

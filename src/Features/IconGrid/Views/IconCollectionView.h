@@ -4,6 +4,7 @@
 
 #include "Common/UI/RenameTextField.h"
 #include "Domain/Models/FileItem.h"
+#include "Domain/Models/FileItemIndex.h"
 #include "Features/IconGrid/ViewModels/IconGridLayout.h"
 #include "Features/IconGrid/ViewModels/IconGridSelection.h"
 #include "Features/IconGrid/Views/IconCellPainter.h"
@@ -137,8 +138,7 @@ private:
     Callbacks m_callbacks;
     IconThumbnailProvider& m_thumbnails;
     IconGridSelection m_selection;
-    mutable QHash<QString, int> m_indexOfPath;
-    mutable bool m_indexValid = false;
+    mutable std::optional<FileItemIndex> m_index;
     std::optional<QUrl> m_lastRenamingItemID;
     int m_lastRevealToken = 0;
     QPointer<RenameTextField> m_renameField;

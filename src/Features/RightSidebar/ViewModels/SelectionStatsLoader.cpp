@@ -37,7 +37,7 @@ void SelectionStatsLoader::load(const QList<FileItem>& items)
 {
     QSet<QUrl> key;
     for (const FileItem& item : items)
-        key.insert(item.url);
+        key.insert(item.url());
     if (!items.isEmpty() && key == m_currentKey)
         return;
     m_currentKey = key;
@@ -55,7 +55,7 @@ void SelectionStatsLoader::load(const QList<FileItem>& items)
             stats.totalBytes += item.size.value_or(0);
         } else {
             ++stats.folderCount;
-            folders.append(item.url);
+            folders.append(item.url());
         }
     }
     stats.isComputingFolders = !folders.isEmpty();

@@ -3,6 +3,7 @@
 #include "Common/UI/SymbolIcon.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/TransferCenter.h"
+#include "Domain/Models/FileItemUrlSet.h"
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
@@ -159,8 +160,9 @@ QList<FileItem> RightSidebarView::selectedItems() const
     const QSet<QUrl>& ids = model->selectedItemIDs();
     if (ids.isEmpty())
         return {};
+    const FileItemUrlSet wanted(ids);
     for (const FileItem& item : model->displayItems()) {
-        if (ids.contains(item.url))
+        if (wanted.contains(item))
             selected << item;
     }
     return selected;
@@ -189,7 +191,7 @@ void RightSidebarView::refreshInfo()
     QList<QUrl> signature;
     signature.reserve(selected.size());
     for (const FileItem& item : selected)
-        signature << item.url;
+        signature << item.url();
     // Loaders follow the selection whichever tab is shown; the same selection reloads nothing.
     if (!m_signature || *m_signature != signature) {
         m_signature = signature;
@@ -206,7 +208,7 @@ void RightSidebarView::refreshLoaders(const QList<FileItem>& selected)
         return;
     }
     m_statsLoader->load({});
-    m_loader->load(selected.isEmpty() ? std::nullopt : std::optional(selected.first().url));
+    m_loader->load(selected.isEmpty() ? std::nullopt : std::optional(selected.first().url()));
 }
 
 void RightSidebarView::updateBadge()
