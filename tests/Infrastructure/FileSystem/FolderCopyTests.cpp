@@ -5,6 +5,7 @@
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Infrastructure/Platform/PosixError.h"
 #include "Support/TestSupport.h"
+#include "Support/ThreadGate.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,9 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 
@@ -39,34 +38,6 @@ QStringList temporaries(const QString& folder)
     return QDir(folder).entryList({QStringLiteral(".*.tptmp")},
                                   QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
-
-// Holds the copy of the one file that reaches a step until opened.
-class StepGate {
-public:
-    void arrive()
-    {
-        std::unique_lock lock(m_mutex);
-        m_held = true;
-        m_changed.wait(lock, [this] { return m_open; });
-    }
-    bool held()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_held;
-    }
-    void open()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_held = false;
-    bool m_open = false;
-};
 
 constexpr qint64 kLargeSize = 64 * 1024;
 constexpr qint64 kStep = 16 * 1024;
@@ -135,12 +106,12 @@ TEST(FolderCopy, SmallFilesAreCopiedWhileALargeOneIsInFlight)
     for (int i = 0; i < 20; ++i)
         TestSupport::writeFile(QStringLiteral("%1/small%2.txt").arg(source).arg(i), "s");
 
-    StepGate gate;
+    TestSupport::ThreadGate gate;
     TransferCancellation cancel;
     TransferProgressCounter counter;
     std::thread copying([&] {
         AtomicCopy::copy(source, dir->filePath("copy"), false, cancel, counter, std::nullopt,
-                         CopyPacing{kStep, [&gate](qint64) { gate.arrive(); }});
+                         CopyPacing{kStep, [&gate](qint64) { gate.hold(); }});
     });
     const bool held = QTest::qWaitFor([&] { return gate.held(); }, 20'000);
     const bool othersDone = QTest::qWaitFor([&] { return counter.workDone() >= 20.0; }, 20'000);
