@@ -3,7 +3,7 @@
 // one by one the same three ways, and packs the tree with the archive service and with
 // `zip -qr`, printing the times side by side.
 //
-// Usage: CopyEngineBenchmark [runs (3)]
+// Usage: CopyEngineBenchmark [runs (5)]
 
 #include "Domain/Models/FileTransferProgress.h"
 #include "Infrastructure/FileSystem/ArchiveService.h"
@@ -98,6 +98,15 @@ QString loadAverage()
     return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
+// The copies of a run go before the next one, so that every run writes to a disk as full as the
+// first one's; the removal is flushed before anything more is timed.
+void removeCopies(const QStringList& folders)
+{
+    for (const QString& folder : folders)
+        QDir(folder).removeRecursively();
+    ::sync();
+}
+
 // The times of every run, ours beside `cp -a` and `cp -a; sync`.
 struct Figures {
     QList<double> ours;
@@ -132,7 +141,7 @@ void printFigures(const char* what, const Figures& figures)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
+    const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
     QTemporaryDir scratch(QDir::currentPath() + QStringLiteral("/copy-bench-XXXXXX"));
     const QDir root(scratch.path());
     makeTree(root.filePath("tree"));
@@ -167,6 +176,7 @@ int main(int argc, char** argv)
         ::sync();
         tree.cpSync << timeShell(QStringLiteral("cp -a tree '%1/cp-sync/' && sync").arg(target),
                                  root.path());
+        removeCopies({target + "/ours", target + "/cp", target + "/cp-sync"});
 
         // One item per file, as when files are selected one by one.
         FileTransferRequest separate{
@@ -183,7 +193,9 @@ int main(int argc, char** argv)
         ::sync();
         single.cpSync << timeShell(
             QStringLiteral("cp -a tree/d0/* '%1/single-cp-sync/' && sync").arg(target), root.path());
+        QDir(target).removeRecursively();
     }
+    std::printf("load at the end %s\n", qPrintable(loadAverage()));
     printFigures("copy of the tree", tree);
     std::printf("(%lld files as separate items)\n", qint64(singleFiles.size()));
     printFigures("copy of single files", single);

@@ -25,10 +25,12 @@ int main(int argc, char** argv)
     FileTableView::Inputs inputs;
     inputs.items.reserve(count);
     const QDateTime now = QDateTime::currentDateTimeUtc();
+    // One folder for all, as a listing shares it.
+    const QUrl folder = QUrl::fromLocalFile(QStringLiteral("/data"));
     for (int i = 0; i < count; ++i) {
         FileItem item;
         item.name = QStringLiteral("Report %1 draft.txt").arg(i);
-        item.url = QUrl::fromLocalFile(QStringLiteral("/data/") + item.name);
+        item.setUrl(folder, item.name);
         item.size = i * 37;
         item.modificationDate = now.addSecs(-i);
         item.contentType = QStringLiteral("text/plain");

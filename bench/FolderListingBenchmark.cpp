@@ -125,6 +125,14 @@ int main(int argc, char** argv)
             QStringLiteral("first '%1'").arg(sorted.isEmpty() ? QString() : sorted[0].name));
     }
 
+    // Items build their URLs on demand: what that costs for a whole listing.
+    clock.restart();
+    qsizetype localURLs = 0;
+    for (const FileItem& item : listed)
+        localURLs += item.url().isLocalFile() ? 1 : 0;
+    BenchReport::step("build every item's URL", clock.elapsed(),
+                      QStringLiteral("urls=%1").arg(localURLs));
+
     // What the model's own list holds: the heap it gives back when emptied.
     const qsizetype modelCount = model.items().size();
     const qint64 heapWithModelItems = heapInUse();

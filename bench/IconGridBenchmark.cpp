@@ -31,10 +31,12 @@ void benchmarkGrid(int count)
     IconCollectionView::Inputs inputs;
     inputs.items.reserve(count);
     const QDateTime now = QDateTime::currentDateTimeUtc();
+    // One folder for all, as a listing shares it.
+    const QUrl folder = QUrl::fromLocalFile(QStringLiteral("/data"));
     for (int i = 0; i < count; ++i) {
         FileItem item;
         item.name = QStringLiteral("Holiday picture %1 final.txt").arg(i);
-        item.url = QUrl::fromLocalFile(QStringLiteral("/data/") + item.name);
+        item.setUrl(folder, item.name);
         item.modificationDate = now.addSecs(-i);
         item.contentType = QStringLiteral("inode/directory"); // icons only: the grid's own cost
         item.isDirectory = true;
@@ -58,7 +60,7 @@ void benchmarkGrid(int count)
     grid.apply(inputs);
     BenchReport::step("apply an unchanged list", clock.restart());
     inputs.items.first().size = 2;
-    inputs.selection = {inputs.items.at(count / 2).url};
+    inputs.selection = {inputs.items.at(count / 2).url()};
     grid.apply(inputs);
     BenchReport::step("apply a reload with one item selected", clock.restart());
 }

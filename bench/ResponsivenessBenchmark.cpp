@@ -246,6 +246,10 @@ public:
         clock.restart();
         view->selectAll();
         waitFor([&] { return model().selectedItemIDs().size() == count; });
+        // The passes the new selection queued (the table and the inspector following it) are
+        // the select-all's own, not the menu's below.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         report(qPrintable(QStringLiteral("select all, %1 files").arg(count)), clock.restart(),
                m_meter);
 
@@ -410,15 +414,21 @@ public:
         m_meter.reset();
         QElapsedTimer clock;
         clock.start();
-        // Everything that shows the silent folder looks again.
+        // Everything that shows the silent folder looks again, one user action per turn of the
+        // event loop.
+        const auto turn = [] { QApplication::processEvents(); };
         m_window->recentFolders().record(QUrl::fromLocalFile(home));
+        turn();
         m_window->coordinator().navigate(QUrl::fromLocalFile(silent), PanelID::right);
+        turn();
         if (SidebarView* sidebar = m_window->sidebar())
             sidebar->refreshReachableRecentPaths();
+        turn();
         auto* deck = m_window->findChild<DeckView*>();
         auto* recentChip = deck ? qobject_cast<DeckFixedChip*>(deck->recentFoldersChip()) : nullptr;
         if (recentChip)
             recentChip->togglePopup();
+        turn();
         // The other panel goes on working meanwhile.
         makeFiles(home + QStringLiteral("/more"), 5);
         m_window->coordinator().navigate(QUrl::fromLocalFile(home + QStringLiteral("/more")),

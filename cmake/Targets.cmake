@@ -22,7 +22,9 @@ set(TESSAPLUME_PCH_HEADERS
 # that the Qt and project headers they share are parsed and their inline code generated once per
 # batch instead of once per file. A batch includes its sources by paths relative to an include
 # folder, so its text (and the compiler cache's key) is the same in every clone.
-option(TESSAPLUME_UNITY_BUILD "Compile the sources of a folder in batches" OFF)
+# On by default; -DTESSAPLUME_UNITY_BUILD=OFF compiles every source on its own (to check that
+# each includes what it uses, or to find which of a batch's sources a compiler message is about).
+option(TESSAPLUME_UNITY_BUILD "Compile the sources of a folder in batches" ON)
 set(TESSAPLUME_UNITY_BATCH_SIZE 8 CACHE STRING "Most sources in one unity batch")
 
 # The names a source defines at file scope without a class qualifier (helpers in anonymous
@@ -160,7 +162,8 @@ function(tessaplume_unity_build target base)
     endif()
 endfunction()
 
-# tessaplume_layer(NAME DIR DEPENDS ...): every .cpp under DIR belongs to the layer.
+# tessaplume_layer(NAME DIR DEPENDS ... EXCLUDE ...): every .cpp under DIR belongs to the layer,
+# but those listed (paths under the current source folder) after EXCLUDE.
 # Reruns moc's scan of `target` whenever its globbed source list changes: moc's own dependency
 # file lists only the sources it saw, so a source added after the first configure would be
 # compiled without its moc output.
@@ -179,10 +182,12 @@ function(tessaplume_autogen_tracks_sources target)
 endfunction()
 
 function(tessaplume_layer name dir)
-    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp"
         "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h")
+    list(TRANSFORM ARG_EXCLUDE PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+    list(REMOVE_ITEM sources ${ARG_EXCLUDE})
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})

@@ -14,6 +14,7 @@
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/WindowCommandRouter.h"
 #include "Common/Utilities/WorkspaceStore.h"
+#include "Domain/Models/FileItemUrlSet.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Panes/Views/PaneModeIcon.h"
 #include "Features/Panes/Views/PaneModePopover.h"
@@ -51,16 +52,17 @@ QList<QUrl> selectedFolders(const NavigationCoordinator& coordinator)
     QList<QUrl> folders;
     if (model->isColumnSelectionActive()) {
         if (const auto& item = model->columnSelectedItem(); item && item->isDirectory)
-            folders << item->url;
+            folders << item->url();
         return folders;
     }
     // One pass over the listing: a lookup per selected URL would walk it once for each.
     const QSet<QUrl>& selected = model->selectedItemIDs();
     if (selected.isEmpty())
         return folders;
+    const FileItemUrlSet wanted(selected);
     for (const FileItem& item : model->displayItems()) {
-        if (item.isDirectory && selected.contains(item.url))
-            folders << item.url;
+        if (item.isDirectory && wanted.contains(item))
+            folders << item.url();
     }
     return folders;
 }

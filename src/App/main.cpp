@@ -10,6 +10,7 @@
 #include "Common/Utilities/UpdateCheckCoordinator.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Features/Application/AppLifecycle.h"
+#include "Features/Preview/Views/MediaPreviews.h"
 #include "Features/Tray/Views/TrayController.h"
 #include "Features/Tray/Views/TrayWindowAccess.h"
 #include "Features/QuickLook/ViewModels/QuickLookController.h"
@@ -32,6 +33,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -140,6 +142,10 @@ int main(int argc, char** argv)
         notice->open();
     }
     delegate.applicationDidFinishLaunching();
+    // The media library loads once the window is up, off the main thread, so that neither start-up
+    // nor the first PDF, video or audio preview waits for it.
+    QTimer::singleShot(500, &window,
+                       [] { BlockingWorkPool::instance()->start(&MediaPreviews::preload); });
     ThemeManager::shared().seedBundledThemesIfNeeded(ThemeManager::shippedThemesFolder(),
                                                      QStringLiteral(TESSAPLUME_BUILD));
     const int status = app.exec();

@@ -195,3 +195,32 @@ TEST(AppStartup, ATerminationSignalQuitsInOrder)
     }
     EXPECT_TRUE(log.contains("quitting on signal 15")) << log.toStdString();
 }
+
+// Qt's PDF widgets and multimedia libraries and the sound server's client are no part of
+// start-up: the executable does not need them, and the media library that does is loaded by the
+// running app afterwards, against the executable's own symbols.
+TEST(AppStartup, TheMediaLibrariesLoadOnlyAfterStartUp)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {TestSupport::appPath()});
+    ASSERT_TRUE(ldd.waitForFinished(60000));
+    const QString needed = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    ASSERT_TRUE(needed.contains("libQt6Widgets")) << needed.toStdString();
+    for (const char* library :
+         {"libQt6Multimedia", "libQt6PdfWidgets", "libpulse", "libtessaplume-media"})
+        EXPECT_FALSE(needed.contains(library)) << library;
+
+    auto home = TestSupport::makeScratchDir();
+    AppProcess app(home->path());
+    const QString maps = QStringLiteral("/proc/%1/maps").arg(app.process().processId());
+    const auto mapped = [&](const char* library) {
+        QFile file(maps);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(library);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return mapped("libtessaplume-media") && mapped("libQt6Multimedia"); }, 60000))
+        << app.process().readAllStandardError().toStdString();
+    // A load that fails on a missing symbol maps the library only for a moment.
+    QTest::qWait(300);
+    EXPECT_TRUE(mapped("libtessaplume-media"));
+}

@@ -204,7 +204,24 @@ protected:
         if (selectsItem)
             model().setSelectedItemIDs({alpha});
         table()->setFocus();
-        settle();
+        ASSERT_NO_FATAL_FAILURE(waitUntilQuiet());
+        neutral = state();
+        reusable = true;
+    }
+
+    // The window as the last command left it when that is the neutral one again once its
+    // popups and dialogs are closed and the clipboard is empty; a fresh window otherwise.
+    void useNeutralWindow()
+    {
+        if (window && reusable && table()) {
+            closeOthers();
+            QGuiApplication::clipboard()->clear();
+            table()->setFocus();
+            ASSERT_NO_FATAL_FAILURE(waitUntilQuiet());
+            if (state() == neutral && QApplication::focusWidget() == table())
+                return;
+        }
+        ASSERT_NO_FATAL_FAILURE(openWindow());
     }
 
     void closeWindow()
@@ -268,6 +285,20 @@ protected:
     // Everything a command could change that a user would notice, as one text.
     QString fingerprint() const
     {
+        return state() + u'\n' + counters();
+    }
+
+    // What the user has besides the marks a command leaves in passing (addresses handed to the
+    // desktop, settings written, dialogs answered).
+    QString counters() const
+    {
+        return QStringList{QString::number(desktop.opened), QString::number(updateChecks),
+                           QString::number(settingsWrites), QString::number(dialogsAnswered)}
+            .join(u',');
+    }
+
+    QString state() const
+    {
         QStringList parts;
         const NavigationCoordinator& coordinator = window->coordinator();
         parts << QString::number(int(coordinator.activePanel()))
@@ -285,7 +316,7 @@ protected:
         selected.sort();
         QStringList items;
         for (const FileItem& item : shown.displayItems())
-            items << item.url.fileName();
+            items << item.url().fileName();
         parts << selected.join(u',') << items.join(u',') << QString::number(shown.showHiddenFiles())
               << QString::number(shown.search().isActive())
               << QString::number(shown.renamingItemID().has_value())
@@ -305,24 +336,29 @@ protected:
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (widget != window.get() && widget->isVisible())
                 parts << QString::fromLatin1(widget->metaObject()->className());
-        parts << QString::number(desktop.opened) << QString::number(updateChecks)
-              << QString::number(settingsWrites) << QString::number(dialogsAnswered)
-              << QString::number(workspaces->workspaces().size())
+        parts << QString::number(workspaces->workspaces().size())
               << workspaces->activeWorkspaceID().toString();
         return parts.join(u'\n');
     }
 
-    // Lets the start-up work finish: the same picture twice in a row.
-    void settle()
+    // Waits until the work the window started has ended: no job, both panels listed, the
+    // deferred passes that follow a listing or a selection run.
+    void waitUntilQuiet()
     {
-        QString last = fingerprint();
-        for (int round = 0; round < 40; ++round) {
-            QTest::qWait(50);
-            const QString now = fingerprint();
-            if (now == last)
-                return;
-            last = now;
-        }
+        const auto quiet = [&] {
+            QCoreApplication::sendPostedEvents();
+            if (!center.jobs().isEmpty())
+                return false;
+            for (PanelID panel : allPanelIDs) {
+                const TabStatePtr tab = window->coordinator().activeTab(panel);
+                const auto* shown = tab ? qobject_cast<FileListViewModel*>(tab->viewModel())
+                                        : nullptr;
+                if (shown && shown->isLoading())
+                    return false;
+            }
+            return true;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(quiet, 20000)) << "the window's work never ended";
     }
 
     // Puts the window where the command has something to act on.
@@ -353,7 +389,7 @@ protected:
             TestSupport::writeFile(listing() + QStringLiteral("/arrived.txt"), "n");
             break;
         }
-        settle();
+        ASSERT_NO_FATAL_FAILURE(waitUntilQuiet());
     }
 
     // Chooses the command as a user would: a toolbar button of its own is clicked.
@@ -393,7 +429,10 @@ protected:
 
     void check(const QString& id, Precondition setup, QStringList& dead)
     {
-        ASSERT_NO_FATAL_FAILURE(openWindow());
+        ASSERT_NO_FATAL_FAILURE(useNeutralWindow());
+        // A set-up state, or settings the command wrote, is not the neutral window any more.
+        reusable = setup == Precondition::none;
+        const int writesBefore = settingsWrites;
         ASSERT_NO_FATAL_FAILURE(prepare(setup));
         QAction* action = nullptr;
         for (const auto& [name, candidate] : commandsOf(*window))
@@ -415,6 +454,7 @@ protected:
         choose(action);
         if (!QTest::qWaitFor([&] { return fingerprint() != before; }, 5000))
             dead << id + (setup == Precondition::none ? QString() : QStringLiteral(" (set up)"));
+        reusable = reusable && settingsWrites == writesBefore;
     }
 
     QuickLookPanelWindow quickLook;
@@ -424,6 +464,9 @@ protected:
     QString marks;
     QByteArray savedPath;
     std::unique_ptr<MainWindow> window;
+    // The state of a fresh window, and whether the last command may have left it.
+    QString neutral;
+    bool reusable = false;
     bool selectsItem = true;
     int updateChecks = 0;
     int settingsWrites = 0;

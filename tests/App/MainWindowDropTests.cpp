@@ -421,7 +421,7 @@ TEST_F(MainWindowDropTest, ColumnCommandsActOnTheFocusedColumnAndDoubleClickOpen
     const auto row = [&] {
         const QList<FileItem>& items = paneModel(0)->displayItems();
         for (int i = 0; i < items.size(); ++i) {
-            if (items.at(i).url == archive)
+            if (items.at(i).url() == archive)
                 return i;
         }
         return -1;

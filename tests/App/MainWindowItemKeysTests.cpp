@@ -65,14 +65,16 @@ protected:
 
 // The same keys through the real window in each presentation, chosen from the View menu: a click
 // selects the first item, the "next" key moves on (Right in the grid, whose rows run sideways),
-// Return starts a rename of the selection, Shift with the next key grows a range, and Ctrl+A
-// selects everything.
+// the Edit menu's rename key (F2 here; Return opens) starts a rename of the selection, Shift with
+// the next key grows a range, and Ctrl+A selects everything.
 TEST_F(MainWindowItemKeysTest, TheSameKeysSelectAlikeInEveryPresentation)
 {
     struct Case {
         const char* command;
         Qt::Key next;
     };
+    QAction* rename = TestSupport::childAction(window->menuBar(), "filelist.menu.rename");
+    ASSERT_TRUE(rename && !rename->shortcut().isEmpty());
     for (const Case& test : {Case{"menu.view_as_list", Qt::Key_Down},
                              Case{"menu.view_as_icon", Qt::Key_Right},
                              Case{"menu.view_as_column", Qt::Key_Down}}) {
@@ -124,7 +126,7 @@ TEST_F(MainWindowItemKeysTest, TheSameKeysSelectAlikeInEveryPresentation)
         QTest::keyClick(window->windowHandle(), test.next);
         EXPECT_TRUE(QTest::qWaitFor([&] { return selected() == QSet<QUrl>{url("b.txt")}; }));
 
-        QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+        QTest::keySequence(window->windowHandle(), rename->shortcut());
         EXPECT_TRUE(QTest::qWaitFor([&] { return model->renamingItemID() == url("b.txt"); }));
         model->setRenamingItemID(std::nullopt);
         ASSERT_TRUE(QTest::qWaitFor([&] { return view()->keyboardTarget()->hasFocus(); }));

@@ -116,6 +116,8 @@ TEST_F(MainWindowPresentationTest, ARenamedItemStaysSelectedAndInView)
         ASSERT_NO_FATAL_FAILURE(open(folder));
         const QUrl from = QUrl::fromLocalFile(folder + u'/' + QLatin1String(test.from));
         const QUrl to = QUrl::fromLocalFile(folder + u'/' + QLatin1String(test.to));
+        // The rows are laid out a turn after they arrive.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return table->verticalScrollBar()->maximum() > 0; }));
         table->scrollToBottom();
         model->setSelectedItemIDs({from});
         ASSERT_TRUE(QTest::qWaitFor([&] { return table->selectionModel()->hasSelection(); }));
@@ -247,7 +249,7 @@ TEST_F(MainWindowPresentationTest, SizeAndKindColumnsFitEachFolderShown)
 
     const auto shows = [&](const QString& folder) {
         return table->tableModel().rowCount() == 3
-               && table->tableModel().items().first().url.toLocalFile().startsWith(folder + u'/');
+               && table->tableModel().items().first().url().toLocalFile().startsWith(folder + u'/');
     };
     window->coordinator().navigate(QUrl::fromLocalFile(files), PanelID::left);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shows(files); }, 10000));
@@ -274,6 +276,42 @@ TEST_F(MainWindowPresentationTest, SizeAndKindColumnsFitEachFolderShown)
     window->coordinator().navigate(QUrl::fromLocalFile(files), PanelID::left);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shows(files); }, 10000));
     EXPECT_EQ(table->columnWidth(kind), 300);
+}
+
+// Items whose names a URL must encode are found by the URL of their path: a click selects the
+// row's file, Select All from the Edit menu selects every file, and the model finds each one.
+TEST_F(MainWindowPresentationTest, ItemsNamedWithUrlCharactersAreSelectedByTheirPaths)
+{
+    const QString folder = dir->filePath(QStringLiteral("odd #1 100%"));
+    const QStringList names{QStringLiteral("100% done.txt"), QStringLiteral("a#b?c=d.txt"),
+                            QStringLiteral("résumé.txt"), QStringLiteral("%41%2F.txt"),
+                            QStringLiteral("two  spaces")};
+    QSet<QUrl> urls;
+    for (const QString& name : names) {
+        TestSupport::writeFile(folder + u'/' + name, "x");
+        urls.insert(QUrl::fromLocalFile(folder + u'/' + name));
+    }
+    ASSERT_NO_FATAL_FAILURE(open(folder));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->tableModel().rowCount() == names.size(); }));
+
+    for (const QUrl& url : std::as_const(urls)) {
+        SCOPED_TRACE(url.toLocalFile().toStdString());
+        const int row = table->tableModel().rowOf(url);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(table->tableModel().items().at(row).name, url.fileName());
+        const QRect cell = table->visualRect(table->tableModel().index(row, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->selectedItemIDs() == QSet<QUrl>{url}; }));
+        EXPECT_EQ(model->selectedURLs(), QList<QUrl>{url});
+        ASSERT_TRUE(model->item(url));
+        EXPECT_EQ(model->item(url)->url(), url);
+    }
+
+    table->setFocus();
+    menuCommand(QStringLiteral("menu.select_all"))->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->selectedItemIDs() == urls; }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return table->selectionModel()->selectedRows().size() == 5; }));
 }
 
 // Every layout's name and shortcut in the layout button's list is shown whole, whatever the font.

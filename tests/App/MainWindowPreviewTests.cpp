@@ -10,7 +10,6 @@
 #include "Features/Preview/Views/AudioPreviewView.h"
 #include "Features/Preview/Views/FilePreviewView.h"
 #include "Features/Preview/Views/ImagePreviewView.h"
-#include "Features/Preview/Views/PDFPreviewView.h"
 #include "Features/Preview/Views/QuickLookThumbnailView.h"
 #include "Features/Preview/Views/TextPreviewView.h"
 #include "Features/QuickLook/ViewModels/QuickLookController.h"
@@ -35,6 +34,8 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,16 @@ protected:
         return found && found->isVisibleTo(&panel) ? found : nullptr;
     }
 
+    // A view of the media library, which this executable does not link: found by class name.
+    QWidget* panelPreviewNamed(const char* className) const
+    {
+        const QList<QWidget*> widgets = panel.findChildren<QWidget*>();
+        const auto found = std::ranges::find_if(widgets, [&](QWidget* widget) {
+            return widget->inherits(className) && widget->isVisibleTo(&panel);
+        });
+        return found == widgets.end() ? nullptr : *found;
+    }
+
     QuickLookPanelWindow panel;
     std::unique_ptr<MainWindow> window;
 };
@@ -220,11 +231,9 @@ TEST_F(MainWindowPreviewTest, QuickLookUsesTheInspectorsPreviews)
     QTest::keyClick(panelPreview<TextPreviewView>(), Qt::Key_Escape);
     EXPECT_FALSE(panel.isVisible());
     ASSERT_NO_FATAL_FAILURE(quickLook("page.pdf"));
+    // The first PDF preview loads the media library; the document's pages then show.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            auto* pdf = panelPreview<PDFPreviewView>();
-            return pdf && pdf->document();
-        },
+        [&] { return panelPreviewNamed("PDFPreviewView") && panelPreviewNamed("QPdfView"); },
         20000));
 
     ASSERT_NO_FATAL_FAILURE(quickLook("tone.wav"));

@@ -3,6 +3,7 @@
 #include "Domain/Support/Localization.h"
 #include "Features/RemoteBrowser/InMemoryRemoteFileSystem.h"
 #include "Features/RemoteBrowser/RemoteBrowserTestSupport.h"
+#include "Features/RemoteBrowser/RemoteDragTestSupport.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteDragSession.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteEntryTableModel.h"
@@ -24,6 +25,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -90,6 +92,14 @@ protected:
         }
         ADD_FAILURE() << "no row for " << path.toStdString();
         return {};
+    }
+
+    bool transferShown(RemoteFileListView* view) const
+    {
+        for (const QProgressBar* bar : view->findChildren<QProgressBar*>())
+            if (bar->isVisible())
+                return true;
+        return false;
     }
 
     std::unique_ptr<MainWindow> window;
@@ -304,4 +314,116 @@ TEST_F(MainWindowRestoredSftpTabTest, WaitsToBeOpenedThenAsksForThePasswordTheKe
         [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::ready; },
         20'000))
         << browser->state().message.toStdString();
+}
+
+TEST_F(MainWindowRemoteTabTest, ADirectSaveDropIsAnsweredAtOnceAndTheFileLandsWhereTheTargetAsked)
+{
+    server->addFile("/a.txt", "alpha");
+    RemoteFileListView* view = openRemoteTab();
+    ASSERT_TRUE(view);
+    DirectSaveTarget target;
+    ASSERT_TRUE(QDir().mkpath(dir->filePath("Dropped")));
+    const QString destination = dir->filePath("Dropped/a.txt");
+    server->holdDownloads();
+    const auto release = qScopeGuard([&] { server->releaseDownloads(); });
+
+    // The target asks for the answer right after the drop, while the download is held back: it
+    // comes at once, before the main thread serves its timers.
+    DragRecorder recorder;
+    QByteArray answer;
+    bool answered = false;
+    bool timerRanDuringTheAsk = false;
+    recorder.onDrop = [&](QMimeData& data) {
+        EXPECT_EQ(target.state->announced, QByteArray("a.txt"));
+        target.state->destination = QUrl::fromLocalFile(destination).toEncoded();
+        QTimer::singleShot(0, [&] {
+            timerRanDuringTheAsk = !answered;
+            if (!answered)
+                server->releaseDownloads(); // or the ask would wait for ever
+        });
+        answer = data.data(DirectSaveDrag::mimeType);
+        answered = true;
+        EXPECT_EQ(data.data(DirectSaveDrag::mimeType), answer) << "asked twice, one save";
+    };
+    {
+        const auto button = pressAndDrag(view->table(), "/a.txt");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.drags.isEmpty(); }, 10'000));
+    }
+    ASSERT_EQ(recorder.drags.size(), 1);
+    EXPECT_TRUE(recorder.drags.first().formats.contains(DirectSaveDrag::mimeType));
+    EXPECT_FALSE(recorder.drags.first().formats.contains("text/uri-list"))
+        << "a file manager would take an unready file URL over the direct save";
+    EXPECT_EQ(answer, QByteArray(DirectSaveDrag::saved));
+    QTest::qWait(0);
+    EXPECT_FALSE(timerRanDuringTheAsk) << "the drop request waited on the download";
+
+    // The download shows its progress in the panel and writes straight to the place named.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return transferShown(view); }, 10'000));
+    EXPECT_FALSE(QFileInfo::exists(destination));
+    server->releaseDownloads();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readAll(destination) == "alpha"; }, 10'000));
+    EXPECT_TRUE(QDir(dir->filePath("drag-out")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !transferShown(view); }, 10'000));
+
+    // A target that names a place on another machine is refused and nothing is fetched.
+    recorder.onDrop = [&](QMimeData& data) {
+        target.state->destination = "file://elsewhere.invalid/tmp/a.txt";
+        answer = data.data(DirectSaveDrag::mimeType);
+    };
+    {
+        const auto button = pressAndDrag(view->table(), "/a.txt");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.drags.size() == 2; }, 10'000));
+    }
+    EXPECT_EQ(answer, QByteArray(DirectSaveDrag::failed));
+    EXPECT_TRUE(messages(*view->viewModel()->activityLog())
+                    .contains(L10n::format("remote.activity.drag_out.refused %@", {"a.txt"})));
+    EXPECT_EQ(QDir(dir->filePath("Dropped")).entryList(QDir::Files), QStringList{"a.txt"});
+    EXPECT_FALSE(transferShown(view));
+}
+
+TEST_F(MainWindowRemoteTabTest, WithoutDirectSavesTheDragStartsOnceTheFileIsLocal)
+{
+    server->addFile("/a.txt", "alpha");
+    server->addFile("/b.txt", "beta");
+    RemoteFileListView* view = openRemoteTab();
+    ASSERT_TRUE(view);
+    ASSERT_FALSE(DirectSaveDrag::isAvailable());
+    DragRecorder recorder;
+    server->holdDownloads();
+    const auto release = qScopeGuard([&] { server->releaseDownloads(); });
+    {
+        const auto button = pressAndDrag(view->table(), "/a.txt");
+        // Held: the download runs with its progress shown, and no drag offers anything yet.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return transferShown(view); }, 10'000));
+        EXPECT_TRUE(recorder.drags.isEmpty());
+        server->releaseDownloads();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.drags.isEmpty(); }, 10'000));
+    }
+    ASSERT_EQ(recorder.drags.size(), 1);
+    ASSERT_EQ(recorder.drags.first().urls.size(), 1);
+    EXPECT_EQ(readAll(recorder.drags.first().urls.first().toLocalFile()), "alpha");
+
+    // Let go before the copy is local: no drag starts, the copy still lands and the log says
+    // where it is.
+    server->holdDownloads();
+    {
+        const auto button = pressAndDrag(view->table(), "/b.txt");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return transferShown(view); }, 10'000));
+    }
+    server->releaseDownloads();
+    QString where;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const QString& line : messages(*view->viewModel()->activityLog()))
+                if (line.startsWith("b.txt") && line.contains(dir->filePath("drag-out")))
+                    where = line;
+            return !where.isEmpty();
+        },
+        10'000));
+    EXPECT_EQ(recorder.drags.size(), 1);
+    const std::optional<QUrl> copy =
+        view->viewModel()->localDragOutCopy(view->viewModel()->entries().at(1));
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(where.contains(copy->toLocalFile()));
+    EXPECT_EQ(readAll(copy->toLocalFile()), "beta");
 }

@@ -7,28 +7,32 @@
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Models/RemoteConnection.h"
+#include "Domain/Support/Localization.h"
+#include "Features/RemoteBrowser/RemoteBrowserTestSupport.h"
+#include "Features/RemoteBrowser/RemoteDragTestSupport.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 #include "Features/RemoteBrowser/Views/RemoteFileListView.h"
-#include "Domain/Support/Localization.h"
+#include "Features/RemoteBrowser/Views/RemoteFileTableView.h"
 #include "Infrastructure/Persistence/ModelContext.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
 #include "Infrastructure/RemoteFileSystem/KeychainError.h"
 #include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
-#include "Support/SshdTestServer.h"
 #include "Support/AppStateTest.h"
+#include "Support/SshdTestServer.h"
 #include "Support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QAbstractButton>
-#include <QElapsedTimer>
-#include <QPromise>
 #include <QProcess>
+#include <QPromise>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -260,4 +264,43 @@ TEST_F(MainWindowSftpTest, QuitAfterARemoteTabEndsTheProcessAndClosesTheSession)
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.log().contains("Close session"); }, 10000))
         << server.log().toStdString();
+}
+
+TEST_F(MainWindowSftpTest, OneDragOutWritesTheRemoteFileWhereADirectSaveTargetAsked)
+{
+    const QString root = server.userHome() + QStringLiteral("/tp-xds-")
+                         + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    server.createFoldersAsUser({root}, HostKeyStore::shared());
+    const auto cleanup = qScopeGuard([&] { QDir(root).removeRecursively(); });
+    TestSupport::writeFile(root + "/report.txt", "quarterly figures");
+    RemoteBrowserViewModel* browser =
+        openRemoteTab(*window, store->mainContext(), server.port(), root);
+    ASSERT_TRUE(browser);
+    RemoteFileListView* view = nullptr;
+    for (auto* candidate : window->findChildren<RemoteFileListView*>())
+        if (candidate->viewModel() == browser)
+            view = candidate;
+    ASSERT_TRUE(view);
+
+    using namespace RemoteBrowserTestSupport;
+    DirectSaveTarget target;
+    ASSERT_TRUE(QDir().mkpath(dir->filePath("Desktop")));
+    const QString destination = dir->filePath("Desktop/report.txt");
+    DragRecorder recorder;
+    QByteArray answer;
+    recorder.onDrop = [&](QMimeData& data) {
+        target.state->destination = QUrl::fromLocalFile(destination).toEncoded();
+        answer = data.data(DirectSaveDrag::mimeType);
+    };
+    {
+        const auto button = pressAndDrag(view->table(), root + "/report.txt");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.drags.isEmpty(); }, 20000));
+    }
+    EXPECT_EQ(target.state->announced, QByteArray("report.txt"));
+    EXPECT_EQ(answer, QByteArray(DirectSaveDrag::saved));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return readAll(destination) == "quarterly figures"; }, 30000));
+    EXPECT_EQ(QDir(dir->filePath("Desktop")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"report.txt"})
+        << "no partial file is left beside it";
 }

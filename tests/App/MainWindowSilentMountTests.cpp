@@ -102,6 +102,43 @@ TEST_F(MainWindowSilentMountTest, OnlyThePlacesShowingTheMountWaitForIt)
         20000));
 }
 
+// Recording a folder on a mount never waits for the mount: one that answers joins the list
+// behind the folders recorded meanwhile, one that stopped answering stays out while the window
+// goes on.
+TEST_F(MainWindowSilentMountTest, FoldersOnAMountAreRecordedWithoutWaitingInTheOrderVisited)
+{
+    RecentFoldersStore& recents = window->recentFolders();
+    const auto position = [&](const QString& path) {
+        for (qsizetype index = 0; index < recents.entries().size(); ++index)
+            if (recents.entries().at(index).path == path)
+                return index;
+        return qsizetype(-1);
+    };
+    const QString elsewhere = dir->filePath(QStringLiteral("elsewhere"));
+    recents.record(QUrl::fromLocalFile(silent()));
+    recents.record(QUrl::fromLocalFile(elsewhere));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position(silent()) >= 0; }, 20000));
+    EXPECT_EQ(position(elsewhere), 0);
+    EXPECT_EQ(position(silent()), 1);
+
+    mount->silence();
+    const QString later = dir->filePath(QStringLiteral("later"));
+    QDir().mkpath(later);
+    const QString held = mount->root();
+    recents.record(QUrl::fromLocalFile(held));
+    recents.record(QUrl::fromLocalFile(later));
+    EXPECT_EQ(position(later), 0);
+    ASSERT_TRUE(mount->waitForHeldRequest(20000));
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 20000));
+    EXPECT_EQ(position(held), -1);
+    EXPECT_EQ(position(later), 0);
+}
+
 // Logout sends SIGTERM to the real app while workers of its listing wait on the silent mount: the
 // state is saved and the process ends in seconds. Threads held in the kernel by the mount stay
 // until it answers or goes, so the process is reaped only then; it has ended once its main thread

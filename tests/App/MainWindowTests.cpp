@@ -313,7 +313,7 @@ TEST_F(MainWindowTest, PanelEventsReachOnlyTheirPanel)
     // A selection makes its panel active; a view-mode change is stored for the shown folder.
     coordinator.setActivePanel(PanelID::right);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !leftModel->displayItems().isEmpty(); }));
-    leftModel->setSelectedItemIDs({leftModel->displayItems().first().url});
+    leftModel->setSelectedItemIDs({leftModel->displayItems().first().url()});
     EXPECT_EQ(coordinator.activePanel(), PanelID::left);
     coordinator.activeTab(PanelID::left)->setViewMode(FileListViewMode::icon);
     ASSERT_TRUE(leftModel->preferenceRepository());

@@ -20,6 +20,7 @@
 #include "Support/AppStateTest.h"
 #include "Support/DragSimulation.h"
 #include "Support/TestSupport.h"
+#include "Support/ThreadGate.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,8 +30,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 
 namespace {
 
@@ -43,29 +42,14 @@ class HalfwayGate {
 public:
     void arrive(qint64 copied)
     {
-        std::unique_lock lock(m_mutex);
-        if (m_heldAt || copied < kFileSize / 2)
-            return;
-        m_heldAt = copied;
-        m_changed.wait(lock, [this] { return m_open; });
+        if (copied >= kFileSize / 2 && !m_gate.held())
+            m_gate.hold(copied);
     }
-    std::optional<qint64> heldAt()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_heldAt;
-    }
-    void open()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
+    std::optional<qint64> heldAt() { return m_gate.heldAt(); }
+    void open() { m_gate.open(); }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::optional<qint64> m_heldAt;
-    bool m_open = false;
+    TestSupport::ThreadGate m_gate;
 };
 
 // The real window over a copy engine that walks files in 1 MiB steps and holds at the halfway

@@ -16,6 +16,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace {
 
 // The first `kMaxEntries` entries of stored bytes; throws JsonDecodingError.
@@ -102,37 +104,34 @@ void RecentFoldersStore::record(const QUrl& url)
                    ? std::optional(RecentFolderEntry{path, bookmarkOutsideHome(folder)})
                    : std::nullopt;
     };
+    const quint64 serial = ++m_recordCount;
     if (!PathProbe::mayStopAnswering(folder.toLocalFile())) {
         if (const std::optional<RecentFolderEntry> entry = entryFor())
             insert(*entry);
         return;
     }
-    // On a share or a FUSE mount the disk is asked on the blocking-work pool with a short wait,
-    // so that navigating to a folder on a mount that stopped answering never stops the window;
-    // such a folder is recorded once its mount answers.
-    // No wait at all on a mount already known to be silent.
-    const std::chrono::milliseconds wait = PathProbe::isNotAnswering(folder.toLocalFile())
-                                               ? std::chrono::milliseconds(0)
-                                               : kAnswerWait;
-    QFuture<std::optional<RecentFolderEntry>> read =
-        BlockingWorkPool::runWaitingAtMost(wait, entryFor);
-    if (read.isFinished()) {
-        if (read.resultCount() > 0 && read.result())
-            insert(*read.result());
-        return;
-    }
-    read.then(MainThread::continuationContext(),
-              [self = QPointer<RecentFoldersStore>(this)](
-                  const std::optional<RecentFolderEntry>& entry) {
-                  if (self && entry)
-                      self->insert(*entry);
-              });
+    // On a share or a FUSE mount the disk is asked on the blocking-work pool and never waited
+    // for: a mount that has just stopped answering would stop the window for as long as it
+    // waited. The folder joins the list once its mount answers, behind the folders recorded
+    // meanwhile.
+    BlockingWorkPool::run(entryFor).then(
+        MainThread::continuationContext(),
+        [self = QPointer<RecentFoldersStore>(this),
+         serial](const std::optional<RecentFolderEntry>& entry) {
+            if (self && entry)
+                self->insert(*entry, qsizetype(self->m_recordCount - serial));
+        });
 }
 
-void RecentFoldersStore::insert(const RecentFolderEntry& entry)
+void RecentFoldersStore::insert(const RecentFolderEntry& entry, qsizetype recordedSince)
 {
-    m_entries.removeIf([&](const RecentFolderEntry& each) { return each.path == entry.path; });
-    m_entries.prepend(entry);
+    const auto same = [&](const RecentFolderEntry& each) { return each.path == entry.path; };
+    const auto existing = std::find_if(m_entries.cbegin(), m_entries.cend(), same);
+    // Recorded again since: that later place stands.
+    if (existing != m_entries.cend() && existing - m_entries.cbegin() < recordedSince)
+        return;
+    m_entries.removeIf(same);
+    m_entries.insert(std::min(recordedSince, m_entries.size()), entry);
     if (m_entries.size() > kMaxEntries)
         m_entries.resize(kMaxEntries);
     save();

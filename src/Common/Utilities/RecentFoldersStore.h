@@ -40,10 +40,9 @@ public:
     // Puts the existing local folder `url` (standardised) at the front, dropping an older entry
     // with the same path and any beyond the tenth, and saves. Anything that is not an existing
     // local folder is ignored. Never fails: a bookmark that cannot be made is left out. O(n).
-    // A folder on a share or a FUSE mount is checked on the blocking-work pool; when it does not
-    // answer within `kAnswerWait`, it is recorded later, once it answers.
+    // A folder on a share or a FUSE mount is checked on the blocking-work pool without waiting
+    // and recorded once it answers, behind the folders recorded since.
     void record(const QUrl& url);
-    static constexpr std::chrono::milliseconds kAnswerWait{50};
 
     // The URL to open the entry at: its path inside the home folder or without a bookmark, else
     // the resolved bookmark (with access first, then plain; the path when both fail), on
@@ -61,10 +60,12 @@ signals:
     void entriesChanged();
 
 private:
-    void insert(const RecentFolderEntry& entry);
+    // Puts `entry` after the `recordedSince` folders recorded after it was asked for.
+    void insert(const RecentFolderEntry& entry, qsizetype recordedSince = 0);
     void save();
 
     UserDefaults& m_defaults;
     QList<RecentFolderEntry> m_entries;
     QList<QUrl> m_scopeStack;
+    quint64 m_recordCount = 0;
 };

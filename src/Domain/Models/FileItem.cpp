@@ -22,6 +22,66 @@ const QString& FileItem::downloadingStatusCurrent()
     return text;
 }
 
+namespace {
+
+// Joined as QUrl::fromLocalFile joins a local path, so a listed item's URL equals the one made
+// from its whole path.
+QUrl joined(const QUrl& folder, const QString& fileName)
+{
+    const QString folderPath = folder.path(QUrl::FullyDecoded);
+    const bool separated = folderPath.endsWith(u'/');
+    QString path;
+    path.reserve(folderPath.size() + (separated ? 0 : 1) + fileName.size());
+    path.append(folderPath);
+    if (!separated)
+        path.append(u'/');
+    path.append(fileName);
+    QUrl url = folder;
+    url.setPath(path, QUrl::DecodedMode);
+    return url;
+}
+
+} // namespace
+
+QUrl FileItem::url() const
+{
+    return m_fileName.isNull() ? m_location : joined(m_location, m_fileName);
+}
+
+void FileItem::setUrl(const QUrl& url)
+{
+    m_location = url;
+    m_fileName = QString();
+}
+
+void FileItem::setUrl(const QUrl& folder, const QString& fileName)
+{
+    // A local path decodes without loss, and a single component is the last one of the joined
+    // URL: what hasSameUrl and urlFileName rely on.
+    if (folder.isLocalFile() && !fileName.isEmpty() && !fileName.contains(u'/')) {
+        m_location = folder;
+        m_fileName = fileName;
+    } else {
+        setUrl(joined(folder, fileName));
+    }
+}
+
+bool FileItem::hasSameUrl(const FileItem& other) const
+{
+    if (!m_fileName.isNull() && !other.m_fileName.isNull()) {
+        if (m_fileName != other.m_fileName)
+            return false;
+        if (m_location == other.m_location)
+            return true;
+    }
+    return url() == other.url();
+}
+
+QString FileItem::urlFileName() const
+{
+    return m_fileName.isNull() ? m_location.fileName() : m_fileName;
+}
+
 const FileItemExtras& FileItem::extras() const
 {
     static const FileItemExtras none;
@@ -95,7 +155,8 @@ QList<int> FileItem::coloredTagIndices() const
 
 bool FileItem::isApplicationBundle() const
 {
-    return isApplicationBundle(contentType, isDirectory, url.path());
+    return isApplicationBundle(contentType, isDirectory,
+                               m_fileName.isNull() ? m_location.path() : m_fileName);
 }
 
 bool FileItem::isApplicationBundle(const std::optional<QString>& contentType, bool isDirectory,
@@ -162,7 +223,7 @@ bool FileItem::customIconFlag(const QByteArray& finderInfo)
 
 bool operator==(const FileItem& a, const FileItem& b)
 {
-    return a.url == b.url && a.tagNames() == b.tagNames()
+    return a.hasSameUrl(b) && a.tagNames() == b.tagNames()
            && a.tagColorIndices() == b.tagColorIndices() && a.hasCustomIcon() == b.hasCustomIcon()
            && a.size == b.size && a.modificationDate == b.modificationDate
            && a.isUbiquitous == b.isUbiquitous
@@ -172,7 +233,7 @@ bool operator==(const FileItem& a, const FileItem& b)
 
 size_t qHash(const FileItem& item, size_t seed) noexcept
 {
-    return qHash(item.url, seed);
+    return qHash(item.urlFileName(), seed);
 }
 
 const std::optional<QDateTime>& FileItem::date(FileListColumn column) const

@@ -21,11 +21,26 @@
 // Built from the file system by `FileItemReader::read` (Infrastructure); this record holds the
 // fields and the pure rules. Identified by its URL; two items are equal only while the fields a
 // listing shows are unchanged (see operator==). Plain value: copy freely, any thread.
+//
+// Items of one listing share their folder's URL and each keeps only its file name: a QUrl of its
+// own costs about 360 bytes of heap, twice what the rest of a listed item holds. `url()` builds
+// the full URL on demand, so loops over many items compare them with `hasSameUrl` and find them
+// by `urlFileName` instead.
 struct FileItem {
     // One tag as stored in the tag attribute: its name and the colour index written with it.
     using TagEntry = std::pair<QString, int>;
 
-    QUrl url;
+    QUrl url() const;
+    void setUrl(const QUrl& url);
+    // The item `fileName` inside `folder`. Items given one local folder URL share it; any other
+    // folder, or a name that is not a single path component, keeps the joined URL whole.
+    void setUrl(const QUrl& folder, const QString& fileName);
+    // Whether both URLs are equal, without building them when the items share a folder.
+    bool hasSameUrl(const FileItem& other) const;
+    // The last component of the URL, decoded: the name the item has in its folder (for a cloud
+    // placeholder the placeholder's, not `name`). Empty for a URL ending in "/".
+    QString urlFileName() const;
+
     // The last path component; for a cloud placeholder the name of the file it stands for.
     QString name;
     // Logical size in bytes; absent for folders and when unreadable. The only field that changes
@@ -86,7 +101,7 @@ struct FileItem {
     static const QString& downloadingStatusDownloaded();
     static const QString& downloadingStatusCurrent();
 
-    const QUrl& id() const { return url; }
+    QUrl id() const { return url(); }
 
     // The date a date column shows (modified, created, last used, added, deleted); none for the
     // others.
@@ -124,6 +139,10 @@ struct FileItem {
     friend bool operator==(const FileItem& a, const FileItem& b);
 
 private:
+    // The full URL when m_fileName is null, else the URL of the folder holding m_fileName.
+    QUrl m_location;
+    QString m_fileName;
+
     const FileItemExtras& extras() const;
     // Applies `edit` to a copy of the extras; extras left all empty are dropped.
     template <typename Edit> void editExtras(Edit edit);
@@ -132,7 +151,8 @@ private:
     std::shared_ptr<const FileItemExtras> m_extras;
 };
 
-// Uses the URL alone, like the identity.
+// Uses the URL's file name alone: consistent with equality, and free for items that share a
+// folder.
 size_t qHash(const FileItem& item, size_t seed = 0) noexcept;
 
 template <> struct std::hash<FileItem> {

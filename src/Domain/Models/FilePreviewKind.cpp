@@ -8,7 +8,7 @@
 
 std::optional<FilePreviewKind> previewKind(const FileItem& item)
 {
-    if (!item.url.isLocalFile() || item.isDirectory)
+    if (!item.url().isLocalFile() || item.isDirectory)
         return std::nullopt;
     // Reading a FIFO waits for a writer and reading a device talks to its driver: they show their
     // icon, never a preview.

@@ -1,6 +1,7 @@
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 
 #include "Domain/Models/FileTransferError.h"
+#include "Infrastructure/FileSystem/FileCopyWorkers.h"
 #include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/ItemRemoval.h"
@@ -28,6 +29,7 @@
 #include <unistd.h>
 
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -71,8 +73,13 @@ struct Descriptor {
     }
 };
 
-// Files from this size on start their write-back as soon as they are written.
+// Files from this size on start their write-back while they are written, a stretch at a time,
+// so that the disk works while the rest of the file and the next files are copied.
 constexpr qint64 kEarlyWriteBackSize = qint64(1) << 20;
+constexpr qint64 kWriteBackStretch = qint64(8) << 20;
+
+// Files of one folder copy in flight at once.
+constexpr int kFilesInFlight = 4;
 
 void copyFileContents(const QByteArray& source, const QByteArray& target, const struct stat& info,
                       const TransferCancellation& cancel, TransferProgressCounter& counter,
@@ -89,11 +96,21 @@ void copyFileContents(const QByteArray& source, const QByteArray& target, const 
     char buffer[1 << 16];
     qint64 copied = 0;
     qint64 sinceLook = 0;
+    qint64 writtenBack = 0;
+    const bool writesBackEarly = info.st_size >= kEarlyWriteBackSize;
+    auto startWriteBack = [&] {
+#if defined(__linux__)
+        ::sync_file_range(out.value, writtenBack, copied - writtenBack, SYNC_FILE_RANGE_WRITE);
+#endif
+        writtenBack = copied;
+    };
     // Counts the bytes toward the item and stops a cancelled copy inside a large file.
     auto advance = [&](ssize_t bytes) {
         copied += bytes;
         sinceLook += bytes;
         counter.addBytes(bytes);
+        if (writesBackEarly && copied - writtenBack >= kWriteBackStretch)
+            startWriteBack();
         if (sinceLook < step)
             return;
         sinceLook = 0;
@@ -104,11 +121,13 @@ void copyFileContents(const QByteArray& source, const QByteArray& target, const 
         if (pacing.afterStep)
             pacing.afterStep(copied);
     };
+    // A large file goes in stretches, so that its write-back starts early.
+    const qint64 chunk = writesBackEarly ? std::min(step, kWriteBackStretch) : step;
     for (;;) {
         ssize_t done = -1;
 #if defined(__linux__)
         if (useCopyRange) {
-            done = ::copy_file_range(in.value, nullptr, out.value, nullptr, size_t(step), 0);
+            done = ::copy_file_range(in.value, nullptr, out.value, nullptr, size_t(chunk), 0);
             if (done < 0
                 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
                 useCopyRange = false;
@@ -145,24 +164,119 @@ void copyFileContents(const QByteArray& source, const QByteArray& target, const 
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     ::futimens(out.value, times);
     ::fchmod(out.value, info.st_mode & 07777);
-    // The flush to disk comes later, once for every temporary of the job; a large file starts
-    // its write-back now, so that the disk works while the next files are copied.
-#if defined(__linux__)
-    if (info.st_size >= kEarlyWriteBackSize)
-        ::sync_file_range(out.value, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
+    // The flush to disk comes later, once for every temporary of the job.
+    if (writesBackEarly && copied > writtenBack)
+        startWriteBack();
     const int descriptor = std::exchange(out.value, -1);
     if (::close(descriptor) != 0)
         throw PosixError::fromErrno();
 }
 
-// Copies the tree at `source` to the new path `target`, one counter step as each item starts and
-// one unit of work done as it ends, stopping before the next item (or inside a large file) once
-// the job is cancelled. Paths are bytes, so every entry is reached whatever its name. Symbolic
-// links are copied as links. The top item, made for `claim`, is locked as soon as it exists.
+void copyLink(const QByteArray& source, const QByteArray& target)
+{
+    QByteArray raw(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(source.constData(), raw.data(), raw.size());
+    if (length < 0)
+        throw PosixError::fromErrno();
+    raw.truncate(length);
+    if (::symlink(raw.constData(), target.constData()) != 0)
+        throw PosixError::fromErrno();
+}
+
+// Copies the tree below a folder whose copy is made already: the walk makes the folders and the
+// links on its own thread and hands the files to a few workers. Every item counts one step as it
+// starts and one unit of work as it ends; nothing new starts once the job is cancelled or an item
+// failed. Paths are bytes, so every entry is reached whatever its name. A folder's attributes and
+// mode are set only once everything inside is written, since a read-only folder would refuse its
+// files.
+class FolderContentsCopy {
+public:
+    FolderContentsCopy(const TransferCancellation& cancel, TransferProgressCounter& counter,
+                       const CopyPacing& pacing)
+        : m_cancel(cancel)
+        , m_counter(counter)
+        , m_pacing(pacing)
+        , m_workers(kFilesInFlight)
+    {
+    }
+
+    // Copies what `source` holds into the new folder `target` and then finishes both (its
+    // attributes, its mode, its unit of work).
+    void copy(const QByteArray& source, const QByteArray& target, mode_t mode)
+    {
+        m_folders.push_back({source, target, mode});
+        walk(source, target);
+        m_workers.wait();
+        if (m_cancel.flag())
+            return;
+        // Deepest first: a folder is finished after every folder inside it.
+        for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder) {
+            const Descriptor in{openOrThrow(folder->source, O_RDONLY | O_DIRECTORY | O_NOFOLLOW)};
+            const Descriptor out{openOrThrow(folder->target, O_RDONLY | O_DIRECTORY | O_NOFOLLOW)};
+            copyAttributes(in.value, out.value);
+            ::fchmod(out.value, folder->mode & 07777);
+            m_counter.finishOne();
+        }
+    }
+
+private:
+    struct Folder {
+        QByteArray source;
+        QByteArray target;
+        mode_t mode = 0;
+    };
+
+    void walk(const QByteArray& source, const QByteArray& target)
+    {
+        for (const QByteArray& name : DirectoryEntries::names(source)) {
+            if (m_cancel.flag() || m_workers.failed())
+                return;
+            QByteArray from = DirectoryEntries::join(source, name);
+            QByteArray to = DirectoryEntries::join(target, name);
+            struct stat info {};
+            if (::lstat(from.constData(), &info) != 0) {
+                m_counter.add();
+                throw PosixError::fromErrno();
+            }
+            if (S_ISREG(info.st_mode)) {
+                m_workers.run([this, from = std::move(from), to = std::move(to), info] {
+                    if (m_cancel.flag())
+                        return;
+                    m_counter.add();
+                    copyFileContents(from, to, info, m_cancel, m_counter, m_pacing, nullptr);
+                    m_counter.finishOne();
+                });
+                continue;
+            }
+            m_counter.add();
+            if (S_ISLNK(info.st_mode)) {
+                copyLink(from, to);
+                m_counter.finishOne();
+            } else if (S_ISDIR(info.st_mode)) {
+                if (::mkdir(to.constData(), 0700) != 0)
+                    throw PosixError::fromErrno();
+                m_folders.push_back({from, to, info.st_mode});
+                walk(from, to);
+            } else {
+                throw PosixError{ENOTSUP};
+            }
+        }
+    }
+
+    const TransferCancellation& m_cancel;
+    TransferProgressCounter& m_counter;
+    const CopyPacing& m_pacing;
+    std::vector<Folder> m_folders;
+    // Last, so that it is gone (its copies waited for) before anything they use.
+    FileCopyWorkers m_workers;
+};
+
+// Copies the item at `source` to the new path `target` (see FolderContentsCopy for a folder's
+// insides). Symbolic links are copied as links. The top item, made for `claim`, is locked as
+// soon as it exists.
 void copyTree(const QByteArray& source, const QByteArray& target,
               const TransferCancellation& cancel, TransferProgressCounter& counter,
-              const CopyPacing& pacing, AtomicCopy::TemporaryClaim* claim = nullptr)
+              const CopyPacing& pacing, AtomicCopy::TemporaryClaim& claim)
 {
     if (cancel.flag())
         return;
@@ -171,35 +285,20 @@ void copyTree(const QByteArray& source, const QByteArray& target,
     if (::lstat(source.constData(), &info) != 0)
         throw PosixError::fromErrno();
     if (S_ISLNK(info.st_mode)) {
-        QByteArray raw(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(source.constData(), raw.data(), raw.size());
-        if (length < 0)
-            throw PosixError::fromErrno();
-        raw.truncate(length);
-        if (::symlink(raw.constData(), target.constData()) != 0)
-            throw PosixError::fromErrno();
+        copyLink(source, target);
         counter.finishOne();
         return;
     }
     if (S_ISDIR(info.st_mode)) {
         if (::mkdir(target.constData(), 0700) != 0)
             throw PosixError::fromErrno();
-        if (claim)
-            claim->lock();
-        for (const QByteArray& name : DirectoryEntries::names(source)) {
-            copyTree(DirectoryEntries::join(source, name), DirectoryEntries::join(target, name),
-                     cancel, counter, pacing);
-        }
-        const Descriptor in{openOrThrow(source, O_RDONLY | O_DIRECTORY | O_NOFOLLOW)};
-        const Descriptor out{openOrThrow(target, O_RDONLY | O_DIRECTORY | O_NOFOLLOW)};
-        copyAttributes(in.value, out.value);
-        ::fchmod(out.value, info.st_mode & 07777);
-        counter.finishOne();
+        claim.lock();
+        FolderContentsCopy(cancel, counter, pacing).copy(source, target, info.st_mode);
         return;
     }
     if (!S_ISREG(info.st_mode))
         throw PosixError{ENOTSUP};
-    copyFileContents(source, target, info, cancel, counter, pacing, claim);
+    copyFileContents(source, target, info, cancel, counter, pacing, &claim);
     counter.finishOne();
 }
 
@@ -393,7 +492,7 @@ std::unique_ptr<PendingCopy> writeTemporary(const QString& source, const QString
     auto pending = std::make_unique<PendingCopy>(target);
     const qint64 before = counter.value();
     copyTree(FileStatus::encoded(source), FileStatus::encoded(pending->temporary()), cancel,
-             counter, pacing, &pending->claim());
+             counter, pacing, pending->claim());
     if (cancel.flag())
         throw FileTransferError::cancelled();
     // Fewer or more items than measured: something was left out or the folder changed

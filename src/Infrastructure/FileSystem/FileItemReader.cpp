@@ -77,15 +77,46 @@ QString sniffedContentType(const QString& path, const QString& byName)
     return *shared.insert(sniffed);
 }
 
-} // namespace
-
-FileItem FileItemReader::read(const QUrl& url, bool isUbiquitous)
+QList<FileItem::TagEntry> tagEntriesAt(const QString& path)
 {
-    FileItem item;
-    item.url = url;
-    const QString path = url.toLocalFile();
-    const QString component = lastComponent(path);
+    std::optional<QByteArray> stored;
+    std::optional<QByteArray> xdg;
+    try {
+        stored =
+            ExtendedAttributes::find(path, QString::fromLatin1(ExtendedAttributes::userTagsName));
+        xdg = ExtendedAttributes::find(path, QString::fromLatin1(XdgTagsAttribute::name));
+    } catch (const ExtendedAttributeError&) {
+        return {};
+    }
+    if ((!stored || stored->isEmpty()) && (!xdg || xdg->isEmpty()))
+        return {};
+    std::optional<QStringList> texts = QStringList();
+    if (stored && !stored->isEmpty())
+        texts = PropertyList::decodeStringArray(*stored);
+    if (!texts)
+        return {};
+    QList<FileItem::TagEntry> entries;
+    for (const QString& text :
+         TagService::mergedEntries(*texts, xdg ? XdgTagsAttribute::parse(*xdg) : QStringList()))
+        entries.append(FileItem::parseTagEntry(text));
+    return entries;
+}
 
+bool hasCustomIconAt(const QString& path)
+{
+    try {
+        // The whole value: a buffer of 32 would fail outright on a longer value here.
+        const QByteArray info =
+            ExtendedAttributes::get(path, QString::fromLatin1(ExtendedAttributes::finderInfoName));
+        return FileItem::customIconFlag(info.left(32));
+    } catch (const ExtendedAttributeError&) {
+        return false;
+    }
+}
+
+// Fills the fields of `item`, whose URL is set, from the item at `path` named `component`.
+FileItem readFields(FileItem item, const QString& path, const QString& component, bool isUbiquitous)
+{
     struct statx info {};
     const bool haveInfo = !path.isEmpty() && statItem(path, info, false);
     const unsigned int type = haveInfo ? info.stx_mode & S_IFMT : 0;
@@ -97,13 +128,13 @@ FileItem FileItemReader::read(const QUrl& url, bool isUbiquitous)
         item.creationDate = toDate(info, STATX_BTIME, info.stx_btime);
         item.accessDate = toDate(info, STATX_ATIME, info.stx_atime);
         item.addedDate = toDate(info, STATX_CTIME, info.stx_ctime);
-        item.contentType = contentType(component, type);
+        item.contentType = FileItemReader::contentType(component, type);
         if (type == S_IFREG)
             item.contentType = sniffedContentType(path, *item.contentType);
     }
 
     // Untagged items, nearly all of them, keep no tag lists at all.
-    const QList<FileItem::TagEntry> entries = tagEntries(url);
+    const QList<FileItem::TagEntry> entries = tagEntriesAt(path);
     if (!entries.isEmpty()) {
         QStringList names;
         names.reserve(entries.size());
@@ -115,7 +146,7 @@ FileItem FileItemReader::read(const QUrl& url, bool isUbiquitous)
 
     // Only coloured folders show a custom icon, so nothing else pays for the extra read.
     if (item.isDirectory && !item.coloredTagIndices().isEmpty())
-        item.setHasCustomIcon(readHasCustomIcon(url));
+        item.setHasCustomIcon(hasCustomIconAt(path));
 
     item.isUbiquitous = isUbiquitous;
     if (!isUbiquitous) {
@@ -139,48 +170,39 @@ FileItem FileItemReader::read(const QUrl& url, bool isUbiquitous)
             // A link to a folder shows as the folder it opens: no byte size of its own text.
             if (targetIsDirectory) {
                 item.size.reset();
-                item.contentType = contentType(component, S_IFDIR);
+                item.contentType = FileItemReader::contentType(component, S_IFDIR);
             }
         }
     }
     return item;
 }
 
+} // namespace
+
+FileItem FileItemReader::read(const QUrl& url, bool isUbiquitous)
+{
+    FileItem item;
+    item.setUrl(url);
+    const QString path = url.toLocalFile();
+    return readFields(std::move(item), path, lastComponent(path), isUbiquitous);
+}
+
+FileItem FileItemReader::readChild(const QUrl& folder, const QString& fileName, const QString& path,
+                                   bool isUbiquitous)
+{
+    FileItem item;
+    item.setUrl(folder, fileName);
+    return readFields(std::move(item), path, fileName, isUbiquitous);
+}
+
 QList<FileItem::TagEntry> FileItemReader::tagEntries(const QUrl& url)
 {
-    const QString path = url.toLocalFile();
-    std::optional<QByteArray> stored;
-    std::optional<QByteArray> xdg;
-    try {
-        stored = ExtendedAttributes::find(path, QString::fromLatin1(ExtendedAttributes::userTagsName));
-        xdg = ExtendedAttributes::find(path, QString::fromLatin1(XdgTagsAttribute::name));
-    } catch (const ExtendedAttributeError&) {
-        return {};
-    }
-    if ((!stored || stored->isEmpty()) && (!xdg || xdg->isEmpty()))
-        return {};
-    std::optional<QStringList> texts = QStringList();
-    if (stored && !stored->isEmpty())
-        texts = PropertyList::decodeStringArray(*stored);
-    if (!texts)
-        return {};
-    QList<FileItem::TagEntry> entries;
-    for (const QString& text :
-         TagService::mergedEntries(*texts, xdg ? XdgTagsAttribute::parse(*xdg) : QStringList()))
-        entries.append(FileItem::parseTagEntry(text));
-    return entries;
+    return tagEntriesAt(url.toLocalFile());
 }
 
 bool FileItemReader::readHasCustomIcon(const QUrl& url)
 {
-    try {
-        // The whole value: a buffer of 32 would fail outright on a longer value here.
-        const QByteArray info = ExtendedAttributes::get(
-            url.toLocalFile(), QString::fromLatin1(ExtendedAttributes::finderInfoName));
-        return FileItem::customIconFlag(info.left(32));
-    } catch (const ExtendedAttributeError&) {
-        return false;
-    }
+    return hasCustomIconAt(url.toLocalFile());
 }
 
 bool FileItemReader::isApplicationBundle(const QUrl& url)

@@ -30,6 +30,10 @@ public:
 
     // The item of a local file URL; never fails: what cannot be read stays absent or false.
     static FileItem read(const QUrl& url, bool isUbiquitous);
+    // The same for the child `fileName` of a local `folder`, at `path`. Every item read with one
+    // folder URL shares it, which is what keeps a big listing small.
+    static FileItem readChild(const QUrl& folder, const QString& fileName, const QString& path,
+                              bool isUbiquitous);
 
     // The (name, stored colour index) pairs of the tag attribute, symbolic links followed;
     // empty when the attribute is missing, unreadable or not an array of texts.

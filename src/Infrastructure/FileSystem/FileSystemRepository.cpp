@@ -257,13 +257,9 @@ QList<FileItem> FileSystemRepository::listFolder(const QString& folderPath, bool
 
     const bool ubiquitous = isUbiquitousFolder(folderPath);
     const QString prefix = folderPath.endsWith(u'/') ? folderPath : folderPath + u'/';
+    const QUrl folder = QUrl::fromLocalFile(folderPath);
     const auto readItem = [&](const QString& name) {
-        // Sized exactly: a concatenation rounds its buffer up to a power of two, and the item's
-        // URL keeps that buffer for as long as the listing lives (about 100 bytes per item).
-        QString path;
-        path.reserve(prefix.size() + name.size());
-        path.append(prefix).append(name);
-        return FileItemReader::read(QUrl::fromLocalFile(path), ubiquitous);
+        return FileItemReader::readChild(folder, name, prefix + name, ubiquitous);
     };
     QList<FileItem> items(names.size());
     // Each worker fills its own slots in place, so no item is copied and no result is merged.

@@ -109,7 +109,7 @@ QList<FileItem> list(const FreedesktopTrash& trash, const QString& folder, bool 
     }
     for (FileItem& item : items) {
         const TrashItemInfo::Record record =
-            TrashItemInfo::record(item.url.toLocalFile(), trash.homeTrashPath());
+            TrashItemInfo::record(item.url().toLocalFile(), trash.homeTrashPath());
         if (record.originalPath)
             item.setTrashOriginalPath(record.originalPath);
         if (record.deletionDate)

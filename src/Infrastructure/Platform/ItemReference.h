@@ -26,9 +26,9 @@ public:
     // itemNotFound).
     static QByteArray create(const QUrl& url, Scope scope);
 
-    // The item `data` names. Asking for `withAccess` on a reference made without it fails,
-    // as it does on the platform. Throws BookmarkError (malformedData, scopeMissing, itemNotFound
-    // when nothing is at the path any more).
+    // The item `data` names. Asking for `withAccess` on a reference made without it fails.
+    // Throws BookmarkError (malformedData, scopeMissing, itemNotFound when nothing is at the
+    // path any more).
     static Resolution resolve(const QByteArray& data, Scope scope);
 
     // What saved tabs keep of a folder: a reference with access, else a plain one, else

@@ -22,7 +22,6 @@
 #include <QStringDecoder>
 #include <QTcpSocket>
 #include <QThread>
-#include <QUuid>
 
 #include <atomic>
 #include <cerrno>
@@ -267,14 +266,12 @@ FTPRemoteFileSystem::FTPRemoteFileSystem(Variant variant, const QString& host, i
     , m_port(port)
     , m_username(username)
     , m_password(password)
-    , m_onServerMessage(std::move(onServerMessage))
     , m_options(std::move(options))
-    , m_queue(QStringLiteral("co.quenby.Tessaplume.ftp.")
-              + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+    , m_worker(QStringLiteral("ftp"), std::move(onServerMessage))
     , m_keepalive(m_options.keepAliveInterval, [this] {
         // One pass waits in the queue at a time; a long transfer must not pile them up.
         if (!m_keepalivePending.exchange(true))
-            m_queue.async([this] { sendKeepalive(); });
+            m_worker.run([this] { sendKeepalive(); });
     })
 {
     if (m_variant == Variant::ftps) {
@@ -293,8 +290,8 @@ FTPRemoteFileSystem::~FTPRemoteFileSystem()
 {
     m_keepalive.stop();
     // Sockets belong to the worker thread and are closed there.
-    m_queue.async([this] { tearDown(); });
-    m_queue.drain();
+    m_worker.run([this] { tearDown(); });
+    m_worker.drain();
 }
 
 QString FTPRemoteFileSystem::protocolName() const
@@ -307,36 +304,22 @@ QString FTPRemoteFileSystem::protocolName() const
 template <typename Result, typename Body>
 QFuture<Result> FTPRemoteFileSystem::submit(Retry retry, Body body)
 {
-    auto promise = std::make_shared<QPromise<Result>>();
-    QFuture<Result> future = promise->future();
-    promise->start();
-    m_queue.async([this, promise, retry, body = std::move(body)]() mutable {
-        try {
-            // A caller that gave up while waiting for its turn never touches the channel.
-            if (promise->isCanceled())
-                throw FileTransferError::cancelled();
-            m_callerCancelled = [promise] { return promise->isCanceled(); };
+    return m_worker.runCancellable<Result>(
+        [this, retry, body = std::move(body)](const RemoteClientWorker::CancelCheck& cancelled) {
+            m_callerCancelled = cancelled;
+            struct Forget {
+                RemoteClientWorker::CancelCheck& check;
+                ~Forget() { check = {}; }
+            } forget{m_callerCancelled};
             const std::function<Result()> operation = body;
-            if constexpr (std::is_void_v<Result>) {
+            try {
                 if (retry == Retry::onDeadControlChannel)
-                    withReconnectOnControlError<void>(operation);
-                else
-                    operation();
-            } else {
-                promise->addResult(retry == Retry::onDeadControlChannel
-                                       ? withReconnectOnControlError<Result>(operation)
-                                       : operation());
+                    return withReconnectOnControlError<Result>(operation);
+                return operation();
+            } catch (const FTPTransportError& error) {
+                throw RemoteFileSystemError::connection(error.description());
             }
-        } catch (const FTPTransportError& error) {
-            promise->setException(
-                std::make_exception_ptr(RemoteFileSystemError::connection(error.description())));
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        m_callerCancelled = {};
-        promise->finish();
-    });
-    return future;
+        });
 }
 
 template <typename Result>
@@ -351,8 +334,8 @@ Result FTPRemoteFileSystem::withReconnectOnControlError(const std::function<Resu
         AppLog::notice(LogCategory::remoteConnection, QStringLiteral("FTP control channel dead (")
                                                           + FTPErrorRules::textualDescription(error)
                                                           + QStringLiteral("); reconnecting…"));
-        message(QStringLiteral("The control connection was lost. Reconnecting…"),
-                RemoteActivityLog::Level::warning);
+        m_worker.message(QStringLiteral("The control connection was lost. Reconnecting…"),
+                         RemoteActivityLog::Level::warning);
     }
     QThread::msleep(quint64(m_options.reconnectPause.count()));
     tearDown();
@@ -362,7 +345,7 @@ Result FTPRemoteFileSystem::withReconnectOnControlError(const std::function<Resu
         m_reconnecting = false;
         throw;
     }
-    message(QStringLiteral("Reconnected — resuming"), RemoteActivityLog::Level::success);
+    m_worker.message(QStringLiteral("Reconnected — resuming"), RemoteActivityLog::Level::success);
     struct ClearFlag {
         bool& flag;
         ~ClearFlag() { flag = false; }
@@ -592,12 +575,6 @@ void FTPRemoteFileSystem::requireControl() const
         throw RemoteFileSystemError::connection(QStringLiteral("not connected"));
 }
 
-void FTPRemoteFileSystem::message(const QString& text, RemoteActivityLog::Level level) const
-{
-    if (m_onServerMessage)
-        m_onServerMessage(text, level);
-}
-
 void FTPRemoteFileSystem::sendCommand(const QString& command)
 {
     requireControl();
@@ -607,7 +584,7 @@ void FTPRemoteFileSystem::sendCommand(const QString& command)
     if (m_quietMode)
         qCDebug(ftpLog).noquote() << protocolName() << "(quiet) →" << display;
     else
-        message(QStringLiteral("→ ") + display, RemoteActivityLog::Level::info);
+        m_worker.message(QStringLiteral("→ ") + display, RemoteActivityLog::Level::info);
     writeAll(*m_control, (command + QStringLiteral("\r\n")).toUtf8(), m_options.replyTimeout);
 }
 
@@ -654,7 +631,7 @@ void FTPRemoteFileSystem::logResponse(const FTPReply& reply)
         level = RemoteActivityLog::Level::success;
     else if (reply.code >= 400 && reply.code <= 499)
         level = RemoteActivityLog::Level::warning;
-    message(QString::number(reply.code) + u' ' + reply.message, level);
+    m_worker.message(QString::number(reply.code) + u' ' + reply.message, level);
 }
 
 FTPReply FTPRemoteFileSystem::exchange(const QString& command)
@@ -683,7 +660,8 @@ void FTPRemoteFileSystem::drainControlResponses()
 {
     if (!m_control)
         return;
-    message(QStringLiteral("Resynchronising the control connection…"), RemoteActivityLog::Level::info);
+    m_worker.message(QStringLiteral("Resynchronising the control connection…"),
+                     RemoteActivityLog::Level::info);
     try {
         sendCommand(QStringLiteral("NOOP"));
     } catch (const std::exception&) {
@@ -735,10 +713,11 @@ std::unique_ptr<QTcpSocket> FTPRemoteFileSystem::openDataConnection(DataFailureR
     const QString controlHost = trimmedForConnection(m_host);
     const QHostAddress controlPeer = m_control->peerAddress();
     if (FTPPassiveAddress::isPrivateOrUnspecified(offered.ip)) {
-        message(QStringLiteral("PASV IP=") + offered.ip
-                    + QStringLiteral(" (NAT/private network/0.0.0.0) → control host ") + controlHost
-                    + QStringLiteral(" used instead, port ") + QString::number(offered.port),
-                RemoteActivityLog::Level::info);
+        m_worker.message(QStringLiteral("PASV IP=") + offered.ip
+                             + QStringLiteral(" (NAT/private network/0.0.0.0) → control host ")
+                             + controlHost + QStringLiteral(" used instead, port ")
+                             + QString::number(offered.port),
+                         RemoteActivityLog::Level::info);
     } else if (QHostAddress(offered.ip) != controlPeer) {
         AppLog::notice(LogCategory::remoteConnection,
                        QStringLiteral("PASV offered ") + offered.ip
@@ -764,8 +743,8 @@ void FTPRemoteFileSystem::failDataStart(const std::exception& error, DataFailure
         throw RemoteFileSystemError::dataChannelFailure(FTPErrorRules::textualDescription(error));
     }
     const QString description = userFacingDescription(error);
-    message(QStringLiteral("Data connection failed: ") + description,
-            RemoteActivityLog::Level::error);
+    m_worker.message(QStringLiteral("Data connection failed: ") + description,
+                     RemoteActivityLog::Level::error);
     drainControlResponses();
     throw RemoteFileSystemError::dataChannelFailure(description);
 }
@@ -836,9 +815,9 @@ QByteArray FTPRemoteFileSystem::readListing(const QString& command, const QStrin
         if (plain) {
             AppLog::error(LogCategory::remoteConnection,
                           protocolName() + QStringLiteral(" LIST data channel failed: ") + text);
-            message(QStringLiteral("Data connection failed: ") + text
-                        + QStringLiteral(" — a firewall may block the passive port range"),
-                    RemoteActivityLog::Level::error);
+            m_worker.message(QStringLiteral("Data connection failed: ") + text
+                                 + QStringLiteral(" — a firewall may block the passive port range"),
+                             RemoteActivityLog::Level::error);
         }
         drainControlResponses();
         throw RemoteFileSystemError::dataChannelFailure(text);
@@ -970,7 +949,8 @@ void FTPRemoteFileSystem::downloadFileInternal(const QString& remotePath, const 
         AppLog::error(LogCategory::remoteConnection,
                       protocolName() + QStringLiteral(" download failed: ") + remotePath
                           + QStringLiteral(" — ") + text);
-        message(QStringLiteral("Data connection failed (RETR): ") + text, RemoteActivityLog::Level::error);
+        m_worker.message(QStringLiteral("Data connection failed (RETR): ") + text,
+                         RemoteActivityLog::Level::error);
         drainControlResponses();
         data->abort();
         throw RemoteFileSystemError::other(userFacingDescription(error));
@@ -986,8 +966,9 @@ void FTPRemoteFileSystem::downloadFileInternal(const QString& remotePath, const 
     // part-way; only the completion reply and the announced size tell the two apart.
     if (done && done->code >= 400) {
         file.discard();
-        message(QStringLiteral("RETR: ") + QString::number(done->code) + u' ' + done->message,
-                RemoteActivityLog::Level::error);
+        m_worker.message(QStringLiteral("RETR: ") + QString::number(done->code) + u' '
+                             + done->message,
+                         RemoteActivityLog::Level::error);
         throw RemoteFileSystemError::other(QStringLiteral("RETR: ") + done->message);
     }
     if (total && *total != moved) {
@@ -1055,8 +1036,8 @@ void FTPRemoteFileSystem::uploadFileInternal(const QString& localPath, const QSt
     } catch (const std::exception& error) {
         drainControlResponses();
         const QString description = userFacingDescription(error);
-        message(QStringLiteral("STOR data transfer failed: ") + description,
-                RemoteActivityLog::Level::error);
+        m_worker.message(QStringLiteral("STOR data transfer failed: ") + description,
+                         RemoteActivityLog::Level::error);
         data->abort();
         if (dynamic_cast<const FileTransferError*>(&error))
             throw;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Infrastructure/Platform/IntervalTicker.h"
-#include "Infrastructure/Platform/SerialQueue.h"
 #include "Infrastructure/RemoteFileSystem/FTPClientOptions.h"
 #include "Infrastructure/RemoteFileSystem/FTPReply.h"
+#include "Infrastructure/RemoteFileSystem/RemoteClientWorker.h"
 #include "Infrastructure/RemoteFileSystem/RemoteFileSystem.h"
 
 #include <QByteArray>
@@ -93,7 +93,6 @@ private:
     FTPReply readResponse(std::chrono::milliseconds timeout);
     void logResponse(const FTPReply& reply);
     FTPReply exchange(const QString& command);
-    void message(const QString& text, RemoteActivityLog::Level level) const;
     void sendKeepalive();
     void drainControlResponses();
 
@@ -130,7 +129,6 @@ private:
     const int m_port;
     const QString m_username;
     const QString m_password;
-    const RemoteServerMessageHandler m_onServerMessage;
     const Options m_options;
     QSslConfiguration m_sslConfiguration;
 
@@ -141,9 +139,9 @@ private:
     bool m_quietMode = false;
     bool m_reconnecting = false;
     // Whether the caller of the running operation has cancelled it; read by uploads.
-    std::function<bool()> m_callerCancelled;
+    RemoteClientWorker::CancelCheck m_callerCancelled;
 
     std::atomic<bool> m_keepalivePending = false;
-    SerialQueue m_queue;
+    RemoteClientWorker m_worker;
     IntervalTicker m_keepalive;
 };

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
-#include <QUuid>
 
 #include <set>
 
@@ -109,11 +108,9 @@ S3RemoteFileSystem::S3RemoteFileSystem(const QString& accessKeyID, const QString
     , m_configuredBucket(trimBlanks(bucket))
     , m_endpoint(normalizeEndpoint(endpoint))
     , m_signer{accessKeyID, secretAccessKey, m_region, QStringLiteral("s3")}
-    , m_onServerMessage(std::move(onServerMessage))
     , m_options(std::move(options))
     , m_session(std::make_unique<CurlHttpSession>(m_options.caBundlePath))
-    , m_queue(QStringLiteral("co.quenby.Tessaplume.s3.")
-              + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_worker(QStringLiteral("s3"), std::move(onServerMessage))
 {
     QString start = trimBlanks(prefix);
     while (start.startsWith(u'/'))
@@ -325,17 +322,17 @@ HttpResponse S3RemoteFileSystem::sendJudged(const HttpRequest& request,
 
 QFuture<void> S3RemoteFileSystem::connect()
 {
-    return m_queue.async([this] { connectNow(); });
+    return m_worker.run([this] { connectNow(); });
 }
 
 QFuture<QList<RemoteFileEntry>> S3RemoteFileSystem::listDirectory(const QString& path)
 {
-    return m_queue.async([this, path] { return listDirectoryNow(path); });
+    return m_worker.run([this, path] { return listDirectoryNow(path); });
 }
 
 QFuture<QString> S3RemoteFileSystem::homeDirectory()
 {
-    return m_queue.async([this] {
+    return m_worker.run([this] {
         if (m_configuredBucket.isEmpty())
             return QStringLiteral("/");
         if (m_startPrefix.isEmpty())
@@ -349,41 +346,41 @@ QFuture<void> S3RemoteFileSystem::disconnect()
     // Running requests end now, not after the queue reaches this call; the next request opens
     // fresh connections.
     m_session->cancelAll();
-    return m_queue.async([] {});
+    return m_worker.run([] {});
 }
 
 QFuture<void> S3RemoteFileSystem::downloadFile(const QString& remotePath, const QUrl& localUrl,
                                                RemoteByteProgress progress)
 {
-    return m_queue.async(
+    return m_worker.run(
         [this, remotePath, localUrl, progress] { downloadNow(remotePath, localUrl, progress); });
 }
 
 QFuture<void> S3RemoteFileSystem::uploadFile(const QUrl& localUrl, const QString& remotePath,
                                              RemoteByteProgress progress)
 {
-    return m_queue.async(
+    return m_worker.run(
         [this, localUrl, remotePath, progress] { uploadNow(localUrl, remotePath, progress); });
 }
 
 QFuture<bool> S3RemoteFileSystem::entryExists(const QString& path)
 {
-    return m_queue.async([this, path] { return entryExistsNow(path); });
+    return m_worker.run([this, path] { return entryExistsNow(path); });
 }
 
 QFuture<void> S3RemoteFileSystem::deleteFile(const QString& path)
 {
-    return m_queue.async([this, path] { deleteFileNow(path); });
+    return m_worker.run([this, path] { deleteFileNow(path); });
 }
 
 QFuture<void> S3RemoteFileSystem::createDirectory(const QString& path)
 {
-    return m_queue.async([this, path] { createDirectoryNow(path); });
+    return m_worker.run([this, path] { createDirectoryNow(path); });
 }
 
 QFuture<void> S3RemoteFileSystem::rename(const QString& from, const QString& to)
 {
-    return m_queue.async([this, from, to] { renameNow(from, to); });
+    return m_worker.run([this, from, to] { renameNow(from, to); });
 }
 
 QFuture<void>
@@ -391,7 +388,7 @@ S3RemoteFileSystem::renameDirectory(const QString& from, const QString& to,
                                     RemoteDirectoryRenameProgress progress,
                                     std::shared_ptr<TransferCancellation> cancellation)
 {
-    return m_queue.async([this, from, to, progress, cancellation] {
+    return m_worker.run([this, from, to, progress, cancellation] {
         renameDirectoryNow(from, to, progress, cancellation);
     });
 }
@@ -400,10 +397,8 @@ S3RemoteFileSystem::renameDirectory(const QString& from, const QString& to,
 
 void S3RemoteFileSystem::connectNow()
 {
-    if (m_onServerMessage)
-        m_onServerMessage(
-            L10n::format(QStringLiteral("remote.activity.s3.connecting %@"), {host()}),
-            RemoteActivityLog::Level::info);
+    m_worker.message(L10n::format(QStringLiteral("remote.activity.s3.connecting %@"), {host()}),
+                     RemoteActivityLog::Level::info);
     if (m_configuredBucket.isEmpty()) {
         try {
             listBuckets();

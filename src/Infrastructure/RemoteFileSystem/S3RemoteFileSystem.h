@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Infrastructure/Platform/SerialQueue.h"
 #include "Infrastructure/RemoteFileSystem/AWSSignatureV4.h"
 #include "Infrastructure/RemoteFileSystem/CurlHttpSession.h"
 #include "Infrastructure/RemoteFileSystem/HttpTransportError.h"
+#include "Infrastructure/RemoteFileSystem/RemoteClientWorker.h"
 #include "Infrastructure/RemoteFileSystem/RemoteFileSystem.h"
 #include "Infrastructure/RemoteFileSystem/S3ClientOptions.h"
 
@@ -163,9 +163,8 @@ private:
     QString m_startPrefix;
     Endpoint m_endpoint;
     AWSSignatureV4 m_signer;
-    RemoteServerMessageHandler m_onServerMessage;
     S3ClientOptions m_options;
     std::unique_ptr<CurlHttpSession> m_session;
     // Last member: destroyed first, so queued work never outlives what it uses.
-    SerialQueue m_queue;
+    RemoteClientWorker m_worker;
 };

@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QThread>
-#include <QUuid>
 
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
@@ -135,32 +134,30 @@ SFTPRemoteFileSystem::SFTPRemoteFileSystem(const QString& host, qint64 port,
     , m_port(port)
     , m_username(username)
     , m_password(password)
-    , m_onServerMessage(std::move(onServerMessage))
     , m_hostKeys(std::move(hostKeys))
-    , m_queue(QStringLiteral("co.quenby.Tessaplume.sftp.")
-              + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_worker(QStringLiteral("sftp"), std::move(onServerMessage))
 {
 }
 
 SFTPRemoteFileSystem::~SFTPRemoteFileSystem()
 {
-    m_queue.async([this] { tearDown(); });
-    m_queue.drain();
+    m_worker.run([this] { tearDown(); });
+    m_worker.drain();
 }
 
 QFuture<void> SFTPRemoteFileSystem::connect()
 {
-    return m_queue.async([this] { connectNow(); });
+    return m_worker.run([this] { connectNow(); });
 }
 
 QFuture<void> SFTPRemoteFileSystem::disconnect()
 {
-    return m_queue.async([this] { tearDown(); });
+    return m_worker.run([this] { tearDown(); });
 }
 
 QFuture<QList<RemoteFileEntry>> SFTPRemoteFileSystem::listDirectory(const QString& path)
 {
-    return m_queue.async([this, path] {
+    return m_worker.run([this, path] {
         return withReconnectOnChannelError(
             [&](Channel sftp) { return listDirectoryInternal(sftp, path); });
     });
@@ -168,7 +165,7 @@ QFuture<QList<RemoteFileEntry>> SFTPRemoteFileSystem::listDirectory(const QStrin
 
 QFuture<QString> SFTPRemoteFileSystem::homeDirectory()
 {
-    return m_queue.async([this] {
+    return m_worker.run([this] {
         char* resolved = sftp_canonicalize_path(requireChannel(), ".");
         if (!resolved)
             return QStringLiteral("/");
@@ -182,7 +179,8 @@ QFuture<void> SFTPRemoteFileSystem::downloadFile(const QString& remotePath, cons
                                                  RemoteByteProgress progress)
 {
     const QString localPath = localUrl.toLocalFile();
-    return runCancellable([this, remotePath, localPath, progress](const CancelCheck& cancelled) {
+    return m_worker.runCancellable<void>([this, remotePath, localPath,
+                                          progress](const CancelCheck& cancelled) {
         withReconnectOnChannelError([&](Channel sftp) {
             downloadFileInternal(sftp, remotePath, localPath, progress, cancelled);
         });
@@ -193,7 +191,8 @@ QFuture<void> SFTPRemoteFileSystem::uploadFile(const QUrl& localUrl, const QStri
                                                RemoteByteProgress progress)
 {
     const QString localPath = localUrl.toLocalFile();
-    return runCancellable([this, remotePath, localPath, progress](const CancelCheck& cancelled) {
+    return m_worker.runCancellable<void>([this, remotePath, localPath,
+                                          progress](const CancelCheck& cancelled) {
         withReconnectOnChannelError([&](Channel sftp) {
             uploadFileInternal(sftp, localPath, remotePath, progress, cancelled);
         });
@@ -202,7 +201,7 @@ QFuture<void> SFTPRemoteFileSystem::uploadFile(const QUrl& localUrl, const QStri
 
 QFuture<bool> SFTPRemoteFileSystem::entryExists(const QString& path)
 {
-    return m_queue.async([this, path] {
+    return m_worker.run([this, path] {
         const Attributes attributes(sftp_stat(requireChannel(), path.toUtf8().constData()));
         return attributes != nullptr;
     });
@@ -210,46 +209,23 @@ QFuture<bool> SFTPRemoteFileSystem::entryExists(const QString& path)
 
 QFuture<void> SFTPRemoteFileSystem::deleteFile(const QString& path)
 {
-    return m_queue.async([this, path] {
+    return m_worker.run([this, path] {
         withReconnectOnChannelError([&](Channel sftp) { deleteFileInternal(sftp, path); });
     });
 }
 
 QFuture<void> SFTPRemoteFileSystem::createDirectory(const QString& path)
 {
-    return m_queue.async([this, path] {
+    return m_worker.run([this, path] {
         withReconnectOnChannelError([&](Channel sftp) { createDirectoryInternal(sftp, path); });
     });
 }
 
 QFuture<void> SFTPRemoteFileSystem::rename(const QString& from, const QString& to)
 {
-    return m_queue.async([this, from, to] {
+    return m_worker.run([this, from, to] {
         withReconnectOnChannelError([&](Channel sftp) { renameInternal(sftp, from, to); });
     });
-}
-
-QFuture<void> SFTPRemoteFileSystem::runCancellable(std::function<void(const CancelCheck&)> work)
-{
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> future = promise->future();
-    promise->start();
-    m_queue.async([promise, work = std::move(work)] {
-        try {
-            work([&promise] { return promise->isCanceled(); });
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    return future;
-}
-
-void SFTPRemoteFileSystem::serverMessage(const QString& message,
-                                         RemoteActivityLog::Level level) const
-{
-    if (m_onServerMessage)
-        m_onServerMessage(message, level);
 }
 
 SFTPRemoteFileSystem::Channel SFTPRemoteFileSystem::requireChannel() const
@@ -271,9 +247,9 @@ void SFTPRemoteFileSystem::connectNow()
                                        .arg(host)
                                        .arg(host.size())
                                        .arg(port, user);
-    serverMessage(QStringLiteral("SSH connecting → ") + host + QLatin1Char(':') + port
-                      + QStringLiteral(" (user=") + user + QLatin1Char(')'),
-                  RemoteActivityLog::Level::info);
+    m_worker.message(QStringLiteral("SSH connecting → ") + host + QLatin1Char(':') + port
+                         + QStringLiteral(" (user=") + user + QLatin1Char(')'),
+                     RemoteActivityLog::Level::info);
 
     TOFUHostKeyValidator validator(host, int(m_port), m_hostKeys, m_askHostKey);
     std::unique_ptr<ssh_session_struct, void (*)(ssh_session)> session(ssh_new(),
@@ -304,9 +280,9 @@ void SFTPRemoteFileSystem::connectNow()
                       QStringLiteral("SFTP connect failed: type=") + type + QStringLiteral(" host=")
                           + m_host + QLatin1Char(':') + port + QStringLiteral(" detail=") + detail
                           + QStringLiteral(" localized=") + detail);
-        serverMessage(QStringLiteral("SFTP connection failed: type=") + type + QStringLiteral(" detail=")
-                          + detail,
-                      RemoteActivityLog::Level::error);
+        m_worker.message(QStringLiteral("SFTP connection failed: type=") + type
+                             + QStringLiteral(" detail=") + detail,
+                         RemoteActivityLog::Level::error);
         throw RemoteFileSystemError::serverUnreachable(host, int(m_port), QStringLiteral("SFTP"));
     };
     const auto failClient = [&](const QString& type, const QString& detail) {
@@ -314,7 +290,7 @@ void SFTPRemoteFileSystem::connectNow()
         AppLog::error(LogCategory::remoteConnection, QStringLiteral("SFTP SSHClientError: type=")
                                                          + type + QStringLiteral(" detail=")
                                                          + detail);
-        serverMessage(QStringLiteral("SSH error: ") + detail, RemoteActivityLog::Level::error);
+        m_worker.message(QStringLiteral("SSH error: ") + detail, RemoteActivityLog::Level::error);
         throw mapClientError(detail);
     };
 
@@ -343,15 +319,15 @@ void SFTPRemoteFileSystem::connectNow()
     }
     if (const auto outcome = validator.outcome()) {
         if (outcome->kind == TOFUHostKeyValidator::Outcome::Kind::firstUse) {
-            serverMessage(QStringLiteral("Host key added to the trusted keys: ")
-                              + outcome->presented,
-                          RemoteActivityLog::Level::warning);
+            m_worker.message(QStringLiteral("Host key added to the trusted keys: ")
+                                 + outcome->presented,
+                             RemoteActivityLog::Level::warning);
             AppLog::notice(LogCategory::remoteConnection,
                            QStringLiteral("SFTP host key pinned (TOFU): ") + host + QLatin1Char(':')
                                + port + QLatin1Char(' ') + outcome->presented);
         } else if (outcome->kind == TOFUHostKeyValidator::Outcome::Kind::match) {
-            serverMessage(QStringLiteral("Host key matches: ") + outcome->presented,
-                          RemoteActivityLog::Level::info);
+            m_worker.message(QStringLiteral("Host key matches: ") + outcome->presented,
+                             RemoteActivityLog::Level::info);
         }
     }
 
@@ -362,7 +338,8 @@ void SFTPRemoteFileSystem::connectNow()
                    QStringLiteral("All authentication options failed"));
     if (auth != SSH_AUTH_SUCCESS)
         failClient(QStringLiteral("SSHAuthentication"), sessionErrorText(session.get()));
-    serverMessage(QStringLiteral("SSH session established — signed in"), RemoteActivityLog::Level::success);
+    m_worker.message(QStringLiteral("SSH session established — signed in"),
+                     RemoteActivityLog::Level::success);
 
     sftp_session sftp = sftp_new(session.get());
     if (!sftp)
@@ -374,7 +351,7 @@ void SFTPRemoteFileSystem::connectNow()
         sftp_free(sftp);
         failClient(QStringLiteral("SSHChannel"), detail);
     }
-    serverMessage(QStringLiteral("SFTP subsystem opened"), RemoteActivityLog::Level::success);
+    m_worker.message(QStringLiteral("SFTP subsystem opened"), RemoteActivityLog::Level::success);
     m_client = session.release();
     m_sftp = sftp;
     qCInfo(remoteLog).noquote() << QStringLiteral("SFTP connected: %1:%2").arg(m_host, port);
@@ -391,10 +368,10 @@ void SFTPRemoteFileSystem::throwIfHostKeyMismatch(const TOFUHostKeyValidator& va
                       + QString::number(m_port) + QStringLiteral(" stored=") + outcome->stored
                       + QStringLiteral(" presented=") + outcome->presented
                       + QStringLiteral(" — connection blocked"));
-    serverMessage(
-        QStringLiteral("Host key mismatch — connection refused. Stored key: ")
-            + outcome->stored + QStringLiteral(" / server offered: ") + outcome->presented,
-        RemoteActivityLog::Level::error);
+    m_worker.message(QStringLiteral("Host key mismatch — connection refused. Stored key: ")
+                         + outcome->stored + QStringLiteral(" / server offered: ")
+                         + outcome->presented,
+                     RemoteActivityLog::Level::error);
     throw RemoteFileSystemError::hostKeyMismatch(outcome->stored, outcome->presented);
 }
 
@@ -409,7 +386,7 @@ void SFTPRemoteFileSystem::throwIfTrustStoreUnreadable(const TOFUHostKeyValidato
     AppLog::error(LogCategory::remoteConnection,
                   QStringLiteral("SFTP connect refused: host-key trust file unreadable: ")
                       + m_hostKeys->filePath() + QStringLiteral(" — ") + outcome->problem);
-    serverMessage(error.description(), RemoteActivityLog::Level::error);
+    m_worker.message(error.description(), RemoteActivityLog::Level::error);
     throw error;
 }
 
@@ -426,7 +403,7 @@ void SFTPRemoteFileSystem::throwIfUntrusted(const TOFUHostKeyValidator& validato
                    QStringLiteral("SFTP connect refused: unknown host key not trusted: ") + host
                        + QLatin1Char(':') + QString::number(m_port) + QLatin1Char(' ')
                        + outcome->keyType + QLatin1Char(' ') + outcome->presented);
-    serverMessage(error.description(), RemoteActivityLog::Level::error);
+    m_worker.message(error.description(), RemoteActivityLog::Level::error);
     throw error;
 }
 
@@ -493,9 +470,9 @@ void SFTPRemoteFileSystem::downloadFileInternal(Channel sftp, const QString& rem
                       QStringLiteral("SFTP openFile(read) failed: ") + remotePath
                           + QStringLiteral(" — ") + diagnostic + QStringLiteral(" — type=")
                           + failure.typeName() + QStringLiteral(" raw=") + failure.description());
-        serverMessage(QStringLiteral("openFile(read) ") + remotePath + QStringLiteral(": ")
-                          + diagnostic,
-                      RemoteActivityLog::Level::error);
+        m_worker.message(QStringLiteral("openFile(read) ") + remotePath + QStringLiteral(": ")
+                             + diagnostic,
+                         RemoteActivityLog::Level::error);
         throwMapped(failure);
     }
 
@@ -629,9 +606,9 @@ void SFTPRemoteFileSystem::uploadFileInternal(Channel sftp, const QString& local
                       QStringLiteral("SFTP openFile(write) failed: ") + remotePath
                           + QStringLiteral(" — ") + diagnostic + QStringLiteral(" — type=")
                           + failure.typeName() + QStringLiteral(" raw=") + failure.description());
-        serverMessage(QStringLiteral("openFile(write) ") + remotePath + QStringLiteral(": ")
-                          + diagnostic,
-                      RemoteActivityLog::Level::error);
+        m_worker.message(QStringLiteral("openFile(write) ") + remotePath + QStringLiteral(": ")
+                             + diagnostic,
+                         RemoteActivityLog::Level::error);
         throwMapped(failure);
     }
     try {

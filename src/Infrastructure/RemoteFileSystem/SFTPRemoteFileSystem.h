@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Infrastructure/Platform/SerialQueue.h"
 #include "Infrastructure/RemoteFileSystem/HostKeyQuestion.h"
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
+#include "Infrastructure/RemoteFileSystem/RemoteClientWorker.h"
 #include "Infrastructure/RemoteFileSystem/RemoteFileSystem.h"
 
 #include <chrono>
@@ -56,7 +56,7 @@ public:
 
 private:
     using Channel = sftp_session_struct*;
-    using CancelCheck = std::function<bool()>;
+    using CancelCheck = RemoteClientWorker::CancelCheck;
 
     // On the worker only.
     void connectNow();
@@ -67,7 +67,6 @@ private:
     void throwIfHostKeyMismatch(const TOFUHostKeyValidator& validator, const QString& host) const;
     void throwIfTrustStoreUnreadable(const TOFUHostKeyValidator& validator) const;
     void throwIfUntrusted(const TOFUHostKeyValidator& validator, const QString& host) const;
-    void serverMessage(const QString& message, RemoteActivityLog::Level level) const;
 
     QList<RemoteFileEntry> listDirectoryInternal(Channel sftp, const QString& path) const;
     void downloadFileInternal(Channel sftp, const QString& remotePath, const QString& localPath,
@@ -87,18 +86,14 @@ private:
     void createDirectoryInternal(Channel sftp, const QString& path) const;
     void renameInternal(Channel sftp, const QString& from, const QString& to) const;
 
-    // Runs `work` on the worker with a check that tells whether the caller cancelled the future.
-    QFuture<void> runCancellable(std::function<void(const CancelCheck&)> work);
-
     QString m_host;
     qint64 m_port;
     QString m_username;
     QString m_password;
-    RemoteServerMessageHandler m_onServerMessage;
     std::shared_ptr<HostKeyStore> m_hostKeys;
     HostKeyQuestionHandler m_askHostKey;
     std::chrono::milliseconds m_reconnectPause{300};
     ssh_session_struct* m_client = nullptr;
     Channel m_sftp = nullptr;
-    SerialQueue m_queue;
+    RemoteClientWorker m_worker;
 };

@@ -24,7 +24,7 @@ TEST(FileIconTest, AliasIconsShareOneBadgedIconPerTargetKind)
         EXPECT_EQ(FileIcon::aliasCacheKey(c.isDirectory, c.path), c.key) << c.key;
 
     FileItem pdfA;
-    pdfA.url = QUrl::fromLocalFile("/x/a");
+    pdfA.setUrl(QUrl::fromLocalFile("/x/a"));
     pdfA.isAlias = true;
     pdfA.setAliasTargetIsDirectory(false);
     pdfA.setResolvedAliasTargetPath("/a/one.pdf");
@@ -39,7 +39,7 @@ TEST(FileIconTest, AliasIconsShareOneBadgedIconPerTargetKind)
 TEST(FileIconTest, ColouredFoldersAreTintedByTheirLastColouredTagUnlessTheyHaveACustomIcon)
 {
     FileItem plain;
-    plain.url = QUrl::fromLocalFile("/f");
+    plain.setUrl(QUrl::fromLocalFile("/f"));
     plain.isDirectory = true;
     FileItem tagged = plain;
     tagged.setTagColorIndices({0, 5, 0});

@@ -9,7 +9,7 @@ namespace {
 FileItem sampleItem()
 {
     FileItem item;
-    item.url = QUrl::fromLocalFile(QStringLiteral("/data/report.txt"));
+    item.setUrl(QUrl::fromLocalFile(QStringLiteral("/data/report.txt")));
     item.name = QStringLiteral("report.txt");
     item.size = 120;
     item.modificationDate = QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc());
@@ -40,7 +40,7 @@ TEST(FileItem, EqualityIgnoresFieldsAListingDoesNotCompare)
     }
 
     const std::function<void(FileItem&)> compared[] = {
-        [](FileItem& i) { i.url = QUrl::fromLocalFile(QStringLiteral("/data/other.txt")); },
+        [](FileItem& i) { i.setUrl(QUrl::fromLocalFile(QStringLiteral("/data/other.txt"))); },
         [](FileItem& i) { i.setTagNames({QStringLiteral("Blue")}); },
         [](FileItem& i) { i.setTagColorIndices({4}); },
         [](FileItem& i) { i.setHasCustomIcon(true); },
@@ -64,7 +64,7 @@ TEST(FileItem, HashAndIdentityFollowTheUrl)
     FileItem a = sampleItem();
     FileItem b = a;
     b.size = 999;
-    EXPECT_EQ(a.id(), a.url);
+    EXPECT_EQ(a.id(), a.url());
     EXPECT_EQ(qHash(a), qHash(b));
     QSet<FileItem> set{a};
     set.insert(b);
@@ -129,7 +129,7 @@ TEST(FileItem, ApplicationBundleRule)
     };
     for (const Case& c : cases) {
         FileItem item;
-        item.url = QUrl::fromLocalFile(QString::fromUtf8(c.path));
+        item.setUrl(QUrl::fromLocalFile(QString::fromUtf8(c.path)));
         item.isDirectory = c.isDirectory;
         EXPECT_EQ(item.isApplicationBundle(), c.expected) << c.path;
     }
@@ -219,4 +219,103 @@ TEST(FileItem, CustomIconFlagIsBit4OfByte8)
     info[9] = char(0x04); // the low byte of the flags word does not count
     info[8] = 0;
     EXPECT_FALSE(FileItem::customIconFlag(info));
+}
+
+// A listed item keeps its folder's URL and its own name; the URL it builds must be the one made
+// from its whole path, and compare, hash and name itself as that one does.
+TEST(FileItem, AListedItemHasTheUrlOfItsPath)
+{
+    const char* folders[] = {"/data", "/data/", "/", "/tmp/100% sure #1"};
+    const char* names[] = {"report.txt",  "two  spaces",     "100%.txt", "%41%2F.txt",
+                           "a#b?c=d;e",   "résumé 日本.txt", ".hidden",  "back\\slash",
+                           "line\nbreak", ":colon"};
+    for (const char* folder : folders) {
+        for (const char* name : names) {
+            const QString folderPath = QString::fromUtf8(folder);
+            const QString fileName = QString::fromUtf8(name);
+            const QString path =
+                (folderPath.endsWith(u'/') ? folderPath : folderPath + u'/') + fileName;
+            SCOPED_TRACE(path.toStdString());
+            FileItem listed;
+            listed.setUrl(QUrl::fromLocalFile(folderPath), fileName);
+            FileItem whole;
+            whole.setUrl(QUrl::fromLocalFile(path));
+
+            EXPECT_EQ(listed.url(), QUrl::fromLocalFile(path));
+            EXPECT_EQ(listed.url().toString(), QUrl::fromLocalFile(path).toString());
+            EXPECT_EQ(listed.url().toLocalFile(), path);
+            EXPECT_EQ(listed.urlFileName(), fileName);
+            EXPECT_EQ(whole.urlFileName(), fileName);
+            EXPECT_TRUE(listed.hasSameUrl(whole));
+            EXPECT_TRUE(whole.hasSameUrl(listed));
+            EXPECT_EQ(listed, whole);
+            EXPECT_EQ(qHash(listed), qHash(whole));
+        }
+    }
+}
+
+TEST(FileItem, ItemsWithOtherUrlsDiffer)
+{
+    const auto listed = [](const char* folder, const char* name) {
+        FileItem item;
+        item.setUrl(QUrl::fromLocalFile(QString::fromUtf8(folder)), QString::fromUtf8(name));
+        return item;
+    };
+    const auto whole = [](const char* path) {
+        FileItem item;
+        item.setUrl(QUrl::fromLocalFile(QString::fromUtf8(path)));
+        return item;
+    };
+    struct Case {
+        FileItem a;
+        FileItem b;
+        bool same;
+    };
+    const Case cases[] = {
+        {listed("/data", "a.txt"), listed("/data", "b.txt"), false},
+        {listed("/data", "a.txt"), listed("/data", "A.txt"), false},
+        {listed("/data", "a.txt"), listed("/other", "a.txt"), false},
+        {listed("/data", "a.txt"), whole("/other/a.txt"), false},
+        {listed("/data", "a.txt"), whole("/data/a.txt/"), false},
+        // The same place however the folder was spelled.
+        {listed("/data/", "a.txt"), listed("/data", "a.txt"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.a.url().toString() + u' ' + c.b.url().toString()).toStdString());
+        EXPECT_EQ(c.a.hasSameUrl(c.b), c.same);
+        EXPECT_EQ(c.b.hasSameUrl(c.a), c.same);
+        EXPECT_EQ(c.a == c.b, c.same);
+        EXPECT_EQ(c.a.url() == c.b.url(), c.same);
+    }
+}
+
+// Only a local folder and a single component are kept apart; anything else is joined once and
+// kept whole, so the URL still comes out right.
+TEST(FileItem, OtherFoldersAndNamesKeepTheJoinedUrl)
+{
+    struct Case {
+        QUrl folder;
+        const char* name;
+        QUrl expected;
+        const char* fileName;
+    };
+    const Case cases[] = {
+        {QUrl(QStringLiteral("sftp://host/srv/data")), "a b.txt",
+         QUrl(QStringLiteral("sftp://host/srv/data/a b.txt")), "a b.txt"},
+        {QUrl(QStringLiteral("s3://bucket/")), "key.bin",
+         QUrl(QStringLiteral("s3://bucket/key.bin")), "key.bin"},
+        {QUrl::fromLocalFile(QStringLiteral("/data")), "sub/a.txt",
+         QUrl::fromLocalFile(QStringLiteral("/data/sub/a.txt")), "a.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.toString().toStdString());
+        FileItem item;
+        item.setUrl(c.folder, QString::fromUtf8(c.name));
+        EXPECT_EQ(item.url(), c.expected);
+        EXPECT_EQ(item.urlFileName(), QString::fromUtf8(c.fileName));
+        FileItem whole;
+        whole.setUrl(c.expected);
+        EXPECT_EQ(item, whole);
+        EXPECT_EQ(qHash(item), qHash(whole));
+    }
 }

@@ -31,7 +31,7 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
 FileItem fileItem(const QUrl& url, bool isDirectory = false)
 {
     FileItem item;
-    item.url = url;
+    item.setUrl(url);
     item.name = url.fileName();
     item.isDirectory = isDirectory;
     return item;
@@ -57,7 +57,7 @@ TEST(ColumnStripTest, ASelectionReplacesTheColumnsToItsRight)
     const FileItem file = fileItem(QUrl::fromLocalFile("/a/b/f.txt"));
     strip.handleSelection(1, file);
     ASSERT_EQ(strip.columns().size(), 2);
-    EXPECT_EQ(strip.columns().at(1).selectedURL, file.url);
+    EXPECT_EQ(strip.columns().at(1).selectedURL, file.url());
     EXPECT_EQ(strip.focusedColumnID(), secondID);
     EXPECT_EQ(strip.activeColumnIndex(), 1);
     EXPECT_EQ(reported.last(), file);
@@ -69,7 +69,7 @@ TEST(ColumnStripTest, ASelectionReplacesTheColumnsToItsRight)
     strip.handleSelection(1, folder);
     ASSERT_EQ(strip.columns().size(), 3);
     EXPECT_NE(strip.columns().at(2).id, firstNew);
-    EXPECT_EQ(strip.columns().at(2).directory, folder.url);
+    EXPECT_EQ(strip.columns().at(2).directory, folder.url());
     EXPECT_EQ(strip.focusedColumnID(), secondID); // focus stays where the selection was made
 
     strip.focusColumn(-1);
@@ -154,7 +154,7 @@ protected:
     {
         QSet<QUrl> urls;
         for (int i : indexes)
-            urls.insert(row(i).url);
+            urls.insert(row(i).url());
         return urls;
     }
 
@@ -172,31 +172,31 @@ TEST_F(ColumnPaneControllerTest, ClicksSelectToggleAndRangeFromTheAnchor)
     // Shift with no anchor and nothing selected acts as a plain click.
     pane.handleRowClick(row(7), Qt::ShiftModifier);
     EXPECT_EQ(pane.model().selectedItemIDs(), rows({7}));
-    EXPECT_EQ(pane.selectionAnchor(), row(7).url);
-    EXPECT_EQ(strip.columns().first().selectedURL, row(7).url);
+    EXPECT_EQ(pane.selectionAnchor(), row(7).url());
+    EXPECT_EQ(strip.columns().first().selectedURL, row(7).url());
 
     pane.handleRowClick(row(3), Qt::ShiftModifier);
     EXPECT_EQ(pane.model().selectedItemIDs(), rows({3, 4, 5, 6, 7}));
-    EXPECT_EQ(pane.selectionAnchor(), row(7).url);
+    EXPECT_EQ(pane.selectionAnchor(), row(7).url());
 
     // Ctrl (with or without Shift) toggles and moves the anchor, reporting nothing.
     pane.handleRowClick(row(5), Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(pane.model().selectedItemIDs(), rows({3, 4, 6, 7}));
-    EXPECT_EQ(pane.selectionAnchor(), row(5).url);
-    EXPECT_EQ(strip.columns().first().selectedURL, row(5).url);
+    EXPECT_EQ(pane.selectionAnchor(), row(5).url());
+    EXPECT_EQ(strip.columns().first().selectedURL, row(5).url());
 
     // A plain click on the folder selects it alone and opens the next column.
     pane.handleRowClick(row(0), Qt::NoModifier);
     EXPECT_EQ(pane.model().selectedItemIDs(), rows({0}));
     ASSERT_EQ(strip.columns().size(), 2);
-    EXPECT_EQ(strip.columns().at(1).directory, row(0).url);
+    EXPECT_EQ(strip.columns().at(1).directory, row(0).url());
 }
 
 TEST_F(ColumnPaneControllerTest, ARangeToAnUnlistedAnchorSelectsTheTargetAlone)
 {
-    root->selectRange(QUrl::fromLocalFile("/gone"), row(2).url);
+    root->selectRange(QUrl::fromLocalFile("/gone"), row(2).url());
     EXPECT_EQ(root->model().selectedItemIDs(), rows({2}));
-    EXPECT_EQ(root->selectionAnchor(), row(2).url);
+    EXPECT_EQ(root->selectionAnchor(), row(2).url());
 }
 
 TEST_F(ColumnPaneControllerTest, ArrowKeysMoveSelectAndWalkBetweenColumns)
@@ -204,7 +204,7 @@ TEST_F(ColumnPaneControllerTest, ArrowKeysMoveSelectAndWalkBetweenColumns)
     ColumnPaneController& pane = *root;
     EXPECT_TRUE(pane.handleArrowKey(Qt::Key_Up, Qt::NoModifier));
     EXPECT_EQ(pane.model().selectedItemIDs(), rows({7}));
-    EXPECT_EQ(pane.scrollTargetID(), row(7).url);
+    EXPECT_EQ(pane.scrollTargetID(), row(7).url());
     EXPECT_FALSE(pane.handleArrowKey(Qt::Key_Return, Qt::NoModifier));
 
     // Right on a file is consumed and does nothing.
@@ -228,7 +228,7 @@ TEST_F(ColumnPaneControllerTest, ArrowKeysMoveSelectAndWalkBetweenColumns)
     EXPECT_EQ(pane.model().selectedItemIDs(), rows({0}));
 
     // With a rename open the keys go to the field.
-    pane.model().setRenamingItemID(row(0).url);
+    pane.model().setRenamingItemID(row(0).url());
     EXPECT_FALSE(pane.handleArrowKey(Qt::Key_Down, Qt::NoModifier));
 }
 
@@ -241,8 +241,8 @@ TEST_F(ColumnPaneControllerTest, TheRubberBandSelectsTheRowsItCrossesStrictly)
 
     root->updateMarquee({5, 60}, {100, 20}, 13);
     EXPECT_EQ(root->model().selectedItemIDs(), rows({0, 1, 2}));
-    EXPECT_EQ(root->selectionAnchor(), row(0).url);
-    EXPECT_EQ(strip.columns().first().selectedURL, row(0).url);
+    EXPECT_EQ(root->selectionAnchor(), row(0).url());
+    EXPECT_EQ(strip.columns().first().selectedURL, row(0).url());
     EXPECT_EQ(strip.columns().size(), 1); // a band reports nothing to the strip
     ASSERT_TRUE(root->marqueeBand());
     EXPECT_EQ(*root->marqueeBand(), QRectF(5, 20, 95, 40));

@@ -17,7 +17,7 @@ namespace {
 FileItem item(const QString& name, bool isDirectory = false)
 {
     FileItem result;
-    result.url = QUrl::fromLocalFile(QStringLiteral("/data/") + name);
+    result.setUrl(QUrl::fromLocalFile(QStringLiteral("/data/") + name));
     result.name = name;
     result.isDirectory = isDirectory;
     if (!isDirectory)
@@ -105,7 +105,7 @@ TEST(FileTableCellText, AnItemsFolderWritesHomeAsTilde)
     for (const Case& c : {Case{home + "/a.txt", "~"}, Case{home + "/Documents/b/a.txt", "~/Documents/b"},
                           Case{"/srv/data/a.txt", "/srv/data"}, Case{home + "x/a.txt", home + "x"}}) {
         FileItem file;
-        file.url = QUrl::fromLocalFile(c.path);
+        file.setUrl(QUrl::fromLocalFile(c.path));
         EXPECT_EQ(FileTableCellText::folder(file), c.folder) << c.path.toStdString();
     }
 }
@@ -114,7 +114,7 @@ TEST(FileTableCellText, AnItemsFolderWritesHomeAsTilde)
 TEST(FileTableCellText, EachDateColumnShowsItsDate)
 {
     FileItem file;
-    file.url = QUrl::fromLocalFile("/srv/data/a.txt");
+    file.setUrl(QUrl::fromLocalFile("/srv/data/a.txt"));
     const QDateTime base(QDate(2024, 5, 6), QTime(7, 8), Qt::UTC);
     file.modificationDate = base;
     file.creationDate = base.addDays(-1);
@@ -144,14 +144,14 @@ TEST(FileTableColumns, FittingRules)
 
 TEST_F(FileTableViewTest, SelectionFlowsBothWaysWithoutEchoes)
 {
-    inputs.selection = {inputs.items.at(1).url, QUrl::fromLocalFile("/elsewhere")};
+    inputs.selection = {inputs.items.at(1).url(), QUrl::fromLocalFile("/elsewhere")};
     view->apply(inputs);
     EXPECT_TRUE(view->selectionModel()->isRowSelected(1, {}));
     EXPECT_TRUE(recorder.selections.isEmpty()) << "applying must not report back";
 
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, nameTextPoint(2));
     ASSERT_EQ(recorder.selections.size(), 1);
-    EXPECT_EQ(recorder.selections.last(), QSet<QUrl>({inputs.items.at(2).url}));
+    EXPECT_EQ(recorder.selections.last(), QSet<QUrl>({inputs.items.at(2).url()}));
 }
 
 TEST_F(FileTableViewTest, HeaderClicksFlipOrChooseTheSort)
@@ -210,9 +210,9 @@ TEST_F(FileTableViewTest, DropsGoIntoTheFolderUnderTheNameOrTheCurrentFolder)
     const QUrl outside = QUrl::fromLocalFile("/other/x.txt");
     drop(nameTextPoint(0), Qt::CopyAction | Qt::MoveAction, {outside});
     drop(nameTextPoint(1), Qt::CopyAction, {outside});
-    drop(nameTextPoint(0), Qt::MoveAction, {inputs.items.at(0).url}); // a folder onto itself
+    drop(nameTextPoint(0), Qt::MoveAction, {inputs.items.at(0).url()}); // a folder onto itself
     ASSERT_EQ(recorder.drops.size(), 2);
-    EXPECT_EQ(recorder.drops.at(0).second, inputs.items.at(0).url);
+    EXPECT_EQ(recorder.drops.at(0).second, inputs.items.at(0).url());
     EXPECT_TRUE(recorder.dropMoves.at(0));
     EXPECT_EQ(recorder.drops.at(1).second, inputs.currentFolder);
     EXPECT_FALSE(recorder.dropMoves.at(1)) << "a copy-only source is never moved";

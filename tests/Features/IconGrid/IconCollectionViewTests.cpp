@@ -16,8 +16,8 @@ QList<FileItem> makeItems(int count)
     QList<FileItem> items;
     for (int i = 0; i < count; ++i) {
         FileItem item;
-        item.url = QUrl::fromLocalFile(QStringLiteral("/folder/item%1.txt").arg(i));
-        item.name = item.url.fileName();
+        item.setUrl(QUrl::fromLocalFile(QStringLiteral("/folder/item%1.txt").arg(i)));
+        item.name = item.url().fileName();
         item.contentType = QStringLiteral("text/plain");
         items.append(item);
     }
@@ -32,7 +32,7 @@ protected:
             [](const QUrl&, double) { return QtFuture::makeReadyFuture(std::optional<QImage>()); });
         inputs.items = makeItems(10);
         IconCollectionView::Callbacks callbacks;
-        callbacks.onActivate = [this](const FileItem& item) { activated << item.url; };
+        callbacks.onActivate = [this](const FileItem& item) { activated << item.url(); };
         callbacks.onReturnKey = [this] { ++returns; };
         callbacks.onQuickLook = [this] { ++quickLooks; };
         callbacks.onSelectionChange = [this](const QSet<QUrl>& selection) {
@@ -85,10 +85,10 @@ TEST_F(IconCollectionViewTest, AnEqualUpdateReloadsNothingAndANewListClearsOnlyT
 TEST_F(IconCollectionViewTest, MouseAndKeysSelectOpenAndReport)
 {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, center(5));
-    EXPECT_EQ(inputs.selection, QSet<QUrl>{inputs.items[5].url});
+    EXPECT_EQ(inputs.selection, QSet<QUrl>{inputs.items[5].url()});
 
     QTest::keyClick(grid.get(), Qt::Key_Up);
-    EXPECT_EQ(inputs.selection, QSet<QUrl>{inputs.items[1].url});
+    EXPECT_EQ(inputs.selection, QSet<QUrl>{inputs.items[1].url()});
     QTest::keyClick(grid.get(), Qt::Key_Down, Qt::ShiftModifier);
     EXPECT_EQ(inputs.selection.size(), 5); // 1 to 5
 
@@ -101,7 +101,7 @@ TEST_F(IconCollectionViewTest, MouseAndKeysSelectOpenAndReport)
     EXPECT_EQ(quickLooks, 1);
 
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, center(3));
-    EXPECT_EQ(activated, QList<QUrl>{inputs.items[3].url});
+    EXPECT_EQ(activated, QList<QUrl>{inputs.items[3].url()});
 
     // Empty space below the last row clears the selection.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(400, 290));
@@ -111,7 +111,7 @@ TEST_F(IconCollectionViewTest, MouseAndKeysSelectOpenAndReport)
 
 TEST_F(IconCollectionViewTest, APushedSelectionIsNotEchoedBack)
 {
-    inputs.selection = {inputs.items[1].url, QUrl::fromLocalFile("/elsewhere")};
+    inputs.selection = {inputs.items[1].url(), QUrl::fromLocalFile("/elsewhere")};
     grid->apply(inputs);
     EXPECT_EQ(grid->selectionState().selected().toSet(), QSet<int>{1});
     EXPECT_TRUE(selections.isEmpty());
@@ -120,14 +120,14 @@ TEST_F(IconCollectionViewTest, APushedSelectionIsNotEchoedBack)
 TEST_F(IconCollectionViewTest, RenameRefreshesOnlyTheCellsInvolved)
 {
     const int cells = grid->cellReloadCount();
-    inputs.renamingItemID = inputs.items[2].url;
+    inputs.renamingItemID = inputs.items[2].url();
     inputs.renameDraft = inputs.items[2].name;
     grid->apply(inputs);
     EXPECT_EQ(grid->cellReloadCount(), cells + 1);
     ASSERT_NE(grid->renameField(), nullptr);
     EXPECT_EQ(grid->renameField()->text(), inputs.items[2].name);
 
-    inputs.renamingItemID = inputs.items[6].url;
+    inputs.renamingItemID = inputs.items[6].url();
     grid->apply(inputs);
     EXPECT_EQ(grid->cellReloadCount(), cells + 3);
 
@@ -138,13 +138,13 @@ TEST_F(IconCollectionViewTest, RenameRefreshesOnlyTheCellsInvolved)
 TEST_F(IconCollectionViewTest, ARevealIsActedOnOncePerTokenAndNotForOneThatPredatesTheGrid)
 {
     inputs.items = makeItems(200);
-    inputs.reveal = IconCollectionView::RevealRequest{inputs.items[150].url, 1};
+    inputs.reveal = IconCollectionView::RevealRequest{inputs.items[150].url(), 1};
     IconCollectionView fresh(inputs, {}, thumbnails);
     fresh.resize(430, 300);
     QApplication::processEvents();
     EXPECT_EQ(fresh.verticalScrollBar()->value(), 0);
 
-    inputs.reveal = IconCollectionView::RevealRequest{inputs.items[150].url, 2};
+    inputs.reveal = IconCollectionView::RevealRequest{inputs.items[150].url(), 2};
     fresh.apply(inputs);
     QApplication::processEvents();
     const int scrolled = fresh.verticalScrollBar()->value();

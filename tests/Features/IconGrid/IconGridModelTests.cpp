@@ -13,7 +13,7 @@ FileItem item(const char* path, bool isDirectory = false,
               std::optional<QString> contentType = std::nullopt, bool isAlias = false)
 {
     FileItem made;
-    made.url = QUrl::fromLocalFile(QString::fromUtf8(path));
+    made.setUrl(QUrl::fromLocalFile(QString::fromUtf8(path)));
     made.isDirectory = isDirectory;
     made.contentType = contentType;
     made.isAlias = isAlias;
@@ -148,10 +148,10 @@ TEST(FolderDropTargetTest, FoldersAndAliasesOfFoldersTakeDrops)
     FileItem aliasToFile = resolved;
     aliasToFile.setAliasTargetIsDirectory(false);
 
-    EXPECT_EQ(FolderDropTarget::dropFolder(folder), folder.url);
+    EXPECT_EQ(FolderDropTarget::dropFolder(folder), folder.url());
     EXPECT_EQ(FolderDropTarget::dropFolder(file), std::nullopt);
     EXPECT_EQ(FolderDropTarget::dropFolder(resolved), QUrl::fromLocalFile("/b/target/"));
-    EXPECT_EQ(FolderDropTarget::dropFolder(unresolved), unresolved.url);
+    EXPECT_EQ(FolderDropTarget::dropFolder(unresolved), unresolved.url());
     EXPECT_EQ(FolderDropTarget::dropFolder(aliasToFile), std::nullopt);
 }
 

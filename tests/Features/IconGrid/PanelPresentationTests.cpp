@@ -174,7 +174,7 @@ TEST_F(PanelPresentationTest, ColumnsFollowSelectionsAndReportThemToThePanel)
     QTest::mouseClick(first->viewport(), Qt::LeftButton, {}, first->rowViewportRect(0).center());
     ASSERT_EQ(columns->strip().columns().size(), 2);
     EXPECT_EQ(columns->strip().columns().at(1).directory, sub());
-    EXPECT_EQ(model().columnSelectedItem()->url, sub());
+    EXPECT_EQ(model().columnSelectedItem()->url(), sub());
     EXPECT_EQ(coordinator->activePanel(), PanelID::left);
 
     // A double click opens the folder in the panel: the strip starts again from it.
@@ -199,7 +199,7 @@ TEST_F(PanelPresentationTest, TheIconGridOpensFoldersAndOffersTheSelectionsMenu)
     ASSERT_TRUE(waitUntil([&] { return view.grid()->inputs().items.size() == 2; }));
 
     std::unique_ptr<QMenu> empty(view.makeContextMenu());
-    folderModel.setSelectedItemIDs({folderModel.displayItems().at(1).url});
+    folderModel.setSelectedItemIDs({folderModel.displayItems().at(1).url()});
     std::unique_ptr<QMenu> selection(view.makeContextMenu());
     EXPECT_NE(empty->actions().size(), selection->actions().size());
 

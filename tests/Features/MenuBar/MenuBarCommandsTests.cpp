@@ -177,6 +177,8 @@ TEST_F(MenuBarCommandsTest, MenusItemsAndDefaultKeys)
         {"menu.next_tab", keys(cmd | Qt::Key_PageDown)},
     };
     EXPECT_EQ(rows(menus.go), go);
+    // The test home has no cloud drive folder: the item is not offered.
+    EXPECT_FALSE(item(menus.go, "sidebar.icloud")->isVisible());
 
     const std::vector<Row> help{
         {"menu.help", keys(Qt::NoModifier | Qt::Key_F1)},

@@ -8,6 +8,7 @@
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
 #include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
 #include "RemoteBrowserTestSupport.h"
+#include "RemoteDragTestSupport.h"
 #include "Support/DragSimulation.h"
 #include "Support/SshdTestServer.h"
 #include "Support/TestSupport.h"
@@ -148,6 +149,8 @@ TEST_F(RemoteDragSftpTest, SeveralRowsWithAFolderArriveWholeAndNothingLoadsBefor
 
 TEST_F(RemoteDragSftpTest, ADragThatEndsOutsideTheAppLeavesNoSessionBehind)
 {
+    // Where direct saves are offered, a file's drag starts at once.
+    DirectSaveTarget directSaves;
     m_model->setSelectedEntryIDs({m_root + "/a.txt"});
     QTimer::singleShot(0, m_view.get(), [] { QDrag::cancel(); });
     emit m_view->table()->dragRequested(m_root + "/a.txt");

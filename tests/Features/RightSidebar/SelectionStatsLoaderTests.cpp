@@ -25,7 +25,7 @@ protected:
     FileItem file(const char* name, std::optional<qint64> size) const
     {
         FileItem item;
-        item.url = QUrl::fromLocalFile(scratch->path() + u'/' + QLatin1String(name));
+        item.setUrl(QUrl::fromLocalFile(scratch->path() + u'/' + QLatin1String(name)));
         item.size = size;
         return item;
     }
@@ -35,7 +35,7 @@ protected:
         const QString path = scratch->path() + u'/' + QLatin1String(name);
         TestSupport::writeFile(path + QStringLiteral("/inner/content"), QByteArray(bytes, 'x'));
         FileItem item;
-        item.url = QUrl::fromLocalFile(path);
+        item.setUrl(QUrl::fromLocalFile(path));
         item.isDirectory = true;
         return item;
     }

@@ -146,10 +146,10 @@ TEST_F(SmartFolderPanelActionsTest, PathBarShowsTheSelectedResultsFolderInAWhole
     EXPECT_EQ(SearchPathBarURL::effective(*model), std::nullopt);
 
     FileItem found;
-    found.url = QUrl::fromLocalFile("/data/Reports/q1.txt");
+    found.setUrl(QUrl::fromLocalFile("/data/Reports/q1.txt"));
     found.name = "q1.txt";
     search.service().setResults({found});
-    model->setSelectedItemIDs({found.url});
+    model->setSelectedItemIDs({found.url()});
     EXPECT_EQ(SearchPathBarURL::effective(*model), QUrl::fromLocalFile("/data/Reports"));
     model->setSelectedItemIDs({QUrl::fromLocalFile("/elsewhere/x")});
     EXPECT_EQ(SearchPathBarURL::effective(*model), std::nullopt);

@@ -64,8 +64,8 @@ TEST_F(FileItemReaderTest, PlainFileAndFolder)
     ASSERT_TRUE(QDir(m_root).mkdir(QStringLiteral("Folder")));
 
     const FileItem file = FileItemReader::read(url("notes.txt"), false);
-    EXPECT_EQ(file.url, url("notes.txt"));
-    EXPECT_EQ(file.id(), file.url);
+    EXPECT_EQ(file.url(), url("notes.txt"));
+    EXPECT_EQ(file.id(), file.url());
     EXPECT_EQ(file.name, QStringLiteral("notes.txt"));
     EXPECT_FALSE(file.isDirectory);
     EXPECT_EQ(file.size, 8);
@@ -91,7 +91,7 @@ TEST_F(FileItemReaderTest, PlainFileAndFolder)
 TEST_F(FileItemReaderTest, MissingItemYieldsAnEmptyItem)
 {
     const FileItem item = FileItemReader::read(url("gone.txt"), false);
-    EXPECT_EQ(item.url, url("gone.txt"));
+    EXPECT_EQ(item.url(), url("gone.txt"));
     EXPECT_EQ(item.name, QStringLiteral("gone.txt"));
     EXPECT_FALSE(item.isDirectory);
     EXPECT_FALSE(item.size || item.modificationDate || item.creationDate || item.accessDate
@@ -183,7 +183,7 @@ TEST_F(FileItemReaderTest, CloudPlaceholders)
 
     const FileItem placeholder = FileItemReader::read(url(".report.pdf.icloud"), true);
     EXPECT_EQ(placeholder.name, QStringLiteral("report.pdf"));
-    EXPECT_EQ(placeholder.url, url(".report.pdf.icloud"));
+    EXPECT_EQ(placeholder.url(), url(".report.pdf.icloud"));
     EXPECT_TRUE(placeholder.isCloudOnly());
 
     const FileItem ready = FileItemReader::read(url("ready.pdf"), true);

@@ -68,7 +68,7 @@ TEST_F(FileSystemRepositoryTest, ListsTheDirectChildrenOnly)
                                    [](const FileItem& item) { return item.name == "a.txt"; });
     ASSERT_NE(file, items.end());
     EXPECT_EQ(file->size, 3);
-    EXPECT_EQ(file->url, url("folder/a.txt"));
+    EXPECT_EQ(file->url(), url("folder/a.txt"));
     EXPECT_TRUE(m_repository.contents(url("folder/sub/deeper"), true).result().isEmpty());
 }
 

@@ -1,3 +1,4 @@
+#include "Infrastructure/Platform/X11DirectSaveOffer.h"
 #include "Infrastructure/Platform/X11DirectSaveSource.h"
 
 #include <QProcess>
@@ -95,4 +96,23 @@ TEST_F(X11DirectSaveSourceTest, ReadsTheSuggestedNameAndHandsTheURIBackOnTheSour
     xcb_destroy_window(m_connection, m_window);
     xcb_flush(m_connection);
     EXPECT_FALSE(source.offer(uri));
+}
+
+TEST_F(X11DirectSaveSourceTest, OurOwnOfferRoundTripsWithATargetAndLeavesNoPropertyBehind)
+{
+    X11DirectSaveSource target(m_connection, m_window, nullptr);
+    {
+        X11DirectSaveOffer offer(m_connection, m_window);
+        EXPECT_FALSE(offer.destination().has_value()) << "nothing announced yet";
+        ASSERT_TRUE(offer.announce("notes.final.txt"));
+        EXPECT_EQ(property(), std::pair(QByteArray("notes.final.txt"), atom("text/plain")));
+        EXPECT_EQ(target.suggestedName(), QByteArray("notes.final.txt"));
+        EXPECT_FALSE(offer.destination().has_value()) << "our own suggestion is no destination";
+
+        const QByteArray uri = "file:///home/ann/Downloads/notes.final.txt";
+        ASSERT_TRUE(target.offer(uri));
+        EXPECT_EQ(offer.destination(), uri);
+    }
+    // A later drag of other data must not still look like a direct save.
+    EXPECT_FALSE(target.suggestedName().has_value());
 }

@@ -209,7 +209,7 @@ TEST(FilePreviewKindTest, KindsFollowTheContentType)
 {
     const auto item = [](const char* type, bool directory = false) {
         FileItem made;
-        made.url = QUrl::fromLocalFile(QStringLiteral("/data/item"));
+        made.setUrl(QUrl::fromLocalFile(QStringLiteral("/data/item")));
         made.isDirectory = directory;
         if (type)
             made.contentType = QString::fromLatin1(type);
@@ -220,7 +220,7 @@ TEST(FilePreviewKindTest, KindsFollowTheContentType)
         std::optional<FilePreviewKind> kind;
     };
     FileItem remote = item("image/png");
-    remote.url = QUrl(QStringLiteral("sftp://host/item.png"));
+    remote.setUrl(QUrl(QStringLiteral("sftp://host/item.png")));
     FileItem cloud = item("image/png");
     cloud.isUbiquitous = true;
     cloud.setDownloadingStatusRaw(FileItem::downloadingStatusNotDownloaded());

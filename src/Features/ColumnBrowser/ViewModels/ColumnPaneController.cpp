@@ -86,11 +86,11 @@ void ColumnPaneController::handleRowClick(const FileItem& item, Qt::KeyboardModi
     focusColumn();
     if (modifiers & Qt::ControlModifier) {
         QSet<QUrl> selection = m_model->selectedItemIDs();
-        if (!selection.remove(item.url))
-            selection.insert(item.url);
+        if (!selection.remove(item.url()))
+            selection.insert(item.url());
         m_model->setSelectedItemIDs(selection);
-        m_selectionAnchor = item.url;
-        setSelectedURL(item.url);
+        m_selectionAnchor = item.url();
+        setSelectedURL(item.url());
         return;
     }
     if (modifiers & Qt::ShiftModifier) {
@@ -98,13 +98,13 @@ void ColumnPaneController::handleRowClick(const FileItem& item, Qt::KeyboardModi
         if (!anchor && !m_model->selectedItemIDs().isEmpty())
             anchor = *m_model->selectedItemIDs().cbegin();
         if (anchor) {
-            selectRange(*anchor, item.url);
-            setSelectedURL(item.url);
+            selectRange(*anchor, item.url());
+            setSelectedURL(item.url());
             return;
         }
     }
     select(item);
-    m_selectionAnchor = item.url;
+    m_selectionAnchor = item.url();
 }
 
 void ColumnPaneController::select(const FileItem& item)
@@ -112,8 +112,8 @@ void ColumnPaneController::select(const FileItem& item)
     const int position = index();
     if (position < 0)
         return;
-    m_model->setSelectedItemIDs({item.url});
-    setSelectedURL(item.url);
+    m_model->setSelectedItemIDs({item.url()});
+    setSelectedURL(item.url());
     focusColumn();
     m_strip->handleSelection(position, item);
 }
@@ -218,7 +218,7 @@ void ColumnPaneController::updateMarquee(QPointF start, QPointF current, double 
         rowsInBand(minY, maxY, rowHeight(fontSize), kTopPadding, int(items.size()));
     m_model->setSelectedItemIDs(
         positions().urlsAt(IndexRanges::of(std::vector<int>(hits.cbegin(), hits.cend()))));
-    m_selectionAnchor = hits.isEmpty() ? std::nullopt : std::optional(items.at(hits.first()).url);
+    m_selectionAnchor = hits.isEmpty() ? std::nullopt : std::optional(items.at(hits.first()).url());
     setSelectedURL(m_selectionAnchor);
 }
 

@@ -60,9 +60,9 @@ void ColumnStrip::handleSelection(int index, const FileItem& item)
     if (index < 0 || index >= m_columns.size())
         return;
     m_columns.resize(index + 1);
-    m_columns[index].selectedURL = item.url;
+    m_columns[index].selectedURL = item.url();
     if (item.isDirectory)
-        m_columns.append(ColumnState{QUuid::createUuid(), item.url, std::nullopt});
+        m_columns.append(ColumnState{QUuid::createUuid(), item.url(), std::nullopt});
     emit columnsChanged();
     setFocusedColumnID(m_columns.at(index).id);
     if (onSelectionChange)

@@ -145,14 +145,18 @@ void ColumnPane::updateRenameField()
     if (const auto& id = model.renamingItemID())
         row = m_controller->positions().indexOf(*id);
     if (!row) {
-        if (m_renameField)
+        if (m_renameField) {
+            // The keyboard comes back here rather than to whatever follows the field.
+            if (m_renameField->hasFocus())
+                setFocus(Qt::OtherFocusReason);
             m_renameField->deleteLater();
+        }
         m_renameField = nullptr;
         m_renameURL.reset();
         return;
     }
     const FileItem& item = items().at(*row);
-    if (!m_renameField || m_renameURL != item.url) {
+    if (!m_renameField || m_renameURL != item.url()) {
         if (m_renameField)
             m_renameField->deleteLater();
         QPointer<FileListViewModel> weak = &model;
@@ -173,7 +177,7 @@ void ColumnPane::updateRenameField()
         };
         m_renameField = new RenameTextField(model.renameDraft(), !item.isDirectory,
                                             std::move(callbacks), viewport());
-        m_renameURL = item.url;
+        m_renameURL = item.url();
     } else {
         m_renameField->setBoundText(model.renameDraft());
     }
@@ -283,8 +287,9 @@ void ColumnPane::paintEvent(QPaintEvent* event)
         if (rect.top() > event->rect().bottom())
             break;
         const FileItem& item = list.at(i);
-        paintRow(painter, rect, item, model.selectedItemIDs().contains(item.url),
-                 model.renamingItemID() == item.url);
+        const QUrl url = item.url();
+        paintRow(painter, rect, item, model.selectedItemIDs().contains(url),
+                 model.renamingItemID() == url);
         if (m_dropRow == i) {
             painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
             painter.setBrush(Qt::NoBrush);
@@ -324,7 +329,7 @@ void ColumnPane::mousePressEvent(QMouseEvent* event)
     m_pressPoint = QPointF(point.x(), point.y() + verticalScrollBar()->value());
     m_pressedRow = rowAt(point);
     const auto& renaming = m_controller->model().renamingItemID();
-    if (m_pressedRow && renaming && items().at(*m_pressedRow).url == *renaming)
+    if (m_pressedRow && renaming && items().at(*m_pressedRow).url() == *renaming)
         m_pressedRow.reset(); // the row being renamed takes no clicks
     m_marqueeDragging = false;
 }
@@ -386,18 +391,18 @@ void ColumnPane::mouseDoubleClickEvent(QMouseEvent* event)
     if (!row)
         return;
     const FileItem item = items().at(*row);
-    if (m_controller->model().renamingItemID() == item.url)
+    if (m_controller->model().renamingItemID() == item.url())
         return;
     m_controller->handleRowClick(item, QApplication::keyboardModifiers());
-    emit openRequested(item.url);
+    emit openRequested(item.url());
 }
 
 void ColumnPane::contextMenuEvent(QContextMenuEvent* event)
 {
     const std::optional<int> row = rowAt(event->pos());
-    const bool onRow = row && m_controller->model().renamingItemID() != items().at(*row).url;
+    const bool onRow = row && m_controller->model().renamingItemID() != items().at(*row).url();
     // A row's menu acts on that row alone; the background's on this column's folder.
-    const QList<QUrl> urls = onRow ? QList<QUrl>{items().at(*row).url} : QList<QUrl>();
+    const QList<QUrl> urls = onRow ? QList<QUrl>{items().at(*row).url()} : QList<QUrl>();
     QMenu* menu = PanelMenuPerformer::menu(MenuContext::Presentation::column, urls,
                                            m_controller->model(), m_coordinator, m_panel,
                                            m_defaults, this);
@@ -436,10 +441,10 @@ void ColumnPane::startDrag(const FileItem& item)
     // The selection travels whole when the dragged row is part of it, else the row alone.
     const FileListViewModel& model = m_controller->model();
     QList<QUrl> urls;
-    if (model.selectedItemIDs().size() > 1 && model.selectedItemIDs().contains(item.url))
+    if (model.selectedItemIDs().size() > 1 && model.selectedItemIDs().contains(item.url()))
         urls = model.selectedURLs();
     if (urls.size() < 2)
-        urls = {item.url};
+        urls = {item.url()};
     ItemDrag::start(
         this, urls,
         SymbolIcon::icon(item.isDirectory ? QStringLiteral("folder") : QStringLiteral("doc"))
@@ -452,7 +457,7 @@ std::optional<QUrl> ColumnPane::rowDropFolder(QPoint viewportPoint) const
     if (!row)
         return std::nullopt;
     const FileItem& item = items().at(*row);
-    if (m_controller->model().renamingItemID() == item.url)
+    if (m_controller->model().renamingItemID() == item.url())
         return std::nullopt;
     return FolderDropTarget::dropFolder(item);
 }

@@ -1,5 +1,6 @@
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 
+#include "Domain/Models/FileItemUrlSet.h"
 #include "Domain/Support/AppError.h"
 #include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Infrastructure/Logging/AppLog.h"
@@ -108,10 +109,11 @@ void FileListViewModel::setItems(const QList<FileItem>& items)
     // While a search is active the selection belongs to its results, not to the listing.
     if (m_search->isActive() || m_selectedItemIDs.isEmpty())
         return;
+    const FileItemUrlSet selected(m_selectedItemIDs);
     QSet<QUrl> listed;
     for (const FileItem& item : std::as_const(m_items)) {
-        if (m_selectedItemIDs.contains(item.url))
-            listed.insert(item.url);
+        if (selected.contains(item))
+            listed.insert(item.url());
     }
     if (listed != m_selectedItemIDs)
         setSelectedItemIDs(listed);
@@ -294,9 +296,10 @@ void FileListViewModel::finishReload(qint64 generation, const QUrl& url, const Q
         AppLog::action(LogCategory::fileList,
                        QStringLiteral("reload superseded: '%1' gen=%2").arg(name).arg(generation));
     } else if (!failure) {
-        if (!m_trashInFlight.isEmpty())
-            listed.removeIf(
-                [this](const FileItem& item) { return m_trashInFlight.contains(item.url); });
+        if (!m_trashInFlight.isEmpty()) {
+            const FileItemUrlSet inFlight(m_trashInFlight);
+            listed.removeIf([&inFlight](const FileItem& item) { return inFlight.contains(item); });
+        }
         setItems(sorted(std::move(listed), m_sortDescriptor));
         recomputeFolderSizesIfEnabled();
         AppLog::action(LogCategory::fileList, QStringLiteral("reload done: '%1' items=%2 in %3ms")

@@ -1,10 +1,11 @@
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 
+#include "Domain/Models/FileItemUrlSet.h"
 #include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Features/FileList/ViewModels/FutureFailure.h"
+#include "Infrastructure/CloudFolders/CloudItemService.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
-#include "Infrastructure/CloudFolders/CloudItemService.h"
 
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -21,7 +22,7 @@ constexpr int kMaximumCloudPollPasses = 600;
 
 QFuture<void> FileListViewModel::downloadCloudItem(const FileItem& item)
 {
-    const QUrl url = item.url;
+    const QUrl url = item.url();
     // The service's requests block on the file system: they run on the pool.
     return QtConcurrent::run(BlockingWorkPool::instance(),
                              [url] { CloudItemService::shared()->startDownload(url); })
@@ -47,7 +48,7 @@ QFuture<void> FileListViewModel::downloadCloudItem(const FileItem& item)
 
 QFuture<void> FileListViewModel::evictCloudItem(const FileItem& item)
 {
-    const QUrl url = item.url;
+    const QUrl url = item.url();
     return QtConcurrent::run(BlockingWorkPool::instance(),
                              [url] { CloudItemService::shared()->evict(url); })
         .then(this,
@@ -109,10 +110,11 @@ void FileListViewModel::applyCloudDownloadResults(const QSet<QUrl>& completed,
     m_cloudDownloading.subtract(completed);
     m_cloudDownloading.subtract(gone);
     // Downloads of items no longer listed (the tab moved on) are forgotten.
+    const FileItemUrlSet downloading(m_cloudDownloading);
     QSet<QUrl> listed;
     for (const FileItem& item : std::as_const(m_items)) {
-        if (m_cloudDownloading.contains(item.url))
-            listed.insert(item.url);
+        if (downloading.contains(item))
+            listed.insert(item.url());
     }
     m_cloudDownloading = listed;
 }

@@ -180,12 +180,12 @@ QFuture<void> FileListViewModel::selectAndRenameCreated(const QString& name)
         // Gives a refresh that raced the creation time to land before the item is looked up.
         QTimer::singleShot(std::chrono::milliseconds(50), this, [this, name, done] {
             for (const FileItem& item : std::as_const(m_items)) {
-                if (QFileInfo(item.url.toLocalFile()).fileName() != name)
+                if (QFileInfo(item.url().toLocalFile()).fileName() != name)
                     continue;
-                setSelectedItemIDs({item.url});
+                setSelectedItemIDs({item.url()});
                 // By URL: the column browser's own selection must not pick another item.
-                startRename(item.url);
-                requestReveal(item.url);
+                startRename(item.url());
+                requestReveal(item.url());
                 break;
             }
             done->finish();

@@ -4,6 +4,7 @@
 #include "Common/Utilities/BatchItemRunner.h"
 #include "Common/Utilities/FootprintsStore.h"
 #include "Common/Utilities/TransferCenter.h"
+#include "Domain/Models/FileItemUrlSet.h"
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/FootprintTitle.h"
 #include "Domain/Models/TransferJob.h"
@@ -104,7 +105,8 @@ QFuture<void> FileListViewModel::performDeleteWork(QList<QUrl> urls, FileTransfe
 void FileListViewModel::removeItemOptimistically(const QUrl& url)
 {
     QList<FileItem> kept = m_items;
-    kept.removeIf([&url](const FileItem& item) { return item.url == url; });
+    const FileItemUrlSet removed(url);
+    kept.removeIf([&removed](const FileItem& item) { return removed.contains(item); });
     setItems(kept);
     QSet<QUrl> selection = m_selectedItemIDs;
     selection.remove(url);

@@ -55,12 +55,12 @@ void FileListViewModel::recomputeFolderSizesIfEnabled()
         if (item.isUbiquitous
             && item.downloadingStatusRaw() == FileItem::downloadingStatusNotDownloaded())
             continue;
-        const auto cached = m_folderSizeCache.constFind(item.url);
+        const auto cached = m_folderSizeCache.constFind(item.url());
         if (cached != m_folderSizeCache.cend() && cached->mod == item.modificationDate) {
-            applyFolderSize(cached->size, item.url, run->generation);
+            applyFolderSize(cached->size, item.url(), run->generation);
             continue;
         }
-        run->pending << FolderCandidate{item.url, item.modificationDate};
+        run->pending << FolderCandidate{item.url(), item.modificationDate};
     }
     if (run->pending.isEmpty())
         return;
@@ -113,7 +113,7 @@ void FileListViewModel::applyFolderSize(qint64 size, const QUrl& folder, qint64 
         return;
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         const FileItem& item = m_items[i];
-        if (item.url != folder || !item.isDirectory)
+        if (item.url() != folder || !item.isDirectory)
             continue;
         if (item.size == size)
             return;

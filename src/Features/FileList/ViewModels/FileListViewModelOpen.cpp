@@ -24,8 +24,9 @@ struct OpenTarget {
 
 OpenTarget resolveOpenTarget(const FileItem& item)
 {
-    OpenTarget target{item.url, item.isDirectory, LauncherFile::isLauncher(item.url.toLocalFile())};
-    const QFileInfo info(item.url.toLocalFile());
+    OpenTarget target{item.url(), item.isDirectory,
+                      LauncherFile::isLauncher(item.url().toLocalFile())};
+    const QFileInfo info(item.url().toLocalFile());
     if (!info.isSymLink())
         return target;
     // An unresolvable alias is opened as what was listed: the link file itself.
@@ -45,7 +46,7 @@ void FileListViewModel::open(const FileItem& item, NavigationCoordinator& coordi
 {
     if (item.isCloudOnly()) {
         // Only the download starts; the item opens when the user opens it again.
-        const QUrl url = item.url;
+        const QUrl url = item.url();
         QtConcurrent::run(BlockingWorkPool::instance(), [url] {
             CloudItemService::shared()->startDownload(url);
         }).then(this, [this](QFuture<void> requested) {

@@ -1,5 +1,7 @@
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 
+#include "Domain/Models/FileItemUrlSet.h"
+
 #include <algorithm>
 
 namespace {
@@ -7,8 +9,9 @@ namespace {
 // The position of the displayed item with this id, or -1.
 qsizetype positionOf(const QList<FileItem>& items, const QUrl& id)
 {
+    const FileItemUrlSet wanted(id);
     const auto found = std::find_if(items.cbegin(), items.cend(),
-                                    [&](const FileItem& item) { return item.url == id; });
+                                    [&](const FileItem& item) { return wanted.contains(item); });
     return found == items.cend() ? -1 : qsizetype(found - items.cbegin());
 }
 
@@ -23,7 +26,7 @@ void FileListViewModel::selectAll()
 {
     QSet<QUrl> ids;
     for (const FileItem& item : displayItems())
-        ids.insert(item.url);
+        ids.insert(item.url());
     setSelectedItemIDs(ids);
 }
 
@@ -50,9 +53,10 @@ QList<QUrl> FileListViewModel::selectedURLs() const
     QList<QUrl> urls;
     if (m_selectedItemIDs.isEmpty())
         return urls;
+    const FileItemUrlSet selected(m_selectedItemIDs);
     for (const FileItem& item : displayItems()) {
-        if (m_selectedItemIDs.contains(item.url))
-            urls.append(item.url);
+        if (selected.contains(item))
+            urls.append(item.url());
     }
     return urls;
 }
@@ -68,7 +72,7 @@ std::optional<QUrl> FileListViewModel::extendSelection(int delta)
     else if (!m_selectedItemIDs.isEmpty())
         anchor = *m_selectedItemIDs.constBegin();
     else
-        anchor = items.constFirst().url;
+        anchor = items.constFirst().url();
     const qsizetype anchorPosition = positionOf(items, anchor);
     if (anchorPosition < 0)
         return std::nullopt;
@@ -81,10 +85,10 @@ std::optional<QUrl> FileListViewModel::extendSelection(int delta)
     QSet<QUrl> range;
     for (qsizetype position = std::min(anchorPosition, target);
          position <= std::max(anchorPosition, target); ++position)
-        range.insert(items.at(position).url);
+        range.insert(items.at(position).url());
     setSelectedItemIDs(range);
     m_selectionAnchorID = anchor;
-    m_selectionActiveID = items.at(target).url;
+    m_selectionActiveID = items.at(target).url();
     return m_selectionActiveID;
 }
 
@@ -104,7 +108,7 @@ std::optional<QUrl> FileListViewModel::moveSelection(int delta)
         target = clampedPosition(currentPosition + delta, items);
     else
         target = delta < 1 ? items.size() - 1 : 0;
-    const QUrl id = items.at(target).url;
+    const QUrl id = items.at(target).url();
     setSelectedItemIDs({id});
     return id;
 }

@@ -1,5 +1,6 @@
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 
+#include "Domain/Models/FileItemUrlSet.h"
 #include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Features/FileList/ViewModels/FutureFailure.h"
 #include "Features/QuickLook/ViewModels/QuickLookController.h"
@@ -48,13 +49,14 @@ void FileListViewModel::quickLook(const QList<QUrl>& urls)
     if (urls.size() == 1) {
         // One item steps through its neighbours: the whole displayed list, starting at it.
         const QList<FileItem>& shown = displayItems();
+        const FileItemUrlSet first(urls.first());
         for (qsizetype i = 0; i < shown.size(); ++i) {
-            if (shown.at(i).url != urls.first())
+            if (!first.contains(shown.at(i)))
                 continue;
             QList<QUrl> all;
             all.reserve(shown.size());
             for (const FileItem& item : shown)
-                all.append(item.url);
+                all.append(item.url());
             QuickLookController::shared().toggle(all, int(i));
             return;
         }
@@ -66,15 +68,16 @@ void FileListViewModel::quickLookSelected()
 {
     if (m_isColumnSelectionActive) {
         if (m_columnSelectedItem)
-            quickLook({m_columnSelectedItem->url});
+            quickLook({m_columnSelectedItem->url()});
         return;
     }
     if (m_selectedItemIDs.isEmpty())
         return;
+    const FileItemUrlSet selected(m_selectedItemIDs);
     QList<QUrl> urls;
     for (const FileItem& item : displayItems()) {
-        if (m_selectedItemIDs.contains(item.url))
-            urls.append(item.url);
+        if (selected.contains(item))
+            urls.append(item.url());
     }
     quickLook(urls);
 }

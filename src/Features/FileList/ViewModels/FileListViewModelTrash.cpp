@@ -4,6 +4,7 @@
 #include "Common/Utilities/BatchItemRunner.h"
 #include "Common/Utilities/FootprintsStore.h"
 #include "Common/Utilities/TransferCenter.h"
+#include "Domain/Models/FileItemUrlSet.h"
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/FootprintTitle.h"
 #include "Domain/Models/TransferJob.h"
@@ -102,7 +103,8 @@ void FileListViewModel::removeItemsOptimistically(const QList<QUrl>& urls)
 {
     const QSet<QUrl> gone(urls.cbegin(), urls.cend());
     QList<FileItem> kept = m_items;
-    kept.removeIf([&gone](const FileItem& item) { return gone.contains(item.url); });
+    const FileItemUrlSet removed(gone);
+    kept.removeIf([&removed](const FileItem& item) { return removed.contains(item); });
     setItems(kept);
     setSelectedItemIDs(m_selectedItemIDs - gone);
 }
@@ -195,7 +197,7 @@ void FileListViewModel::reinsertItemAfterFailure(const QUrl& url)
     if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
         return;
     for (const FileItem& item : std::as_const(m_items)) {
-        if (item.url == url)
+        if (item.url() == url)
             return;
     }
     const bool isUbiquitous = SystemFolderURLs::cloudDomainRoot(url).has_value();

@@ -37,7 +37,7 @@ QString abbreviatedFolder(const QString& parent)
 
 QString folder(const FileItem& item)
 {
-    return abbreviatedFolder(QFileInfo(item.url.toLocalFile()).path());
+    return abbreviatedFolder(QFileInfo(item.url().toLocalFile()).path());
 }
 
 QString originalFolder(const FileItem& item)

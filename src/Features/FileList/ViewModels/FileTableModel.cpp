@@ -24,7 +24,7 @@ void FileTableModel::setItems(const QList<FileItem>& items)
         return;
     bool sameRows = items.size() == m_items.size();
     for (qsizetype i = 0; sameRows && i < items.size(); ++i)
-        sameRows = items.at(i).url == m_items.at(i).url;
+        sameRows = items.at(i).hasSameUrl(m_items.at(i));
     if (!sameRows) {
         beginResetModel();
         m_items = items;

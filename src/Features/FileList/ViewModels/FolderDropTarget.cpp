@@ -13,7 +13,7 @@ std::optional<QUrl> dropFolder(const FileItem& item)
             path += u'/';
         return QUrl::fromLocalFile(path);
     }
-    return item.url;
+    return item.url();
 }
 
 } // namespace FolderDropTarget

@@ -5,23 +5,15 @@ void ItemPositions::setItems(const QList<FileItem>& items)
     if (items.constData() == m_items.constData() && items.size() == m_items.size())
         return;
     m_items = items;
-    m_byPath.clear();
-    m_built = false;
+    m_index.reset();
 }
 
 std::optional<int> ItemPositions::indexOf(const QUrl& url) const
 {
-    if (!m_built) {
-        m_byPath.reserve(m_items.size());
-        // Backwards, so that of two items with one path the first is the one found.
-        for (int i = int(m_items.size()) - 1; i >= 0; --i)
-            m_byPath.insert(m_items.at(i).url.path(), i);
-        m_built = true;
-    }
-    const auto found = m_byPath.constFind(url.path());
-    if (found == m_byPath.cend() || m_items.at(*found).url != url)
-        return std::nullopt;
-    return *found;
+    if (!m_index)
+        m_index.emplace(m_items);
+    const qsizetype found = m_index->indexOf(url);
+    return found < 0 ? std::nullopt : std::optional<int>(int(found));
 }
 
 IndexRanges ItemPositions::positionsOf(const QSet<QUrl>& urls) const
@@ -30,7 +22,7 @@ IndexRanges ItemPositions::positionsOf(const QSet<QUrl>& urls) const
     if (!urls.isEmpty() && urls.size() == m_items.size()) {
         bool all = true;
         for (const FileItem& item : m_items) {
-            if (!urls.contains(item.url)) {
+            if (!urls.contains(item.url())) {
                 all = false;
                 break;
             }
@@ -53,7 +45,7 @@ QSet<QUrl> ItemPositions::urlsAt(const IndexRanges& positions) const
     urls.reserve(positions.count());
     positions.forEach([&](int position) {
         if (position < m_items.size())
-            urls.insert(m_items.at(position).url);
+            urls.insert(m_items.at(position).url());
     });
     return urls;
 }
@@ -64,7 +56,7 @@ QList<QUrl> ItemPositions::orderedURLsAt(const IndexRanges& positions) const
     urls.reserve(positions.count());
     positions.forEach([&](int position) {
         if (position < m_items.size())
-            urls.append(m_items.at(position).url);
+            urls.append(m_items.at(position).url());
     });
     return urls;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Domain/Models/FileItem.h"
+#include "Domain/Models/FileItemIndex.h"
 #include "Features/FileList/ViewModels/IndexRanges.h"
 
-#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QUrl>
@@ -14,8 +14,7 @@
 // and the column browser turn item URLs (the model's selection, a rename, a reveal) into
 // positions and positions back into URLs. The lookup table is built on the first lookup after
 // the listing changed, O(n), so a view nobody selects in never pays for it; each lookup is then
-// O(1). It is keyed by path, which hashes far faster than a whole URL; a hit is confirmed against
-// the whole URL. Main thread only.
+// O(1). Main thread only.
 class ItemPositions {
 public:
     // Shares the caller's list (implicitly shared): O(1).
@@ -32,6 +31,5 @@ public:
 
 private:
     QList<FileItem> m_items;
-    mutable QHash<QString, int> m_byPath;
-    mutable bool m_built = false;
+    mutable std::optional<FileItemIndex> m_index;
 };

@@ -76,7 +76,7 @@ void FileTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QFontMetrics metrics(m_font);
     switch (column) {
     case FileListColumn::name: {
-        if (m_rename.itemID == item.url)
+        if (m_rename.itemID && *m_rename.itemID == item.url())
             break; // the rename field covers the cell
         const QRect iconRect(cell.left(), cell.center().y() - 7, 16, 16);
         FileIcon::icon(item).paint(painter, iconRect);
@@ -131,7 +131,8 @@ QWidget* FileTableDelegate::createEditor(QWidget* parent, const QStyleOptionView
                                          const QModelIndex& index) const
 {
     const int row = index.row();
-    if (row < 0 || row >= m_model.items().size() || m_rename.itemID != m_model.items().at(row).url)
+    if (row < 0 || row >= m_model.items().size()
+        || m_rename.itemID != m_model.items().at(row).url())
         return nullptr;
     const FileItem& item = m_model.items().at(row);
     auto* editor = new QWidget(parent);

@@ -190,7 +190,7 @@ std::optional<FileTableView::ScrollAnchor> FileTableView::scrollAnchor() const
     const int row = rowAt(0);
     if (row < 0 || row >= m_model->items().size())
         return std::nullopt;
-    return ScrollAnchor{m_model->items().at(row).url, rowViewportPosition(row),
+    return ScrollAnchor{m_model->items().at(row).url(), rowViewportPosition(row),
                         verticalScrollBar()->value()};
 }
 

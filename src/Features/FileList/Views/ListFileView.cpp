@@ -290,7 +290,7 @@ QMenu* ListFileView::makeContextMenu()
             m_table->tableModel().items().constData() == m_model->displayItems().constData()
             && qsizetype(selected.size()) == m_model->selectedItemIDs().size()
             && std::all_of(selected.cbegin(), selected.cend(), [this](const FileItem* item) {
-                   return m_model->selectedItemIDs().contains(item->url);
+                   return m_model->selectedItemIDs().contains(item->url());
                });
         if (current)
             return PanelMenuPerformer::menu(presentation, selected, *m_model,

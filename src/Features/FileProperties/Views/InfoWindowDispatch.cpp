@@ -1,5 +1,6 @@
 #include "Features/FileProperties/Views/InfoWindowDispatch.h"
 
+#include "Domain/Models/FileItemUrlSet.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileProperties/Views/FilePropertiesWindowController.h"
 #include "Features/RightSidebar/Views/SelectionSummaryWindow.h"
@@ -31,10 +32,10 @@ void openWindows(QList<QUrl> urls)
 // The displayed items of `urls`, in display order, in one pass over `displayed`.
 QList<FileItem> itemsOf(const QList<QUrl>& urls, const QList<FileItem>& displayed)
 {
-    const QSet<QUrl> wanted(urls.cbegin(), urls.cend());
+    const FileItemUrlSet wanted(QSet<QUrl>(urls.cbegin(), urls.cend()));
     QList<FileItem> items;
     for (const FileItem& item : displayed) {
-        if (wanted.contains(item.url))
+        if (wanted.contains(item))
             items.append(item);
     }
     return items;

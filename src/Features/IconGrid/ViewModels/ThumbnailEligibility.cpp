@@ -9,7 +9,7 @@ bool usesThumbnail(const FileItem& item)
     if (item.contentType) {
         return *item.contentType != QStringLiteral("inode/directory")
                && !FileItem::isApplicationBundle(item.contentType, item.isDirectory,
-                                                 item.url.toLocalFile());
+                                                 item.url().toLocalFile());
     }
     return !item.isDirectory;
 }
@@ -23,7 +23,7 @@ QString taskID(const FileItem& item)
 {
     const double seconds =
         item.modificationDate ? item.modificationDate->toMSecsSinceEpoch() / 1000.0 : 0.0;
-    return item.url.path(QUrl::FullyDecoded) + u'|' + QString::number(seconds, 'g', 17);
+    return item.url().path(QUrl::FullyDecoded) + u'|' + QString::number(seconds, 'g', 17);
 }
 
 } // namespace ThumbnailEligibility

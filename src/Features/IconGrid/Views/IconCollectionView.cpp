@@ -196,8 +196,12 @@ void IconCollectionView::updateRenameField()
         if (const auto found = indexOf(*m_inputs.renamingItemID))
             index = *found;
     if (!index) {
-        if (m_renameField)
+        if (m_renameField) {
+            // The keyboard comes back here rather than to whatever follows the field.
+            if (m_renameField->hasFocus())
+                setFocus(Qt::OtherFocusReason);
             m_renameField->deleteLater();
+        }
         m_renameField = nullptr;
         m_renameIndex.reset();
         return;
@@ -231,7 +235,7 @@ std::optional<QImage> IconCollectionView::thumbnailFor(int index)
     const FileItem& item = m_inputs.items.at(index);
     if (!ThumbnailEligibility::usesThumbnail(item))
         return std::nullopt;
-    if (auto cached = m_thumbnails.cachedThumbnail(item.url, item.modificationDate))
+    if (auto cached = m_thumbnails.cachedThumbnail(item.url(), item.modificationDate))
         return cached;
     const QString taskID = ThumbnailEligibility::taskID(item);
     if (m_thumbnailsInFlight.contains(taskID) || m_thumbnailFailures.contains(taskID))
@@ -242,7 +246,8 @@ std::optional<QImage> IconCollectionView::thumbnailFor(int index)
         return !self || !self->isShowing(index, taskID);
     };
     m_thumbnails
-        .thumbnail(item.url, item.modificationDate, ThumbnailEligibility::isImage(item), cancelled)
+        .thumbnail(item.url(), item.modificationDate, ThumbnailEligibility::isImage(item),
+                   cancelled)
         .then(qApp, [self, index, taskID](const std::optional<QImage>& image) {
             if (!self)
                 return;
@@ -314,6 +319,13 @@ void IconCollectionView::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
     updateRenameField();
+}
+
+void IconCollectionView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    // A grid that replaces the panel's table or columns takes the keyboard they held.
+    enforceFocusIfActive();
 }
 
 void IconCollectionView::scrollContentsBy(int, int)

@@ -215,9 +215,12 @@ MenuBarCommands::Menus MenuBarCommands::install(QMenuBar& menuBar, Actions actio
     build.shortcutItem(menus.go, A::goApplications, "sidebar.applications");
     build.shortcutItem(menus.go, A::goUtilities, "menu.utilities");
     build.shortcutItem(menus.go, A::goLibrary, "menu.library");
-    // Only where a cloud drive folder exists; elsewhere the item could do nothing.
-    build.shortcutItem(menus.go, A::goCloudDrive, "sidebar.icloud")
-        ->setEnabled(LocalCloudItemService().cloudDriveURL().has_value());
+    // Only where a cloud drive folder exists: elsewhere it would offer a place this desktop
+    // does not have.
+    QAction* cloudDrive = build.shortcutItem(menus.go, A::goCloudDrive, "sidebar.icloud");
+    const bool hasCloudDrive = LocalCloudItemService().cloudDriveURL().has_value();
+    cloudDrive->setEnabled(hasCloudDrive);
+    cloudDrive->setVisible(hasCloudDrive);
     menus.go->addSeparator();
     build.shortcutItem(menus.go, A::goToFolder, "menu.go_to_folder");
     menus.go->addSeparator();

@@ -12,6 +12,7 @@
 #include "Infrastructure/Uninstaller/ApplicationOrigin.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <vector>
 
@@ -35,20 +36,30 @@ bool carries(const QStringList& names, const QString& tag, std::optional<int> ta
 std::vector<const FileItem*> listedItems(const QList<QUrl>& urls, const QList<FileItem>& displayed)
 {
     std::vector<const FileItem*> found(std::size_t(urls.size()), nullptr);
+    // Names first: an item builds its URL only when it has the name looked for.
     qsizetype next = 0;
+    QString nextName = urls.isEmpty() ? QString() : urls.first().fileName();
     for (const FileItem& item : displayed) {
-        if (next < urls.size() && item.url == urls.at(next))
+        if (next < urls.size() && item.urlFileName() == nextName && item.url() == urls.at(next)) {
             found[std::size_t(next++)] = &item;
+            if (next < urls.size())
+                nextName = urls.at(next).fileName();
+        }
     }
     if (next == urls.size())
         return found;
     QHash<QUrl, qsizetype> missing;
+    QSet<QString> missingNames;
     for (qsizetype index = 0; index < urls.size(); ++index) {
-        if (!found[std::size_t(index)])
+        if (!found[std::size_t(index)]) {
             missing.insert(urls.at(index), index);
+            missingNames.insert(urls.at(index).fileName());
+        }
     }
     for (const FileItem& item : displayed) {
-        if (const auto entry = missing.find(item.url); entry != missing.end()) {
+        if (!missingNames.contains(item.urlFileName()))
+            continue;
+        if (const auto entry = missing.find(item.url()); entry != missing.end()) {
             found[std::size_t(entry.value())] = &item;
             missing.erase(entry);
         }
@@ -132,7 +143,7 @@ MenuContext read(MenuContext::Presentation presentation,
     QList<QUrl> urls;
     urls.reserve(qsizetype(items.size()));
     for (const FileItem* item : items)
-        urls.append(item->url);
+        urls.append(item->url());
     describeItems(context, urls, items);
     return context;
 }

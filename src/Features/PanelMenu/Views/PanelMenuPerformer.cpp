@@ -21,6 +21,7 @@
 #include "Infrastructure/Platform/WorkspaceOpener.h"
 #include "Infrastructure/Uninstaller/ApplicationOrigin.h"
 
+#include <QFuture>
 #include <QMenu>
 #include <QMimeDatabase>
 #include <QUuid>
@@ -64,12 +65,16 @@ QMenu* PanelMenuPerformer::present(MenuContext context, FileListViewModel& model
         ContextMenuRenderer::render(ContextMenuModel::build(context), perform, defaults, parent);
     if (context.isCheckingDisk) {
         // The menu shows at once; what the disk and the registry say fills it in on arrival.
+        // Its entries are built on the shared pool, as building them walks the whole selection;
+        // the main thread only swaps a few dozen actions.
         MenuContextReader::readDisk(std::move(context), ApplicationCatalog::shared())
+            .then(QtFuture::Launch::Async,
+                  [](const MenuContext& complete) { return ContextMenuModel::build(complete); })
             .then(MainThread::continuationContext(),
-                  [menu = QPointer<QMenu>(menu), perform, &defaults](const MenuContext& complete) {
+                  [menu = QPointer<QMenu>(menu), perform,
+                   &defaults](const QList<ContextMenuEntry>& entries) {
                       if (menu)
-                          ContextMenuRenderer::refill(menu, ContextMenuModel::build(complete),
-                                                      perform, defaults);
+                          ContextMenuRenderer::refill(menu, entries, perform, defaults);
                   });
     }
     return menu;

@@ -3,11 +3,9 @@
 #include "Features/Preview/ViewModels/AudioPreviewController.h"
 #include "Features/Preview/Views/AudioPreviewView.h"
 #include "Features/Preview/Views/ImagePreviewView.h"
-#include "Features/Preview/Views/MediaAudioPlayer.h"
-#include "Features/Preview/Views/PDFPreviewView.h"
+#include "Features/Preview/Views/MediaPreviews.h"
 #include "Features/Preview/Views/QuickLookThumbnailView.h"
 #include "Features/Preview/Views/TextPreviewView.h"
-#include "Features/Preview/Views/VideoPreviewView.h"
 
 #include <QVBoxLayout>
 
@@ -24,23 +22,26 @@ FilePreviewView::FilePreviewView(FilePreviewKind kind, const QUrl& url, double a
         m_child = new ImagePreviewView(url, this);
         break;
     case FilePreviewKind::pdf:
-        m_child = new PDFPreviewView(url, this);
+        m_child = MediaPreviews::makePdfView(url, this);
         break;
     case FilePreviewKind::text:
         m_child = new TextPreviewView(url, textHeight(availableHeight), this);
         break;
     case FilePreviewKind::video:
-        m_child = new VideoPreviewView(url, this);
+        m_child = MediaPreviews::makeVideoView(url, this);
         break;
     case FilePreviewKind::audio:
-        m_child =
-            new AudioPreviewView(url, new AudioPreviewController(&MediaAudioPlayer::make), this);
+        m_child = new AudioPreviewView(
+            url, new AudioPreviewController(&MediaPreviews::makeAudioPlayer), this);
         break;
     case FilePreviewKind::cloudThumbnail:
     case FilePreviewKind::documentThumbnail:
         m_child = new QuickLookThumbnailView(url, kThumbnailMaxHeight, this);
         break;
     }
+    // Without the media library a PDF or video still shows its thumbnail.
+    if (!m_child)
+        m_child = new QuickLookThumbnailView(url, kThumbnailMaxHeight, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_child);

@@ -80,11 +80,11 @@ void QuickLookItemView::show(const Reading& reading)
     QWidget* content = nullptr;
     // A preview of an item on a mount that stopped answering would only hold a thread there.
     const std::optional<FilePreviewKind> kind =
-        PathProbe::isNotAnswering(item.url.toLocalFile()) ? std::nullopt : previewKind(item);
+        PathProbe::isNotAnswering(item.url().toLocalFile()) ? std::nullopt : previewKind(item);
     if (kind) {
         // The text preview takes half of the height offered, as in the inspector: offered twice
         // the page, it fills it.
-        m_preview = new FilePreviewView(*kind, item.url, 2.0 * m_stage->height(), m_stage);
+        m_preview = new FilePreviewView(*kind, item.url(), 2.0 * m_stage->height(), m_stage);
         if (*kind == FilePreviewKind::text) {
             m_preview->child()->setMinimumHeight(0);
             m_preview->child()->setMaximumHeight(QWIDGETSIZE_MAX);

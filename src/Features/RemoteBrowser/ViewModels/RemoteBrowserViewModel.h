@@ -193,6 +193,17 @@ public:
     // starts downloading it and gets nothing: a drop request never waits on the network, and the
     // activity log says when the file is ready to drag again. A changed entry downloads anew.
     std::optional<QUrl> dragOutFile(const RemoteFileEntry& entry);
+    // The finished local copy of `entry` from an earlier drag-out, while it is still there.
+    std::optional<QUrl> localDragOutCopy(const RemoteFileEntry& entry) const;
+    // Downloads `entry` into a new drag-out folder through the transfer engine (progress, cancel
+    // and activity lines as any download), so that a drag can hand over a local file; the log
+    // says where it landed. Finishes with the file, or nothing when it did not arrive.
+    QFuture<std::optional<QUrl>> downloadForDragOut(const RemoteFileEntry& entry);
+    // Writes the file `entry` where a direct-save drop target asked for it (`localPath`, already
+    // checked to be a plain local file name) through the transfer engine, and returns at once:
+    // true when the download has started, false when the tab cannot take it (a folder, no
+    // session, busy: then `errorMessage` says so).
+    bool saveDraggedFile(const RemoteFileEntry& entry, const QString& localPath);
     // Raises a conflict prompt and finishes with the user's answer.
     QFuture<FileTransferResolution>
     requestConflict(const RemoteTransferService::RemoteTransferConflict& conflict,
@@ -248,6 +259,10 @@ private:
                                  const QString& newName);
     void deleteNext(const std::shared_ptr<QPromise<void>>& done, QList<RemoteFileEntry> entries,
                     qsizetype index, qsizetype failures);
+    QFuture<void> downloadItems(const QList<RemoteTransferService::DownloadItem>& items,
+                                const QUrl& folder);
+    // A new, empty drag-out folder; empty when it cannot be made.
+    QString makeDragOutFolder() const;
     RemoteTransferService::ConflictHandler makeConflictCallback(qsizetype remaining);
     void finishTransfer(const std::shared_ptr<QPromise<void>>& done, std::exception_ptr error,
                         const std::optional<QString>& relist);

@@ -138,15 +138,22 @@ QFuture<void> RemoteBrowserViewModel::performUpload(const QList<QUrl>& localURLs
 QFuture<void> RemoteBrowserViewModel::performDownload(const QList<RemoteFileEntry>& entries,
                                                       const QUrl& folder)
 {
-    if (entries.isEmpty())
+    QList<RemoteTransferService::DownloadItem> items;
+    for (const RemoteFileEntry& entry : entries)
+        items.append({entry.path, entry.name, entry.isDirectory});
+    return downloadItems(items, folder);
+}
+
+QFuture<void>
+RemoteBrowserViewModel::downloadItems(const QList<RemoteTransferService::DownloadItem>& items,
+                                      const QUrl& folder)
+{
+    if (items.isEmpty())
         return finishedFuture();
     if (isBusy()) {
         setErrorMessage(L10n::text("transfer.error.busy"));
         return finishedFuture();
     }
-    QList<RemoteTransferService::DownloadItem> items;
-    for (const RemoteFileEntry& entry : entries)
-        items.append({entry.path, entry.name, entry.isDirectory});
     auto done = startedPromise();
     if (!m_fileSystem) {
         done->finish();
@@ -185,11 +192,8 @@ QFuture<QUrl> RemoteBrowserViewModel::downloadToTemp(const QString& remotePath, 
     // The name becomes a local file name: one that could leave the drag-out folder is refused.
     if (!RemoteEntryName::isAcceptable(name))
         return fail(std::make_exception_ptr(PosixError(EINVAL)));
-    const QString folder =
-        QDir(m_dependencies.dragOutFolder)
-            .filePath(QStringLiteral("Tessaplume-RemoteDrag-")
-                      + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    if (!QDir().mkpath(folder))
+    const QString folder = makeDragOutFolder();
+    if (folder.isEmpty())
         return fail(std::make_exception_ptr(PosixError(errno ? errno : EACCES)));
     if (!m_fileSystem)
         return fail(std::make_exception_ptr(FileTransferError::cancelled()));
@@ -204,6 +208,67 @@ QFuture<QUrl> RemoteBrowserViewModel::downloadToTemp(const QString& remotePath, 
                  result->finish();
              });
     return result->future();
+}
+
+QString RemoteBrowserViewModel::makeDragOutFolder() const
+{
+    const QString folder =
+        QDir(m_dependencies.dragOutFolder)
+            .filePath(QStringLiteral("Tessaplume-RemoteDrag-")
+                      + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+std::optional<QUrl> RemoteBrowserViewModel::localDragOutCopy(const RemoteFileEntry& entry) const
+{
+    const auto known = m_dragOutFiles.constFind(entry);
+    if (known == m_dragOutFiles.cend() || !known->isFinished() || errorOf(*known))
+        return std::nullopt;
+    const QUrl file = known->result();
+    return QFileInfo::exists(file.toLocalFile()) ? std::optional(file) : std::nullopt;
+}
+
+QFuture<std::optional<QUrl>>
+RemoteBrowserViewModel::downloadForDragOut(const RemoteFileEntry& entry)
+{
+    if (const std::optional<QUrl> ready = localDragOutCopy(entry))
+        return QtFuture::makeReadyFuture(ready);
+    const QString folder = entry.isDirectory ? QString() : makeDragOutFolder();
+    if (folder.isEmpty())
+        return QtFuture::makeReadyFuture(std::optional<QUrl>());
+    const QUrl file = QUrl::fromLocalFile(QDir(folder).filePath(entry.name));
+    auto result = std::make_shared<QPromise<std::optional<QUrl>>>();
+    result->start();
+    QPointer<RemoteBrowserViewModel> self = this;
+    whenDone(downloadItems({{entry.path, entry.name, false}}, QUrl::fromLocalFile(folder)),
+             [self, result, entry, file](QFuture<void>) {
+                 // The engine reports its own failures; what counts here is the file.
+                 const bool arrived = self && QFileInfo(file.toLocalFile()).isFile();
+                 if (arrived) {
+                     self->m_dragOutFiles.insert(entry, QtFuture::makeReadyFuture(file));
+                     self->log(
+                         L10n::format(QStringLiteral("remote.activity.drag_out.ready_at %@ %@"),
+                                      {entry.name, file.toLocalFile()}),
+                         Level::success);
+                 }
+                 result->addResult(arrived ? std::optional(file) : std::nullopt);
+                 result->finish();
+             });
+    return result->future();
+}
+
+bool RemoteBrowserViewModel::saveDraggedFile(const RemoteFileEntry& entry, const QString& localPath)
+{
+    if (entry.isDirectory || !m_fileSystem)
+        return false;
+    if (isBusy()) {
+        setErrorMessage(L10n::text("transfer.error.busy"));
+        return false;
+    }
+    const QFileInfo target(localPath);
+    downloadItems({{entry.path, target.fileName(), false}},
+                  QUrl::fromLocalFile(target.absolutePath()));
+    return true;
 }
 
 std::optional<QUrl> RemoteBrowserViewModel::dragOutFile(const RemoteFileEntry& entry)

@@ -845,8 +845,26 @@ void RemoteFileListView::startDrag(const QString& path)
     std::unique_ptr<RemoteDragMimeData> data = beginDrag(path);
     if (!data)
         return;
+    if (data->needsLocalCopyFirst() && RemoteDragSession::shared().active()
+        && RemoteDragSession::shared().active()->entries.size() == 1) {
+        // Without direct saves another program takes only a local file, and a drop request must
+        // not wait on the network: download first, then start the drag if the button is still
+        // held. Released before, the copy still lands and the activity log says where.
+        RemoteDragSession::shared().setActive(std::nullopt);
+        QPointer<RemoteFileListView> self = this;
+        RemoteFutureWatch::whenDone(m_viewModel->downloadForDragOut(data->entry()),
+                                    [self, path](QFuture<std::optional<QUrl>> copy) {
+                                        if (self && copy.result()
+                                            && (QGuiApplication::mouseButtons() & Qt::LeftButton))
+                                            self->startDrag(path);
+                                    });
+        return;
+    }
     auto* drag = new QDrag(m_table);
-    drag->setMimeData(data.release());
+    RemoteDragMimeData* carried = data.release();
+    drag->setMimeData(carried);
+    // The drag's source window exists once the drag runs, inside exec().
+    QTimer::singleShot(0, carried, [carried] { carried->announceDirectSave(); });
     drag->exec(Qt::CopyAction);
     // A drop inside the app has taken the session by now; one that ended anywhere else (another
     // program, a refusal, Escape) must not leave it for a later drop to find.

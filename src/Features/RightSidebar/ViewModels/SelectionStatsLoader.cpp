@@ -55,7 +55,7 @@ void SelectionStatsLoader::load(const QList<FileItem>& items)
             stats.totalBytes += item.size.value_or(0);
         } else {
             ++stats.folderCount;
-            folders.append(item.url);
+            folders.append(item.url());
         }
     }
     stats.isComputingFolders = !folders.isEmpty();
@@ -110,14 +110,14 @@ bool SelectionStatsLoader::isCurrent(const QList<FileItem>& items)
     if (items.constData() == m_currentItems.constData())
         return true;
     if (!m_currentKey) {
-        QSet<QUrl> key;
-        key.reserve(m_currentItems.size());
+        QSet<QUrl> urls;
+        urls.reserve(m_currentItems.size());
         for (const FileItem& item : std::as_const(m_currentItems))
-            key.insert(item.url);
-        m_currentKey = std::move(key);
+            urls.insert(item.url());
+        m_currentKey.emplace(urls);
     }
     return std::all_of(items.cbegin(), items.cend(),
-                       [this](const FileItem& item) { return m_currentKey->contains(item.url); });
+                       [this](const FileItem& item) { return m_currentKey->contains(item); });
 }
 
 void SelectionStatsLoader::cancelTask()

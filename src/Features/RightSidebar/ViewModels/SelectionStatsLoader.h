@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Domain/Models/FileItem.h"
+#include "Domain/Models/FileItemUrlSet.h"
 #include "Features/RightSidebar/ViewModels/SelectionStats.h"
 
 #include <QFuture>
@@ -57,6 +58,6 @@ private:
     QFuture<qint64> m_task;
     QList<FileItem> m_currentItems;
     // The URLs of `m_currentItems`, built on the first comparison that needs them.
-    std::optional<QSet<QUrl>> m_currentKey;
+    std::optional<FileItemUrlSet> m_currentKey;
     quint64 m_generation = 0;
 };

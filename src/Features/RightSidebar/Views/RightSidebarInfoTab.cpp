@@ -154,7 +154,7 @@ RightSidebarInfoTab::RightSidebarInfoTab(FilePropertiesLoader& loader,
             [this] { m_stats->setStats(m_statsLoader.stats()); });
     connect(m_convert, &QPushButton::clicked, this, [this] {
         if (m_model && m_item)
-            m_model->requestImageConvert({m_item->url});
+            m_model->requestImageConvert({m_item->url()});
     });
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == AppFont::familyKey || key == Setting::rightSidebarFontSize.key)
@@ -184,7 +184,7 @@ void RightSidebarInfoTab::showSelection(const QList<FileItem>& selectedItems,
         return;
     }
     const FileItem& item = selectedItems.first();
-    const bool sameFile = m_item && m_item->url == item.url;
+    const bool sameFile = m_item && m_item->url() == item.url();
     m_item = item;
     if (!sameFile)
         buildHeader(item, availableHeight);
@@ -214,17 +214,17 @@ void RightSidebarInfoTab::buildHeader(const FileItem& item, double availableHeig
     }
     m_picture = nullptr;
     m_preview = nullptr;
-    if (item.url.isEmpty())
+    if (item.url().isEmpty())
         return;
     auto* holder = new QWidget(m_single);
     auto* holderLayout = new QVBoxLayout(holder);
     // A preview of an item on a mount that stopped answering would only hold a thread there.
     const std::optional<FilePreviewKind> kind =
-        PathProbe::isNotAnswering(item.url.toLocalFile()) ? std::nullopt : previewKind(item);
+        PathProbe::isNotAnswering(item.url().toLocalFile()) ? std::nullopt : previewKind(item);
     if (kind) {
         const int margin = edgeToEdge(*kind) ? 0 : kMargin;
         holderLayout->setContentsMargins(margin, 0, margin, 0);
-        m_preview = new FilePreviewView(*kind, item.url, availableHeight, holder);
+        m_preview = new FilePreviewView(*kind, item.url(), availableHeight, holder);
         holderLayout->addWidget(m_preview);
     } else {
         holderLayout->setContentsMargins(kMargin, 0, kMargin, 0);
@@ -241,7 +241,7 @@ void RightSidebarInfoTab::followProperties()
 {
     const std::optional<FileAttributes>& attributes = m_loader.attributes();
     // The previous item's properties are never shown under the new item's header.
-    if (!m_item || !attributes || attributes->url != m_item->url) {
+    if (!m_item || !attributes || attributes->url != m_item->url()) {
         m_propertiesStack->setCurrentIndex(0);
         return;
     }
@@ -267,7 +267,7 @@ bool RightSidebarInfoTab::canConvert(const FileItem& item, const FileListViewMod
         return false;
     if (!model || model->search().isActive())
         return false;
-    return item.url.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash)
+    return item.url().adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash)
            == model->currentURL().adjusted(QUrl::StripTrailingSlash);
 }
 

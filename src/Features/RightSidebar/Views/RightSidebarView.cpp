@@ -3,6 +3,7 @@
 #include "Common/UI/SymbolIcon.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/TransferCenter.h"
+#include "Domain/Models/FileItemUrlSet.h"
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
@@ -165,8 +166,9 @@ QList<FileItem> RightSidebarView::selectedItems() const
     const QList<FileItem>& listed = model->displayItems();
     std::vector<qsizetype> positions;
     positions.reserve(std::min(ids.size(), listed.size()));
+    const FileItemUrlSet wanted(ids);
     for (qsizetype i = 0; i < listed.size(); ++i) {
-        if (ids.contains(listed.at(i).url))
+        if (wanted.contains(listed.at(i)))
             positions.push_back(i);
     }
     if (qsizetype(positions.size()) == listed.size())
@@ -201,7 +203,7 @@ void RightSidebarView::refreshInfo()
     QList<QUrl> signature;
     signature.reserve(selected.size());
     for (const FileItem& item : selected)
-        signature << item.url;
+        signature << item.url();
     // Loaders follow the selection whichever tab is shown; the same selection reloads nothing.
     if (!m_signature || *m_signature != signature) {
         m_signature = signature;
@@ -218,7 +220,7 @@ void RightSidebarView::refreshLoaders(const QList<FileItem>& selected)
         return;
     }
     m_statsLoader->load({});
-    m_loader->load(selected.isEmpty() ? std::nullopt : std::optional(selected.first().url));
+    m_loader->load(selected.isEmpty() ? std::nullopt : std::optional(selected.first().url()));
 }
 
 void RightSidebarView::updateBadge()

@@ -1,5 +1,6 @@
 #include "Features/Search/ViewModels/SearchPathBarURL.h"
 
+#include "Domain/Models/FileItemUrlSet.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/Search/ViewModels/PanelSearchState.h"
 
@@ -11,8 +12,9 @@ std::optional<QUrl> SearchPathBarURL::effective(const FileListViewModel& model)
     if (model.selectedItemIDs().isEmpty())
         return std::nullopt;
     const QUrl selected = *model.selectedItemIDs().begin();
+    const FileItemUrlSet wanted(selected);
     for (const FileItem& item : model.displayItems()) {
-        if (item.url == selected)
+        if (wanted.contains(item))
             return selected.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash);
     }
     return std::nullopt;

@@ -93,11 +93,11 @@ TEST(FileListSortOrder, OrdersFoldersFirstThenTheColumnThenNameAscending)
 TEST(FileListSortOrder, ItemsTheOrderCannotTellApartKeepTheirOrder)
 {
     QList<FileItem> twins{item("Same", false, 5), item("same", false, 5)};
-    twins[0].url = QUrl::fromLocalFile("/f/one/Same");
-    twins[1].url = QUrl::fromLocalFile("/f/two/same");
+    twins[0].setUrl(QUrl::fromLocalFile("/f/one/Same"));
+    twins[1].setUrl(QUrl::fromLocalFile("/f/two/same"));
     const QList<FileItem> sorted = FileListSortOrder({FileListColumn::size, false}).sorted(twins);
-    EXPECT_EQ(sorted[0].url, twins[0].url);
-    EXPECT_EQ(sorted[1].url, twins[1].url);
+    EXPECT_EQ(sorted[0].url(), twins[0].url());
+    EXPECT_EQ(sorted[1].url(), twins[1].url());
 }
 
 TEST(FileListSortOrder, KindAndTagsSortByTheirTexts)

@@ -37,7 +37,7 @@ protected:
     {
         QList<QUrl> urls;
         for (const FileItem& item : model->displayItems())
-            urls.append(item.url);
+            urls.append(item.url());
         return urls;
     }
 

@@ -14,7 +14,7 @@ inline FileItem item(const QString& name, bool isDirectory = false,
                      std::optional<qint64> size = std::nullopt)
 {
     FileItem item;
-    item.url = QUrl::fromLocalFile(QStringLiteral("/f/") + name);
+    item.setUrl(QUrl::fromLocalFile(QStringLiteral("/f/") + name));
     item.name = name;
     item.isDirectory = isDirectory;
     item.size = isDirectory ? std::nullopt : size;

@@ -12,7 +12,7 @@ QList<FileItem> listing(int count)
     QList<FileItem> items;
     for (int i = 0; i < count; ++i) {
         FileItem item;
-        item.url = QUrl::fromLocalFile(QStringLiteral("/folder/file-%1").arg(i));
+        item.setUrl(QUrl::fromLocalFile(QStringLiteral("/folder/file-%1").arg(i)));
         items.append(item);
     }
     return items;

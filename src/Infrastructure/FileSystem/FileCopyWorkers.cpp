@@ -1,0 +1,64 @@
+#include "Infrastructure/FileSystem/FileCopyWorkers.h"
+
+#include <utility>
+
+FileCopyWorkers::FileCopyWorkers(int threads)
+{
+    m_pool.setMaxThreadCount(threads);
+}
+
+FileCopyWorkers::~FileCopyWorkers()
+{
+    m_pool.waitForDone();
+}
+
+void FileCopyWorkers::run(std::function<void()> copy)
+{
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_outstanding < kQueued || m_failure; });
+        if (m_failure)
+            return;
+        ++m_outstanding;
+    }
+    m_pool.start([this, copy = std::move(copy)] {
+        std::exception_ptr failure;
+        bool passOver = false;
+        {
+            std::lock_guard lock(m_mutex);
+            passOver = bool(m_failure);
+        }
+        if (!passOver) {
+            try {
+                copy();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            if (failure && !m_failure)
+                m_failure = failure;
+            --m_outstanding;
+        }
+        m_changed.notify_all();
+    });
+}
+
+bool FileCopyWorkers::failed() const
+{
+    std::lock_guard lock(m_mutex);
+    return bool(m_failure);
+}
+
+void FileCopyWorkers::wait()
+{
+    std::exception_ptr failure;
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_outstanding == 0; });
+        failure = m_failure;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}

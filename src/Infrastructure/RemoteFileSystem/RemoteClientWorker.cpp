@@ -1,0 +1,17 @@
+#include "Infrastructure/RemoteFileSystem/RemoteClientWorker.h"
+
+#include <QUuid>
+
+RemoteClientWorker::RemoteClientWorker(const QString& protocol,
+                                       RemoteServerMessageHandler onMessage)
+    : m_onMessage(std::move(onMessage))
+    , m_queue(QStringLiteral("co.quenby.Tessaplume.") + protocol + u'.'
+              + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+}
+
+void RemoteClientWorker::message(const QString& text, RemoteActivityLog::Level level) const
+{
+    if (m_onMessage)
+        m_onMessage(text, level);
+}
