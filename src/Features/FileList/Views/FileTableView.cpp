@@ -113,7 +113,7 @@ FileTableView::FileTableView(const Inputs& inputs, Callbacks callbacks, QWidget*
     verticalHeader()->setDefaultSectionSize(inputs.rowHeight);
     applySort(inputs.sortDescriptor);
     applyColors(inputs);
-    applySelection(inputs.selection);
+    applySelection(inputs.selection, inputs.selectsWholeListing);
     QTimer::singleShot(0, this, [this] {
         applyColumnWidths(true);
         if (m_inputs.autoSizeNameColumn)
@@ -178,7 +178,7 @@ void FileTableView::apply(const Inputs& inputs)
     m_lastAutoSizeNameColumn = inputs.autoSizeNameColumn;
     m_savedWidths = inputs.columnWidths;
     applyColumnWidths(!itemsSame);
-    applySelection(inputs.selection);
+    applySelection(inputs.selection, inputs.selectsWholeListing);
     applyColors(inputs);
     applyReveal(inputs);
     if (renameEnded)
@@ -217,13 +217,14 @@ void FileTableView::showRenamedItem()
     scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
-void FileTableView::applySelection(const QSet<QUrl>& selection)
+void FileTableView::applySelection(const QSet<QUrl>& selection, bool wholeListing)
 {
     // O(1) for the set the table reported itself (shared), O(n) for another.
     if (m_shownSelection == selection)
         return;
     m_shownSelection = selection;
-    const IndexRanges wanted = m_model->positions().positionsOf(selection);
+    const IndexRanges wanted = wholeListing ? IndexRanges::all(m_model->rowCount())
+                                            : m_model->positions().positionsOf(selection);
     if (selectedRows() == wanted)
         return;
     m_applyingSelection = true;
@@ -268,7 +269,15 @@ std::vector<const FileItem*> FileTableView::selectedItems() const
 
 void FileTableView::reportSelection()
 {
-    m_shownSelection = m_model->positions().urlsAt(selectedRows());
+    const IndexRanges rows = selectedRows();
+    if (m_callbacks.onSelectAll && m_model->rowCount() > 0
+        && rows == IndexRanges::all(m_model->rowCount())) {
+        // The set comes back with the owner's next inputs.
+        m_shownSelection.reset();
+        m_callbacks.onSelectAll();
+        return;
+    }
+    m_shownSelection = m_model->positions().urlsAt(rows);
     if (m_callbacks.onSelectionChange)
         m_callbacks.onSelectionChange(*m_shownSelection);
 }

@@ -46,6 +46,8 @@ public:
     struct Inputs {
         QList<FileItem> items;
         QSet<QUrl> selection;
+        // `selection` is every one of `items` (a select-all): no lookup per item.
+        bool selectsWholeListing = false;
         FileListSortDescriptor sortDescriptor;
         FileListColumnSet visibleColumns = FileListColumns::defaultVisible();
         QList<FileListColumn> columnOrder;
@@ -68,6 +70,8 @@ public:
     struct Callbacks {
         std::function<void(const FileItem&)> onActivate;
         std::function<void(const QSet<QUrl>&)> onSelectionChange;
+        // Every row selected: the owner selects its listing whole instead of taking a set.
+        std::function<void()> onSelectAll;
         std::function<void(const FileListSortDescriptor&)> onSortChange;
         std::function<void(const QList<FileListColumn>&)> onColumnOrderChange;
         std::function<void(const QHash<FileListColumn, double>&)> onColumnWidthChange;
@@ -134,7 +138,7 @@ private:
     };
 
     void createColumns(const Inputs& inputs);
-    void applySelection(const QSet<QUrl>& selection);
+    void applySelection(const QSet<QUrl>& selection, bool wholeListing);
     // The selected rows, from the selection model's ranges: O(ranges).
     IndexRanges selectedRows() const;
     // Whole rows in runs: a select-all is one range, not one per row, which the selection model

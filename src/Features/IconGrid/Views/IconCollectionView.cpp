@@ -109,7 +109,9 @@ void IconCollectionView::apply(const Inputs& inputs)
 
     // The owner's selection, pushed without echoing it back.
     const IndexRanges pushed =
-        selectionSame ? m_selection.selected() : m_positions.positionsOf(m_inputs.selection);
+        selectionSame                 ? m_selection.selected()
+        : m_inputs.selectsWholeListing ? IndexRanges::all(int(m_inputs.items.size()))
+                                       : m_positions.positionsOf(m_inputs.selection);
     if (pushed != m_selection.selected()) {
         m_selection.setSelected(pushed);
         viewport()->update();
@@ -481,7 +483,12 @@ void IconCollectionView::keyPressEvent(QKeyEvent* event)
         return;
     case ItemViewKeys::Action::selectAll:
         m_selection.selectAll(int(m_inputs.items.size()));
-        syncSelectionToOwner();
+        if (m_callbacks.onSelectAll && !m_inputs.items.isEmpty()) {
+            viewport()->update();
+            m_callbacks.onSelectAll();
+        } else {
+            syncSelectionToOwner();
+        }
         return;
     case ItemViewKeys::Action::left:
         direction = IconArrowDirection::left;

@@ -45,6 +45,8 @@ public:
     struct Inputs {
         QList<FileItem> items;
         QSet<QUrl> selection;
+        // `selection` is every one of `items` (a select-all): no lookup per item.
+        bool selectsWholeListing = false;
         double iconSize = 64;
         double fontSize = 13;
         QString fontFamily;
@@ -65,6 +67,8 @@ public:
         std::function<void()> onQuickLook;
         // Called only when the set differs from the inputs' selection.
         std::function<void(const QSet<QUrl>&)> onSelectionChange;
+        // Every item selected: the owner selects its listing whole instead of taking a set.
+        std::function<void()> onSelectAll;
         // Dropped local files for a folder; the model decides between move and copy.
         DropController::AcceptFiles onDrop;
         // A new menu each time, owned by the caller of the provider.

@@ -42,6 +42,17 @@ FileListViewModel* activeModel(const NavigationCoordinator& coordinator)
     return tab ? qobject_cast<FileListViewModel*>(tab->viewModel()) : nullptr;
 }
 
+// The same items in the same order; a shared list (a select-all taken again) at no cost.
+bool sameURLs(const QList<FileItem>& a, const QList<FileItem>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.constData() == b.constData())
+        return true;
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(),
+                      [](const FileItem& x, const FileItem& y) { return x.hasSameUrl(y); });
+}
+
 } // namespace
 
 RightSidebarView::RightSidebarView(Environment environment, QWidget* parent)
@@ -159,6 +170,8 @@ QList<FileItem> RightSidebarView::selectedItems() const
             return {*item};
         return {};
     }
+    if (model->selectsWholeListing())
+        return model->displayItems();
     const QSet<QUrl>& ids = model->selectedItemIDs();
     if (ids.isEmpty())
         return {};
@@ -190,7 +203,7 @@ void RightSidebarView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     // A hidden inspector reads nothing and previews nothing; showing it starts afresh.
-    m_signature.reset();
+    m_loaded.reset();
     refreshLoaders({});
     m_info->showSelection({}, nullptr, 0);
 }
@@ -200,13 +213,9 @@ void RightSidebarView::refreshInfo()
     if (!isVisible())
         return;
     const QList<FileItem> selected = selectedItems();
-    QList<QUrl> signature;
-    signature.reserve(selected.size());
-    for (const FileItem& item : selected)
-        signature << item.url();
     // Loaders follow the selection whichever tab is shown; the same selection reloads nothing.
-    if (!m_signature || *m_signature != signature) {
-        m_signature = signature;
+    if (!m_loaded || !sameURLs(*m_loaded, selected)) {
+        m_loaded = selected;
         refreshLoaders(selected);
     }
     m_info->showSelection(selected, activeModel(m_environment.coordinator), height());
