@@ -3,6 +3,9 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/TestSupport.h"
 
+#include <QTest>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,11 +24,18 @@ protected:
         sources.volumes = [this] { return volumes; };
         sources.volumeName = [](const QUrl& url) { return url.fileName(); };
         sources.cloudDrive = [this] { return cloudDrive; };
-        sources.cloudProviders = [this] { return providers; };
+        sources.cloudProviders = [this] {
+            providerThreads.append(QThread::currentThread());
+            return providers;
+        };
         sources.capacity = [](const QUrl&) { return std::nullopt; };
         sources.isEjectable = [](const QUrl& url) { return url.path() != u"/"; };
         sources.trash = QUrl::fromLocalFile(QStringLiteral("/home/me/.local/share/Trash/files"));
-        return std::make_unique<SidebarLocationsModel>(*defaults, sources);
+        auto subject = std::make_unique<SidebarLocationsModel>(*defaults, sources);
+        SidebarLocationsModel::VolumeSnapshot snapshot;
+        snapshot.volumes = volumes;
+        subject->apply(snapshot, providers);
+        return subject;
     }
 
     static QStringList ids(const QList<SidebarLocationItem>& items)
@@ -40,7 +50,8 @@ protected:
     std::unique_ptr<UserDefaults> defaults;
     QList<QUrl> volumes{QUrl::fromLocalFile("/"), QUrl::fromLocalFile("/media/Backup")};
     std::optional<QUrl> cloudDrive = QUrl::fromLocalFile("/home/me/Cloud");
-    QList<QUrl> providers{QUrl::fromLocalFile("/home/me/Library/CloudStorage/Dropbox")};
+    QList<QUrl> providers{QUrl::fromLocalFile("/home/me/Dropbox")};
+    QList<QThread*> providerThreads;
 };
 
 TEST_F(SidebarLocationsModelTest, StoredIdsComeFirstThenBuildOrder)
@@ -48,11 +59,11 @@ TEST_F(SidebarLocationsModelTest, StoredIdsComeFirstThenBuildOrder)
     auto subject = model();
     EXPECT_EQ(ids(subject->items()),
               (QStringList{"volume:/", "volume:/media/Backup", "icloud",
-                           "cloud:/home/me/Library/CloudStorage/Dropbox", "trash"}));
+                           "cloud:/home/me/Dropbox", "trash"}));
     defaults->set(SidebarLocationsModel::orderKey, QStringLiteral("trash,,icloud,gone, volume:/"));
     EXPECT_EQ(ids(subject->items()),
               (QStringList{"trash", "icloud", "volume:/", "volume:/media/Backup",
-                           "cloud:/home/me/Library/CloudStorage/Dropbox"}));
+                           "cloud:/home/me/Dropbox"}));
     defaults->set(QStringLiteral("showLocationTrash"), false);
     EXPECT_FALSE(ids(subject->items()).contains(QStringLiteral("trash")));
 }
@@ -72,13 +83,25 @@ TEST_F(SidebarLocationsModelTest, RowsCarryKindTitleAndIcon)
     EXPECT_EQ(items[4].kind, SidebarLocationItem::Kind::trash);
 }
 
+TEST_F(SidebarLocationsModelTest, ProvidersAreReadOnAWorkerOnly)
+{
+    auto subject = model();
+    providers.append(QUrl::fromLocalFile("/home/me/Nextcloud"));
+    QFuture<void> refreshed = subject->refreshVolumes();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.isFinished(); }, 30000));
+    EXPECT_TRUE(ids(subject->items()).contains(QStringLiteral("cloud:/home/me/Nextcloud")));
+    ASSERT_FALSE(providerThreads.isEmpty());
+    for (QThread* thread : std::as_const(providerThreads))
+        EXPECT_NE(thread, QThread::currentThread());
+}
+
 TEST_F(SidebarLocationsModelTest, MoveStoresEveryPresentIdAndForgetsGoneVolumes)
 {
     auto subject = model();
     subject->moveLocation(QStringLiteral("trash"), QStringLiteral("volume:/media/Backup"));
     EXPECT_EQ(defaults->string(SidebarLocationsModel::orderKey),
               QStringLiteral("volume:/,trash,volume:/media/Backup,icloud,"
-                             "cloud:/home/me/Library/CloudStorage/Dropbox"));
+                             "cloud:/home/me/Dropbox"));
     const QString before = defaults->string(SidebarLocationsModel::orderKey);
     subject->moveLocation(QStringLiteral("trash"), QStringLiteral("trash"));
     subject->moveLocation(QStringLiteral("volume:/nowhere"), QStringLiteral("trash"));

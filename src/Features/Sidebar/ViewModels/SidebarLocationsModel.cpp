@@ -43,8 +43,8 @@ SidebarLocationsModel::SidebarLocationsModel(UserDefaults& defaults, Sources sou
     if (m_sources.trash.isEmpty())
         m_sources.trash =
             QUrl::fromLocalFile(FreedesktopTrash().homeTrashPath() + QStringLiteral("/files"));
+    // The providers come from the clients' files, read with the volumes' details on a worker.
     m_volumes = m_sources.volumes();
-    m_providers = m_sources.cloudProviders();
 }
 
 namespace {
