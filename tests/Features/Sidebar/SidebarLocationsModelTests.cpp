@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
 class SidebarLocationsModelTest : public ::testing::Test {
@@ -25,7 +27,8 @@ protected:
         sources.volumeName = [](const QUrl& url) { return url.fileName(); };
         sources.cloudDrive = [this] { return cloudDrive; };
         sources.cloudProviders = [this] {
-            providerThreads.append(QThread::currentThread());
+            if (QThread::currentThread() == mainThread)
+                providersReadOnMainThread = true;
             return providers;
         };
         sources.capacity = [](const QUrl&) { return std::nullopt; };
@@ -51,7 +54,8 @@ protected:
     QList<QUrl> volumes{QUrl::fromLocalFile("/"), QUrl::fromLocalFile("/media/Backup")};
     std::optional<QUrl> cloudDrive = QUrl::fromLocalFile("/home/me/Cloud");
     QList<QUrl> providers{QUrl::fromLocalFile("/home/me/Dropbox")};
-    QList<QThread*> providerThreads;
+    QThread* const mainThread = QThread::currentThread();
+    std::atomic<bool> providersReadOnMainThread = false;
 };
 
 TEST_F(SidebarLocationsModelTest, StoredIdsComeFirstThenBuildOrder)
@@ -90,9 +94,7 @@ TEST_F(SidebarLocationsModelTest, ProvidersAreReadOnAWorkerOnly)
     QFuture<void> refreshed = subject->refreshVolumes();
     ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.isFinished(); }, 30000));
     EXPECT_TRUE(ids(subject->items()).contains(QStringLiteral("cloud:/home/me/Nextcloud")));
-    ASSERT_FALSE(providerThreads.isEmpty());
-    for (QThread* thread : std::as_const(providerThreads))
-        EXPECT_NE(thread, QThread::currentThread());
+    EXPECT_FALSE(providersReadOnMainThread);
 }
 
 TEST_F(SidebarLocationsModelTest, MoveStoresEveryPresentIdAndForgetsGoneVolumes)
