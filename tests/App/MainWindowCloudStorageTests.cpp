@@ -27,7 +27,8 @@ protected:
         cloud = home + QStringLiteral("/Nextcloud");
         QDir().mkpath(cloud + QStringLiteral("/Projects"));
         AppFolders::setRealHomeOverride(home);
-        config = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Nextcloud/nextcloud.cfg");
+        config =
+            qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Nextcloud/nextcloud.cfg");
         TestSupport::writeFile(config, "[Accounts]\n0\\url=https://cloud.example.org\n"
                                        "0\\dav_user=ann\n0\\Folders\\1\\localPath="
                                            + cloud.toUtf8() + "\n");

@@ -71,9 +71,7 @@ public:
             QString user = settings.value(QStringLiteral("dav_user")).toString();
             if (user.isEmpty())
                 user = settings.value(QStringLiteral("webflow_user")).toString();
-            const QString account = user.isEmpty() || host.isEmpty()
-                                        ? host
-                                        : user + u'@' + host;
+            const QString account = user.isEmpty() || host.isEmpty() ? host : user + u'@' + host;
             // "Folders", and in newer clients "FoldersWithPlaceholders" and friends.
             for (const QString& kind : settings.childGroups()) {
                 if (!kind.startsWith(QStringLiteral("Folders")))
@@ -164,8 +162,7 @@ public:
                 fields.insert(field.section(u'=', 0, 0), field.section(u'=', 1));
             const QString user = fields.value(QStringLiteral("user"));
             const QString host = fields.value(QStringLiteral("host"));
-            addMounted(provider, user.isEmpty() ? host : user + u'@' + host,
-                       gvfs + u'/' + name);
+            addMounted(provider, user.isEmpty() ? host : user + u'@' + host, gvfs + u'/' + name);
         }
     }
 

@@ -37,8 +37,8 @@ QStringList describe(const QList<Component>& components)
 
 QStringList chips(const char* path, bool expanded)
 {
-    return describe(
-        PathBarComponents::components(QUrl::fromLocalFile(path), expanded, home, "Disk", providers));
+    return describe(PathBarComponents::components(QUrl::fromLocalFile(path), expanded, home, "Disk",
+                                                  providers));
 }
 
 // Every character 10 points wide, "…" 5.
@@ -68,7 +68,8 @@ TEST(PathBarComponents, ChipsByArea)
     EXPECT_EQ(chips("/run/user/1000/gvfs/google-drive:host=gmail.com,user=ada/0AbC", false),
               QStringList({">>", "Google Drive (ada@gmail.com)", "0AbC"}));
     EXPECT_EQ(chips("/home/adam/Public", false), QStringList({"Disk", "home", "adam", "Public"}));
-    EXPECT_TRUE(PathBarComponents::components(std::nullopt, false, home, "Disk", providers).isEmpty());
+    EXPECT_TRUE(
+        PathBarComponents::components(std::nullopt, false, home, "Disk", providers).isEmpty());
 }
 
 TEST(PathBarComponents, NamesShareTheRoomAndTheLastTwoStayWhole)

@@ -61,9 +61,8 @@ protected:
 TEST_F(SidebarLocationsModelTest, StoredIdsComeFirstThenBuildOrder)
 {
     auto subject = model();
-    EXPECT_EQ(ids(subject->items()),
-              (QStringList{"volume:/", "volume:/media/Backup", "icloud",
-                           "cloud:/home/me/Dropbox", "trash"}));
+    EXPECT_EQ(ids(subject->items()), (QStringList{"volume:/", "volume:/media/Backup", "icloud",
+                                                  "cloud:/home/me/Dropbox", "trash"}));
     defaults->set(SidebarLocationsModel::orderKey, QStringLiteral("trash,,icloud,gone, volume:/"));
     EXPECT_EQ(ids(subject->items()),
               (QStringList{"trash", "icloud", "volume:/", "volume:/media/Backup",
@@ -85,6 +84,16 @@ TEST_F(SidebarLocationsModelTest, RowsCarryKindTitleAndIcon)
     EXPECT_EQ(items[1].title, QStringLiteral("Backup"));
     EXPECT_EQ(items[3].title, QStringLiteral("Dropbox"));
     EXPECT_EQ(items[4].kind, SidebarLocationItem::Kind::trash);
+}
+
+TEST_F(SidebarLocationsModelTest, AProviderMountedAsAVolumeIsOneRow)
+{
+    auto subject = model();
+    SidebarLocationsModel::VolumeSnapshot snapshot;
+    snapshot.volumes = {volumes[0], QUrl::fromLocalFile("/home/me/gdrive")};
+    subject->apply(snapshot, {QUrl::fromLocalFile("/home/me/gdrive"), providers[0]});
+    EXPECT_EQ(ids(subject->items()), (QStringList{"volume:/", "volume:/home/me/gdrive", "icloud",
+                                                  "cloud:/home/me/Dropbox", "trash"}));
 }
 
 TEST_F(SidebarLocationsModelTest, ProvidersAreReadOnAWorkerOnly)

@@ -79,8 +79,8 @@ const ClientsCase kCases[] = {
      {"OneDrive"},
      {{"OneDrive", "~/OneDrive"}}},
     {"OneDrive client with a sync_dir",
-     {{"~/.config/onedrive/config",
-       "# sync_dir = \"~/Old\"\n  sync_dir = \"~/Clouds/Work OneDrive\"\nmonitor_interval = \"300\"\n"}},
+     {{"~/.config/onedrive/config", "# sync_dir = \"~/Old\"\n  sync_dir = \"~/Clouds/Work "
+                                    "OneDrive\"\nmonitor_interval = \"300\"\n"}},
      {"OneDrive", "Old", "Clouds/Work OneDrive"},
      {{"OneDrive", "~/Clouds/Work OneDrive"}}},
     {"rclone and GNOME Online Accounts mounts",
