@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -162,15 +163,15 @@ TEST_F(FolderTreeViewTest, ProviderRootsAreReadOnAWorker)
 {
     const QUrl cloud = QUrl::fromLocalFile(dir->filePath(QStringLiteral("Nextcloud")));
     QDir().mkpath(cloud.toLocalFile());
-    QThread* const mainThread = QThread::currentThread();
-    std::atomic<bool> readOnMainThread = false;
-    auto view = makeView([&] {
+    // Held by the reader too, which a volume change may start again as the test ends.
+    auto readOnMainThread = std::make_shared<std::atomic<bool>>(false);
+    auto view = makeView([cloud, readOnMainThread, mainThread = QThread::currentThread()] {
         if (QThread::currentThread() == mainThread)
-            readOnMainThread = true;
+            *readOnMainThread = true;
         return QList<QUrl>{cloud};
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->itemFor(cloud) != nullptr; }, 30000));
-    EXPECT_FALSE(readOnMainThread);
+    EXPECT_FALSE(*readOnMainThread);
 }
 
 TEST_F(FolderTreeViewTest, FontSizeAndRowPaddingFollowTheSettingsWhileShown)
