@@ -52,7 +52,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 #include <cstdio>
@@ -296,7 +298,20 @@ public:
             const bool hidden = waitFor([&] { return model().displayItems().isEmpty(); }, 600000);
             report("  Move to Trash chosen: the listing empty", clock.elapsed(), m_meter,
                    hidden ? QString() : QStringLiteral("items still listed"));
-            const bool trashed = waitFor([&] { return QDir(folder).isEmpty(); }, 600000);
+            // Watched from a thread of its own: reading a folder that held 100,000 items takes
+            // long enough to count as a stall of its own on the main thread.
+            const QFuture<bool> emptied = QtConcurrent::run([folder] {
+                QElapsedTimer watched;
+                watched.start();
+                while (!QDir(folder).isEmpty()) {
+                    if (watched.elapsed() > 600000)
+                        return false;
+                    QThread::msleep(100);
+                }
+                return true;
+            });
+            waitFor([&] { return emptied.isFinished(); }, 610000);
+            const bool trashed = emptied.isFinished() && emptied.result();
             report("  ... and every item in the Trash", clock.elapsed(), m_meter,
                    trashed ? QString() : QStringLiteral("items left after 600 s"));
         } else if (menu) {
