@@ -40,8 +40,10 @@
 
 int main(int argc, char** argv)
 {
+    AppStartup::tracePhase("main");
     AppLog::installCrashHandlers();
     QApplication app(argc, argv);
+    AppStartup::tracePhase("application");
     QApplication::setApplicationName(QStringLiteral("Tessaplume"));
     QApplication::setApplicationVersion(QStringLiteral(TESSAPLUME_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("quenby.co"));
@@ -74,6 +76,7 @@ int main(int argc, char** argv)
         StagingSweep::sweep(AppFolders::privateTemporary(), QDateTime::currentDateTimeUtc());
     });
 
+    AppStartup::tracePhase("services");
     QString failure;
     QString recoveryNotice;
     const std::unique_ptr<ObjectStore> store =
@@ -86,6 +89,7 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     }
 
+    AppStartup::tracePhase("store");
     // These live as long as the process; panels queue their long file jobs on the centre.
     const std::unique_ptr<WorkspaceStore> workspaces = WorkspaceStore::bootstrap();
     TransferCenter transferCenter;
@@ -98,6 +102,8 @@ int main(int argc, char** argv)
     AppearanceModeApplier::follow(UserDefaults::standard(), &app);
     MainWindow window({*store, *workspaces, transferCenter, UserDefaults::standard()});
     window.setObjectName(QStringLiteral("main"));
+    AppStartup::tracePhase("window");
+    AppStartup::traceFirstPaint(window);
     TrayWindowAccess::setNewWindowHandler([&window] { window.bringToFront(); });
     LoginItemService loginItem;
     AppLifecycle delegate(
@@ -148,6 +154,7 @@ int main(int argc, char** argv)
                        [] { BlockingWorkPool::instance()->start(&MediaPreviews::preload); });
     ThemeManager::shared().seedBundledThemesIfNeeded(ThemeManager::shippedThemesFolder(),
                                                      QStringLiteral(TESSAPLUME_BUILD));
+    AppStartup::tracePhase("shown");
     const int status = app.exec();
     workspaces->waitForWrites();
     // Everything is saved; what follows only releases, and may wait on a silent mount.
