@@ -16,6 +16,7 @@
 #include "Features/QuickLook/ViewModels/QuickLookController.h"
 #include "Features/QuickLook/Views/QuickLookPanelWindow.h"
 #include "Features/Settings/Views/SettingsView.h"
+#include "Infrastructure/Decoders/DecoderLibrary.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Logging/MainThreadWatchdog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
@@ -148,10 +149,13 @@ int main(int argc, char** argv)
         notice->open();
     }
     delegate.applicationDidFinishLaunching();
-    // The media library loads once the window is up, off the main thread, so that neither start-up
-    // nor the first PDF, video or audio preview waits for it.
-    QTimer::singleShot(500, &window,
-                       [] { BlockingWorkPool::instance()->start(&MediaPreviews::preload); });
+    // The media and picture decoder libraries load once the window is up, off the main thread, so
+    // that neither start-up nor the first PDF, video or audio preview or HEIF or PDF picture waits
+    // for them.
+    QTimer::singleShot(500, &window, [] {
+        BlockingWorkPool::instance()->start(&MediaPreviews::preload);
+        BlockingWorkPool::instance()->start(&DecoderLibrary::preload);
+    });
     ThemeManager::shared().seedBundledThemesIfNeeded(ThemeManager::shippedThemesFolder(),
                                                      QStringLiteral(TESSAPLUME_BUILD));
     AppStartup::tracePhase("shown");
