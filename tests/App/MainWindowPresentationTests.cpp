@@ -397,3 +397,31 @@ TEST_F(MainWindowPresentationTest, IconNamesBreakBetweenWordsAndKeepTheirExtensi
 }
 
 } // namespace
+// Hidden columns take no room: the shown ones sit side by side and a narrow folder needs no
+// horizontal scroll bar (hiding a column once left its minimum width as a gap).
+TEST_F(MainWindowPresentationTest, HiddenColumnsLeaveNoGap)
+{
+    for (const char* name : {"Desktop", "Music", "Pictures"})
+        QDir().mkpath(dir->filePath(QStringLiteral("places/") + name));
+    ASSERT_NO_FATAL_FAILURE(open(dir->filePath("places")));
+    const QHeaderView* header = table->horizontalHeader();
+    const auto layout = [&] {
+        QStringList gaps;
+        int end = 0;
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (header->isSectionHidden(logical))
+                continue;
+            if (header->sectionPosition(logical) != end)
+                gaps << table->model()->headerData(logical, Qt::Horizontal).toString();
+            end = header->sectionPosition(logical) + header->sectionSize(logical);
+        }
+        if (header->length() != end)
+            gaps << QStringLiteral("length %1 != %2").arg(header->length()).arg(end);
+        return gaps;
+    };
+    ASSERT_TRUE(header->isSectionHidden(FileTableModel::sectionOf(FileListColumn::tags)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layout().isEmpty(); }, 5000))
+        << layout().join(u',').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return table->horizontalScrollBar()->maximum() == 0; }, 5000));
+}

@@ -216,8 +216,16 @@ TEST_F(MainWindowPreviewTest, FIFOsNeverHoldThePreviewsOrTheQuit)
 // pages, audio controls, a folder's icon and item count, a FIFO's icon without reading it.
 TEST_F(MainWindowPreviewTest, QuickLookUsesTheInspectorsPreviews)
 {
+    window->setGeometry(QRect(QPoint(60, 40), window->screen()->availableSize() * 0.9));
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     ASSERT_NO_FATAL_FAILURE(quickLook("notes.txt"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isVisible(); }, 20000));
+    // It opens over the window it was asked from, on the screen, not where the window manager
+    // likes (the small test screen's edge may shift it a little).
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(panel.frameGeometry()));
+    EXPECT_LE((panel.frameGeometry().center() - window->frameGeometry().center()).manhattanLength(),
+              64);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             auto* text = panelPreview<TextPreviewView>();

@@ -78,6 +78,10 @@ FileTableView::FileTableView(const Inputs& inputs, Callbacks callbacks, QWidget*
         });
     });
     connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        // Hiding a section resizes it to 0 before it counts as hidden; widening it back to the
+        // minimum there would leave that width as a gap among the shown columns.
+        if (size == 0)
+            return;
         const FileListColumn column = FileTableModel::columnAt(logical);
         const double minimum = FileTableColumns::spec(column).minimumWidth;
         if (size < minimum) {

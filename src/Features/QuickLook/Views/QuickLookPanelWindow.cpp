@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -100,6 +102,28 @@ bool QuickLookPanelWindow::handleKey(const QKeyEvent* event)
     }
 }
 
+void QuickLookPanelWindow::placeOver(QWidget* anchor)
+{
+    // Left to itself a window manager may put a parentless tool window anywhere (openbox put it
+    // half off the screen): it opens centred over the window it was asked from, and stays above it.
+    if (!anchor || anchor == this)
+        return;
+    // Its own frame is not known before it shows: the anchor's decorations stand in for it.
+    QRect frame(QPoint(), size() + (anchor->frameGeometry().size() - anchor->size()));
+    frame.moveCenter(anchor->frameGeometry().center());
+    if (const QScreen* screen = anchor->screen()) {
+        const QRect room = screen->availableGeometry();
+        frame.moveLeft(std::clamp(frame.left(), room.left(),
+                                  std::max(room.left(), room.right() + 1 - frame.width())));
+        frame.moveTop(std::clamp(frame.top(), room.top(),
+                                 std::max(room.top(), room.bottom() + 1 - frame.height())));
+    }
+    move(frame.topLeft());
+    winId();
+    if (QWindow* window = windowHandle())
+        window->setTransientParent(anchor->windowHandle());
+}
+
 void QuickLookPanelWindow::present(const QList<QUrl>& urls, int index, const void* source)
 {
     if (urls.isEmpty())
@@ -108,6 +132,8 @@ void QuickLookPanelWindow::present(const QList<QUrl>& urls, int index, const voi
     m_index = std::clamp(index, 0, int(urls.size()) - 1);
     m_source = source;
     showCurrent();
+    if (!QWidget::isVisible())
+        placeOver(QApplication::activeWindow());
     show();
     raise();
     activateWindow();

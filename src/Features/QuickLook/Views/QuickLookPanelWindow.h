@@ -40,6 +40,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void placeOver(QWidget* anchor);
     void showCurrent();
     void step(int offset);
     // True when the key steps or closes.
