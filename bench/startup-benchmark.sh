@@ -4,9 +4,18 @@
 # the first run left, printing the median beside `xmessage` (the time any X client needs to show
 # a window there). Each run quits the app with SIGTERM and waits for it.
 #
+# The app prints its start-up phases (see AppStartup::tracePhase), whose medians follow each
+# series: main (the dynamic loader is done), application (QApplication made), services, store,
+# window (main window constructed), shown, first-paint.
+# Like a desktop session, the runs have a session bus (dbus-run-session, when installed) and a
+# runtime folder in memory (/dev/shm); without a bus Qt would start one on the first call.
+#
 # Usage: startup-benchmark.sh [app (build/bin/tessaplume)] [runs (5)]
-# Needs: xvfb xdotool x11-utils (openbox optional).
+# Needs: xvfb xdotool x11-utils (openbox and dbus optional).
 set -u
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null 2>&1; then
+    exec dbus-run-session -- bash "$0" "$@"
+fi
 cd "$(dirname "$0")/.."
 app=$(readlink -f "${1:-${TESSAPLUME_BUILD_DIR:-build}/bin/tessaplume}")
 runs=${2:-5}
@@ -40,13 +49,13 @@ time_to_window() {
     local class=$1 start pid now search
     shift
     start=$(date +%s%N)
-    "$@" >>"$work/output.log" 2>&1 &
+    TESSAPLUME_STARTUP_TRACE=$start "$@" >"$work/run.log" 2>&1 &
     pid=$!
     if [ "$class" = pid ]; then search=(--pid "$pid"); else search=(--class "$class"); fi
     while ! xdotool search --onlyvisible "${search[@]}" >/dev/null 2>&1; do
         if ! kill -0 "$pid" 2>/dev/null; then
             echo "startup: $1 ended without a window (see its output below)" >&2
-            tail -20 "$work/output.log" >&2
+            tail -20 "$work/run.log" >&2
             return 1
         fi
         if (( ($(date +%s%N) - start) > 30000000000 )); then
@@ -59,25 +68,39 @@ time_to_window() {
     now=$(date +%s%N)
     kill -TERM "$pid"
     wait "$pid" 2>/dev/null
+    grep '^startup ' "$work/run.log" >>"$work/phases.log"
     echo $(( (now - start) / 1000000 ))
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
+# The median of each phase the runs of a series printed, in the order of the first run.
+phases() {
+    local phase line=
+    for phase in $(awk '!seen[$2]++ { print $2 }' "$work/phases.log"); do
+        line+=" $phase $(awk -v p="$phase" '$2 == p { print $3 }' "$work/phases.log" | median)"
+    done
+    [ -n "$line" ] && printf '%38s phases (median ms):%s\n' "" "$line"
+}
+
 # One series of runs; FRESH empties the home before each run.
 series() {
     local fresh=$1 figures=() i figure
     shift
+    : >"$work/phases.log"
     for i in $(seq "$runs"); do
         [ "$fresh" = fresh ] && { rm -rf "$work/home"; mkdir -p "$work/home"; }
-        figure=$(HOME=$work/home XDG_RUNTIME_DIR=$work/run time_to_window "$@") || return 1
+        figure=$(HOME=$work/home XDG_RUNTIME_DIR=$runtime time_to_window "$@") || return 1
         figures+=("$figure")
     done
     printf '%s ms (median of %s; runs %s)\n' "$(printf '%s\n' "${figures[@]}" | median)" \
         "$runs" "${figures[*]}"
+    phases
 }
 
-mkdir -p "$work/run" && chmod 0700 "$work/run"
+runtime=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+trap 'cleanup; rm -rf "$runtime"' EXIT
+chmod 0700 "$runtime"
 echo "start-up to a visible main window, load $(cut -d' ' -f1-3 /proc/loadavg):"
 printf '  %-34s %s\n' "tessaplume, fresh home" "$(series fresh pid "$app")"
 printf '  %-34s %s\n' "tessaplume, state of earlier runs" "$(series kept pid "$app")"

@@ -13,6 +13,13 @@
 #include "Infrastructure/Persistence/StoreRecovery.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 
+#include <QDateTime>
+#include <QEvent>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
 namespace AppStartup {
 
 void prepareServices()
@@ -55,6 +62,50 @@ std::unique_ptr<ObjectStore> openObjectStore(const QString& filePath, QString& f
     }
     AppLog::error(LogCategory::lifecycle, failure);
     return nullptr;
+}
+
+namespace {
+
+qint64 traceLaunchNanoseconds()
+{
+    static const qint64 launch = [] {
+        const char* value = std::getenv("TESSAPLUME_STARTUP_TRACE");
+        return value ? std::atoll(value) : 0;
+    }();
+    return launch;
+}
+
+class FirstPaintTracer : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            tracePhase("first-paint");
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void tracePhase(const char* phase)
+{
+    const qint64 launch = traceLaunchNanoseconds();
+    if (launch <= 0)
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    std::fprintf(stderr, "startup %s %lld\n", phase,
+                 static_cast<long long>(now - launch / 1000000));
+}
+
+void traceFirstPaint(QWidget& window)
+{
+    if (traceLaunchNanoseconds() > 0)
+        window.installEventFilter(new FirstPaintTracer(&window));
 }
 
 } // namespace AppStartup

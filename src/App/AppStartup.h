@@ -5,6 +5,7 @@
 #include <memory>
 
 class ObjectStore;
+class QWidget;
 
 // The start of the app before any window exists: text tables, tag names, log sinks and the
 // object store. Main thread, once per process.
@@ -25,5 +26,13 @@ void sweepTransferLeftovers();
 // was.
 std::unique_ptr<ObjectStore> openObjectStore(const QString& filePath, QString& failure,
                                              QString* recoveryNotice = nullptr);
+
+// Start-up phases for the start-up benchmark: when the environment variable
+// TESSAPLUME_STARTUP_TRACE holds the launch time in nanoseconds since the epoch (as `date +%s%N`
+// prints it), prints "startup <phase> <milliseconds since launch>" to stderr; otherwise nothing.
+void tracePhase(const char* phase);
+
+// Traces "first-paint" when `window` paints for the first time.
+void traceFirstPaint(QWidget& window);
 
 } // namespace AppStartup

@@ -16,6 +16,7 @@
 #include "Features/QuickLook/ViewModels/QuickLookController.h"
 #include "Features/QuickLook/Views/QuickLookPanelWindow.h"
 #include "Features/Settings/Views/SettingsView.h"
+#include "Infrastructure/Decoders/DecoderLibrary.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Logging/MainThreadWatchdog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
@@ -40,8 +41,10 @@
 
 int main(int argc, char** argv)
 {
+    AppStartup::tracePhase("main");
     AppLog::installCrashHandlers();
     QApplication app(argc, argv);
+    AppStartup::tracePhase("application");
     QApplication::setApplicationName(QStringLiteral("Tessaplume"));
     QApplication::setApplicationVersion(QStringLiteral(TESSAPLUME_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("quenby.co"));
@@ -74,6 +77,7 @@ int main(int argc, char** argv)
         StagingSweep::sweep(AppFolders::privateTemporary(), QDateTime::currentDateTimeUtc());
     });
 
+    AppStartup::tracePhase("services");
     QString failure;
     QString recoveryNotice;
     const std::unique_ptr<ObjectStore> store =
@@ -86,6 +90,7 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     }
 
+    AppStartup::tracePhase("store");
     // These live as long as the process; panels queue their long file jobs on the centre.
     const std::unique_ptr<WorkspaceStore> workspaces = WorkspaceStore::bootstrap();
     TransferCenter transferCenter;
@@ -98,6 +103,8 @@ int main(int argc, char** argv)
     AppearanceModeApplier::follow(UserDefaults::standard(), &app);
     MainWindow window({*store, *workspaces, transferCenter, UserDefaults::standard()});
     window.setObjectName(QStringLiteral("main"));
+    AppStartup::tracePhase("window");
+    AppStartup::traceFirstPaint(window);
     TrayWindowAccess::setNewWindowHandler([&window] { window.bringToFront(); });
     LoginItemService loginItem;
     AppLifecycle delegate(
@@ -142,12 +149,16 @@ int main(int argc, char** argv)
         notice->open();
     }
     delegate.applicationDidFinishLaunching();
-    // The media library loads once the window is up, off the main thread, so that neither start-up
-    // nor the first PDF, video or audio preview waits for it.
-    QTimer::singleShot(500, &window,
-                       [] { BlockingWorkPool::instance()->start(&MediaPreviews::preload); });
+    // The media and picture decoder libraries load once the window is up, off the main thread, so
+    // that neither start-up nor the first PDF, video or audio preview or HEIF or PDF picture waits
+    // for them.
+    QTimer::singleShot(500, &window, [] {
+        BlockingWorkPool::instance()->start(&MediaPreviews::preload);
+        BlockingWorkPool::instance()->start(&DecoderLibrary::preload);
+    });
     ThemeManager::shared().seedBundledThemesIfNeeded(ThemeManager::shippedThemesFolder(),
                                                      QStringLiteral(TESSAPLUME_BUILD));
+    AppStartup::tracePhase("shown");
     const int status = app.exec();
     workspaces->waitForWrites();
     // Everything is saved; what follows only releases, and may wait on a silent mount.

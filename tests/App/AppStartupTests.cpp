@@ -196,9 +196,10 @@ TEST(AppStartup, ATerminationSignalQuitsInOrder)
     EXPECT_TRUE(log.contains("quitting on signal 15")) << log.toStdString();
 }
 
-// Qt's PDF widgets and multimedia libraries and the sound server's client are no part of
-// start-up: the executable does not need them, and the media library that does is loaded by the
-// running app afterwards, against the executable's own symbols.
+// Qt's PDF and multimedia libraries, the sound server's client and libheif with its codecs are no
+// part of start-up: the executable does not need them, and the media and picture decoder libraries
+// that do are loaded by the running app afterwards (the media one against the executable's own
+// symbols).
 TEST(AppStartup, TheMediaLibrariesLoadOnlyAfterStartUp)
 {
     QProcess ldd;
@@ -207,7 +208,7 @@ TEST(AppStartup, TheMediaLibrariesLoadOnlyAfterStartUp)
     const QString needed = QString::fromLocal8Bit(ldd.readAllStandardOutput());
     ASSERT_TRUE(needed.contains("libQt6Widgets")) << needed.toStdString();
     for (const char* library :
-         {"libQt6Multimedia", "libQt6PdfWidgets", "libpulse", "libtessaplume-media"})
+         {"libQt6Multimedia", "libQt6Pdf", "libpulse", "libheif", "libde265", "libtessaplume-"})
         EXPECT_FALSE(needed.contains(library)) << library;
 
     auto home = TestSupport::makeScratchDir();
@@ -218,9 +219,14 @@ TEST(AppStartup, TheMediaLibrariesLoadOnlyAfterStartUp)
         return file.open(QIODevice::ReadOnly) && file.readAll().contains(library);
     };
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return mapped("libtessaplume-media") && mapped("libQt6Multimedia"); }, 60000))
+        [&] {
+            return mapped("libtessaplume-media") && mapped("libQt6Multimedia")
+                   && mapped("libtessaplume-decoders") && mapped("libheif");
+        },
+        60000))
         << app.process().readAllStandardError().toStdString();
     // A load that fails on a missing symbol maps the library only for a moment.
     QTest::qWait(300);
     EXPECT_TRUE(mapped("libtessaplume-media"));
+    EXPECT_TRUE(mapped("libtessaplume-decoders"));
 }

@@ -7,7 +7,9 @@
 #include <optional>
 
 // HEIC/HEIF reading and writing through libheif, for the formats Qt's image plug-ins do not
-// handle here. Stateless; any thread.
+// handle here. libheif lives in the decoder library (DecoderLibrary), loaded by the first call
+// that needs it; when it cannot be loaded, every call fails as for an unreadable file.
+// Stateless; any thread.
 namespace HeifCodec {
 
 struct Facts {
@@ -30,5 +32,8 @@ QImage decode(const QString& path);
 // The image encoded as HEVC with the lossy quality 0...1; alpha is kept. Nothing when this
 // libheif has no HEVC encoder or the encoding fails.
 std::optional<QByteArray> encode(const QImage& image, double quality);
+
+// Whether this libheif has an HEVC encoder, that is whether encode() can succeed.
+bool canEncode();
 
 } // namespace HeifCodec

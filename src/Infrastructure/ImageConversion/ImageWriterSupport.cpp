@@ -1,8 +1,9 @@
 #include "Infrastructure/ImageConversion/ImageWriterSupport.h"
 
+#include "Infrastructure/ImageConversion/HeifCodec.h"
+
 #include <QImageWriter>
 
-#include <libheif/heif.h>
 
 namespace ImageWriterSupport {
 
@@ -36,7 +37,7 @@ QStringList writableTypeIdentifiers()
 {
     QList<QByteArray> formats = QImageWriter::supportedImageFormats();
     // Qt has no HEIC writer here; HEIC is written through libheif when it has an HEVC encoder.
-    if (heif_have_encoder_for_format(heif_compression_HEVC))
+    if (HeifCodec::canEncode())
         formats.append("heic");
     return typeIdentifiersForWriterFormats(formats);
 }

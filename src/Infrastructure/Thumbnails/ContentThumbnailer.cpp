@@ -1,12 +1,13 @@
 #include "Infrastructure/Thumbnails/ContentThumbnailer.h"
 
+#include "Infrastructure/Decoders/DecoderEntries.h"
+#include "Infrastructure/Decoders/DecoderLibrary.h"
 #include "Infrastructure/FileSystem/RegularFile.h"
 #include "Infrastructure/Thumbnails/DesktopThumbnailer.h"
 #include "Infrastructure/Thumbnails/FreedesktopThumbnailCache.h"
 #include "Infrastructure/Thumbnails/ImageThumbnailDecoder.h"
 
 #include <QMimeDatabase>
-#include <QPdfDocument>
 
 #include <algorithm>
 
@@ -29,15 +30,10 @@ std::optional<QImage> firstPdfPage(const QString& path, int maxPixel)
     const std::unique_ptr<QFile> file = RegularFile::open(path);
     if (!file)
         return std::nullopt;
-    QPdfDocument document;
-    if (document.load(RegularFile::descriptorPath(*file)) != QPdfDocument::Error::None
-        || document.pageCount() < 1)
+    const DecoderEntries* decoders = DecoderLibrary::entries();
+    if (!decoders)
         return std::nullopt;
-    const QSize size =
-        document.pagePointSize(0).toSize().scaled(maxPixel, maxPixel, Qt::KeepAspectRatio);
-    if (size.isEmpty())
-        return std::nullopt;
-    QImage page = document.render(0, size);
+    QImage page = decoders->pdfFirstPage(RegularFile::descriptorPath(*file), maxPixel);
     return page.isNull() ? std::nullopt : std::optional(page);
 }
 
