@@ -3,6 +3,7 @@
 //
 //   - select-all and the panel menu on 10,000 and 100,000 files: the menu on screen and filled in;
 //     beside it the per-item lookup the menu used to make (10,000 only; it grows with the square);
+//     then Copy and Move to Trash chosen from it;
 //   - Get Info on 1,000 items: the question, then the summary window;
 //   - the inspector on a FIFO, then on a JPEG (its preview shown);
 //   - a folder on a FUSE mount that stops answering (python3-fusepy; the benchmark starts and
@@ -51,7 +52,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 #include <cstdio>
@@ -266,9 +269,15 @@ public:
                QStringLiteral("on screen: %1; filled in after %2 ms")
                    .arg(menu ? QStringLiteral("yes") : QStringLiteral("no"))
                    .arg(filled ? clock.elapsed() + shown : -1));
-        if (menu)
-            menu->close();
-
+        // What the entries cost once chosen: Copy puts every item on the clipboard; Move to
+        // Trash takes them from the listing at once and trashes them on a worker.
+        if (QAction* copy = filled ? entry(menu, QStringLiteral("filelist.menu.copy")) : nullptr) {
+            m_meter.reset();
+            clock.restart();
+            copy->trigger();
+            QCoreApplication::processEvents();
+            report("  Copy chosen", clock.restart(), m_meter);
+        }
         if (count <= 10000) {
             // The lookup the menu made before: the model's item() for every selected URL.
             const QList<QUrl> urls = model().selectedURLs();
@@ -280,6 +289,35 @@ public:
                 qPrintable(QStringLiteral("  reference: item() per URL, %1 files").arg(count)),
                 clock.restart(), QStringLiteral("%1 found").arg(found));
         }
+        QAction* trash = filled ? entry(menu, QStringLiteral("filelist.menu.move_to_trash")) : nullptr;
+        if (trash) {
+            m_meter.reset();
+            clock.restart();
+            trash->trigger();
+            menu->close();
+            const bool hidden = waitFor([&] { return model().displayItems().isEmpty(); }, 600000);
+            report("  Move to Trash chosen: the listing empty", clock.elapsed(), m_meter,
+                   hidden ? QString() : QStringLiteral("items still listed"));
+            // Watched from a thread of its own: reading a folder that held 100,000 items takes
+            // long enough to count as a stall of its own on the main thread.
+            const QFuture<bool> emptied = QtConcurrent::run([folder] {
+                QElapsedTimer watched;
+                watched.start();
+                while (!QDir(folder).isEmpty()) {
+                    if (watched.elapsed() > 600000)
+                        return false;
+                    QThread::msleep(100);
+                }
+                return true;
+            });
+            waitFor([&] { return emptied.isFinished(); }, 610000);
+            const bool trashed = emptied.isFinished() && emptied.result();
+            report("  ... and every item in the Trash", clock.elapsed(), m_meter,
+                   trashed ? QString() : QStringLiteral("items left after 600 s"));
+        } else if (menu) {
+            menu->close();
+        }
+
         model().setSelectedItemIDs({});
     }
 

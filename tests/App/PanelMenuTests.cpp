@@ -1,6 +1,7 @@
 #include "App/AppStartup.h"
 #include "App/MainWindow.h"
 #include "Common/Utilities/AppRuntime.h"
+#include "Common/Utilities/FilePasteboardService.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
@@ -11,9 +12,10 @@
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FileTableModel.h"
 #include "Features/FileList/Views/FileTableView.h"
-#include "Features/ImageConversion/Views/ImageConvertSheet.h"
 #include "Features/FileProperties/Views/FilePropertiesWindow.h"
 #include "Features/FileProperties/Views/FilePropertiesWindowController.h"
+#include "Features/ImageConversion/Views/ImageConvertSheet.h"
+#include "Features/PanelMenu/ViewModels/MenuContextReader.h"
 #include "Features/PanelMenu/Views/ApplicationChooserDialog.h"
 #include "Features/PanelMenu/Views/TagSwatchRow.h"
 #include "Features/RightSidebar/Views/MultiSelectionStatsView.h"
@@ -30,21 +32,23 @@
 #include "Infrastructure/Tags/XdgTagsAttribute.h"
 #include "Support/ActionLookup.h"
 #include "Support/TestSupport.h"
+#include "Support/ThreadGate.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QListWidget>
-#include <QProcess>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidgetAction>
 
@@ -131,6 +135,35 @@ private:
     mutable std::condition_variable gateOpened;
     bool gateHeld = false;
     mutable int answered = 0;
+};
+
+// Holds every thread of a pool at a gate, as a machine busy elsewhere would, so the work
+// queued behind them waits until the test releases it.
+class PoolHold {
+public:
+    explicit PoolHold(QThreadPool& pool)
+        : m_pool(pool)
+        , m_threads(pool.maxThreadCount())
+    {
+        for (int i = 0; i < m_threads; ++i)
+            m_pool.start([this] {
+                ++m_arrived;
+                m_gate.hold();
+            });
+    }
+    ~PoolHold()
+    {
+        m_gate.open();
+        m_pool.waitForDone(30000);
+    }
+    bool allHeld() const { return m_arrived == m_threads; }
+    void release() { m_gate.open(); }
+
+private:
+    TestSupport::ThreadGate m_gate;
+    QThreadPool& m_pool;
+    const int m_threads;
+    std::atomic<int> m_arrived{0};
 };
 
 class PanelMenuTest : public ::testing::Test {
@@ -386,8 +419,11 @@ TEST_F(PanelMenuTest, TheTrashOffersPutBackDeleteAndEmpty)
     for (QAbstractButton* button : box->buttons())
         if (box->buttonRole(button) == QMessageBox::DestructiveRole)
             button->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(again); }, 10000));
-    EXPECT_TRUE(QDir(trash.homeTrashPath() + "/info").isEmpty(QDir::Files | QDir::Hidden));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(again); }, 20000));
+    // Each record goes after its item: the emptying may still be between the two.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QDir(trash.homeTrashPath() + "/info").isEmpty(QDir::Files | QDir::Hidden); },
+        20000));
 }
 
 TEST_F(PanelMenuTest, TheSidebarsTrashOpensShowsWhereItemsCameFromAndEmpties)
@@ -582,6 +618,50 @@ TEST_F(PanelMenuTest, TheMenuOpensWhileTheDiskIsStillAsked)
     catalog.openGate();
     EXPECT_TRUE(QTest::qWaitFor([&] { return entry(menu, "viewer.desktop") != nullptr; }, 20000));
     EXPECT_FALSE(entry(menu, "filelist.menu.open_with.checking"));
+}
+
+TEST_F(PanelMenuTest, ABigSelectionsMenuIsOnScreenWhileItsItemsAreRead)
+{
+    const int count = 1200;
+    for (int i = 0; i < count; ++i)
+        TestSupport::writeFile(
+            dir->filePath(QStringLiteral("many/item-%1.txt").arg(i, 4, 10, QChar(u'0'))));
+    showFolder(dir->filePath("many"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table()->model()->rowCount() == count; }, 20000));
+    table()->setFocus();
+    table()->selectAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().selectedItemIDs().size() == count; }, 20000));
+
+    PoolHold busy(MenuContextReader::readingPool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return busy.allHeld(); }, 30000));
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    QMenu* menu = rightClickAtOnce(QStringLiteral("item-0500.txt"));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 10000));
+    // Nothing acts on items not read yet.
+    QAction* copy = entry(menu, "filelist.menu.copy");
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->isEnabled());
+
+    busy.release();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QAction* now = entry(menu, "filelist.menu.copy");
+            return now && now->isEnabled()
+                   && !entry(menu, QStringLiteral("filelist.menu.open_with.checking"));
+        },
+        30000));
+    entry(menu, "filelist.menu.copy")->trigger();
+    menu->close();
+    const std::optional<QList<QUrl>> copied = FilePasteboardService::shared().currentURLs();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->size(), count);
+    EXPECT_EQ(copied->first(), QUrl::fromLocalFile(dir->filePath("many/item-0000.txt")));
 }
 
 TEST_F(PanelMenuTest, TheBackgroundSelectsAllAndShowsHiddenFiles)

@@ -5,8 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-
-#include <memory>
+#include <QStringList>
 
 namespace {
 
@@ -24,6 +23,39 @@ QList<QUrl> parseGnomeCopiedFiles(const QByteArray& data)
     }
     return urls;
 }
+
+// Copied items for the clipboard. The GNOME list is encoded only when a reader asks for it:
+// encoding every URL of a big selection would cost the main thread more than the copy itself.
+class CopiedFilesMimeData : public QMimeData {
+public:
+    explicit CopiedFilesMimeData(const QList<QUrl>& urls)
+        : m_urls(urls)
+    {
+        setUrls(urls);
+    }
+
+    QStringList formats() const override
+    {
+        return QMimeData::formats() << gnomeCopiedFilesType;
+    }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType preferred) const override
+    {
+        if (type != gnomeCopiedFilesType)
+            return QMimeData::retrieveData(type, preferred);
+        if (m_gnome.isNull()) {
+            m_gnome = QByteArrayLiteral("copy");
+            for (const QUrl& url : m_urls)
+                m_gnome += '\n' + url.toEncoded();
+        }
+        return m_gnome;
+    }
+
+private:
+    QList<QUrl> m_urls;
+    mutable QByteArray m_gnome;
+};
 
 } // namespace
 
@@ -73,11 +105,5 @@ bool FilePasteboardService::holdsPendingMove(const QList<QUrl>& pasteboardURLs) 
 
 void FilePasteboardService::write(const QList<QUrl>& urls)
 {
-    auto data = std::make_unique<QMimeData>();
-    data->setUrls(urls);
-    QByteArray gnome = QByteArrayLiteral("copy");
-    for (const QUrl& url : urls)
-        gnome += '\n' + url.toEncoded();
-    data->setData(gnomeCopiedFilesType, gnome);
-    QGuiApplication::clipboard()->setMimeData(data.release());
+    QGuiApplication::clipboard()->setMimeData(new CopiedFilesMimeData(urls));
 }

@@ -1,15 +1,17 @@
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 
-#include "Domain/Support/StandardNameOrder.h"
+#include "Infrastructure/CloudFolders/CloudStorageClients.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/PathProbe.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <algorithm>
+#include <QMutex>
 
 namespace {
+
+QMutex knownProvidersLock;
+QList<CloudStorageProvider> knownProviders;
 
 QString standardised(const QString& path)
 {
@@ -63,11 +65,6 @@ QUrl SystemFolderURLs::cloudDriveContainer()
     return QUrl::fromLocalFile(realHomePath() + QStringLiteral("/Library/Mobile Documents"));
 }
 
-QUrl SystemFolderURLs::cloudStorageRoot()
-{
-    return QUrl::fromLocalFile(realHomePath() + QStringLiteral("/Library/CloudStorage"));
-}
-
 bool SystemFolderURLs::isWithinHomeScope(const QUrl& url)
 {
     if (!url.isLocalFile())
@@ -82,14 +79,15 @@ std::optional<QUrl> SystemFolderURLs::cloudDomainRoot(const QUrl& url)
     if (!url.isLocalFile())
         return std::nullopt;
     const QString path = standardised(url.toLocalFile());
-    const QString cloudRoot = cloudStorageRoot().toLocalFile();
-    if (isSameOrBelow(path, cloudRoot, Qt::CaseSensitive)) {
-        const QString first =
-            path.mid(cloudRoot.size() + 1).split(u'/', Qt::SkipEmptyParts).value(0);
-        if (first.isEmpty())
-            return QUrl::fromLocalFile(cloudRoot);
-        return QUrl::fromLocalFile(cloudRoot + u'/' + first);
+    // A client may sync a folder inside another's (or below a mount): the innermost wins.
+    QString innermost;
+    for (const CloudStorageProvider& provider : knownCloudStorageProviders()) {
+        const QString folder = standardised(provider.folder.toLocalFile());
+        if (isSameOrBelow(path, folder, Qt::CaseSensitive) && folder.size() > innermost.size())
+            innermost = folder;
     }
+    if (!innermost.isEmpty())
+        return QUrl::fromLocalFile(innermost);
     const QString container = cloudDriveContainer().toLocalFile();
     if (isSameOrBelow(path, container, Qt::CaseSensitive))
         return QUrl::fromLocalFile(container);
@@ -98,41 +96,31 @@ std::optional<QUrl> SystemFolderURLs::cloudDomainRoot(const QUrl& url)
 
 QList<QUrl> SystemFolderURLs::cloudStorageProviders()
 {
-    const QString root = cloudStorageRoot().toLocalFile();
-    QDir folder(root);
-    if (!folder.exists())
-        return {};
-    // Hidden items are dot files here; QDir leaves them out without QDir::Hidden.
-    QStringList names = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-    const QCollator collator = makeStandardNameCollator();
-    std::sort(names.begin(), names.end(),
-              [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
-    QList<QUrl> providers;
-    providers.reserve(names.size());
-    for (const QString& name : names)
-        providers.append(QUrl::fromLocalFile(root + u'/' + name));
-    return providers;
+    const QList<CloudStorageProvider> found =
+        CloudStorageClients::find(CloudStorageClients::systemPlaces());
+    {
+        const QMutexLocker lock(&knownProvidersLock);
+        knownProviders = found;
+    }
+    QList<QUrl> folders;
+    folders.reserve(found.size());
+    for (const CloudStorageProvider& provider : found)
+        folders.append(provider.folder);
+    return folders;
+}
+
+QList<CloudStorageProvider> SystemFolderURLs::knownCloudStorageProviders()
+{
+    const QMutexLocker lock(&knownProvidersLock);
+    return knownProviders;
 }
 
 QString SystemFolderURLs::displayName(const QUrl& providerFolder)
 {
-    const QString folderName = QFileInfo(standardised(providerFolder.toLocalFile())).fileName();
-    const auto [raw, account] = providerParts(folderName);
-    QString name = raw;
-    if (raw == QStringLiteral("GoogleDrive"))
-        name = QStringLiteral("Google Drive");
-    else if (raw == QStringLiteral("iCloudDrive"))
-        name = QStringLiteral("iCloud Drive");
-    if (account && !account->isEmpty())
-        name += QStringLiteral(" (") + *account + u')';
-    return name;
-}
-
-std::pair<QString, std::optional<QString>>
-SystemFolderURLs::providerParts(const QString& folderName)
-{
-    const qsizetype hyphen = folderName.indexOf(u'-');
-    if (hyphen < 0)
-        return {folderName, std::nullopt};
-    return {folderName.left(hyphen), folderName.mid(hyphen + 1)};
+    const QString path = standardised(providerFolder.toLocalFile());
+    for (const CloudStorageProvider& provider : knownCloudStorageProviders()) {
+        if (standardised(provider.folder.toLocalFile()) == path)
+            return provider.name;
+    }
+    return QFileInfo(path).fileName();
 }

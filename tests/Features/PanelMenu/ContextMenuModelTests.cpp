@@ -130,6 +130,35 @@ TEST(ContextMenuModel, EntriesFollowPresentationAndSelection)
         EXPECT_EQ(summary(ContextMenuModel::build(c.context)), c.expected) << c.name;
 }
 
+TEST(ContextMenuModel, WhileABigSelectionIsReadItsEntriesShowAndNothingActs)
+{
+    const auto hasURLs = [](const auto& self, const QList<ContextMenuEntry>& entries) -> bool {
+        for (const ContextMenuEntry& entry : entries)
+            if (!entry.urls.isEmpty() || self(self, entry.children))
+                return true;
+        return false;
+    };
+    struct Case {
+        bool trash;
+        QString expected;
+    };
+    const Case cases[] = {
+        {false, QStringLiteral("!open !open_with[!checking | !other] !quick_look !properties | "
+                               "!rename !duplicate !create_alias | !copy !cut !share !compress | "
+                               "!move_to_trash !delete_immediately | !reveal_finder | !tags "
+                               "!tagRow")},
+        {true, QStringLiteral("!open !open_with[!checking | !other] !quick_look !properties | "
+                              "!copy | !put_back !delete_immediately")},
+    };
+    for (const Case& c : cases) {
+        MenuContext reading = context(P::table, {}, c.trash);
+        reading.isReadingSelection = true;
+        const QList<ContextMenuEntry> entries = ContextMenuModel::build(reading);
+        EXPECT_EQ(summary(entries), c.expected) << c.trash;
+        EXPECT_FALSE(hasURLs(hasURLs, entries)) << c.trash;
+    }
+}
+
 TEST(ContextMenuModel, OpenWithListsTheDefaultFirstAndActsOnEveryItem)
 {
     MenuContext c = context(P::table, {file("/data/a.txt"), file("/data/b.txt")});

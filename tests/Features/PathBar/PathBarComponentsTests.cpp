@@ -9,6 +9,12 @@ namespace {
 
 using PathBarComponents::Component;
 const QUrl home = QUrl::fromLocalFile("/home/ada");
+const QList<CloudStorageProvider> providers{
+    {QUrl::fromLocalFile("/home/ada/Nextcloud"), "Nextcloud (ada@cloud.example.org)"},
+    {QUrl::fromLocalFile("/home/ada/Nextcloud/Shared/"), "Nextcloud (team@cloud.example.org)"},
+    {QUrl::fromLocalFile("/run/user/1000/gvfs/google-drive:host=gmail.com,user=ada"),
+     "Google Drive (ada@gmail.com)"},
+};
 
 QStringList describe(const QList<Component>& components)
 {
@@ -31,8 +37,8 @@ QStringList describe(const QList<Component>& components)
 
 QStringList chips(const char* path, bool expanded)
 {
-    return describe(
-        PathBarComponents::components(QUrl::fromLocalFile(path), expanded, home, "Disk"));
+    return describe(PathBarComponents::components(QUrl::fromLocalFile(path), expanded, home, "Disk",
+                                                  providers));
 }
 
 // Every character 10 points wide, "…" 5.
@@ -50,12 +56,20 @@ TEST(PathBarComponents, ChipsByArea)
     EXPECT_EQ(chips("/home/ada", true), QStringList({"Disk", "home", "~"}));
     EXPECT_EQ(chips("/home/ada/Documents/Projects/", false),
               QStringList({">>", "~", "Documents", "Projects"}));
-    EXPECT_EQ(chips("/home/ada/Library/CloudStorage/Drive-ada/Work", false),
-              QStringList({">>", "Drive-ada", "Work"}));
-    EXPECT_EQ(chips("/home/ada/Library/CloudStorage", false),
-              QStringList({">>", "~", "Library", "CloudStorage"}));
+    // Below a provider's folder its named chip is the root; the innermost provider wins.
+    EXPECT_EQ(chips("/home/ada/Nextcloud/Work/", false),
+              QStringList({">>", "Nextcloud (ada@cloud.example.org)", "Work"}));
+    EXPECT_EQ(chips("/home/ada/Nextcloud/Work", true),
+              QStringList({"Disk", "home", "~", "Nextcloud", "Work"}));
+    EXPECT_EQ(chips("/home/ada/Nextcloud/Shared/a", false),
+              QStringList({">>", "Nextcloud (team@cloud.example.org)", "a"}));
+    EXPECT_EQ(chips("/home/ada/Nextcloud", false), QStringList({">>", "~", "Nextcloud"}));
+    EXPECT_EQ(chips("/home/ada/Nextcloudy/x", false), QStringList({">>", "~", "Nextcloudy", "x"}));
+    EXPECT_EQ(chips("/run/user/1000/gvfs/google-drive:host=gmail.com,user=ada/0AbC", false),
+              QStringList({">>", "Google Drive (ada@gmail.com)", "0AbC"}));
     EXPECT_EQ(chips("/home/adam/Public", false), QStringList({"Disk", "home", "adam", "Public"}));
-    EXPECT_TRUE(PathBarComponents::components(std::nullopt, false, home, "Disk").isEmpty());
+    EXPECT_TRUE(
+        PathBarComponents::components(std::nullopt, false, home, "Disk", providers).isEmpty());
 }
 
 TEST(PathBarComponents, NamesShareTheRoomAndTheLastTwoStayWhole)

@@ -3,7 +3,12 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/TestSupport.h"
 
+#include <QTest>
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -21,11 +26,19 @@ protected:
         sources.volumes = [this] { return volumes; };
         sources.volumeName = [](const QUrl& url) { return url.fileName(); };
         sources.cloudDrive = [this] { return cloudDrive; };
-        sources.cloudProviders = [this] { return providers; };
+        sources.cloudProviders = [this] {
+            if (QThread::currentThread() == mainThread)
+                providersReadOnMainThread = true;
+            return providers;
+        };
         sources.capacity = [](const QUrl&) { return std::nullopt; };
         sources.isEjectable = [](const QUrl& url) { return url.path() != u"/"; };
         sources.trash = QUrl::fromLocalFile(QStringLiteral("/home/me/.local/share/Trash/files"));
-        return std::make_unique<SidebarLocationsModel>(*defaults, sources);
+        auto subject = std::make_unique<SidebarLocationsModel>(*defaults, sources);
+        SidebarLocationsModel::VolumeSnapshot snapshot;
+        snapshot.volumes = volumes;
+        subject->apply(snapshot, providers);
+        return subject;
     }
 
     static QStringList ids(const QList<SidebarLocationItem>& items)
@@ -40,19 +53,20 @@ protected:
     std::unique_ptr<UserDefaults> defaults;
     QList<QUrl> volumes{QUrl::fromLocalFile("/"), QUrl::fromLocalFile("/media/Backup")};
     std::optional<QUrl> cloudDrive = QUrl::fromLocalFile("/home/me/Cloud");
-    QList<QUrl> providers{QUrl::fromLocalFile("/home/me/Library/CloudStorage/Dropbox")};
+    QList<QUrl> providers{QUrl::fromLocalFile("/home/me/Dropbox")};
+    QThread* const mainThread = QThread::currentThread();
+    std::atomic<bool> providersReadOnMainThread = false;
 };
 
 TEST_F(SidebarLocationsModelTest, StoredIdsComeFirstThenBuildOrder)
 {
     auto subject = model();
-    EXPECT_EQ(ids(subject->items()),
-              (QStringList{"volume:/", "volume:/media/Backup", "icloud",
-                           "cloud:/home/me/Library/CloudStorage/Dropbox", "trash"}));
+    EXPECT_EQ(ids(subject->items()), (QStringList{"volume:/", "volume:/media/Backup", "icloud",
+                                                  "cloud:/home/me/Dropbox", "trash"}));
     defaults->set(SidebarLocationsModel::orderKey, QStringLiteral("trash,,icloud,gone, volume:/"));
     EXPECT_EQ(ids(subject->items()),
               (QStringList{"trash", "icloud", "volume:/", "volume:/media/Backup",
-                           "cloud:/home/me/Library/CloudStorage/Dropbox"}));
+                           "cloud:/home/me/Dropbox"}));
     defaults->set(QStringLiteral("showLocationTrash"), false);
     EXPECT_FALSE(ids(subject->items()).contains(QStringLiteral("trash")));
 }
@@ -72,13 +86,33 @@ TEST_F(SidebarLocationsModelTest, RowsCarryKindTitleAndIcon)
     EXPECT_EQ(items[4].kind, SidebarLocationItem::Kind::trash);
 }
 
+TEST_F(SidebarLocationsModelTest, AProviderMountedAsAVolumeIsOneRow)
+{
+    auto subject = model();
+    SidebarLocationsModel::VolumeSnapshot snapshot;
+    snapshot.volumes = {volumes[0], QUrl::fromLocalFile("/home/me/gdrive")};
+    subject->apply(snapshot, {QUrl::fromLocalFile("/home/me/gdrive"), providers[0]});
+    EXPECT_EQ(ids(subject->items()), (QStringList{"volume:/", "volume:/home/me/gdrive", "icloud",
+                                                  "cloud:/home/me/Dropbox", "trash"}));
+}
+
+TEST_F(SidebarLocationsModelTest, ProvidersAreReadOnAWorkerOnly)
+{
+    auto subject = model();
+    providers.append(QUrl::fromLocalFile("/home/me/Nextcloud"));
+    QFuture<void> refreshed = subject->refreshVolumes();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.isFinished(); }, 30000));
+    EXPECT_TRUE(ids(subject->items()).contains(QStringLiteral("cloud:/home/me/Nextcloud")));
+    EXPECT_FALSE(providersReadOnMainThread);
+}
+
 TEST_F(SidebarLocationsModelTest, MoveStoresEveryPresentIdAndForgetsGoneVolumes)
 {
     auto subject = model();
     subject->moveLocation(QStringLiteral("trash"), QStringLiteral("volume:/media/Backup"));
     EXPECT_EQ(defaults->string(SidebarLocationsModel::orderKey),
               QStringLiteral("volume:/,trash,volume:/media/Backup,icloud,"
-                             "cloud:/home/me/Library/CloudStorage/Dropbox"));
+                             "cloud:/home/me/Dropbox"));
     const QString before = defaults->string(SidebarLocationsModel::orderKey);
     subject->moveLocation(QStringLiteral("trash"), QStringLiteral("trash"));
     subject->moveLocation(QStringLiteral("volume:/nowhere"), QStringLiteral("trash"));

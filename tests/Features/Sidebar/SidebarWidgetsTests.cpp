@@ -15,8 +15,12 @@
 #include <QDir>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -107,7 +111,9 @@ protected:
             services, QUrl::fromLocalFile(dir->filePath(QStringLiteral("disk/Work/Reports"))));
     }
 
-    std::unique_ptr<FolderTreeView> makeView()
+    std::unique_ptr<FolderTreeView> makeView(std::function<QList<QUrl>()> providers = [] {
+        return QList<QUrl>{};
+    })
     {
         FolderTreeViewServices services;
         services.coordinator = coordinator.get();
@@ -116,7 +122,7 @@ protected:
             return QList<QUrl>{QUrl::fromLocalFile(dir->filePath(QStringLiteral("disk")))};
         };
         services.cloudDrive = [] { return std::nullopt; };
-        services.cloudProviders = [] { return QList<QUrl>{}; };
+        services.cloudProviders = std::move(providers);
         services.makeVolumeMonitor = [this] {
             return std::make_unique<VolumeMonitor>(dir->filePath(QStringLiteral("no-mountinfo")));
         };
@@ -151,6 +157,21 @@ TEST_F(FolderTreeViewTest, FollowsTheActiveFolderAndClicksNavigate)
     QTest::mouseClick(view->tree()->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_EQ(coordinator->activeURL(), music);
     EXPECT_FALSE(view->itemFor(reports)->data(0, Qt::UserRole).toBool());
+}
+
+TEST_F(FolderTreeViewTest, ProviderRootsAreReadOnAWorker)
+{
+    const QUrl cloud = QUrl::fromLocalFile(dir->filePath(QStringLiteral("Nextcloud")));
+    QDir().mkpath(cloud.toLocalFile());
+    // Held by the reader too, which a volume change may start again as the test ends.
+    auto readOnMainThread = std::make_shared<std::atomic<bool>>(false);
+    auto view = makeView([cloud, readOnMainThread, mainThread = QThread::currentThread()] {
+        if (QThread::currentThread() == mainThread)
+            *readOnMainThread = true;
+        return QList<QUrl>{cloud};
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->itemFor(cloud) != nullptr; }, 30000));
+    EXPECT_FALSE(*readOnMainThread);
 }
 
 TEST_F(FolderTreeViewTest, FontSizeAndRowPaddingFollowTheSettingsWhileShown)

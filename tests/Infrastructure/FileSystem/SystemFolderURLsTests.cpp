@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -60,26 +61,46 @@ TEST_F(SystemFolderURLsTest, HomeScopeIgnoresCaseFollowsLinksAndRespectsNameBoun
     EXPECT_FALSE(SystemFolderURLs::isWithinHomeScope(QUrl(QStringLiteral("https://example.org"))));
 }
 
-TEST_F(SystemFolderURLsTest, CloudDomainRootIsTheProviderFolderOrTheWholeContainer)
+TEST_F(SystemFolderURLsTest, ProvidersAreRememberedForTheirNamesAndTheCloudDomainRoot)
 {
-    const QString cloud = home + QStringLiteral("/Library/CloudStorage");
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", (base + QStringLiteral("/config")).toUtf8());
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_CONFIG_HOME", configHome);
+        SystemFolderURLs::cloudStorageProviders();
+    });
+    EXPECT_TRUE(SystemFolderURLs::cloudStorageProviders().isEmpty());
+
+    const QString cloud = home + QStringLiteral("/Nextcloud");
+    const QString team = cloud + QStringLiteral("/Team");
+    QDir().mkpath(team);
+    TestSupport::writeFile(base + QStringLiteral("/config/Nextcloud/nextcloud.cfg"),
+                           "[Accounts]\n0\\url=https://c.example.org\n0\\dav_user=ann\n"
+                           "0\\Folders\\1\\localPath="
+                               + cloud.toUtf8()
+                               + "\n1\\url=https://t.example.org\n1\\dav_user=team\n"
+                                 "1\\Folders\\1\\localPath="
+                               + team.toUtf8() + "\n");
+    EXPECT_EQ(SystemFolderURLs::cloudStorageProviders(), (QList<QUrl>{file(cloud), file(team)}));
+    EXPECT_EQ(SystemFolderURLs::displayName(file(cloud + u'/')),
+              QStringLiteral("Nextcloud (ann@c.example.org)"));
+    EXPECT_EQ(SystemFolderURLs::displayName(file(base + QStringLiteral("/elsewhere/Box"))),
+              QStringLiteral("Box"));
+
     const QString mobile = home + QStringLiteral("/Library/Mobile Documents");
     struct Case {
         QString path;
         std::optional<QString> root;
     } cases[] = {
-        {cloud + QStringLiteral("/Dropbox/a/b.txt"), cloud + QStringLiteral("/Dropbox")},
-        {cloud + QStringLiteral("/GoogleDrive-me@x.org/"),
-         cloud + QStringLiteral("/GoogleDrive-me@x.org")},
-        {cloud, cloud},
+        {cloud + QStringLiteral("/a/b.txt"), cloud},
         {cloud + u'/', cloud},
+        {team + QStringLiteral("/x"), team},
         {mobile + QStringLiteral("/com~apple~CloudDocs/x/y"), mobile},
-        {mobile + QStringLiteral("/iCloud~com~some~app/Documents"), mobile},
         {mobile, mobile},
-        {home + QStringLiteral("/Library/CloudStorageOld/x"), std::nullopt},
+        {home + QStringLiteral("/Nextcloudy/x"), std::nullopt},
+        {home + QStringLiteral("/NEXTCLOUD/x"), std::nullopt},
         {home + QStringLiteral("/Documents/x"), std::nullopt},
-        {home + QStringLiteral("/Library/CLOUDSTORAGE/Dropbox"), std::nullopt},
-        {cloud + QStringLiteral("/Dropbox/../../Documents"), std::nullopt},
+        {cloud + QStringLiteral("/../Documents"), std::nullopt},
     };
     for (const Case& c : cases) {
         const std::optional<QUrl> root = SystemFolderURLs::cloudDomainRoot(file(c.path));
@@ -88,26 +109,4 @@ TEST_F(SystemFolderURLsTest, CloudDomainRootIsTheProviderFolderOrTheWholeContain
             EXPECT_EQ(root->toLocalFile(), *c.root) << c.path.toStdString();
         }
     }
-}
-
-TEST_F(SystemFolderURLsTest, ProvidersAreVisibleChildrenInNameOrderWithDisplayNames)
-{
-    EXPECT_TRUE(SystemFolderURLs::cloudStorageProviders().isEmpty());
-
-    const QString cloud = home + QStringLiteral("/Library/CloudStorage");
-    for (const char* name : {"OneDrive-Work", "Box-", "GoogleDrive-me@x.org", "Dropbox", ".hidden"})
-        QDir().mkpath(cloud + u'/' + QLatin1String(name));
-
-    QStringList names;
-    for (const QUrl& url : SystemFolderURLs::cloudStorageProviders())
-        names << SystemFolderURLs::displayName(url);
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Box"), QStringLiteral("Dropbox"),
-                                  QStringLiteral("Google Drive (me@x.org)"),
-                                  QStringLiteral("OneDrive (Work)")}));
-
-    EXPECT_EQ(SystemFolderURLs::displayName(file(cloud + QStringLiteral("/iCloudDrive-a-b"))),
-              QStringLiteral("iCloud Drive (a-b)"));
-    EXPECT_EQ(SystemFolderURLs::providerParts(QStringLiteral("Box-")),
-              std::make_pair(QStringLiteral("Box"), std::optional<QString>(QString())));
-    EXPECT_EQ(SystemFolderURLs::providerParts(QStringLiteral("Dropbox")).second, std::nullopt);
 }

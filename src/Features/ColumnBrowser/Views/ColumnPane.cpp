@@ -410,10 +410,12 @@ void ColumnPane::contextMenuEvent(QContextMenuEvent* event)
     const std::optional<int> row = rowAt(event->pos());
     const bool onRow = row && m_controller->model().renamingItemID() != items().at(*row).url();
     // A row's menu acts on that row alone; the background's on this column's folder.
-    const QList<QUrl> urls = onRow ? QList<QUrl>{items().at(*row).url()} : QList<QUrl>();
-    QMenu* menu = PanelMenuPerformer::menu(MenuContext::Presentation::column, urls,
-                                           m_controller->model(), m_coordinator, m_panel,
-                                           m_defaults, this);
+    MenuSelection selection;
+    if (onRow)
+        selection = {items(), {{*row, *row}}, {items().at(*row).url()}};
+    QMenu* menu =
+        PanelMenuPerformer::menu(MenuContext::Presentation::column, std::move(selection),
+                                 m_controller->model(), m_coordinator, m_panel, m_defaults, this);
     menu->popup(event->globalPos());
 }
 

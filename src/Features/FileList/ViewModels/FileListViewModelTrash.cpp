@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPromise>
+#include <QSet>
 
 #include <variant>
 
@@ -57,9 +58,12 @@ struct TrashRun {
 void FileListViewModel::moveToTrash(const QList<QUrl>& urls)
 {
     QList<QUrl> targets;
+    QSet<QUrl> taken;
     for (const QUrl& url : urls) {
-        if (!m_trashInFlight.contains(url) && !targets.contains(url))
+        if (!m_trashInFlight.contains(url) && !taken.contains(url)) {
+            taken.insert(url);
             targets << url;
+        }
     }
     if (targets.isEmpty())
         return;

@@ -16,6 +16,7 @@
 #include "Infrastructure/Platform/UserSetting.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
@@ -281,21 +282,16 @@ QMenu* ListFileView::makeContextMenu()
     const auto presentation = m_model->search().isActive()
                                   ? MenuContext::Presentation::searchResults
                                   : MenuContext::Presentation::table;
-    // The table's selected rows, not the model's selection: finding those in the listing would
-    // cost the whole folder. Only while the table shows the model's listing and selection; just
-    // after a new folder or a selection set in code it may still show the previous ones.
-    if (m_table) {
-        std::vector<const FileItem*> selected = m_table->selectedItems();
-        const bool current =
-            m_table->tableModel().items().constData() == m_model->displayItems().constData()
-            && qsizetype(selected.size()) == m_model->selectedItemIDs().size()
-            && std::all_of(selected.cbegin(), selected.cend(), [this](const FileItem* item) {
-                   return m_model->selectedItemIDs().contains(item->url());
-               });
-        if (current)
-            return PanelMenuPerformer::menu(presentation, selected, *m_model,
-                                            m_coordinator, m_panel, m_defaults, this);
+    MenuSelection selection;
+    selection.listing = m_model->displayItems();
+    selection.ids = m_model->selectedItemIDs();
+    // The table's selected rows find the items without a pass over the folder, while the table
+    // shows the model's listing; where they disagree with the model's selection, the model's
+    // wins. Taken as ranges, so a select-all costs one.
+    if (m_table && m_table->tableModel().items().constData() == selection.listing.constData()) {
+        for (const QItemSelectionRange& range : m_table->selectionModel()->selection())
+            selection.rows.emplace_back(range.top(), range.bottom());
     }
-    return PanelMenuPerformer::menu(presentation, m_model->selectedURLs(), *m_model, m_coordinator,
+    return PanelMenuPerformer::menu(presentation, std::move(selection), *m_model, m_coordinator,
                                     m_panel, m_defaults, this);
 }

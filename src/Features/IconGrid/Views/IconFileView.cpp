@@ -106,7 +106,9 @@ QMenu* IconFileView::makeContextMenu()
     const auto presentation = m_model->search().isActive()
                                   ? MenuContext::Presentation::searchResults
                                   : MenuContext::Presentation::iconGrid;
-    return PanelMenuPerformer::menu(presentation, m_model->selectedURLs(), *m_model, m_coordinator,
+    // The grid holds no rows to hand over: the items are found off the main thread.
+    MenuSelection selection{m_model->displayItems(), {}, m_model->selectedItemIDs()};
+    return PanelMenuPerformer::menu(presentation, std::move(selection), *m_model, m_coordinator,
                                     m_panel, m_defaults, this);
 }
 

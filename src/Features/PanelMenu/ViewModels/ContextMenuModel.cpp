@@ -210,6 +210,28 @@ QList<Entry> selectionMenu(const MenuContext& context)
     return menu;
 }
 
+void disable(QList<Entry>& entries)
+{
+    for (Entry& entry : entries) {
+        if (entry.kind != Entry::Kind::separator)
+            entry.enabled = false;
+        entry.urls.clear();
+        disable(entry.children);
+    }
+}
+
+// The selection's entries while the items are read: the menu keeps its shape as they arrive,
+// and nothing can act on items not known yet.
+QList<Entry> readingSelectionMenu(const MenuContext& context)
+{
+    MenuContext placeholder = context;
+    placeholder.selection = {MenuContext::Item{}};
+    placeholder.isCheckingDisk = true;
+    QList<Entry> menu = selectionMenu(placeholder);
+    disable(menu);
+    return menu;
+}
+
 QList<Entry> emptyAreaMenu(const MenuContext& context)
 {
     const QList<QUrl> folder{context.folder};
@@ -259,6 +281,8 @@ namespace ContextMenuModel {
 
 QList<ContextMenuEntry> build(const MenuContext& context)
 {
+    if (context.isReadingSelection)
+        return readingSelectionMenu(context);
     return context.selection.isEmpty() ? emptyAreaMenu(context) : selectionMenu(context);
 }
 

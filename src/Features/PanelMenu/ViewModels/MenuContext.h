@@ -29,8 +29,12 @@ struct MenuContext {
     };
 
     Presentation presentation = Presentation::table;
-    // The items the menu acts on, in the panel's display order; empty gives the empty-area menu.
+    // The items the menu acts on, in the panel's display order; empty gives the empty-area menu
+    // unless they are still being read.
     QList<Item> selection;
+    // A big selection is read off the main thread: until it arrives the menu shows the
+    // selection's entries, disabled.
+    bool isReadingSelection = false;
     // The folder shown: the tab's folder, or in the column browser the clicked column's folder.
     QUrl folder;
     bool canGoBack = false;

@@ -11,8 +11,8 @@
 #include "Infrastructure/Platform/TrashItemInfo.h"
 #include "Infrastructure/Uninstaller/ApplicationOrigin.h"
 
-#include <QHash>
-#include <QSet>
+#include <QCoreApplication>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <vector>
 
@@ -27,44 +27,6 @@ bool carries(const QStringList& names, const QString& tag, std::optional<int> ta
             return true;
     }
     return false;
-}
-
-// The displayed item of each URL (null for none) in one pass over the listing: looking each URL
-// up in turn would cost the displayed items once per selected item, minutes for a select-all of
-// a big folder. The selection comes in display order, so a merge finds nearly all; the rest, if
-// any, are found through one hash.
-std::vector<const FileItem*> listedItems(const QList<QUrl>& urls, const QList<FileItem>& displayed)
-{
-    std::vector<const FileItem*> found(std::size_t(urls.size()), nullptr);
-    // Names first: an item builds its URL only when it has the name looked for.
-    qsizetype next = 0;
-    QString nextName = urls.isEmpty() ? QString() : urls.first().fileName();
-    for (const FileItem& item : displayed) {
-        if (next < urls.size() && item.urlFileName() == nextName && item.url() == urls.at(next)) {
-            found[std::size_t(next++)] = &item;
-            if (next < urls.size())
-                nextName = urls.at(next).fileName();
-        }
-    }
-    if (next == urls.size())
-        return found;
-    QHash<QUrl, qsizetype> missing;
-    QSet<QString> missingNames;
-    for (qsizetype index = 0; index < urls.size(); ++index) {
-        if (!found[std::size_t(index)]) {
-            missing.insert(urls.at(index), index);
-            missingNames.insert(urls.at(index).fileName());
-        }
-    }
-    for (const FileItem& item : displayed) {
-        if (!missingNames.contains(item.urlFileName()))
-            continue;
-        if (const auto entry = missing.find(item.url()); entry != missing.end()) {
-            found[std::size_t(entry.value())] = &item;
-            missing.erase(entry);
-        }
-    }
-    return found;
 }
 
 } // namespace
@@ -86,9 +48,8 @@ MenuContext folderContext(MenuContext::Presentation presentation, const FileList
     return context;
 }
 
-// The clicked items' part of the context; `listed[i]` is the displayed item of `urls[i]`, or null.
-void describeItems(MenuContext& context, const QList<QUrl>& urls,
-                   const std::vector<const FileItem*>& listed)
+// The clicked items' part of the context, in display order.
+void describeItems(MenuContext& context, const std::vector<const FileItem*>& items)
 {
     const auto& tagNames = ContextMenuModel::tagRowNames();
     std::array<std::optional<int>, 7> tagColors;
@@ -96,58 +57,75 @@ void describeItems(MenuContext& context, const QList<QUrl>& urls,
         tagColors[i] = StandardTag::colorIndex(tagNames[i]);
         context.tagsCarriedByAll[i] = true;
     }
-    context.selection.reserve(urls.size());
-    for (qsizetype index = 0; index < urls.size(); ++index) {
+    context.selection.reserve(qsizetype(items.size()));
+    for (const FileItem* item : items) {
         MenuContext::Item entry;
-        entry.url = urls.at(index);
-        const FileItem* item = listed[std::size_t(index)];
-        if (item) {
-            entry.isDirectory =
-                item->isDirectory || item->aliasTargetIsDirectory().value_or(false);
-            entry.isImage = !item->isDirectory && item->contentType
-                            && item->contentType->startsWith(u"image/");
-            entry.isCloudOnly = item->isCloudOnly();
-            entry.isCloudDownloaded =
-                item->isUbiquitous
-                && (item->downloadingStatusRaw() == FileItem::downloadingStatusDownloaded()
-                    || item->downloadingStatusRaw() == FileItem::downloadingStatusCurrent());
-        }
+        entry.url = item->url();
+        entry.isDirectory = item->isDirectory || item->aliasTargetIsDirectory().value_or(false);
+        entry.isImage =
+            !item->isDirectory && item->contentType && item->contentType->startsWith(u"image/");
+        entry.isCloudOnly = item->isCloudOnly();
+        entry.isCloudDownloaded =
+            item->isUbiquitous
+            && (item->downloadingStatusRaw() == FileItem::downloadingStatusDownloaded()
+                || item->downloadingStatusRaw() == FileItem::downloadingStatusCurrent());
         for (std::size_t i = 0; i < tagNames.size(); ++i)
-            context.tagsCarriedByAll[i] = context.tagsCarriedByAll[i] && item
-                                          && carries(item->tagNames(), tagNames[i], tagColors[i]);
+            context.tagsCarriedByAll[i] =
+                context.tagsCarriedByAll[i] && carries(item->tagNames(), tagNames[i], tagColors[i]);
         context.selection.append(entry);
     }
-    context.encodableFormats = ImageWriterSupport::current().orderedAvailable();
-    context.isCheckingDisk = true;
+    context.isReadingSelection = false;
+    // Items the listing no longer shows are left out; with none left the menu is the folder's.
+    if (!context.selection.isEmpty()) {
+        context.encodableFormats = ImageWriterSupport::current().orderedAvailable();
+        context.isCheckingDisk = true;
+    }
 }
 
 } // namespace
 
-MenuContext read(MenuContext::Presentation presentation, const QList<QUrl>& urls,
+MenuContext read(MenuContext::Presentation presentation, const MenuSelection& selection,
                  const FileListViewModel& model, const NavigationCoordinator& coordinator,
                  PanelID panel)
 {
     MenuContext context = folderContext(presentation, model, coordinator, panel);
-    if (!urls.isEmpty())
-        describeItems(context, urls, listedItems(urls, model.displayItems()));
-    return context;
-}
-
-MenuContext read(MenuContext::Presentation presentation,
-                 const std::vector<const FileItem*>& items, const FileListViewModel& model,
-                 const NavigationCoordinator& coordinator, PanelID panel)
-{
-    MenuContext context = folderContext(presentation, model, coordinator, panel);
-    if (items.empty())
+    if (selection.ids.isEmpty())
         return context;
-    QList<QUrl> urls;
-    urls.reserve(qsizetype(items.size()));
-    for (const FileItem* item : items)
-        urls.append(item->url());
-    describeItems(context, urls, items);
+    if (selection.ids.size() <= kItemsReadAtOnce) {
+        if (const auto items = selection.rowItems()) {
+            describeItems(context, *items);
+            return context;
+        }
+    }
+    context.isReadingSelection = true;
     return context;
 }
 
+QFuture<std::pair<MenuContext, QList<ContextMenuEntry>>> readSelection(MenuContext context,
+                                                                        MenuSelection selection)
+{
+    return QtConcurrent::run(
+        &readingPool(),
+        [context = std::move(context), selection = std::move(selection)]() mutable {
+            describeItems(context, selection.items());
+            QList<ContextMenuEntry> entries = ContextMenuModel::build(context);
+            return std::pair{std::move(context), std::move(entries)};
+        });
+}
+
+QThreadPool& readingPool()
+{
+    static QThreadPool pool;
+    static const bool made = [] {
+        pool.setObjectName(QStringLiteral("co.quenby.Tessaplume.menu"));
+        pool.setMaxThreadCount(1);
+        // A read still running ends while the application object still exists.
+        qAddPostRoutine([] { pool.waitForDone(); });
+        return true;
+    }();
+    static_cast<void>(made);
+    return pool;
+}
 
 QFuture<MenuContext> readDisk(MenuContext context, const ApplicationCatalog& catalog)
 {

@@ -47,6 +47,7 @@ void fill(QMenu* menu, const QList<ContextMenuEntry>& entries,
         case ContextMenuEntry::Kind::tagRow: {
             auto* action = new QWidgetAction(menu);
             action->setObjectName(QStringLiteral("tagRow"));
+            action->setEnabled(entry.enabled);
             action->setDefaultWidget(
                 new TagSwatchRow(entry.tagsCarriedByAll, [perform, entry](const QString& name) {
                     ContextMenuEntry chosen = entry;

@@ -6,6 +6,7 @@
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
+#include "Domain/Models/FileItemUrlSet.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileProperties/Views/FilePropertiesWindowController.h"
@@ -36,46 +37,52 @@ PanelMenuPerformer::PanelMenuPerformer(FileListViewModel& model,
 {
 }
 
-QMenu* PanelMenuPerformer::menu(MenuContext::Presentation presentation, const QList<QUrl>& urls,
+namespace {
+
+// Fills `menu` in with what the disk and the registry say, once they answer. The entries are
+// built on the shared pool, as building them walks the whole selection; the main thread only
+// swaps a few dozen actions.
+void fillInFromDisk(QPointer<QMenu> menu, MenuContext context,
+                    const ContextMenuRenderer::Perform& perform, const UserDefaults& defaults)
+{
+    MenuContextReader::readDisk(std::move(context), ApplicationCatalog::shared())
+        .then(QtFuture::Launch::Async,
+              [](const MenuContext& complete) { return ContextMenuModel::build(complete); })
+        .then(MainThread::continuationContext(),
+              [menu, perform, &defaults](const QList<ContextMenuEntry>& entries) {
+                  if (menu)
+                      ContextMenuRenderer::refill(menu, entries, perform, defaults);
+              });
+}
+
+} // namespace
+
+QMenu* PanelMenuPerformer::menu(MenuContext::Presentation presentation, MenuSelection selection,
                                 FileListViewModel& model, NavigationCoordinator& coordinator,
                                 PanelID panel, const UserDefaults& defaults, QWidget* parent)
 {
-    return present(MenuContextReader::read(presentation, urls, model, coordinator, panel), model,
-                   coordinator, panel, defaults, parent);
-}
-
-QMenu* PanelMenuPerformer::menu(MenuContext::Presentation presentation,
-                                const std::vector<const FileItem*>& items,
-                                FileListViewModel& model, NavigationCoordinator& coordinator,
-                                PanelID panel, const UserDefaults& defaults, QWidget* parent)
-{
-    return present(MenuContextReader::read(presentation, items, model, coordinator, panel), model,
-                   coordinator, panel, defaults, parent);
-}
-
-QMenu* PanelMenuPerformer::present(MenuContext context, FileListViewModel& model,
-                                   NavigationCoordinator& coordinator, PanelID panel,
-                                   const UserDefaults& defaults, QWidget* parent)
-{
+    MenuContext context =
+        MenuContextReader::read(presentation, selection, model, coordinator, panel);
     const PanelMenuPerformer performer(model, coordinator, panel, parent ? parent->window() : nullptr);
     const ContextMenuRenderer::Perform perform = [performer](const ContextMenuEntry& entry) {
         performer.perform(entry);
     };
     QMenu* menu =
         ContextMenuRenderer::render(ContextMenuModel::build(context), perform, defaults, parent);
-    if (context.isCheckingDisk) {
-        // The menu shows at once; what the disk and the registry say fills it in on arrival.
-        // Its entries are built on the shared pool, as building them walks the whole selection;
-        // the main thread only swaps a few dozen actions.
-        MenuContextReader::readDisk(std::move(context), ApplicationCatalog::shared())
-            .then(QtFuture::Launch::Async,
-                  [](const MenuContext& complete) { return ContextMenuModel::build(complete); })
+    if (context.isReadingSelection) {
+        // The menu shows at once; the selection's entries come with the items, then the disk's.
+        MenuContextReader::readSelection(std::move(context), std::move(selection))
             .then(MainThread::continuationContext(),
                   [menu = QPointer<QMenu>(menu), perform,
-                   &defaults](const QList<ContextMenuEntry>& entries) {
-                      if (menu)
-                          ContextMenuRenderer::refill(menu, entries, perform, defaults);
+                   &defaults](const std::pair<MenuContext, QList<ContextMenuEntry>>& read) {
+                      if (!menu)
+                          return;
+                      ContextMenuRenderer::refill(menu, read.second, perform, defaults);
+                      if (read.first.isCheckingDisk)
+                          fillInFromDisk(menu, read.first, perform, defaults);
                   });
+    } else if (context.isCheckingDisk) {
+        fillInFromDisk(menu, std::move(context), perform, defaults);
     }
     return menu;
 }
@@ -113,16 +120,20 @@ void PanelMenuPerformer::perform(const ContextMenuEntry& entry) const
         InfoWindowDispatch::show(urls, model->displayItems(), m_window);
         break;
     case C::download:
-    case C::removeDownload:
-        for (const QUrl& url : urls) {
-            if (const std::optional<FileItem> item = model->item(url)) {
-                if (entry.command == C::download)
-                    model->downloadCloudItem(*item);
-                else
-                    model->evictCloudItem(*item);
-            }
+    case C::removeDownload: {
+        // One pass over the listing: a lookup per item would cost the listing per item.
+        const FileItemUrlSet chosen(QSet<QUrl>(urls.cbegin(), urls.cend()));
+        const QList<FileItem> listed = model->displayItems();
+        for (const FileItem& item : listed) {
+            if (!chosen.contains(item))
+                continue;
+            if (entry.command == C::download)
+                model->downloadCloudItem(item);
+            else
+                model->evictCloudItem(item);
         }
         break;
+    }
     case C::rename:
         model->startRename(urls.value(0));
         break;

@@ -3,14 +3,12 @@
 #include "Domain/Models/PanelID.h"
 #include "Features/PanelMenu/ViewModels/ContextMenuEntry.h"
 #include "Features/PanelMenu/ViewModels/MenuContext.h"
+#include "Features/PanelMenu/ViewModels/MenuSelection.h"
 
 #include <QPointer>
 #include <QUrl>
 
-#include <vector>
-
 class FileListViewModel;
-struct FileItem;
 class NavigationCoordinator;
 class QMenu;
 class QWidget;
@@ -27,26 +25,17 @@ public:
 
     void perform(const ContextMenuEntry& entry) const;
 
-    // Reads the context of a click on `urls` (empty for the background) from the panel's
-    // listing, builds the menu and renders it; choosing an entry performs it. The caller pops the
-    // menu up. What only the disk knows (the applications, a lone launcher) is read on the
-    // blocking-work pool and fills the menu in when it arrives, so the menu costs the same on a
-    // mount that stopped answering; its cost grows with the folder by one pass over the listing.
-    static QMenu* menu(MenuContext::Presentation presentation, const QList<QUrl>& urls,
-                       FileListViewModel& model, NavigationCoordinator& coordinator,
-                       PanelID panel, const UserDefaults& defaults, QWidget* parent);
-
-    // As above for the selected items a view holds already, in display order: the listing is
-    // not walked, so the menu's cost follows the selection, not the folder.
-    static QMenu* menu(MenuContext::Presentation presentation,
-                       const std::vector<const FileItem*>& items, FileListViewModel& model,
-                       NavigationCoordinator& coordinator, PanelID panel,
+    // Reads the context of a click on `selection` (no ids for the background), builds the menu
+    // and renders it; choosing an entry performs it. The caller pops the menu up. The main
+    // thread's part does not grow with the folder or the selection: a big selection is read on
+    // the shared pool, and what only the disk knows (the applications, a lone launcher) on the
+    // blocking-work pool, each filling the menu in when it arrives, so the menu is on screen at
+    // once on a select-all of a big folder and on a mount that stopped answering.
+    static QMenu* menu(MenuContext::Presentation presentation, MenuSelection selection,
+                       FileListViewModel& model, NavigationCoordinator& coordinator, PanelID panel,
                        const UserDefaults& defaults, QWidget* parent);
 
 private:
-    static QMenu* present(MenuContext context, FileListViewModel& model,
-                          NavigationCoordinator& coordinator, PanelID panel,
-                          const UserDefaults& defaults, QWidget* parent);
     void openWithOther(const QList<QUrl>& urls) const;
     void confirmEmptyTrash() const;
 

@@ -22,16 +22,22 @@ QStringList parts(const QString& path)
     return path.split(u'/', Qt::SkipEmptyParts);
 }
 
-std::optional<QUrl> cloudProviderURL(const QString& target, const QUrl& homeURL)
+// The provider whose folder holds `target` below it (the innermost, when one client syncs inside
+// another's folder); the folder itself is an ordinary folder.
+const CloudStorageProvider* cloudProvider(const QString& target,
+                                          const QList<CloudStorageProvider>& providers)
 {
-    const QString base = standardPath(homeURL) + QStringLiteral("/Library/CloudStorage");
-    const QString prefix = base + u'/';
-    if (!target.startsWith(prefix))
-        return std::nullopt;
-    const QStringList rest = parts(target.mid(prefix.size()));
-    if (rest.isEmpty())
-        return std::nullopt;
-    return folderURL(base + u'/' + rest.first());
+    const CloudStorageProvider* found = nullptr;
+    qsizetype foundLength = 0;
+    for (const CloudStorageProvider& provider : providers) {
+        const QString base = standardPath(provider.folder);
+        if (base.size() > foundLength && base != u'/' && target.startsWith(base + u'/')
+            && !parts(target.mid(base.size() + 1)).isEmpty()) {
+            found = &provider;
+            foundLength = base.size();
+        }
+    }
+    return found;
 }
 
 bool isUnderHome(const QString& target, const QUrl& homeURL)
@@ -103,16 +109,18 @@ QString Component::identity() const
 }
 
 QList<Component> components(const std::optional<QUrl>& url, bool expanded, const QUrl& homeURL,
-                            const QString& rootVolumeName)
+                            const QString& rootVolumeName,
+                            const QList<CloudStorageProvider>& providers)
 {
     if (!url)
         return {};
     const QString target = standardPath(*url);
-    if (const std::optional<QUrl> provider = cloudProviderURL(target, homeURL)) {
+    if (const CloudStorageProvider* provider = cloudProvider(target, providers)) {
         if (expanded)
             return fullComponents(target, homeURL, rootVolumeName);
         return collapsedComponents(
-            {Component::Kind::normal, *provider, parts(provider->path()).last()}, target);
+            {Component::Kind::normal, folderURL(standardPath(provider->folder)), provider->name},
+            target);
     }
     if (isUnderHome(target, homeURL)) {
         if (expanded)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Infrastructure/CloudFolders/CloudStorageProvider.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -23,9 +25,11 @@ struct Component {
 };
 
 // The chips for `url`: the full path from the root volume, or, collapsed at or below the home
-// folder or a cloud-storage provider folder, a toggle and the chips from that root down.
+// folder or below the folder of one of `providers`, a toggle and the chips from that root (the
+// provider's chip carries its name) down.
 QList<Component> components(const std::optional<QUrl>& url, bool expanded, const QUrl& homeURL,
-                            const QString& rootVolumeName);
+                            const QString& rootVolumeName,
+                            const QList<CloudStorageProvider>& providers);
 
 // Shortened names by chip index for a row `width` wide; `measure` gives a text's width. The last
 // two chips keep their names; the others share the room fairly.

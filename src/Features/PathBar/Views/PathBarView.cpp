@@ -4,6 +4,7 @@
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileTableColumns.h"
 #include "Features/PathBar/ViewModels/SpringLoadController.h"
+#include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
@@ -186,7 +187,8 @@ void PathBarView::rebuild()
     }
     m_chipWidgets.clear();
     m_chips = nullptr;
-    m_components = PathBarComponents::components(m_url, m_expanded, homeURL(), rootVolumeName());
+    m_components = PathBarComponents::components(m_url, m_expanded, homeURL(), rootVolumeName(),
+                                                 SystemFolderURLs::knownCloudStorageProviders());
     if (m_components.isEmpty()) {
         update();
         return;

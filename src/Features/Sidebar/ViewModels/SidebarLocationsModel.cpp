@@ -43,8 +43,8 @@ SidebarLocationsModel::SidebarLocationsModel(UserDefaults& defaults, Sources sou
     if (m_sources.trash.isEmpty())
         m_sources.trash =
             QUrl::fromLocalFile(FreedesktopTrash().homeTrashPath() + QStringLiteral("/files"));
+    // The providers come from the clients' files, read with the volumes' details on a worker.
     m_volumes = m_sources.volumes();
-    m_providers = m_sources.cloudProviders();
 }
 
 namespace {
@@ -116,9 +116,13 @@ QList<SidebarLocationItem> SidebarLocationsModel::items() const
     QList<SidebarLocationItem> built;
     for (const QUrl& volume : m_volumes) {
         const bool ejectable = m_ejectable.value(volume, false);
+        // A cloud drive mounted as a file system (rclone) is one row: the volume's, which can be
+        // ejected, under the provider's name.
+        const QString title = m_providers.contains(volume) ? SystemFolderURLs::displayName(volume)
+                                                           : volumeTitle(volume);
         built.append(
             {QStringLiteral("volume:") + volume.toLocalFile(), SidebarLocationItem::Kind::volume,
-             volume, volumeTitle(volume),
+             volume, title,
              ejectable ? QStringLiteral("externaldrive") : QStringLiteral("internaldrive")});
     }
     if (const auto cloudDrive = m_sources.cloudDrive()) {
@@ -126,6 +130,8 @@ QList<SidebarLocationItem> SidebarLocationsModel::items() const
                       L10n::text("sidebar.icloud"), QStringLiteral("icloud")});
     }
     for (const QUrl& provider : m_providers) {
+        if (m_volumes.contains(provider))
+            continue;
         built.append({QStringLiteral("cloud:") + provider.toLocalFile(),
                       SidebarLocationItem::Kind::cloud, provider,
                       SystemFolderURLs::displayName(provider), QStringLiteral("icloud")});

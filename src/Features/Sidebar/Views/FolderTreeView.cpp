@@ -11,11 +11,15 @@
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/FileSystem/VolumeMonitor.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
 #include "Infrastructure/CloudFolders/CloudItemService.h"
 
 #include <QHeaderView>
+#include <QPointer>
+#include <QtConcurrent>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -127,8 +131,17 @@ void FolderTreeView::applyLook()
 
 void FolderTreeView::rebuildRoots()
 {
-    m_model->rebuildRoots(m_services.volumes(), m_services.cloudDrive(),
-                          m_services.cloudProviders());
+    m_model->rebuildRoots(m_services.volumes(), m_services.cloudDrive(), m_providers);
+    // The providers come from the clients' files: read on a worker, then the roots again.
+    QtConcurrent::run(BlockingWorkPool::instance(), m_services.cloudProviders)
+        .then(MainThread::continuationContext(),
+              [self = QPointer<FolderTreeView>(this)](const QList<QUrl>& providers) {
+                  if (!self || providers == self->m_providers)
+                      return;
+                  self->m_providers = providers;
+                  self->m_model->rebuildRoots(self->m_services.volumes(),
+                                              self->m_services.cloudDrive(), providers);
+              });
 }
 
 QTreeWidgetItem* FolderTreeView::itemFor(const QUrl& url) const

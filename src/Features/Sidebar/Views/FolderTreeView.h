@@ -65,6 +65,8 @@ private:
     FolderTreeModel* m_model = nullptr;
     QTreeWidget* m_tree = nullptr;
     std::unique_ptr<VolumeMonitor> m_volumeMonitor;
+    // The provider folders the last read found.
+    QList<QUrl> m_providers;
     QHash<FolderTreeNode*, QTreeWidgetItem*> m_items;
     QHash<QTreeWidgetItem*, QPointer<FolderTreeNode>> m_nodes;
     std::optional<QUrl> m_lastActiveURL;

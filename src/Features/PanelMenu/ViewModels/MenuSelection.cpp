@@ -1,0 +1,55 @@
+#include "Features/PanelMenu/ViewModels/MenuSelection.h"
+
+#include "Domain/Models/FileItemUrlSet.h"
+
+#include <algorithm>
+
+qsizetype MenuSelection::rowCount() const
+{
+    qsizetype count = 0;
+    for (const auto& [first, last] : rows)
+        count += std::max<qsizetype>(0, last - first + 1);
+    return count;
+}
+
+std::optional<std::vector<const FileItem*>> MenuSelection::rowItems() const
+{
+    if (rows.empty() || rowCount() != ids.size())
+        return std::nullopt;
+    std::vector<qsizetype> numbers;
+    numbers.reserve(std::size_t(ids.size()));
+    for (const auto& [first, last] : rows) {
+        if (first < 0 || last >= listing.size())
+            return std::nullopt;
+        for (qsizetype row = first; row <= last; ++row)
+            numbers.push_back(row);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    if (std::adjacent_find(numbers.cbegin(), numbers.cend()) != numbers.cend())
+        return std::nullopt;
+    const FileItemUrlSet selected(ids);
+    std::vector<const FileItem*> found;
+    found.reserve(numbers.size());
+    for (qsizetype row : numbers) {
+        const FileItem& item = listing.at(row);
+        if (!selected.contains(item))
+            return std::nullopt;
+        found.push_back(&item);
+    }
+    return found;
+}
+
+std::vector<const FileItem*> MenuSelection::items() const
+{
+    if (std::optional<std::vector<const FileItem*>> found = rowItems())
+        return std::move(*found);
+    std::vector<const FileItem*> found;
+    if (ids.isEmpty())
+        return found;
+    const FileItemUrlSet selected(ids);
+    for (const FileItem& item : listing) {
+        if (selected.contains(item))
+            found.push_back(&item);
+    }
+    return found;
+}
