@@ -247,7 +247,7 @@ public:
         view->setFocus();
         m_meter.reset();
         clock.restart();
-        view->selectAll();
+        menuBarAction(QStringLiteral("menu.select_all"))->trigger();
         waitFor([&] { return model().selectedItemIDs().size() == count; });
         // The passes the new selection queued (the table and the inspector following it) are
         // the select-all's own, not the menu's below.

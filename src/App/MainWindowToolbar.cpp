@@ -14,6 +14,7 @@
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/WindowCommandRouter.h"
 #include "Common/Utilities/WorkspaceStore.h"
+#include "Domain/Models/FileItemUrlSet.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Panes/Views/PaneModeIcon.h"
 #include "Features/Panes/Views/PaneModePopover.h"
@@ -54,9 +55,14 @@ QList<QUrl> selectedFolders(const NavigationCoordinator& coordinator)
             folders << item->url();
         return folders;
     }
-    for (const QUrl& url : model->selectedURLs()) {
-        if (const std::optional<FileItem> item = model->item(url); item && item->isDirectory)
-            folders << url;
+    // One pass over the listing: a lookup per selected URL would walk it once for each.
+    const QSet<QUrl>& selected = model->selectedItemIDs();
+    if (selected.isEmpty())
+        return folders;
+    const FileItemUrlSet wanted(selected);
+    for (const FileItem& item : model->displayItems()) {
+        if (item.isDirectory && wanted.contains(item))
+            folders << item.url();
     }
     return folders;
 }

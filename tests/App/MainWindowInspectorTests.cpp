@@ -109,7 +109,7 @@ TEST_F(MainWindowInspectorTest, TheInfoTabFollowsTheActivePanelsSelectionInEvery
 
     // Two items: statistics only, the folder measured in the background.
     model()->setSelectedItemIDs({url("alpha.txt"), url("Folder")});
-    EXPECT_EQ(info()->shownPage(), QStringLiteral("multi"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return info()->shownPage() == QStringLiteral("multi"); }));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return !info()->statsView()->isComputingShown()

@@ -113,7 +113,7 @@ TEST_F(IconCollectionViewTest, APushedSelectionIsNotEchoedBack)
 {
     inputs.selection = {inputs.items[1].url(), QUrl::fromLocalFile("/elsewhere")};
     grid->apply(inputs);
-    EXPECT_EQ(grid->selectionState().selected(), QSet<int>{1});
+    EXPECT_EQ(grid->selectionState().selected().toSet(), QSet<int>{1});
     EXPECT_TRUE(selections.isEmpty());
 }
 

@@ -20,9 +20,9 @@ FileItem item(const char* path, bool isDirectory = false,
     return made;
 }
 
-QSet<int> set(std::initializer_list<int> values)
+IndexRanges set(std::initializer_list<int> values)
 {
-    return QSet<int>(values);
+    return IndexRanges::of(values);
 }
 
 TEST(IconGridLayoutTest, CellsAreSizedByIconAndFontAndFlowIntoRows)

@@ -482,10 +482,11 @@ TEST(FTPScriptedServer, DeletesFoldersThatOnlyANameListingReveals)
     ScriptedFtpServer server(ordinaryServer([&](Session& session, const QString& command) {
         const QString argument = command.section(u' ', 1);
         if (command.startsWith("DELE ")) {
+            // Recorded before the reply: the test reads it as soon as the client has its answer.
             const bool isFile = argument == "/d/g" || argument == "/d/sub/f";
-            session.reply(isFile ? "250 deleted\r\n" : "550 not a file\r\n");
             if (isFile)
                 removed.insert(argument);
+            session.reply(isFile ? "250 deleted\r\n" : "550 not a file\r\n");
         } else if (command.startsWith("RMD ")) {
             const QStringList children = argument == "/d"       ? QStringList{"/d/sub", "/d/g"}
                                          : argument == "/d/sub" ? QStringList{"/d/sub/f"}
@@ -494,9 +495,9 @@ TEST(FTPScriptedServer, DeletesFoldersThatOnlyANameListingReveals)
                 !children.isEmpty() && !removed.contains(argument)
                 && std::all_of(children.begin(), children.end(),
                                [&](const QString& child) { return removed.contains(child); });
-            session.reply(removable ? "250 removed\r\n" : "550 not empty\r\n");
             if (removable)
                 removed.insert(argument);
+            session.reply(removable ? "250 removed\r\n" : "550 not empty\r\n");
         } else if (command.startsWith("CWD ")) {
             cwd = argument;
             session.reply("250 ok\r\n");

@@ -1,6 +1,5 @@
 #include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
 
-#include "Domain/Models/FileItemUrlSet.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnStrip.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 
@@ -45,6 +44,12 @@ bool ColumnPaneController::isLastColumn() const
 bool ColumnPaneController::isActiveColumn() const
 {
     return m_strip && index() >= 0 && m_strip->activeColumnIndex() == index();
+}
+
+const ItemPositions& ColumnPaneController::positions() const
+{
+    m_positions.setItems(m_model->displayItems());
+    return m_positions;
 }
 
 void ColumnPaneController::load()
@@ -115,26 +120,16 @@ void ColumnPaneController::select(const FileItem& item)
 
 void ColumnPaneController::selectRange(const QUrl& anchor, const QUrl& target)
 {
-    const QList<FileItem>& items = m_model->displayItems();
-    const FileItemUrlSet anchorItem(anchor);
-    const FileItemUrlSet targetItem(target);
-    qsizetype from = -1;
-    qsizetype to = -1;
-    for (qsizetype i = 0; i < items.size() && (from < 0 || to < 0); ++i) {
-        if (from < 0 && anchorItem.contains(items.at(i)))
-            from = i;
-        if (to < 0 && targetItem.contains(items.at(i)))
-            to = i;
-    }
-    if (from < 0 || to < 0) {
+    const ItemPositions& listed = positions();
+    const std::optional<int> from = listed.indexOf(anchor);
+    const std::optional<int> to = listed.indexOf(target);
+    if (!from || !to) {
         m_model->setSelectedItemIDs({target});
         m_selectionAnchor = target;
         return;
     }
-    QSet<QUrl> range;
-    for (qsizetype i = std::min(from, to); i <= std::max(from, to); ++i)
-        range.insert(items.at(i).url());
-    m_model->setSelectedItemIDs(range);
+    m_model->setSelectedItemIDs(
+        listed.urlsAt(IndexRanges::between(*from, *to, int(listed.items().size()))));
 }
 
 bool ColumnPaneController::handleArrowKey(int key, Qt::KeyboardModifiers modifiers)
@@ -221,10 +216,8 @@ void ColumnPaneController::updateMarquee(QPointF start, QPointF current, double 
     const QList<FileItem>& items = m_model->displayItems();
     const QList<int> hits =
         rowsInBand(minY, maxY, rowHeight(fontSize), kTopPadding, int(items.size()));
-    QSet<QUrl> selection;
-    for (int row : hits)
-        selection.insert(items.at(row).url());
-    m_model->setSelectedItemIDs(selection);
+    m_model->setSelectedItemIDs(
+        positions().urlsAt(IndexRanges::of(std::vector<int>(hits.cbegin(), hits.cend()))));
     m_selectionAnchor = hits.isEmpty() ? std::nullopt : std::optional(items.at(hits.first()).url());
     setSelectedURL(m_selectionAnchor);
 }

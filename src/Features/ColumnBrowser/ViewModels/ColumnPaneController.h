@@ -3,6 +3,7 @@
 #include "Domain/Models/FileItem.h"
 #include "Domain/Models/PanelID.h"
 #include "Domain/Repositories/FileSystemRepositoryProtocol.h"
+#include "Features/FileList/ViewModels/ItemPositions.h"
 
 #include <QObject>
 #include <QPointer>
@@ -47,6 +48,8 @@ public:
     const std::optional<QUrl>& selectionAnchor() const { return m_selectionAnchor; }
     const std::optional<QUrl>& scrollTargetID() const { return m_scrollTargetID; }
     const std::optional<QRectF>& marqueeBand() const { return m_marqueeBand; }
+    // The positions of the model's displayed items, kept in step with them.
+    const ItemPositions& positions() const;
 
     // Lists the column's folder and starts watching it after the model's start delay.
     void load();
@@ -85,4 +88,5 @@ private:
     std::optional<QUrl> m_selectionAnchor;
     std::optional<QUrl> m_scrollTargetID;
     std::optional<QRectF> m_marqueeBand;
+    mutable ItemPositions m_positions;
 };

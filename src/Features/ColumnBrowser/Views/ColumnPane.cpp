@@ -7,12 +7,13 @@
 #include "Common/UI/SymbolIcon.h"
 #include "Common/UI/TagDotsView.h"
 #include "Common/Utilities/NavigationCoordinator.h"
-#include "Domain/Models/FileItemUrlSet.h"
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnStrip.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FolderDropTarget.h"
+#include "Features/FileList/Views/ItemDrag.h"
+#include "Features/FileList/Views/ItemViewKeys.h"
 #include "Features/PanelMenu/Views/PanelMenuPerformer.h"
 #include "Features/PathBar/ViewModels/SpringLoadController.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
@@ -20,11 +21,9 @@
 #include "Infrastructure/Platform/UserSetting.h"
 
 #include <QApplication>
-#include <QDrag>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -131,13 +130,10 @@ void ColumnPane::updateScrollBars()
 
 void ColumnPane::scrollRowTo(const QUrl& url, bool toTop)
 {
-    const QList<FileItem>& list = items();
-    const FileItemUrlSet wanted(url);
-    const auto found = std::find_if(list.cbegin(), list.cend(),
-                                    [&](const FileItem& item) { return wanted.contains(item); });
-    if (found == list.cend())
+    const std::optional<int> row = m_controller->positions().indexOf(url);
+    if (!row)
         return;
-    const double top = ColumnPaneController::kTopPadding + (found - list.cbegin()) * rowHeight();
+    const double top = ColumnPaneController::kTopPadding + *row * rowHeight();
     const double target = toTop ? top : top + rowHeight() / 2 - viewport()->height() / 2.0;
     verticalScrollBar()->setValue(int(std::lround(target)));
 }
@@ -146,19 +142,15 @@ void ColumnPane::updateRenameField()
 {
     FileListViewModel& model = m_controller->model();
     std::optional<int> row;
-    if (const auto& id = model.renamingItemID()) {
-        const QList<FileItem>& list = items();
-        const FileItemUrlSet renaming(*id);
-        for (int i = 0; i < list.size(); ++i) {
-            if (renaming.contains(list.at(i))) {
-                row = i;
-                break;
-            }
-        }
-    }
+    if (const auto& id = model.renamingItemID())
+        row = m_controller->positions().indexOf(*id);
     if (!row) {
-        if (m_renameField)
+        if (m_renameField) {
+            // The keyboard comes back here rather than to whatever follows the field.
+            if (m_renameField->hasFocus())
+                setFocus(Qt::OtherFocusReason);
             m_renameField->deleteLater();
+        }
         m_renameField = nullptr;
         m_renameURL.reset();
         return;
@@ -421,7 +413,9 @@ void ColumnPane::contextMenuEvent(QContextMenuEvent* event)
 
 void ColumnPane::keyPressEvent(QKeyEvent* event)
 {
-    if (m_controller->handleArrowKey(event->key(), event->modifiers()))
+    // The arrow keys walk rows and columns; other keys go on to the window's commands.
+    if (ItemViewKeys::read(*event).isArrow()
+        && m_controller->handleArrowKey(event->key(), event->modifiers()))
         return;
     event->ignore();
 }
@@ -453,14 +447,10 @@ void ColumnPane::startDrag(const FileItem& item)
         urls = model.selectedURLs();
     if (urls.size() < 2)
         urls = {item.url()};
-    auto* data = new QMimeData;
-    data->setUrls(urls);
-    auto* drag = new QDrag(this);
-    drag->setMimeData(data);
-    drag->setPixmap(
+    ItemDrag::start(
+        this, urls,
         SymbolIcon::icon(item.isDirectory ? QStringLiteral("folder") : QStringLiteral("doc"))
             .pixmap(24, 24));
-    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
 }
 
 std::optional<QUrl> ColumnPane::rowDropFolder(QPoint viewportPoint) const

@@ -126,7 +126,20 @@ const QList<FileItem>& FileListViewModel::displayItems() const
 
 void FileListViewModel::setSelectedItemIDs(const QSet<QUrl>& ids)
 {
-    assignIfChanged(m_selectedItemIDs, ids, this, &FileListViewModel::selectedItemIDsChanged);
+    replaceSelection(ids, std::nullopt);
+}
+
+void FileListViewModel::replaceSelection(const QSet<QUrl>& ids,
+                                         const std::optional<QList<FileItem>>& wholeListing)
+{
+    // An equal set keeps what is known of it; a select-all of it learns that it is everything.
+    if (ids != m_selectedItemIDs) {
+        m_wholeListing = wholeListing;
+        m_selectedItemIDs = ids;
+        emit selectedItemIDsChanged();
+    } else if (wholeListing) {
+        m_wholeListing = wholeListing;
+    }
     if (m_selectedItemIDs.size() == 1) {
         m_selectionAnchorID = *m_selectedItemIDs.constBegin();
         m_selectionActiveID = m_selectionAnchorID;

@@ -140,6 +140,9 @@ public:
     const QSet<QUrl>& selectedItemIDs() const { return m_selectedItemIDs; }
     // A set of exactly one id also makes that id the range's anchor and active item.
     void setSelectedItemIDs(const QSet<QUrl>& ids);
+    // Whether the selection is every item listed now (a select-all), known without comparing
+    // them: views and the inspector then take the listing whole.
+    bool selectsWholeListing() const;
 
     bool showHiddenFiles() const { return m_showHiddenFiles; }
     bool isLoading() const { return m_isLoading; }
@@ -533,11 +536,16 @@ private:
     QFuture<void> createNewItem(bool folder);
     QFuture<void> selectAndRenameCreated(const QString& name);
     void runCloudDownloadPoll(int pass, const std::shared_ptr<QPromise<void>>& loop);
+    // `wholeListing`: the listing the ids are all of (a select-all).
+    void replaceSelection(const QSet<QUrl>& ids,
+                          const std::optional<QList<FileItem>>& wholeListing);
     void applyCloudDownloadResults(const QSet<QUrl>& completed, const QSet<QUrl>& gone);
 
     QUrl m_currentURL;
     QList<FileItem> m_items;
     QSet<QUrl> m_selectedItemIDs;
+    // The listing a select-all took: any later change of the listing gives it another data block.
+    std::optional<QList<FileItem>> m_wholeListing;
     bool m_showHiddenFiles = false;
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;

@@ -24,10 +24,19 @@ qsizetype clampedPosition(qsizetype position, const QList<FileItem>& items)
 
 void FileListViewModel::selectAll()
 {
+    const QList<FileItem>& listed = displayItems();
     QSet<QUrl> ids;
-    for (const FileItem& item : displayItems())
+    ids.reserve(listed.size());
+    for (const FileItem& item : listed)
         ids.insert(item.url());
-    setSelectedItemIDs(ids);
+    replaceSelection(ids, listed.isEmpty() ? std::nullopt : std::optional(listed));
+}
+
+bool FileListViewModel::selectsWholeListing() const
+{
+    const QList<FileItem>& listed = displayItems();
+    return m_wholeListing && !listed.isEmpty() && m_wholeListing->constData() == listed.constData()
+           && m_wholeListing->size() == listed.size();
 }
 
 std::optional<FileItem> FileListViewModel::item(const QUrl& url) const

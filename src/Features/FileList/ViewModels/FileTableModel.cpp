@@ -19,13 +19,16 @@ bool FileTableModel::showsSame(const FileItem& a, const FileItem& b)
 
 void FileTableModel::setItems(const QList<FileItem>& items)
 {
+    // The list it already shows (a selection change reapplies the inputs): nothing to compare.
+    if (items.constData() == m_items.constData() && items.size() == m_items.size())
+        return;
     bool sameRows = items.size() == m_items.size();
     for (qsizetype i = 0; sameRows && i < items.size(); ++i)
         sameRows = items.at(i).hasSameUrl(m_items.at(i));
     if (!sameRows) {
         beginResetModel();
         m_items = items;
-        m_rows = FileItemIndex(m_items);
+        m_positions.setItems(m_items);
         endResetModel();
         return;
     }
@@ -36,13 +39,14 @@ void FileTableModel::setItems(const QList<FileItem>& items)
     }
     // The rows share the caller's list rather than each changed row detaching a copy of all.
     m_items = items;
+    m_positions.setItems(m_items);
     for (const int row : std::as_const(changed))
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 int FileTableModel::rowOf(const QUrl& url) const
 {
-    return int(m_rows.indexOf(url));
+    return m_positions.indexOf(url).value_or(-1);
 }
 
 int FileTableModel::rowCount(const QModelIndex& parent) const

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Domain/Models/FileItem.h"
-#include "Domain/Models/FileItemIndex.h"
 #include "Domain/Models/FileListColumn.h"
+#include "Features/FileList/ViewModels/ItemPositions.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -22,6 +22,7 @@ public:
     void setItems(const QList<FileItem>& items);
     // The row of the item with `url`, or -1.
     int rowOf(const QUrl& url) const;
+    const ItemPositions& positions() const { return m_positions; }
 
     static FileListColumn columnAt(int section) { return FileListColumn(section); }
     static int sectionOf(FileListColumn column) { return int(column); }
@@ -36,5 +37,5 @@ private:
     static bool showsSame(const FileItem& a, const FileItem& b);
 
     QList<FileItem> m_items;
-    FileItemIndex m_rows;
+    ItemPositions m_positions;
 };

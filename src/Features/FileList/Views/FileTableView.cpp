@@ -5,13 +5,13 @@
 #include "Features/FileList/ViewModels/FileTableModel.h"
 #include "Features/FileList/Views/FileTableDelegate.h"
 #include "Features/FileList/Views/FileTableHeaderView.h"
+#include "Features/FileList/Views/ItemDrag.h"
+#include "Features/FileList/Views/ItemViewKeys.h"
 
 #include <QApplication>
-#include <QDrag>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -117,7 +117,7 @@ FileTableView::FileTableView(const Inputs& inputs, Callbacks callbacks, QWidget*
     verticalHeader()->setDefaultSectionSize(inputs.rowHeight);
     applySort(inputs.sortDescriptor);
     applyColors(inputs);
-    applySelection(inputs.selection);
+    applySelection(inputs.selection, inputs.selectsWholeListing);
     QTimer::singleShot(0, this, [this] {
         applyColumnWidths(true);
         if (m_inputs.autoSizeNameColumn)
@@ -159,6 +159,8 @@ void FileTableView::apply(const Inputs& inputs)
     m_inputs = inputs;
 
     const std::optional<ScrollAnchor> anchor = itemsSame ? std::nullopt : scrollAnchor();
+    if (!itemsSame)
+        m_shownSelection.reset();
     m_applyingSelection = true;
     m_model->setItems(inputs.items);
     m_applyingSelection = false;
@@ -180,7 +182,7 @@ void FileTableView::apply(const Inputs& inputs)
     m_lastAutoSizeNameColumn = inputs.autoSizeNameColumn;
     m_savedWidths = inputs.columnWidths;
     applyColumnWidths(!itemsSame);
-    applySelection(inputs.selection);
+    applySelection(inputs.selection, inputs.selectsWholeListing);
     applyColors(inputs);
     applyReveal(inputs);
     if (renameEnded)
@@ -219,70 +221,69 @@ void FileTableView::showRenamedItem()
     scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
-void FileTableView::applySelection(const QSet<QUrl>& selection)
+void FileTableView::applySelection(const QSet<QUrl>& selection, bool wholeListing)
 {
-    QSet<int> wanted;
-    for (const QUrl& url : selection) {
-        const int row = m_model->rowOf(url);
-        if (row >= 0)
-            wanted.insert(row);
-    }
-    const std::vector<int> selected = selectedRowNumbers();
-    if (QSet<int>(selected.cbegin(), selected.cend()) == wanted)
+    // O(1) for the set the table reported itself (shared), O(n) for another.
+    if (m_shownSelection == selection)
         return;
-    // Runs of neighbouring rows as one range each: a select-all is one range, not one per row,
-    // which the selection model would otherwise carry through every later query.
-    std::vector<int> sorted(wanted.cbegin(), wanted.cend());
-    std::sort(sorted.begin(), sorted.end());
-    QItemSelection rows;
-    const int lastColumn = m_model->columnCount() - 1;
-    for (std::size_t first = 0; first < sorted.size();) {
-        std::size_t last = first;
-        while (last + 1 < sorted.size() && sorted[last + 1] == sorted[last] + 1)
-            ++last;
-        rows.append(QItemSelectionRange(m_model->index(sorted[first], 0),
-                                        m_model->index(sorted[last], lastColumn)));
-        first = last + 1;
-    }
+    m_shownSelection = selection;
+    const IndexRanges wanted = wholeListing ? IndexRanges::all(m_model->rowCount())
+                                            : m_model->positions().positionsOf(selection);
+    if (selectedRows() == wanted)
+        return;
     m_applyingSelection = true;
-    selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    selectionModel()->select(rowSelection(wanted), QItemSelectionModel::ClearAndSelect);
     m_applyingSelection = false;
 }
 
-std::vector<int> FileTableView::selectedRowNumbers() const
+QItemSelection FileTableView::rowSelection(const IndexRanges& rows) const
 {
-    std::vector<int> rows;
-    for (const QItemSelectionRange& range : selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            rows.push_back(row);
+    QItemSelection selection;
+    const int lastColumn = m_model->columnCount() - 1;
+    for (const IndexRanges::Run& run : rows.runs()) {
+        if (run.first >= m_model->rowCount())
+            break;
+        selection.append(QItemSelectionRange(
+            m_model->index(run.first, 0),
+            m_model->index(std::min(run.last, m_model->rowCount() - 1), lastColumn)));
     }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
+    return selection;
+}
+
+IndexRanges FileTableView::selectedRows() const
+{
+    std::vector<IndexRanges::Run> runs;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        runs.push_back({range.top(), range.bottom()});
+    return IndexRanges::ofRuns(std::move(runs));
 }
 
 std::vector<const FileItem*> FileTableView::selectedItems() const
 {
-    const std::vector<int> rows = selectedRowNumbers();
+    const IndexRanges rows = selectedRows();
     std::vector<const FileItem*> items;
-    items.reserve(rows.size());
+    items.reserve(rows.count());
     const QList<FileItem>& listed = m_model->items();
-    for (int row : rows) {
-        if (row >= 0 && row < listed.size())
+    rows.forEach([&](int row) {
+        if (row < listed.size())
             items.push_back(&listed.at(row));
-    }
+    });
     return items;
 }
 
 void FileTableView::reportSelection()
 {
-    QSet<QUrl> urls;
-    for (int row : selectedRowNumbers()) {
-        if (row >= 0 && row < m_model->items().size())
-            urls.insert(m_model->items().at(row).url());
+    const IndexRanges rows = selectedRows();
+    if (m_callbacks.onSelectAll && m_model->rowCount() > 0
+        && rows == IndexRanges::all(m_model->rowCount())) {
+        // The set comes back with the owner's next inputs.
+        m_shownSelection.reset();
+        m_callbacks.onSelectAll();
+        return;
     }
+    m_shownSelection = m_model->positions().urlsAt(rows);
     if (m_callbacks.onSelectionChange)
-        m_callbacks.onSelectionChange(urls);
+        m_callbacks.onSelectionChange(*m_shownSelection);
 }
 
 void FileTableView::applySort(const FileListSortDescriptor& sort)
@@ -469,14 +470,17 @@ bool FileTableView::isEmptyRowArea(QPoint point, int row) const
         std::ceil(QFontMetricsF(cellFont()).horizontalAdvance(m_model->items().at(row).name));
     if (!(point.x() > cell.left() + 24 + width + 8))
         return false;
+    return point.x() < cell.right() + 1 || point.x() >= columnsRight();
+}
+
+int FileTableView::columnsRight() const
+{
     int lastRight = -1;
     for (int section = 0; section < m_model->columnCount(); ++section) {
         if (!isColumnHidden(section))
             lastRight = std::max(lastRight, columnViewportPosition(section) + columnWidth(section));
     }
-    if (lastRight < 0)
-        lastRight = viewport()->width();
-    return point.x() < cell.right() + 1 || point.x() >= lastRight;
+    return lastRight < 0 ? viewport()->width() : lastRight;
 }
 
 void FileTableView::mousePressEvent(QMouseEvent* event)
@@ -502,13 +506,11 @@ void FileTableView::mousePressEvent(QMouseEvent* event)
         m_marqueeStart = point;
         m_marqueeMoved = false;
         m_marqueeToggles = event->modifiers() & Qt::ControlModifier;
-        m_marqueeBase.clear();
-        if (m_marqueeToggles) {
-            for (const QModelIndex& index : selectionModel()->selectedRows())
-                m_marqueeBase.insert(index.row());
-        } else {
+        m_marqueeBase = {};
+        if (m_marqueeToggles)
+            m_marqueeBase = selectedRows();
+        else
             clearSelection();
-        }
         return;
     }
     QTableView::mousePressEvent(event);
@@ -523,19 +525,18 @@ void FileTableView::mouseMoveEvent(QMouseEvent* event)
     const QPoint point = event->position().toPoint();
     m_marqueeMoved = true;
     m_marqueeRect = QRect(*m_marqueeStart, point).normalized();
-    QSet<int> rows = m_marqueeBase;
+    std::vector<int> crossed;
     const int first = std::max(0, rowAt(m_marqueeRect.top()) < 0 ? 0 : rowAt(m_marqueeRect.top()));
     for (int row = first; row < m_model->rowCount(); ++row) {
         const int top = rowViewportPosition(row);
         if (top > m_marqueeRect.bottom())
             break;
         if (top + rowHeight(row) > m_marqueeRect.top())
-            rows.insert(row);
+            crossed.push_back(row);
     }
-    QItemSelection selection;
-    for (int row : rows)
-        selection.select(m_model->index(row, 0), m_model->index(row, m_model->columnCount() - 1));
-    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    IndexRanges rows = m_marqueeBase;
+    rows.unite(IndexRanges::of(std::move(crossed)));
+    selectionModel()->select(rowSelection(rows), QItemSelectionModel::ClearAndSelect);
     viewport()->update();
 }
 
@@ -573,13 +574,13 @@ void FileTableView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void FileTableView::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Space:
+    // Moves and select-all are the table's own (QTableView, see moveCursor).
+    switch (ItemViewKeys::read(*event).action) {
+    case ItemViewKeys::Action::quickLook:
         if (m_callbacks.onQuickLook)
             m_callbacks.onQuickLook();
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    case ItemViewKeys::Action::returnKey:
         if (m_callbacks.onReturnKey)
             m_callbacks.onReturnKey();
         return;
@@ -619,7 +620,11 @@ QModelIndex FileTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardMod
 
 void FileTableView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const int row = rowAt(event->pos().y());
+    // Right of the last column is the folder's empty space, as below the rows: a full list has
+    // no other, and a menu for the whole selection there would surprise.
+    const bool beyondColumns =
+        event->reason() == QContextMenuEvent::Mouse && event->pos().x() >= columnsRight();
+    const int row = beyondColumns ? -1 : rowAt(event->pos().y());
     if (row >= 0) {
         if (!selectionModel()->isRowSelected(row, {}))
             selectRow(row);
@@ -643,22 +648,7 @@ void FileTableView::resizeEvent(QResizeEvent* event)
 
 void FileTableView::startDrag(Qt::DropActions)
 {
-    QList<int> rows;
-    for (const QModelIndex& index : selectionModel()->selectedRows())
-        rows.append(index.row());
-    std::sort(rows.begin(), rows.end());
-    QList<QUrl> urls;
-    for (int row : rows) {
-        if (row >= 0 && row < m_model->items().size())
-            urls.append(m_model->items().at(row).url());
-    }
-    if (urls.isEmpty())
-        return;
-    auto* data = new QMimeData;
-    data->setUrls(urls);
-    auto* drag = new QDrag(this);
-    drag->setMimeData(data);
-    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
+    ItemDrag::start(this, m_model->positions().orderedURLsAt(selectedRows()));
 }
 
 int FileTableView::dropRowAt(QPoint point) const

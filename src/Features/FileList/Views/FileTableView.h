@@ -5,6 +5,7 @@
 #include "Domain/Models/FileItem.h"
 #include "Domain/Models/FileListColumn.h"
 #include "Domain/Models/FileListSortDescriptor.h"
+#include "Features/FileList/ViewModels/IndexRanges.h"
 
 #include <QColor>
 #include <QHash>
@@ -32,7 +33,7 @@ class QMenu;
 // Mouse and keys: a press on the free part of a row starts a marquee (Ctrl adds to the
 // selection); the trailing 30 points of a name cell are a cloud item's download badge; Space asks
 // for Quick Look and Return for a rename; a right click selects the row under it unless it is
-// already selected. Dragging rows carries their file URLs; drops go into the folder row under the
+// already selected, and one below the rows or right of the last column clears the selection. Dragging rows carries their file URLs; drops go into the folder row under the
 // name or into the current folder.
 class FileTableView : public QTableView {
     Q_OBJECT
@@ -45,6 +46,8 @@ public:
     struct Inputs {
         QList<FileItem> items;
         QSet<QUrl> selection;
+        // `selection` is every one of `items` (a select-all): no lookup per item.
+        bool selectsWholeListing = false;
         FileListSortDescriptor sortDescriptor;
         FileListColumnSet visibleColumns = FileListColumns::defaultVisible();
         QList<FileListColumn> columnOrder;
@@ -67,6 +70,8 @@ public:
     struct Callbacks {
         std::function<void(const FileItem&)> onActivate;
         std::function<void(const QSet<QUrl>&)> onSelectionChange;
+        // Every row selected: the owner selects its listing whole instead of taking a set.
+        std::function<void()> onSelectAll;
         std::function<void(const FileListSortDescriptor&)> onSortChange;
         std::function<void(const QList<FileListColumn>&)> onColumnOrderChange;
         std::function<void(const QHash<FileListColumn, double>&)> onColumnWidthChange;
@@ -103,6 +108,8 @@ public:
     // Whether a press at `point` on `row` lies on the free part of the row: after the name text
     // in the name cell, or right of the last column.
     bool isEmptyRowArea(QPoint point, int row) const;
+    // The right edge of the last shown column, in viewport coordinates.
+    int columnsRight() const;
     // The visible column order, hidden columns included.
     QList<FileListColumn> columnOrder() const;
 
@@ -131,9 +138,12 @@ private:
     };
 
     void createColumns(const Inputs& inputs);
-    void applySelection(const QSet<QUrl>& selection);
-    // The selected rows in order, from the selection's ranges: O(selected rows).
-    std::vector<int> selectedRowNumbers() const;
+    void applySelection(const QSet<QUrl>& selection, bool wholeListing);
+    // The selected rows, from the selection model's ranges: O(ranges).
+    IndexRanges selectedRows() const;
+    // Whole rows in runs: a select-all is one range, not one per row, which the selection model
+    // would otherwise carry through every later query.
+    QItemSelection rowSelection(const IndexRanges& rows) const;
     void applySort(const FileListSortDescriptor& sort);
     void applyVisibility(const FileListColumnSet& visible);
     void applyColumnOrder(const QList<FileListColumn>& desired);
@@ -167,6 +177,9 @@ private:
     // The folder whose listing the unsized columns were last fitted to.
     QUrl m_fittedFolder;
     bool m_applyingSelection = false;
+    // The URLs the selection model shows, as last reported or applied; none once the rows were
+    // replaced. The owner's echo of a report (the same set) then costs nothing.
+    std::optional<QSet<QUrl>> m_shownSelection;
     bool m_applyingOrder = false;
     bool m_applyingWidth = false;
     bool m_applyingSort = false;
@@ -176,7 +189,7 @@ private:
     // The marquee: start point and the selection it adds to.
     std::optional<QPoint> m_marqueeStart;
     QRect m_marqueeRect;
-    QSet<int> m_marqueeBase;
+    IndexRanges m_marqueeBase;
     bool m_marqueeMoved = false;
     bool m_marqueeToggles = false;
     int m_dropRow = -2; // -2: no drop highlight

@@ -111,6 +111,7 @@ FileTableView::Inputs ListFileView::inputs() const
     const FileListViewModel& model = *m_model;
     in.items = model.displayItems();
     in.selection = model.selectedItemIDs();
+    in.selectsWholeListing = model.selectsWholeListing();
     in.sortDescriptor = model.sortDescriptor();
     const FileTableColumns::Layout layout = FileTableColumns::layoutFor(
         model.visibleColumns(), m_coordinator.columnOrder(m_panel), model.showsTrash());

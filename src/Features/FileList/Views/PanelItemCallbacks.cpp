@@ -24,6 +24,10 @@ PanelItemCallbacks PanelItemCallbacks::make(QPointer<FileListViewModel> model,
         if (model && model->selectedItemIDs() != selection)
             model->setSelectedItemIDs(selection);
     };
+    c.onSelectAll = [model] {
+        if (model && !model->selectsWholeListing())
+            model->selectAll();
+    };
     c.onReturnKey = [model] {
         if (model)
             model->startRename();

@@ -22,6 +22,7 @@ class SpringLoadController;
 struct PanelItemCallbacks {
     std::function<void(const FileItem&)> onActivate;
     std::function<void(const QSet<QUrl>&)> onSelectionChange;
+    std::function<void()> onSelectAll;
     std::function<void()> onReturnKey;
     std::function<void()> onQuickLook;
     DropController::AcceptFiles onDrop;
@@ -42,6 +43,7 @@ struct PanelItemCallbacks {
     {
         callbacks.onActivate = onActivate;
         callbacks.onSelectionChange = onSelectionChange;
+        callbacks.onSelectAll = onSelectAll;
         callbacks.onReturnKey = onReturnKey;
         callbacks.onQuickLook = onQuickLook;
         callbacks.onDrop = onDrop;

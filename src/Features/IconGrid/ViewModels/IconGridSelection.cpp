@@ -6,12 +6,11 @@ void IconGridSelection::click(std::optional<int> index, bool toggle)
 {
     if (!index) {
         if (!toggle)
-            m_selected.clear();
+            m_selected = {};
     } else if (toggle) {
-        if (!m_selected.remove(*index))
-            m_selected.insert(*index);
+        m_selected.toggle(*index);
     } else {
-        m_selected = {*index};
+        m_selected = IndexRanges::of({*index});
     }
     m_anchor = index;
     m_cursor = index;
@@ -20,31 +19,21 @@ void IconGridSelection::click(std::optional<int> index, bool toggle)
 void IconGridSelection::rightClick(std::optional<int> index)
 {
     if (!index) {
-        m_selected.clear();
+        m_selected = {};
         return;
     }
     if (!m_selected.contains(*index))
-        m_selected = {*index};
+        m_selected = IndexRanges::of({*index});
     m_anchor = index;
     m_cursor = index;
-}
-
-QSet<int> IconGridSelection::range(int from, int to, int count)
-{
-    QSet<int> indexes;
-    for (int i = std::min(from, to); i <= std::max(from, to); ++i) {
-        if (i >= 0 && i < count)
-            indexes.insert(i);
-    }
-    return indexes;
 }
 
 void IconGridSelection::rangeSelect(int index, bool extend, int count)
 {
     const int anchor = m_anchor.value_or(index);
     if (!extend)
-        m_selected.clear();
-    m_selected.unite(range(anchor, index, count));
+        m_selected = {};
+    m_selected.unite(IndexRanges::between(anchor, index, count));
     m_cursor = index;
 }
 
@@ -86,16 +75,16 @@ std::optional<int> IconGridSelection::arrow(IconArrowDirection direction, bool e
     else if (m_anchor)
         current = *m_anchor;
     else if (!m_selected.isEmpty())
-        current = *std::max_element(m_selected.cbegin(), m_selected.cend());
+        current = *m_selected.last();
     const std::optional<int> target = arrowTarget(direction, current, count, std::max(1, perRow));
     if (!target)
         return std::nullopt;
     if (extend) {
         const int anchor = m_anchor.value_or(current >= 0 ? current : *target);
-        m_selected = range(anchor, *target, count);
+        m_selected = IndexRanges::between(anchor, *target, count);
         m_anchor = anchor;
     } else {
-        m_selected = {*target};
+        m_selected = IndexRanges::of({*target});
         m_anchor = target;
     }
     m_cursor = target;
@@ -104,7 +93,7 @@ std::optional<int> IconGridSelection::arrow(IconArrowDirection direction, bool e
 
 void IconGridSelection::selectAll(int count)
 {
-    m_selected = range(0, count - 1, count);
+    m_selected = IndexRanges::all(count);
 }
 
 void IconGridSelection::moveAnchorAndCursor(int index)

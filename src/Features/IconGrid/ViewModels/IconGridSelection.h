@@ -1,8 +1,7 @@
 #pragma once
 
+#include "Features/FileList/ViewModels/IndexRanges.h"
 #include "Features/IconGrid/ViewModels/IconArrowDirection.h"
-
-#include <QSet>
 
 #include <optional>
 
@@ -12,12 +11,12 @@
 // grid view maps it to item URLs.
 class IconGridSelection {
 public:
-    const QSet<int>& selected() const { return m_selected; }
+    const IndexRanges& selected() const { return m_selected; }
     const std::optional<int>& anchor() const { return m_anchor; }
     const std::optional<int>& keyboardCursor() const { return m_cursor; }
 
     // Replaces the selection (a selection pushed from the model); anchor and cursor stay.
-    void setSelected(const QSet<int>& indexes) { m_selected = indexes; }
+    void setSelected(const IndexRanges& indexes) { m_selected = indexes; }
     // The item list changed: the anchor no longer means anything, the cursor stays.
     void itemsReplaced() { m_anchor.reset(); }
 
@@ -34,6 +33,7 @@ public:
     // cursor to scroll to, or none when the key changes nothing. Left and right clamp to the
     // ends; up and down never wrap and never land on a missing item.
     std::optional<int> arrow(IconArrowDirection direction, bool extend, int count, int perRow);
+    // One run, whatever the count: O(1).
     void selectAll(int count);
     // A press on an item of a larger selection: the selection stays (it may be dragged whole),
     // the anchor and the cursor move to the item.
@@ -44,9 +44,7 @@ public:
                                           int perRow);
 
 private:
-    static QSet<int> range(int from, int to, int count);
-
-    QSet<int> m_selected;
+    IndexRanges m_selected;
     std::optional<int> m_anchor;
     std::optional<int> m_cursor;
 };

@@ -4,17 +4,17 @@
 #include "Common/UI/FileIcon.h"
 #include "Common/UI/RenameTextField.h"
 #include "Features/FileList/ViewModels/FolderDropTarget.h"
+#include "Features/FileList/Views/ItemDrag.h"
+#include "Features/FileList/Views/ItemViewKeys.h"
 #include "Features/IconGrid/ViewModels/ThumbnailEligibility.h"
 #include "Features/IconGrid/Views/IconCellPainter.h"
 #include "Infrastructure/Thumbnails/IconThumbnailProvider.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDrag>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -81,11 +81,12 @@ void IconCollectionView::apply(const Inputs& inputs)
     const bool changed =
         inputs.iconSize != m_inputs.iconSize || inputs.fontSize != m_inputs.fontSize
         || inputs.foreground != m_inputs.foreground || inputs.fontFamily != m_inputs.fontFamily;
-    const QList<FileItem> previousItems = m_inputs.items;
+    // O(1) for the set the grid reported itself (shared), O(n) for another.
+    const bool selectionSame = same && inputs.selection == m_inputs.selection;
     m_inputs = inputs;
     if (!same) {
         m_selection.itemsReplaced();
-        rebuildIndex();
+        m_positions.setItems(m_inputs.items);
     }
     if (changed || !same) {
         ++m_fullReloads;
@@ -107,11 +108,10 @@ void IconCollectionView::apply(const Inputs& inputs)
     updateRenameField();
 
     // The owner's selection, pushed without echoing it back.
-    QSet<int> pushed;
-    for (const QUrl& url : m_inputs.selection) {
-        if (const auto found = indexOf(url))
-            pushed.insert(*found);
-    }
+    const IndexRanges pushed =
+        selectionSame                 ? m_selection.selected()
+        : m_inputs.selectsWholeListing ? IndexRanges::all(int(m_inputs.items.size()))
+                                       : m_positions.positionsOf(m_inputs.selection);
     if (pushed != m_selection.selected()) {
         m_selection.setSelected(pushed);
         viewport()->update();
@@ -131,20 +131,6 @@ void IconCollectionView::apply(const Inputs& inputs)
             });
         }
     }
-}
-
-void IconCollectionView::rebuildIndex()
-{
-    // Built on the first lookup after a change: a grid nobody selects in never pays for it.
-    m_index.reset();
-}
-
-std::optional<int> IconCollectionView::indexOf(const QUrl& url) const
-{
-    if (!m_index)
-        m_index.emplace(m_inputs.items);
-    const qsizetype found = m_index->indexOf(url);
-    return found < 0 ? std::nullopt : std::optional<int>(int(found));
 }
 
 void IconCollectionView::updateScrollBars()
@@ -169,11 +155,7 @@ void IconCollectionView::refreshCells(const QSet<int>& indexes)
 
 void IconCollectionView::syncSelectionToOwner()
 {
-    QSet<QUrl> urls;
-    for (int index : m_selection.selected()) {
-        if (index >= 0 && index < m_inputs.items.size())
-            urls.insert(m_inputs.items.at(index).url());
-    }
+    QSet<QUrl> urls = m_positions.urlsAt(m_selection.selected());
     viewport()->update();
     if (urls == m_inputs.selection)
         return;
@@ -216,8 +198,12 @@ void IconCollectionView::updateRenameField()
         if (const auto found = indexOf(*m_inputs.renamingItemID))
             index = *found;
     if (!index) {
-        if (m_renameField)
+        if (m_renameField) {
+            // The keyboard comes back here rather than to whatever follows the field.
+            if (m_renameField->hasFocus())
+                setFocus(Qt::OtherFocusReason);
             m_renameField->deleteLater();
+        }
         m_renameField = nullptr;
         m_renameIndex.reset();
         return;
@@ -337,6 +323,13 @@ void IconCollectionView::resizeEvent(QResizeEvent* event)
     updateRenameField();
 }
 
+void IconCollectionView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    // A grid that replaces the panel's table or columns takes the keyboard they held.
+    enforceFocusIfActive();
+}
+
 void IconCollectionView::scrollContentsBy(int, int)
 {
     viewport()->update();
@@ -376,7 +369,7 @@ void IconCollectionView::handleLeftPress(QMouseEvent* event)
     }
     const bool toggle = modifiers & Qt::ControlModifier;
     if (index && !toggle && m_selection.selected().contains(*index)
-        && m_selection.selected().size() > 1) {
+        && m_selection.selected().count() > 1) {
         // The whole selection may be about to be dragged; a click without a drag selects the
         // item alone on release.
         m_pressMaySelectOnly = true;
@@ -385,7 +378,7 @@ void IconCollectionView::handleLeftPress(QMouseEvent* event)
     }
     if (!index) {
         m_marqueeActive = true;
-        m_marqueeBase = toggle ? m_selection.selected() : QSet<int>();
+        m_marqueeBase = toggle ? m_selection.selected() : IndexRanges();
         m_marqueeRect = QRect();
     }
     m_selection.click(index, toggle);
@@ -415,12 +408,14 @@ void IconCollectionView::updateMarquee(QPoint viewportPoint)
     const QPoint content = viewportPoint + QPoint(0, verticalScrollBar()->value());
     m_marqueeRect = QRect(m_pressPoint, content).normalized();
     const IconGridLayout grid = gridLayout();
-    QSet<int> hits = m_marqueeBase;
+    std::vector<int> crossed;
     const auto [first, last] = grid.rowsSpanning(m_marqueeRect.top(), m_marqueeRect.bottom() + 1);
     for (int i = first; i <= last; ++i) {
         if (grid.itemRect(i).intersects(QRectF(m_marqueeRect)))
-            hits.insert(i);
+            crossed.push_back(i);
     }
+    IndexRanges hits = m_marqueeBase;
+    hits.unite(IndexRanges::of(std::move(crossed)));
     m_selection.setSelected(hits);
     syncSelectionToOwner();
 }
@@ -475,42 +470,45 @@ void IconCollectionView::contextMenuEvent(QContextMenuEvent* event)
 
 void IconCollectionView::keyPressEvent(QKeyEvent* event)
 {
-    const bool extend = event->modifiers() & Qt::ShiftModifier;
+    const ItemViewKeys::Press press = ItemViewKeys::read(*event);
     std::optional<IconArrowDirection> direction;
-    switch (event->key()) {
-    case Qt::Key_Space:
+    switch (press.action) {
+    case ItemViewKeys::Action::quickLook:
         if (m_callbacks.onQuickLook)
             m_callbacks.onQuickLook();
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    case ItemViewKeys::Action::returnKey:
         if (m_callbacks.onReturnKey)
             m_callbacks.onReturnKey();
         return;
-    case Qt::Key_Left:
+    case ItemViewKeys::Action::selectAll:
+        m_selection.selectAll(int(m_inputs.items.size()));
+        if (m_callbacks.onSelectAll && !m_inputs.items.isEmpty()) {
+            viewport()->update();
+            m_callbacks.onSelectAll();
+        } else {
+            syncSelectionToOwner();
+        }
+        return;
+    case ItemViewKeys::Action::left:
         direction = IconArrowDirection::left;
         break;
-    case Qt::Key_Right:
+    case ItemViewKeys::Action::right:
         direction = IconArrowDirection::right;
         break;
-    case Qt::Key_Up:
+    case ItemViewKeys::Action::up:
         direction = IconArrowDirection::up;
         break;
-    case Qt::Key_Down:
+    case ItemViewKeys::Action::down:
         direction = IconArrowDirection::down;
         break;
-    default:
-        if (event->matches(QKeySequence::SelectAll)) {
-            m_selection.selectAll(int(m_inputs.items.size()));
-            syncSelectionToOwner();
-            return;
-        }
+    case ItemViewKeys::Action::none:
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
     const IconGridLayout grid = gridLayout();
     if (const auto target =
-            m_selection.arrow(*direction, extend, grid.count(), grid.itemsPerRow())) {
+            m_selection.arrow(*direction, press.extend, grid.count(), grid.itemsPerRow())) {
         scrollToIndex(*target, false);
         syncSelectionToOwner();
     }
@@ -520,24 +518,12 @@ void IconCollectionView::startDrag()
 {
     if (!m_pressedIndex || *m_pressedIndex >= m_inputs.items.size())
         return;
-    QList<QUrl> urls;
-    if (m_selection.selected().contains(*m_pressedIndex)) {
-        QList<int> rows(m_selection.selected().cbegin(), m_selection.selected().cend());
-        std::sort(rows.begin(), rows.end());
-        for (int row : rows) {
-            if (row < m_inputs.items.size())
-                urls.append(m_inputs.items.at(row).url());
-        }
-    } else {
-        urls.append(m_inputs.items.at(*m_pressedIndex).url());
-    }
-    auto* data = new QMimeData;
-    data->setUrls(urls);
-    auto* drag = new QDrag(this);
-    drag->setMimeData(data);
-    const FileItem& item = m_inputs.items.at(*m_pressedIndex);
-    drag->setPixmap(FileIcon::icon(item).pixmap(48, 48));
-    drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
+    // The whole selection when the dragged item belongs to it, else the item alone.
+    const IndexRanges dragged = m_selection.selected().contains(*m_pressedIndex)
+                                    ? m_selection.selected()
+                                    : IndexRanges::of({*m_pressedIndex});
+    ItemDrag::start(this, m_positions.orderedURLsAt(dragged),
+                    FileIcon::icon(m_inputs.items.at(*m_pressedIndex)).pixmap(48, 48));
 }
 
 std::optional<int> IconCollectionView::dropIndexAt(QPoint viewportPoint) const

@@ -4,7 +4,7 @@
 
 #include "Common/UI/RenameTextField.h"
 #include "Domain/Models/FileItem.h"
-#include "Domain/Models/FileItemIndex.h"
+#include "Features/FileList/ViewModels/ItemPositions.h"
 #include "Features/IconGrid/ViewModels/IconGridLayout.h"
 #include "Features/IconGrid/ViewModels/IconGridSelection.h"
 #include "Features/IconGrid/Views/IconCellPainter.h"
@@ -45,6 +45,8 @@ public:
     struct Inputs {
         QList<FileItem> items;
         QSet<QUrl> selection;
+        // `selection` is every one of `items` (a select-all): no lookup per item.
+        bool selectsWholeListing = false;
         double iconSize = 64;
         double fontSize = 13;
         QString fontFamily;
@@ -65,6 +67,8 @@ public:
         std::function<void()> onQuickLook;
         // Called only when the set differs from the inputs' selection.
         std::function<void(const QSet<QUrl>&)> onSelectionChange;
+        // Every item selected: the owner selects its listing whole instead of taking a set.
+        std::function<void()> onSelectAll;
         // Dropped local files for a folder; the model decides between move and copy.
         DropController::AcceptFiles onDrop;
         // A new menu each time, owned by the caller of the provider.
@@ -99,6 +103,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -114,9 +119,8 @@ protected:
 private:
     std::optional<int> indexAtViewport(QPoint point) const;
     void updateScrollBars();
-    void rebuildIndex();
     // The first item with this URL. O(1) after an O(n) build per item list.
-    std::optional<int> indexOf(const QUrl& url) const;
+    std::optional<int> indexOf(const QUrl& url) const { return m_positions.indexOf(url); }
     void syncSelectionToOwner();
     void refreshCell(int index);
     void refreshCells(const QSet<int>& indexes);
@@ -138,7 +142,7 @@ private:
     Callbacks m_callbacks;
     IconThumbnailProvider& m_thumbnails;
     IconGridSelection m_selection;
-    mutable std::optional<FileItemIndex> m_index;
+    ItemPositions m_positions;
     std::optional<QUrl> m_lastRenamingItemID;
     int m_lastRevealToken = 0;
     QPointer<RenameTextField> m_renameField;
@@ -149,7 +153,7 @@ private:
     QPoint m_pressPoint; // content coordinates
     bool m_pressMaySelectOnly = false;
     bool m_marqueeActive = false;
-    QSet<int> m_marqueeBase;
+    IndexRanges m_marqueeBase;
     QRect m_marqueeRect; // content coordinates
     std::optional<int> m_dropIndex;
 

@@ -68,6 +68,7 @@ IconCollectionView::Inputs IconFileView::inputs() const
     const FileListViewModel& model = *m_model;
     in.items = model.displayItems();
     in.selection = model.selectedItemIDs();
+    in.selectsWholeListing = model.selectsWholeListing();
     in.iconSize = m_iconSize;
     in.fontSize = UserSetting::number(Setting::filePanelFontSize, m_defaults);
     in.fontFamily = UserSetting::text(Setting::appFontFamily, m_defaults);

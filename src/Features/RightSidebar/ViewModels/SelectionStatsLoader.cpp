@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QPointer>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace {
@@ -35,12 +37,10 @@ SelectionStatsLoader::~SelectionStatsLoader()
 
 void SelectionStatsLoader::load(const QList<FileItem>& items)
 {
-    QSet<QUrl> key;
-    for (const FileItem& item : items)
-        key.insert(item.url());
-    if (!items.isEmpty() && key == m_currentKey)
+    if (!items.isEmpty() && isCurrent(items))
         return;
-    m_currentKey = key;
+    m_currentItems = items;
+    m_currentKey.reset();
     cancelTask();
     if (items.size() < 2) {
         setStats(std::nullopt);
@@ -89,11 +89,11 @@ void SelectionStatsLoader::load(const QList<FileItem>& items)
 
 void SelectionStatsLoader::measure(const QList<QUrl>& folders, const SelectionStats& stats)
 {
+    // Every other selection loaded since moves the generation on.
     const quint64 generation = m_generation;
-    const QSet<QUrl> key = m_currentKey;
     m_task = m_service.totalSize(folders);
-    m_task.then(this, [this, generation, key, stats](QFuture<qint64> measured) {
-        if (generation != m_generation || key != m_currentKey || measured.isCanceled()
+    m_task.then(this, [this, generation, stats](QFuture<qint64> measured) {
+        if (generation != m_generation || measured.isCanceled()
             || measured.resultCount() == 0)
             return;
         SelectionStats measuredStats = stats;
@@ -101,6 +101,23 @@ void SelectionStatsLoader::measure(const QList<QUrl>& folders, const SelectionSt
         measuredStats.isComputingFolders = false;
         setStats(measuredStats);
     });
+}
+
+bool SelectionStatsLoader::isCurrent(const QList<FileItem>& items)
+{
+    if (items.size() != m_currentItems.size())
+        return false;
+    if (items.constData() == m_currentItems.constData())
+        return true;
+    if (!m_currentKey) {
+        QSet<QUrl> urls;
+        urls.reserve(m_currentItems.size());
+        for (const FileItem& item : std::as_const(m_currentItems))
+            urls.insert(item.url());
+        m_currentKey.emplace(urls);
+    }
+    return std::all_of(items.cbegin(), items.cend(),
+                       [this](const FileItem& item) { return m_currentKey->contains(item); });
 }
 
 void SelectionStatsLoader::cancelTask()

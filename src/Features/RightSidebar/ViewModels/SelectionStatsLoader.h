@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Domain/Models/FileItem.h"
+#include "Domain/Models/FileItemUrlSet.h"
 #include "Features/RightSidebar/ViewModels/SelectionStats.h"
 
 #include <QFuture>
@@ -43,6 +44,9 @@ signals:
     void statsChanged();
 
 private:
+    // Whether `items` hold the URLs last loaded. A selection of another size is told apart in
+    // O(1); only one of the same size is compared item by item.
+    bool isCurrent(const QList<FileItem>& items);
     void setStats(const std::optional<SelectionStats>& stats);
     void measure(const QList<QUrl>& folders, const SelectionStats& stats);
     void cancelTask();
@@ -52,6 +56,8 @@ private:
     bool m_isChecking = false;
     std::optional<SelectionStats> m_stats;
     QFuture<qint64> m_task;
-    QSet<QUrl> m_currentKey;
+    QList<FileItem> m_currentItems;
+    // The URLs of `m_currentItems`, built on the first comparison that needs them.
+    std::optional<FileItemUrlSet> m_currentKey;
     quint64 m_generation = 0;
 };

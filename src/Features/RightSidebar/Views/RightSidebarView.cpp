@@ -27,6 +27,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const QString selectedTabKey = Setting::rightSidebarSelectedTab.key;
@@ -37,6 +40,17 @@ FileListViewModel* activeModel(const NavigationCoordinator& coordinator)
 {
     const TabStatePtr tab = coordinator.activeTab(coordinator.activePanel());
     return tab ? qobject_cast<FileListViewModel*>(tab->viewModel()) : nullptr;
+}
+
+// The same items in the same order; a shared list (a select-all taken again) at no cost.
+bool sameURLs(const QList<FileItem>& a, const QList<FileItem>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.constData() == b.constData())
+        return true;
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(),
+                      [](const FileItem& x, const FileItem& y) { return x.hasSameUrl(y); });
 }
 
 } // namespace
@@ -156,15 +170,26 @@ QList<FileItem> RightSidebarView::selectedItems() const
             return {*item};
         return {};
     }
-    QList<FileItem> selected;
+    if (model->selectsWholeListing())
+        return model->displayItems();
     const QSet<QUrl>& ids = model->selectedItemIDs();
     if (ids.isEmpty())
         return {};
+    // Positions first: a select-all then shares the listing instead of copying every item.
+    const QList<FileItem>& listed = model->displayItems();
+    std::vector<qsizetype> positions;
+    positions.reserve(std::min(ids.size(), listed.size()));
     const FileItemUrlSet wanted(ids);
-    for (const FileItem& item : model->displayItems()) {
-        if (wanted.contains(item))
-            selected << item;
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        if (wanted.contains(listed.at(i)))
+            positions.push_back(i);
     }
+    if (qsizetype(positions.size()) == listed.size())
+        return listed;
+    QList<FileItem> selected;
+    selected.reserve(qsizetype(positions.size()));
+    for (qsizetype i : positions)
+        selected << listed.at(i);
     return selected;
 }
 
@@ -178,7 +203,7 @@ void RightSidebarView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     // A hidden inspector reads nothing and previews nothing; showing it starts afresh.
-    m_signature.reset();
+    m_loaded.reset();
     refreshLoaders({});
     m_info->showSelection({}, nullptr, 0);
 }
@@ -188,13 +213,9 @@ void RightSidebarView::refreshInfo()
     if (!isVisible())
         return;
     const QList<FileItem> selected = selectedItems();
-    QList<QUrl> signature;
-    signature.reserve(selected.size());
-    for (const FileItem& item : selected)
-        signature << item.url();
     // Loaders follow the selection whichever tab is shown; the same selection reloads nothing.
-    if (!m_signature || *m_signature != signature) {
-        m_signature = signature;
+    if (!m_loaded || !sameURLs(*m_loaded, selected)) {
+        m_loaded = selected;
         refreshLoaders(selected);
     }
     m_info->showSelection(selected, activeModel(m_environment.coordinator), height());

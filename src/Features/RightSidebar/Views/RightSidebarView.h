@@ -54,7 +54,8 @@ private:
     Environment m_environment;
     FilePropertiesLoader* m_loader;
     SelectionStatsLoader* m_statsLoader;
-    std::optional<QList<QUrl>> m_signature;
+    // The selection the loaders last followed.
+    std::optional<QList<FileItem>> m_loaded;
     QStackedWidget* m_pages = nullptr;
     RightSidebarInfoTab* m_info = nullptr;
     QList<QToolButton*> m_buttons;

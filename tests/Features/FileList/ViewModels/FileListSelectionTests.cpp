@@ -108,4 +108,32 @@ TEST_F(FileListSelectionTest, SelectAllDuringASearchSelectsTheResults)
     EXPECT_EQ(m_model.selectedURLs(), (QList<QUrl>{idOf("r1"), idOf("r2")}));
 }
 
+// A select-all is known to be the whole listing only while both stay as they were: views and the
+// inspector take the listing itself on that word.
+TEST_F(FileListSelectionTest, ASelectAllIsTheWholeListingUntilEitherChanges)
+{
+    bool wholeWhenTold = false;
+    QObject::connect(&m_model, &FileListViewModel::selectedItemIDsChanged, &m_model,
+                     [&] { wholeWhenTold = m_model.selectsWholeListing(); });
+    m_model.selectAll();
+    EXPECT_TRUE(wholeWhenTold);
+    m_model.setSelectedItemIDs(m_model.selectedItemIDs());
+    EXPECT_TRUE(m_model.selectsWholeListing());
+
+    m_model.setSelectedItemIDs(ids({"1", "2"}));
+    EXPECT_FALSE(m_model.selectsWholeListing());
+
+    m_model.selectAll();
+    m_model.setItems({item("1"), item("2"), item("3"), item("4"), item("5"), item("6"), item("7")});
+    EXPECT_FALSE(m_model.selectsWholeListing());
+    EXPECT_EQ(m_model.selectedItemIDs().size(), 6);
+
+    m_model.search().service().setResults({item("r1")});
+    m_model.search().setIsActive(true);
+    m_model.selectAll();
+    EXPECT_TRUE(m_model.selectsWholeListing());
+    m_model.search().setIsActive(false);
+    EXPECT_FALSE(m_model.selectsWholeListing());
+}
+
 } // namespace
