@@ -18,6 +18,20 @@ set(TESSAPLUME_PCH_HEADERS
     <vector>
 )
 
+# tessaplume_shared_pch(TARGET GROUP HEADERS...): the first target of GROUP builds the precompiled
+# header, the others use its file. The layers' (and the test suites') flags differ only in Qt's
+# module macros and the export macro, which the header never reads, so one build serves them all;
+# were one it read to differ, -Winvalid-pch with -Werror would stop the build.
+function(tessaplume_shared_pch target group)
+    get_property(donor GLOBAL PROPERTY ${group})
+    if(donor)
+        target_precompile_headers(${target} REUSE_FROM ${donor})
+    else()
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+        set_property(GLOBAL PROPERTY ${group} ${target})
+    endif()
+endfunction()
+
 # Unity batches: the sources of one folder are compiled together, a few per translation unit, so
 # that the Qt and project headers they share are parsed and their inline code generated once per
 # batch instead of once per file. A batch includes its sources by paths relative to an include
@@ -192,7 +206,7 @@ function(tessaplume_layer name dir)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
     tessaplume_warnings(${name})
-    target_precompile_headers(${name} PRIVATE ${TESSAPLUME_PCH_HEADERS})
+    tessaplume_shared_pch(${name} TESSAPLUME_LAYER_PCH ${TESSAPLUME_PCH_HEADERS})
     tessaplume_autogen_tracks_sources(${name})
     # A deferred call reads its arguments' variables when it runs: pass them as literals.
     cmake_language(EVAL CODE "cmake_language(DEFER CALL tessaplume_unity_build [[${name}]]
