@@ -21,6 +21,7 @@
 #include "Infrastructure/Logging/MainThreadWatchdog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/FileSystem/XdgFolders.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/LoginItemService.h"
 #include "Infrastructure/Platform/QuitDeadline.h"
@@ -72,9 +73,12 @@ int main(int argc, char** argv)
                        QStringLiteral("quitting on signal %1").arg(signal));
         QCoreApplication::quit();
     });
-    // Drag-out copies of remote files from earlier runs; off the main thread.
+    // Drag-out copies of remote files from earlier runs; off the main thread. The user's
+    // launchers folder is the Applications place: a fresh account lacks it, and a place that
+    // does not exist would show its parent instead.
     BlockingWorkPool::instance()->start([] {
         StagingSweep::sweep(AppFolders::privateTemporary(), QDateTime::currentDateTimeUtc());
+        QDir().mkpath(XdgFolders::userApplications());
     });
 
     AppStartup::tracePhase("services");

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -178,6 +179,10 @@ TEST(AppStartup, ATerminationSignalQuitsInOrder)
     // The app listens for the signal before it opens its store.
     ASSERT_TRUE(QTest::qWaitFor([&] { return deckGroupsIn(storePath) >= 0; }, 60000))
         << app.process().readAllStandardError().toStdString();
+
+    // A fresh account gets the folder of its own launchers, the Applications place.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo(home->path() + "/.local/share/applications").isDir(); }, 30000));
 
     ::kill(pid_t(app.process().processId()), SIGTERM);
     ASSERT_TRUE(app.process().waitForFinished(60000));
