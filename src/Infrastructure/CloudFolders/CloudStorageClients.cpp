@@ -30,9 +30,9 @@ struct Found {
     QString path;
 };
 
-class Finder {
+class ProviderScan {
 public:
-    explicit Finder(const CloudStorageClients::Places& places)
+    explicit ProviderScan(const CloudStorageClients::Places& places)
         : m_places(places)
     {
     }
@@ -216,20 +216,20 @@ Places systemPlaces()
 
 QList<CloudStorageProvider> find(const Places& places)
 {
-    Finder finder(places);
-    finder.readSyncClient(QStringLiteral("Nextcloud"),
-                          places.configHome + QStringLiteral("/Nextcloud/nextcloud.cfg"));
-    finder.readSyncClient(
+    ProviderScan scan(places);
+    scan.readSyncClient(QStringLiteral("Nextcloud"),
+                        places.configHome + QStringLiteral("/Nextcloud/nextcloud.cfg"));
+    scan.readSyncClient(
         QStringLiteral("Nextcloud"),
         places.home
             + QStringLiteral(
                 "/.var/app/com.nextcloud.desktopclient.nextcloud/config/Nextcloud/nextcloud.cfg"));
-    finder.readSyncClient(QStringLiteral("ownCloud"),
-                          places.configHome + QStringLiteral("/ownCloud/owncloud.cfg"));
-    finder.readDropbox();
-    finder.readOneDrive();
-    finder.readMounts();
-    return finder.providers();
+    scan.readSyncClient(QStringLiteral("ownCloud"),
+                        places.configHome + QStringLiteral("/ownCloud/owncloud.cfg"));
+    scan.readDropbox();
+    scan.readOneDrive();
+    scan.readMounts();
+    return scan.providers();
 }
 
 } // namespace CloudStorageClients
