@@ -60,6 +60,27 @@ protected:
         return nullptr;
     }
 
+    // The folder of 300 files in the left panel's table, which has the keyboard.
+    FileTableView* openManyInTable()
+    {
+        window->coordinator().navigate(QUrl::fromLocalFile(dir->filePath("many")), PanelID::left);
+        FileTableView* table = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                table = view() && view()->listView() ? view()->listView()->table() : nullptr;
+                return table && leftModel()->displayItems().size() == 300 && table->hasFocus()
+                       && table->tableModel().rowCount() == 300;
+            },
+            20000);
+        return shown ? table : nullptr;
+    }
+
+    FileListViewModel* leftModel() const
+    {
+        return qobject_cast<FileListViewModel*>(
+            window->coordinator().activeTab(PanelID::left)->viewModel());
+    }
+
     std::unique_ptr<MainWindow> window;
 };
 
@@ -147,17 +168,9 @@ TEST_F(MainWindowItemKeysTest, TheSameKeysSelectAlikeInEveryPresentation)
 // of every item.
 TEST_F(MainWindowItemKeysTest, ASelectAllStaysOneRangeAllTheWay)
 {
-    window->coordinator().navigate(QUrl::fromLocalFile(dir->filePath("many")), PanelID::left);
-    auto* model =
-        qobject_cast<FileListViewModel*>(window->coordinator().activeTab(PanelID::left)->viewModel());
-    FileTableView* table = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            table = view() && view()->listView() ? view()->listView()->table() : nullptr;
-            return table && model->displayItems().size() == 300 && table->hasFocus()
-                   && table->tableModel().rowCount() == 300;
-        },
-        20000));
+    FileTableView* table = openManyInTable();
+    ASSERT_TRUE(table);
+    FileListViewModel* model = leftModel();
     auto* inspector = window->findChild<RightSidebarView*>();
     ASSERT_TRUE(inspector && inspector->isVisible());
 
@@ -196,16 +209,9 @@ TEST_F(MainWindowItemKeysTest, ASelectAllStaysOneRangeAllTheWay)
 // column is the folder's empty space, as a left click there is, and offers the folder's menu.
 TEST_F(MainWindowItemKeysTest, ARightClickBesideTheColumnsOffersTheFoldersMenu)
 {
-    window->coordinator().navigate(QUrl::fromLocalFile(dir->filePath("many")), PanelID::left);
-    auto* model =
-        qobject_cast<FileListViewModel*>(window->coordinator().activeTab(PanelID::left)->viewModel());
-    FileTableView* table = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            table = view() && view()->listView() ? view()->listView()->table() : nullptr;
-            return table && table->hasFocus() && table->tableModel().rowCount() == 300;
-        },
-        20000));
+    FileTableView* table = openManyInTable();
+    ASSERT_TRUE(table);
+    FileListViewModel* model = leftModel();
     QTest::keyClick(window->windowHandle(), Qt::Key_A, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->selectedItemIDs().size() == 300; }));
 

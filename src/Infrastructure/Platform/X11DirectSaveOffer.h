@@ -30,8 +30,6 @@ public:
     std::optional<QByteArray> destination() override;
 
 private:
-    quint32 atom(const char* name) const;
-
     xcb_connection_t* m_connection;
     quint32 m_window;
     QByteArray m_announced;

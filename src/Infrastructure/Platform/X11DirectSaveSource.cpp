@@ -1,57 +1,23 @@
 #include "Infrastructure/Platform/X11DirectSaveSource.h"
 
-#include <QGuiApplication>
+#include "Infrastructure/Platform/X11Xdnd.h"
+
 #include <QMimeData>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-
-namespace {
-
-constexpr char kProperty[] = "XdndDirectSave0";
-// Names longer than a path cannot be meant; the read stops there.
-constexpr uint32_t kMaximumLongs = 4096 / 4;
-
-template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply> ReplyPtr<Reply> owned(Reply* reply)
-{
-    return ReplyPtr<Reply>(reply, &std::free);
-}
-
-xcb_connection_t* appConnection()
-{
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                              : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-} // namespace
 
 bool X11DirectSaveSource::isAvailable()
 {
-    return appConnection() != nullptr;
+    return X11Xdnd::appConnection() != nullptr;
 }
 
 std::unique_ptr<DirectSaveSource> X11DirectSaveSource::forDrop(const QMimeData& data)
 {
-    xcb_connection_t* connection = appConnection();
+    xcb_connection_t* connection = X11Xdnd::appConnection();
     if (!connection)
         return nullptr;
-    const auto selection = owned(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, std::strlen("XdndSelection"), "XdndSelection"),
-        nullptr));
-    if (!selection)
+    const quint32 owner = X11Xdnd::dragSelectionOwner(connection);
+    if (owner == XCB_NONE)
         return nullptr;
-    const auto owner = owned(xcb_get_selection_owner_reply(
-        connection, xcb_get_selection_owner(connection, selection->atom), nullptr));
-    if (!owner || owner->owner == XCB_NONE)
-        return nullptr;
-    return std::make_unique<X11DirectSaveSource>(connection, owner->owner, &data);
+    return std::make_unique<X11DirectSaveSource>(connection, owner, &data);
 }
 
 X11DirectSaveSource::X11DirectSaveSource(xcb_connection_t* connection, quint32 window,
@@ -62,42 +28,20 @@ X11DirectSaveSource::X11DirectSaveSource(xcb_connection_t* connection, quint32 w
 {
 }
 
-quint32 X11DirectSaveSource::atom(const char* name) const
-{
-    const auto reply = owned(xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name),
-        nullptr));
-    return reply ? reply->atom : XCB_NONE;
-}
-
 std::optional<QByteArray> X11DirectSaveSource::suggestedName()
 {
-    const auto reply = owned(xcb_get_property_reply(
-        m_connection,
-        xcb_get_property(m_connection, 0, m_window, atom(kProperty), XCB_GET_PROPERTY_TYPE_ANY, 0,
-                         kMaximumLongs),
-        nullptr));
-    if (!reply || reply->format != 8 || xcb_get_property_value_length(reply.get()) <= 0)
-        return std::nullopt;
-    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                      xcb_get_property_value_length(reply.get()));
+    return X11Xdnd::readDirectSave(m_connection, m_window);
 }
 
 bool X11DirectSaveSource::offer(const QByteArray& fileURI)
 {
-    // "text/plain" is the type sources read the URI back with.
-    const xcb_void_cookie_t cookie = xcb_change_property_checked(
-        m_connection, XCB_PROP_MODE_REPLACE, m_window, atom(kProperty), atom("text/plain"), 8,
-        uint32_t(fileURI.size()), fileURI.constData());
     // A source window that has gone answers with an error.
-    std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
-        xcb_request_check(m_connection, cookie), &std::free);
-    return !error;
+    return X11Xdnd::writeDirectSave(m_connection, m_window, fileURI);
 }
 
 QByteArray X11DirectSaveSource::answer()
 {
-    return m_data ? m_data->data(QString::fromLatin1(kProperty)) : QByteArray();
+    return m_data ? m_data->data(QString::fromLatin1(X11Xdnd::directSaveProperty)) : QByteArray();
 }
 
 QByteArray X11DirectSaveSource::fallbackData()

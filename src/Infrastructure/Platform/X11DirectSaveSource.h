@@ -31,8 +31,6 @@ public:
     QByteArray fallbackData() override;
 
 private:
-    quint32 atom(const char* name) const;
-
     xcb_connection_t* m_connection;
     quint32 m_window;
     const QMimeData* m_data;

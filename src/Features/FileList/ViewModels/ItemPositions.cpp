@@ -41,13 +41,8 @@ IndexRanges ItemPositions::positionsOf(const QSet<QUrl>& urls) const
 
 QSet<QUrl> ItemPositions::urlsAt(const IndexRanges& positions) const
 {
-    QSet<QUrl> urls;
-    urls.reserve(positions.count());
-    positions.forEach([&](int position) {
-        if (position < m_items.size())
-            urls.insert(m_items.at(position).url());
-    });
-    return urls;
+    const QList<QUrl> ordered = orderedURLsAt(positions);
+    return QSet<QUrl>(ordered.cbegin(), ordered.cend());
 }
 
 QList<QUrl> ItemPositions::orderedURLsAt(const IndexRanges& positions) const
