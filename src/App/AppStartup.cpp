@@ -13,8 +13,10 @@
 #include "Infrastructure/Persistence/StoreRecovery.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QEvent>
+#include <QImageReader>
 #include <QWidget>
 
 #include <cstdio>
@@ -29,6 +31,15 @@ void prepareServices()
     ActivityLogFileWriter::installAsRemoteActivitySink();
     IconThemeFallback::install();
     LaunchFailureNotice::install();
+}
+
+void preloadImageFormats()
+{
+    BlockingWorkPool::instance()->start([] {
+        QBuffer nothing;
+        nothing.open(QIODevice::ReadOnly);
+        QImageReader(&nothing, "png").canRead();
+    });
 }
 
 void sweepTransferLeftovers()

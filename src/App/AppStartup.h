@@ -15,6 +15,11 @@ namespace AppStartup {
 // makes sure the toolbar has an icon theme, and shows every failed start the user asked for.
 void prepareServices();
 
+// Loads Qt's image format plugins on a worker while the window is being built. The first picture
+// read loads every one of them, with their libraries, to ask which reads its format: the main
+// thread's first icon then finds them loaded.
+void preloadImageFormats();
+
 // Sweeps, off the main thread, the temporaries a crash left in the folders earlier copies and
 // moves wrote into.
 void sweepTransferLeftovers();

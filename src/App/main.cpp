@@ -61,6 +61,7 @@ int main(int argc, char** argv)
     if (instance.claim(arguments) != SingleInstance::Claim::primary)
         return EXIT_SUCCESS;
 
+    AppStartup::preloadImageFormats();
     AppStartup::prepareServices();
     AppStartup::sweepTransferLeftovers();
     AppLog::action(LogCategory::lifecycle,
