@@ -79,13 +79,16 @@ time_to_window() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
-# The median of each phase the runs of a series printed, in the order of the first run.
+# The median of each phase the runs of a series printed, in the order of the first run, and the
+# median of the main thread's CPU time by then.
 phases() {
-    local phase line=
+    local phase line= cpu=
     for phase in $(awk '!seen[$2]++ { print $2 }' "$work/phases.log"); do
         line+=" $phase $(awk -v p="$phase" '$2 == p { print $3 }' "$work/phases.log" | median)"
+        cpu+=" $phase $(awk -v p="$phase" '$2 == p { print $4 }' "$work/phases.log" | median)"
     done
-    [ -n "$line" ] && printf '%38s phases (median ms):%s\n' "" "$line"
+    [ -n "$line" ] && printf '%38s phases (median ms):%s\n%38s main thread on CPU (ms):%s\n' \
+        "" "$line" "" "$cpu"
 }
 
 # One series of runs; FRESH empties the home before each run.

@@ -34,7 +34,8 @@ std::unique_ptr<ObjectStore> openObjectStore(const QString& filePath, QString& f
 
 // Start-up phases for the start-up benchmark: when the environment variable
 // TESSAPLUME_STARTUP_TRACE holds the launch time in nanoseconds since the epoch (as `date +%s%N`
-// prints it), prints "startup <phase> <milliseconds since launch>" to stderr; otherwise nothing.
+// prints it), prints "startup <phase> <milliseconds since launch> <milliseconds the main thread
+// spent on a CPU>" to stderr; otherwise nothing.
 void tracePhase(const char* phase);
 
 // Traces "first-paint" when `window` paints for the first time.
