@@ -227,8 +227,8 @@ TEST(AppStartup, TheMediaLibrariesLoadOnlyAfterStartUp)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return mapped("libtessaplume-media") && mapped("libQt6Multimedia")
-                   && mapped("libtessaplume-decoders") && mapped("libheif")
-                   && mapped("libcurl") && mapped("libssh") && mapped("libarchive");
+                   && mapped("libtessaplume-decoders") && mapped("libheif") && mapped("libcurl")
+                   && mapped("libssh") && mapped("libarchive");
         },
         60000))
         << app.process().readAllStandardError().toStdString();

@@ -15,9 +15,9 @@ void* OnDemandLibrary::handle()
     std::call_once(m_loaded, [this] {
         m_handle = ::dlopen(m_soname, RTLD_LAZY | RTLD_LOCAL);
         if (!m_handle)
-            AppLog::error(LogCategory::general,
-                          QStringLiteral("Cannot load %1: %2")
-                              .arg(QString::fromUtf8(m_soname), QString::fromLocal8Bit(::dlerror())));
+            AppLog::error(LogCategory::general, QStringLiteral("Cannot load %1: %2")
+                                                    .arg(QString::fromUtf8(m_soname),
+                                                         QString::fromLocal8Bit(::dlerror())));
     });
     return m_handle;
 }

@@ -20,8 +20,7 @@ public:
     }
 
     // The library's own function `name`; null when the library or the function is missing.
-    template <typename Function>
-    Function resolve(const char* name)
+    template <typename Function> Function resolve(const char* name)
     {
         return reinterpret_cast<Function>(symbol(name));
     }
@@ -31,8 +30,7 @@ public:
 
     // What an entry answers when its function is missing: nothing, null, a text that says why
     // (for the entries that describe an error), or the failure code.
-    template <typename Result>
-    Result failure() const
+    template <typename Result> Result failure() const
     {
         if constexpr (std::is_void_v<Result>)
             return;
@@ -68,12 +66,12 @@ void preload();
 // Defines the entry `name` of `library` (an OnDemandLibraries function) with the header's
 // signature. The entries stay inside the executable that links them (hidden): a library that
 // calls one of these functions, the real one among them, keeps reaching its own.
-#define TESSAPLUME_ON_DEMAND_ENTRY(library, Result, name, parameters, arguments)                 \
-    extern "C" Result name parameters                                                           \
-    {                                                                                           \
-        static const auto real = OnDemandLibraries::library().resolve<decltype(&name)>(#name);  \
-        if (!real)                                                                              \
-            return OnDemandLibraries::library().failure<Result>();                              \
-        return real arguments;                                                                  \
-    }                                                                                           \
+#define TESSAPLUME_ON_DEMAND_ENTRY(library, Result, name, parameters, arguments)                   \
+    extern "C" Result name parameters                                                              \
+    {                                                                                              \
+        static const auto real = OnDemandLibraries::library().resolve<decltype(&name)>(#name);     \
+        if (!real)                                                                                 \
+            return OnDemandLibraries::library().failure<Result>();                                 \
+        return real arguments;                                                                     \
+    }                                                                                              \
     asm(".hidden " #name);

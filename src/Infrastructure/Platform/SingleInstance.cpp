@@ -46,12 +46,14 @@ bool peerIsCurrentUser(QLocalSocket* socket)
 
 // The claim's lock: the kernel's lock on a file, which ends with its holder, so a start that
 // crashed leaves nothing stale behind, and taking it writes nothing the start would wait to flush.
+// The file's name is not the ".lock" of the lock file earlier builds wrote and still read: to them
+// an empty file of that name would be a lock held forever.
 class ClaimLock {
 public:
     static std::optional<ClaimLock> acquire(const QString& path, std::chrono::milliseconds timeout)
     {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
-                              0600);
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0)
             return std::nullopt;
         ClaimLock lock(fd);
@@ -121,8 +123,8 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& arguments,
                                             std::chrono::milliseconds timeout)
 {
     // Two starts at once must not both find the socket dead and both remove and re-create it.
-    std::optional<ClaimLock> lock = ClaimLock::acquire(m_socketPath + QStringLiteral(".lock"),
-                                                       timeout);
+    std::optional<ClaimLock> lock =
+        ClaimLock::acquire(m_socketPath + QStringLiteral(".claim"), timeout);
     if (!lock)
         return Claim::handOverFailed;
     QLocalSocket socket;

@@ -90,8 +90,9 @@ TEST(HomeAccessGrantViewTest, ButtonAndShortcutAskForTheFolder)
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     const auto labels = view.findChildren<QLabel*>();
-    EXPECT_TRUE(std::ranges::any_of(labels, [](QLabel* label) { return !label->pixmap().isNull(); }))
-        << "the prompt shows its symbol";
+    EXPECT_TRUE(std::ranges::any_of(labels, [](QLabel* label) {
+        return !label->pixmap().isNull();
+    })) << "the prompt shows its symbol";
     QTest::keyClick(&view, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(manager.state(), HomeAccessState::granted);

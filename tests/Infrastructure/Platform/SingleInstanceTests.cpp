@@ -101,7 +101,7 @@ TEST_F(SingleInstanceTest, MalformedOrOversizedMessagesAreDropped)
 // lock ends with its holder, whatever file it leaves.
 TEST_F(SingleInstanceTest, AStartWaitsForTheClaimOfAnother)
 {
-    const int held = ::open(QFile::encodeName(m_socket + ".lock").constData(),
+    const int held = ::open(QFile::encodeName(m_socket + ".claim").constData(),
                             O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
