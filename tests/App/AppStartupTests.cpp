@@ -202,9 +202,9 @@ TEST(AppStartup, ATerminationSignalQuitsInOrder)
 }
 
 // Qt's PDF and multimedia libraries, the sound server's client, libheif with its codecs, and
-// libcurl, libssh and libarchive with theirs are no part of start-up: the executable does not need
-// them, and the running app loads them afterwards (the media library against the executable's own
-// symbols).
+// libcurl, libssh, libarchive and GIO with theirs are no part of start-up: the executable does not
+// need them, and the running app loads them afterwards (the media library against the executable's
+// own symbols).
 TEST(AppStartup, TheMediaLibrariesLoadOnlyAfterStartUp)
 {
     QProcess ldd;
@@ -214,7 +214,7 @@ TEST(AppStartup, TheMediaLibrariesLoadOnlyAfterStartUp)
     ASSERT_TRUE(needed.contains("libQt6Widgets")) << needed.toStdString();
     for (const char* library :
          {"libQt6Multimedia", "libQt6Pdf", "libpulse", "libheif", "libde265", "libtessaplume-",
-          "libcurl", "libssh", "libarchive", "libnghttp2", "libldap"})
+          "libcurl", "libssh", "libarchive", "libnghttp2", "libldap", "libgio", "libmount"})
         EXPECT_FALSE(needed.contains(library)) << library;
 
     auto home = TestSupport::makeScratchDir();
@@ -228,7 +228,7 @@ TEST(AppStartup, TheMediaLibrariesLoadOnlyAfterStartUp)
         [&] {
             return mapped("libtessaplume-media") && mapped("libQt6Multimedia")
                    && mapped("libtessaplume-decoders") && mapped("libheif") && mapped("libcurl")
-                   && mapped("libssh") && mapped("libarchive");
+                   && mapped("libssh") && mapped("libarchive") && mapped("libgio");
         },
         60000))
         << app.process().readAllStandardError().toStdString();

@@ -57,11 +57,19 @@ OnDemandLibrary& libarchive()
     return library;
 }
 
+// GIO's calls answer FALSE or null when they fail.
+OnDemandLibrary& gio()
+{
+    static OnDemandLibrary library("libgio-2.0.so.0", 0);
+    return library;
+}
+
 void preload()
 {
     curl().preload();
     libssh().preload();
     libarchive().preload();
+    gio().preload();
 }
 
 } // namespace OnDemandLibraries

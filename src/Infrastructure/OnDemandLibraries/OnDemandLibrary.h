@@ -3,13 +3,13 @@
 #include <mutex>
 #include <type_traits>
 
-// A system library the app calls by name but loads only when first called: libcurl, libssh and
-// libarchive, with the two dozen libraries they need, stay out of start-up. The app's calls land
-// on entries of the same names (CurlEntries.cpp, LibsshEntries.cpp, LibarchiveEntries.cpp), each
-// of which looks up the library's own function once and calls it. Any thread; the first call
-// blocks its caller while the library loads, so the app preloads them off the main thread once
-// the window is up. When the library cannot be loaded the reason is logged once and every entry
-// answers as the library answers a failed call.
+// A system library the app calls by name but loads only when first called: libcurl, libssh,
+// libarchive and GIO, with the libraries they need, stay out of start-up. The app's calls land on
+// entries of the same names (CurlEntries.cpp, LibsshEntries.cpp, LibarchiveEntries.cpp,
+// GioEntries.cpp), each of which looks up the library's own function once and calls it. Any
+// thread; the first call blocks its caller while the library loads, so the app preloads them off
+// the main thread once the window is up. When the library cannot be loaded the reason is logged
+// once and every entry answers as the library answers a failed call.
 class OnDemandLibrary {
 public:
     // `soname` is what dlopen opens; `failureCode` what an entry answers that returns a status.
@@ -57,8 +57,9 @@ namespace OnDemandLibraries {
 OnDemandLibrary& curl();
 OnDemandLibrary& libssh();
 OnDemandLibrary& libarchive();
+OnDemandLibrary& gio();
 
-// Loads all three; for a worker thread once start-up is over.
+// Loads them all; for a worker thread once start-up is over.
 void preload();
 
 } // namespace OnDemandLibraries
