@@ -38,7 +38,7 @@ TEST_F(FileListTrashTest, HidesAtOnceTrashesInTheBackgroundAndJournalsWithUndo)
     EXPECT_EQ(center->jobs().size(), 1);
 
     ASSERT_TRUE(queueIsIdle());
-    ASSERT_TRUE(waitFor([&] { return model->trashInFlight().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !model->hasTrashInFlight(); }));
     EXPECT_EQ(listedNames(), QStringList{"c.txt"});
     EXPECT_EQ(trashedNames(), (QStringList{"a.txt", "b.txt"}));
     ASSERT_EQ(footprints.footprints().size(), 1);
@@ -78,7 +78,7 @@ TEST_F(FileListTrashTest, QueuedItemsStayHiddenFromReloadsAndComeBackWhenTheJobI
     EXPECT_EQ(listedNames(), QStringList{"b.txt"});
 
     center->cancel(center->jobs().last()->id());
-    EXPECT_TRUE(model->trashInFlight().isEmpty());
+    EXPECT_TRUE(!model->hasTrashInFlight());
     ASSERT_TRUE(waitFor([&] { return listedNames() == QStringList({"a.txt", "b.txt"}); }));
     EXPECT_TRUE(footprints.footprints().isEmpty());
     EXPECT_TRUE(center->pendingErrors().isEmpty());
@@ -92,7 +92,7 @@ TEST_F(FileListTrashTest, WithoutATransferQueueNothingIsHiddenOrQueued)
     AppRuntime::setTransferCenter(nullptr);
     model->moveToTrash(urls({"a.txt"}));
     EXPECT_EQ(listedNames(), QStringList{"a.txt"});
-    EXPECT_TRUE(model->trashInFlight().isEmpty());
+    EXPECT_TRUE(!model->hasTrashInFlight());
 }
 
 TEST_F(FileListTrashTest, LaunchersAndAppImagesGoToTheTrashLikeAnyFile)
@@ -171,7 +171,7 @@ TEST_F(FileListTrashTest, AnItemGoneBeforeItsTurnIsPassedOverSilently)
     QFile::remove(path("a.txt"));
     m_blockers.back()->finish();
     ASSERT_TRUE(queueIsIdle());
-    ASSERT_TRUE(waitFor([&] { return model->trashInFlight().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !model->hasTrashInFlight(); }));
     EXPECT_TRUE(center->pendingErrors().isEmpty());
     ASSERT_EQ(footprints.footprints().size(), 1);
     EXPECT_EQ(footprints.footprints().first().steps.size(), 1);
@@ -222,7 +222,7 @@ TEST_F(FileListTrashTest, ItemsThatCannotComeBackAfterACancelKeepTheirUndo)
     repository->trashGate.release(3);
 
     ASSERT_TRUE(queueIsIdle());
-    ASSERT_TRUE(waitFor([&] { return model->trashInFlight().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !model->hasTrashInFlight(); }));
     EXPECT_TRUE(QFileInfo::exists(path("a.txt")));
     EXPECT_TRUE(QFileInfo::exists(path("c.txt")));
     EXPECT_EQ(trashedNames(), QStringList{"b.txt"});
