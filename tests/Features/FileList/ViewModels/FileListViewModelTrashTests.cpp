@@ -260,3 +260,40 @@ TEST_F(FileListTrashTest, FinishingAnApplicationRemovalJournalsOnlyWhatCanGoBack
     ASSERT_TRUE(waitFor([&] { return withoutSteps.isFinished(); }));
     EXPECT_EQ(footprints.footprints().size(), 1);
 }
+
+// A selection in display order is found by one walk, any other list by a set: either way the
+// same items leave, each is trashed once, and what is left of a select-all stays selected.
+TEST_F(FileListTrashTest, TheSameItemsLeaveWhateverTheOrderOfTheList)
+{
+    struct Case {
+        QStringList asked;
+        QStringList left;
+        int jobItems;
+    };
+    const Case cases[] = {
+        {{"b.txt", "d.txt"}, {"a.txt", "c.txt"}, 2},
+        {{"d.txt", "b.txt"}, {"a.txt", "c.txt"}, 2},
+        {{"b.txt", "b.txt", "d.txt"}, {"a.txt", "c.txt"}, 2},
+        {{"b.txt", "elsewhere/b.txt"}, {"a.txt", "c.txt", "d.txt"}, 2},
+    };
+    for (const Case& c : cases) {
+        makeFiles({"a.txt", "b.txt", "c.txt", "d.txt"});
+        reloadAndWait();
+        QPromise<void>* blocker = blockQueue();
+        model->selectAll();
+        model->moveToTrash(urls(c.asked));
+        EXPECT_EQ(listedNames(), c.left) << c.asked.join(u' ').toStdString();
+        QSet<QUrl> stillSelected;
+        for (const QString& name : c.left)
+            stillSelected << url(name);
+        EXPECT_EQ(model->selectedItemIDs(), stillSelected) << c.asked.join(u' ').toStdString();
+        ASSERT_EQ(center->jobs().size(), 2);
+        EXPECT_EQ(center->jobs().last()->title(),
+                  makeFootprintTitle(FootprintKind::trash, QStringList(c.jobItems)));
+        center->cancel(center->jobs().last()->id());
+        EXPECT_FALSE(model->hasTrashInFlight());
+        blocker->finish();
+        ASSERT_TRUE(queueIsIdle());
+        ASSERT_TRUE(waitFor([&] { return listedNames().size() == 4 && !model->isLoading(); }));
+    }
+}
