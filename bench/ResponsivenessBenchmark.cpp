@@ -576,14 +576,14 @@ int main(int argc, char** argv)
         bench.selectAllAndOpenTheMenu(10000);
         if (largest != 10000)
             bench.selectAllAndOpenTheMenu(largest);
-        if (selectionOnly)
-            return 0;
-        bench.getInfoOnMany(1000);
-        bench.inspectorOnFifoThenJpeg();
-        daemon = bench.hungMount(mountPoint);
-        // Quitting while the mount is still silent: the window goes, then the application
-        // object, whose pools wait a bounded time; the process must still end.
-        armQuitGuard(std::chrono::seconds(20), daemon ? daemon->processId() : 0, mountPoint);
+        if (!selectionOnly) {
+            bench.getInfoOnMany(1000);
+            bench.inspectorOnFifoThenJpeg();
+            daemon = bench.hungMount(mountPoint);
+            // Quitting while the mount is still silent: the window goes, then the application
+            // object, whose pools wait a bounded time; the process must still end.
+            armQuitGuard(std::chrono::seconds(20), daemon ? daemon->processId() : 0, mountPoint);
+        }
         clock.start();
     }
     const qint64 daemonID = daemon ? daemon->processId() : 0;
