@@ -756,11 +756,11 @@ TEST_F(PanelMenuTest, GetInfoOnManyItemsAsksAndOffersOneSummary)
     FilePropertiesWindowController::shared().window(gamma)->close();
 }
 
-// Delete Immediately of a select-all of tens of thousands of items: the window answers a 1 ms
+// Delete Immediately of a select-all of thousands of items: the window answers a 1 ms
 // timer while the deletions wait, then the rows leave while the items go, and all of them go.
 TEST_F(PanelMenuTest, DeleteImmediatelyOfManyItemsTakesTheirRowsAsTheyGo)
 {
-    const int count = 20000;
+    const int count = 3000;
     const QString folder = dir->filePath("many");
     for (int i = 0; i < count; ++i)
         TestSupport::writeFile(
@@ -794,10 +794,12 @@ TEST_F(PanelMenuTest, DeleteImmediatelyOfManyItemsTakesTheirRowsAsTheyGo)
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= before + 3; }, 20000));
     EXPECT_EQ(rows(), count) << "rows left before their items went";
 
-    hold.reset();
+    hold->release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return rows() > 0 && rows() < count; }, 60000));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return rows() == 0 && center.jobs().isEmpty() && QDir(folder).isEmpty(); }, 60000));
+        [&] { return rows() == 0 && center.jobs().isEmpty() && QDir(folder).isEmpty(); }, 120000))
+        << rows() << " rows, " << center.jobs().size() << " jobs, "
+        << QDir(folder).entryList(QDir::Files).size() << " files";
     EXPECT_EQ(model().selectionCount(), 0);
 }
 

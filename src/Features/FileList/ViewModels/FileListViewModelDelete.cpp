@@ -57,6 +57,9 @@ QFuture<void> FileListViewModel::performDeleteWork(QList<QUrl> urls, FileTransfe
     if (progress->kind() != FileTransferProgressKind::deleteImmediately)
         progress->setKind(FileTransferProgressKind::deleteImmediately);
     progress->start(urls.size());
+    // Items on their way out for good are no longer chosen for anything else; a listing that
+    // keeps a selection would also have to carry it through every removal below.
+    setSelectedItemIDs({});
 
     struct DeleteRun {
         QList<QUrl> deleted;
