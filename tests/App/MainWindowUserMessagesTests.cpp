@@ -1,0 +1,102 @@
+#include "App/MainWindow.h"
+#include "Common/UI/RenameTextField.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/ViewModels/FileTableModel.h"
+#include "Features/FileList/Views/ActiveTabView.h"
+#include "Features/FileList/Views/FileTableView.h"
+#include "Features/FileList/Views/ListFileView.h"
+#include "Support/ActionLookup.h"
+#include "Support/AppStateTest.h"
+#include "Support/TestSupport.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What the window tells a user who does something it refuses or that it names itself.
+class MainWindowUserMessagesTest : public AppStateTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openAppState());
+        TestSupport::writeFile(dir->filePath(QStringLiteral("work/a.txt")), "a");
+        window = std::make_unique<MainWindow>(
+            MainWindow::Services{*store, *workspaces, center, *defaults});
+        window->resize(1200, 700);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->coordinator().setActivePanel(PanelID::left);
+    }
+
+    FileListViewModel* leftModel() const
+    {
+        return qobject_cast<FileListViewModel*>(
+            window->coordinator().activeTab(PanelID::left)->viewModel());
+    }
+
+    QMessageBox* shownMessage() const
+    {
+        for (auto* box : window->findChildren<QMessageBox*>())
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+// A name refused for its slash is quoted whole in the message, as typed, and the file keeps its name.
+TEST_F(MainWindowUserMessagesTest, ARefusedNameIsQuotedAsTyped)
+{
+    const QUrl file = QUrl::fromLocalFile(dir->filePath(QStringLiteral("work/a.txt")));
+    window->coordinator().navigate(QUrl::fromLocalFile(dir->filePath("work")), PanelID::left);
+    FileListViewModel* model = leftModel();
+    FileTableView* table = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (auto* shown : window->findChildren<ActiveTabView*>())
+                if (shown->model() == model && shown->listView())
+                    table = shown->listView()->table();
+            return table && table->hasFocus() && table->tableModel().rowCount() == 1;
+        },
+        20000));
+    QTest::qWait(50); // the view takes the listing on its next turn
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->tableModel().index(0, 0)).topLeft() + QPoint(30, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->selectedItemIDs() == QSet<QUrl>{file}; }));
+
+    QAction* rename = TestSupport::childAction(window->menuBar(), "filelist.menu.rename");
+    ASSERT_TRUE(rename);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rename->isEnabled(); }, 20000));
+    QTest::keySequence(window->windowHandle(), rename->shortcut());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->renamingItemID() == file; }, 20000));
+
+    RenameTextField* field = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (auto* shown : window->findChildren<RenameTextField*>())
+                if (shown->isVisible())
+                    field = shown;
+            return field != nullptr;
+        },
+        20000));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("x/y.txt"));
+    QTest::keyClick(field, Qt::Key_Return);
+
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = shownMessage()); }, 20000));
+    EXPECT_TRUE(box->text().contains(QStringLiteral("“x/y.txt”"))) << box->text().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(file.toLocalFile()));
+    box->accept();
+}
+
+} // namespace
