@@ -1,7 +1,11 @@
 #include "App/MainWindow.h"
+#include "Common/UI/ElidedLabel.h"
 #include "Common/UI/RenameTextField.h"
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/Sidebar/Views/SidebarRow.h"
+#include "Features/Sidebar/Views/SidebarView.h"
 #include "Features/FileList/ViewModels/FileTableModel.h"
 #include "Features/FileList/Views/ActiveTabView.h"
 #include "Features/FileList/Views/FileTableView.h"
@@ -11,6 +15,8 @@
 #include "Support/TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -97,6 +103,33 @@ TEST_F(MainWindowUserMessagesTest, ARefusedNameIsQuotedAsTyped)
     EXPECT_TRUE(box->text().contains(QStringLiteral("“x/y.txt”"))) << box->text().toStdString();
     EXPECT_TRUE(QFileInfo::exists(file.toLocalFile()));
     box->accept();
+}
+
+// The home Trash's items live in a folder named "files"; the window, its tab and the recent
+// folders call it what the sidebar does.
+TEST_F(MainWindowUserMessagesTest, TheTrashGoesByItsNameInTitles)
+{
+    const QString trashItems =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files";
+    ASSERT_TRUE(QDir().mkpath(trashItems));
+    const QString trash = L10n::text("sidebar.trash");
+    ASSERT_NE(trash, QStringLiteral("sidebar.trash"));
+
+    window->coordinator().navigate(QUrl::fromLocalFile(trashItems), PanelID::left);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle() == trash; }, 20000))
+        << window->windowTitle().toStdString();
+    EXPECT_EQ(window->coordinator().activeTab(PanelID::left)->displayName(), trash);
+    const auto recentRowTitles = [&] {
+        QStringList titles;
+        window->sidebar()->rebuildNow();
+        for (auto* row : window->sidebar()->findChildren<SidebarRow*>())
+            if (row->objectName() == QStringLiteral("recent:") + trashItems)
+                for (auto* title : row->findChildren<ElidedLabel*>())
+                    titles << title->text();
+        return titles;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recentRowTitles().contains(trash); }, 20000))
+        << recentRowTitles().join(u',').toStdString();
 }
 
 } // namespace
