@@ -379,6 +379,8 @@ void MainWindow::buildContent()
     sidebarServices.defaults = &m_services.defaults;
     m_sidebar = new SidebarView(sidebarServices, m_sidebarColumn);
     sidebarLayout->addWidget(m_sidebar);
+    // The divider stops where the sidebar does, so no blank strip opens between it and the panes.
+    m_sidebarColumn->setMaximumWidth(m_sidebar->maximumWidth());
 
     auto* detail = new QWidget(m_split);
     auto* detailLayout = new QVBoxLayout(detail);

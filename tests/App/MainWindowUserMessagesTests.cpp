@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -130,6 +132,32 @@ TEST_F(MainWindowUserMessagesTest, TheTrashGoesByItsNameInTitles)
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return recentRowTitles().contains(trash); }, 20000))
         << recentRowTitles().join(u',').toStdString();
+}
+
+// Dragging the sidebar's divider far into the window widens the sidebar as far as it goes and
+// no further: the divider stays at its edge, with no blank strip before the panes.
+TEST_F(MainWindowUserMessagesTest, TheSidebarDividerStopsWhereTheSidebarDoes)
+{
+    SidebarView* sidebar = window->sidebar();
+    ASSERT_TRUE(sidebar);
+    QSplitter* split = nullptr;
+    for (auto* candidate : window->findChildren<QSplitter*>())
+        if (candidate->count() > 1 && candidate->widget(0)->isAncestorOf(sidebar))
+            split = candidate;
+    ASSERT_TRUE(split);
+
+    QSplitterHandle* handle = split->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(600, 0)),
+                     handle->mapToGlobal(QPointF(grip + QPoint(600, 0))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(600, 0));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sidebar->width() == sidebar->maximumWidth(); }, 20000))
+        << sidebar->width();
+    EXPECT_EQ(split->widget(0)->width(), sidebar->width());
 }
 
 } // namespace
