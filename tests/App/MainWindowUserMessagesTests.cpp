@@ -15,6 +15,8 @@
 #include "Support/TestSupport.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QDir>
 #include <QMouseEvent>
 #include <QSplitter>
@@ -158,6 +160,37 @@ TEST_F(MainWindowUserMessagesTest, TheSidebarDividerStopsWhereTheSidebarDoes)
     EXPECT_TRUE(QTest::qWaitFor([&] { return sidebar->width() == sidebar->maximumWidth(); }, 20000))
         << sidebar->width();
     EXPECT_EQ(split->widget(0)->width(), sidebar->width());
+}
+
+// The folder menu's hint for the enclosing folder is the key the window carries out, as in the
+// Go menu; a key that does nothing here would send a keyboard user nowhere.
+TEST_F(MainWindowUserMessagesTest, TheFolderMenuHintsTheKeysTheGoMenuUses)
+{
+    window->coordinator().navigate(QUrl::fromLocalFile(dir->filePath("work")), PanelID::left);
+    FileListViewModel* model = leftModel();
+    FileTableView* table = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (auto* shown : window->findChildren<ActiveTabView*>())
+                if (shown->model() == model && shown->listView())
+                    table = shown->listView()->table();
+            return table && table->tableModel().rowCount() == 1;
+        },
+        20000));
+    QAction* goMenuUp = TestSupport::childAction(window->menuBar(), "filelist.menu.go_up");
+    ASSERT_TRUE(goMenuUp && !goMenuUp->shortcut().isEmpty());
+
+    const QPoint blank(40, table->viewport()->height() - 10);
+    ASSERT_FALSE(table->indexAt(blank).isValid());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, blank, table->viewport()->mapToGlobal(blank));
+    QApplication::sendEvent(table->viewport(), &event);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+    QAction* up = TestSupport::childAction(menu, "filelist.menu.go_up");
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->shortcut(), goMenuUp->shortcut()) << up->shortcut().toString().toStdString();
+    menu->close();
 }
 
 } // namespace
