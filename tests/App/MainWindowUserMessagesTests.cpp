@@ -4,6 +4,8 @@
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/PathBar/ViewModels/PathBarComponents.h"
+#include "Features/PathBar/Views/PathBarView.h"
 #include "Features/Sidebar/Views/SidebarRow.h"
 #include "Features/Sidebar/Views/SidebarView.h"
 #include "Features/FileList/ViewModels/FileTableModel.h"
@@ -109,8 +111,8 @@ TEST_F(MainWindowUserMessagesTest, ARefusedNameIsQuotedAsTyped)
     box->accept();
 }
 
-// The home Trash's items live in a folder named "files"; the window, its tab and the recent
-// folders call it what the sidebar does.
+// The home Trash's items live in a folder named "files" in the user's data folder; the window, its
+// tab, its path bar and the recent folders call it what the sidebar does.
 TEST_F(MainWindowUserMessagesTest, TheTrashGoesByItsNameInTitles)
 {
     const QString trashItems =
@@ -123,6 +125,17 @@ TEST_F(MainWindowUserMessagesTest, TheTrashGoesByItsNameInTitles)
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle() == trash; }, 20000))
         << window->windowTitle().toStdString();
     EXPECT_EQ(window->coordinator().activeTab(PanelID::left)->displayName(), trash);
+    const auto pathBarNames = [&] {
+        QStringList names;
+        for (auto* view : window->findChildren<ActiveTabView*>())
+            if (view->isVisible())
+                for (const PathBarComponents::Component& chip : view->pathBar()->components())
+                    if (chip.kind != PathBarComponents::Component::Kind::collapsedToggle)
+                        names << chip.name;
+        return names;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pathBarNames() == QStringList{trash}; }, 20000))
+        << pathBarNames().join(u',').toStdString();
     const auto recentRowTitles = [&] {
         QStringList titles;
         window->sidebar()->rebuildNow();

@@ -14,10 +14,7 @@ QString of(const QUrl& folder)
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
     if (folder.isLocalFile() && !path.isEmpty()) {
-        const QString homeTrashItems =
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-            + QStringLiteral("/Trash/files");
-        if (QDir::cleanPath(path) == QDir::cleanPath(homeTrashItems))
+        if (QDir::cleanPath(path) == homeTrashItemsPath())
             return L10n::text("sidebar.trash");
     }
     const QString component = path.section(u'/', -1);
@@ -28,6 +25,12 @@ QString of(const QUrl& folder)
     const QStorageInfo volume(path.isEmpty() ? QStringLiteral("/") : path);
     const QString name = volume.isValid() ? volume.displayName() : QString();
     return name.isEmpty() ? QStringLiteral("/") : name;
+}
+
+QString homeTrashItemsPath()
+{
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                           + QStringLiteral("/Trash/files"));
 }
 
 } // namespace FolderDisplayName

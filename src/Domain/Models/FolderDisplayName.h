@@ -11,4 +11,7 @@ namespace FolderDisplayName {
 
 QString of(const QUrl& folder);
 
+// The folder that holds the home Trash's items ("Trash/files" in the user's data folder).
+QString homeTrashItemsPath();
+
 } // namespace FolderDisplayName
