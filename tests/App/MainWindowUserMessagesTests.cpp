@@ -206,4 +206,15 @@ TEST_F(MainWindowUserMessagesTest, TheFolderMenuHintsTheKeysTheGoMenuUses)
     menu->close();
 }
 
+// A folder is watched a moment after it is listed; what changes in that moment still shows.
+TEST_F(MainWindowUserMessagesTest, AFileThatArrivesJustAfterTheListingShows)
+{
+    window->coordinator().navigate(QUrl::fromLocalFile(dir->filePath("work")), PanelID::left);
+    FileListViewModel* model = leftModel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->displayItems().size() == 1; }, 20000));
+    TestSupport::writeFile(dir->filePath(QStringLiteral("work/arrived.txt")), "new");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->displayItems().size() == 2; }, 20000))
+        << model->displayItems().size();
+}
+
 } // namespace
