@@ -19,6 +19,7 @@
 #include "Infrastructure/Decoders/DecoderLibrary.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Logging/MainThreadWatchdog.h"
+#include "Infrastructure/OnDemandLibraries/OnDemandLibrary.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/FileSystem/XdgFolders.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     if (instance.claim(arguments) != SingleInstance::Claim::primary)
         return EXIT_SUCCESS;
 
+    AppStartup::preloadImageFormats();
     AppStartup::prepareServices();
     AppStartup::sweepTransferLeftovers();
     AppLog::action(LogCategory::lifecycle,
@@ -153,12 +155,13 @@ int main(int argc, char** argv)
         notice->open();
     }
     delegate.applicationDidFinishLaunching();
-    // The media and picture decoder libraries load once the window is up, off the main thread, so
-    // that neither start-up nor the first PDF, video or audio preview or HEIF or PDF picture waits
-    // for them.
+    // The media and picture decoder libraries, and the network and archive libraries, load once
+    // the window is up, off the main thread, so that neither start-up nor the first preview,
+    // picture, remote folder or archive waits for them.
     QTimer::singleShot(500, &window, [] {
         BlockingWorkPool::instance()->start(&MediaPreviews::preload);
         BlockingWorkPool::instance()->start(&DecoderLibrary::preload);
+        BlockingWorkPool::instance()->start(&OnDemandLibraries::preload);
     });
     ThemeManager::shared().seedBundledThemesIfNeeded(ThemeManager::shippedThemesFolder(),
                                                      QStringLiteral(TESSAPLUME_BUILD));

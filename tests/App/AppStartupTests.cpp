@@ -201,10 +201,10 @@ TEST(AppStartup, ATerminationSignalQuitsInOrder)
     EXPECT_TRUE(log.contains("quitting on signal 15")) << log.toStdString();
 }
 
-// Qt's PDF and multimedia libraries, the sound server's client and libheif with its codecs are no
-// part of start-up: the executable does not need them, and the media and picture decoder libraries
-// that do are loaded by the running app afterwards (the media one against the executable's own
-// symbols).
+// Qt's PDF and multimedia libraries, the sound server's client, libheif with its codecs, and
+// libcurl, libssh, libarchive and GIO with theirs are no part of start-up: the executable does not
+// need them, and the running app loads them afterwards (the media library against the executable's
+// own symbols).
 TEST(AppStartup, TheMediaLibrariesLoadOnlyAfterStartUp)
 {
     QProcess ldd;
@@ -213,7 +213,8 @@ TEST(AppStartup, TheMediaLibrariesLoadOnlyAfterStartUp)
     const QString needed = QString::fromLocal8Bit(ldd.readAllStandardOutput());
     ASSERT_TRUE(needed.contains("libQt6Widgets")) << needed.toStdString();
     for (const char* library :
-         {"libQt6Multimedia", "libQt6Pdf", "libpulse", "libheif", "libde265", "libtessaplume-"})
+         {"libQt6Multimedia", "libQt6Pdf", "libpulse", "libheif", "libde265", "libtessaplume-",
+          "libcurl", "libssh", "libarchive", "libnghttp2", "libldap", "libgio", "libmount"})
         EXPECT_FALSE(needed.contains(library)) << library;
 
     auto home = TestSupport::makeScratchDir();
@@ -226,7 +227,8 @@ TEST(AppStartup, TheMediaLibrariesLoadOnlyAfterStartUp)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return mapped("libtessaplume-media") && mapped("libQt6Multimedia")
-                   && mapped("libtessaplume-decoders") && mapped("libheif");
+                   && mapped("libtessaplume-decoders") && mapped("libheif") && mapped("libcurl")
+                   && mapped("libssh") && mapped("libarchive") && mapped("libgio");
         },
         60000))
         << app.process().readAllStandardError().toStdString();
