@@ -16,7 +16,9 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImageReader>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <cstdio>
@@ -32,6 +34,16 @@ void prepareServices()
     ActivityLogFileWriter::installAsRemoteActivitySink();
     IconThemeFallback::install();
     LaunchFailureNotice::install();
+}
+
+void reportUnansweredInstance()
+{
+    L10n::loadTables(QStringLiteral(":/i18n/en"));
+    const QString message = L10n::text("app.error.instance_not_answering");
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    // Nobody could answer a dialog on the offscreen platform (tests, CI).
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QMessageBox::critical(nullptr, QStringLiteral("Tessaplume"), message);
 }
 
 void preloadImageFormats()

@@ -15,6 +15,10 @@ namespace AppStartup {
 // makes sure the toolbar has an icon theme, and shows every failed start the user asked for.
 void prepareServices();
 
+// Tells the user, on stderr and (on a real screen) in a dialog, that the running instance holds
+// the claim but does not answer, so this start did nothing.
+void reportUnansweredInstance();
+
 // Loads Qt's image format plugins on a worker while the window is being built. The first picture
 // read loads every one of them, with their libraries, to ask which reads its format: the main
 // thread's first icon then finds them loaded.

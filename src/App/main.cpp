@@ -58,8 +58,15 @@ int main(int argc, char** argv)
     const QStringList arguments =
         LaunchArguments::absolutised(app.arguments().mid(1), QDir::currentPath());
     SingleInstance instance;
-    if (instance.claim(arguments) != SingleInstance::Claim::primary)
+    switch (instance.claim(arguments)) {
+    case SingleInstance::Claim::primary:
+        break;
+    case SingleInstance::Claim::handedOver:
         return EXIT_SUCCESS;
+    case SingleInstance::Claim::handOverFailed:
+        AppStartup::reportUnansweredInstance();
+        return EXIT_FAILURE;
+    }
 
     AppStartup::preloadImageFormats();
     AppStartup::prepareServices();
