@@ -39,7 +39,7 @@ endfunction()
 # On by default; -DTESSAPLUME_UNITY_BUILD=OFF compiles every source on its own (to check that
 # each includes what it uses, or to find which of a batch's sources a compiler message is about).
 option(TESSAPLUME_UNITY_BUILD "Compile the sources of a folder in batches" ON)
-set(TESSAPLUME_UNITY_BATCH_SIZE 8 CACHE STRING "Most sources in one unity batch")
+set(TESSAPLUME_UNITY_BATCH_SIZE 16 CACHE STRING "Most sources in one unity batch")
 
 # The names a source defines at file scope without a class qualifier (helpers in anonymous
 # namespaces, types, constants, aliases) and the macros it defines: two sources that share one
