@@ -10,7 +10,8 @@
 //     stops it): sidebar, deck, recent folders and the second panel, beside `ls` on that folder;
 //     then quitting with the mount still silent.
 //
-// Usage: ResponsivenessBenchmark [largest=100000]
+// Usage: ResponsivenessBenchmark [largest=100000] [selection]
+//   "selection" runs the select-all, menu, Copy and Move to Trash cases only.
 // Runs the real main window offscreen with a throwaway home.
 
 #include "BenchPhoto.h"
@@ -248,7 +249,7 @@ public:
         m_meter.reset();
         clock.restart();
         menuBarAction(QStringLiteral("menu.select_all"))->trigger();
-        waitFor([&] { return model().selectedItemIDs().size() == count; });
+        waitFor([&] { return model().selectionCount() == count; });
         // The passes the new selection queued (the table and the inspector following it) are
         // the select-all's own, not the menu's below.
         QCoreApplication::sendPostedEvents();
@@ -298,6 +299,7 @@ public:
             const bool hidden = waitFor([&] { return model().displayItems().isEmpty(); }, 600000);
             report("  Move to Trash chosen: the listing empty", clock.elapsed(), m_meter,
                    hidden ? QString() : QStringLiteral("items still listed"));
+            m_meter.reset();
             // Watched from a thread of its own: reading a folder that held 100,000 items takes
             // long enough to count as a stall of its own on the main thread.
             const QFuture<bool> emptied = QtConcurrent::run([folder] {
@@ -564,6 +566,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Tessaplume"));
     const QStringList args = app->arguments();
     const int largest = args.size() > 1 ? args[1].toInt() : 100000;
+    const bool selectionOnly = args.size() > 2 && args[2] == QLatin1String("selection");
 
     const QString mountPoint = scratch.filePath(QStringLiteral("mnt"));
     std::unique_ptr<QProcess> daemon;
@@ -573,12 +576,14 @@ int main(int argc, char** argv)
         bench.selectAllAndOpenTheMenu(10000);
         if (largest != 10000)
             bench.selectAllAndOpenTheMenu(largest);
-        bench.getInfoOnMany(1000);
-        bench.inspectorOnFifoThenJpeg();
-        daemon = bench.hungMount(mountPoint);
-        // Quitting while the mount is still silent: the window goes, then the application
-        // object, whose pools wait a bounded time; the process must still end.
-        armQuitGuard(std::chrono::seconds(20), daemon ? daemon->processId() : 0, mountPoint);
+        if (!selectionOnly) {
+            bench.getInfoOnMany(1000);
+            bench.inspectorOnFifoThenJpeg();
+            daemon = bench.hungMount(mountPoint);
+            // Quitting while the mount is still silent: the window goes, then the application
+            // object, whose pools wait a bounded time; the process must still end.
+            armQuitGuard(std::chrono::seconds(20), daemon ? daemon->processId() : 0, mountPoint);
+        }
         clock.start();
     }
     const qint64 daemonID = daemon ? daemon->processId() : 0;

@@ -10,6 +10,9 @@
 # Like a desktop session, the runs have a session bus (dbus-run-session, when installed) and a
 # runtime folder in memory (/dev/shm); without a bus Qt would start one on the first call.
 #
+# Beside it run a minimal Qt main window (bench/reference/MinimalQtWindow.cpp): the part of the
+# time that Qt and the desktop take before the app's own work.
+#
 # Usage: startup-benchmark.sh [app (build/bin/tessaplume)] [runs (5)]
 # Needs: xvfb xdotool x11-utils (openbox and dbus optional).
 set -u
@@ -46,7 +49,7 @@ fi
 # process id, or by CLASS for a client that does not tell its id); the process is then ended.
 # Polls every few milliseconds (xdotool's own --sync waits half a second a turn).
 time_to_window() {
-    local class=$1 start pid now search
+    local class=$1 start pid now search cpu
     shift
     start=$(date +%s%N)
     TESSAPLUME_STARTUP_TRACE=$start "$@" >"$work/run.log" 2>&1 &
@@ -66,35 +69,42 @@ time_to_window() {
         sleep 0.005
     done
     now=$(date +%s%N)
+    # The main thread's time on a CPU so far: unlike the wall time, barely moved by other load.
+    cpu=$(cut -d' ' -f1 "/proc/$pid/schedstat" 2>/dev/null || echo 0)
     kill -TERM "$pid"
     wait "$pid" 2>/dev/null
     grep '^startup ' "$work/run.log" >>"$work/phases.log"
-    echo $(( (now - start) / 1000000 ))
+    echo $(( (now - start) / 1000000 )) $(( cpu / 1000000 ))
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
-# The median of each phase the runs of a series printed, in the order of the first run.
+# The median of each phase the runs of a series printed, in the order of the first run, and the
+# median of the main thread's CPU time by then.
 phases() {
-    local phase line=
+    local phase line= cpu=
     for phase in $(awk '!seen[$2]++ { print $2 }' "$work/phases.log"); do
         line+=" $phase $(awk -v p="$phase" '$2 == p { print $3 }' "$work/phases.log" | median)"
+        cpu+=" $phase $(awk -v p="$phase" '$2 == p { print $4 }' "$work/phases.log" | median)"
     done
-    [ -n "$line" ] && printf '%38s phases (median ms):%s\n' "" "$line"
+    [ -n "$line" ] && printf '%38s phases (median ms):%s\n%38s main thread on CPU (ms):%s\n' \
+        "" "$line" "" "$cpu"
 }
 
 # One series of runs; FRESH empties the home before each run.
 series() {
-    local fresh=$1 figures=() i figure
+    local fresh=$1 figures=() cpus=() i figure
     shift
     : >"$work/phases.log"
     for i in $(seq "$runs"); do
         [ "$fresh" = fresh ] && { rm -rf "$work/home"; mkdir -p "$work/home"; }
         figure=$(HOME=$work/home XDG_RUNTIME_DIR=$runtime time_to_window "$@") || return 1
-        figures+=("$figure")
+        figures+=("${figure% *}")
+        cpus+=("${figure#* }")
     done
-    printf '%s ms (median of %s; runs %s)\n' "$(printf '%s\n' "${figures[@]}" | median)" \
-        "$runs" "${figures[*]}"
+    printf '%s ms (median of %s; runs %s), main thread on CPU %s ms\n' \
+        "$(printf '%s\n' "${figures[@]}" | median)" "$runs" "${figures[*]}" \
+        "$(printf '%s\n' "${cpus[@]}" | median)"
     phases
 }
 
@@ -104,6 +114,15 @@ chmod 0700 "$runtime"
 echo "start-up to a visible main window, load $(cut -d' ' -f1-3 /proc/loadavg):"
 printf '  %-34s %s\n' "tessaplume, fresh home" "$(series fresh pid "$app")"
 printf '  %-34s %s\n' "tessaplume, state of earlier runs" "$(series kept pid "$app")"
+# The floor Qt itself sets: a minimal Qt main window, compiled here when Qt's development files are.
+reference=$work/minimal-qt-window
+if command -v c++ >/dev/null 2>&1 && pkg-config --exists Qt6Widgets 2>/dev/null \
+    && c++ -std=c++17 -O2 -fPIC bench/reference/MinimalQtWindow.cpp -o "$reference" \
+        $(pkg-config --cflags --libs Qt6Widgets) 2>/dev/null; then
+    printf '  %-34s %s\n' "reference: minimal Qt window" "$(series kept pid "$reference")"
+else
+    echo "  reference: minimal Qt window not built (needs c++ and Qt6Widgets' development files)"
+fi
 if command -v xmessage >/dev/null 2>&1; then
     printf '  %-34s %s\n' "reference: xmessage" "$(series kept Xmessage xmessage -timeout 30 start)"
 else

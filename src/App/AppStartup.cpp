@@ -13,12 +13,17 @@
 #include "Infrastructure/Persistence/StoreRecovery.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace AppStartup {
 
@@ -29,6 +34,25 @@ void prepareServices()
     ActivityLogFileWriter::installAsRemoteActivitySink();
     IconThemeFallback::install();
     LaunchFailureNotice::install();
+}
+
+void reportUnansweredInstance()
+{
+    L10n::loadTables(QStringLiteral(":/i18n/en"));
+    const QString message = L10n::text("app.error.instance_not_answering");
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    // Nobody could answer a dialog on the offscreen platform (tests, CI).
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QMessageBox::critical(nullptr, QStringLiteral("Tessaplume"), message);
+}
+
+void preloadImageFormats()
+{
+    BlockingWorkPool::instance()->start([] {
+        QBuffer nothing;
+        nothing.open(QIODevice::ReadOnly);
+        QImageReader(&nothing, "png").canRead();
+    });
 }
 
 void sweepTransferLeftovers()
@@ -98,8 +122,13 @@ void tracePhase(const char* phase)
     if (launch <= 0)
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    std::fprintf(stderr, "startup %s %lld\n", phase,
-                 static_cast<long long>(now - launch / 1000000));
+    // The main thread's CPU time since the process began (the dynamic loader's included): unlike
+    // the wall time, barely moved by other load on the machine.
+    timespec cpu{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    std::fprintf(stderr, "startup %s %lld %lld\n", phase,
+                 static_cast<long long>(now - launch / 1000000),
+                 static_cast<long long>(cpu.tv_sec) * 1000 + cpu.tv_nsec / 1000000);
 }
 
 void traceFirstPaint(QWidget& window)

@@ -15,6 +15,15 @@ namespace AppStartup {
 // makes sure the toolbar has an icon theme, and shows every failed start the user asked for.
 void prepareServices();
 
+// Tells the user, on stderr and (on a real screen) in a dialog, that the running instance holds
+// the claim but does not answer, so this start did nothing.
+void reportUnansweredInstance();
+
+// Loads Qt's image format plugins on a worker while the window is being built. The first picture
+// read loads every one of them, with their libraries, to ask which reads its format: the main
+// thread's first icon then finds them loaded.
+void preloadImageFormats();
+
 // Sweeps, off the main thread, the temporaries a crash left in the folders earlier copies and
 // moves wrote into.
 void sweepTransferLeftovers();
@@ -29,7 +38,8 @@ std::unique_ptr<ObjectStore> openObjectStore(const QString& filePath, QString& f
 
 // Start-up phases for the start-up benchmark: when the environment variable
 // TESSAPLUME_STARTUP_TRACE holds the launch time in nanoseconds since the epoch (as `date +%s%N`
-// prints it), prints "startup <phase> <milliseconds since launch>" to stderr; otherwise nothing.
+// prints it), prints "startup <phase> <milliseconds since launch> <milliseconds the main thread
+// spent on a CPU>" to stderr; otherwise nothing.
 void tracePhase(const char* phase);
 
 // Traces "first-paint" when `window` paints for the first time.

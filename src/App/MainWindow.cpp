@@ -425,9 +425,6 @@ void MainWindow::buildContent()
          [&defaults](double width) { defaults.set(Setting::rightSidebarWidth.key, width); }},
         MainWindowBands::rightSidebarMinWidth, MainWindowBands::rightSidebarMaxWidth,
         m_rightColumn));
-    m_rightSidebarView = new RightSidebarView(
-        {*m_coordinator, m_services.transferCenter, m_footprints.get(), defaults}, m_rightColumn);
-    rightLayout->addWidget(m_rightSidebarView);
     rowLayout->addWidget(m_rightColumn);
     detailLayout->addWidget(row, 1);
     m_bottomBand = new QWidget(detail);
@@ -511,12 +508,25 @@ void MainWindow::setDeckBandShown(bool shown)
     applyBands();
 }
 
+RightSidebarView* MainWindow::rightSidebarView()
+{
+    if (!m_rightSidebarView) {
+        m_rightSidebarView = new RightSidebarView({*m_coordinator, m_services.transferCenter,
+                                                   m_footprints.get(), m_services.defaults},
+                                                  m_rightColumn);
+        m_rightColumn->layout()->addWidget(m_rightSidebarView);
+    }
+    return m_rightSidebarView;
+}
+
 void MainWindow::layoutRightSidebar()
 {
     const UserDefaults& defaults = m_services.defaults;
-    m_rightSidebarView->setFixedWidth(
-        int(std::lround(MainWindowBands::rightSidebarWidth(defaults))));
-    m_rightColumn->setVisible(UserSetting::flag(Setting::showRightSidebar, defaults));
+    const bool shown = UserSetting::flag(Setting::showRightSidebar, defaults);
+    if (m_rightSidebarView || shown)
+        rightSidebarView()->setFixedWidth(
+            int(std::lround(MainWindowBands::rightSidebarWidth(defaults))));
+    m_rightColumn->setVisible(shown);
 }
 
 void MainWindow::toggleRightSidebar()

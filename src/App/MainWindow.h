@@ -95,7 +95,9 @@ public:
     void setDeckBandShown(bool shown);
     // The right sidebar column (resize handle and inspector), shown while "showRightSidebar".
     QWidget* rightSidebar() const { return m_rightColumn; }
-    RightSidebarView* rightSidebarView() const { return m_rightSidebarView; }
+    // The inspector, built the first time the sidebar shows or is asked for: most windows never
+    // show it.
+    RightSidebarView* rightSidebarView();
     void toggleRightSidebar();
     // Opens the sidebar on the queue, or closes it when the queue is already what it shows.
     void showTransferQueue();

@@ -126,7 +126,7 @@ CommandContext MainWindowCommandStates::readContext() const
     context.canPaste = m_clipboardHoldsItems || RemotePasteboard::shared().item().has_value();
     // The column browser acts on its focused column, whose selection is its own.
     if (tab->viewMode() != FileListViewMode::column) {
-        context.selectionCount = int(model->selectedItemIDs().size());
+        context.selectionCount = int(model->selectionCount());
         context.itemCount = int(model->displayItems().size());
     }
     return context;

@@ -56,12 +56,12 @@ QList<QUrl> selectedFolders(const NavigationCoordinator& coordinator)
         return folders;
     }
     // One pass over the listing: a lookup per selected URL would walk it once for each.
-    const QSet<QUrl>& selected = model->selectedItemIDs();
-    if (selected.isEmpty())
+    if (model->selectionCount() == 0)
         return folders;
-    const FileItemUrlSet wanted(selected);
+    const bool all = model->selectsWholeListing();
+    const FileItemUrlSet wanted(all ? QSet<QUrl>() : model->selectedItemIDs());
     for (const FileItem& item : model->displayItems()) {
-        if (item.isDirectory && wanted.contains(item))
+        if (item.isDirectory && (all || wanted.contains(item)))
             folders << item.url();
     }
     return folders;

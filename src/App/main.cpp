@@ -19,6 +19,7 @@
 #include "Infrastructure/Decoders/DecoderLibrary.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Logging/MainThreadWatchdog.h"
+#include "Infrastructure/OnDemandLibraries/OnDemandLibrary.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/FileSystem/XdgFolders.h"
@@ -57,9 +58,17 @@ int main(int argc, char** argv)
     const QStringList arguments =
         LaunchArguments::absolutised(app.arguments().mid(1), QDir::currentPath());
     SingleInstance instance;
-    if (instance.claim(arguments) != SingleInstance::Claim::primary)
+    switch (instance.claim(arguments)) {
+    case SingleInstance::Claim::primary:
+        break;
+    case SingleInstance::Claim::handedOver:
         return EXIT_SUCCESS;
+    case SingleInstance::Claim::handOverFailed:
+        AppStartup::reportUnansweredInstance();
+        return EXIT_FAILURE;
+    }
 
+    AppStartup::preloadImageFormats();
     AppStartup::prepareServices();
     AppStartup::sweepTransferLeftovers();
     AppLog::action(LogCategory::lifecycle,
@@ -153,12 +162,13 @@ int main(int argc, char** argv)
         notice->open();
     }
     delegate.applicationDidFinishLaunching();
-    // The media and picture decoder libraries load once the window is up, off the main thread, so
-    // that neither start-up nor the first PDF, video or audio preview or HEIF or PDF picture waits
-    // for them.
+    // The media and picture decoder libraries, and the network and archive libraries, load once
+    // the window is up, off the main thread, so that neither start-up nor the first preview,
+    // picture, remote folder or archive waits for them.
     QTimer::singleShot(500, &window, [] {
         BlockingWorkPool::instance()->start(&MediaPreviews::preload);
         BlockingWorkPool::instance()->start(&DecoderLibrary::preload);
+        BlockingWorkPool::instance()->start(&OnDemandLibraries::preload);
     });
     ThemeManager::shared().seedBundledThemesIfNeeded(ThemeManager::shippedThemesFolder(),
                                                      QStringLiteral(TESSAPLUME_BUILD));

@@ -201,10 +201,31 @@ TEST(AppStartup, ATerminationSignalQuitsInOrder)
     EXPECT_TRUE(log.contains("quitting on signal 15")) << log.toStdString();
 }
 
-// Qt's PDF and multimedia libraries, the sound server's client and libheif with its codecs are no
-// part of start-up: the executable does not need them, and the media and picture decoder libraries
-// that do are loaded by the running app afterwards (the media one against the executable's own
-// symbols).
+// A running app that has stopped answering (here: stopped by a signal) keeps a later start from
+// handing over; that start says so and fails instead of leaving as if it had worked.
+TEST(AppStartup, AStartThatTheRunningAppDoesNotAnswerSaysSoAndFails)
+{
+    auto home = TestSupport::makeScratchDir();
+    const QString storePath = home->path() + "/.local/share/Tessaplume/Tessaplume.sqlite";
+    AppProcess running(home->path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deckGroupsIn(storePath) >= 0; }, 60000))
+        << running.process().readAllStandardError().toStdString();
+    const pid_t runningPid = pid_t(running.process().processId());
+    ::kill(runningPid, SIGSTOP);
+
+    AppProcess later(home->path());
+    const bool finished = later.process().waitForFinished(60000);
+    ::kill(runningPid, SIGCONT);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(later.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(later.process().exitCode(), 0);
+    EXPECT_TRUE(later.process().readAllStandardError().contains("does not answer"));
+}
+
+// Qt's PDF and multimedia libraries, the sound server's client, libheif with its codecs, and
+// libcurl, libssh, libarchive and GIO with theirs are no part of start-up: the executable does not
+// need them, and the running app loads them afterwards (the media library against the executable's
+// own symbols).
 TEST(AppStartup, TheMediaLibrariesLoadOnlyAfterStartUp)
 {
     QProcess ldd;
@@ -213,7 +234,8 @@ TEST(AppStartup, TheMediaLibrariesLoadOnlyAfterStartUp)
     const QString needed = QString::fromLocal8Bit(ldd.readAllStandardOutput());
     ASSERT_TRUE(needed.contains("libQt6Widgets")) << needed.toStdString();
     for (const char* library :
-         {"libQt6Multimedia", "libQt6Pdf", "libpulse", "libheif", "libde265", "libtessaplume-"})
+         {"libQt6Multimedia", "libQt6Pdf", "libpulse", "libheif", "libde265", "libtessaplume-",
+          "libcurl", "libssh", "libarchive", "libnghttp2", "libldap", "libgio", "libmount"})
         EXPECT_FALSE(needed.contains(library)) << library;
 
     auto home = TestSupport::makeScratchDir();
@@ -226,7 +248,8 @@ TEST(AppStartup, TheMediaLibrariesLoadOnlyAfterStartUp)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return mapped("libtessaplume-media") && mapped("libQt6Multimedia")
-                   && mapped("libtessaplume-decoders") && mapped("libheif");
+                   && mapped("libtessaplume-decoders") && mapped("libheif") && mapped("libcurl")
+                   && mapped("libssh") && mapped("libarchive") && mapped("libgio");
         },
         60000))
         << app.process().readAllStandardError().toStdString();

@@ -6,6 +6,7 @@
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/TransferCenter.h"
+#include "Domain/Models/TransferJob.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Compare/Views/CompareWindowController.h"
@@ -45,6 +46,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPromise>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -56,6 +58,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -750,4 +753,66 @@ TEST_F(PanelMenuTest, GetInfoOnManyItemsAsksAndOffersOneSummary)
     EXPECT_FALSE(messageBox("manyInfoWindowsQuestion"));
     FilePropertiesWindowController::shared().window(alpha)->close();
     FilePropertiesWindowController::shared().window(gamma)->close();
+}
+
+// Tens of thousands of items: a select-all from the menu bar, then Copy and Move to Trash from
+// the panel menu. The listing empties at once and the window answers a 1 ms timer while the
+// Trash job, held back at the queue, is pending.
+TEST_F(PanelMenuTest, SelectAllCopyAndTrashOfManyItemsKeepTheWindowAnswering)
+{
+    const int count = 20000;
+    const QString folder = dir->filePath("many");
+    for (int i = 0; i < count; ++i)
+        TestSupport::writeFile(
+            QStringLiteral("%1/item-%2.txt").arg(folder).arg(i, 5, 10, QChar(u'0')));
+    showFolder(folder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table()->model()->rowCount() == count; }, 60000));
+    table()->setFocus();
+
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    const auto answersWhile = [&](const std::function<bool()>& pending) {
+        const int before = ticks;
+        return QTest::qWaitFor([&] { return ticks >= before + 3; }, 20000) && pending();
+    };
+
+    TestSupport::childAction(window->menuBar(), "menu.select_all")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QModelIndexList rows = table()->selectionModel()->selectedRows();
+            return model().selectionCount() == count && rows.size() == count;
+        },
+        20000));
+    EXPECT_TRUE(model().selectsWholeListing());
+    EXPECT_TRUE(TestSupport::childAction(window->menuBar(), "filelist.menu.move_to_trash")
+                    ->isEnabled());
+
+    ASSERT_TRUE(choose("item-00100.txt", "filelist.menu.copy"));
+    const std::optional<QList<QUrl>> copied = FilePasteboardService::shared().currentURLs();
+    ASSERT_TRUE(copied);
+    ASSERT_EQ(copied->size(), count);
+    EXPECT_EQ(copied->first(), QUrl::fromLocalFile(folder + "/item-00000.txt"));
+    EXPECT_EQ(copied->last(), QUrl::fromLocalFile(folder + "/item-19999.txt"));
+
+    // A job ahead of it holds the Trash job back.
+    QPromise<void> blocker;
+    blocker.start();
+    center.enqueue(new TransferJob(FileTransferProgressKind::copy, "blocker",
+                                   [future = blocker.future()](TransferJob&) { return future; }));
+    ASSERT_TRUE(choose("item-00100.txt", "filelist.menu.move_to_trash"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return table()->model()->rowCount() == 0; }, 20000));
+    EXPECT_EQ(model().selectionCount(), 0);
+    EXPECT_TRUE(answersWhile([&] { return QFileInfo::exists(folder + "/item-19999.txt"); }));
+
+    // Cancelled while it waits, the job moves nothing and the items come back.
+    ASSERT_EQ(center.jobs().size(), 2);
+    center.cancel(center.jobs().last()->id());
+    blocker.finish();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return table()->model()->rowCount() == count; }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return center.jobs().isEmpty(); }, 30000));
 }

@@ -82,6 +82,25 @@ QString FileItem::urlFileName() const
     return m_fileName.isNull() ? m_location.fileName() : m_fileName;
 }
 
+QString FileItem::localPath() const
+{
+    if (m_fileName.isNull())
+        return localPath(m_location);
+    const QString folderPath = localPath(m_location);
+    if (folderPath.isNull())
+        return localPath(url());
+    // As `joined` builds the path, which the URL then decodes back unchanged.
+    return folderPath.endsWith(u'/') ? folderPath + m_fileName
+                                     : folderPath + u'/' + m_fileName;
+}
+
+QString FileItem::localPath(const QUrl& url)
+{
+    if (!url.isLocalFile() || !url.host().isEmpty() || url.hasQuery() || url.hasFragment())
+        return {};
+    return url.toLocalFile();
+}
+
 const FileItemExtras& FileItem::extras() const
 {
     static const FileItemExtras none;

@@ -40,6 +40,12 @@ struct FileItem {
     // The last component of the URL, decoded: the name the item has in its folder (for a cloud
     // placeholder the placeholder's, not `name`). Empty for a URL ending in "/".
     QString urlFileName() const;
+    // The URL's local path (`toLocalFile`), joined from the folder's path and the name without
+    // building the URL; null unless the URL is a plain local file URL (no host, query or
+    // fragment). Sets of many URLs compare items by it.
+    QString localPath() const;
+    // The same rule for a URL.
+    static QString localPath(const QUrl& url);
 
     // The last path component; for a cloud placeholder the name of the file it stands for.
     QString name;

@@ -2,13 +2,19 @@
 
 #include "Infrastructure/Platform/AppFolders.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 
+#include <cerrno>
+#include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -37,6 +43,49 @@ bool peerIsCurrentUser(QLocalSocket* socket)
     return uid == ::getuid();
 #endif
 }
+
+// The claim's lock: the kernel's lock on a file, which ends with its holder, so a start that
+// crashed leaves nothing stale behind, and taking it writes nothing the start would wait to flush.
+// The file's name is not the ".lock" of the lock file earlier builds wrote and still read: to them
+// an empty file of that name would be a lock held forever.
+class ClaimLock {
+public:
+    static std::optional<ClaimLock> acquire(const QString& path, std::chrono::milliseconds timeout)
+    {
+        const int fd =
+            ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return std::nullopt;
+        ClaimLock lock(fd);
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR)
+                || std::chrono::steady_clock::now() >= deadline)
+                return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return lock;
+    }
+
+    ClaimLock(ClaimLock&& other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    {
+    }
+    ClaimLock& operator=(ClaimLock&&) = delete;
+    ~ClaimLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+private:
+    explicit ClaimLock(int fd)
+        : m_fd(fd)
+    {
+    }
+
+    int m_fd;
+};
 
 } // namespace
 
@@ -74,14 +123,14 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& arguments,
                                             std::chrono::milliseconds timeout)
 {
     // Two starts at once must not both find the socket dead and both remove and re-create it.
-    QLockFile lock(m_socketPath + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(static_cast<int>(timeout.count())))
+    std::optional<ClaimLock> lock =
+        ClaimLock::acquire(m_socketPath + QStringLiteral(".claim"), timeout);
+    if (!lock)
         return Claim::handOverFailed;
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
     if (socket.waitForConnected(static_cast<int>(timeout.count()))) {
-        lock.unlock();
+        lock.reset();
         return handOver(socket, arguments, timeout);
     }
     return listen() ? Claim::primary : Claim::handOverFailed;

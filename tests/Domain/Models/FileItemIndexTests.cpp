@@ -64,3 +64,36 @@ TEST(FileItemUrlSet, HoldsItemsWhoseWholeUrlIsListed)
     EXPECT_FALSE(one.contains(items.at(0)));
     EXPECT_FALSE(FileItemUrlSet(QSet<QUrl>()).contains(items.at(0)));
 }
+
+// Items are matched by a path joined from their folder and name: it must agree with the URL's
+// own for every name a folder may hold, for the root, and for URLs that are no plain files.
+TEST(FileItemUrlSet, MatchesByPathExactlyAsTheWholeUrlWould)
+{
+    const char* names[] = {"a b.txt", "100%.txt", "%41.txt", "q?x", "h#1", "ü é", "x;y=z", ".hidden"};
+    for (const char* folder : {"/", "/dir", "/dir/with space/", "/pct%20dir"}) {
+        for (const char* name : names) {
+            const FileItem item = childOf(folder, name);
+            const QUrl url = item.url();
+            EXPECT_EQ(item.localPath(), url.toLocalFile()) << folder << " " << name;
+            FileItemUrlSet set;
+            EXPECT_TRUE(set.insert(url));
+            EXPECT_FALSE(set.insert(url));
+            EXPECT_TRUE(set.contains(item)) << folder << " " << name;
+            EXPECT_TRUE(set.contains(atPath(qPrintable(url.toLocalFile()))));
+            EXPECT_FALSE(set.contains(childOf("/other", name)));
+            set.remove(url);
+            EXPECT_FALSE(set.contains(item));
+            EXPECT_TRUE(set.isEmpty());
+        }
+    }
+
+    FileItem remote;
+    remote.setUrl(QUrl(QStringLiteral("sftp://host/dir/a.txt")));
+    FileItem withFragment;
+    withFragment.setUrl(QUrl(QStringLiteral("file:///dir/a.txt#part")));
+    const FileItemUrlSet others(QSet<QUrl>{remote.url(), withFragment.url()});
+    EXPECT_TRUE(others.contains(remote));
+    EXPECT_TRUE(others.contains(withFragment));
+    EXPECT_FALSE(others.contains(childOf("/dir", "a.txt")));
+    EXPECT_FALSE(FileItemUrlSet(fileUrl("/dir/a.txt")).contains(withFragment));
+}

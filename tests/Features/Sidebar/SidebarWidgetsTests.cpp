@@ -13,12 +13,14 @@
 #include "Support/TestSupport.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -87,6 +89,10 @@ TEST(HomeAccessGrantViewTest, ButtonAndShortcutAskForTheFolder)
     HomeAccessGrantView view(manager);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto labels = view.findChildren<QLabel*>();
+    EXPECT_TRUE(std::ranges::any_of(labels, [](QLabel* label) {
+        return !label->pixmap().isNull();
+    })) << "the prompt shows its symbol";
     QTest::keyClick(&view, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(manager.state(), HomeAccessState::granted);

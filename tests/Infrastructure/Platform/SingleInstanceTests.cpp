@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,4 +95,22 @@ TEST_F(SingleInstanceTest, MalformedOrOversizedMessagesAreDropped)
         EXPECT_EQ(answer.result(), "");
     }
     EXPECT_EQ(received.count(), 0);
+}
+
+// A start that holds the claim (it is deciding whether to serve) keeps the next one waiting; the
+// lock ends with its holder, whatever file it leaves.
+TEST_F(SingleInstanceTest, AStartWaitsForTheClaimOfAnother)
+{
+    const int held = ::open(QFile::encodeName(m_socket + ".claim").constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    {
+        SingleInstance waiting(m_socket);
+        EXPECT_EQ(waiting.claim({}, std::chrono::milliseconds(200)),
+                  SingleInstance::Claim::handOverFailed);
+    }
+    ::close(held);
+    SingleInstance next(m_socket);
+    EXPECT_EQ(next.claim({}), SingleInstance::Claim::primary);
 }

@@ -95,8 +95,8 @@ void ColumnPaneController::handleRowClick(const FileItem& item, Qt::KeyboardModi
     }
     if (modifiers & Qt::ShiftModifier) {
         std::optional<QUrl> anchor = m_selectionAnchor;
-        if (!anchor && !m_model->selectedItemIDs().isEmpty())
-            anchor = *m_model->selectedItemIDs().cbegin();
+        if (!anchor)
+            anchor = m_model->anySelectedID();
         if (anchor) {
             selectRange(*anchor, item.url());
             setSelectedURL(item.url());
@@ -232,7 +232,7 @@ void ColumnPaneController::followFocus()
 {
     if (!isFocused() || !autoSelectOnFocus())
         return;
-    if (!m_model->selectedItemIDs().isEmpty() || m_model->displayItems().isEmpty())
+    if (m_model->selectionCount() > 0 || m_model->displayItems().isEmpty())
         return;
     select(m_model->displayItems().first());
 }

@@ -288,7 +288,7 @@ void ColumnPane::paintEvent(QPaintEvent* event)
             break;
         const FileItem& item = list.at(i);
         const QUrl url = item.url();
-        paintRow(painter, rect, item, model.selectedItemIDs().contains(url),
+        paintRow(painter, rect, item, model.isSelected(item),
                  model.renamingItemID() == url);
         if (m_dropRow == i) {
             painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
@@ -443,7 +443,7 @@ void ColumnPane::startDrag(const FileItem& item)
     // The selection travels whole when the dragged row is part of it, else the row alone.
     const FileListViewModel& model = m_controller->model();
     QList<QUrl> urls;
-    if (model.selectedItemIDs().size() > 1 && model.selectedItemIDs().contains(item.url()))
+    if (model.selectionCount() > 1 && model.isSelected(item))
         urls = model.selectedURLs();
     if (urls.size() < 2)
         urls = {item.url()};

@@ -107,15 +107,26 @@ void FileListViewModel::setItems(const QList<FileItem>& items)
     }
 
     // While a search is active the selection belongs to its results, not to the listing.
-    if (m_search->isActive() || m_selectedItemIDs.isEmpty())
+    if (m_search->isActive() || selectionCount() == 0)
         return;
-    const FileItemUrlSet selected(m_selectedItemIDs);
+    if (!m_selectedItemIDsBuilt && m_wholeListing->size() == m_items.size()) {
+        // The same items listed again (a reload): still a select-all, nothing to build.
+        bool same = true;
+        for (qsizetype i = 0; same && i < m_items.size(); ++i)
+            same = m_items.at(i).hasSameUrl(m_wholeListing->at(i));
+        if (same) {
+            m_wholeListing = m_items;
+            return;
+        }
+    }
+    const QSet<QUrl>& ids = selectedItemIDs();
+    const FileItemUrlSet selected(ids);
     QSet<QUrl> listed;
     for (const FileItem& item : std::as_const(m_items)) {
         if (selected.contains(item))
             listed.insert(item.url());
     }
-    if (listed != m_selectedItemIDs)
+    if (listed.size() != ids.size())
         setSelectedItemIDs(listed);
 }
 
@@ -126,22 +137,21 @@ const QList<FileItem>& FileListViewModel::displayItems() const
 
 void FileListViewModel::setSelectedItemIDs(const QSet<QUrl>& ids)
 {
-    replaceSelection(ids, std::nullopt);
+    // An equal set keeps what is known of it (a select-all stays one). Sizes first: a
+    // select-all's set is built only to compare it with one as big.
+    if (ids.size() != selectionCount() || ids != selectedItemIDs()) {
+        m_wholeListing.reset();
+        m_selectedItemIDs = ids;
+        m_selectedItemIDsBuilt = true;
+        emit selectedItemIDsChanged();
+    }
+    anchorSingleSelection();
 }
 
-void FileListViewModel::replaceSelection(const QSet<QUrl>& ids,
-                                         const std::optional<QList<FileItem>>& wholeListing)
+void FileListViewModel::anchorSingleSelection()
 {
-    // An equal set keeps what is known of it; a select-all of it learns that it is everything.
-    if (ids != m_selectedItemIDs) {
-        m_wholeListing = wholeListing;
-        m_selectedItemIDs = ids;
-        emit selectedItemIDsChanged();
-    } else if (wholeListing) {
-        m_wholeListing = wholeListing;
-    }
-    if (m_selectedItemIDs.size() == 1) {
-        m_selectionAnchorID = *m_selectedItemIDs.constBegin();
+    if (selectionCount() == 1) {
+        m_selectionAnchorID = anySelectedID();
         m_selectionActiveID = m_selectionAnchorID;
     }
 }
@@ -309,10 +319,8 @@ void FileListViewModel::finishReload(qint64 generation, const QUrl& url, const Q
         AppLog::action(LogCategory::fileList,
                        QStringLiteral("reload superseded: '%1' gen=%2").arg(name).arg(generation));
     } else if (!failure) {
-        if (!m_trashInFlight.isEmpty()) {
-            const FileItemUrlSet inFlight(m_trashInFlight);
-            listed.removeIf([&inFlight](const FileItem& item) { return inFlight.contains(item); });
-        }
+        if (hasTrashInFlight())
+            listed.removeIf([this](const FileItem& item) { return isTrashInFlight(item); });
         setItems(sorted(std::move(listed), m_sortDescriptor));
         recomputeFolderSizesIfEnabled();
         AppLog::action(LogCategory::fileList, QStringLiteral("reload done: '%1' items=%2 in %3ms")

@@ -4,6 +4,7 @@
 #include "Domain/Models/AppDeleterTarget.h"
 #include "Domain/Models/ConversionOutcome.h"
 #include "Domain/Models/FileItem.h"
+#include "Domain/Models/FileItemUrlSet.h"
 #include "Domain/Models/FileListColumn.h"
 #include "Domain/Models/FileListSortDescriptor.h"
 #include "Domain/Models/FileListViewMode.h"
@@ -36,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Debouncer;
 class FileTransferProgress;
@@ -137,12 +139,19 @@ public:
     // sees and selects goes through it.
     const QList<FileItem>& displayItems() const;
 
-    const QSet<QUrl>& selectedItemIDs() const { return m_selectedItemIDs; }
+    // After a select-all the set is built on the first ask, O(n): callers that need only the
+    // count or whether a listed item is selected use `selectionCount` and `isSelected`.
+    const QSet<QUrl>& selectedItemIDs() const;
     // A set of exactly one id also makes that id the range's anchor and active item.
     void setSelectedItemIDs(const QSet<QUrl>& ids);
     // Whether the selection is every item listed now (a select-all), known without comparing
     // them: views and the inspector then take the listing whole.
     bool selectsWholeListing() const;
+    qsizetype selectionCount() const;
+    // Whether `item`, one of `displayItems`, is selected.
+    bool isSelected(const FileItem& item) const;
+    // One selected id, none for no selection.
+    std::optional<QUrl> anySelectedID() const;
 
     bool showHiddenFiles() const { return m_showHiddenFiles; }
     bool isLoading() const { return m_isLoading; }
@@ -223,8 +232,8 @@ public:
     void setFootprints(FootprintsStore* store) { m_footprints = store; }
 
     qint64 reloadGeneration() const { return m_reloadGeneration; }
-    // URLs handed to a running Trash job; loads leave them out until the job ends.
-    const QSet<QUrl>& trashInFlight() const { return m_trashInFlight; }
+    // Whether items were handed to a running Trash job; loads leave them out until it ends.
+    bool hasTrashInFlight() const;
     const std::optional<QUrl>& selectionAnchorID() const { return m_selectionAnchorID; }
     const std::optional<QUrl>& selectionActiveID() const { return m_selectionActiveID; }
 
@@ -498,8 +507,27 @@ public:
 
 private:
     // Command families.
-    void removeItemsOptimistically(const QList<QUrl>& urls);
-    QFuture<void> performTrashWork(QList<QUrl> targets, FileTransferProgress* progress);
+    // The items of one running Trash job. Their set is read on the first test, which only a
+    // reload or another Trash while the job runs makes.
+    struct TrashInFlight {
+        QList<QUrl> targets;
+        std::optional<FileItemUrlSet> urls;
+        FileItemUrlSet& set();
+    };
+    // Takes the items out of the listing and the selection in one pass, by set or by position.
+    void removeItemsOptimistically(const FileItemUrlSet& gone);
+    void removeItemsAt(const std::vector<qsizetype>& positions, const QList<QUrl>& urls);
+    void dropItems(const std::function<bool(qsizetype, const FileItem&)>& isGone,
+                   QSet<QUrl> selection);
+    // Whether a select-all of `items` stands for the selection, its URLs not built.
+    bool selectsAllItems() const;
+    // The positions of `urls` in `items` when each follows the one before, else none.
+    static std::optional<std::vector<qsizetype>> positionsInOrder(const QList<FileItem>& items,
+                                                                  const QList<QUrl>& urls);
+    QFuture<void> performTrashWork(QList<QUrl> targets, std::shared_ptr<TrashInFlight> inFlight,
+                                   FileTransferProgress* progress);
+    bool isTrashInFlight(const FileItem& item) const;
+    bool isTrashInFlight(const QUrl& url) const;
     void reinsertItemAfterFailure(const QUrl& url);
     QFuture<QSet<QUrl>> restoreTrashedAfterCancel(QList<TrashedItem> moved,
                                                   FileTransferProgress* progress);
@@ -536,20 +564,22 @@ private:
     QFuture<void> createNewItem(bool folder);
     QFuture<void> selectAndRenameCreated(const QString& name);
     void runCloudDownloadPoll(int pass, const std::shared_ptr<QPromise<void>>& loop);
-    // `wholeListing`: the listing the ids are all of (a select-all).
-    void replaceSelection(const QSet<QUrl>& ids,
-                          const std::optional<QList<FileItem>>& wholeListing);
+    // A selection of exactly one item is the range's anchor and active item.
+    void anchorSingleSelection();
     void applyCloudDownloadResults(const QSet<QUrl>& completed, const QSet<QUrl>& gone);
 
     QUrl m_currentURL;
     QList<FileItem> m_items;
-    QSet<QUrl> m_selectedItemIDs;
+    // Unbuilt while a select-all's `m_wholeListing` stands for it.
+    mutable QSet<QUrl> m_selectedItemIDs;
+    mutable bool m_selectedItemIDsBuilt = true;
     // The listing a select-all took: any later change of the listing gives it another data block.
     std::optional<QList<FileItem>> m_wholeListing;
     bool m_showHiddenFiles = false;
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
-    QSet<QUrl> m_trashInFlight;
+    // One set per running Trash job: its end drops the set whole.
+    QList<std::shared_ptr<TrashInFlight>> m_trashInFlight;
     qint64 m_reloadGeneration = 0;
     QSet<QUrl> m_cloudDownloading;
     std::optional<QFuture<void>> m_cloudDownloadPoll;

@@ -104,11 +104,5 @@ QFuture<void> FileListViewModel::performDeleteWork(QList<QUrl> urls, FileTransfe
 
 void FileListViewModel::removeItemOptimistically(const QUrl& url)
 {
-    QList<FileItem> kept = m_items;
-    const FileItemUrlSet removed(url);
-    kept.removeIf([&removed](const FileItem& item) { return removed.contains(item); });
-    setItems(kept);
-    QSet<QUrl> selection = m_selectedItemIDs;
-    selection.remove(url);
-    setSelectedItemIDs(selection);
+    removeItemsOptimistically(FileItemUrlSet(url));
 }

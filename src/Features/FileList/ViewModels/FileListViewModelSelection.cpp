@@ -25,11 +25,27 @@ qsizetype clampedPosition(qsizetype position, const QList<FileItem>& items)
 void FileListViewModel::selectAll()
 {
     const QList<FileItem>& listed = displayItems();
-    QSet<QUrl> ids;
-    ids.reserve(listed.size());
-    for (const FileItem& item : listed)
-        ids.insert(item.url());
-    replaceSelection(ids, listed.isEmpty() ? std::nullopt : std::optional(listed));
+    if (listed.isEmpty()) {
+        setSelectedItemIDs({});
+        return;
+    }
+    if (selectsWholeListing())
+        return;
+    // The listing stands for the selection until someone asks for its URLs. A set that already
+    // holds every item stays, and learns that it is everything.
+    bool unchanged = false;
+    if (m_selectedItemIDsBuilt && m_selectedItemIDs.size() == listed.size()) {
+        const FileItemUrlSet selected(m_selectedItemIDs);
+        unchanged = std::all_of(listed.cbegin(), listed.cend(),
+                                [&](const FileItem& item) { return selected.contains(item); });
+    }
+    m_wholeListing = listed;
+    if (!unchanged) {
+        m_selectedItemIDs.clear();
+        m_selectedItemIDsBuilt = false;
+        emit selectedItemIDsChanged();
+    }
+    anchorSingleSelection();
 }
 
 bool FileListViewModel::selectsWholeListing() const
@@ -37,6 +53,40 @@ bool FileListViewModel::selectsWholeListing() const
     const QList<FileItem>& listed = displayItems();
     return m_wholeListing && !listed.isEmpty() && m_wholeListing->constData() == listed.constData()
            && m_wholeListing->size() == listed.size();
+}
+
+const QSet<QUrl>& FileListViewModel::selectedItemIDs() const
+{
+    if (!m_selectedItemIDsBuilt) {
+        m_selectedItemIDs.reserve(m_wholeListing->size());
+        for (const FileItem& item : std::as_const(*m_wholeListing))
+            m_selectedItemIDs.insert(item.url());
+        m_selectedItemIDsBuilt = true;
+    }
+    return m_selectedItemIDs;
+}
+
+qsizetype FileListViewModel::selectionCount() const
+{
+    return m_selectedItemIDsBuilt ? m_selectedItemIDs.size() : m_wholeListing->size();
+}
+
+bool FileListViewModel::isSelected(const FileItem& item) const
+{
+    if (selectionCount() == 0)
+        return false;
+    if (selectsWholeListing())
+        return true;
+    return selectedItemIDs().contains(item.url());
+}
+
+std::optional<QUrl> FileListViewModel::anySelectedID() const
+{
+    if (!m_selectedItemIDsBuilt)
+        return m_wholeListing->constFirst().url();
+    if (m_selectedItemIDs.isEmpty())
+        return std::nullopt;
+    return *m_selectedItemIDs.constBegin();
 }
 
 std::optional<FileItem> FileListViewModel::item(const QUrl& url) const
@@ -52,19 +102,23 @@ std::optional<FileItem> FileListViewModel::selectedItem() const
 {
     if (m_isColumnSelectionActive)
         return m_columnSelectedItem;
-    if (m_selectedItemIDs.isEmpty())
-        return std::nullopt;
-    return item(*m_selectedItemIDs.constBegin());
+    if (selectsWholeListing())
+        return displayItems().constFirst();
+    const std::optional<QUrl> id = anySelectedID();
+    return id ? item(*id) : std::nullopt;
 }
 
 QList<QUrl> FileListViewModel::selectedURLs() const
 {
     QList<QUrl> urls;
-    if (m_selectedItemIDs.isEmpty())
+    if (selectionCount() == 0)
         return urls;
-    const FileItemUrlSet selected(m_selectedItemIDs);
+    const bool all = selectsWholeListing();
+    const FileItemUrlSet selected(all ? QSet<QUrl>() : selectedItemIDs());
     for (const FileItem& item : displayItems()) {
-        if (selected.contains(item))
+        if (all)
+            urls.append(item.url());
+        else if (selected.contains(item))
             urls.append(item.url());
     }
     return urls;
@@ -78,8 +132,8 @@ std::optional<QUrl> FileListViewModel::extendSelection(int delta)
     QUrl anchor;
     if (m_selectionAnchorID)
         anchor = *m_selectionAnchorID;
-    else if (!m_selectedItemIDs.isEmpty())
-        anchor = *m_selectedItemIDs.constBegin();
+    else if (const std::optional<QUrl> selected = anySelectedID())
+        anchor = *selected;
     else
         anchor = items.constFirst().url();
     const qsizetype anchorPosition = positionOf(items, anchor);
@@ -109,8 +163,8 @@ std::optional<QUrl> FileListViewModel::moveSelection(int delta)
     std::optional<QUrl> current = m_selectionActiveID;
     if (!current)
         current = m_selectionAnchorID;
-    if (!current && !m_selectedItemIDs.isEmpty())
-        current = *m_selectedItemIDs.constBegin();
+    if (!current)
+        current = anySelectedID();
     const qsizetype currentPosition = current ? positionOf(items, *current) : -1;
     qsizetype target = 0;
     if (currentPosition >= 0)

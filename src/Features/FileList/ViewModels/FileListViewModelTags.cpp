@@ -71,13 +71,7 @@ void FileListViewModel::quickLookSelected()
             quickLook({m_columnSelectedItem->url()});
         return;
     }
-    if (m_selectedItemIDs.isEmpty())
+    if (selectionCount() == 0)
         return;
-    const FileItemUrlSet selected(m_selectedItemIDs);
-    QList<QUrl> urls;
-    for (const FileItem& item : displayItems()) {
-        if (selected.contains(item))
-            urls.append(item.url());
-    }
-    quickLook(urls);
+    quickLook(selectedURLs());
 }

@@ -19,6 +19,7 @@
 #include <QPromise>
 #include <QSet>
 
+#include <algorithm>
 #include <variant>
 
 namespace {
@@ -31,13 +32,12 @@ QString lastPathComponent(const QUrl& url)
     return QFileInfo(url.toLocalFile()).fileName();
 }
 
-QStringList lastPathComponents(const QList<QUrl>& urls)
+// The title names a single item and counts several, so only one name is read.
+QString trashTitle(const QList<QUrl>& urls)
 {
-    QStringList names;
-    names.reserve(urls.size());
-    for (const QUrl& url : urls)
-        names << lastPathComponent(url);
-    return names;
+    return makeFootprintTitle(FootprintKind::trash, urls.size() == 1
+                                                        ? QStringList{lastPathComponent(urls.first())}
+                                                        : QStringList(urls.size()));
 }
 
 QString standardizedPath(const QString& path)
@@ -57,12 +57,19 @@ struct TrashRun {
 
 void FileListViewModel::moveToTrash(const QList<QUrl>& urls)
 {
+    // A selection arrives in display order: then one walk finds every item, without a set.
+    std::optional<std::vector<qsizetype>> positions;
+    if (m_trashInFlight.isEmpty())
+        positions = positionsInOrder(m_items, urls);
     QList<QUrl> targets;
-    QSet<QUrl> taken;
-    for (const QUrl& url : urls) {
-        if (!m_trashInFlight.contains(url) && !taken.contains(url)) {
-            taken.insert(url);
-            targets << url;
+    if (positions) {
+        targets = urls;
+    } else {
+        targets.reserve(urls.size());
+        FileItemUrlSet taken;
+        for (const QUrl& url : urls) {
+            if (!isTrashInFlight(url) && taken.insert(url))
+                targets << url;
         }
     }
     if (targets.isEmpty())
@@ -79,41 +86,141 @@ void FileListViewModel::moveToTrash(const QList<QUrl>& urls)
     if (!center)
         return;
 
-    for (const QUrl& url : std::as_const(targets))
-        m_trashInFlight.insert(url);
-    removeItemsOptimistically(targets);
+    auto inFlight = std::make_shared<TrashInFlight>(TrashInFlight{targets, std::nullopt});
+    m_trashInFlight << inFlight;
+    if (positions)
+        removeItemsAt(*positions, targets);
+    else
+        removeItemsOptimistically(inFlight->set());
 
     const QPointer<FileListViewModel> model(this);
-    auto* job =
-        new TransferJob(FileTransferProgressKind::trash,
-                        makeFootprintTitle(FootprintKind::trash, lastPathComponents(targets)),
-                        [model, targets](TransferJob& running) -> QFuture<void> {
-                            if (!model)
-                                return QtFuture::makeReadyFuture();
-                            return model->performTrashWork(targets, running.progress());
-                        });
-    job->setOnDiscard([model, targets] {
+    auto* job = new TransferJob(FileTransferProgressKind::trash, trashTitle(targets),
+                                [model, targets, inFlight](TransferJob& running) -> QFuture<void> {
+                                    if (!model)
+                                        return QtFuture::makeReadyFuture();
+                                    return model->performTrashWork(targets, inFlight,
+                                                                   running.progress());
+                                });
+    job->setOnDiscard([model, inFlight] {
         if (!model)
             return;
-        for (const QUrl& url : targets)
-            model->m_trashInFlight.remove(url);
+        model->m_trashInFlight.removeOne(inFlight);
         QMetaObject::invokeMethod(
             model, [model] { model->reload(); }, Qt::QueuedConnection);
     });
     center->enqueue(job);
 }
 
-void FileListViewModel::removeItemsOptimistically(const QList<QUrl>& urls)
+FileItemUrlSet& FileListViewModel::TrashInFlight::set()
 {
-    const QSet<QUrl> gone(urls.cbegin(), urls.cend());
-    QList<FileItem> kept = m_items;
-    const FileItemUrlSet removed(gone);
-    kept.removeIf([&removed](const FileItem& item) { return removed.contains(item); });
+    if (!urls) {
+        urls.emplace();
+        for (const QUrl& url : std::as_const(targets))
+            urls->insert(url);
+    }
+    return *urls;
+}
+
+bool FileListViewModel::hasTrashInFlight() const
+{
+    return !m_trashInFlight.isEmpty();
+}
+
+bool FileListViewModel::isTrashInFlight(const FileItem& item) const
+{
+    return std::any_of(
+        m_trashInFlight.cbegin(), m_trashInFlight.cend(),
+        [&item](const std::shared_ptr<TrashInFlight>& job) { return job->set().contains(item); });
+}
+
+bool FileListViewModel::isTrashInFlight(const QUrl& url) const
+{
+    return std::any_of(
+        m_trashInFlight.cbegin(), m_trashInFlight.cend(),
+        [&url](const std::shared_ptr<TrashInFlight>& job) { return job->set().contains(url); });
+}
+
+std::optional<std::vector<qsizetype>>
+FileListViewModel::positionsInOrder(const QList<FileItem>& items, const QList<QUrl>& urls)
+{
+    std::vector<qsizetype> found;
+    found.reserve(std::size_t(urls.size()));
+    qsizetype next = 0;
+    for (const QUrl& url : urls) {
+        const QString path = FileItem::localPath(url);
+        if (path.isNull())
+            return std::nullopt;
+        const QStringView name = QStringView(path).mid(path.lastIndexOf(u'/') + 1);
+        while (next < items.size() && items.at(next).urlFileName() != name)
+            ++next;
+        if (next == items.size() || items.at(next).localPath() != path)
+            return std::nullopt;
+        found.push_back(next++);
+    }
+    return found;
+}
+
+bool FileListViewModel::selectsAllItems() const
+{
+    return !m_selectedItemIDsBuilt && m_wholeListing->constData() == m_items.constData()
+           && m_wholeListing->size() == m_items.size();
+}
+
+void FileListViewModel::removeItemsAt(const std::vector<qsizetype>& positions,
+                                      const QList<QUrl>& urls)
+{
+    QSet<QUrl> selection;
+    if (!selectsAllItems() && selectionCount() > 0) {
+        selection = selectedItemIDs();
+        for (const QUrl& url : urls)
+            selection.remove(url);
+    }
+    std::size_t next = 0;
+    dropItems(
+        [&](qsizetype position, const FileItem&) {
+            if (next == positions.size() || positions[next] != position)
+                return false;
+            ++next;
+            return true;
+        },
+        std::move(selection));
+}
+
+void FileListViewModel::removeItemsOptimistically(const FileItemUrlSet& gone)
+{
+    QSet<QUrl> selection;
+    if (!selectsAllItems()) {
+        for (const QUrl& id : selectedItemIDs()) {
+            if (!gone.contains(id))
+                selection.insert(id);
+        }
+    }
+    dropItems([&gone](qsizetype, const FileItem& item) { return gone.contains(item); },
+              std::move(selection));
+}
+
+void FileListViewModel::dropItems(const std::function<bool(qsizetype, const FileItem&)>& isGone,
+                                  QSet<QUrl> selection)
+{
+    // A select-all of the listing keeps what is left selected: no URL for the removed.
+    const bool allSelected = selectsAllItems();
+    QList<FileItem> kept;
+    kept.reserve(m_items.size());
+    for (qsizetype position = 0; position < m_items.size(); ++position) {
+        const FileItem& item = m_items.at(position);
+        if (isGone(position, item))
+            continue;
+        kept << item;
+        if (allSelected)
+            selection.insert(item.url());
+    }
+    // The selection first: the listing then finds nothing of it to drop.
+    setSelectedItemIDs(selection);
     setItems(kept);
-    setSelectedItemIDs(m_selectedItemIDs - gone);
 }
 
 QFuture<void> FileListViewModel::performTrashWork(QList<QUrl> targets,
+                                                  std::shared_ptr<TrashInFlight> inFlight,
                                                   FileTransferProgress* progress)
 {
     if (progress->kind() != FileTransferProgressKind::trash)
@@ -130,7 +237,7 @@ QFuture<void> FileListViewModel::performTrashWork(QList<QUrl> targets,
     Runner::runAsync(
         targets, progress, {},
         [repository](const QUrl& url) { return repository->moveToTrash(url); }, &lastPathComponent,
-        [model, run](const Runner::Result& result) {
+        [model, run, inFlight](const Runner::Result& result) {
             if (result.outcome) {
                 if (*result.outcome)
                     run->moved.append({result.item, **result.outcome});
@@ -144,9 +251,9 @@ QFuture<void> FileListViewModel::performTrashWork(QList<QUrl> targets,
                           QStringLiteral("moveToTrash failed: ") + description);
             if (!run->firstError)
                 run->firstError = description;
+            inFlight->set().remove(result.item);
             if (!model)
                 return;
-            model->m_trashInFlight.remove(result.item);
             if (run->putBackCount < maxItemsPutBackOneByOne) {
                 ++run->putBackCount;
                 model->reinsertItemAfterFailure(result.item);
@@ -165,7 +272,7 @@ QFuture<void> FileListViewModel::performTrashWork(QList<QUrl> targets,
               })
         .unwrap()
         .then(MainThread::continuationContext(),
-              [model, run, targets, progress] {
+              [model, run, inFlight, progress] {
                   TransferCenter* center = AppRuntime::transferCenter();
                   if (run->firstError && center)
                       center->reportError(*run->firstError);
@@ -173,18 +280,18 @@ QFuture<void> FileListViewModel::performTrashWork(QList<QUrl> targets,
                   if (!model)
                       return QtFuture::makeReadyFuture();
                   if (!run->moved.isEmpty() && model->m_footprints) {
-                      QStringList names;
+                      QList<QUrl> originals;
                       QList<ReverseStep> steps;
+                      originals.reserve(run->moved.size());
+                      steps.reserve(run->moved.size());
                       for (const TrashedItem& item : std::as_const(run->moved)) {
-                          names << lastPathComponent(item.original);
+                          originals << item.original;
                           steps << ReverseStep::moveBack(*item.trashed, item.original);
                       }
-                      model->m_footprints->record(FootprintKind::trash,
-                                                  makeFootprintTitle(FootprintKind::trash, names),
+                      model->m_footprints->record(FootprintKind::trash, trashTitle(originals),
                                                   steps);
                   }
-                  for (const QUrl& url : targets)
-                      model->m_trashInFlight.remove(url);
+                  model->m_trashInFlight.removeOne(inFlight);
                   return model->reload();
               })
         .unwrap()

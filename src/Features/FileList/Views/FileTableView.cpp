@@ -224,9 +224,12 @@ void FileTableView::showRenamedItem()
 void FileTableView::applySelection(const QSet<QUrl>& selection, bool wholeListing)
 {
     // O(1) for the set the table reported itself (shared), O(n) for another.
-    if (m_shownSelection == selection)
+    if (!wholeListing && m_shownSelection == selection)
         return;
-    m_shownSelection = selection;
+    if (wholeListing)
+        m_shownSelection.reset();
+    else
+        m_shownSelection = selection;
     const IndexRanges wanted = wholeListing ? IndexRanges::all(m_model->rowCount())
                                             : m_model->positions().positionsOf(selection);
     if (selectedRows() == wanted)

@@ -45,8 +45,9 @@ public:
 
     struct Inputs {
         QList<FileItem> items;
+        // Empty when `selectsWholeListing`.
         QSet<QUrl> selection;
-        // `selection` is every one of `items` (a select-all): no lookup per item.
+        // Every one of `items` is selected (a select-all): no URL or lookup per item.
         bool selectsWholeListing = false;
         FileListSortDescriptor sortDescriptor;
         FileListColumnSet visibleColumns = FileListColumns::defaultVisible();

@@ -110,8 +110,9 @@ FileTableView::Inputs ListFileView::inputs() const
     FileTableView::Inputs in;
     const FileListViewModel& model = *m_model;
     in.items = model.displayItems();
-    in.selection = model.selectedItemIDs();
     in.selectsWholeListing = model.selectsWholeListing();
+    if (!in.selectsWholeListing)
+        in.selection = model.selectedItemIDs();
     in.sortDescriptor = model.sortDescriptor();
     const FileTableColumns::Layout layout = FileTableColumns::layoutFor(
         model.visibleColumns(), m_coordinator.columnOrder(m_panel), model.showsTrash());
@@ -285,7 +286,9 @@ QMenu* ListFileView::makeContextMenu()
                                   : MenuContext::Presentation::table;
     MenuSelection selection;
     selection.listing = m_model->displayItems();
-    selection.ids = m_model->selectedItemIDs();
+    selection.wholeListing = m_model->selectsWholeListing();
+    if (!selection.wholeListing)
+        selection.ids = m_model->selectedItemIDs();
     // The table's selected rows find the items without a pass over the folder, while the table
     // shows the model's listing; where they disagree with the model's selection, the model's
     // wins. Taken as ranges, so a select-all costs one.

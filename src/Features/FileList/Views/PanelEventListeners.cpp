@@ -62,7 +62,7 @@ PanelEventListeners::PanelEventListeners(QWidget* view, PanelID panel, TabStateP
     connect(&defaults, &UserDefaults::changed, this, [this] { updateHiddenKey(); });
 
     connect(&model, &FileListViewModel::selectedItemIDsChanged, this, [this] {
-        if (m_model && !m_model->selectedItemIDs().isEmpty()
+        if (m_model && m_model->selectionCount() > 0
             && m_coordinator.activePanel() != m_panel)
             m_coordinator.setActivePanel(m_panel);
     });

@@ -21,7 +21,9 @@ PanelItemCallbacks PanelItemCallbacks::make(QPointer<FileListViewModel> model,
         navigation->setActivePanel(panel);
     };
     c.onSelectionChange = [model](const QSet<QUrl>& selection) {
-        if (model && model->selectedItemIDs() != selection)
+        if (model
+            && (model->selectionCount() != selection.size()
+                || model->selectedItemIDs() != selection))
             model->setSelectedItemIDs(selection);
     };
     c.onSelectAll = [model] {

@@ -82,7 +82,8 @@ void IconCollectionView::apply(const Inputs& inputs)
         inputs.iconSize != m_inputs.iconSize || inputs.fontSize != m_inputs.fontSize
         || inputs.foreground != m_inputs.foreground || inputs.fontFamily != m_inputs.fontFamily;
     // O(1) for the set the grid reported itself (shared), O(n) for another.
-    const bool selectionSame = same && inputs.selection == m_inputs.selection;
+    const bool selectionSame = same && inputs.selectsWholeListing == m_inputs.selectsWholeListing
+                               && inputs.selection == m_inputs.selection;
     m_inputs = inputs;
     if (!same) {
         m_selection.itemsReplaced();
@@ -157,9 +158,10 @@ void IconCollectionView::syncSelectionToOwner()
 {
     QSet<QUrl> urls = m_positions.urlsAt(m_selection.selected());
     viewport()->update();
-    if (urls == m_inputs.selection)
+    if (!m_inputs.selectsWholeListing && urls == m_inputs.selection)
         return;
     m_inputs.selection = urls;
+    m_inputs.selectsWholeListing = false;
     if (m_callbacks.onSelectionChange)
         m_callbacks.onSelectionChange(urls);
 }

@@ -67,8 +67,9 @@ IconCollectionView::Inputs IconFileView::inputs() const
     IconCollectionView::Inputs in;
     const FileListViewModel& model = *m_model;
     in.items = model.displayItems();
-    in.selection = model.selectedItemIDs();
     in.selectsWholeListing = model.selectsWholeListing();
+    if (!in.selectsWholeListing)
+        in.selection = model.selectedItemIDs();
     in.iconSize = m_iconSize;
     in.fontSize = UserSetting::number(Setting::filePanelFontSize, m_defaults);
     in.fontFamily = UserSetting::text(Setting::appFontFamily, m_defaults);
@@ -108,7 +109,9 @@ QMenu* IconFileView::makeContextMenu()
                                   ? MenuContext::Presentation::searchResults
                                   : MenuContext::Presentation::iconGrid;
     // The grid holds no rows to hand over: the items are found off the main thread.
-    MenuSelection selection{m_model->displayItems(), {}, m_model->selectedItemIDs()};
+    MenuSelection selection{m_model->displayItems(), {}, {}, m_model->selectsWholeListing()};
+    if (!selection.wholeListing)
+        selection.ids = m_model->selectedItemIDs();
     return PanelMenuPerformer::menu(presentation, std::move(selection), *m_model, m_coordinator,
                                     m_panel, m_defaults, this);
 }

@@ -89,9 +89,9 @@ MenuContext read(MenuContext::Presentation presentation, const MenuSelection& se
                  PanelID panel)
 {
     MenuContext context = folderContext(presentation, model, coordinator, panel);
-    if (selection.ids.isEmpty())
+    if (selection.count() == 0)
         return context;
-    if (selection.ids.size() <= kItemsReadAtOnce) {
+    if (selection.count() <= kItemsReadAtOnce) {
         if (const auto items = selection.rowItems()) {
             describeItems(context, *items);
             return context;

@@ -14,6 +14,8 @@ qsizetype MenuSelection::rowCount() const
 
 std::optional<std::vector<const FileItem*>> MenuSelection::rowItems() const
 {
+    if (wholeListing)
+        return items();
     if (rows.empty() || rowCount() != ids.size())
         return std::nullopt;
     std::vector<qsizetype> numbers;
@@ -41,9 +43,15 @@ std::optional<std::vector<const FileItem*>> MenuSelection::rowItems() const
 
 std::vector<const FileItem*> MenuSelection::items() const
 {
-    if (std::optional<std::vector<const FileItem*>> found = rowItems())
-        return std::move(*found);
     std::vector<const FileItem*> found;
+    if (wholeListing) {
+        found.reserve(std::size_t(listing.size()));
+        for (const FileItem& item : listing)
+            found.push_back(&item);
+        return found;
+    }
+    if (std::optional<std::vector<const FileItem*>> rowFound = rowItems())
+        return std::move(*rowFound);
     if (ids.isEmpty())
         return found;
     const FileItemUrlSet selected(ids);

@@ -172,9 +172,9 @@ QList<FileItem> RightSidebarView::selectedItems() const
     }
     if (model->selectsWholeListing())
         return model->displayItems();
-    const QSet<QUrl>& ids = model->selectedItemIDs();
-    if (ids.isEmpty())
+    if (model->selectionCount() == 0)
         return {};
+    const QSet<QUrl>& ids = model->selectedItemIDs();
     // Positions first: a select-all then shares the listing instead of copying every item.
     const QList<FileItem>& listed = model->displayItems();
     std::vector<qsizetype> positions;

@@ -9,9 +9,10 @@ std::optional<QUrl> SearchPathBarURL::effective(const FileListViewModel& model)
     const PanelSearchState& search = model.search();
     if (!search.isActive() || search.scope() != PanelSearchScope::allMac)
         return model.currentURL();
-    if (model.selectedItemIDs().isEmpty())
+    const std::optional<QUrl> any = model.anySelectedID();
+    if (!any)
         return std::nullopt;
-    const QUrl selected = *model.selectedItemIDs().begin();
+    const QUrl selected = *any;
     const FileItemUrlSet wanted(selected);
     for (const FileItem& item : model.displayItems()) {
         if (wanted.contains(item))

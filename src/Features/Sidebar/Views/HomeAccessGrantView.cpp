@@ -21,10 +21,12 @@ HomeAccessGrantView::HomeAccessGrantView(HomeAccessManager& manager, QWidget* pa
     layout->setSpacing(16);
     layout->addStretch(1);
 
-    auto* symbol = new QLabel(this);
-    symbol->setPixmap(SymbolIcon::icon(QStringLiteral("folder.badge.person.crop")).pixmap(56, 56));
-    symbol->setAlignment(Qt::AlignCenter);
-    layout->addWidget(symbol);
+    // The symbol's picture comes with the first show: every window builds this prompt, few show
+    // it, and the theme's picture is large to decode. Its place is kept at the picture's size.
+    m_symbol = new QLabel(this);
+    m_symbol->setMinimumSize(56, 56);
+    m_symbol->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_symbol);
 
     auto* title = new QLabel(L10n::text("home_access.grant.title"), this);
     title->setObjectName(QStringLiteral("title"));
@@ -53,6 +55,14 @@ HomeAccessGrantView::HomeAccessGrantView(HomeAccessManager& manager, QWidget* pa
     connect(m_button, &QPushButton::clicked, this, [this] { m_manager.requestAccess(); });
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     connect(shortcut, &QShortcut::activated, this, [this] { m_manager.requestAccess(); });
+}
+
+void HomeAccessGrantView::showEvent(QShowEvent* event)
+{
+    if (m_symbol->pixmap().isNull())
+        m_symbol->setPixmap(
+            SymbolIcon::icon(QStringLiteral("folder.badge.person.crop")).pixmap(56, 56));
+    QWidget::showEvent(event);
 }
 
 void HomeAccessGrantView::installDialogs(HomeAccessManager& manager, QWidget* window)

@@ -6,6 +6,7 @@
 #include <optional>
 
 class HomeAccessManager;
+class QLabel;
 class QPushButton;
 
 // The full-window prompt shown until the user has granted access to the real home folder: a
@@ -22,7 +23,11 @@ public:
 
     QPushButton* grantButton() const { return m_button; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     HomeAccessManager& m_manager;
+    QLabel* m_symbol = nullptr;
     QPushButton* m_button = nullptr;
 };

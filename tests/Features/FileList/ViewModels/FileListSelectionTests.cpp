@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace FileListTestItems;
@@ -137,3 +139,55 @@ TEST_F(FileListSelectionTest, ASelectAllIsTheWholeListingUntilEitherChanges)
 }
 
 } // namespace
+
+// A select-all stands for the set of the listed URLs without building it: after any change of
+// the listing or of the selection it must answer exactly as that set would.
+TEST_F(FileListSelectionTest, ASelectAllAnswersAsTheSetOfEveryListedItem)
+{
+    const QList<FileItem> six = m_model.items();
+    struct Case {
+        const char* change;
+        std::function<void(FileListViewModel&)> apply;
+    };
+    const auto relist = [](QList<FileItem> items) {
+        return [items](FileListViewModel& model) { model.setItems(items); };
+    };
+    const Case cases[] = {
+        {"nothing", [](FileListViewModel&) {}},
+        {"the same items listed again", relist({item("1"), item("2"), item("3"), item("4"),
+                                                item("5"), item("6")})},
+        {"an item added", relist(six + QList<FileItem>{item("7")})},
+        {"an item removed", relist(six.mid(1))},
+        {"an item renamed", relist({item("1"), item("2"), item("3b"), item("4"), item("5"),
+                                    item("6")})},
+        {"the order changed", relist({item("6"), item("5"), item("4"), item("3"), item("2"),
+                                      item("1")})},
+        {"a search shown", [](FileListViewModel& model) {
+             model.search().service().setResults({item("2"), item("r")});
+             model.search().setIsActive(true);
+         }},
+        {"one item unselected", [this](FileListViewModel& model) {
+             model.setSelectedItemIDs(ids({"1", "2", "3", "4", "5"}));
+         }},
+    };
+    for (const Case& c : cases) {
+        FileListViewModel all(QUrl::fromLocalFile("/f"),
+                              std::make_shared<ControlledFileSystemRepository>());
+        FileListViewModel explicitSet(QUrl::fromLocalFile("/f"),
+                                      std::make_shared<ControlledFileSystemRepository>());
+        all.setItems(six);
+        explicitSet.setItems(six);
+        all.selectAll();
+        explicitSet.setSelectedItemIDs(ids({"1", "2", "3", "4", "5", "6"}));
+        c.apply(all);
+        c.apply(explicitSet);
+
+        // The cheap answers first: they must not depend on the set having been built.
+        EXPECT_EQ(all.selectionCount(), explicitSet.selectedItemIDs().size()) << c.change;
+        for (const FileItem& shown : all.displayItems())
+            EXPECT_EQ(all.isSelected(shown), explicitSet.selectedItemIDs().contains(shown.url()))
+                << c.change << " " << shown.name.toStdString();
+        EXPECT_EQ(all.selectedURLs(), explicitSet.selectedURLs()) << c.change;
+        EXPECT_EQ(all.selectedItemIDs(), explicitSet.selectedItemIDs()) << c.change;
+    }
+}

@@ -38,7 +38,7 @@ TEST_F(FileListTrashTest, HidesAtOnceTrashesInTheBackgroundAndJournalsWithUndo)
     EXPECT_EQ(center->jobs().size(), 1);
 
     ASSERT_TRUE(queueIsIdle());
-    ASSERT_TRUE(waitFor([&] { return model->trashInFlight().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !model->hasTrashInFlight(); }));
     EXPECT_EQ(listedNames(), QStringList{"c.txt"});
     EXPECT_EQ(trashedNames(), (QStringList{"a.txt", "b.txt"}));
     ASSERT_EQ(footprints.footprints().size(), 1);
@@ -78,7 +78,7 @@ TEST_F(FileListTrashTest, QueuedItemsStayHiddenFromReloadsAndComeBackWhenTheJobI
     EXPECT_EQ(listedNames(), QStringList{"b.txt"});
 
     center->cancel(center->jobs().last()->id());
-    EXPECT_TRUE(model->trashInFlight().isEmpty());
+    EXPECT_TRUE(!model->hasTrashInFlight());
     ASSERT_TRUE(waitFor([&] { return listedNames() == QStringList({"a.txt", "b.txt"}); }));
     EXPECT_TRUE(footprints.footprints().isEmpty());
     EXPECT_TRUE(center->pendingErrors().isEmpty());
@@ -92,7 +92,7 @@ TEST_F(FileListTrashTest, WithoutATransferQueueNothingIsHiddenOrQueued)
     AppRuntime::setTransferCenter(nullptr);
     model->moveToTrash(urls({"a.txt"}));
     EXPECT_EQ(listedNames(), QStringList{"a.txt"});
-    EXPECT_TRUE(model->trashInFlight().isEmpty());
+    EXPECT_TRUE(!model->hasTrashInFlight());
 }
 
 TEST_F(FileListTrashTest, LaunchersAndAppImagesGoToTheTrashLikeAnyFile)
@@ -171,7 +171,7 @@ TEST_F(FileListTrashTest, AnItemGoneBeforeItsTurnIsPassedOverSilently)
     QFile::remove(path("a.txt"));
     m_blockers.back()->finish();
     ASSERT_TRUE(queueIsIdle());
-    ASSERT_TRUE(waitFor([&] { return model->trashInFlight().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !model->hasTrashInFlight(); }));
     EXPECT_TRUE(center->pendingErrors().isEmpty());
     ASSERT_EQ(footprints.footprints().size(), 1);
     EXPECT_EQ(footprints.footprints().first().steps.size(), 1);
@@ -222,7 +222,7 @@ TEST_F(FileListTrashTest, ItemsThatCannotComeBackAfterACancelKeepTheirUndo)
     repository->trashGate.release(3);
 
     ASSERT_TRUE(queueIsIdle());
-    ASSERT_TRUE(waitFor([&] { return model->trashInFlight().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !model->hasTrashInFlight(); }));
     EXPECT_TRUE(QFileInfo::exists(path("a.txt")));
     EXPECT_TRUE(QFileInfo::exists(path("c.txt")));
     EXPECT_EQ(trashedNames(), QStringList{"b.txt"});
@@ -259,4 +259,41 @@ TEST_F(FileListTrashTest, FinishingAnApplicationRemovalJournalsOnlyWhatCanGoBack
     QFuture<void> withoutSteps = model->finishApplicationDelete({{prefs, std::nullopt}});
     ASSERT_TRUE(waitFor([&] { return withoutSteps.isFinished(); }));
     EXPECT_EQ(footprints.footprints().size(), 1);
+}
+
+// A selection in display order is found by one walk, any other list by a set: either way the
+// same items leave, each is trashed once, and what is left of a select-all stays selected.
+TEST_F(FileListTrashTest, TheSameItemsLeaveWhateverTheOrderOfTheList)
+{
+    struct Case {
+        QStringList asked;
+        QStringList left;
+        int jobItems;
+    };
+    const Case cases[] = {
+        {{"b.txt", "d.txt"}, {"a.txt", "c.txt"}, 2},
+        {{"d.txt", "b.txt"}, {"a.txt", "c.txt"}, 2},
+        {{"b.txt", "b.txt", "d.txt"}, {"a.txt", "c.txt"}, 2},
+        {{"b.txt", "elsewhere/b.txt"}, {"a.txt", "c.txt", "d.txt"}, 2},
+    };
+    for (const Case& c : cases) {
+        makeFiles({"a.txt", "b.txt", "c.txt", "d.txt"});
+        reloadAndWait();
+        QPromise<void>* blocker = blockQueue();
+        model->selectAll();
+        model->moveToTrash(urls(c.asked));
+        EXPECT_EQ(listedNames(), c.left) << c.asked.join(u' ').toStdString();
+        QSet<QUrl> stillSelected;
+        for (const QString& name : c.left)
+            stillSelected << url(name);
+        EXPECT_EQ(model->selectedItemIDs(), stillSelected) << c.asked.join(u' ').toStdString();
+        ASSERT_EQ(center->jobs().size(), 2);
+        EXPECT_EQ(center->jobs().last()->title(),
+                  makeFootprintTitle(FootprintKind::trash, QStringList(c.jobItems)));
+        center->cancel(center->jobs().last()->id());
+        EXPECT_FALSE(model->hasTrashInFlight());
+        blocker->finish();
+        ASSERT_TRUE(queueIsIdle());
+        ASSERT_TRUE(waitFor([&] { return listedNames().size() == 4 && !model->isLoading(); }));
+    }
 }

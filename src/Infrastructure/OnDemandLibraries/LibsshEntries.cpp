@@ -1,0 +1,45 @@
+// The libssh functions the SFTP client calls (see OnDemandLibrary.h).
+#include "Infrastructure/OnDemandLibraries/OnDemandLibrary.h"
+
+#include <libssh/libssh.h>
+#include <libssh/sftp.h>
+
+// clang-format off
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, int, sftp_async_read, (sftp_file a0, void* a1, uint32_t a2, uint32_t a3), (a0, a1, a2, a3))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, int, sftp_async_read_begin, (sftp_file a0, uint32_t a1), (a0, a1))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, void, sftp_attributes_free, (sftp_attributes a0), (a0))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, char *, sftp_canonicalize_path, (sftp_session a0, const char* a1), (a0, a1))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, int, sftp_close, (sftp_file a0), (a0))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, int, sftp_closedir, (sftp_dir a0), (a0))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, int, sftp_dir_eof, (sftp_dir a0), (a0))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, int, sftp_extension_supported, (sftp_session a0, const char* a1, const char* a2), (a0, a1, a2))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, void, sftp_free, (sftp_session a0), (a0))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, int, sftp_get_error, (sftp_session a0), (a0))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, int, sftp_init, (sftp_session a0), (a0))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, int, sftp_mkdir, (sftp_session a0, const char* a1, mode_t a2), (a0, a1, a2))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, sftp_session, sftp_new, (ssh_session a0), (a0))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, sftp_file, sftp_open, (sftp_session a0, const char* a1, int a2, mode_t a3), (a0, a1, a2, a3))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, sftp_dir, sftp_opendir, (sftp_session a0, const char* a1), (a0, a1))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, ssize_t, sftp_read, (sftp_file a0, void* a1, size_t a2), (a0, a1, a2))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, sftp_attributes, sftp_readdir, (sftp_session a0, sftp_dir a1), (a0, a1))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, int, sftp_rename, (sftp_session a0, const char* a1, const char* a2), (a0, a1, a2))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, int, sftp_rmdir, (sftp_session a0, const char* a1), (a0, a1))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, int, sftp_seek64, (sftp_file a0, uint64_t a1), (a0, a1))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, sftp_attributes, sftp_stat, (sftp_session a0, const char* a1), (a0, a1))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, int, sftp_unlink, (sftp_session a0, const char* a1), (a0, a1))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, ssize_t, sftp_write, (sftp_file a0, const void* a1, size_t a2), (a0, a1, a2))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, int, ssh_channel_is_closed, (ssh_channel a0), (a0))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, int, ssh_connect, (ssh_session a0), (a0))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, void, ssh_disconnect, (ssh_session a0), (a0))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, void, ssh_free, (ssh_session a0), (a0))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, const char *, ssh_get_error, (void* a0), (a0))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, int, ssh_get_server_publickey, (ssh_session a0, ssh_key* a1), (a0, a1))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, int, ssh_get_status, (ssh_session a0), (a0))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, int, ssh_is_connected, (ssh_session a0), (a0))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, void, ssh_key_free, (ssh_key a0), (a0))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, ssh_session, ssh_new, (), ())
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, int, ssh_options_set, (ssh_session a0, enum ssh_options_e a1, const void* a2), (a0, a1, a2))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, int, ssh_pki_export_pubkey_base64, (const ssh_key a0, char** a1), (a0, a1))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, void, ssh_string_free_char, (char* a0), (a0))
+TESSAPLUME_ON_DEMAND_ENTRY(libssh, int, ssh_userauth_password, (ssh_session a0, const char* a1, const char* a2), (a0, a1, a2))
+// clang-format on
