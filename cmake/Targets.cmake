@@ -39,18 +39,30 @@ endfunction()
 # On by default; -DTESSAPLUME_UNITY_BUILD=OFF compiles every source on its own (to check that
 # each includes what it uses, or to find which of a batch's sources a compiler message is about).
 option(TESSAPLUME_UNITY_BUILD "Compile the sources of a folder in batches" ON)
-set(TESSAPLUME_UNITY_BATCH_SIZE 8 CACHE STRING "Most sources in one unity batch")
+set(TESSAPLUME_UNITY_BATCH_SIZE 16 CACHE STRING "Most sources in one unity batch")
 
 # The names a source defines at file scope without a class qualifier (helpers in anonymous
 # namespaces, types, constants, aliases) and the macros it defines: two sources that share one
-# such name go to different batches. Reads only lines that start in column 0, as the formatter
-# leaves file-scope declarations.
-function(tessaplume_file_scope_names source out_names out_macros)
-    file(STRINGS "${source}" lines REGEX "^[A-Za-z#]")
+# such name go to different batches. Functions with external linkage outside an anonymous
+# namespace are listed apart: two sources' overloads of one name (a `rawName` per enum) live
+# side by side, but such a name beside another source's local helper could take its calls.
+# Reads only lines that start in column 0, as the formatter leaves file-scope declarations, and
+# an anonymous namespace ends at its "} // namespace".
+function(tessaplume_file_scope_names source out_names out_externals out_macros)
+    file(STRINGS "${source}" lines REGEX "^[A-Za-z#}]")
     set(names "")
+    set(externals "")
     set(macros "")
+    set(anonymous OFF)
     set(identifier "[A-Za-z_][A-Za-z0-9_]*")
     foreach(line IN LISTS lines)
+        if(line MATCHES "^namespace[ \t]*{")
+            set(anonymous ON)
+            continue()
+        elseif(line MATCHES "^}[ \t]*// namespace$")
+            set(anonymous OFF)
+            continue()
+        endif()
         # A template's own line declares what follows its parameter list.
         string(REGEX REPLACE "^template[ \t]*<[^>]*>[ \t]*" "" line "${line}")
         if(line MATCHES "^#[ \t]*define[ \t]+(${identifier})")
@@ -62,24 +74,33 @@ function(tessaplume_file_scope_names source out_names out_macros)
             list(APPEND names ${CMAKE_MATCH_1})
         elseif(line MATCHES "^using[ \t]+[A-Za-z0-9_:]*::(${identifier})[ \t]*;")
             list(APPEND names ${CMAKE_MATCH_1})
-        elseif(line MATCHES "^[A-Za-z_][^(=;]*[ \t*&](${identifier})[ \t]*[(=[{]"
+        elseif(line MATCHES "^[A-Za-z_][^(=;]*[ \t*&](${identifier})[ \t]*([(=[{])"
                AND NOT CMAKE_MATCH_1 STREQUAL "operator")
-            list(APPEND names ${CMAKE_MATCH_1})
+            set(name ${CMAKE_MATCH_1})
+            set(opening ${CMAKE_MATCH_2})
+            if(opening STREQUAL "(" AND NOT anonymous
+               AND NOT line MATCHES "^(static|const|constexpr|constinit|thread_local)[ \t]")
+                list(APPEND externals ${name})
+            else()
+                list(APPEND names ${name})
+            endif()
         endif()
     endforeach()
     list(REMOVE_DUPLICATES names)
+    list(REMOVE_DUPLICATES externals)
     list(REMOVE_DUPLICATES macros)
     set(${out_names} "${names}" PARENT_SCOPE)
+    set(${out_externals} "${externals}" PARENT_SCOPE)
     set(${out_macros} "${macros}" PARENT_SCOPE)
 endfunction()
 
 # tessaplume_unity_build(TARGET BASE): replaces the target's .cpp sources by batches of at most
-# TESSAPLUME_UNITY_BATCH_SIZE sources of one folder, each source given as a path under BASE (an
-# include folder of the target). Sources that carry their own compile properties, include their
-# moc output or import a namespace of ours, stay alone; so does a folder's only source. Layers
-# call it deferred, at the end of their folder's CMakeLists, so that properties set after the
-# target was made are seen. Editing a source recompiles its batch; adding one reshuffles only its
-# folder's batches.
+# TESSAPLUME_UNITY_BATCH_SIZE sources of one area (the first two folders of its path under BASE,
+# an include folder of the target: Features/Deck holds Deck's view models and views). Sources
+# that carry their own compile properties or include their moc output stay alone; so does an
+# area's only source. Layers call it deferred, at the end of their folder's CMakeLists, so that
+# properties set after the target was made are seen. Editing a source recompiles its batch;
+# adding one reshuffles only its area's batches.
 function(tessaplume_unity_build target base)
     if(NOT TESSAPLUME_UNITY_BUILD OR TESSAPLUME_UNITY_BATCH_SIZE LESS 2)
         return()
@@ -90,6 +111,9 @@ function(tessaplume_unity_build target base)
     set(unity_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_unity")
     set(batch_files "")
     set(folders "")
+    set(batched_sources "")
+    set(batched_slugs "")
+    set(batched_paths "")
     foreach(source IN LISTS sources)
         set(alone OFF)
         foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS
@@ -101,33 +125,58 @@ function(tessaplume_unity_build target base)
         endforeach()
         file(STRINGS "${source}" moc_includes
             REGEX "^#include [\"<](moc_)?[A-Za-z0-9_]+\\.(moc|cpp)[\">]")
-        # A using-directive of a namespace of ours reaches the sources batched after it, whose own
-        # helpers may then clash with the names it brings.
-        file(STRINGS "${source}" directives REGEX "^using namespace")
-        list(FILTER directives EXCLUDE REGEX "(_literals|Literals);?$")
-        if(alone OR moc_includes OR directives)
+        if(alone OR moc_includes)
             continue()
         endif()
         file(RELATIVE_PATH relative "${base}" "${source}")
         get_filename_component(folder "${relative}" DIRECTORY)
-        string(MAKE_C_IDENTIFIER "${folder}" slug)
+        string(REGEX MATCH "^[^/]+(/[^/]+)?" area "${folder}")
+        # A using-directive of a namespace of ours reaches the sources batched after it, whose own
+        # helpers could then clash with the names it brings: only sources that import the same
+        # namespaces share a batch.
+        file(STRINGS "${source}" directives REGEX "^using namespace")
+        list(FILTER directives EXCLUDE REGEX "(_literals|Literals);?$")
+        list(TRANSFORM directives REPLACE "^using namespace[ \t]+([A-Za-z0-9_:]+).*" "\\1")
+        list(SORT directives)
+        list(REMOVE_DUPLICATES directives)
+        string(REPLACE ";" "_" imports "${directives}")
+        string(MAKE_C_IDENTIFIER "${area}${imports}" slug)
         if(NOT slug IN_LIST folders)
             list(APPEND folders ${slug})
             set(batches_${slug} 0)
+            set(count_${slug} 0)
         endif()
-        tessaplume_file_scope_names("${source}" names macros)
-        # First batch of the folder with room and no shared name, else a new one.
+        math(EXPR count_${slug} "${count_${slug}} + 1")
+        list(APPEND batched_sources "${source}")
+        list(APPEND batched_slugs ${slug})
+        list(APPEND batched_paths "${relative}")
+    endforeach()
+    # An area's batches share its sources evenly (nine sources: five and four, not eight and one
+    # compiled on its own).
+    foreach(slug IN LISTS folders)
+        math(EXPR room_${slug} "(${count_${slug}} + ${TESSAPLUME_UNITY_BATCH_SIZE} - 1) / ${TESSAPLUME_UNITY_BATCH_SIZE}")
+        math(EXPR room_${slug} "(${count_${slug}} + ${room_${slug}} - 1) / ${room_${slug}}")
+    endforeach()
+    foreach(source slug relative IN ZIP_LISTS batched_sources batched_slugs batched_paths)
+        tessaplume_file_scope_names("${source}" names externals macros)
+        # First batch of the area with room and no shared name, else a new one.
         set(chosen "")
         math(EXPR last "${batches_${slug}} - 1")
         if(last GREATER_EQUAL 0)
             foreach(index RANGE ${last})
                 set(batch "${slug}_${index}")
                 list(LENGTH members_${batch} size)
-                if(size GREATER_EQUAL TESSAPLUME_UNITY_BATCH_SIZE)
+                if(size GREATER_EQUAL room_${slug})
                     continue()
                 endif()
                 set(clash OFF)
                 foreach(name IN LISTS names macros)
+                    if(name IN_LIST names_${batch} OR name IN_LIST externals_${batch})
+                        set(clash ON)
+                        break()
+                    endif()
+                endforeach()
+                foreach(name IN LISTS externals)
                     if(name IN_LIST names_${batch})
                         set(clash ON)
                         break()
@@ -144,12 +193,14 @@ function(tessaplume_unity_build target base)
             math(EXPR batches_${slug} "${batches_${slug}} + 1")
             set(members_${chosen} "")
             set(names_${chosen} "")
+            set(externals_${chosen} "")
             string(CONCAT text_${chosen} "// Generated by CMake: one unity batch of ${target}. A "
                 "clash between two sources' file-scope\n// names: rename one, or rerun CMake to "
                 "batch them apart.\n")
         endif()
         list(APPEND members_${chosen} "${source}")
         list(APPEND names_${chosen} ${names} ${macros})
+        list(APPEND externals_${chosen} ${externals})
         string(APPEND text_${chosen} "#include \"${relative}\"\n")
         # A source's macros end with it.
         foreach(macro IN LISTS macros)

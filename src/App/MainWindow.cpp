@@ -8,6 +8,7 @@
 #include "App/MainWindowToolbar.h"
 #include "App/MainWindowURLActions.h"
 #include "App/MainWindowWorkspaces.h"
+#include "Domain/Models/FolderDisplayName.h"
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Infrastructure/Platform/UserSetting.h"
 
@@ -58,14 +59,12 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QSet>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QStorageInfo>
 #include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -306,13 +305,7 @@ QString MainWindow::currentFolderDisplayName(const NavigationCoordinator& coordi
         return *title;
     const TabStatePtr tab = coordinator.activeTab();
     const QUrl folder = tab ? tab->shownURL() : coordinator.activeURL();
-    const QString name = QFileInfo(folder.toLocalFile()).fileName();
-    if (!name.isEmpty() && name != QStringLiteral("/"))
-        return name;
-    const QStorageInfo volume(folder.toLocalFile().isEmpty() ? QStringLiteral("/")
-                                                             : folder.toLocalFile());
-    const QString volumeName = volume.isValid() ? volume.displayName() : QString();
-    return volumeName.isEmpty() ? QStringLiteral("/") : volumeName;
+    return FolderDisplayName::of(folder.isEmpty() ? QUrl::fromLocalFile(QStringLiteral("/")) : folder);
 }
 
 void MainWindow::updateTitle()
@@ -386,6 +379,8 @@ void MainWindow::buildContent()
     sidebarServices.defaults = &m_services.defaults;
     m_sidebar = new SidebarView(sidebarServices, m_sidebarColumn);
     sidebarLayout->addWidget(m_sidebar);
+    // The divider stops where the sidebar does, so no blank strip opens between it and the panes.
+    m_sidebarColumn->setMaximumWidth(m_sidebar->maximumWidth());
 
     auto* detail = new QWidget(m_split);
     auto* detailLayout = new QVBoxLayout(detail);

@@ -7,8 +7,12 @@
 #include "Common/Utilities/FootprintsStore.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/RemotePasteboard.h"
+#include "Features/ColumnBrowser/Views/ColumnFileView.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/Views/ActiveTabView.h"
+#include "Features/FileList/Views/FileListView.h"
 #include "Features/MenuBar/ViewModels/CommandAvailability.h"
+#include "Features/Panes/Views/PaneLayoutView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -92,7 +96,9 @@ void MainWindowCommandStates::followActiveTab()
         return;
     const auto update = [this] { refresh(); };
     m_tabConnections << connect(tab.data(), &TabState::historyChanged, this, update)
-                     << connect(tab.data(), &TabState::viewModeChanged, this, update)
+                     // Queued: the tab's view builds its new presentation on the same signal.
+                     << connect(tab.data(), &TabState::viewModeChanged, this, update,
+                                Qt::QueuedConnection)
                      << connect(tab.data(), &TabState::remoteBrowserChanged, this, update);
     if (auto* model = qobject_cast<FileListViewModel*>(tab->viewModel())) {
         m_tabConnections << connect(model, &FileListViewModel::selectedItemIDsChanged, this, update)
@@ -125,11 +131,36 @@ CommandContext MainWindowCommandStates::readContext() const
     context.canGoUp = tab->history().current.toLocalFile() != QStringLiteral("/");
     context.canPaste = m_clipboardHoldsItems || RemotePasteboard::shared().item().has_value();
     // The column browser acts on its focused column, whose selection is its own.
-    if (tab->viewMode() != FileListViewMode::column) {
-        context.selectionCount = int(model->selectionCount());
-        context.itemCount = int(model->displayItems().size());
+    const FileListViewModel* target = model;
+    if (tab->viewMode() == FileListViewMode::column) {
+        const ColumnFileView* columns = activeColumns();
+        target = columns ? columns->commandModel() : nullptr;
+    }
+    if (target) {
+        context.selectionCount = int(target->selectionCount());
+        context.itemCount = int(target->displayItems().size());
     }
     return context;
+}
+
+ColumnFileView* MainWindowCommandStates::activeColumns() const
+{
+    const auto* panel =
+        qobject_cast<FileListView*>(m_window.paneArea().panel(m_window.coordinator().activePanel()));
+    const ActiveTabView* tabView = panel ? panel->activeTabView() : nullptr;
+    return tabView ? tabView->columnView() : nullptr;
+}
+
+void MainWindowCommandStates::followColumns()
+{
+    ColumnFileView* columns = activeColumns();
+    if (columns == m_followedColumns)
+        return;
+    disconnect(m_columnsConnection);
+    m_followedColumns = columns;
+    if (columns)
+        m_columnsConnection = connect(columns, &ColumnFileView::commandModelChanged, this,
+                                      &MainWindowCommandStates::refresh);
 }
 
 QList<QAction*> MainWindowCommandStates::commands() const
@@ -145,6 +176,7 @@ QList<QAction*> MainWindowCommandStates::commands() const
 
 void MainWindowCommandStates::refresh()
 {
+    followColumns();
     const CommandContext context = readContext();
     const TabStatePtr tab = m_window.coordinator().activeTab();
     const QString shownMode =

@@ -3,7 +3,9 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 
+class ColumnFileView;
 class FootprintsStore;
 class MainWindow;
 class QAction;
@@ -24,6 +26,10 @@ public:
 
 private:
     void followActiveTab();
+    // The active panel's column browser, when it shows one: its focused column's selection is
+    // what the commands act on.
+    ColumnFileView* activeColumns() const;
+    void followColumns();
     void readClipboard();
     CommandContext readContext() const;
     QList<QAction*> commands() const;
@@ -33,4 +39,6 @@ private:
     // Read when the clipboard changes only: another program's clipboard is a round trip.
     bool m_clipboardHoldsItems = false;
     QList<QMetaObject::Connection> m_tabConnections;
+    QPointer<ColumnFileView> m_followedColumns;
+    QMetaObject::Connection m_columnsConnection;
 };

@@ -1,3 +1,4 @@
+#include "Common/Utilities/AppRuntime.h"
 #include "App/MainWindow.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
@@ -17,8 +18,10 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -247,3 +250,34 @@ TEST_F(MainWindowItemKeysTest, ARightClickBesideTheColumnsOffersTheFoldersMenu)
 }
 
 } // namespace
+
+// In the column browser the Edit menu's commands act on the focused column's selection, so they
+// are enabled by it, not by what the list had selected before the switch.
+TEST_F(MainWindowItemKeysTest, TheColumnBrowsersCommandsFollowItsFocusedColumn)
+{
+    // The Trash job goes through the app's transfer queue.
+    AppRuntime::setTransferCenter(&center);
+    const auto noQueue = qScopeGuard([] { AppRuntime::setTransferCenter(nullptr); });
+    leftModel()->setSelectedItemIDs({url("a.txt")});
+    QAction* trash = TestSupport::childAction(window->menuBar(), "filelist.menu.move_to_trash");
+    ASSERT_TRUE(trash);
+    TestSupport::childAction(window->menuBar(), "menu.view_as_column")->trigger();
+    FileListViewModel* column = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            ColumnPane* pane = view() && view()->columnView() ? view()->columnView()->pane(0)
+                                                              : nullptr;
+            column = pane ? &pane->controller().model() : nullptr;
+            return column && column->displayItems().size() == 4;
+        },
+        20000));
+
+    column->setSelectedItemIDs({});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !trash->isEnabled(); }, 20000));
+    column->setSelectedItemIDs({url("b.txt")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trash->isEnabled(); }, 20000));
+    trash->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(url("b.txt").toLocalFile()); },
+                                20000));
+    EXPECT_TRUE(QFileInfo::exists(url("a.txt").toLocalFile()));
+}

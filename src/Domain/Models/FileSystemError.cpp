@@ -88,12 +88,15 @@ QString FileSystemError::localizationKey() const
 QString FileSystemError::description() const
 {
     // The item's name, as the user knows it; the full path only when it has no last component.
+    // A refused name is shown as typed: its slashes are the reason it was refused.
     QString name = m_path;
-    while (name.size() > 1 && name.endsWith(u'/'))
-        name.chop(1);
-    const qsizetype slash = name.lastIndexOf(u'/');
-    if (slash >= 0 && slash + 1 < name.size())
-        name = name.mid(slash + 1);
+    if (m_case != Case::invalidName) {
+        while (name.size() > 1 && name.endsWith(u'/'))
+            name.chop(1);
+        const qsizetype slash = name.lastIndexOf(u'/');
+        if (slash >= 0 && slash + 1 < name.size())
+            name = name.mid(slash + 1);
+    }
     QStringList arguments{name};
     if (m_case == Case::other)
         arguments << QString::fromLocal8Bit(std::strerror(m_code));

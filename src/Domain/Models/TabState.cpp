@@ -1,22 +1,12 @@
 #include "Domain/Models/TabState.h"
 
-#include <QFileInfo>
+#include "Domain/Models/FolderDisplayName.h"
+
 #include <QMetaProperty>
-#include <QStorageInfo>
 
 namespace {
 
 const char* const kConnectionNameProperty = "connectionName";
-
-QString lastPathComponent(const QUrl& url)
-{
-    QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    if (path == QLatin1String("/"))
-        return path;
-    return path.section(u'/', -1);
-}
 
 } // namespace
 
@@ -124,11 +114,5 @@ QString TabState::displayName() const
 {
     if (m_remoteBrowser)
         return m_remoteBrowser->property(kConnectionNameProperty).toString();
-    const QUrl shown = shownURL();
-    const QString component = lastPathComponent(shown);
-    if (!component.isEmpty() && component != QLatin1String("/"))
-        return component;
-    const QStorageInfo volume(shown.toLocalFile());
-    const QString name = volume.isValid() ? volume.displayName() : QString();
-    return name.isEmpty() ? QStringLiteral("/") : name;
+    return FolderDisplayName::of(shownURL());
 }

@@ -1,6 +1,7 @@
 #include "Features/Transfers/Views/ConflictResolutionSheet.h"
 #include "Features/Transfers/Views/ConflictResolutionView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
@@ -51,4 +52,26 @@ TEST(ConflictResolutionSheet, OnlyAButtonEndsIt)
     EXPECT_EQ(answered, 1);
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+// A quit closes the dialogs first: an open question must not hold the app (a logout's SIGTERM, the
+// File menu's Quit) up. The quit itself is stopped at the application here, once the sheet saw it.
+TEST(ConflictResolutionSheet, TheAppsQuitClosesItUnanswered)
+{
+    struct QuitStop : QObject {
+        bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Quit; }
+    } stop;
+    qApp->installEventFilter(&stop);
+    int answered = 0;
+    ConflictResolutionSheet sheet(QUrl::fromLocalFile("/tmp/a.txt"), false,
+                                  [&](const FileTransferResolution&) { ++answered; });
+    sheet.show();
+    ASSERT_FALSE(sheet.close());
+
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &quit);
+    qApp->removeEventFilter(&stop);
+    EXPECT_TRUE(sheet.close());
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(answered, 0);
 }

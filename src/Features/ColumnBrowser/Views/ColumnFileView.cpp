@@ -40,8 +40,10 @@ ColumnFileView::ColumnFileView(
 
     connect(m_strip, &ColumnStrip::columnsChanged, this, &ColumnFileView::syncPanes);
     connect(m_strip, &ColumnStrip::focusedColumnIDChanged, this, &ColumnFileView::followFocus);
-    for (auto changed : {&ColumnStrip::columnsChanged, &ColumnStrip::focusedColumnIDChanged})
+    for (auto changed : {&ColumnStrip::columnsChanged, &ColumnStrip::focusedColumnIDChanged}) {
         connect(m_strip, changed, this, &ColumnFileView::reportShownFolder);
+        connect(m_strip, changed, this, &ColumnFileView::commandModelChanged);
+    }
     connect(&coordinator, &NavigationCoordinator::activePanelChanged, this, [this] {
         if (m_shown)
             focusRootIfActive();
@@ -142,6 +144,9 @@ void ColumnFileView::syncPanes()
                 paneModel->setErrorMessage(std::nullopt);
                 m_onError(message);
             });
+            for (auto changed : {&FileListViewModel::selectedItemIDsChanged,
+                                 &FileListViewModel::displayItemsChanged})
+                connect(paneModel, changed, this, &ColumnFileView::commandModelChanged);
             if (m_onPaneModel)
                 m_onPaneModel(*paneModel);
         }

@@ -63,6 +63,8 @@ signals:
     // The folder the user works in changed: focus moved to another column, or a selection opened
     // or closed a folder.
     void shownFolderChanged(const QUrl& folder);
+    // What `commandModel` answers, or its selection or items, may have changed.
+    void commandModelChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;

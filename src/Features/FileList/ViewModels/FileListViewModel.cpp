@@ -7,6 +7,7 @@
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/MainThread.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPromise>
@@ -277,6 +278,7 @@ QFuture<void> FileListViewModel::reload()
         m_folderSizeTask.reset();
     }
     const QUrl url = m_currentURL;
+    m_listingStartedMs = QDateTime::currentMSecsSinceEpoch();
     setIsLoading(true);
     QElapsedTimer clock;
     clock.start();

@@ -617,6 +617,9 @@ private:
     Debouncer* m_debouncer = new Debouncer(std::chrono::seconds(1), this);
     std::chrono::milliseconds m_monitorStartDelay{1500};
     int m_monitorStartToken = 0;
+    // When the last listing began (ms since the epoch): the watch, started later, checks the
+    // folder against it.
+    qint64 m_listingStartedMs = 0;
     std::chrono::milliseconds m_cloudPollInterval{400};
     TagService m_tagService;
 };

@@ -2,11 +2,15 @@
 
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/TransferCenter.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/PathProbe.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 void FileListViewModel::startMonitoring()
 {
@@ -19,6 +23,24 @@ void FileListViewModel::startMonitoring()
                 model->scheduleDebouncedRefresh();
         });
     });
+    // Entries that came or went between the listing and this watch sent no event; the folder's
+    // time says whether there were any. The file system's clock runs a little behind the wall
+    // clock, hence the margin; at worst a fresh folder is listed once more.
+    if (!m_currentURL.isLocalFile() || m_listingStartedMs == 0)
+        return;
+    const QString path = m_currentURL.toLocalFile();
+    const qint64 listedSince = m_listingStartedMs - 1000;
+    const int token = m_monitorStartToken;
+    QtConcurrent::run(BlockingWorkPool::instance(),
+                      [path, listedSince] {
+                          const QFileInfo folder(path);
+                          return folder.exists()
+                                 && folder.lastModified().toMSecsSinceEpoch() >= listedSince;
+                      })
+        .then(this, [this, token](bool changed) {
+            if (changed && token == m_monitorStartToken)
+                scheduleDebouncedRefresh();
+        });
 }
 
 void FileListViewModel::stopMonitoring()

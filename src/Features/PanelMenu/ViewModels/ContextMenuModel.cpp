@@ -1,5 +1,6 @@
 #include "Features/PanelMenu/ViewModels/ContextMenuModel.h"
 
+#include "Common/Utilities/FixedShortcuts.h"
 #include "Domain/Support/Localization.h"
 
 namespace {
@@ -236,8 +237,9 @@ QList<Entry> emptyAreaMenu(const MenuContext& context)
 {
     const QList<QUrl> folder{context.folder};
     QList<Entry> menu;
+    // The key the Go menu carries out, so the hint is one that works here.
     menu.append(withKey(command(C::goUp, "filelist.menu.go_up", "arrow.up.to.line"),
-                        keys(Qt::ControlModifier, Qt::Key_Up)));
+                        FixedShortcuts::key(FixedCommand::goUp)));
     Entry back = withKey(command(C::goBack, "filelist.menu.go_back", "chevron.left"),
                          keys(Qt::NoModifier, Qt::Key_Backspace));
     back.enabled = context.canGoBack;

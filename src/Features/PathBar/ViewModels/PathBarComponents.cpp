@@ -1,5 +1,7 @@
 #include "Features/PathBar/ViewModels/PathBarComponents.h"
 
+#include "Domain/Models/FolderDisplayName.h"
+
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -122,6 +124,12 @@ QList<Component> components(const std::optional<QUrl>& url, bool expanded, const
             {Component::Kind::normal, folderURL(standardPath(provider->folder)), provider->name},
             target);
     }
+    // The Trash shows as one place, as the sidebar names it, not as the data folder it lives in.
+    const QString trash = FolderDisplayName::homeTrashItemsPath();
+    if (!expanded && (target == trash || target.startsWith(trash + u'/')))
+        return collapsedComponents(
+            {Component::Kind::normal, folderURL(trash), FolderDisplayName::of(folderURL(trash))},
+            target);
     if (isUnderHome(target, homeURL)) {
         if (expanded)
             return fullComponents(target, homeURL, rootVolumeName);

@@ -11,6 +11,7 @@
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/PanelNotificationObject.h"
 #include "Common/Utilities/RecentFoldersStore.h"
+#include "Domain/Models/FolderDisplayName.h"
 #include "Common/Utilities/SidebarFavoriteResolver.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Models/RemoteConnection.h"
@@ -53,7 +54,6 @@
 #include "Infrastructure/Platform/MainThread.h"
 #include <QClipboard>
 #include <QFileIconProvider>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -97,8 +97,7 @@ QString byteCount(qint64 bytes)
 
 QString recentTitle(const QString& path)
 {
-    const QString name = QFileInfo(path).fileName();
-    return name.isEmpty() ? path : name;
+    return FolderDisplayName::of(QUrl::fromLocalFile(path));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Features/Transfers/Views/ConflictResolutionSheet.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 ConflictResolutionSheet::ConflictResolutionSheet(const QUrl& conflictingURL, bool showApplyToAll,
@@ -21,6 +22,16 @@ ConflictResolutionSheet::ConflictResolutionSheet(const QUrl& conflictingURL, boo
         },
         this);
     layout->addWidget(m_view);
+    // A quit (the File menu, a logout's SIGTERM) first closes the open dialogs; this one must let
+    // it, or the app cannot end while a question waits.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool ConflictResolutionSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit)
+        m_quitting = true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void ConflictResolutionSheet::reject()
@@ -29,6 +40,7 @@ void ConflictResolutionSheet::reject()
 
 void ConflictResolutionSheet::closeEvent(QCloseEvent* event)
 {
-    if (result() != QDialog::Accepted)
+    // When the app quits unanswered, the transfer centre's end leaves the item alone.
+    if (result() != QDialog::Accepted && !m_quitting)
         event->ignore();
 }

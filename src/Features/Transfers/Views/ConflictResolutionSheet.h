@@ -5,7 +5,8 @@
 #include <QDialog>
 
 // The window-modal sheet around a ConflictResolutionView that only one of its three buttons ends:
-// Escape and the window's close button do nothing, so the waiting job keeps waiting.
+// Escape and the window's close button do nothing, so the waiting job keeps waiting. Only the
+// application's quit closes it unanswered. Main thread.
 class ConflictResolutionSheet : public QDialog {
     Q_OBJECT
 public:
@@ -19,8 +20,10 @@ public slots:
     void reject() override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     ConflictResolutionView* m_view = nullptr;
+    bool m_quitting = false;
 };

@@ -45,7 +45,10 @@ TransferProgressWindowController::TransferProgressWindowController(
 
 TransferProgressWindowController::~TransferProgressWindowController()
 {
-    delete m_panel.data();
+    // Going with the application object, whose widget state is torn down by then: a widget
+    // deleted now crashes, and the process is ending anyway.
+    if (!QCoreApplication::closingDown())
+        delete m_panel.data();
 }
 
 void TransferProgressWindowController::update(TransferCenter* center)
