@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QMessageBox>
 #include <QTest>
 
@@ -103,6 +104,7 @@ TEST_F(MainWindowFocusTest, KeysActInThePanelThatHadThemOnceItsDialogCloses)
             dialog = right->findChild<QMessageBox*>("deleteImmediatelyConfirmation");
         ASSERT_TRUE(dialog);
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        const QPointer<QDialog> open(dialog);
         if (GoToFolderSheet* sheet = right->goToFolderSheet()) {
             sheet->field()->setText(dir->filePath("right/inner"));
             QTest::keyClick(sheet->field(),
@@ -117,6 +119,9 @@ TEST_F(MainWindowFocusTest, KeysActInThePanelThatHadThemOnceItsDialogCloses)
         }
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
+                // The path is checked off the main thread: the sheet closes when it answers.
+                if (open && open->isVisible())
+                    return false;
                 QWidget* target = right->keyboardTarget();
                 return QApplication::activeWindow() == &window && target && target->hasFocus();
             },

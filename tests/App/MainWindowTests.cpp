@@ -288,8 +288,12 @@ TEST_F(MainWindowTest, PanelEventsReachOnlyTheirPanel)
         EXPECT_TRUE(view == right || !view->goToFolderSheet());
     right->goToFolderSheet()->field()->setText(folder);
     right->goToFolderSheet()->submit();
-    EXPECT_EQ(coordinator.activeTab(PanelID::right)->history().current,
-              QUrl::fromLocalFile(folder));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return coordinator.activeTab(PanelID::right)->history().current
+                   == QUrl::fromLocalFile(folder);
+        },
+        20000));
 
     // The conversion and uninstaller sheets are shown exactly while their requests are set.
     const auto dialogsOf = [right] {

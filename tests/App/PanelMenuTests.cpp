@@ -33,6 +33,7 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Tags/XdgTagsAttribute.h"
 #include "Support/ActionLookup.h"
+#include "Support/PoolHold.h"
 #include "Support/TestSupport.h"
 #include "Support/ThreadGate.h"
 
@@ -139,35 +140,6 @@ private:
     mutable std::condition_variable gateOpened;
     bool gateHeld = false;
     mutable int answered = 0;
-};
-
-// Holds every thread of a pool at a gate, as a machine busy elsewhere would, so the work
-// queued behind them waits until the test releases it.
-class PoolHold {
-public:
-    explicit PoolHold(QThreadPool& pool)
-        : m_pool(pool)
-        , m_threads(pool.maxThreadCount())
-    {
-        for (int i = 0; i < m_threads; ++i)
-            m_pool.start([this] {
-                ++m_arrived;
-                m_gate.hold();
-            });
-    }
-    ~PoolHold()
-    {
-        m_gate.open();
-        m_pool.waitForDone(30000);
-    }
-    bool allHeld() const { return m_arrived == m_threads; }
-    void release() { m_gate.open(); }
-
-private:
-    TestSupport::ThreadGate m_gate;
-    QThreadPool& m_pool;
-    const int m_threads;
-    std::atomic<int> m_arrived{0};
 };
 
 class PanelMenuTest : public ::testing::Test {
@@ -636,7 +608,7 @@ TEST_F(PanelMenuTest, ABigSelectionsMenuIsOnScreenWhileItsItemsAreRead)
     table()->selectAll();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model().selectedItemIDs().size() == count; }, 20000));
 
-    PoolHold busy(MenuContextReader::readingPool());
+    TestSupport::PoolHold busy(MenuContextReader::readingPool());
     ASSERT_TRUE(QTest::qWaitFor([&] { return busy.allHeld(); }, 30000));
     int ticks = 0;
     QTimer timer;

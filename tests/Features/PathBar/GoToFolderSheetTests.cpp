@@ -1,10 +1,13 @@
 #include "Features/PathBar/Views/GoToFolderSheet.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Support/PoolHold.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,13 +63,37 @@ TEST(GoToFolderSheet, StaysOpenOnErrorsAndSubmitsAFolderOnce)
 
     sheet.field()->setText(scratch->filePath("nowhere"));
     QTest::keyClick(sheet.field(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.errorMessage().isEmpty(); }, 20000));
     EXPECT_TRUE(sheet.isVisible());
-    EXPECT_FALSE(sheet.errorMessage().isEmpty());
     EXPECT_TRUE(submitted.isEmpty());
 
     sheet.field()->setText(scratch->path());
     QTest::keyClick(sheet.field(), Qt::Key_Return);
-    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.isVisible(); }, 20000));
+    EXPECT_EQ(submitted, QList<QUrl>{QUrl::fromLocalFile(scratch->path())});
+}
+
+// The check of the typed path waits on the disk off the main thread: with every worker busy the
+// sheet stays open and the window answers, and the answer comes once a worker is free.
+TEST(GoToFolderSheet, TheWindowAnswersWhileThePathIsChecked)
+{
+    auto scratch = TestSupport::makeScratchDir();
+    QList<QUrl> submitted;
+    GoToFolderSheet sheet(QStringLiteral("~/"), [&](const QUrl& url) { submitted << url; });
+    sheet.show();
+    sheet.field()->setText(scratch->path());
+    {
+        TestSupport::PoolHold busy(*BlockingWorkPool::instance());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return busy.allHeld(); }, 20000));
+        QTest::keyClick(sheet.field(), Qt::Key_Return);
+        bool answered = false;
+        QTimer::singleShot(1, [&] { answered = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 20000));
+        EXPECT_TRUE(sheet.isVisible());
+        EXPECT_TRUE(submitted.isEmpty());
+        QTest::keyClick(sheet.field(), Qt::Key_Return); // a second Return while checking
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.isVisible(); }, 20000));
     EXPECT_EQ(submitted, QList<QUrl>{QUrl::fromLocalFile(scratch->path())});
 }
 

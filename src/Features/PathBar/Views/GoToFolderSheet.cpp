@@ -1,10 +1,12 @@
 #include "Features/PathBar/Views/GoToFolderSheet.h"
 
 #include "Domain/Support/Localization.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFuture>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,7 +91,18 @@ GoToFolderSheet::GoToFolderSheet(const QString& initialPath,
 
 void GoToFolderSheet::submit()
 {
-    const auto result = resolve(m_field->text());
+    if (m_checking)
+        return;
+    m_checking = true;
+    BlockingWorkPool::run([typed = m_field->text()] { return resolve(typed); })
+        .then(this, [this](const std::variant<QUrl, Rejection>& result) {
+            m_checking = false;
+            apply(result);
+        });
+}
+
+void GoToFolderSheet::apply(const std::variant<QUrl, Rejection>& result)
+{
     if (const QUrl* folder = std::get_if<QUrl>(&result)) {
         if (m_onSubmit)
             m_onSubmit(*folder);

@@ -25,12 +25,18 @@ public:
     GoToFolderSheet(const QString& initialPath, std::function<void(const QUrl&)> onSubmit,
                     QWidget* parent = nullptr);
 
+    // Checks the typed path on a worker (a folder on a mount that stopped answering must not
+    // freeze the window), then submits it or shows why not. Another submission waits for the
+    // answer.
     void submit();
     QLineEdit* field() const { return m_field; }
     QString errorMessage() const;
 
 private:
+    void apply(const std::variant<QUrl, Rejection>& result);
+
     std::function<void(const QUrl&)> m_onSubmit;
     QLineEdit* m_field = nullptr;
     QLabel* m_error = nullptr;
+    bool m_checking = false;
 };
