@@ -750,7 +750,7 @@ TEST_F(PanelMenuTest, DeleteImmediatelyOfManyItemsTakesTheirRowsAsTheyGo)
     timer.start();
     const auto rows = [&] { return table()->model()->rowCount(); };
 
-    auto hold = std::make_unique<PoolHold>(*BlockingWorkPool::instance());
+    auto hold = std::make_unique<TestSupport::PoolHold>(*BlockingWorkPool::instance());
     ASSERT_TRUE(QTest::qWaitFor([&] { return hold->allHeld(); }, 20000));
     QAction* deleteNow = TestSupport::childAction(window->menuBar(), "menu.delete_immediately");
     ASSERT_TRUE(deleteNow && deleteNow->isEnabled());
