@@ -4,14 +4,18 @@
 //   - select-all and the panel menu on 10,000 and 100,000 files: the menu on screen and filled in;
 //     beside it the per-item lookup the menu used to make (10,000 only; it grows with the square);
 //     then Copy and Move to Trash chosen from it;
+//   - opening a folder of 100,000 files: until the table shows every row;
+//   - Delete Immediately (confirmed) of a select-all of 10,000 and 100,000 files: until the
+//     listing is empty, then until the folder is;
 //   - Get Info on 1,000 items: the question, then the summary window;
 //   - the inspector on a FIFO, then on a JPEG (its preview shown);
 //   - a folder on a FUSE mount that stops answering (python3-fusepy; the benchmark starts and
 //     stops it): sidebar, deck, recent folders and the second panel, beside `ls` on that folder;
 //     then quitting with the mount still silent.
 //
-// Usage: ResponsivenessBenchmark [largest=100000] [selection]
-//   "selection" runs the select-all, menu, Copy and Move to Trash cases only.
+// Usage: ResponsivenessBenchmark [largest=100000] [selection|load]
+//   "selection" runs the select-all, menu, Copy and Move to Trash cases only; "load" the opening
+//   and Delete Immediately cases only.
 // Runs the real main window offscreen with a throwaway home.
 
 #include "BenchPhoto.h"
@@ -323,6 +327,60 @@ public:
         model().setSelectedItemIDs({});
     }
 
+    void openLargeFolder(int count)
+    {
+        const QString folder = m_scratch + QStringLiteral("/open-%1").arg(count);
+        makeFiles(folder, count);
+        m_meter.reset();
+        QElapsedTimer clock;
+        clock.start();
+        const bool shown = show(folder, count);
+        report(qPrintable(QStringLiteral("open a folder of %1 files").arg(count)), clock.elapsed(),
+               m_meter, shown ? QString() : QStringLiteral("not listed"));
+    }
+
+    void deleteImmediately(int count)
+    {
+        const QString folder = m_scratch + QStringLiteral("/delete-%1").arg(count);
+        makeFiles(folder, count);
+        if (!show(folder, count)) {
+            std::printf("Delete Immediately: the folder did not load\n");
+            return;
+        }
+        table()->setFocus();
+        menuBarAction(QStringLiteral("menu.select_all"))->trigger();
+        waitFor([&] { return model().selectionCount() == count; });
+        menuBarAction(QStringLiteral("menu.delete_immediately"))->trigger();
+        QMessageBox* box = nullptr;
+        waitFor([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == QLatin1String("deleteImmediatelyConfirmation")
+                    && widget->isVisible())
+                    box = qobject_cast<QMessageBox*>(widget);
+            return box != nullptr;
+        });
+        if (!box) {
+            std::printf("Delete Immediately: no confirmation\n");
+            return;
+        }
+        m_meter.reset();
+        QElapsedTimer clock;
+        clock.start();
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::DestructiveRole)
+                button->click();
+        const bool emptied =
+            waitFor([&] { return model().displayItems().isEmpty(); }, 600000);
+        report(qPrintable(QStringLiteral("Delete Immediately of %1 files: the listing empty")
+                              .arg(count)),
+               clock.elapsed(), m_meter, emptied ? QString() : QStringLiteral("items still listed"));
+        m_meter.reset();
+        const bool gone = waitFor([&] { return m_center.jobs().isEmpty(); }, 600000)
+                          && QDir(folder).isEmpty();
+        report("  ... and the job ended, the folder empty", clock.elapsed(), m_meter,
+               gone ? QString() : QStringLiteral("items left after 600 s"));
+    }
+
     void getInfoOnMany(int count)
     {
         const QString folder = m_scratch + QStringLiteral("/info-%1").arg(count);
@@ -566,17 +624,25 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Tessaplume"));
     const QStringList args = app->arguments();
     const int largest = args.size() > 1 ? args[1].toInt() : 100000;
-    const bool selectionOnly = args.size() > 2 && args[2] == QLatin1String("selection");
+    const QString only = args.size() > 2 ? args[2] : QString();
 
     const QString mountPoint = scratch.filePath(QStringLiteral("mnt"));
     std::unique_ptr<QProcess> daemon;
     QElapsedTimer clock;
     {
         Bench bench(scratch.path());
-        bench.selectAllAndOpenTheMenu(10000);
-        if (largest != 10000)
-            bench.selectAllAndOpenTheMenu(largest);
-        if (!selectionOnly) {
+        if (only != QLatin1String("load")) {
+            bench.selectAllAndOpenTheMenu(10000);
+            if (largest != 10000)
+                bench.selectAllAndOpenTheMenu(largest);
+        }
+        if (only != QLatin1String("selection")) {
+            bench.openLargeFolder(largest);
+            bench.deleteImmediately(10000);
+            if (largest != 10000)
+                bench.deleteImmediately(largest);
+        }
+        if (only.isEmpty()) {
             bench.getInfoOnMany(1000);
             bench.inspectorOnFifoThenJpeg();
             daemon = bench.hungMount(mountPoint);

@@ -27,6 +27,7 @@
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
 #include "Infrastructure/OpenWith/GioApplicationCatalog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/UserDefaults.h"
@@ -725,6 +726,53 @@ TEST_F(PanelMenuTest, GetInfoOnManyItemsAsksAndOffersOneSummary)
     EXPECT_FALSE(messageBox("manyInfoWindowsQuestion"));
     FilePropertiesWindowController::shared().window(alpha)->close();
     FilePropertiesWindowController::shared().window(gamma)->close();
+}
+
+// Delete Immediately of a select-all of thousands of items: the window answers a 1 ms
+// timer while the deletions wait, then the rows leave while the items go, and all of them go.
+TEST_F(PanelMenuTest, DeleteImmediatelyOfManyItemsTakesTheirRowsAsTheyGo)
+{
+    const int count = 3000;
+    const QString folder = dir->filePath("many");
+    for (int i = 0; i < count; ++i)
+        TestSupport::writeFile(
+            QStringLiteral("%1/item-%2.txt").arg(folder).arg(i, 5, 10, QChar(u'0')));
+    showFolder(folder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table()->model()->rowCount() == count; }, 60000));
+    table()->setFocus();
+    TestSupport::childAction(window->menuBar(), "menu.select_all")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().selectionCount() == count; }, 20000));
+
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    const auto rows = [&] { return table()->model()->rowCount(); };
+
+    auto hold = std::make_unique<TestSupport::PoolHold>(*BlockingWorkPool::instance());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hold->allHeld(); }, 20000));
+    QAction* deleteNow = TestSupport::childAction(window->menuBar(), "menu.delete_immediately");
+    ASSERT_TRUE(deleteNow && deleteNow->isEnabled());
+    deleteNow->trigger();
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (box = messageBox("deleteImmediatelyConfirmation")); }));
+    for (QAbstractButton* button : box->buttons())
+        if (box->buttonRole(button) == QMessageBox::DestructiveRole)
+            button->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !center.jobs().isEmpty(); }, 20000));
+    const int before = ticks;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= before + 3; }, 20000));
+    EXPECT_EQ(rows(), count) << "rows left before their items went";
+
+    hold->release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows() > 0 && rows() < count; }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return rows() == 0 && center.jobs().isEmpty() && QDir(folder).isEmpty(); }, 120000))
+        << rows() << " rows, " << center.jobs().size() << " jobs, "
+        << QDir(folder).entryList(QDir::Files).size() << " files";
+    EXPECT_EQ(model().selectionCount(), 0);
 }
 
 // Tens of thousands of items: a select-all from the menu bar, then Copy and Move to Trash from

@@ -5,6 +5,7 @@
 #include "Features/FileList/Views/FileTableView.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -140,6 +141,30 @@ TEST(FileTableColumns, FittingRules)
     QList<FileItem> longName{item(QString(300, u'W'))};
     EXPECT_EQ(FileTableColumns::autoNameColumnWidth(longName, QFont(), 600), 580);
     EXPECT_EQ(FileTableColumns::autoNameColumnWidth(longName, QFont(), 50), 600);
+}
+
+// A long listing is fitted from candidates rather than every row's text: its widest size and
+// date still fit where an even spread of rows does not look.
+TEST(FileTableColumns, ALongListingFitsItsWidestSizeAndDate)
+{
+    QList<FileItem> items;
+    for (int i = 0; i < 50000; ++i) {
+        FileItem each = item(QStringLiteral("f%1").arg(i));
+        each.size = 7;
+        each.modificationDate = QDateTime(QDate(2026, 1, 1), QTime(1, 5));
+        items << each;
+    }
+    items[1].size = Q_INT64_C(987654321098);
+    items[1].modificationDate = QDateTime(QDate(2027, 12, 25), QTime(20, 47));
+    const QFont font;
+    const QFontMetricsF metrics(font);
+    for (FileListColumn column : {FileListColumn::size, FileListColumn::modified}) {
+        const double widest = std::max(
+            metrics.horizontalAdvance(FileTableCellText::text(items[0], column)),
+            metrics.horizontalAdvance(FileTableCellText::text(items[1], column)));
+        EXPECT_GE(FileTableColumns::maxContentWidth(column, items, font), widest)
+            << rawName(column).toStdString();
+    }
 }
 
 TEST_F(FileTableViewTest, SelectionFlowsBothWaysWithoutEchoes)

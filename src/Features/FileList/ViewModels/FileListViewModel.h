@@ -532,7 +532,6 @@ private:
     QFuture<QSet<QUrl>> restoreTrashedAfterCancel(QList<TrashedItem> moved,
                                                   FileTransferProgress* progress);
     QFuture<void> performDeleteWork(QList<QUrl> urls, FileTransferProgress* progress);
-    void removeItemOptimistically(const QUrl& url);
     void enqueueTransfer(const FileTransferRequest& request,
                          std::optional<FileTransferProgressKind> kind = std::nullopt);
     static bool crossesStorageBoundary(const QUrl& source, const QUrl& destination);

@@ -12,11 +12,16 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/MainThread.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <variant>
 
 namespace {
+
+// Rows of deleted items leave at least this often, and no more often on a long run.
+constexpr qint64 removalInterval = 50;
 
 QString lastPathComponent(const QUrl& url)
 {
@@ -52,13 +57,28 @@ QFuture<void> FileListViewModel::performDeleteWork(QList<QUrl> urls, FileTransfe
     if (progress->kind() != FileTransferProgressKind::deleteImmediately)
         progress->setKind(FileTransferProgressKind::deleteImmediately);
     progress->start(urls.size());
+    // Items on their way out for good are no longer chosen for anything else; a listing that
+    // keeps a selection would also have to carry it through every removal below.
+    setSelectedItemIDs({});
 
     struct DeleteRun {
         QList<QUrl> deleted;
         std::optional<QString> firstError;
+        // Deleted items still listed: their rows leave together, since each removal is a pass
+        // over the whole listing.
+        FileItemUrlSet unlisted;
+        bool removalQueued = false;
+        QElapsedTimer sinceRemoval;
     };
     auto run = std::make_shared<DeleteRun>();
     const QPointer<FileListViewModel> model(this);
+    const auto removeUnlisted = [model, run] {
+        run->removalQueued = false;
+        run->sinceRemoval.start();
+        if (model && !run->unlisted.isEmpty())
+            model->removeItemsOptimistically(run->unlisted);
+        run->unlisted = {};
+    };
     const std::shared_ptr<FileSystemRepositoryProtocol> repository = m_repository;
 
     using Runner = BatchItemRunner<QUrl, std::monostate>;
@@ -68,11 +88,20 @@ QFuture<void> FileListViewModel::performDeleteWork(QList<QUrl> urls, FileTransfe
                    return repository->removeItem(url).then([] { return std::monostate{}; });
                },
                &lastPathComponent,
-               [model, run](const Runner::Result& result) {
+               [model, run, removeUnlisted](const Runner::Result& result) {
                    if (result.outcome) {
                        run->deleted << result.item;
-                       if (model)
-                           model->removeItemOptimistically(result.item);
+                       run->unlisted.insert(result.item);
+                       if (!run->removalQueued && model) {
+                           // The next turn of the event loop takes what ended until then; on a
+                           // long run, at most one pass per interval.
+                           run->removalQueued = true;
+                           const qint64 since = run->sinceRemoval.isValid()
+                                                    ? run->sinceRemoval.elapsed()
+                                                    : removalInterval;
+                           QTimer::singleShot(std::max<qint64>(0, removalInterval - since), model,
+                                              removeUnlisted);
+                       }
                        return;
                    }
                    const QString description = FileCommandFailure::describe(result.outcome.error());
@@ -82,7 +111,8 @@ QFuture<void> FileListViewModel::performDeleteWork(QList<QUrl> urls, FileTransfe
                        run->firstError = description;
                })
         .then(MainThread::continuationContext(),
-              [model, run] {
+              [model, run, removeUnlisted] {
+                  removeUnlisted();
                   TransferCenter* center = AppRuntime::transferCenter();
                   if (run->firstError && center)
                       center->reportError(*run->firstError);
@@ -100,9 +130,4 @@ QFuture<void> FileListViewModel::performDeleteWork(QList<QUrl> urls, FileTransfe
                   return model->reload();
               })
         .unwrap();
-}
-
-void FileListViewModel::removeItemOptimistically(const QUrl& url)
-{
-    removeItemsOptimistically(FileItemUrlSet(url));
 }

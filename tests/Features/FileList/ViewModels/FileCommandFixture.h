@@ -42,8 +42,10 @@ protected:
         }
         repository->holdTrash = false;
         repository->holdListing = false;
+        repository->holdRemove = false;
         repository->trashGate.release(1000);
         repository->listingGate.release(1000);
+        repository->removeGate.release(1000);
         waitFor([this] { return center->jobs().isEmpty(); });
         AppRuntime::setTransferCenter(nullptr);
         model.reset();

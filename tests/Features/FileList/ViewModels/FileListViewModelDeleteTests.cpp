@@ -25,16 +25,21 @@ TEST_F(FileListDeleteTest, DeletesForGoodRowByRowAndJournalsWithoutUndo)
     model->setSelectedItemIDs({url("f2.txt")});
     model->setPendingDeleteImmediately(urls(names));
 
-    int rowRemovals = 0;
-    QObject::connect(model.get(), &FileListViewModel::itemsChanged, [&] { ++rowRemovals; });
+    repository->holdRemove = true;
     model->performImmediateDelete(urls(names + QStringList{"folder"}));
     EXPECT_FALSE(model->pendingDeleteImmediately().has_value());
+    // Rows leave as their items go, not at the end: two of the first four let through (one may
+    // fail), the rest held.
+    repository->removeGate.release(2);
+    ASSERT_TRUE(waitFor([&] { return model->items().size() < 11; }));
+    EXPECT_FALSE(center->jobs().isEmpty());
+    repository->holdRemove = false;
+    repository->removeGate.release(1000);
     ASSERT_TRUE(queueIsIdle());
     ASSERT_TRUE(waitFor([&] { return !model->isLoading() && model->items().size() == 3; }));
 
     EXPECT_EQ(listedNames(), failing);
     EXPECT_FALSE(QFileInfo::exists(path("folder")));
-    EXPECT_GE(rowRemovals, 8);
     EXPECT_TRUE(model->selectedItemIDs().isEmpty());
     ASSERT_EQ(center->pendingErrors().size(), 1);
     ASSERT_EQ(footprints.footprints().size(), 1);

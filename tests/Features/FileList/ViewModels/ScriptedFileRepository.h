@@ -28,6 +28,7 @@ public:
     {
         trashGate.release(1000);
         listingGate.release(1000);
+        removeGate.release(1000);
         m_pool.waitForDone();
     }
 
@@ -37,8 +38,10 @@ public:
     QSet<QUrl> failRemove;
     std::atomic<bool> holdTrash{false};
     std::atomic<bool> holdListing{false};
+    std::atomic<bool> holdRemove{false};
     QSemaphore trashGate;
     QSemaphore listingGate;
+    QSemaphore removeGate;
     std::atomic<int> trashCalls{0};
     std::atomic<int> listingCalls{0};
 
@@ -77,6 +80,8 @@ public:
     QFuture<void> removeItem(const QUrl& url) override
     {
         return later([this, url] {
+            if (holdRemove)
+                removeGate.acquire();
             if (failRemove.contains(url))
                 throw FileSystemError(FileSystemError::Case::permissionDenied, url.toLocalFile(),
                                       EACCES);
