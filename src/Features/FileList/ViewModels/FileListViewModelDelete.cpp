@@ -21,7 +21,7 @@
 namespace {
 
 // Rows of deleted items leave at least this often, and no more often on a long run.
-constexpr qint64 removalInterval = 50;
+constexpr qint64 removalInterval = 250;
 
 QString lastPathComponent(const QUrl& url)
 {
