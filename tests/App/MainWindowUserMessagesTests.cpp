@@ -54,6 +54,24 @@ protected:
             window->coordinator().activeTab(PanelID::left)->viewModel());
     }
 
+    // The "work" folder in the left panel's table, once it lists its one file; null if it never
+    // does.
+    FileTableView* showWork()
+    {
+        window->coordinator().navigate(QUrl::fromLocalFile(dir->filePath("work")), PanelID::left);
+        FileListViewModel* model = leftModel();
+        FileTableView* table = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                for (auto* view : window->findChildren<ActiveTabView*>())
+                    if (view->model() == model && view->listView())
+                        table = view->listView()->table();
+                return table && table->tableModel().rowCount() == 1;
+            },
+            20000);
+        return shown ? table : nullptr;
+    }
+
     QMessageBox* shownMessage() const
     {
         for (auto* box : window->findChildren<QMessageBox*>())
@@ -69,17 +87,10 @@ protected:
 TEST_F(MainWindowUserMessagesTest, ARefusedNameIsQuotedAsTyped)
 {
     const QUrl file = QUrl::fromLocalFile(dir->filePath(QStringLiteral("work/a.txt")));
-    window->coordinator().navigate(QUrl::fromLocalFile(dir->filePath("work")), PanelID::left);
     FileListViewModel* model = leftModel();
-    FileTableView* table = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (auto* shown : window->findChildren<ActiveTabView*>())
-                if (shown->model() == model && shown->listView())
-                    table = shown->listView()->table();
-            return table && table->hasFocus() && table->tableModel().rowCount() == 1;
-        },
-        20000));
+    FileTableView* table = showWork();
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->hasFocus(); }, 20000));
     QTest::qWait(50); // the view takes the listing on its next turn
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                       table->visualRect(table->tableModel().index(0, 0)).topLeft() + QPoint(30, 5));
@@ -179,17 +190,8 @@ TEST_F(MainWindowUserMessagesTest, TheSidebarDividerStopsWhereTheSidebarDoes)
 // Go menu; a key that does nothing here would send a keyboard user nowhere.
 TEST_F(MainWindowUserMessagesTest, TheFolderMenuHintsTheKeysTheGoMenuUses)
 {
-    window->coordinator().navigate(QUrl::fromLocalFile(dir->filePath("work")), PanelID::left);
-    FileListViewModel* model = leftModel();
-    FileTableView* table = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (auto* shown : window->findChildren<ActiveTabView*>())
-                if (shown->model() == model && shown->listView())
-                    table = shown->listView()->table();
-            return table && table->tableModel().rowCount() == 1;
-        },
-        20000));
+    FileTableView* table = showWork();
+    ASSERT_TRUE(table);
     QAction* goMenuUp = TestSupport::childAction(window->menuBar(), "filelist.menu.go_up");
     ASSERT_TRUE(goMenuUp && !goMenuUp->shortcut().isEmpty());
 

@@ -184,6 +184,20 @@ protected:
             window->coordinator().activeTab(PanelID::left)->viewModel());
     }
 
+    // A folder of `count` files shown in the left panel's table, which has the keyboard.
+    QString showManyFiles(int count)
+    {
+        const QString folder = dir->filePath("many");
+        for (int i = 0; i < count; ++i)
+            TestSupport::writeFile(
+                QStringLiteral("%1/item-%2.txt").arg(folder).arg(i, 5, 10, QChar(u'0')));
+        showFolder(folder);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return table()->model()->rowCount() == count; }, 60000));
+        table()->setFocus();
+        return folder;
+    }
+
     void showFolder(const QString& path)
     {
         window->coordinator().navigate(QUrl::fromLocalFile(path), PanelID::left);
@@ -733,13 +747,8 @@ TEST_F(PanelMenuTest, GetInfoOnManyItemsAsksAndOffersOneSummary)
 TEST_F(PanelMenuTest, DeleteImmediatelyOfManyItemsTakesTheirRowsAsTheyGo)
 {
     const int count = 3000;
-    const QString folder = dir->filePath("many");
-    for (int i = 0; i < count; ++i)
-        TestSupport::writeFile(
-            QStringLiteral("%1/item-%2.txt").arg(folder).arg(i, 5, 10, QChar(u'0')));
-    showFolder(folder);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table()->model()->rowCount() == count; }, 60000));
-    table()->setFocus();
+    const QString folder = showManyFiles(count);
+    ASSERT_FALSE(HasFailure());
     TestSupport::childAction(window->menuBar(), "menu.select_all")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model().selectionCount() == count; }, 20000));
 
@@ -781,13 +790,8 @@ TEST_F(PanelMenuTest, DeleteImmediatelyOfManyItemsTakesTheirRowsAsTheyGo)
 TEST_F(PanelMenuTest, SelectAllCopyAndTrashOfManyItemsKeepTheWindowAnswering)
 {
     const int count = 20000;
-    const QString folder = dir->filePath("many");
-    for (int i = 0; i < count; ++i)
-        TestSupport::writeFile(
-            QStringLiteral("%1/item-%2.txt").arg(folder).arg(i, 5, 10, QChar(u'0')));
-    showFolder(folder);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table()->model()->rowCount() == count; }, 60000));
-    table()->setFocus();
+    const QString folder = showManyFiles(count);
+    ASSERT_FALSE(HasFailure());
 
     int ticks = 0;
     QTimer timer;
