@@ -146,12 +146,69 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
     }
 }
 
+// A big-endian unsigned number of `size` bytes at `at`, or nothing past the end.
+std::optional<quint64> bigEndian(const QByteArray& bytes, qsizetype at, int size)
+{
+    if (at < 0 || size < 1 || size > 8 || at + size > bytes.size())
+        return std::nullopt;
+    quint64 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | quint8(bytes[at + i]);
+    return value;
+}
+
+// Whether a binary list holds a text object with a NUL character. libplist aborts the process
+// when it hands out such a dictionary key, so the list is refused before libplist reads it.
+bool binaryTextHoldsNul(const QByteArray& bytes)
+{
+    const qsizetype trailer = bytes.size() - 32;
+    if (trailer < 8)
+        return false;
+    const int offsetSize = quint8(bytes[trailer + 6]);
+    const auto count = bigEndian(bytes, trailer + 8, 8);
+    const auto table = bigEndian(bytes, trailer + 24, 8);
+    if (!count || !table || *count > quint64(bytes.size()))
+        return false;
+    for (quint64 i = 0; i < *count; ++i) {
+        const auto offset = bigEndian(bytes, qsizetype(*table + i * offsetSize), offsetSize);
+        if (!offset || *offset >= quint64(trailer))
+            continue;
+        qsizetype at = qsizetype(*offset);
+        const quint8 marker = quint8(bytes[at++]);
+        const int type = marker >> 4;
+        if (type != 0x5 && type != 0x6)
+            continue;
+        quint64 length = marker & 0xF;
+        if (length == 0xF) {
+            if (at >= bytes.size() || (quint8(bytes[at]) >> 4) != 0x1)
+                continue;
+            const int size = 1 << (quint8(bytes[at]) & 0xF);
+            const auto counted = bigEndian(bytes, at + 1, size);
+            if (!counted)
+                continue;
+            length = *counted;
+            at += 1 + size;
+        }
+        const quint64 unit = type == 0x6 ? 2 : 1;
+        if (length > quint64(bytes.size()) || at + qsizetype(length * unit) > bytes.size())
+            continue;
+        for (quint64 c = 0; c < length; ++c) {
+            const qsizetype first = at + qsizetype(c * unit);
+            if (bytes[first] == 0 && (unit == 1 || bytes[first + 1] == 0))
+                return true;
+        }
+    }
+    return false;
+}
+
 Node parse(const QByteArray& bytes)
 {
     if (bytes.isEmpty() || bytes.size() > PropertyList::maximumInputSize)
         return nullptr;
     const bool binary = startsWith(bytes, "bplist00");
     if (!binary && !xmlNestingWithinLimit(bytes))
+        return nullptr;
+    if (binary && binaryTextHoldsNul(bytes))
         return nullptr;
     plist_t root = nullptr;
     if (binary)

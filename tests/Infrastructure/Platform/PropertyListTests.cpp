@@ -126,6 +126,11 @@ TEST(PropertyList, HostileBytesDecodeToNothingWithoutCrashing)
         QByteArray(PropertyList::maximumInputSize + 1, ' '),
         QByteArray("<plist>") + QByteArray("<array>").repeated(100000) + QByteArray("</plist>"),
         nestedArrays(10000),
+        // A dictionary whose key holds a NUL byte, on which libplist aborts.
+        QByteArray::fromHex("62706c6973743030d20102030a51e15162a6040506070809100113ffffffffffffff"
+                            "5164080c000000000000094200013341c1deca92800000c10b0c5163516408002300"
+                            "000000002c2d30393c3e0000000000000101000000000000000d0000000000000000"
+                            "0000000000000040"),
     };
     for (const QByteArray& bytes : cases) {
         EXPECT_EQ(PropertyList::decode(bytes), std::nullopt) << bytes.left(40).toHex().constData();
