@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPromise>
@@ -238,6 +239,31 @@ TEST_F(MainWindowSftpTest, AnUnknownServerIsTrustedOnlyAfterTheUserSawItsFingerp
             EXPECT_TRUE(browser->state().message.contains(fingerprint));
         }
     }
+}
+
+TEST_F(MainWindowSftpTest, AChangedHostKeyNamesTheServerAndTheWayOut)
+{
+    const QString pinned = QStringLiteral("SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+    HostKeyStore::shared()->resetTrust("127.0.0.1", server.port()).waitForFinished();
+    HostKeyStore::shared()
+        ->verify("127.0.0.1", server.port(), pinned, "ssh-ed25519")
+        .waitForFinished();
+    RemoteBrowserViewModel* browser = startRemoteTab(*window, store->mainContext(), server.port());
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::failed; },
+        20000));
+    const QString message = browser->state().message;
+    EXPECT_TRUE(message.contains(QStringLiteral("127.0.0.1:%1").arg(server.port())))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(pinned) && message.contains(server.hostKeyFingerprint()));
+    EXPECT_TRUE(message.contains(L10n::text("remote.host_key.reset"))) << message.toStdString();
+    EXPECT_FALSE(server.log().contains("password for")) << "a password was sent";
+    // The tab shows it.
+    bool shown = false;
+    for (auto* label : window->findChildren<QLabel*>())
+        shown = shown || (label->isVisible() && label->text() == message);
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(MainWindowSftpTest, QuitAfterARemoteTabEndsTheProcessAndClosesTheSession)

@@ -372,7 +372,8 @@ void SFTPRemoteFileSystem::throwIfHostKeyMismatch(const TOFUHostKeyValidator& va
                          + outcome->stored + QStringLiteral(" / server offered: ")
                          + outcome->presented,
                      RemoteActivityLog::Level::error);
-    throw RemoteFileSystemError::hostKeyMismatch(outcome->stored, outcome->presented);
+    throw RemoteFileSystemError::hostKeyMismatch(host, int(m_port), outcome->stored,
+                                                 outcome->presented);
 }
 
 void SFTPRemoteFileSystem::throwIfTrustStoreUnreadable(const TOFUHostKeyValidator& validator) const

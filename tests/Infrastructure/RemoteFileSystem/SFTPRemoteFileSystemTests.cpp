@@ -206,7 +206,13 @@ TEST_F(SFTPRemoteFileSystemTest, ChangedHostKeyIsRefusedBeforeThePasswordIsSent)
 
     SFTPRemoteFileSystem& client = makeClient();
     const RemoteFileSystemError error = expectRemoteError(client.connect());
-    EXPECT_EQ(error, RemoteFileSystemError::hostKeyMismatch(pinned, m_server.hostKeyFingerprint()));
+    EXPECT_EQ(error, RemoteFileSystemError::hostKeyMismatch("127.0.0.1", m_server.port(), pinned,
+                                                            m_server.hostKeyFingerprint()));
+    // The user learns which server it is and what to do about it.
+    const QString text = error.description();
+    EXPECT_TRUE(text.contains(QStringLiteral("127.0.0.1:%1").arg(m_server.port())))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(m_server.hostKeyFingerprint()) && text.contains(pinned));
     EXPECT_TRUE(m_messages.contains(QStringLiteral("Host key mismatch"), Level::error));
     EXPECT_FALSE(passwordWasOffered()) << m_server.log().toStdString();
     ASSERT_TRUE(trust.open(QIODevice::ReadOnly));
