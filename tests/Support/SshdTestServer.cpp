@@ -177,24 +177,44 @@ bool SshdTestServer::start(QString* error)
                 .arg(hostKey, m_dir->filePath(QStringLiteral("sshd.pid")), authorizedKeys, userName)
                 .toUtf8());
         file.close();
-        m_process.setStandardErrorFile(m_dir->filePath(QStringLiteral("sshd.log")),
-                                       QIODevice::Append);
-        m_process.start(QStringLiteral("/usr/sbin/sshd"),
-                        {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config});
-        if (!m_process.waitForStarted(10000)) {
-            *error = QStringLiteral("sshd did not start: ") + m_process.errorString();
+        if (launch(error))
+            return true;
+        if (!error->isEmpty())
             return false;
-        }
-        const QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-            if (acceptsConnections(m_port))
-                return true;
-            QThread::msleep(50);
-        }
-        m_process.kill();
-        m_process.waitForFinished(5000);
     }
     *error = QStringLiteral("sshd did not accept connections: ") + log();
+    return false;
+}
+
+bool SshdTestServer::launch(QString* error)
+{
+    error->clear();
+    m_process.setStandardErrorFile(m_dir->filePath(QStringLiteral("sshd.log")), QIODevice::Append);
+    m_process.start(QStringLiteral("/usr/sbin/sshd"),
+                    {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"),
+                     m_dir->filePath(QStringLiteral("sshd_config"))});
+    if (!m_process.waitForStarted(10000)) {
+        *error = QStringLiteral("sshd did not start: ") + m_process.errorString();
+        return false;
+    }
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        if (acceptsConnections(m_port))
+            return true;
+        QThread::msleep(50);
+    }
+    m_process.kill();
+    m_process.waitForFinished(5000);
+    return false;
+}
+
+bool SshdTestServer::restart(QString* error)
+{
+    stop();
+    if (launch(error))
+        return true;
+    if (error->isEmpty())
+        *error = QStringLiteral("sshd did not accept connections again: ") + log();
     return false;
 }
 

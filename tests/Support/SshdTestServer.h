@@ -25,6 +25,9 @@ public:
     // Starts sshd and waits until it accepts connections; false with `error` set otherwise.
     bool start(QString* error);
     void stop();
+    // Starts the stopped server again on the same port with the same host key, as a server that
+    // comes back after a crash; false with `error` set when it does not accept connections.
+    bool restart(QString* error);
 
     int port() const { return m_port; }
     // "SHA256:..." as ssh-keygen prints it for the host key.
@@ -48,6 +51,9 @@ public:
     void dropConnections();
 
 private:
+    // Starts sshd with the configuration written by start() and waits until it accepts.
+    bool launch(QString* error);
+
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_process;
     int m_port = 0;

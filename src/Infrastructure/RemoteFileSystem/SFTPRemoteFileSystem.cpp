@@ -114,7 +114,7 @@ auto SFTPRemoteFileSystem::withReconnectOnChannelError(Operation operation)
     }
     QThread::msleep(quint64(m_reconnectPause.count()));
     tearDown();
-    connectNow();
+    reconnectAfterLoss();
     try {
         return operation(requireChannel());
     } catch (const RemoteFileSystemError&) {
@@ -147,12 +147,18 @@ SFTPRemoteFileSystem::~SFTPRemoteFileSystem()
 
 QFuture<void> SFTPRemoteFileSystem::connect()
 {
-    return m_worker.run([this] { connectNow(); });
+    return m_worker.run([this] {
+        connectNow();
+        m_wantsConnection = true;
+    });
 }
 
 QFuture<void> SFTPRemoteFileSystem::disconnect()
 {
-    return m_worker.run([this] { tearDown(); });
+    return m_worker.run([this] {
+        m_wantsConnection = false;
+        tearDown();
+    });
 }
 
 QFuture<QList<RemoteFileEntry>> SFTPRemoteFileSystem::listDirectory(const QString& path)
@@ -228,11 +234,30 @@ QFuture<void> SFTPRemoteFileSystem::rename(const QString& from, const QString& t
     });
 }
 
-SFTPRemoteFileSystem::Channel SFTPRemoteFileSystem::requireChannel() const
+SFTPRemoteFileSystem::Channel SFTPRemoteFileSystem::requireChannel()
 {
+    if (!m_sftp && m_wantsConnection)
+        reconnectAfterLoss();
     if (!m_sftp)
         throw RemoteFileSystemError::connection(QStringLiteral("not connected"));
     return m_sftp;
+}
+
+void SFTPRemoteFileSystem::reconnectAfterLoss()
+{
+    // A server that is down refuses at once: without a bound every request of a batch's retries
+    // would knock, and a slow one would hold each request for the connect timeout.
+    const auto now = std::chrono::steady_clock::now();
+    if (m_lastConnectError && m_lastAttempt && now - *m_lastAttempt < m_reconnectInterval)
+        std::rethrow_exception(m_lastConnectError);
+    m_lastAttempt = now;
+    try {
+        connectNow();
+        m_lastConnectError = nullptr;
+    } catch (...) {
+        m_lastConnectError = std::current_exception();
+        throw;
+    }
 }
 
 void SFTPRemoteFileSystem::connectNow()

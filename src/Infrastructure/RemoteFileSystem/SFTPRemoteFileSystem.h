@@ -19,7 +19,9 @@ class TOFUHostKeyValidator;
 // declined), a changed key is always refused; libssh's own known-hosts files are never read or
 // written. Runs on its own worker; every call returns a
 // future and requests run one at a time. A request that finds the connection gone reconnects
-// once and runs again from its start. Downloads land in a temporary file beside the target and
+// once and runs again from its start; when that reconnect fails, later requests try to connect
+// again themselves (at most one attempt per reconnect interval; sooner ones fail with the last
+// attempt's error), until the owner disconnects. Downloads land in a temporary file beside the target and
 // are renamed into place only when complete, so a failed download leaves the target as it was.
 // A download's or upload's future may be cancelled: the transfer stops after the current chunk
 // (a download leaving its target as it was) and the future finishes cancelled.
@@ -33,6 +35,8 @@ public:
 
     // The pause before a reconnect; 300 ms unless a test shortens it.
     void setReconnectPause(std::chrono::milliseconds pause) { m_reconnectPause = pause; }
+    // The least time between two connection attempts after the connection was lost; 1 s.
+    void setReconnectInterval(std::chrono::milliseconds interval) { m_reconnectInterval = interval; }
     // Who decides about a host key the trust store has never seen (a window asks its user). Set
     // before the first connect(); called on this client's worker, which waits for the answer.
     // Without one, unknown keys are refused.
@@ -61,7 +65,9 @@ private:
     // On the worker only.
     void connectNow();
     void tearDown();
-    Channel requireChannel() const;
+    // The open channel; after a lost connection, a new one when the interval allows.
+    Channel requireChannel();
+    void reconnectAfterLoss();
     template <typename Operation>
     auto withReconnectOnChannelError(Operation operation) -> decltype(operation(Channel{}));
     void throwIfHostKeyMismatch(const TOFUHostKeyValidator& validator, const QString& host) const;
@@ -93,6 +99,12 @@ private:
     std::shared_ptr<HostKeyStore> m_hostKeys;
     HostKeyQuestionHandler m_askHostKey;
     std::chrono::milliseconds m_reconnectPause{300};
+    std::chrono::milliseconds m_reconnectInterval{1000};
+    // Set by the owner's connect(), cleared by its disconnect(): while set, a lost connection is
+    // connected again by the next request.
+    bool m_wantsConnection = false;
+    std::optional<std::chrono::steady_clock::time_point> m_lastAttempt;
+    std::exception_ptr m_lastConnectError;
     ssh_session_struct* m_client = nullptr;
     Channel m_sftp = nullptr;
     RemoteClientWorker m_worker;

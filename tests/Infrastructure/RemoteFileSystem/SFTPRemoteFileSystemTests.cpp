@@ -476,7 +476,7 @@ TEST_F(SFTPRemoteFileSystemTest, LargeFilesArriveIntactAfterACancelledDownload)
     EXPECT_EQ(readLocal(target), payload);
 }
 
-TEST_F(SFTPRemoteFileSystemTest, ReconnectsOnceAfterTheServerDropsTheConnection)
+TEST_F(SFTPRemoteFileSystemTest, ReconnectsAfterTheServerDropsTheConnectionOrComesBack)
 {
     SFTPRemoteFileSystem& client = connectedClient();
     client.createDirectory(remote(QStringLiteral("kept"))).waitForFinished();
@@ -487,10 +487,29 @@ TEST_F(SFTPRemoteFileSystemTest, ReconnectsOnceAfterTheServerDropsTheConnection)
     EXPECT_EQ(m_messages.count(QStringLiteral("SSH connecting")), 2);
 
     // A server that is gone when the client reconnects: the connect error, no second retry.
+    client.setReconnectInterval(std::chrono::hours(1));
     m_server.stop();
     const RemoteFileSystemError error = expectRemoteError(client.listDirectory(m_remoteRoot));
     EXPECT_EQ(error.errorCase(), RemoteFileSystemError::Case::serverUnreachable);
     EXPECT_EQ(m_messages.count(QStringLiteral("SSH connecting")), 3);
+    // Requests sooner than the interval get the same answer without knocking again.
+    EXPECT_EQ(expectRemoteError(client.entryExists(m_remoteRoot)), error);
+    EXPECT_EQ(m_messages.count(QStringLiteral("SSH connecting")), 3);
+
+    // Once the server is back, the next request connects again by itself, key checked.
+    QString restartError;
+    ASSERT_TRUE(m_server.restart(&restartError)) << restartError.toStdString();
+    client.setReconnectInterval(std::chrono::milliseconds(0));
+    EXPECT_EQ(client.listDirectory(m_remoteRoot).result().size(), 1);
+    EXPECT_EQ(m_messages.count(QStringLiteral("SSH connecting")), 4);
+    EXPECT_TRUE(m_messages.contains(
+        QStringLiteral("Host key matches: ") + m_server.hostKeyFingerprint(), Level::info));
+
+    // After the owner's disconnect nothing connects by itself.
+    client.disconnect().waitForFinished();
+    EXPECT_EQ(expectRemoteError(client.listDirectory(m_remoteRoot)),
+              RemoteFileSystemError::connection(QStringLiteral("not connected")));
+    EXPECT_EQ(m_messages.count(QStringLiteral("SSH connecting")), 4);
 }
 
 } // namespace
