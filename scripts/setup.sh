@@ -31,6 +31,8 @@ packages=(
     unzip
     # Real peers of the remote-client tests, started on loopback by the tests themselves.
     openssh-server openssh-client vsftpd openssl dbus gnome-keyring
+    # A second SFTP server (Go's SFTP library, which answers reads short), for the SFTP tests.
+    rclone
     # Libraries of the second FTP server, which the tests unpack from its package (Debian's FTP
     # servers conflict with each other, so it is never installed).
     libsodium23 libcap2 libpam0g

@@ -22,6 +22,7 @@
 #include <fcntl.h>
 
 #include <deque>
+#include <map>
 #include <limits>
 
 namespace {
@@ -31,6 +32,8 @@ Q_LOGGING_CATEGORY(remoteLog, "co.quenby.Tessaplume.RemoteConnection")
 // Downloads keep this many reads of readSize in flight, so the link never idles for a round trip.
 constexpr int readsInFlight = 32;
 constexpr uint32_t readSize = 65536;
+// Servers that answer less than asked get requests of their answer's size, but never smaller.
+constexpr uint32_t minimumReadSize = 16384;
 // Writes wait for each reply (libssh has no asynchronous write here), so big writes make those
 // waits rare. Servers announcing "limits@openssh.com" are OpenSSH's, which take 255 KiB per write;
 // others get the size every server here has taken so far.
@@ -541,65 +544,104 @@ qint64 SFTPRemoteFileSystem::readPipelined(Channel sftp, sftp_file file,
                                            std::optional<qint64> expected,
                                            const std::function<void(const char*, qint64)>& consume,
                                            const RemoteByteProgress& progress,
-                                           const CancelCheck& cancelled)
+                                           const CancelCheck& cancelled) const
 {
     struct Request {
         int id;
         qint64 offset;
+        uint32_t length;
     };
+    // Requests in the order they were sent, which is the order the replies come in. A reply may
+    // be shorter than asked for anywhere in the file (servers cap their answers); only EOF or an
+    // empty reply ends it. The rest of a short range is asked for again at the back of the
+    // pipeline, so what arrives meanwhile waits in `early` until the bytes before it are there.
     std::deque<Request> inFlight;
+    std::deque<std::pair<qint64, uint32_t>> gaps;
+    std::map<qint64, QByteArray> early;
     QByteArray buffer(readSize, Qt::Uninitialized);
+    uint32_t requestSize = readSize;
     qint64 nextOffset = 0;
     qint64 transferred = 0;
-    bool endReached = false;
-    // Replies arrive in order of request; one that ends short leaves a gap, so whatever was asked
-    // after it is read and dropped and reading goes on from the real end of the data.
+    std::optional<qint64> end;
     const auto dropInFlight = [&] {
         for (const Request& request : inFlight)
-            sftp_async_read(file, buffer.data(), readSize, uint32_t(request.id));
+            sftp_async_read(file, buffer.data(), request.length, uint32_t(request.id));
         inFlight.clear();
     };
+    const auto send = [&](qint64 offset, uint32_t length) {
+        sftp_seek64(file, quint64(offset));
+        const int id = sftp_async_read_begin(file, length);
+        if (id < 0) {
+            const SFTPFailure failure = lastFailure(sftp);
+            dropInFlight();
+            throw failure;
+        }
+        ++m_readRequests;
+        inFlight.push_back({id, offset, length});
+    };
+    const auto deliver = [&](qint64 offset, const char* bytes, qint64 count) {
+        if (offset != transferred) {
+            early.emplace(offset, QByteArray(bytes, count));
+            return;
+        }
+        consume(bytes, count);
+        transferred += count;
+        for (auto next = early.begin(); next != early.end() && next->first == transferred;
+             next = early.erase(next)) {
+            consume(next->second.constData(), next->second.size());
+            transferred += next->second.size();
+        }
+        if (progress)
+            progress(transferred, expected);
+    };
     for (;;) {
-        while (!endReached && int(inFlight.size()) < readsInFlight
-               && (!expected || nextOffset < *expected)) {
-            sftp_seek64(file, quint64(nextOffset));
-            const int id = sftp_async_read_begin(file, readSize);
-            if (id < 0) {
-                const SFTPFailure failure = lastFailure(sftp);
-                dropInFlight();
-                throw failure;
+        while (int(inFlight.size()) < readsInFlight) {
+            if (!gaps.empty()) {
+                const auto [offset, length] = gaps.front();
+                gaps.pop_front();
+                if (!end || offset < *end)
+                    send(offset, length);
+                continue;
             }
-            inFlight.push_back({id, nextOffset});
-            nextOffset += readSize;
+            if (end || (expected && nextOffset >= *expected))
+                break;
+            const uint32_t length =
+                expected ? uint32_t(std::min<qint64>(requestSize, *expected - nextOffset))
+                         : requestSize;
+            send(nextOffset, length);
+            nextOffset += length;
         }
         if (inFlight.empty())
             break;
         const Request request = inFlight.front();
         inFlight.pop_front();
-        const int count = sftp_async_read(file, buffer.data(), readSize, uint32_t(request.id));
+        const int count = sftp_async_read(file, buffer.data(), request.length, uint32_t(request.id));
         if (count < 0) {
             const SFTPFailure failure = lastFailure(sftp);
             dropInFlight();
             throw failure;
         }
-        if (count > 0) {
-            consume(buffer.constData(), count);
-            transferred += count;
-            if (progress)
-                progress(transferred, expected);
-        }
-        if (count < qint64(readSize)) {
-            dropInFlight();
-            nextOffset = request.offset + count;
-            endReached = count == 0;
+        if (count == 0) {
+            end = end ? std::min(*end, request.offset) : request.offset;
+        } else {
+            deliver(request.offset, buffer.constData(), count);
+            if (uint32_t(count) < request.length) {
+                gaps.emplace_back(request.offset + count, request.length - uint32_t(count));
+                // Later requests ask for what this server answers at most, so that they need no
+                // second request each; a reply cut short by the end of the file says nothing.
+                if (!expected || request.offset + count < *expected)
+                    requestSize = std::min(requestSize, std::max(uint32_t(count), minimumReadSize));
+            }
         }
         if (cancelled()) {
             dropInFlight();
             throw FileTransferError::cancelled();
         }
     }
+    if (!early.empty() || (end && transferred != *end))
+        throw SFTPFailure::library(QStringLiteral("the server left a gap in the file's data"));
     // Everything announced has arrived; a file that grew meanwhile shows up as a size mismatch.
-    if (expected && !endReached) {
+    if (expected && !end) {
         sftp_seek64(file, quint64(transferred));
         const ssize_t more = sftp_read(file, buffer.data(), size_t(buffer.size()));
         if (more < 0)

@@ -5,6 +5,7 @@
 #include "Infrastructure/RemoteFileSystem/RemoteClientWorker.h"
 #include "Infrastructure/RemoteFileSystem/RemoteFileSystem.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -58,6 +59,10 @@ public:
     QFuture<void> createDirectory(const QString& path) override;
     QFuture<void> rename(const QString& from, const QString& to) override;
 
+    // Read requests this client has sent so far, for diagnostics: a download of n bytes from a
+    // server that answers reads of at most m bytes takes about n / m of them. Any thread.
+    qint64 readRequestsSent() const { return m_readRequests; }
+
 private:
     using Channel = sftp_session_struct*;
     using CancelCheck = RemoteClientWorker::CancelCheck;
@@ -80,11 +85,11 @@ private:
                               const CancelCheck& cancelled) const;
     // Reads `file` from its start with several requests in flight, handing the bytes in order to
     // `consume`; returns how many there were. With `expected` known it asks for no more than that
-    // and then checks that the file ends there.
-    static qint64 readPipelined(Channel sftp, sftp_file_struct* file,
-                                std::optional<qint64> expected,
-                                const std::function<void(const char*, qint64)>& consume,
-                                const RemoteByteProgress& progress, const CancelCheck& cancelled);
+    // and then checks that the file ends there. A short reply is no end of the file: the pipeline
+    // stays full and asks for the rest.
+    qint64 readPipelined(Channel sftp, sftp_file_struct* file, std::optional<qint64> expected,
+                         const std::function<void(const char*, qint64)>& consume,
+                         const RemoteByteProgress& progress, const CancelCheck& cancelled) const;
     void uploadFileInternal(Channel sftp, const QString& localPath, const QString& remotePath,
                             const RemoteByteProgress& progress, const CancelCheck& cancelled) const;
     void deleteFileInternal(Channel sftp, const QString& path) const;
@@ -107,5 +112,6 @@ private:
     std::exception_ptr m_lastConnectError;
     ssh_session_struct* m_client = nullptr;
     Channel m_sftp = nullptr;
+    mutable std::atomic<qint64> m_readRequests = 0;
     RemoteClientWorker m_worker;
 };
