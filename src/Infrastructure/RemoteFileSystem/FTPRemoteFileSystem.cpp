@@ -406,6 +406,12 @@ QFuture<bool> FTPRemoteFileSystem::entryExists(const QString& path)
                         [this, path] { return entryExistsInternal(path); });
 }
 
+QFuture<std::optional<qint64>> FTPRemoteFileSystem::fileSize(const QString& path)
+{
+    return submit<std::optional<qint64>>(Retry::onDeadControlChannel,
+                                         [this, path] { return fileSizeInternal(path); });
+}
+
 QFuture<void> FTPRemoteFileSystem::deleteFile(const QString& path)
 {
     return submit<void>(Retry::onDeadControlChannel, [this, path] { deleteFileInternal(path); });
@@ -421,6 +427,12 @@ QFuture<void> FTPRemoteFileSystem::rename(const QString& from, const QString& to
 {
     return submit<void>(Retry::onDeadControlChannel,
                         [this, from, to] { renameInternal(from, to); });
+}
+
+QFuture<void> FTPRemoteFileSystem::renameReplacing(const QString& from, const QString& to)
+{
+    return submit<void>(Retry::onDeadControlChannel,
+                        [this, from, to] { renameReplacingInternal(from, to); });
 }
 
 // ---- Connection and command channel -----------------------------------------------------------
@@ -1226,4 +1238,37 @@ void FTPRemoteFileSystem::renameInternal(const QString& from, const QString& to)
                                                      + QString::number(toReply.code) + u' '
                                                      + toReply.message);
     throw RemoteFileSystemError::other(QStringLiteral("RNTO: ") + toReply.message);
+}
+
+void FTPRemoteFileSystem::renameReplacingInternal(const QString& from, const QString& to)
+{
+    try {
+        renameInternal(from, to);
+        return;
+    } catch (const RemoteFileSystemError& error) {
+        // Only a refused RNTO onto a file that is there earns a second try; anything else stands.
+        if (!error.message().startsWith(QStringLiteral("RNTO: ")) || fileExists(to) != true)
+            throw;
+    }
+    const FTPReply removed = exchange(QStringLiteral("DELE ") + to);
+    if (!isPositiveCompletion(removed.code))
+        throw RemoteFileSystemError::other(QStringLiteral("DELE: ") + removed.message);
+    renameInternal(from, to);
+}
+
+std::optional<qint64> FTPRemoteFileSystem::fileSizeInternal(const QString& path)
+{
+    requireControl();
+    requireSingleLine(path);
+    m_quietMode = true;
+    struct QuietOff {
+        bool& quiet;
+        ~QuietOff() { quiet = false; }
+    } quietOff{m_quietMode};
+    const FTPReply reply = exchange(QStringLiteral("SIZE ") + path);
+    if (reply.code == 213)
+        return readSize(reply.message);
+    if (reply.code == 550)
+        throw RemoteFileSystemError::other(QStringLiteral("SIZE: ") + reply.message);
+    return std::nullopt;
 }

@@ -67,10 +67,16 @@ public:
     QFuture<void> uploadFile(const QUrl& localUrl, const QString& remotePath,
                              RemoteByteProgress progress = {}) override;
     QFuture<bool> entryExists(const QString& path) override;
+    // By SIZE; none when the server does not answer it.
+    QFuture<std::optional<qint64>> fileSize(const QString& path) override;
     // A file, or when DELE is refused, a folder with everything in it.
     QFuture<void> deleteFile(const QString& path) override;
     QFuture<void> createDirectory(const QString& path) override;
+    // RNFR/RNTO; whether an existing `to` is refused or replaced is the server's choice.
     QFuture<void> rename(const QString& from, const QString& to) override;
+    // RNFR/RNTO, which Unix servers carry out as one rename(2); a server that refuses to rename
+    // onto an existing file gets it deleted first.
+    QFuture<void> renameReplacing(const QString& from, const QString& to) override;
 
 private:
     enum class Retry { none, onDeadControlChannel };
@@ -123,6 +129,8 @@ private:
     void deleteDirectoryRecursivelyInternal(const QString& path, int depth);
     void createDirectoryInternal(const QString& path);
     void renameInternal(const QString& from, const QString& to);
+    void renameReplacingInternal(const QString& from, const QString& to);
+    std::optional<qint64> fileSizeInternal(const QString& path);
 
     const Variant m_variant;
     const QString m_host;

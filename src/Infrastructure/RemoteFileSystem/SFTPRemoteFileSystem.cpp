@@ -9,6 +9,7 @@
 #include "Infrastructure/RemoteFileSystem/RemoteListingOrder.h"
 #include "Infrastructure/RemoteFileSystem/SFTPFailure.h"
 #include "Infrastructure/RemoteFileSystem/SFTPListingEntry.h"
+#include "Infrastructure/RemoteFileSystem/SFTPRawRequests.h"
 #include "Infrastructure/RemoteFileSystem/TOFUHostKeyValidator.h"
 
 #include <QFile>
@@ -34,10 +35,11 @@ constexpr int readsInFlight = 32;
 constexpr uint32_t readSize = 65536;
 // Servers that answer less than asked get requests of their answer's size, but never smaller.
 constexpr uint32_t minimumReadSize = 16384;
-// Writes wait for each reply (libssh has no asynchronous write here), so big writes make those
-// waits rare. Servers announcing "limits@openssh.com" are OpenSSH's, which take 255 KiB per write;
-// others get the size every server here has taken so far.
-constexpr qint64 largeWriteSize = 255 * 1024;
+// Uploads keep this many writes in flight, each of the largest size the server announces through
+// "limits@openssh.com" (at most largestWriteSize); servers that announce nothing get the size
+// every server here has taken so far.
+constexpr int writesInFlight = 32;
+constexpr qint64 largestWriteSize = 255 * 1024;
 constexpr qint64 defaultWriteSize = 128 * 1024;
 // Where libssh would read or write known-hosts files: nowhere. Trust is our store's alone.
 constexpr const char* noKnownHostsFile = "/dev/null";
@@ -216,6 +218,21 @@ QFuture<bool> SFTPRemoteFileSystem::entryExists(const QString& path)
     });
 }
 
+QFuture<std::optional<qint64>> SFTPRemoteFileSystem::fileSize(const QString& path)
+{
+    return m_worker.run([this, path] {
+        return withReconnectOnChannelError([&](Channel sftp) -> std::optional<qint64> {
+            const Attributes attributes(sftp_stat(sftp, path.toUtf8().constData()));
+            if (!attributes)
+                throwMapped(lastFailure(sftp));
+            if (!(attributes->flags & SSH_FILEXFER_ATTR_SIZE)
+                || attributes->size > quint64(std::numeric_limits<qint64>::max()))
+                return std::nullopt;
+            return qint64(attributes->size);
+        });
+    });
+}
+
 QFuture<void> SFTPRemoteFileSystem::deleteFile(const QString& path)
 {
     return m_worker.run([this, path] {
@@ -234,6 +251,14 @@ QFuture<void> SFTPRemoteFileSystem::rename(const QString& from, const QString& t
 {
     return m_worker.run([this, from, to] {
         withReconnectOnChannelError([&](Channel sftp) { renameInternal(sftp, from, to); });
+    });
+}
+
+QFuture<void> SFTPRemoteFileSystem::renameReplacing(const QString& from, const QString& to)
+{
+    return m_worker.run([this, from, to] {
+        withReconnectOnChannelError(
+            [&](Channel sftp) { renameReplacingInternal(sftp, from, to); });
     });
 }
 
@@ -378,6 +403,14 @@ void SFTPRemoteFileSystem::connectNow()
                                + sessionErrorText(session.get());
         sftp_free(sftp);
         failClient(QStringLiteral("SSHChannel"), detail);
+    }
+    m_writeSize = defaultWriteSize;
+    try {
+        if (const auto limits = SFTPRawRequests(sftp).limits(); limits && limits->maxWriteLength)
+            m_writeSize = qint64(std::min<quint64>(limits->maxWriteLength, largestWriteSize));
+    } catch (const std::exception& error) {
+        AppLog::notice(LogCategory::remoteConnection,
+                       QStringLiteral("SFTP limits unknown: ") + SFTPFailure::diagnosticMessage(error));
     }
     m_worker.message(QStringLiteral("SFTP subsystem opened"), RemoteActivityLog::Level::success);
     m_client = session.release();
@@ -680,30 +713,19 @@ void SFTPRemoteFileSystem::uploadFileInternal(Channel sftp, const QString& local
         throwMapped(failure);
     }
     try {
-        const qint64 writeSize = sftp_extension_supported(sftp, "limits@openssh.com", "1") != 0
-                                     ? largeWriteSize
-                                     : defaultWriteSize;
-        QByteArray buffer(writeSize, Qt::Uninitialized);
-        qint64 transferred = 0;
-        for (;;) {
-            if (cancelled())
-                throw FileTransferError::cancelled();
-            const qint64 count = source.read(buffer.data(), buffer.size());
-            if (count < 0)
-                throw RemoteFileSystemError::other(source.errorString());
-            if (count == 0)
-                break;
-            for (qint64 written = 0; written < count;) {
-                const ssize_t sent =
-                    sftp_write(file.get(), buffer.constData() + written, size_t(count - written));
-                if (sent <= 0)
-                    throw lastFailure(sftp);
-                written += sent;
-            }
-            transferred += count;
-            if (progress)
-                progress(transferred, total);
-        }
+        const qint64 transferred = SFTPRawRequests(sftp).writePipelined(
+            file.get(), m_writeSize, writesInFlight,
+            [&](char* into, qint64 size) {
+                const qint64 count = source.read(into, size);
+                if (count < 0)
+                    throw RemoteFileSystemError::other(source.errorString());
+                return count;
+            },
+            [&](qint64 confirmed) {
+                if (progress)
+                    progress(confirmed, total);
+            },
+            cancelled);
         if (sftp_close(file.release()) != SSH_OK)
             throw lastFailure(sftp);
         qCInfo(remoteLog).noquote()
@@ -768,4 +790,29 @@ void SFTPRemoteFileSystem::renameInternal(Channel sftp, const QString& from,
     AppLog::error(LogCategory::remoteConnection,
                   QStringLiteral("SFTP rename failed: ") + failure.description());
     throwMapped(failure);
+}
+
+void SFTPRemoteFileSystem::renameReplacingInternal(Channel sftp, const QString& from,
+                                                   const QString& to) const
+{
+    qCInfo(remoteLog).noquote() << QStringLiteral("SFTP rename replacing: %1 → %2").arg(from, to);
+    if (sftp_extension_supported(sftp, "posix-rename@openssh.com", "1") != 0) {
+        try {
+            SFTPRawRequests(sftp).posixRename(from.toUtf8(), to.toUtf8());
+            return;
+        } catch (const std::exception& error) {
+            AppLog::error(LogCategory::remoteConnection,
+                          QStringLiteral("SFTP posix-rename failed: ")
+                              + SFTPFailure::diagnosticMessage(error));
+            throwMapped(error);
+        }
+    }
+    // Protocol version 3 renames only onto a free name.
+    if (sftp_unlink(sftp, to.toUtf8().constData()) != SSH_OK) {
+        const SFTPFailure failure = lastFailure(sftp);
+        if (failure.kind() != SFTPFailure::Kind::statusReply
+            || failure.code() != SSH_FX_NO_SUCH_FILE)
+            throwMapped(failure);
+    }
+    renameInternal(sftp, from, to);
 }

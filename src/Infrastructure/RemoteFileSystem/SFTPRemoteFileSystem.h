@@ -54,10 +54,13 @@ public:
                              RemoteByteProgress progress = {}) override;
     // False on any error of the attribute query.
     QFuture<bool> entryExists(const QString& path) override;
+    QFuture<std::optional<qint64>> fileSize(const QString& path) override;
     // A file, an empty folder, or a folder with everything in it.
     QFuture<void> deleteFile(const QString& path) override;
     QFuture<void> createDirectory(const QString& path) override;
     QFuture<void> rename(const QString& from, const QString& to) override;
+    // "posix-rename@openssh.com" where the server offers it (one step); else remove, then rename.
+    QFuture<void> renameReplacing(const QString& from, const QString& to) override;
 
     // Read requests this client has sent so far, for diagnostics: a download of n bytes from a
     // server that answers reads of at most m bytes takes about n / m of them. Any thread.
@@ -96,6 +99,7 @@ private:
     void deleteDirectoryRecursively(Channel sftp, const QString& path) const;
     void createDirectoryInternal(Channel sftp, const QString& path) const;
     void renameInternal(Channel sftp, const QString& from, const QString& to) const;
+    void renameReplacingInternal(Channel sftp, const QString& from, const QString& to) const;
 
     QString m_host;
     qint64 m_port;
@@ -110,6 +114,8 @@ private:
     bool m_wantsConnection = false;
     std::optional<std::chrono::steady_clock::time_point> m_lastAttempt;
     std::exception_ptr m_lastConnectError;
+    // The size of one write, from the server's limits at connect.
+    qint64 m_writeSize = 0;
     ssh_session_struct* m_client = nullptr;
     Channel m_sftp = nullptr;
     mutable std::atomic<qint64> m_readRequests = 0;

@@ -139,6 +139,14 @@ public:
         QMutexLocker lock(&m_mutex);
         return QtFuture::makeReadyFuture(m_files.contains(path) || m_folders.contains(path));
     }
+    QFuture<std::optional<qint64>> fileSize(const QString& path) override
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_files.contains(path))
+            return QtFuture::makeExceptionalFuture<std::optional<qint64>>(
+                std::make_exception_ptr(RemoteFileSystemError::other("no such file")));
+        return QtFuture::makeReadyFuture(std::optional<qint64>(m_files.value(path).size()));
+    }
     QFuture<void> deleteFile(const QString& path) override
     {
         QMutexLocker lock(&m_mutex);
@@ -151,7 +159,16 @@ public:
         addFolder(path);
         return ok();
     }
+    // Refuses an existing target, as an SFTP server does.
     QFuture<void> rename(const QString& from, const QString& to) override
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_files.contains(to) || m_folders.contains(to))
+            return failed(RemoteFileSystemError::other("rename: target exists"));
+        m_files.insert(to, m_files.take(from));
+        return ok();
+    }
+    QFuture<void> renameReplacing(const QString& from, const QString& to) override
     {
         QMutexLocker lock(&m_mutex);
         m_files.insert(to, m_files.take(from));
