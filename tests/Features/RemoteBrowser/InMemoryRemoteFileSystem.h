@@ -123,10 +123,16 @@ public:
         if (gate)
             gate->finish();
     }
+    // An upload to a hidden ".<UUID>.tptmp" temporary counts, for the scripted failures and the
+    // attempts, as one to the local file's name in the same folder.
     QFuture<void> uploadFile(const QUrl& localUrl, const QString& remotePath,
                              RemoteByteProgress = {}) override
     {
-        if (auto error = scriptedFailure(remotePath))
+        const QString name = remotePath.section('/', -1);
+        const QString scripted = name.startsWith('.') && name.endsWith(".tptmp")
+                                     ? remotePath.section('/', 0, -2) + '/' + localUrl.fileName()
+                                     : remotePath;
+        if (auto error = scriptedFailure(scripted))
             return failed(*error);
         QFile in(localUrl.toLocalFile());
         if (!in.open(QIODevice::ReadOnly))
