@@ -273,3 +273,11 @@ void SshdTestServer::dropConnections()
     for (qint64 session : sessions)
         ::kill(pid_t(session), SIGKILL);
 }
+
+void SshdTestServer::kill()
+{
+    const qint64 listener = m_process.processId();
+    dropConnections();
+    if (listener > 0)
+        ::kill(pid_t(listener), SIGKILL);
+}

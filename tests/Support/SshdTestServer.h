@@ -49,6 +49,9 @@ public:
     bool authorizeKey(const QString& publicKeyPath);
     // Ends every session (kills the per-connection sshd processes); the listener stays.
     void dropConnections();
+    // Kills the listener and every session at once, as a crash would; any thread. restart()
+    // brings it back.
+    void kill();
 
 private:
     // Starts sshd with the configuration written by start() and waits until it accepts.
