@@ -148,14 +148,29 @@ void readUntilClosed(QTcpSocket& socket, std::chrono::milliseconds idleTimeout,
 {
     // A TLS server ends the stream with its close-notify and then waits for the client to close;
     // the socket reports that as an error while a blocking wait would go on waiting, so TLS reads
-    // wait in short slices and look for it in between.
+    // wait in short slices and look for it in between. A slice that passes in silence is no
+    // failure (a loaded server may pause for longer): only an error the socket reports is, and
+    // the idle limit.
     bool peerClosed = false;
+    std::optional<QAbstractSocket::SocketError> failure;
     const QMetaObject::Connection watch = QObject::connect(
         &socket, &QAbstractSocket::errorOccurred, [&](QAbstractSocket::SocketError error) {
             if (error == QAbstractSocket::RemoteHostClosedError)
                 peerClosed = true;
+            else if (error != QAbstractSocket::SocketTimeoutError)
+                failure = error;
         });
     const auto unwatch = qScopeGuard([&] { QObject::disconnect(watch); });
+    // A failure reported before this read began.
+    switch (socket.error()) {
+    case QAbstractSocket::UnknownSocketError:
+    case QAbstractSocket::RemoteHostClosedError:
+    case QAbstractSocket::SocketTimeoutError:
+        break;
+    default:
+        if (socket.state() != QAbstractSocket::ConnectedState)
+            throw socketFailure(socket);
+    }
     const bool sliced = qobject_cast<QSslSocket*>(&socket) != nullptr;
     QDeadlineTimer idle(idleTimeout);
     for (;;) {
@@ -176,17 +191,10 @@ void readUntilClosed(QTcpSocket& socket, std::chrono::milliseconds idleTimeout,
             sliced ? std::min<qint64>(idle.remainingTime(), 25) : idle.remainingTime();
         if (socket.waitForReadyRead(int(wait)) || socket.bytesAvailable() > 0 || peerClosed)
             continue;
-        switch (socket.error()) {
-        case QAbstractSocket::RemoteHostClosedError:
+        if (failure)
+            throw FTPTransportError(*failure, socket.errorString());
+        if (socket.state() != QAbstractSocket::ConnectedState)
             return;
-        case QAbstractSocket::SocketTimeoutError:
-            continue;
-        default:
-            if (socket.state() != QAbstractSocket::ConnectedState
-                && socket.error() == QAbstractSocket::UnknownSocketError)
-                return;
-            throw socketFailure(socket);
-        }
     }
 }
 
@@ -246,6 +254,21 @@ private:
     QString m_renameError;
     bool m_committed = false;
 };
+
+// Closing our side is how the server learns that an upload is complete; over TLS the close_notify
+// alert tells it that the end is real, and servers that insist (vsftpd) fail the upload without
+// one. A TLS 1.3 server sends session tickets on the data connection after its handshake, which
+// nobody reads during an upload: closing a socket with unread bytes makes the kernel reset the
+// connection instead of closing it, dropping whatever it still held to send (the close_notify
+// among it), and a reset that reaches the server before it has read the close_notify fails the
+// upload too ("426 Failure reading network stream"). So what the server sent is read first.
+void closeUploadConnection(QTcpSocket& data, std::chrono::milliseconds timeout)
+{
+    data.waitForReadyRead(1);
+    data.disconnectFromHost();
+    if (data.state() != QAbstractSocket::UnconnectedState)
+        data.waitForDisconnected(toMs(timeout));
+}
 
 // Refuses text that would end the command line early and smuggle in a second command.
 void requireSingleLine(const QString& command)
@@ -745,6 +768,10 @@ std::unique_ptr<QTcpSocket> FTPRemoteFileSystem::openDataConnection(DataFailureR
         data->abort();
         failDataStart(error, report);
     }
+    // The last record of an upload and the TLS close after it go out at once: held back for an
+    // acknowledgement, they would still sit in the kernel when the socket closes (see
+    // closeUploadConnection).
+    data->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     return data;
 }
 
@@ -1041,10 +1068,7 @@ void FTPRemoteFileSystem::uploadFileInternal(const QString& localPath, const QSt
             if (progress)
                 progress(moved, total);
         }
-        // Closing our side is how the server learns the file is complete.
-        data->disconnectFromHost();
-        if (data->state() != QAbstractSocket::UnconnectedState)
-            data->waitForDisconnected(toMs(m_options.replyTimeout));
+        closeUploadConnection(*data, m_options.replyTimeout);
     } catch (const std::exception& error) {
         drainControlResponses();
         const QString description = userFacingDescription(error);
