@@ -18,8 +18,8 @@ packages=(
     # MP3 parsing, PulseAudio output) and libav (H.264, HEVC, AAC, MP3 and the other codecs).
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     libgtest-dev libgmock-dev libbenchmark-dev
-    # Reference tools the preview and name-search benchmarks run beside their own figures.
-    poppler-utils libgdk-pixbuf2.0-bin fd-find
+    # Reference tools the preview, name-search and FTP benchmarks run beside their own figures.
+    poppler-utils libgdk-pixbuf2.0-bin fd-find lftp
     # The responsiveness benchmark mounts a FUSE file system that stops answering.
     fuse3 python3-fusepy
     clang libclang-rt-14-dev

@@ -14,21 +14,21 @@ const QString RcloneSftpServer::password = QStringLiteral("tp-rclone-Test-5120")
 
 namespace {
 
-int freePort()
+int freeRclonePort()
 {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
 }
 
-bool acceptsConnections(int port)
+bool rcloneAcceptsConnections(int port)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(port));
     return socket.waitForConnected(200);
 }
 
-bool runTool(const QString& program, const QStringList& arguments, QString* error,
+bool runKeyTool(const QString& program, const QStringList& arguments, QString* error,
              QByteArray* output = nullptr)
 {
     QProcess process;
@@ -69,11 +69,11 @@ bool RcloneSftpServer::start(QString* error)
     }
     const QString hostKey = m_dir->filePath(QStringLiteral("host_key"));
     QByteArray listing;
-    if (!runTool(QStringLiteral("ssh-keygen"),
+    if (!runKeyTool(QStringLiteral("ssh-keygen"),
                  {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
                   QStringLiteral("-N"), QString(), QStringLiteral("-f"), hostKey},
                  error)
-        || !runTool(QStringLiteral("ssh-keygen"),
+        || !runKeyTool(QStringLiteral("ssh-keygen"),
                     {QStringLiteral("-l"), QStringLiteral("-E"), QStringLiteral("sha256"),
                      QStringLiteral("-f"), hostKey + QStringLiteral(".pub")},
                     error, &listing))
@@ -90,7 +90,7 @@ bool RcloneSftpServer::start(QString* error)
     m_process.setStandardOutputFile(m_dir->filePath(QStringLiteral("rclone.log")),
                                     QIODevice::Append);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        m_port = freePort();
+        m_port = freeRclonePort();
         m_process.start(
             QStringLiteral("rclone"),
             {QStringLiteral("serve"), QStringLiteral("sftp"), rootPath(), QStringLiteral("--addr"),
@@ -104,7 +104,7 @@ bool RcloneSftpServer::start(QString* error)
         }
         const QDeadlineTimer deadline(20000);
         while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-            if (acceptsConnections(m_port))
+            if (rcloneAcceptsConnections(m_port))
                 return true;
             QThread::msleep(50);
         }
