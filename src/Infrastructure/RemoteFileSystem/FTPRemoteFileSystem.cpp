@@ -23,6 +23,11 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -257,17 +262,35 @@ private:
 
 // Closing our side is how the server learns that an upload is complete; over TLS the close_notify
 // alert tells it that the end is real, and servers that insist (vsftpd) fail the upload without
-// one. A TLS 1.3 server sends session tickets on the data connection after its handshake, which
-// nobody reads during an upload: closing a socket with unread bytes makes the kernel reset the
-// connection instead of closing it, dropping whatever it still held to send (the close_notify
-// among it), and a reset that reaches the server before it has read the close_notify fails the
-// upload too ("426 Failure reading network stream"). So what the server sent is read first.
+// one ("426 Failure reading network stream"). A plain close loses it now and then: a TLS 1.3
+// server's session tickets arrive on the data connection and nobody reads them during an upload,
+// and a socket closed with unread bytes, or one that receives bytes after its close, is reset by
+// the kernel, which drops what it still held to send: the last records and the close_notify
+// whenever a busy server had not taken them yet. So the socket is kept open past the TLS close:
+// our side is shut for writing, which sends everything before the end of the stream, and what the
+// server sends is read until it closes too.
 void closeUploadConnection(QTcpSocket& data, std::chrono::milliseconds timeout)
 {
-    data.waitForReadyRead(1);
+    const int descriptor = int(data.socketDescriptor()) >= 0
+                               ? ::fcntl(int(data.socketDescriptor()), F_DUPFD_CLOEXEC, 0)
+                               : -1;
     data.disconnectFromHost();
     if (data.state() != QAbstractSocket::UnconnectedState)
         data.waitForDisconnected(toMs(timeout));
+    if (descriptor < 0)
+        return;
+    ::shutdown(descriptor, SHUT_WR);
+    const QDeadlineTimer deadline(timeout);
+    char discarded[4096];
+    for (;;) {
+        pollfd readable{descriptor, POLLIN, 0};
+        if (::poll(&readable, 1, int(std::min<qint64>(deadline.remainingTime(), INT_MAX))) <= 0)
+            break;
+        const ssize_t count = ::read(descriptor, discarded, sizeof discarded);
+        if (count <= 0 && !(count < 0 && errno == EINTR))
+            break;
+    }
+    ::close(descriptor);
 }
 
 // Refuses text that would end the command line early and smuggle in a second command.
@@ -768,10 +791,6 @@ std::unique_ptr<QTcpSocket> FTPRemoteFileSystem::openDataConnection(DataFailureR
         data->abort();
         failDataStart(error, report);
     }
-    // The last record of an upload and the TLS close after it go out at once: held back for an
-    // acknowledgement, they would still sit in the kernel when the socket closes (see
-    // closeUploadConnection).
-    data->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     return data;
 }
 
