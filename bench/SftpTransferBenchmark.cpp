@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QMap>
 #include <QUuid>
 
@@ -125,6 +126,8 @@ struct Series {
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The client's progress lines would drown the figures.
+    QLoggingCategory::setFilterRules(QStringLiteral("co.quenby.Tessaplume.RemoteConnection.info=false"));
     const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 100;
     const int turns = argc > 2 ? QByteArray(argv[2]).toInt() : 5;
     const qint64 bytes = megabytes * 1024 * 1024;

@@ -38,6 +38,10 @@ namespace {
 Q_LOGGING_CATEGORY(ftpLog, "tessaplume.remote.ftp", QtWarningMsg)
 
 constexpr qint64 chunkSize = 65'536;
+// Uploads read their file in large pieces and leave up to uploadWindow bytes with the socket, so
+// that it always has the next bytes at hand instead of waiting for each piece to leave.
+constexpr qint64 uploadChunkSize = 256 * 1024;
+constexpr qint64 uploadWindow = 1024 * 1024;
 constexpr qint64 controlChunkSize = 4'096;
 constexpr std::chrono::milliseconds quitReplyTimeout{5'000};
 
@@ -131,15 +135,17 @@ qint64 pendingBytes(const QTcpSocket& socket)
     return pending;
 }
 
-// Hands every byte to the socket and waits until it has gone out.
-void writeAll(QTcpSocket& socket, const QByteArray& bytes, std::chrono::milliseconds timeout)
+// Hands every byte to the socket and waits until no more than `stillPending` of them have yet to
+// go out.
+void writeAll(QTcpSocket& socket, const QByteArray& bytes, std::chrono::milliseconds timeout,
+              qint64 stillPending = 0)
 {
     if (socket.state() != QAbstractSocket::ConnectedState)
         throw FTPTransportError(QAbstractSocket::UnknownSocketError,
                                 QStringLiteral("Socket is not connected"));
     if (socket.write(bytes) != bytes.size())
         throw socketFailure(socket);
-    while (pendingBytes(socket) > 0) {
+    while (pendingBytes(socket) > stillPending) {
         if (!socket.waitForBytesWritten(toMs(timeout)))
             throw socketFailure(socket);
     }
@@ -180,7 +186,7 @@ void readUntilClosed(QTcpSocket& socket, std::chrono::milliseconds idleTimeout,
     QDeadlineTimer idle(idleTimeout);
     for (;;) {
         if (socket.bytesAvailable() > 0) {
-            onChunk(socket.read(chunkSize));
+            onChunk(socket.readAll());
             idle.setRemainingTime(idleTimeout);
             continue;
         }
@@ -1076,13 +1082,14 @@ void FTPRemoteFileSystem::uploadFileInternal(const QString& localPath, const QSt
         for (;;) {
             if (m_callerCancelled && m_callerCancelled())
                 throw FileTransferError::cancelled();
-            const QByteArray chunk = file.read(chunkSize);
+            const QByteArray chunk = file.read(uploadChunkSize);
             if (chunk.isEmpty()) {
                 if (file.error() != QFileDevice::NoError)
                     throw RemoteFileSystemError::other(file.errorString());
+                writeAll(*data, {}, m_options.replyTimeout);
                 break;
             }
-            writeAll(*data, chunk, m_options.replyTimeout);
+            writeAll(*data, chunk, m_options.replyTimeout, uploadWindow);
             moved += chunk.size();
             if (progress)
                 progress(moved, total);

@@ -57,11 +57,12 @@ public:
     // The bytes arrive in a temporary file beside the target, which replaces the target only once
     // the whole file is there; a failed download leaves the target as it was. A failure reply after
     // the data, or fewer or more bytes than the announced size, fails the download. Progress comes
-    // per received chunk (at most 64 KiB) with the server's SIZE as total, when it gives one.
+    // per received chunk with the server's SIZE as total, when it gives one.
     QFuture<void> downloadFile(const QString& remotePath, const QUrl& localUrl,
                                RemoteByteProgress progress = {}) override;
-    // Streams 64 KiB chunks, one in flight; a caller that cancels the future stops it between two
-    // chunks with FileTransferError::cancelled, leaving what the server stored so far. A transfer
+    // Streams 256 KiB chunks with up to 1 MiB handed to the socket; a caller that cancels the future
+    // stops it between two chunks with FileTransferError::cancelled, leaving what the server
+    // stored so far. A transfer
     // the server reports as failed, or that sent other than the file's size, fails and deletes
     // what the server stored.
     QFuture<void> uploadFile(const QUrl& localUrl, const QString& remotePath,

@@ -155,8 +155,9 @@ TEST_P(FTPRemoteFileSystemTest, LogsInAndMovesFilesBothWaysWithProgress)
                              [&](qint64 done, std::optional<qint64> total) {
                                  uploadProgress.append({done, total});
                              }));
-    EXPECT_EQ(uploadProgress, (QList<std::pair<qint64, std::optional<qint64>>>{{65'536, 65'537},
-                                                                               {65'537, 65'537}}));
+    // One piece of the file at a time, the last at its size.
+    EXPECT_EQ(uploadProgress,
+              (QList<std::pair<qint64, std::optional<qint64>>>{{65'537, 65'537}}));
     EXPECT_EQ(readAll(server.localPath("/docs/data file.bin")), contents);
 
     await(client->createDirectory("/docs/sub10"));
