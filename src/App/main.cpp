@@ -24,12 +24,14 @@
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/FileSystem/XdgFolders.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/ExitRelay.h"
 #include "Infrastructure/Platform/LoginItemService.h"
 #include "Infrastructure/Platform/QuitDeadline.h"
 #include "Infrastructure/Platform/SingleInstance.h"
 #include "Infrastructure/Platform/StagingSweep.h"
 #include "Infrastructure/Platform/TerminationSignals.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/X11WindowProcess.h"
 #include "Infrastructure/Update/AppBundleInfo.h"
 
 #include <QApplication>
@@ -43,10 +45,14 @@
 
 int main(int argc, char** argv)
 {
+    // Whoever started the app waits for this process; the app runs in a child of it.
+    ExitRelay::split();
     AppStartup::tracePhase("main");
     AppLog::installCrashHandlers();
     QApplication app(argc, argv);
     AppStartup::tracePhase("application");
+    if (ExitRelay::relayProcess() != 0)
+        X11WindowProcess::nameAs(ExitRelay::relayProcess(), &app);
     QApplication::setApplicationName(QStringLiteral("Tessaplume"));
     QApplication::setApplicationVersion(QStringLiteral(TESSAPLUME_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("quenby.co"));
@@ -129,6 +135,9 @@ int main(int argc, char** argv)
          },
          [] { UpdateCheckCoordinator::shared().runCheck(true); },
          [] { UpdateCheckCoordinator::shared().checkOnLaunchIfDue(); }});
+    // Quitting ends in a bounded time, whatever it waits for; the countdown starts before the save.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
+                     [] { QuitDeadline::arm(EXIT_SUCCESS); });
     // The delegate announces the end first; the window saves and releases on that announcement.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
@@ -175,7 +184,5 @@ int main(int argc, char** argv)
     AppStartup::tracePhase("shown");
     const int status = app.exec();
     workspaces->waitForWrites();
-    // Everything is saved; what follows only releases, and may wait on a silent mount.
-    QuitDeadline::arm(status);
     return status;
 }

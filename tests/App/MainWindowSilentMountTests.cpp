@@ -140,9 +140,9 @@ TEST_F(MainWindowSilentMountTest, FoldersOnAMountAreRecordedWithoutWaitingInTheO
 }
 
 // Logout sends SIGTERM to the real app while workers of its listing wait on the silent mount: the
-// state is saved and the process ends in seconds. Threads held in the kernel by the mount stay
-// until it answers or goes, so the process is reaped only then; it has ended once its main thread
-// has (a zombie leader).
+// state is saved and the process that was started ends, with the mount still silent. The threads
+// the kernel holds there stay until the mount answers or goes, and hold no descriptor meanwhile
+// (no lock, no socket, no connection to the display).
 TEST(MainWindowSilentMountQuit, QuittingWhileAMountIsSilentSavesAndEnds)
 {
     auto home = TestSupport::makeScratchDir();
@@ -165,28 +165,30 @@ TEST(MainWindowSilentMountQuit, QuittingWhileAMountIsSilentSavesAndEnds)
     app.setProcessEnvironment(environment);
     app.start(TestSupport::appPath(), {root});
     ASSERT_TRUE(app.waitForStarted(30000));
+    const qint64 appProcess = TestSupport::appProcessId(app);
+    ASSERT_NE(appProcess, 0);
     ASSERT_TRUE(mount->waitForHeldRequest(60000)) << app.readAllStandardError().toStdString();
 
-    const QString status = QStringLiteral("/proc/%1/stat").arg(app.processId());
-    const auto mainThreadEnded = [&] {
-        QFile stat(status);
-        if (app.state() == QProcess::NotRunning || !stat.open(QIODevice::ReadOnly))
-            return true;
-        // The state follows the command name, which is in parentheses.
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        return close > 0 && text.mid(close + 2, 1) == "Z";
-    };
     app.terminate();
-    const bool ended = QTest::qWaitFor(mainThreadEnded, 30000);
-    // Gone, so the held threads return and the process is reaped.
+    const bool ended = app.waitForFinished(30000);
+    // Whatever the kernel still keeps of the app's process.
+    QStringList descriptors;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(appProcess);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QString& fd : QDir(tasks + u'/' + task + QStringLiteral("/fd"))
+                                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            descriptors << QFileInfo(tasks + u'/' + task + QStringLiteral("/fd/") + fd)
+                               .symLinkTarget();
+    // Gone, so the held threads return.
     mount.reset();
-    if (!ended)
+    if (!ended) {
         app.kill();
-    ASSERT_TRUE(app.waitForFinished(30000));
+        app.waitForFinished(30000);
+    }
     ASSERT_TRUE(ended) << "the app did not end while the mount stayed silent";
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(descriptors.isEmpty()) << descriptors.join(u' ').toStdString();
     // Saved before leaving: the live session names the folder on the mount.
     QFile workspaces(
         home->filePath(QStringLiteral(".local/share/Tessaplume/workspace-sessions.json")));

@@ -1,6 +1,8 @@
 #include "Infrastructure/Platform/QuitDeadline.h"
 
-#include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/ExitRelay.h"
+
+#include <QByteArray>
 
 #include <thread>
 
@@ -10,14 +12,17 @@ namespace QuitDeadline {
 
 void arm(int status, std::chrono::milliseconds bound)
 {
+    // Written when the time is up without the logger, whose locks a thread held at that moment
+    // may own.
+    const QByteArray notice = "Tessaplume: quitting took longer than "
+                              + QByteArray::number(qint64(bound.count()))
+                              + " ms; leaving without the threads still waiting\n";
     // Detached: the countdown must not be one more thread that quitting waits for.
-    std::thread([status, bound] {
+    std::thread([status, bound, notice] {
         std::this_thread::sleep_for(bound);
-        AppLog::info(LogCategory::lifecycle,
-                     QStringLiteral("Quitting took longer than %1 ms after saving; leaving "
-                                    "without the threads still waiting on the file system")
-                         .arg(bound.count()));
-        ::_exit(status);
+        [[maybe_unused]] const ssize_t written =
+            ::write(STDERR_FILENO, notice.constData(), size_t(notice.size()));
+        ExitRelay::leave(status);
     }).detach();
 }
 

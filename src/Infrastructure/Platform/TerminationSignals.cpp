@@ -1,5 +1,7 @@
 #include "Infrastructure/Platform/TerminationSignals.h"
 
+#include "Infrastructure/Platform/ExitRelay.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -38,6 +40,16 @@ TerminationSignals::TerminationSignals(QObject* parent)
     writeEnd = ends[1];
     m_notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
+    // The signals that reached the process standing in for the app.
+    if (ExitRelay::quitRequests() >= 0) {
+        auto* relayed =
+            new QSocketNotifier(ExitRelay::quitRequests(), QSocketNotifier::Read, this);
+        connect(relayed, &QSocketNotifier::activated, this, [this] {
+            unsigned char number = 0;
+            while (::read(ExitRelay::quitRequests(), &number, 1) == 1)
+                emit received(number);
+        });
+    }
     for (const int signal : handledSignals) {
         struct sigaction action {};
         action.sa_handler = &onSignal;
