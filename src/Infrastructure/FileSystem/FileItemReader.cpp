@@ -1,6 +1,7 @@
 #include "Infrastructure/FileSystem/FileItemReader.h"
 
 #include "Infrastructure/FileSystem/FileNameContentTypes.h"
+#include "Infrastructure/Platform/AppFolders.h"
 
 #include "Infrastructure/Platform/ExtendedAttributeError.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
@@ -178,6 +179,12 @@ FileItem readFields(FileItem item, const QString& path, const QString& component
 }
 
 } // namespace
+
+bool FileItemReader::isUbiquitousFolder(const QString& folderPath)
+{
+    const QString container = AppFolders::realHome() + QStringLiteral("/Library/Mobile Documents");
+    return folderPath == container || folderPath.startsWith(container + u'/');
+}
 
 FileItem FileItemReader::read(const QUrl& url, bool isUbiquitous)
 {
