@@ -139,6 +139,31 @@ TEST_F(MainWindowSilentMountTest, FoldersOnAMountAreRecordedWithoutWaitingInTheO
     EXPECT_EQ(position(later), 0);
 }
 
+// Opening a link into the silent mount follows it off the main thread: the window goes on, and
+// after the places' patience with a mount the panel says that the disk does not answer.
+TEST_F(MainWindowSilentMountTest, OpeningALinkIntoTheSilentMountKeepsTheWindowGoing)
+{
+    const QString elsewhere = dir->filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QFile::link(silent(), elsewhere + QStringLiteral("/into-mount")));
+    window->coordinator().navigate(QUrl::fromLocalFile(elsewhere), PanelID::left);
+    FileListViewModel& shown = model(PanelID::left);
+    const QUrl link = QUrl::fromLocalFile(elsewhere + QStringLiteral("/into-mount"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.item(link).has_value(); }, 20000));
+    const FileItem item = *shown.item(link);
+    mount->silence();
+
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    shown.open(item, window->coordinator(), PanelID::left);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 50; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.errorMessage().has_value(); }, 20000));
+    EXPECT_TRUE(shown.errorMessage()->contains(QStringLiteral("into-mount")));
+    EXPECT_EQ(shown.currentURL(), QUrl::fromLocalFile(elsewhere));
+}
+
 // Logout sends SIGTERM to the real app while workers of its listing wait on the silent mount: the
 // state is saved and the process that was started ends, with the mount still silent. The threads
 // the kernel holds there stay until the mount answers or goes, and hold no descriptor meanwhile

@@ -78,8 +78,11 @@ public:
             ++answered;
         }
         --inFlight;
-        return url.isEmpty() ? QList<ApplicationRecord>()
-                             : QList<ApplicationRecord>{{"viewer.desktop", "Viewer", "", true}};
+        if (url.isEmpty())
+            return {};
+        if (unopened.contains(url.fileName()))
+            return {{"other.desktop", "Other", "", false}};
+        return {{"viewer.desktop", "Viewer", "", true}};
     }
     void holdGate()
     {
@@ -126,6 +129,8 @@ public:
         return std::nullopt;
     }
 
+    // Names of files no application is the default for.
+    QStringList unopened;
     QList<ApplicationRecord> installed{{"viewer.desktop", "Viewer", "", false},
                                        {"other.desktop", "Other", "", false}};
     QList<std::pair<QString, QList<QUrl>>> launches;
@@ -538,12 +543,18 @@ TEST_F(PanelMenuTest, DeletingTrashedItemsForGoodLeavesNoRecordBehind)
 TEST_F(PanelMenuTest, LaunchersAskBeforeTheyRun)
 {
     const QString launcher = dir->filePath("listing/tool.desktop");
-    TestSupport::writeFile(launcher, "[Desktop Entry]\nType=Application\nName=Tool\nExec=true\n");
+    TestSupport::writeFile(launcher, "[Desktop Entry]\nType=Application\nName=Backup <b>Tool</b>\n"
+                                     "Exec=\"rsync-backup\" --all %f\n");
     model().reload();
     ASSERT_TRUE(choose("tool.desktop", "filelist.menu.open"));
     QMessageBox* box = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (box = messageBox("launchConfirmation")); }));
     EXPECT_TRUE(catalog.launchers.isEmpty());
+    // The name it gives itself, the file and the program it really runs, as plain text.
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Run “Backup <b>Tool</b>”?"));
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("“tool.desktop” starts the program “rsync-backup”")))
+        << box->text().toStdString();
     for (QAbstractButton* button : box->buttons())
         if (box->buttonRole(button) == QMessageBox::AcceptRole)
             button->click();
@@ -839,4 +850,36 @@ TEST_F(PanelMenuTest, SelectAllCopyAndTrashOfManyItemsKeepTheWindowAnswering)
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return table()->model()->rowCount() == count; }, 60000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return center.jobs().isEmpty(); }, 30000));
+}
+
+// Return on a file that no application opens says so and offers Open With, whose chooser then
+// opens it; nothing is handed to a desktop program that would fail without a word.
+TEST_F(PanelMenuTest, ReturnOnAFileNoApplicationOpensOffersOpenWith)
+{
+    catalog.unopened << QStringLiteral("alpha.txt");
+    const QUrl alpha = QUrl::fromLocalFile(dir->filePath("listing/alpha.txt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().item(alpha).has_value(); }, 10000));
+    model().setSelectedItemIDs({alpha});
+    table()->setFocus();
+    QTest::keyClick(table(), Qt::Key_Return);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = messageBox("noApplication")); }, 20000));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("No application opens “alpha.txt”"));
+    EXPECT_TRUE(catalog.launches.isEmpty());
+    EXPECT_TRUE(catalog.opened.isEmpty());
+
+    box->defaultButton()->click();
+    ApplicationChooserDialog* chooser = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            chooser = window->findChild<ApplicationChooserDialog*>("applicationChooser");
+            return chooser && chooser->isVisible();
+        },
+        10000));
+    auto* list = chooser->findChild<QListWidget*>();
+    ASSERT_TRUE(list && list->count() > 0);
+    list->setCurrentRow(0);
+    chooser->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return catalog.launches.size() == 1; }, 10000));
+    EXPECT_EQ(catalog.launches.first().second, QList<QUrl>{alpha});
 }
