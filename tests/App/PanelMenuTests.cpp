@@ -17,6 +17,9 @@
 #include "Features/FileProperties/Views/FilePropertiesWindowController.h"
 #include "Features/ImageConversion/Views/ImageConvertSheet.h"
 #include "Features/PanelMenu/ViewModels/MenuContextReader.h"
+#include "App/MainWindowURLActions.h"
+#include "Common/UI/URLActionConfirmDialog.h"
+#include "Common/Utilities/URLActionHandler.h"
 #include "Features/PanelMenu/Views/ApplicationChooserDialog.h"
 #include "Features/PanelMenu/Views/TagSwatchRow.h"
 #include "Features/RightSidebar/Views/MultiSelectionStatsView.h"
@@ -882,4 +885,24 @@ TEST_F(PanelMenuTest, ReturnOnAFileNoApplicationOpensOffersOpenWith)
     chooser->accept();
     ASSERT_TRUE(QTest::qWaitFor([&] { return catalog.launches.size() == 1; }, 10000));
     EXPECT_EQ(catalog.launches.first().second, QList<QUrl>{alpha});
+}
+
+// The file-manager helper's "Open in Tessaplume" on a file: once allowed, the app shows the
+// file's folder and opens the file as Return does, so a file no application opens says so.
+TEST_F(PanelMenuTest, AnOpenRequestForAFileOpensItAsReturnDoes)
+{
+    catalog.unopened << QStringLiteral("alpha.txt");
+    showFolder(dir->filePath("listing/Folder"));
+    const QString alpha = dir->filePath("listing/alpha.txt");
+    URLActionHandler::shared().handle(QStringLiteral("tessaplume://open?paths=")
+                                      + QString::fromUtf8(QUrl::toPercentEncoding(alpha)));
+    URLActionConfirmDialog* dialog = window->urlActions().dialog();
+    ASSERT_TRUE(dialog);
+    dialog->allowButton()->click();
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = messageBox("noApplication")); }, 20000));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("No application opens “alpha.txt”"));
+    EXPECT_EQ(window->coordinator().activeTab()->history().current,
+              QUrl::fromLocalFile(dir->filePath("listing")));
+    box->reject();
 }
