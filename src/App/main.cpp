@@ -182,7 +182,11 @@ int main(int argc, char** argv)
     ThemeManager::shared().seedBundledThemesIfNeeded(ThemeManager::shippedThemesFolder(),
                                                      QStringLiteral(TESSAPLUME_BUILD));
     AppStartup::tracePhase("shown");
-    const int status = app.exec();
+    static int quitStatus = EXIT_SUCCESS;
+    quitStatus = app.exec();
     workspaces->waitForWrites();
-    return status;
+    // Whoever started the app learns that it has ended once its window and its single-instance
+    // claim are gone (they go with main's locals), before the pools wait for their last calls.
+    qAddPostRoutine([] { ExitRelay::announce(quitStatus); });
+    return quitStatus;
 }

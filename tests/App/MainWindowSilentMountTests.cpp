@@ -166,8 +166,8 @@ TEST_F(MainWindowSilentMountTest, OpeningALinkIntoTheSilentMountKeepsTheWindowGo
 
 // Logout sends SIGTERM to the real app while workers of its listing wait on the silent mount: the
 // state is saved and the process that was started ends, with the mount still silent. The threads
-// the kernel holds there stay until the mount answers or goes, and hold no descriptor meanwhile
-// (no lock, no socket, no connection to the display).
+// the kernel holds there stay until the mount answers or goes; once the app has released the rest
+// they hold no descriptor (no lock, no socket, no connection to the display, no pipe).
 TEST(MainWindowSilentMountQuit, QuittingWhileAMountIsSilentSavesAndEnds)
 {
     auto home = TestSupport::makeScratchDir();
@@ -196,14 +196,20 @@ TEST(MainWindowSilentMountQuit, QuittingWhileAMountIsSilentSavesAndEnds)
 
     app.terminate();
     const bool ended = app.waitForFinished(30000);
-    // Whatever the kernel still keeps of the app's process.
+    // What the kernel still keeps of the app's process once it has released the rest.
     QStringList descriptors;
     const QString tasks = QStringLiteral("/proc/%1/task").arg(appProcess);
-    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        for (const QString& fd : QDir(tasks + u'/' + task + QStringLiteral("/fd"))
-                                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-            descriptors << QFileInfo(tasks + u'/' + task + QStringLiteral("/fd/") + fd)
-                               .symLinkTarget();
+    const auto heldDescriptors = [&] {
+        descriptors.clear();
+        for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            for (const QString& fd : QDir(tasks + u'/' + task + QStringLiteral("/fd"))
+                                         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+                descriptors << QFileInfo(tasks + u'/' + task + QStringLiteral("/fd/") + fd)
+                                   .symLinkTarget();
+        return descriptors;
+    };
+    const bool released =
+        ended && QTest::qWaitFor([&] { return heldDescriptors().isEmpty(); }, 30000);
     // Gone, so the held threads return.
     mount.reset();
     if (!ended) {
@@ -213,7 +219,7 @@ TEST(MainWindowSilentMountQuit, QuittingWhileAMountIsSilentSavesAndEnds)
     ASSERT_TRUE(ended) << "the app did not end while the mount stayed silent";
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
-    EXPECT_TRUE(descriptors.isEmpty()) << descriptors.join(u' ').toStdString();
+    EXPECT_TRUE(released) << descriptors.join(u' ').toStdString();
     // Saved before leaving: the live session names the folder on the mount.
     QFile workspaces(
         home->filePath(QStringLiteral(".local/share/Tessaplume/workspace-sessions.json")));

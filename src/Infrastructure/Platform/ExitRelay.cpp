@@ -1,6 +1,7 @@
 #include "Infrastructure/Platform/ExitRelay.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -27,6 +28,7 @@ constexpr int kReapGraceMs = 300;
 
 pid_t relay = 0;
 int statusWrite = -1;
+std::atomic<bool> announced{false};
 int requestRead = -1;
 // The relay's end of the request pipe, for its signal handler.
 volatile sig_atomic_t requestWrite = -1;
@@ -191,6 +193,16 @@ int quitRequests()
     return requestRead;
 }
 
+void announce(int status)
+{
+    if (statusWrite < 0 || announced.exchange(true))
+        return;
+    // The relay ends on this word; the rest of quitting must outlive it.
+    ::prctl(PR_SET_PDEATHSIG, 0);
+    const unsigned char byte = static_cast<unsigned char>(status);
+    [[maybe_unused]] const ssize_t written = ::write(statusWrite, &byte, 1);
+}
+
 void leave(int status)
 {
     if (statusWrite < 0)
@@ -199,8 +211,7 @@ void leave(int status)
     if (statusWrite > 0)
         ::close_range(0, unsigned(statusWrite) - 1, 0);
     ::close_range(unsigned(statusWrite) + 1, ~0U, 0);
-    const unsigned char byte = static_cast<unsigned char>(status);
-    [[maybe_unused]] const ssize_t written = ::write(statusWrite, &byte, 1);
+    announce(status);
     ::close(statusWrite);
     ::_exit(status);
 }

@@ -11,13 +11,15 @@
 // and whoever started it waits for it until then. So `split` forks at start-up: the app runs in
 // the child, the started process only relays. When the app leaves (`leave`), it first closes
 // every descriptor (the X connection, the single-instance lock and socket, pipes), so whatever
-// the kernel still keeps holds nothing another program needs, and the relay ends at once with
-// the app's status, even while the kernel keeps the app's process for a held thread.
+// the kernel still keeps holds nothing another program needs; and the relay ends with the app's
+// status as soon as the app has announced its end (`announce`: its window and single-instance
+// claim are gone), even while the app's process still releases the rest or is kept by the kernel
+// for a held thread.
 //
 // Termination signals the relay receives (SIGTERM at logout, SIGHUP, SIGINT) reach the app as
 // quit requests through `quitRequests`, never as second signals, so a signal sent to both
 // processes at once (to the process group or the session's control group) quits once. SIGKILL of
-// the relay kills the app too. The relay mirrors the app's end: its exit status, or the signal
+// the relay kills the app too, until the app has announced its end. The relay mirrors the app's end: its exit status, or the signal
 // that killed it.
 namespace ExitRelay {
 
@@ -34,9 +36,16 @@ pid_t relayProcess();
 // signal the relay received; -1 without a relay. Main thread.
 int quitRequests();
 
-// Ends the app's process with `status`: closes every descriptor, tells the relay, and leaves at
-// once without destructors or exit handlers. Any thread; async-signal-safe. Main's return comes
-// here too, once the exit handlers registered after `split` have run.
+// Tells the relay that the app has ended with `status`, for the moment when nothing of it is left
+// that a user or a new start could meet (its windows and its single-instance claim are gone);
+// the relay ends then, while the process releases the rest, which may wait on a silent mount
+// (bounded by QuitDeadline). Only the first word counts. Any thread; async-signal-safe.
+void announce(int status);
+
+// Ends the app's process with `status`: closes every descriptor, tells the relay (unless
+// `announce` did), and leaves at once without destructors or exit handlers. Any thread;
+// async-signal-safe. Main's return comes here too, once the exit handlers registered after
+// `split` have run.
 [[noreturn]] void leave(int status);
 
 } // namespace ExitRelay
