@@ -58,6 +58,9 @@
 
 #include <gtest/gtest.h>
 
+#include <archive.h>
+#include <archive_entry.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -375,6 +378,50 @@ TEST_F(PanelMenuTest, ADenseArchiveSaysWhyItStoppedAndExpandsWhenTheUserGoesOn)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return QFileInfo(dir->filePath("listing/server/server.log")).size() == size; },
         30000));
+    EXPECT_FALSE(model().errorMessage().has_value());
+}
+
+TEST_F(PanelMenuTest, ArchivesKeepEveryNameThroughTheMenus)
+{
+    // A backslash is part of a Linux name: compressed and expanded, it stays one file.
+    TestSupport::writeFile(dir->filePath("listing/Notes/a\\b.txt"), "ab");
+    model().reload();
+    ASSERT_TRUE(choose("Notes", "filelist.menu.compress"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(dir->filePath("listing/Notes.zip")); }, 20000));
+    model().reload();
+    ASSERT_TRUE(choose("Notes.zip", "filelist.menu.open"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(dir->filePath("listing/Notes 2/a\\b.txt")); }, 20000));
+    EXPECT_FALSE(QFileInfo::exists(dir->filePath("listing/Notes 2/a")));
+
+    // Two entries of one name both come out.
+    {
+        struct archive* zip = archive_write_new();
+        archive_write_set_format_zip(zip);
+        ASSERT_EQ(archive_write_open_filename(
+                      zip, QFile::encodeName(dir->filePath("listing/twice.zip")).constData()),
+                  ARCHIVE_OK);
+        for (const char* contents : {"first", "second"}) {
+            struct archive_entry* entry = archive_entry_new();
+            archive_entry_set_pathname(entry, "a.txt");
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_perm(entry, 0644);
+            archive_entry_set_size(entry, qstrlen(contents));
+            archive_write_header(zip, entry);
+            archive_write_data(zip, contents, qstrlen(contents));
+            archive_entry_free(entry);
+        }
+        archive_write_close(zip);
+        archive_write_free(zip);
+    }
+    model().reload();
+    ASSERT_TRUE(choose("twice.zip", "filelist.menu.open"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(dir->filePath("listing/twice/a (2).txt")); }, 20000));
+    QFile first(dir->filePath("listing/twice/a.txt"));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), "first");
     EXPECT_FALSE(model().errorMessage().has_value());
 }
 

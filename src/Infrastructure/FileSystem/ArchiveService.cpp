@@ -5,6 +5,8 @@
 #include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/ArchiveError.h"
+#include "Infrastructure/FileSystem/ZipCentralDirectory.h"
+#include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/FileStatus.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QUuid>
 #include <QtConcurrent>
 
@@ -298,17 +301,16 @@ QUrl compressNow(const QList<QUrl>& sources, const QUrl& folder)
     return *output;
 }
 
-// An entry name that stays inside the expansion folder: relative, no "..", not empty. Names are
-// the archive's bytes; a backslash counts as a separator too, as archivers from Windows mean it.
+// An entry name that stays inside the expansion folder: relative, no "..", not empty. Only "/"
+// separates: a backslash from an archive made on Windows has become one already (see
+// StoredNames), and any other is an ordinary character of a Linux name.
 bool isSafeEntryName(const QByteArray& name)
 {
-    if (name.isEmpty() || name.startsWith('/') || name.startsWith('\\'))
+    if (name.isEmpty() || name.startsWith('/'))
         return false;
     for (const QByteArray& component : name.split('/')) {
-        for (const QByteArray& part : component.split('\\')) {
-            if (part == "..")
-                return false;
-        }
+        if (component == "..")
+            return false;
     }
     return true;
 }
@@ -359,11 +361,67 @@ bool hasEntry(int status)
     return status == ARCHIVE_OK || status == ARCHIVE_WARN;
 }
 
+// The entries' names as their archivers meant them. The library takes every backslash of a name
+// without a slash for a separator, whoever made the archive, so that "a\\b.txt" from Linux would
+// come out as a folder "a" (and "notes\\" as a folder); the central directory says which system
+// made each entry: only on MS-DOS and Windows is a backslash a separator.
+class StoredNames {
+public:
+    explicit StoredNames(const QString& archivePath)
+    {
+        const std::optional<QList<ZipCentralDirectory::Record>> records =
+            ZipCentralDirectory::read(archivePath);
+        if (!records)
+            return;
+        for (const ZipCentralDirectory::Record& record : *records)
+            m_byLibraryName[libraryForm(record.name)].append(record);
+    }
+
+    // The name of `entry`, just read; where the library made a separator of a backslash that is
+    // none, the stored name, with the type the entry's mode gives.
+    QByteArray nameOf(struct archive_entry* entry)
+    {
+        const QByteArray read = entryName(entry, false);
+        const auto records = m_byLibraryName.find(read);
+        if (records == m_byLibraryName.end() || records->isEmpty())
+            return read;
+        // Entries of one name come in the order the directory lists them.
+        const ZipCentralDirectory::Record record = records->takeFirst();
+        if (ZipCentralDirectory::isWindowsHost(record.host)) {
+            QByteArray name = read;
+            return name.replace('\\', '/');
+        }
+        if (record.name != read) {
+            const quint32 type = record.unixMode() & S_IFMT;
+            // A name ending in a backslash reads as a folder's, and the library then gives none
+            // of the file's data: refused rather than expanded empty.
+            if (archive_entry_filetype(entry) == AE_IFDIR && type != AE_IFDIR)
+                throw ArchiveError(ArchiveError::Domain::unzip, ENOTSUP,
+                                   QStringLiteral("the file \"%1\" cannot be expanded: the archive "
+                                                  "library reads its name as a folder's")
+                                       .arg(shown(record.name)));
+            archive_entry_set_filetype(entry, type ? type : AE_IFREG);
+        }
+        return record.name;
+    }
+
+private:
+    static QByteArray libraryForm(const QByteArray& stored)
+    {
+        if (stored.contains('/'))
+            return stored;
+        QByteArray name = stored;
+        return name.replace('\\', '/');
+    }
+
+    QHash<QByteArray, QList<ZipCentralDirectory::Record>> m_byLibraryName;
+};
+
 // The entry's name; an entry that would leave the destination folder, or whose name cannot be
 // read, stops the expansion.
-QByteArray checkedEntryName(struct archive_entry* entry)
+QByteArray checkedEntryName(struct archive_entry* entry, StoredNames& names)
 {
-    const QByteArray name = entryName(entry, false);
+    const QByteArray name = names.nameOf(entry);
     if (name.isEmpty())
         throw ArchiveError(ArchiveError::Domain::unzip, EILSEQ,
                            QStringLiteral("an entry's name cannot be read: it is marked as UTF-8 "
@@ -392,11 +450,12 @@ struct ArchiveOutline {
 ArchiveOutline outlineOf(const QString& archivePath, qsizetype maximumEntries)
 {
     const ArchivePtr zip = openForReading(archivePath);
+    StoredNames names(archivePath);
     ArchiveOutline outline;
     struct archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
     while (hasEntry(status = archive_read_next_header(zip.get(), &entry))) {
-        const QByteArray name = checkedEntryName(entry);
+        const QByteArray name = checkedEntryName(entry, names);
         if (outline.entries.size() == maximumEntries)
             throw ArchiveError::limitReached(ArchiveError::Limit::entryCount,
                                              QStringLiteral("the archive holds more than %1 items")
@@ -492,6 +551,100 @@ QByteArray commonFolderNamed(const QList<EntryOutline>& entries, const QByteArra
     return stem;
 }
 
+// `name` with the components that name no item ("", ".") left out, as the library would write it.
+QByteArray normalised(const QByteArray& name)
+{
+    QList<QByteArray> kept;
+    for (const QByteArray& component : name.split('/')) {
+        if (!component.isEmpty() && component != ".")
+            kept.append(component);
+    }
+    return kept.join('/');
+}
+
+// "<stem> (<n>).<ext>" for the last component of `path`, as a copy names the second of a name.
+QByteArray numberedName(const QByteArray& path, int n)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = path.left(slash + 1);
+    const QByteArray name = path.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    const QByteArray number = " (" + QByteArray::number(n) + ')';
+    return dot <= 0 ? folder + name + number : folder + name.left(dot) + number + name.mid(dot);
+}
+
+[[noreturn]] void failClash(const QByteArray& first, const QByteArray& second)
+{
+    throw ArchiveError(ArchiveError::Domain::unzip, EEXIST,
+                       QStringLiteral("the entries \"%1\" and \"%2\" need one name for a file and a "
+                                      "folder")
+                           .arg(shown(first), shown(second)));
+}
+
+// What the expansion has placed so far, by path below its folder, so that no entry replaces
+// another: a second file of a name goes beside the first under a free name, as a copy does; a
+// file and a folder of one name fail the expansion by both entries' names. The folder on disk is
+// asked too, where a file system that ignores case holds two names as one.
+class PlacedItems {
+public:
+    explicit PlacedItems(QByteArray prefix)
+        : m_prefix(std::move(prefix))
+    {
+    }
+
+    // Where the entry `archiveName`, meant for `path`, goes.
+    QByteArray place(const QByteArray& path, bool isFolder, const QByteArray& archiveName)
+    {
+        for (qsizetype slash = path.indexOf('/'); slash >= 0; slash = path.indexOf('/', slash + 1))
+            claim(path.left(slash), true, archiveName);
+        const auto placed = m_items.constFind(path);
+        if (placed == m_items.cend() && (isFolder || isFree(path))) {
+            m_items.insert(path, {isFolder, archiveName});
+            return path;
+        }
+        if (placed != m_items.cend() && (isFolder || placed->isFolder)) {
+            if (isFolder && placed->isFolder)
+                return path;
+            failClash(placed->archiveName, archiveName);
+        }
+        int& n = m_lastNumber[path];
+        QByteArray free;
+        do
+            free = numberedName(path, n = std::max(n, 1) + 1);
+        while (m_items.contains(free) || !isFree(free));
+        m_items.insert(free, {false, archiveName});
+        AppLog::notice(LogCategory::transfer,
+                       QStringLiteral("expand: a second entry named %1 was expanded as %2")
+                           .arg(shown(archiveName), shown(free)));
+        return free;
+    }
+
+private:
+    struct Item {
+        bool isFolder = false;
+        QByteArray archiveName;
+    };
+
+    void claim(const QByteArray& folder, bool isFolder, const QByteArray& archiveName)
+    {
+        const auto placed = m_items.constFind(folder);
+        if (placed == m_items.cend())
+            m_items.insert(folder, {isFolder, archiveName});
+        else if (!placed->isFolder)
+            failClash(placed->archiveName, archiveName);
+    }
+
+    bool isFree(const QByteArray& path) const
+    {
+        struct stat info {};
+        return ::lstat((m_prefix + path).constData(), &info) != 0;
+    }
+
+    QByteArray m_prefix;
+    QHash<QByteArray, Item> m_items;
+    QHash<QByteArray, int> m_lastNumber;
+};
+
 void extractInto(const QString& archivePath, const QString& destination, const QString& stem,
                  bool denseAccepted, qsizetype maximumEntries)
 {
@@ -523,15 +676,19 @@ void extractInto(const QString& archivePath, const QString& destination, const Q
     // links from tripping over a linked ancestor of the folder itself.
     const QByteArray prefix = QFile::encodeName(QFileInfo(destination).canonicalFilePath()) + '/';
     const mode_t allowed = 0777 & ~creationMask();
+    StoredNames names(archivePath);
+    PlacedItems placedItems(prefix);
     struct archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
     while (hasEntry(status = archive_read_next_header(zip.get(), &entry))) {
-        const QByteArray name = checkedEntryName(entry);
-        const QByteArray placed = strippedName(name, commonFolder);
-        if (placed.isEmpty() || placed == "/") {
+        const QByteArray name = checkedEntryName(entry, names);
+        const QByteArray wanted = normalised(strippedName(name, commonFolder));
+        if (wanted.isEmpty()) {
             archive_read_data_skip(zip.get());
             continue;
         }
+        const QByteArray placed =
+            placedItems.place(wanted, archive_entry_filetype(entry) == AE_IFDIR, name);
         archive_entry_copy_pathname(entry, (prefix + placed).constData());
         if (archive_entry_hardlink(entry) || archive_entry_hardlink_utf8(entry)) {
             const QByteArray target = entryName(entry, true);

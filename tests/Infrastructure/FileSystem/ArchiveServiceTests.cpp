@@ -458,6 +458,13 @@ TEST_F(ArchiveServiceTest, ItemsRoundTripThroughTheAppAndUnzipByteForByte)
          {{"Legacy/caf\xe9.txt", "latin-1"}, {"Legacy/dir\xe9\x80/inner", "i"}, {"Legacy/ok", "o"}},
          {"Legacy"},
          true},
+        // A backslash is an ordinary character of a Linux name, not a separator.
+        {"backslashes",
+         {{"a\\b.txt", "a-b"},
+          {"dir\\x/in\\side", "inside"},
+          {"\\leading", "l"},
+          {"..\\up", "not up"}},
+         {"a\\b.txt", "dir\\x", "\\leading", "..\\up"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -505,6 +512,111 @@ TEST_F(ArchiveServiceTest, EntryNamesThatAreNotUtf8KeepTheirBytes)
                                                    {"plain.txt", "plain"}};
     EXPECT_EQ(treeOf(folder.toLocalFile()), expected)
         << describe(treeOf(folder.toLocalFile())).toStdString();
+}
+
+TEST_F(ArchiveServiceTest, EntriesOfTheSameNameAreAllKeptOrFailTheExpansionByBothNames)
+{
+    struct Case {
+        const char* label;
+        QList<CraftedEntry> entries;
+        QMap<QByteArray, QByteArray> expected;
+    };
+    const QList<Case> kept = {
+        {"files",
+         {{"a.txt", "first"}, {"a.txt", "second"}, {"./a.txt", "third"}, {"a (2).txt", "own"}},
+         {{"a.txt", "first"},
+          {"a (2).txt", "second"},
+          {"a (3).txt", "third"},
+          {"a (2) (2).txt", "own"}}},
+        {"in-a-folder",
+         {{"d/notes", "one"}, {"d//notes", "two"}},
+         {{"d", "<folder>"}, {"d/notes", "one"}, {"d/notes (2)", "two"}}},
+        {"link-then-file",
+         {{"l", nullptr, "target"}, {"l", "data"}},
+         {{"l", "<unreadable>"}, {"l (2)", "data"}}},
+    };
+    for (const Case& c : kept) {
+        SCOPED_TRACE(c.label);
+        const QString archive = path(QString("%1.zip").arg(c.label));
+        writeZip(archive, c.entries);
+        const QUrl folder = resultOf(ArchiveService::expand(url(archive)));
+        EXPECT_EQ(treeOf(folder.toLocalFile()), c.expected)
+            << describe(treeOf(folder.toLocalFile())).toStdString();
+    }
+    EXPECT_EQ(QFileInfo(path("link-then-file/l")).symLinkTarget(), path("link-then-file/target"));
+
+    // A file and a folder cannot both have the name: neither is dropped for the other.
+    const QList<Case> clashing = {
+        {"file-then-folder", {{"n", "file"}, {"n/inner", "x"}}, {}},
+        {"folder-then-file", {{"n/inner", "x"}, {"n", "file"}}, {}},
+    };
+    for (const Case& c : clashing) {
+        SCOPED_TRACE(c.label);
+        const QString archive = path(QString("%1.zip").arg(c.label));
+        writeZip(archive, c.entries);
+        const auto error = errorOf(ArchiveService::expand(url(archive)));
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->description().contains("\"n\"")
+                    && error->description().contains("\"n/inner\""))
+            << error->description().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path(c.label)));
+    }
+}
+
+namespace {
+
+// Marks every entry of the zip at `path` as made on MS-DOS or Windows: the host byte of "version
+// made by" in each central directory record.
+void markAsMadeOnWindows(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    int marked = 0;
+    for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0;
+         at = bytes.indexOf("PK\x01\x02", at + 4)) {
+        bytes[at + 5] = 0;
+        ++marked;
+    }
+    ASSERT_GT(marked, 0);
+    file.seek(0);
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST_F(ArchiveServiceTest, BackslashesSeparateFoldersOnlyInArchivesMadeOnWindows)
+{
+    writeZip(path("windows.zip"), {{"docs\\report.txt", "r"}, {"docs\\sub\\deep.txt", "d"},
+                                   {"top.txt", "t"}});
+    markAsMadeOnWindows(path("windows.zip"));
+    const QUrl folder = resultOf(ArchiveService::expand(url(path("windows.zip"))));
+    const QMap<QByteArray, QByteArray> expected = {{"docs", "<folder>"},
+                                                   {"docs/report.txt", "r"},
+                                                   {"docs/sub", "<folder>"},
+                                                   {"docs/sub/deep.txt", "d"},
+                                                   {"top.txt", "t"}};
+    EXPECT_EQ(treeOf(folder.toLocalFile()), expected)
+        << describe(treeOf(folder.toLocalFile())).toStdString();
+
+    // From Linux, a file whose name ends in a backslash, which the library reads as a folder
+    // without data, fails by its name rather than coming out empty.
+    writeZip(path("trailing.zip"), {{"notes\\", "n"}});
+    const auto trailing = errorOf(ArchiveService::expand(url(path("trailing.zip"))));
+    ASSERT_TRUE(trailing);
+    EXPECT_TRUE(trailing->description().contains("\"notes\\\""))
+        << trailing->description().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("trailing")));
+
+    QDir().mkpath(path("outside"));
+    writeZip(path("escape.zip"), {{"..\\outside\\escaped.txt", "bad"}});
+    markAsMadeOnWindows(path("escape.zip"));
+    const auto error = errorOf(ArchiveService::expand(url(path("escape.zip"))));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->description().contains("would leave the folder"))
+        << error->description().toStdString();
+    EXPECT_TRUE(QDir(path("outside")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path("escape")));
 }
 
 TEST_F(ArchiveServiceTest, AnItemThatCannotBeStoredFailsTheCompressionByItsName)
