@@ -6,6 +6,7 @@
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/ArchiveError.h"
 #include "Infrastructure/FileSystem/ZipCentralDirectory.h"
+#include "Infrastructure/FileSystem/ZipWriter.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/DirectoryEntries.h"
@@ -39,12 +40,6 @@ namespace {
 constexpr int kLastNumberedName = 999;
 
 using ArchivePtr = std::unique_ptr<struct archive, int (*)(struct archive*)>;
-using EntryPtr = std::unique_ptr<struct archive_entry, void (*)(struct archive_entry*)>;
-
-EntryPtr newEntry()
-{
-    return EntryPtr(archive_entry_new(), archive_entry_free);
-}
 
 // The character type of the calling thread, set for as long as the object lives. The library
 // converts entry names by it; file names here are UTF-8 bytes whatever the locale says (as Qt
@@ -95,18 +90,17 @@ QStringList components(const QString& path)
                          ? QString::fromUtf8(archive_error_string(archive))
                          : QString();
     // The library's text may not say why ("Write failed"); the system's does ("No space left").
-    if (code > 1) {
+    // The library's own codes borrow system numbers (a format it does not recognise is EILSEQ,
+    // a wrong call EINVAL), whose system texts would give a reason that has nothing to do with
+    // it ("Invalid or incomplete multibyte or wide character" for a tar).
+    const bool systemError = code > 1 && code != EILSEQ && code != EINVAL;
+    if (systemError) {
         const QString system = QString::fromLocal8Bit(std::strerror(code));
         if (!reason.contains(system, Qt::CaseInsensitive))
             reason = reason.isEmpty() ? system : reason + QStringLiteral(" (") + system + u')';
     }
     throw ArchiveError(domain, code,
                        reason.isEmpty() ? what : what + QStringLiteral(": ") + reason);
-}
-
-[[noreturn]] void failZip(struct archive* archive, const QString& what)
-{
-    fail(ArchiveError::Domain::zip, archive, what);
 }
 
 [[noreturn]] void failUnzip(struct archive* archive, const QString& what)
@@ -125,31 +119,6 @@ QString shown(const QByteArray& bytes)
     throw ArchiveError(ArchiveError::Domain::zip, error, QStringLiteral("cannot read ") + shown(path));
 }
 
-void writeFileData(struct archive* zip, const QByteArray& path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        failToRead(errno, path);
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0) {
-            const int error = errno;
-            ::close(fd);
-            failToRead(error, path);
-        }
-        if (count == 0)
-            break;
-        if (archive_write_data(zip, buffer, size_t(count)) < 0) {
-            ::close(fd);
-            failZip(zip, QStringLiteral("cannot write ") + shown(path));
-        }
-    }
-    ::close(fd);
-}
-
 QByteArray readLinkTarget(const QByteArray& path)
 {
     QByteArray raw(PATH_MAX, '\0');
@@ -158,23 +127,6 @@ QByteArray readLinkTarget(const QByteArray& path)
         failToRead(errno, path);
     raw.truncate(length);
     return raw;
-}
-
-bool isUtf8(const QByteArray& bytes)
-{
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
-}
-
-// The ZIP writer marks every name that is not plain ASCII as UTF-8 while the thread's character
-// type is UTF-8, and readers refuse or mangle a name so marked that is not. Such a name is
-// written under the plain "C" character type instead: unmarked, its bytes kept as they are, the
-// way Info-ZIP's zip stores them.
-int writeHeader(struct archive* zip, struct archive_entry* entry, const QByteArray& name)
-{
-    if (isUtf8(name))
-        return archive_write_header(zip, entry);
-    const ScopedCharacterType plain("C");
-    return archive_write_header(zip, entry);
 }
 
 // The name without its last extension; a hidden name without another dot keeps its dot.
@@ -193,8 +145,7 @@ using FolderChain = QList<QPair<dev_t, ino_t>>;
 // folder, or back into a folder being added (a loop), is stored as the link itself. Anything else
 // that cannot be stored (a device, a pipe, a socket) fails the compression by its name: nothing
 // is ever left out unseen.
-void addItem(struct archive* zip, const QByteArray& path, const QByteArray& name,
-             FolderChain& chain)
+void addItem(ZipWriter& zip, const QByteArray& path, const QByteArray& name, FolderChain& chain)
 {
     struct stat info {};
     if (::lstat(path.constData(), &info) != 0) {
@@ -217,22 +168,12 @@ void addItem(struct archive* zip, const QByteArray& path, const QByteArray& name
                            QStringLiteral("%1 is neither a file, a folder nor a link and cannot "
                                           "be stored in an archive")
                                .arg(shown(path)));
-    EntryPtr entry = newEntry();
-    archive_entry_copy_stat(entry.get(), &info);
-    archive_entry_set_uid(entry.get(), 0);
-    archive_entry_set_gid(entry.get(), 0);
-    archive_entry_copy_pathname(entry.get(), name.constData());
-    if (S_ISLNK(info.st_mode)) {
-        archive_entry_set_size(entry.get(), 0);
-        archive_entry_copy_symlink(entry.get(), readLinkTarget(path).constData());
-    } else if (S_ISDIR(info.st_mode)) {
-        archive_entry_set_size(entry.get(), 0);
-    }
-    if (writeHeader(zip, entry.get(), name) < ARCHIVE_WARN)
-        failZip(zip, QStringLiteral("cannot add ") + shown(name));
-    if (S_ISREG(info.st_mode))
-        writeFileData(zip, path);
+    if (S_ISLNK(info.st_mode))
+        zip.addLink(name, info, readLinkTarget(path));
+    else if (S_ISREG(info.st_mode))
+        zip.addFile(name, info, path);
     if (S_ISDIR(info.st_mode)) {
+        zip.addFolder(name, info);
         QList<QByteArray> children;
         try {
             children = DirectoryEntries::names(path);
@@ -249,7 +190,6 @@ void addItem(struct archive* zip, const QByteArray& path, const QByteArray& name
 
 QUrl compressNow(const QList<QUrl>& sources, const QUrl& folder)
 {
-    const ScopedCharacterType utf8("C.UTF-8");
     const QString base = sources.size() == 1
                              ? stemOf(QFileInfo(standardised(sources.first())).fileName())
                              : L10n::text("filelist.compress.archive_name");
@@ -263,25 +203,48 @@ QUrl compressNow(const QList<QUrl>& sources, const QUrl& folder)
 
     AtomicCopy::TemporaryClaim claim(QDir(folderPath).filePath(QStringLiteral("archive")));
     const QString& temporary = claim.path();
+    // Errors name the archive as the user will look for it, not its hidden temporary.
+    const QString shownArchive =
+        ArchiveService::uniqueDestinationURL(folder, base, QStringLiteral("zip"))
+            .value_or(QUrl::fromLocalFile(QDir(folderPath).filePath(base + QStringLiteral(".zip"))))
+            .toLocalFile();
+    const int fd = ::open(QFile::encodeName(temporary).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        throw ArchiveError(ArchiveError::Domain::zip, error,
+                           QStringLiteral("cannot create the archive ") + shownArchive
+                               + QStringLiteral(": ")
+                               + QString::fromLocal8Bit(std::strerror(error)));
+    }
     auto discard = [&] { QFile::remove(temporary); };
+    bool open = true;
     try {
-        ArchivePtr zip(archive_write_new(), archive_write_free);
-        if (archive_write_set_format_zip(zip.get()) != ARCHIVE_OK
-            || archive_write_open_filename(zip.get(), QFile::encodeName(temporary).constData())
-                   != ARCHIVE_OK)
-            failZip(zip.get(), QStringLiteral("cannot create the archive"));
         claim.lock();
-        for (const QString& path : paths) {
-            // An absolute name is stored without its leading "/".
-            const QString name = ArchiveService::relativePath(QUrl::fromLocalFile(path),
-                                                              QUrl::fromLocalFile(workingDir))
-                                     .value_or(path.mid(1));
-            FolderChain chain;
-            addItem(zip.get(), QFile::encodeName(path), QFile::encodeName(name), chain);
+        {
+            ZipWriter zip(fd, shownArchive);
+            for (const QString& path : paths) {
+                // An absolute name is stored without its leading "/".
+                const QString name = ArchiveService::relativePath(QUrl::fromLocalFile(path),
+                                                                  QUrl::fromLocalFile(workingDir))
+                                         .value_or(path.mid(1));
+                FolderChain chain;
+                addItem(zip, QFile::encodeName(path), QFile::encodeName(name), chain);
+            }
+            zip.finish();
         }
-        if (archive_write_close(zip.get()) != ARCHIVE_OK)
-            failZip(zip.get(), QStringLiteral("cannot finish the archive"));
+        // A file system may report a full disk only when the file is closed.
+        open = false;
+        if (::close(fd) != 0) {
+            const int error = errno;
+            throw ArchiveError(ArchiveError::Domain::zip, error,
+                               QStringLiteral("cannot write the archive ") + shownArchive
+                                   + QStringLiteral(": ")
+                                   + QString::fromLocal8Bit(std::strerror(error)));
+        }
     } catch (...) {
+        if (open)
+            ::close(fd);
         discard();
         throw;
     }
