@@ -50,6 +50,7 @@
 #include <QProcess>
 #include <QPromise>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThreadPool>
@@ -60,6 +61,9 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+
+#include <cstring>
+#include <sys/mount.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -423,6 +427,55 @@ TEST_F(PanelMenuTest, ArchivesKeepEveryNameThroughTheMenus)
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
     EXPECT_EQ(first.readAll(), "first");
     EXPECT_FALSE(model().errorMessage().has_value());
+}
+
+TEST_F(PanelMenuTest, ArchiveFailuresSayTheirRealReason)
+{
+    // A tar named like a zip: the library's reason, not a system text borrowed for it.
+    {
+        struct archive* tar = archive_write_new();
+        archive_write_set_format_pax_restricted(tar);
+        ASSERT_EQ(archive_write_open_filename(
+                      tar, QFile::encodeName(dir->filePath("listing/old.zip")).constData()),
+                  ARCHIVE_OK);
+        archive_write_close(tar);
+        archive_write_free(tar);
+    }
+    model().reload();
+    ASSERT_TRUE(choose("old.zip", "filelist.menu.open"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().errorMessage().has_value(); }, 20000));
+    EXPECT_TRUE(model().errorMessage()->contains("Unrecognized archive format"))
+        << model().errorMessage()->toStdString();
+    EXPECT_FALSE(model().errorMessage()->contains("multibyte"));
+    model().confirmErrorMessage();
+
+    // A full disk: the archive and the system's reason, where the machine lets the test mount a
+    // small file system of its own.
+    const QString small = dir->filePath("small");
+    QDir().mkpath(small);
+    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=4m") != 0)
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << std::strerror(errno) << ")";
+    const auto unmount = qScopeGuard([&] {
+        window->coordinator().navigate(QUrl::fromLocalFile(dir->filePath("listing")), PanelID::left);
+        ::umount2(QFile::encodeName(small).constData(), MNT_DETACH);
+    });
+    {
+        QFile noise(small + "/noise.bin");
+        ASSERT_TRUE(noise.open(QIODevice::WriteOnly));
+        quint32 seed = 7;
+        QByteArray bytes(3 << 20, Qt::Uninitialized);
+        for (char& byte : bytes)
+            byte = char((seed = seed * 1664525u + 1013904223u) >> 24);
+        ASSERT_EQ(noise.write(bytes), bytes.size());
+    }
+    showFolder(small);
+    ASSERT_TRUE(choose("noise.bin", "filelist.menu.compress"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().errorMessage().has_value(); }, 20000));
+    EXPECT_TRUE(model().errorMessage()->contains(small + "/noise.zip: No space left on device"))
+        << model().errorMessage()->toStdString();
+    EXPECT_EQ(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"noise.bin"});
+    model().confirmErrorMessage();
 }
 
 TEST_F(PanelMenuTest, TheTrashOffersPutBackDeleteAndEmpty)
