@@ -388,16 +388,18 @@ TEST_F(PanelMenuTest, ADenseArchiveSaysWhyItStoppedAndExpandsWhenTheUserGoesOn)
 TEST_F(PanelMenuTest, ArchivesKeepEveryNameThroughTheMenus)
 {
     // A backslash is part of a Linux name: compressed and expanded, it stays one file.
-    TestSupport::writeFile(dir->filePath("listing/Notes/a\\b.txt"), "ab");
+    TestSupport::writeFile(dir->filePath("listing/a\\b.txt"), "ab");
     model().reload();
-    ASSERT_TRUE(choose("Notes", "filelist.menu.compress"));
+    ASSERT_TRUE(choose("a\\b.txt", "filelist.menu.compress"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return QFileInfo::exists(dir->filePath("listing/Notes.zip")); }, 20000));
+        [&] { return QFileInfo::exists(dir->filePath("listing/a\\b.zip")); }, 20000));
     model().reload();
-    ASSERT_TRUE(choose("Notes.zip", "filelist.menu.open"));
+    ASSERT_TRUE(choose("a\\b.zip", "filelist.menu.open"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return QFileInfo::exists(dir->filePath("listing/Notes 2/a\\b.txt")); }, 20000));
-    EXPECT_FALSE(QFileInfo::exists(dir->filePath("listing/Notes 2/a")));
+        [&] { return QFileInfo::exists(dir->filePath("listing/a\\b")); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(dir->filePath("listing/a\\b/a\\b.txt")); }, 20000));
+    EXPECT_FALSE(QFileInfo::exists(dir->filePath("listing/a\\b/a")));
 
     // Two entries of one name both come out.
     {

@@ -359,6 +359,11 @@ void ZipWriter::writeOldest()
 
 void ZipWriter::beginEntry(Entry& entry)
 {
+    // Linux paths stay far below this; a name the header cannot hold is never cut short.
+    if (entry.name.size() > 0xffff)
+        throw ArchiveError(ArchiveError::Domain::zip, ENAMETOOLONG,
+                           QStringLiteral("the name of %1 is too long for an archive")
+                               .arg(QFile::decodeName(entry.name.left(200))));
     entry.headerOffset = m_offset;
     const quint16 flags = needsUtf8Flag(entry.name) ? kUtf8Flag : 0;
     const quint32 when = dosDateTime(entry.mtime);
