@@ -282,8 +282,11 @@ void ApplicationDeleterSheet::refreshState()
         m_content->setCurrentIndex(1);
     else
         m_content->setCurrentIndex(2);
-    // Nothing to untick when the sheet only explains why nothing can be removed.
+    // Nothing to untick when the sheet only explains why nothing can be removed; beside a list,
+    // a notice (a launcher that goes alone) takes the hint's place.
     m_uncheckHint->setVisible(m_content->currentIndex() == 2);
+    m_uncheckHint->setText(
+        m_viewModel->ownerNotice().value_or(L10n::text("app_deleter.uncheck_hint")));
     const bool deleting = m_viewModel->isDeleting();
     m_confirm->setText(deleting ? QString() : L10n::text("app_deleter.move_to_trash"));
     m_confirmProgress->setVisible(deleting);
