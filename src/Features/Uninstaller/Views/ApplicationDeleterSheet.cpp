@@ -160,8 +160,9 @@ ApplicationDeleterSheet::ApplicationDeleterSheet(ApplicationDeleterViewModel* vi
     footer->setContentsMargins(16, 12, 16, 12);
     m_uncheckHint = plainLabel(L10n::text("app_deleter.uncheck_hint"), 11, this, true);
     m_uncheckHint->setObjectName(QStringLiteral("uncheckHint"));
-    footer->addWidget(m_uncheckHint);
-    footer->addStretch(1);
+    // It may carry a notice of a sentence or two in place of the hint.
+    m_uncheckHint->setWordWrap(true);
+    footer->addWidget(m_uncheckHint, 1);
     auto* cancel = new QPushButton(L10n::text("app_deleter.cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setAutoDefault(false);
