@@ -1,7 +1,6 @@
 #include "Infrastructure/FileSystem/FileItemReader.h"
 
 #include "Infrastructure/FileSystem/FileNameContentTypes.h"
-#include "Infrastructure/Platform/AppFolders.h"
 
 #include "Infrastructure/Platform/ExtendedAttributeError.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
@@ -149,16 +148,10 @@ FileItem readFields(FileItem item, const QString& path, const QString& component
     if (item.isDirectory && !item.coloredTagIndices().isEmpty())
         item.setHasCustomIcon(hasCustomIconAt(path));
 
+    item.name = component;
     item.isUbiquitous = isUbiquitous;
-    if (!isUbiquitous) {
-        item.name = component;
-    } else if (const std::optional<QString> original = FileItem::cloudPlaceholderName(component)) {
-        item.name = *original;
-        item.setDownloadingStatusRaw(FileItem::downloadingStatusNotDownloaded());
-    } else {
-        item.name = component;
+    if (isUbiquitous)
         item.setDownloadingStatusRaw(FileItem::downloadingStatusCurrent());
-    }
 
     item.isAlias = type == S_IFLNK;
     if (item.isAlias) {
@@ -179,12 +172,6 @@ FileItem readFields(FileItem item, const QString& path, const QString& component
 }
 
 } // namespace
-
-bool FileItemReader::isUbiquitousFolder(const QString& folderPath)
-{
-    const QString container = AppFolders::realHome() + QStringLiteral("/Library/Mobile Documents");
-    return folderPath == container || folderPath.startsWith(container + u'/');
-}
 
 FileItem FileItemReader::read(const QUrl& url, bool isUbiquitous)
 {

@@ -28,10 +28,6 @@ class FileItemReader {
 public:
     FileItemReader() = delete;
 
-    // Whether the items of `folderPath` are cloud items (the cloud-synchronised container of the
-    // user's real home), for every path that reads items: listings and single items alike.
-    static bool isUbiquitousFolder(const QString& folderPath);
-
     // The item of a local file URL; never fails: what cannot be read stays absent or false.
     static FileItem read(const QUrl& url, bool isUbiquitous);
     // The same for the child `fileName` of a local `folder`, at `path`. Every item read with one

@@ -247,11 +247,10 @@ QList<FileItem> FileSystemRepository::listFolder(const QString& folderPath, bool
         });
     }
 
-    const bool ubiquitous = FileItemReader::isUbiquitousFolder(folderPath);
     const QString prefix = folderPath.endsWith(u'/') ? folderPath : folderPath + u'/';
     const QUrl folder = QUrl::fromLocalFile(folderPath);
     const auto readItem = [&](const QString& name) {
-        return FileItemReader::readChild(folder, name, prefix + name, ubiquitous);
+        return FileItemReader::readChild(folder, name, prefix + name, false);
     };
     QList<FileItem> items(names.size());
     // Each worker fills its own slots in place, so no item is copied and no result is merged.

@@ -310,9 +310,10 @@ void FileListViewModel::reinsertItemAfterFailure(const QUrl& url)
         if (item.url() == url)
             return;
     }
-    // Marked as the listing marks it, so it offers what the listed item offered.
+    // Read as the listing reads it (Linux has no cloud placeholders), so it offers what the
+    // listed item offered.
     QList<FileItem> items = m_items;
-    items.append(FileItemReader::read(url, FileItemReader::isUbiquitousFolder(QFileInfo(path).path())));
+    items.append(FileItemReader::read(url, false));
     setItems(sorted(std::move(items), m_sortDescriptor));
 }
 
