@@ -82,6 +82,7 @@ int main(int argc, char** argv)
     MainThreadWatchdog::shared().start();
     // Logout and shutdown end the app with SIGTERM: quit in order, so nothing the user did is lost.
     // A signal that comes before the event loop runs is read once it does.
+    QuitDeadline::prepare(EXIT_SUCCESS);
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &app, [](int signal) {
         AppLog::action(LogCategory::lifecycle,
@@ -137,7 +138,7 @@ int main(int argc, char** argv)
          [] { UpdateCheckCoordinator::shared().checkOnLaunchIfDue(); }});
     // Quitting ends in a bounded time, whatever it waits for; the countdown starts before the save.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
-                     [] { QuitDeadline::arm(EXIT_SUCCESS); });
+                     [] { QuitDeadline::start(); });
     // The delegate announces the end first; the window saves and releases on that announcement.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });

@@ -30,8 +30,10 @@ pid_t relay = 0;
 int statusWrite = -1;
 std::atomic<bool> announced{false};
 int requestRead = -1;
-// The relay's end of the request pipe, for its signal handler.
+int deadlineRead = -1;
+// The relay's ends of the request pipes, for its signal handler.
 volatile sig_atomic_t requestWrite = -1;
+volatile sig_atomic_t deadlineWrite = -1;
 
 void forwardSignal(int signal)
 {
@@ -39,6 +41,7 @@ void forwardSignal(int signal)
     const unsigned char number = static_cast<unsigned char>(signal);
     // A full pipe already holds requests that the app has still to read.
     [[maybe_unused]] const ssize_t written = ::write(requestWrite, &number, 1);
+    [[maybe_unused]] const ssize_t counted = ::write(deadlineWrite, &number, 1);
     errno = savedErrno;
 }
 
@@ -151,6 +154,7 @@ void split()
 {
     int statusPipe[2];
     int requestPipe[2];
+    int deadlinePipe[2];
     if (::pipe2(statusPipe, O_CLOEXEC) != 0)
         return;
     if (::pipe2(requestPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -158,21 +162,30 @@ void split()
         ::close(statusPipe[1]);
         return;
     }
+    if (::pipe2(deadlinePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        for (const int end : {statusPipe[0], statusPipe[1], requestPipe[0], requestPipe[1]})
+            ::close(end);
+        return;
+    }
     const pid_t started = ::getpid();
     const pid_t app = ::fork();
     if (app < 0) {
-        for (const int end : {statusPipe[0], statusPipe[1], requestPipe[0], requestPipe[1]})
+        for (const int end : {statusPipe[0], statusPipe[1], requestPipe[0], requestPipe[1],
+                              deadlinePipe[0], deadlinePipe[1]})
             ::close(end);
         return;
     }
     if (app > 0) {
         ::close(statusPipe[1]);
         ::close(requestPipe[0]);
+        ::close(deadlinePipe[0]);
         requestWrite = requestPipe[1];
+        deadlineWrite = deadlinePipe[1];
         relayUntilTheAppEnds(app, statusPipe[0]);
     }
     ::close(statusPipe[0]);
     ::close(requestPipe[1]);
+    ::close(deadlinePipe[1]);
     // The app never outlives the process that stands in for it.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != started)
@@ -180,6 +193,7 @@ void split()
     relay = started;
     statusWrite = statusPipe[1];
     requestRead = requestPipe[0];
+    deadlineRead = deadlinePipe[0];
     ::on_exit(&leaveAtExit, nullptr);
 }
 
@@ -191,6 +205,11 @@ pid_t relayProcess()
 int quitRequests()
 {
     return requestRead;
+}
+
+int quitSignals()
+{
+    return deadlineRead;
 }
 
 void announce(int status)

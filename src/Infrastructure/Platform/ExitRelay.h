@@ -19,8 +19,8 @@
 // Termination signals the relay receives (SIGTERM at logout, SIGHUP, SIGINT) reach the app as
 // quit requests through `quitRequests`, never as second signals, so a signal sent to both
 // processes at once (to the process group or the session's control group) quits once. SIGKILL of
-// the relay kills the app too, until the app has announced its end. The relay mirrors the app's end: its exit status, or the signal
-// that killed it.
+// the relay kills the app too, until the app has announced its end. The relay mirrors the app's
+// end: its exit status, or the signal that killed it.
 namespace ExitRelay {
 
 // Call first in main, while the process has one thread. Returns in the app's process; in the
@@ -35,6 +35,9 @@ pid_t relayProcess();
 // A descriptor that turns readable with one byte (the signal's number) for each termination
 // signal the relay received; -1 without a relay. Main thread.
 int quitRequests();
+// The same bytes on a descriptor of its own, for the quit deadline's thread, which must learn of
+// them even while the main thread is held; -1 without a relay.
+int quitSignals();
 
 // Tells the relay that the app has ended with `status`, for the moment when nothing of it is left
 // that a user or a new start could meet (its windows and its single-instance claim are gone);

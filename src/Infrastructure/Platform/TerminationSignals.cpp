@@ -1,6 +1,7 @@
 #include "Infrastructure/Platform/TerminationSignals.h"
 
 #include "Infrastructure/Platform/ExitRelay.h"
+#include "Infrastructure/Platform/QuitDeadline.h"
 
 #include <QSocketNotifier>
 
@@ -24,6 +25,9 @@ void onSignal(int signal)
     if (writeEnd >= 0) {
         // A full pipe already holds a notice that is still to be read.
         [[maybe_unused]] const ssize_t written = ::write(writeEnd, &number, 1);
+        // Counted from the signal, not from when the main thread reads it: a main thread held
+        // by a mount that stopped answering never would.
+        QuitDeadline::start();
     }
     errno = savedErrno;
 }
@@ -42,8 +46,7 @@ TerminationSignals::TerminationSignals(QObject* parent)
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
     // The signals that reached the process standing in for the app.
     if (ExitRelay::quitRequests() >= 0) {
-        auto* relayed =
-            new QSocketNotifier(ExitRelay::quitRequests(), QSocketNotifier::Read, this);
+        auto* relayed = new QSocketNotifier(ExitRelay::quitRequests(), QSocketNotifier::Read, this);
         connect(relayed, &QSocketNotifier::activated, this, [this] {
             unsigned char number = 0;
             while (::read(ExitRelay::quitRequests(), &number, 1) == 1)
