@@ -17,7 +17,7 @@ namespace {
 // Absolute, without a trailing slash ("/" stays "/").
 QByteArray normalised(const QByteArray& path, const QByteArray& workingDirectory)
 {
-    QByteArray absolute = path.startsWith('/')             ? path
+    QByteArray absolute = path.startsWith('/') ? path
                           : workingDirectory.endsWith('/') ? workingDirectory + path
                                                            : workingDirectory + '/' + path;
     while (absolute.size() > 1 && absolute.endsWith('/'))
@@ -33,8 +33,7 @@ std::optional<QByteArray> localPath(const QByteArray& uri)
         || !(url.host().isEmpty() || url.host() == u"localhost"))
         return std::nullopt;
     // The encoded path decodes to the exact bytes, whether or not they are UTF-8.
-    const QByteArray path =
-        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     if (!path.startsWith('/'))
         return std::nullopt;
     return path;
@@ -47,8 +46,8 @@ QStringList ActionHandOver::menuTitles()
     return {QStringLiteral("Open in Tessaplume"), QStringLiteral("Add to Tessaplume")};
 }
 
-std::optional<ActionHandOver::Request> ActionHandOver::parse(const QList<QByteArray>& arguments,
-                                                             const QByteArray& workingDirectory)
+std::optional<ActionHandOver::Request>
+ActionHandOver::parse(const QList<QByteArray>& arguments, const QByteArray& workingDirectory)
 {
     if (arguments.isEmpty())
         return std::nullopt;
@@ -71,8 +70,8 @@ std::optional<ActionHandOver::Request> ActionHandOver::parse(const QList<QByteAr
             // File managers leave the variable empty when they show no local folder.
             if (value.isEmpty())
                 continue;
-            const auto path =
-                argument == "--target" ? std::optional<QByteArray>(value) : localPath(value);
+            const auto path = argument == "--target" ? std::optional<QByteArray>(value)
+                                                     : localPath(value);
             if (path)
                 request.targeted = normalised(*path, workingDirectory);
         } else if (!optionsEnded && argument.startsWith('-')) {
@@ -86,7 +85,7 @@ std::optional<ActionHandOver::Request> ActionHandOver::parse(const QList<QByteAr
 
 QList<QByteArray>
 ActionHandOver::targetPaths(const Request& request,
-                            const std::function<bool(const QByteArray&)>& isFolder)
+                                  const std::function<bool(const QByteArray&)>& isFolder)
 {
     QList<QByteArray> chosen;
     for (const QByteArray& path : request.selection) {
@@ -121,8 +120,9 @@ QString ActionHandOver::privateFolder()
 }
 
 std::optional<QByteArray> ActionHandOver::handOverURL(AppURLBuilder::Action action,
-                                                      const QList<QByteArray>& paths,
-                                                      const QString& privateFolder, QString* error)
+                                                           const QList<QByteArray>& paths,
+                                                           const QString& privateFolder,
+                                                           QString* error)
 {
     const std::optional<QByteArray> whole = AppURLBuilder::url(action, paths);
     if (!whole || whole->size() <= maxInlineURLBytes)
@@ -151,7 +151,8 @@ bool ActionHandOver::open(const QByteArray& url)
     return QProcess::startDetached(opener, {QString::fromLatin1(url)});
 }
 
-int ActionHandOver::run(const QList<QByteArray>& arguments, const QByteArray& workingDirectory)
+int ActionHandOver::run(const QList<QByteArray>& arguments,
+                              const QByteArray& workingDirectory)
 {
     QTextStream errors(stderr);
     if (arguments == QList<QByteArray>{QByteArrayLiteral("--menu")}) {
