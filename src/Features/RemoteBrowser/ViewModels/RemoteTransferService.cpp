@@ -613,7 +613,8 @@ QString remoteFolderOf(const QString& target)
 }
 
 // Removes the temporaries that earlier uploads into `folder` left on the server (a killed app, a
-// lost connection, a failed removal), as far as the connection allows now.
+// lost connection, a failed removal), as far as the connection allows now; the ones it cannot
+// reach stay noted for the next upload.
 void removeLeftovers(Run& run, const QString& serverKey, const QString& folder)
 {
     if (serverKey.isEmpty())
@@ -662,7 +663,6 @@ void uploadOne(Run& run, const QString& serverKey, const QString& localPath,
         run.await(run.fs().uploadFile(local, target));
         return;
     }
-    removeLeftovers(run, serverKey, remoteFolderOf(target));
     const QString temporary =
         besideRemote(target, QLatin1Char('.') + upperUuid() + QStringLiteral(".tptmp"));
     if (!serverKey.isEmpty())
@@ -684,6 +684,8 @@ void uploadOne(Run& run, const QString& serverKey, const QString& localPath,
     }
     if (!serverKey.isEmpty())
         RemoteUploadJournal::forget(serverKey, temporary);
+    // The connection works now: what earlier attempts, or a killed app, left here goes too.
+    removeLeftovers(run, serverKey, remoteFolderOf(target));
 }
 
 void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
