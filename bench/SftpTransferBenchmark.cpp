@@ -16,6 +16,7 @@
 #include "../tests/Support/RcloneSftpServer.cpp"
 #include "../tests/Support/SshdTestServer.cpp"
 #include "../tests/Support/TestServerFolder.cpp"
+#include "../tests/Support/TestServerPort.cpp"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

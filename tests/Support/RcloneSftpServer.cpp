@@ -1,35 +1,18 @@
 #include "RcloneSftpServer.h"
 
 #include "TestServerFolder.h"
+#include "TestServerPort.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 
 const QString RcloneSftpServer::userName = QStringLiteral("tprclone");
 const QString RcloneSftpServer::password = QStringLiteral("tp-rclone-Test-5120");
 
 namespace {
 
-int freeRclonePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-bool rcloneAcceptsConnections(int port)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    return socket.waitForConnected(200);
-}
-
 bool runKeyTool(const QString& program, const QStringList& arguments, QString* error,
-             QByteArray* output = nullptr)
+                QByteArray* output = nullptr)
 {
     QProcess process;
     process.start(program, arguments);
@@ -89,8 +72,9 @@ bool RcloneSftpServer::start(QString* error)
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(m_dir->filePath(QStringLiteral("rclone.log")),
                                     QIODevice::Append);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        m_port = freeRclonePort();
+    // A port taken between the probe and rclone's bind ends rclone: it starts again on another.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        m_port = TestServerPort::freeLoopbackPort();
         m_process.start(
             QStringLiteral("rclone"),
             {QStringLiteral("serve"), QStringLiteral("sftp"), rootPath(), QStringLiteral("--addr"),
@@ -102,16 +86,15 @@ bool RcloneSftpServer::start(QString* error)
             *error = QStringLiteral("rclone did not start: ") + m_process.errorString();
             return false;
         }
-        const QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-            if (rcloneAcceptsConnections(m_port))
-                return true;
-            QThread::msleep(50);
-        }
-        m_process.kill();
+        if (TestServerPort::waitUntilListening(m_process, quint16(m_port), 60000))
+            return true;
+        if (m_process.state() != QProcess::NotRunning)
+            break;
         m_process.waitForFinished(5000);
     }
-    *error = QStringLiteral("rclone did not accept connections: ") + log();
+    m_process.kill();
+    m_process.waitForFinished(5000);
+    *error = QStringLiteral("rclone did not listen: ") + log();
     return false;
 }
 

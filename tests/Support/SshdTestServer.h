@@ -54,7 +54,8 @@ public:
     void kill();
 
 private:
-    // Starts sshd with the configuration written by start() and waits until it accepts.
+    // Starts sshd with the configuration written by start() and waits until it listens; false
+    // with `error` empty when it ended (its port was taken), set when it failed otherwise.
     bool launch(QString* error);
 
     std::unique_ptr<QTemporaryDir> m_dir;
