@@ -82,7 +82,7 @@ protected:
 // selected items; the bus starts it for the request.
 TEST_F(MainWindowDesktopProgramsTest, ShowInFileManagerAsksTheFileManagerForTheSelectedItems)
 {
-    QAction* reveal = TestSupport::childAction(window->menuBar(), "filelist.menu.reveal_finder");
+    QAction* reveal = TestSupport::childAction(window->menuBar(), "filelist.menu.reveal_in_file_manager");
     ASSERT_TRUE(reveal);
     ASSERT_TRUE(reveal->isEnabled());
     reveal->trigger();

@@ -183,7 +183,8 @@ TEST_F(FileManagerActionsProcessTest, TheProgramOpensOneURLForTheTargets)
     EXPECT_EQ(run(ext, {"--menu"}), 0);
 }
 
-// Names reach the app byte for byte, "open" takes only folders, and a selection too long for one
+// Names reach the app byte for byte, "open" takes the folders picked (the files when only files
+// are picked), and a selection too long for one
 // command-line argument travels in a list file that the app reads back whole.
 TEST_F(FileManagerActionsProcessTest, EverySelectedFolderReachesTheAppByteForByte)
 {
@@ -206,11 +207,11 @@ TEST_F(FileManagerActionsProcessTest, EverySelectedFolderReachesTheAppByteForByt
     EXPECT_EQ(action->unnamable, QList<QByteArray>{latin1Folder});
     EXPECT_EQ(action->urls, QList<QUrl>{QUrl::fromLocalFile(dir->filePath("plain"))});
 
-    // Only files picked: the folder shown is opened instead.
+    // Only files picked: the app opens them, rather than nothing happening.
     EXPECT_EQ(run(ext, {"open", "--target", dir->path(), "--", dir->filePath("notes.txt")}), 0);
     urls = opened(2);
     ASSERT_EQ(urls.size(), 2);
-    EXPECT_EQ(receivedPaths(urls.at(1).toLatin1()), QStringList{dir->path()});
+    EXPECT_EQ(receivedPaths(urls.at(1).toLatin1()), QStringList{dir->filePath("notes.txt")});
 
     // About 1,700 items of ordinary length overflow one argument.
     QStringList picked;
@@ -275,7 +276,7 @@ TEST(FileManagerActionsFiles, IntegrationFilesPassPathsAsSeparateArguments)
     const QString app = TestSupport::sourcePath("packaging/linux/tessaplume.desktop");
     EXPECT_EQ(validate(app), QStringList());
     EXPECT_TRUE(readText(app).contains(QRegularExpression("^MimeType=.*inode/directory;", QRegularExpression::MultilineOption)));
-    const QRegularExpression exec(QStringLiteral("^Exec=tessaplume-finder-ext (open|add) (--target %P )?-- %F$"),
+    const QRegularExpression exec(QStringLiteral("^Exec=tessaplume-file-manager-actions (open|add) (--target %P )?-- %F$"),
                                   QRegularExpression::MultilineOption);
     const QStringList titles = ActionHandOver::menuTitles();
     QString kdeText;
@@ -304,7 +305,7 @@ TEST(FileManagerActionsFiles, IntegrationFilesPassPathsAsSeparateArguments)
         EXPECT_TRUE(nemo.contains("Name=" + titles.at(kind == u"open" ? 0 : 1)));
     }
     const QString thunar = readText(integration + "/thunar/uca-actions.xml");
-    EXPECT_EQ(thunar.count(QRegularExpression("<command>tessaplume-finder-ext (open|add) -- %F</command>")), 2);
+    EXPECT_EQ(thunar.count(QRegularExpression("<command>tessaplume-file-manager-actions (open|add) -- %F</command>")), 2);
 }
 
 // The argument list a desktop entry's Exec line gives for `paths`: quoted words per the
@@ -361,7 +362,7 @@ TEST_F(FileManagerActionsProcessTest, InstallScriptInstallsOnceKeepsTheUsersFile
     const QString ownScript = data + "/nautilus/scripts/Add to Tessaplume";
     TestSupport::writeFile(ownScript, "#!/bin/sh\necho the user's own\n");
     // A program path that needs quoting in every format.
-    const QString program = dir->filePath("odd dir $x/tessaplume-finder-ext");
+    const QString program = dir->filePath("odd dir $x/tessaplume-file-manager-actions");
     QDir().mkpath(QFileInfo(program).path());
     ASSERT_TRUE(QFile::copy(TestSupport::fileManagerActionsPath(), program));
 
@@ -425,13 +426,21 @@ TEST_F(FileManagerActionsProcessTest, InstallScriptInstallsOnceKeepsTheUsersFile
 
 } // namespace
 
-// Every file and folder the installer made in a fresh home goes again with --uninstall.
+// Every file and folder the installer made in a fresh home goes again with --uninstall, also
+// those it made for the helper under its earlier name "tessaplume-finder-ext".
 TEST_F(FileManagerActionsProcessTest, UninstallingInAFreshHomeLeavesNothingBehind)
 {
     const QString script = TestSupport::sourcePath("scripts/install-file-manager-actions.sh");
     const QString home = dir->filePath("home");
     QDir(home).removeRecursively();
     QDir().mkpath(home);
+    const QString earlier = dir->filePath("earlier/tessaplume-finder-ext");
+    QDir().mkpath(QFileInfo(earlier).path());
+    ASSERT_TRUE(QFile::copy(TestSupport::fileManagerActionsPath(), earlier));
+    ASSERT_EQ(run("sh", {script, earlier}), 0) << lastError.constData();
+    ASSERT_TRUE(readText(home + "/.local/share/kio/servicemenus/co.quenby.Tessaplume.open.desktop")
+                    .contains("/tessaplume-finder-ext\" open"));
+    ASSERT_EQ(run("sh", {script, "--uninstall"}), 0) << lastError.constData();
     ASSERT_EQ(run("sh", {script, TestSupport::fileManagerActionsPath()}), 0) << lastError.constData();
     ASSERT_EQ(run("sh", {script, TestSupport::fileManagerActionsPath()}), 0) << lastError.constData();
     EXPECT_TRUE(QFileInfo::exists(home + "/.config/Thunar/uca.xml"));

@@ -3,7 +3,6 @@
 #include "Domain/Models/FileSystemError.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/FileSystem/TrashListing.h"
-#include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/FileSystemFailure.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
@@ -65,13 +64,6 @@ QSet<QString> hiddenNamesOf(const QString& folderPath)
             names.insert(QFile::decodeName(line));
     }
     return names;
-}
-
-// Items inside the cloud-synchronised container of the user's real home.
-bool isUbiquitousFolder(const QString& folderPath)
-{
-    const QString container = AppFolders::realHome() + QStringLiteral("/Library/Mobile Documents");
-    return folderPath == container || folderPath.startsWith(container + u'/');
 }
 
 struct DirectoryCloser {
@@ -255,11 +247,10 @@ QList<FileItem> FileSystemRepository::listFolder(const QString& folderPath, bool
         });
     }
 
-    const bool ubiquitous = isUbiquitousFolder(folderPath);
     const QString prefix = folderPath.endsWith(u'/') ? folderPath : folderPath + u'/';
     const QUrl folder = QUrl::fromLocalFile(folderPath);
     const auto readItem = [&](const QString& name) {
-        return FileItemReader::readChild(folder, name, prefix + name, ubiquitous);
+        return FileItemReader::readChild(folder, name, prefix + name, false);
     };
     QList<FileItem> items(names.size());
     // Each worker fills its own slots in place, so no item is copied and no result is merged.
