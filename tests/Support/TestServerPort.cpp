@@ -35,10 +35,14 @@ QSet<QByteArray> listenerInodes(quint16 port)
         QFile file(QString::fromLatin1(table));
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        file.readLine(); // the column titles
-        while (!file.atEnd()) {
+        // Whole: the kernel gives the file no size, so a reader that stops at its size or at the
+        // end of a buffer misses the sockets past the first page, as there are many on a busy
+        // machine.
+        QList<QByteArray> lines = file.readAll().split('\n');
+        lines.removeFirst(); // the column titles
+        for (const QByteArray& line : std::as_const(lines)) {
             // "sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode ..."
-            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            const QList<QByteArray> fields = line.simplified().split(' ');
             if (fields.size() < 10 || fields.at(3) != "0A")
                 continue;
             bool parsed = false;

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/xattr.h>
 
 namespace TestSupport {
@@ -36,10 +38,46 @@ QString privateFolder(const QString& home, const char* relative)
     return path;
 }
 
+// A field of /proc/self/mounts, whose spaces, tabs and backslashes are written as octal escapes.
+QByteArray unescapedMountField(const QByteArray& field)
+{
+    QByteArray text;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            text += char(field.mid(i + 1, 3).toInt(nullptr, 8));
+            i += 3;
+        } else {
+            text += field[i];
+        }
+    }
+    return text;
+}
+
+// A view of the machine's mounts of this process's own (and its children's): the mounts a test
+// makes stay in it, and the FUSE mounts of everything else leave it, so that no test waits on
+// one that stopped answering (another test's, a user's). Needs the right to make mount
+// namespaces, as root has; elsewhere the machine's view stays. Before any thread starts.
+void keepToOwnMounts()
+{
+    if (::unshare(CLONE_NEWNS) != 0
+        || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return;
+    QFile table(QStringLiteral("/proc/self/mounts"));
+    if (!table.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() > 2 && fields[2].startsWith("fuse"))
+            ::umount2(unescapedMountField(fields[1]).constData(), MNT_DETACH);
+    }
+}
+
 } // namespace
 
 void isolateUserFolders()
 {
+    static std::once_flag ownMounts;
+    std::call_once(ownMounts, keepToOwnMounts);
     QDir().mkpath(TESSAPLUME_TEST_SCRATCH);
     static QTemporaryDir home(QStringLiteral(TESSAPLUME_TEST_SCRATCH "/home-XXXXXX"));
     for (const auto& [variable, relative] : userFolders)

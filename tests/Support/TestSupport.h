@@ -11,8 +11,9 @@
 namespace TestSupport {
 
 // Points HOME and the XDG folders at a fresh folder of this process, gives it a desktop of stand-ins
-// and a session bus of its own (DesktopStandIns), and keeps the Trash away from the machine's
-// disks; called once before Qt starts.
+// and a session bus of its own (DesktopStandIns), a view of the mounts without those of FUSE file
+// systems it did not make, and keeps the Trash away from the machine's disks; called once before
+// Qt starts.
 void isolateUserFolders();
 
 // This process's environment for a program it starts, with HOME and the XDG folders of the user
