@@ -11,6 +11,7 @@
 #include "Domain/Support/Localization.h"
 #include "Features/Deck/ViewModels/DeckViewModel.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/PathProbe.h"
 
 #include <QFileInfo>
@@ -110,20 +111,21 @@ void MainWindowURLActions::execute(const URLAction& action)
         QStringList paths;
         for (const QUrl& url : urls)
             paths << url.toLocalFile();
-        PathProbe::probe(paths).then(this, [window, urls](const PathProbe::Answers& kinds) {
-            if (!window)
-                return;
-            QList<QUrl> folders;
-            QList<QUrl> files;
-            for (const QUrl& url : urls) {
-                const PathProbe::Kind kind = kinds.value(url.toLocalFile());
-                if (kind == PathProbe::Kind::folder)
-                    folders << url;
-                else if (kind == PathProbe::Kind::file)
-                    files << url;
-            }
-            openFoldersAndFiles(*window, folders, files);
-        });
+        MainThread::relay(PathProbe::probe(paths))
+            .then(this, [window, urls](const PathProbe::Answers& kinds) {
+                if (!window)
+                    return;
+                QList<QUrl> folders;
+                QList<QUrl> files;
+                for (const QUrl& url : urls) {
+                    const PathProbe::Kind kind = kinds.value(url.toLocalFile());
+                    if (kind == PathProbe::Kind::folder)
+                        folders << url;
+                    else if (kind == PathProbe::Kind::file)
+                        files << url;
+                }
+                openFoldersAndFiles(*window, folders, files);
+            });
         break;
     }
     case URLAction::Kind::addBookmark:

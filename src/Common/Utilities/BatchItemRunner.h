@@ -3,6 +3,7 @@
 #include "Common/Utilities/ThrottledAdvance.h"
 #include "Domain/Models/FileTransferProgress.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -53,20 +54,21 @@ public:
                              Call call, NameOf nameOf, Handle handle)
     {
         Launch launch = [call = std::move(call)](const Item& item) {
-            return QtConcurrent::run(BlockingWorkPool::instance(), [call, item] {
+            return MainThread::relay(QtConcurrent::run(BlockingWorkPool::instance(), [call, item] {
                 try {
                     return Result{item, call(item)};
                 } catch (...) {
                     return Result{item, std::unexpected(std::current_exception())};
                 }
-            });
+            }));
         };
         return start(std::move(items), progress, settings, std::move(launch), std::move(nameOf),
                      std::move(handle));
     }
 
     // As `run`, for a call that already works off the main thread and returns a future; at most
-    // `inFlight` of its futures are pending at once. Blocks no pool thread while they wait.
+    // `inFlight` of its futures are pending at once. Blocks no pool thread while they wait. The
+    // call's futures may end on any thread.
     static QFuture<void> runAsync(QList<Item> items, FileTransferProgress* progress,
                                   Settings settings, AsyncCall call, NameOf nameOf, Handle handle)
     {
@@ -78,7 +80,7 @@ public:
                 return QtFuture::makeReadyFuture(
                     Result{item, std::unexpected(std::current_exception())});
             }
-            return pending.then(QtFuture::Launch::Sync, [item](QFuture<Value> finished) {
+            return MainThread::relay(pending).then([item](QFuture<Value> finished) {
                 try {
                     return Result{item, finished.result()};
                 } catch (...) {
@@ -91,6 +93,7 @@ public:
     }
 
 private:
+    // Starts one call; its future ends on the main thread.
     using Launch = std::function<QFuture<Result>(const Item&)>;
 
     static QFuture<void> start(QList<Item> items, FileTransferProgress* progress, Settings settings,

@@ -10,6 +10,7 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 
 #include <QDateTime>
@@ -181,15 +182,14 @@ QFuture<void> FootprintsStore::undoTop()
     }
 
     m_undoRunning = true;
-    return m_worker
-        .async([steps, &repository = m_repository] {
-            QStringList failures;
-            for (const ReverseStep& step : steps) {
-                if (std::optional<QString> failure = runStep(step, repository))
-                    failures << *failure;
-            }
-            return failures;
-        })
+    return MainThread::relay(m_worker.async([steps, &repository = m_repository] {
+               QStringList failures;
+               for (const ReverseStep& step : steps) {
+                   if (std::optional<QString> failure = runStep(step, repository))
+                       failures << *failure;
+               }
+               return failures;
+           }))
         .then(this,
               [this, position](const QStringList& failures) { finishUndo(position, failures); });
 }

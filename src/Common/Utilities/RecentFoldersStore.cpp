@@ -7,6 +7,7 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/PathProbe.h"
 #include "Infrastructure/Platform/ItemReference.h"
 #include "Infrastructure/Platform/UserDefaults.h"
@@ -114,7 +115,7 @@ void RecentFoldersStore::record(const QUrl& url)
     // for: a mount that has just stopped answering would stop the window for as long as it
     // waited. The folder joins the list once its mount answers, behind the folders recorded
     // meanwhile.
-    BlockingWorkPool::run(entryFor).then(
+    MainThread::relay(BlockingWorkPool::run(entryFor)).then(
         MainThread::continuationContext(),
         [self = QPointer<RecentFoldersStore>(this),
          serial](const std::optional<RecentFolderEntry>& entry) {

@@ -2,6 +2,7 @@
 
 #include "Common/Utilities/RemoteTabBrowser.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -43,7 +44,7 @@ void RemoteSessionCloser::start(const TabState* tab)
             finished(tab);
             return;
         }
-        browser->disconnectFromServer().then(
+        MainThread::relay(browser->disconnectFromServer()).then(
             MainThread::continuationContext(),
             [self = QPointer<RemoteSessionCloser>(this), tab] {
                 if (self)

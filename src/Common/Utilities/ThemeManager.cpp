@@ -9,6 +9,7 @@
 #include "Infrastructure/Persistence/ThemeSettingsDefaults.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/DamagedFile.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Update/AppBundleInfo.h"
@@ -565,7 +566,8 @@ QFuture<void> ThemeManager::exportTheme(const QString& name, const QString& dest
                                                bundle.build.value_or(QString()),
                                                QDateTime::currentDateTimeUtc(),
                                                destinationPath};
-    return m_archiver.writeBundle(std::move(request)).then(this, [](QFuture<void> written) {
+    QFuture<void> writing = MainThread::relay(m_archiver.writeBundle(std::move(request)));
+    return writing.then(this, [](QFuture<void> written) {
         try {
             written.waitForFinished();
         } catch (const std::exception& error) {
@@ -590,7 +592,7 @@ QFuture<QString> ThemeManager::importTheme(const QString& bundlePath)
         return failedFuture<QString>(
             std::make_exception_ptr(ThemeError(ThemeError::Case::invalidBundle)));
     }
-    return m_archiver.readBundle(bundlePath, folder->path())
+    return MainThread::relay(m_archiver.readBundle(bundlePath, folder->path()))
         .then(this, [this, folder](QFuture<ThemeBundleArchiver::ImportResult> read) {
             ThemeBundleArchiver::ImportResult result;
             try {
@@ -671,7 +673,7 @@ void ThemeManager::seedNext(QStringList bundles, QString build, QStringList seed
         seedNext(bundles, build, seeded, done);
         return;
     }
-    m_archiver.readBundle(bundle, folder->path())
+    MainThread::relay(m_archiver.readBundle(bundle, folder->path()))
         .then(this, [=, this](QFuture<ThemeBundleArchiver::ImportResult> read) mutable {
             try {
                 const ThemeBundleArchiver::ImportResult result = read.result();

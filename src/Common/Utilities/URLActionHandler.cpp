@@ -6,6 +6,7 @@
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/HandOverList.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -209,7 +210,7 @@ void URLActionHandler::handle(const QString& rawUrl)
 {
     if (const std::optional<ListReference> list = listReference(rawUrl)) {
         // A long selection: read, parse and check off the main thread.
-        BlockingWorkPool::run([list = *list]() -> std::optional<URLAction> {
+        MainThread::relay(BlockingWorkPool::run([list = *list]() -> std::optional<URLAction> {
             const std::optional<QByteArray> contents = HandOverList::take(list.name);
             if (!contents)
                 return std::nullopt;
@@ -218,7 +219,7 @@ void URLActionHandler::handle(const QString& rawUrl)
             if (!action || action->kind != list.kind)
                 return std::nullopt;
             return existingTargets(*action);
-        }).then(MainThread::continuationContext(), [this](const std::optional<URLAction>& action) {
+        })).then(MainThread::continuationContext(), [this](const std::optional<URLAction>& action) {
             if (action)
                 enqueue(*action);
         });

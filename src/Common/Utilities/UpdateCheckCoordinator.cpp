@@ -5,6 +5,7 @@
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/AppError.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
 #include "Infrastructure/Update/UpdateChecker.h"
@@ -68,23 +69,24 @@ void UpdateCheckCoordinator::runCheck(bool manual)
         return;
     }
     m_isChecking = true;
-    m_services.check().then(this, [this, manual](QFuture<UpdateCheckResult> finished) {
-        try {
-            handle(finished.result(), manual);
-        } catch (const AppError& error) {
-            handleFailure(error.description(), manual);
-        } catch (const std::exception& error) {
-            handleFailure(QString::fromUtf8(error.what()), manual);
-        }
-        // One more turn of the main loop, so the flag falls after the alert has closed.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_isChecking = false;
-                emit checkFinished();
-            },
-            Qt::QueuedConnection);
-    });
+    MainThread::relay(m_services.check())
+        .then(this, [this, manual](QFuture<UpdateCheckResult> finished) {
+            try {
+                handle(finished.result(), manual);
+            } catch (const AppError& error) {
+                handleFailure(error.description(), manual);
+            } catch (const std::exception& error) {
+                handleFailure(QString::fromUtf8(error.what()), manual);
+            }
+            // One more turn of the main loop, so the flag falls after the alert has closed.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_isChecking = false;
+                    emit checkFinished();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void UpdateCheckCoordinator::handle(const UpdateCheckResult& result, bool manual)

@@ -31,7 +31,8 @@ public:
     static QThreadPool* instance();
 
     // Runs `work` on the pool. Unlike QtConcurrent::run, an error reaches the future with its
-    // own type, so callers can catch their domain errors.
+    // own type, so callers can catch their domain errors. The future ends on the pool: continue
+    // from it through MainThread::relay.
     template <typename Work>
     static auto run(Work&& work) -> QFuture<std::invoke_result_t<std::decay_t<Work>&>>
     {

@@ -6,8 +6,9 @@
 
 #include <utility>
 
-// Continuations on the main thread. With futures prefer `future.then(contextObject, ...)`; these
-// serve plain callbacks from worker threads.
+// Continuations on the main thread. With futures prefer
+// `MainThread::relay(future).then(contextObject, ...)` (MainThreadRelay.h); these serve plain
+// callbacks from worker threads.
 namespace MainThread {
 
 inline bool isCurrent()

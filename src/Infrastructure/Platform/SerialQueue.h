@@ -13,6 +13,7 @@
 // serialised worker of a service ("co.quenby.Tessaplume.<purpose>"). Any thread may submit.
 // An exception thrown by the work reaches the future unchanged (its original type), so callers
 // can catch their domain errors. Destroying the queue waits for the work already submitted.
+// The futures end on the worker: continue from them through MainThread::relay.
 class SerialQueue {
 public:
     explicit SerialQueue(const QString& label);

@@ -3,6 +3,7 @@
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Search/MetadataQuery.h"
 
 #include <QPointer>
@@ -144,7 +145,7 @@ void FileSearchService::startQuery(const SearchScope& scope,
     setIsSearching(true);
     const QStringList scopes = searchScopes(scope);
     const std::shared_ptr<const QRegularExpression> regex = m_activeRegex;
-    QtConcurrent::run([scopes, predicate, regex, handle] {
+    MainThread::relay(QtConcurrent::run([scopes, predicate, regex, handle] {
         // Items are built here, off the main thread: each costs file-system reads.
         const MetadataQuery::Gathered gathered = MetadataQuery::gather(
             scopes, predicate, regex ? scanLimit : resultLimit, handle->cancelled);
@@ -168,7 +169,7 @@ void FileSearchService::startQuery(const SearchScope& scope,
                 outcome.results << makeItem(hit.path);
         }
         return outcome;
-    })
+    }))
         .then(MainThread::continuationContext(), [engine = QPointer<FileSearchService>(this),
                                                   handle](const QueryOutcome& outcome) {
             if (engine)

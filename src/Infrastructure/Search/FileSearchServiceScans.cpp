@@ -1,6 +1,7 @@
 #include "Domain/Models/StandardTag.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/SerialQueue.h"
 #include "Infrastructure/Search/MetadataQuery.h"
 #include "Infrastructure/Search/FileSearchService.h"
@@ -99,8 +100,9 @@ void FileSearchService::enumerateFolderWithRegex(
     const QUrl& folder, const std::shared_ptr<const QRegularExpression>& regex)
 {
     setIsSearching(true);
-    scanQueue()
-        .async([folder, regex] { return scanFolder(folder, *regex, scanLimit, resultLimit); })
+    MainThread::relay(scanQueue().async([folder, regex] {
+            return scanFolder(folder, *regex, scanLimit, resultLimit);
+        }))
         .then(MainThread::continuationContext(),
               [engine = QPointer<FileSearchService>(this), regex](const ScanResult& scan) {
                   // Only the very expression object of the current request may publish.
@@ -135,10 +137,9 @@ void FileSearchService::enumerateFolderByTag(const QUrl& folder, const QString& 
     setIsSearching(true);
     m_activeTagToken = token;
     const std::optional<int> colorIndex = colorIndexForTagToken(token);
-    scanQueue()
-        .async([folder, token, colorIndex] {
+    MainThread::relay(scanQueue().async([folder, token, colorIndex] {
             return scanFolderByTag(folder, token, colorIndex, scanLimit, resultLimit);
-        })
+        }))
         .then(MainThread::continuationContext(),
               [engine = QPointer<FileSearchService>(this), token](const ScanResult& scan) {
                   if (engine && engine->m_activeTagToken == token)
@@ -154,10 +155,10 @@ void FileSearchService::searchAllMacByTag(std::optional<int> colorIndex,
     const QStringList scopes = searchScopes(SearchScope::allMac());
     m_query = handle;
     setIsSearching(true);
-    QtConcurrent::run([scopes, handle] {
+    MainThread::relay(QtConcurrent::run([scopes, handle] {
         return MetadataQuery::gather(scopes, MetadataPredicate::hasUserTags(), scanLimit,
                                      handle->cancelled);
-    })
+    }))
         .then(MainThread::continuationContext(),
               [engine = QPointer<FileSearchService>(this), handle, colorIndex, nameToken,
                generation](const MetadataQuery::Gathered& gathered) {
@@ -167,8 +168,7 @@ void FileSearchService::searchAllMacByTag(std::optional<int> colorIndex,
                   for (const MetadataQuery::Hit& hit : gathered.firstHits)
                       paths << hit.path;
                   // The index may be older than the files: tags are read again now.
-                  scanQueue()
-                      .async([paths, colorIndex, nameToken] {
+                  MainThread::relay(scanQueue().async([paths, colorIndex, nameToken] {
                           ScanResult scan;
                           for (const QString& path : paths) {
                               if (!tagMatches(QUrl::fromLocalFile(path), nameToken, colorIndex))
@@ -178,7 +178,7 @@ void FileSearchService::searchAllMacByTag(std::optional<int> colorIndex,
                                   scan.results << makeItem(path);
                           }
                           return scan;
-                      })
+                      }))
                       .then(MainThread::continuationContext(),
                             [engine, generation](const ScanResult& scan) {
                                 if (engine && engine->m_tagFilterGeneration == generation)

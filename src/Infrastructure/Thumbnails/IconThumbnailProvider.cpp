@@ -1,6 +1,7 @@
 #include "Infrastructure/Thumbnails/IconThumbnailProvider.h"
 
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Thumbnails/ContentThumbnailer.h"
 #include "Infrastructure/Thumbnails/ImageThumbnailDecoder.h"
 #include "Infrastructure/Thumbnails/ThumbnailDecodeGate.h"
@@ -125,9 +126,9 @@ void IconThumbnailProvider::decodeWithSlot(const QUrl& url, const QString& key, 
     const int maxPixel = int(std::lround(kThumbnailPoints * scale));
     QPointer<IconThumbnailProvider> self = this;
     ThumbnailDecodeGate* gate = &m_gate;
-    QtConcurrent::run([decoder = m_decoder, path, maxPixel] {
+    MainThread::relay(QtConcurrent::run([decoder = m_decoder, path, maxPixel] {
         return decoder(path, maxPixel);
-    }).then(qApp, [self, gate, url, key, scale, cancelled, promise](std::optional<QImage> image) {
+    })).then(qApp, [self, gate, url, key, scale, cancelled, promise](std::optional<QImage> image) {
         // The slot is given back before any further work.
         gate->release();
         if (!self) {
@@ -148,7 +149,7 @@ void IconThumbnailProvider::generate(const QUrl& url, const QString& key, double
                                      ThumbnailDecodeGate* heldSlot)
 {
     QPointer<IconThumbnailProvider> self = this;
-    m_generator(url, scale)
+    MainThread::relay(m_generator(url, scale))
         .then(qApp,
               [self, key, cancelled, promise, heldSlot](std::optional<QImage> image) {
                   if (heldSlot)

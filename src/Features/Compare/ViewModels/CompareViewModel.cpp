@@ -6,6 +6,7 @@
 #include "Infrastructure/Compare/FileCompareError.h"
 #include "Infrastructure/Compare/FileCompareService.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,8 +93,8 @@ void CompareViewModel::run()
                     model->setProgressPath(path);
             });
         };
-        m_service
-            ->compareFolders(*m_firstURL, *m_secondURL, m_includeHidden, progress, cancellation)
+        MainThread::relay(m_service->compareFolders(*m_firstURL, *m_secondURL, m_includeHidden,
+                                                    progress, cancellation))
             .then(MainThread::continuationContext(),
                   [model](const FolderCompareResult& result) {
                       if (!model)
@@ -105,7 +106,7 @@ void CompareViewModel::run()
                   })
             .onFailed(MainThread::continuationContext(), failed);
     } else {
-        m_service->compareFiles(*m_firstURL, *m_secondURL, cancellation)
+        MainThread::relay(m_service->compareFiles(*m_firstURL, *m_secondURL, cancellation))
             .then(MainThread::continuationContext(),
                   [model](bool equal) {
                       if (!model)

@@ -6,6 +6,7 @@
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/WorkspaceOpener.h"
 
 #include <QButtonGroup>
@@ -63,7 +64,8 @@ void revealInFolder(const QUrl& item)
 void openItem(const QUrl& item)
 {
     // Whether it is a folder is asked of the disk off the main thread.
-    BlockingWorkPool::run([path = item.toLocalFile()] { return QFileInfo(path).isDir(); })
+    MainThread::relay(
+        BlockingWorkPool::run([path = item.toLocalFile()] { return QFileInfo(path).isDir(); }))
         .then(MainThread::continuationContext(), [item](bool isFolder) {
             if (isFolder)
                 revealInFolder(item);

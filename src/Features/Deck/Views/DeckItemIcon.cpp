@@ -5,6 +5,7 @@
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/PathProbe.h"
 
 #include <QDateTime>
@@ -71,7 +72,7 @@ void readInBackground(const QUrl& url)
     if (reading().contains(path))
         return;
     reading().insert(path);
-    BlockingWorkPool::run([url] { return readLook(url); })
+    MainThread::relay(BlockingWorkPool::run([url] { return readLook(url); }))
         .then(MainThread::continuationContext(), [path](const Look& look) {
             reading().remove(path);
             Remembered& entry = remembered()[path];

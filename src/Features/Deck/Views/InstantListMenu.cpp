@@ -6,6 +6,7 @@
 #include "Features/Deck/Views/DeckItemIcon.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -148,7 +149,8 @@ void InstantListMenu::fillFolder(QMenu& menu, const QUrl& folder)
     QAction* checking = menu.addAction(L10n::text("tessaplume.menu.checking"));
     checking->setEnabled(false);
     checking->setObjectName(QStringLiteral("checking"));
-    BlockingWorkPool::run([folder] { return DirectoryChildEntry::listing(folder); })
+    MainThread::relay(
+        BlockingWorkPool::run([folder] { return DirectoryChildEntry::listing(folder); }))
         .then(MainThread::continuationContext(),
               [self = QPointer<InstantListMenu>(this), menu = QPointer<QMenu>(&menu),
                checking = QPointer<QAction>(checking)](

@@ -6,6 +6,7 @@
 #include "Features/Deck/Views/DeckItemIcon.h"
 #include "Features/Deck/Views/DeckPopupList.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,9 +45,9 @@ void RecentFoldersChip::checkPaths()
     for (const RecentFolderEntry& entry : m_store.entries())
         paths.append(entry.path);
     const quint64 generation = ++m_checkGeneration;
-    PathProbe::probe(paths).then(
-        MainThread::continuationContext(),
-        [self = QPointer<RecentFoldersChip>(this), generation](const PathProbe::Answers& kinds) {
+    MainThread::relay(PathProbe::probe(paths))
+        .then(MainThread::continuationContext(), [self = QPointer<RecentFoldersChip>(this),
+                                                  generation](const PathProbe::Answers& kinds) {
             if (!self || generation != self->m_checkGeneration || kinds == self->m_kinds)
                 return;
             self->m_kinds = kinds;

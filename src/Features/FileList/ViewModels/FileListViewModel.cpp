@@ -6,6 +6,7 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -291,14 +292,12 @@ QFuture<void> FileListViewModel::reload()
     auto finished = std::make_shared<QPromise<void>>();
     finished->start();
     QPointer<FileListViewModel> self(this);
-    m_repository->contents(url, m_showHiddenFiles)
-        .then(QtFuture::Launch::Sync,
+    MainThread::relay(m_repository->contents(url, m_showHiddenFiles))
+        .then(MainThread::continuationContext(),
               [self, finished, generation, url, name, clock](QFuture<QList<FileItem>> listing) {
-                  MainThread::post([self, finished, generation, url, name, clock, listing] {
-                      if (self)
-                          self->finishReload(generation, url, name, clock, listing);
-                      finished->finish();
-                  });
+                  if (self)
+                      self->finishReload(generation, url, name, clock, listing);
+                  finished->finish();
               });
     return finished->future();
 }

@@ -7,6 +7,7 @@
 #include "Infrastructure/FileSystem/ArchiveError.h"
 #include "Infrastructure/FileSystem/ArchiveService.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,7 +42,7 @@ QFuture<void> FileListViewModel::compress(const QList<QUrl>& urls)
     // The archiver runs in-process, writes a hidden temporary archive and moves it into place
     // without replacing, so no name (not even one starting with "-") is read as an option and
     // nothing existing is touched.
-    return ArchiveService::compress(sources, m_currentURL)
+    return MainThread::relay(ArchiveService::compress(sources, m_currentURL))
         .then(this,
               [this](QFuture<QUrl> packed) {
                   if (const std::exception_ptr failure = FutureFailure::of(packed)) {
@@ -68,7 +69,7 @@ QFuture<void> FileListViewModel::unzipInPlace(const QUrl& archive, bool denseAcc
 {
     // The destination folder is created exclusively; on failure the service removes only what
     // it wrote there, and entries that would land outside it fail the expansion.
-    return ArchiveService::expand(archive, denseAccepted)
+    return MainThread::relay(ArchiveService::expand(archive, denseAccepted))
         .then(this,
               [this, archive](QFuture<QUrl> expanded) {
                   if (const std::exception_ptr failure = FutureFailure::of(expanded)) {

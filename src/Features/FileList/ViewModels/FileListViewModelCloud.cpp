@@ -6,6 +6,7 @@
 #include "Infrastructure/CloudFolders/CloudItemService.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -24,8 +25,9 @@ QFuture<void> FileListViewModel::downloadCloudItem(const FileItem& item)
 {
     const QUrl url = item.url();
     // The service's requests block on the file system: they run on the pool.
-    return QtConcurrent::run(BlockingWorkPool::instance(),
-                             [url] { CloudItemService::shared()->startDownload(url); })
+    return MainThread::relay(
+               QtConcurrent::run(BlockingWorkPool::instance(),
+                                 [url] { CloudItemService::shared()->startDownload(url); }))
         .then(this, [this, url](QFuture<void> requested) {
             if (const std::exception_ptr failure = FutureFailure::of(requested)) {
                 const QString description = FileCommandFailure::describe(failure);
@@ -49,8 +51,8 @@ QFuture<void> FileListViewModel::downloadCloudItem(const FileItem& item)
 QFuture<void> FileListViewModel::evictCloudItem(const FileItem& item)
 {
     const QUrl url = item.url();
-    return QtConcurrent::run(BlockingWorkPool::instance(),
-                             [url] { CloudItemService::shared()->evict(url); })
+    return MainThread::relay(QtConcurrent::run(BlockingWorkPool::instance(),
+                                               [url] { CloudItemService::shared()->evict(url); }))
         .then(this,
               [this](QFuture<void> evicted) {
                   if (const std::exception_ptr failure = FutureFailure::of(evicted)) {
@@ -78,9 +80,9 @@ void FileListViewModel::runCloudDownloadPoll(int pass, const std::shared_ptr<QPr
         return;
     }
     const QSet<QUrl> watched = m_cloudDownloading;
-    QtConcurrent::run(BlockingWorkPool::instance(), [watched] {
+    MainThread::relay(QtConcurrent::run(BlockingWorkPool::instance(), [watched] {
         return CloudItemService::shared()->resolveStatuses(watched);
-    }).then(this, [this, pass, loop, end, watched](QFuture<CloudStatusCheck> checked) {
+    })).then(this, [this, pass, loop, end, watched](QFuture<CloudStatusCheck> checked) {
         // A check that fails as a whole counts every item as unreadable.
         CloudStatusCheck check;
         if (FutureFailure::of(checked))

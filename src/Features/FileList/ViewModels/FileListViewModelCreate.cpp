@@ -6,6 +6,7 @@
 #include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Features/FileList/ViewModels/FutureFailure.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -113,8 +114,7 @@ void createNextLink(FileListViewModel* model, const std::shared_ptr<LinkRun>& ru
                             : QFileInfo(source.toLocalFile()).absolutePath());
     // Points at the source's absolute path, so that the link survives being moved.
     const QUrl target = QUrl::fromLocalFile(QFileInfo(source.toLocalFile()).absoluteFilePath());
-    model->repository()
-        ->createSymbolicLink(link, target)
+    MainThread::relay(model->repository()->createSymbolicLink(link, target))
         .then(model, [model, run, link](QFuture<void> finished) {
             if (const std::exception_ptr failure = FutureFailure::of(finished)) {
                 const QString description = FileCommandFailure::describe(failure);
@@ -146,8 +146,8 @@ QFuture<void> FileListViewModel::createNewItem(bool folder)
     const QString name =
         folder ? uniqueNewFolderName(folderPath) : uniqueNewDocumentName(folderPath);
     const QUrl target = QUrl::fromLocalFile(QDir::cleanPath(folderPath + u'/' + name));
-    QFuture<void> creation =
-        folder ? m_repository->createDirectory(target) : m_repository->createFile(target);
+    QFuture<void> creation = MainThread::relay(folder ? m_repository->createDirectory(target)
+                                                      : m_repository->createFile(target));
 
     Completion done = makeCompletion();
     creation.then(this, [this, folder, folderPath, name, target, done](QFuture<void> finished) {

@@ -11,6 +11,7 @@
 #include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -85,7 +86,9 @@ QFuture<void> FileListViewModel::performDeleteWork(QList<QUrl> urls, FileTransfe
     return Runner::runAsync(
                urls, progress, {},
                [repository](const QUrl& url) {
-                   return repository->removeItem(url).then([] { return std::monostate{}; });
+                   return MainThread::relay(repository->removeItem(url)).then([] {
+                       return std::monostate{};
+                   });
                },
                &lastPathComponent,
                [model, run, removeUnlisted](const Runner::Result& result) {

@@ -4,6 +4,7 @@
 #include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Infrastructure/FileSystem/DirectorySizeService.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
 
@@ -88,19 +89,20 @@ void FileListViewModel::recomputeFolderSizesIfEnabled()
         QFuture<qint64> measuring = DirectorySizeService::shared().totalSize({candidate.url});
         run->measuring = measuring;
         const auto next = weakNext.lock();
-        measuring.then(MainThread::continuationContext(),
-                       [run, model, candidate, next](QFuture<qint64> measured) {
-                           if (!model || run->task.isCanceled() || measured.isCanceled()
-                               || measured.resultCount() == 0) {
-                               run->task.finish();
-                               return;
-                           }
-                           const qint64 total = measured.result();
-                           model->m_folderSizeCache.insert(
-                               candidate.url, FolderSize{candidate.modificationDate, total});
-                           model->applyFolderSize(total, candidate.url, run->generation);
-                           MainThread::post([next] { (*next)(); });
-                       });
+        MainThread::relay(measuring).then(
+            MainThread::continuationContext(),
+            [run, model, candidate, next](QFuture<qint64> measured) {
+                if (!model || run->task.isCanceled() || measured.isCanceled()
+                    || measured.resultCount() == 0) {
+                    run->task.finish();
+                    return;
+                }
+                const qint64 total = measured.result();
+                model->m_folderSizeCache.insert(candidate.url,
+                                                FolderSize{candidate.modificationDate, total});
+                model->applyFolderSize(total, candidate.url, run->generation);
+                MainThread::post([next] { (*next)(); });
+            });
     };
     // The continuation of each step keeps the stepper alive for the next one.
     auto start = measureNext;

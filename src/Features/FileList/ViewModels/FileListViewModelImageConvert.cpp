@@ -9,6 +9,7 @@
 #include "Features/ImageConversion/ViewModels/ImageConvertOutcomeSummary.h"
 #include "Infrastructure/ImageConversion/ImageConversionService.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QFileInfo>
 #include <QPromise>
@@ -26,8 +27,7 @@ QFuture<bool> anyHasSeveralFrames(QList<QUrl> urls, qsizetype index)
 {
     if (index == urls.size())
         return QtFuture::makeReadyFuture(false);
-    return ImageConversionService::shared()
-        .sourceInfo(urls[index])
+    return MainThread::relay(ImageConversionService::shared().sourceInfo(urls[index]))
         .then(MainThread::continuationContext(),
               [urls, index](const std::optional<ImageSourceInfo>& info) {
                   if (info && info->frameCount >= 2)
@@ -122,8 +122,8 @@ QFuture<void> FileListViewModel::performImageConvertWork(QList<QUrl> urls,
     });
     watcher->start();
 
-    return ImageConversionService::shared()
-        .convertBatch(urls, options, report, stop)
+    return MainThread::relay(
+               ImageConversionService::shared().convertBatch(urls, options, report, stop))
         .then(MainThread::continuationContext(),
               [model = QPointer<FileListViewModel>(this),
                watcher = QPointer<QTimer>(watcher)](const QList<ConversionOutcome>& outcomes) {

@@ -9,6 +9,7 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/PathProbe.h"
 
 #include <QFileInfo>
@@ -68,9 +69,9 @@ void FileListViewModel::open(const FileItem& item, NavigationCoordinator& coordi
     if (item.isCloudOnly()) {
         // Only the download starts; the item opens when the user opens it again.
         const QUrl url = item.url();
-        QtConcurrent::run(BlockingWorkPool::instance(), [url] {
+        MainThread::relay(QtConcurrent::run(BlockingWorkPool::instance(), [url] {
             CloudItemService::shared()->startDownload(url);
-        }).then(this, [this](QFuture<void> requested) {
+        })).then(this, [this](QFuture<void> requested) {
             if (const std::exception_ptr failure = FutureFailure::of(requested)) {
                 const QString description = FileCommandFailure::describe(failure);
                 AppLog::error(LogCategory::transfer,
@@ -99,9 +100,9 @@ void FileListViewModel::open(const FileItem& item, NavigationCoordinator& coordi
         setErrorMessage(notAnswering);
     });
     QPointer<NavigationCoordinator> navigation = &coordinator;
-    BlockingWorkPool::run([item] {
+    MainThread::relay(BlockingWorkPool::run([item] {
         return resolveOpenTarget(item);
-    }).then(this, [this, settled, navigation, panelID](const OpenTarget& target) {
+    })).then(this, [this, settled, navigation, panelID](const OpenTarget& target) {
         if (std::exchange(*settled, true))
             return;
         // A launcher runs a program: the user confirms first, as on other Linux desktops.

@@ -6,6 +6,7 @@
 #include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Features/FileList/ViewModels/FutureFailure.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QFileInfo>
 #include <QPromise>
@@ -82,7 +83,7 @@ QFuture<void> FileListViewModel::commitRename()
     // never replaces an existing item; both come back as errors handled below.
     auto done = std::make_shared<QPromise<void>>();
     done->start();
-    m_repository->rename(url, newName)
+    MainThread::relay(m_repository->rename(url, newName))
         .then(this, [this, url, newName, oldName, closeField, done](QFuture<QUrl> renamed) {
             if (const std::exception_ptr failure = FutureFailure::of(renamed)) {
                 if (isNameTaken(failure)) {

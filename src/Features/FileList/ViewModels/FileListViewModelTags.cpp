@@ -6,6 +6,7 @@
 #include "Features/QuickLook/ViewModels/QuickLookController.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -13,13 +14,13 @@ QFuture<void> FileListViewModel::toggleTag(const FileTag& tag, const QList<QUrl>
 {
     // Attribute reads and writes touch every item: they run on the pool, not the main thread.
     const TagService service = m_tagService;
-    return QtConcurrent::run(BlockingWorkPool::instance(),
-                             [service, tag, urls] {
-                                 if (service.allHaveTag(tag, urls))
-                                     service.removeTag(tag, urls);
-                                 else
-                                     service.addTag(tag, urls);
-                             })
+    return MainThread::relay(QtConcurrent::run(BlockingWorkPool::instance(),
+                                               [service, tag, urls] {
+                                                   if (service.allHaveTag(tag, urls))
+                                                       service.removeTag(tag, urls);
+                                                   else
+                                                       service.addTag(tag, urls);
+                                               }))
         .then(this,
               [this](QFuture<void> written) {
                   if (const std::exception_ptr failure = FutureFailure::of(written)) {

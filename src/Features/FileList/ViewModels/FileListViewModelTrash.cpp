@@ -12,6 +12,7 @@
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -334,9 +335,8 @@ QFuture<QSet<QUrl>> FileListViewModel::restoreTrashedAfterCancel(QList<TrashedIt
     return Runner::runAsync(
                moved, progress, settings,
                [repository](const TrashedItem& item) {
-                   return repository->move(*item.trashed, item.original).then([] {
-                       return std::monostate{};
-                   });
+                   return MainThread::relay(repository->move(*item.trashed, item.original))
+                       .then([] { return std::monostate{}; });
                },
                [](const TrashedItem& item) { return lastPathComponent(item.original); },
                [run](const Runner::Result& result) {

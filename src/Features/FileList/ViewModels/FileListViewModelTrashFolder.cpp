@@ -7,6 +7,7 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/TrashItemInfo.h"
 
 #include <QDir>
@@ -43,38 +44,40 @@ bool FileListViewModel::isInsideTrash(const QList<QUrl>& urls)
 QFuture<void> FileListViewModel::putBack(const QList<QUrl>& urls)
 {
     const QString home = homeTrash();
-    return QtConcurrent::run(
-               BlockingWorkPool::instance(),
-               [urls, home] {
-                   QStringList failures;
-                   for (const QUrl& url : urls) {
-                       const QString trashed = url.toLocalFile();
-                       const std::optional<QString> original =
-                           TrashItemInfo::originalPath(trashed, home);
-                       if (!original) {
-                           failures.append(L10n::format(
-                               QStringLiteral("trash.put_back.no_origin %@"), {url.fileName()}));
-                           continue;
+    return MainThread::relay(
+               QtConcurrent::run(
+                   BlockingWorkPool::instance(),
+                   [urls, home] {
+                       QStringList failures;
+                       for (const QUrl& url : urls) {
+                           const QString trashed = url.toLocalFile();
+                           const std::optional<QString> original =
+                               TrashItemInfo::originalPath(trashed, home);
+                           if (!original) {
+                               failures.append(
+                                   L10n::format(QStringLiteral("trash.put_back.no_origin %@"),
+                                                {url.fileName()}));
+                               continue;
+                           }
+                           // Never over an item that took the old place meanwhile.
+                           if (QFileInfo::exists(*original) || QFileInfo(*original).isSymLink()) {
+                               failures.append(
+                                   L10n::format(QStringLiteral("trash.put_back.occupied %@ %@"),
+                                                {QFileInfo(*original).fileName(),
+                                                 QFileInfo(*original).absolutePath()}));
+                               continue;
+                           }
+                           QDir().mkpath(QFileInfo(*original).absolutePath());
+                           try {
+                               FreedesktopTrash().restore(trashed, *original);
+                           } catch (...) {
+                               failures.append(
+                                   url.fileName() + QStringLiteral(": ")
+                                   + FileCommandFailure::describe(std::current_exception()));
+                           }
                        }
-                       // Never over an item that took the old place meanwhile.
-                       if (QFileInfo::exists(*original) || QFileInfo(*original).isSymLink()) {
-                           failures.append(
-                               L10n::format(QStringLiteral("trash.put_back.occupied %@ %@"),
-                                            {QFileInfo(*original).fileName(),
-                                             QFileInfo(*original).absolutePath()}));
-                           continue;
-                       }
-                       QDir().mkpath(QFileInfo(*original).absolutePath());
-                       try {
-                           FreedesktopTrash().restore(trashed, *original);
-                       } catch (...) {
-                           failures.append(
-                               url.fileName() + QStringLiteral(": ")
-                               + FileCommandFailure::describe(std::current_exception()));
-                       }
-                   }
-                   return failures;
-               })
+                       return failures;
+                   }))
         .then(this,
               [this](const QStringList& failures) {
                   if (!failures.isEmpty()) {
@@ -94,11 +97,12 @@ QFuture<void> FileListViewModel::emptyTrash()
         return QtFuture::makeReadyFuture();
     const QString folder = m_currentURL.toLocalFile();
     // The home Trash's folder shows every Trash of the user, and empties them all.
-    return QtConcurrent::run(BlockingWorkPool::instance(),
-                             [folder] {
-                                 return TrashListing::empty(FreedesktopTrash(), folder,
-                                                            TrashListing::volumes());
-                             })
+    return MainThread::relay(QtConcurrent::run(BlockingWorkPool::instance(),
+                                               [folder] {
+                                                   return TrashListing::empty(
+                                                       FreedesktopTrash(), folder,
+                                                       TrashListing::volumes());
+                                               }))
         .then(this,
               [this](const QStringList& failed) {
                   if (!failed.isEmpty()) {

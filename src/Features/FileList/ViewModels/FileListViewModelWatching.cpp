@@ -4,6 +4,7 @@
 #include "Common/Utilities/TransferCenter.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/PathProbe.h"
 
 #include <QDateTime>
@@ -31,12 +32,13 @@ void FileListViewModel::startMonitoring()
     const QString path = m_currentURL.toLocalFile();
     const qint64 listedSince = m_listingStartedMs - 1000;
     const int token = m_monitorStartToken;
-    QtConcurrent::run(BlockingWorkPool::instance(),
-                      [path, listedSince] {
-                          const QFileInfo folder(path);
-                          return folder.exists()
-                                 && folder.lastModified().toMSecsSinceEpoch() >= listedSince;
-                      })
+    MainThread::relay(QtConcurrent::run(BlockingWorkPool::instance(),
+                                        [path, listedSince] {
+                                            const QFileInfo folder(path);
+                                            return folder.exists()
+                                                   && folder.lastModified().toMSecsSinceEpoch()
+                                                          >= listedSince;
+                                        }))
         .then(this, [this, token](bool changed) {
             if (changed && token == m_monitorStartToken)
                 scheduleDebouncedRefresh();

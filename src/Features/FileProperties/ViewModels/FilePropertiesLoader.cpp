@@ -6,6 +6,7 @@
 #include "Infrastructure/FileSystem/DirectorySizeService.h"
 #include "Infrastructure/FileSystem/FileAttributesService.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 FilePropertiesLoader::FilePropertiesLoader(FileAttributesService& service,
                                            DirectorySizeService& sizes, QObject* parent)
@@ -48,7 +49,7 @@ void FilePropertiesLoader::load(const std::optional<QUrl>& url)
     setLoadingURL(*url);
     stopMeasuring();
     const quint64 id = startTask(TaskKind::load);
-    m_service.load(*url).then(this, [this, id](const FileAttributes& loaded) {
+    MainThread::relay(m_service.load(*url)).then(this, [this, id](const FileAttributes& loaded) {
         if (!isCurrent(id))
             return;
         m_task.reset();
@@ -66,23 +67,25 @@ void FilePropertiesLoader::apply(const FileAttributeToggle& toggle)
     setErrorMessage({});
     setAttributes(m_attributes->applying(toggle));
     const quint64 id = startTask(TaskKind::apply);
-    m_service.write(toggle, url).then(this, [this, id, url](QFuture<void> written) {
-        if (const std::exception_ptr failure = FutureFailure::of(written)) {
-            const QString description = FileCommandFailure::describe(failure);
-            AppLog::error(LogCategory::general,
-                          QStringLiteral("file attribute write failed: ") + description);
-            if (m_attributes && m_attributes->url == url)
-                setErrorMessage(L10n::format(
-                    QStringLiteral("file_properties.error.write_failed %@"), {description}));
-        }
-        m_service.load(url).then(this, [this, id, url](const FileAttributes& reloaded) {
-            if (!isCurrent(id))
-                return;
-            m_task.reset();
-            if (m_attributes && m_attributes->url == url)
-                showRead(reloaded);
+    MainThread::relay(m_service.write(toggle, url))
+        .then(this, [this, id, url](QFuture<void> written) {
+            if (const std::exception_ptr failure = FutureFailure::of(written)) {
+                const QString description = FileCommandFailure::describe(failure);
+                AppLog::error(LogCategory::general,
+                              QStringLiteral("file attribute write failed: ") + description);
+                if (m_attributes && m_attributes->url == url)
+                    setErrorMessage(L10n::format(
+                        QStringLiteral("file_properties.error.write_failed %@"), {description}));
+            }
+            MainThread::relay(m_service.load(url))
+                .then(this, [this, id, url](const FileAttributes& reloaded) {
+                    if (!isCurrent(id))
+                        return;
+                    m_task.reset();
+                    if (m_attributes && m_attributes->url == url)
+                        showRead(reloaded);
+                });
         });
-    });
 }
 
 void FilePropertiesLoader::showRead(FileAttributes read)
@@ -102,17 +105,18 @@ void FilePropertiesLoader::showRead(FileAttributes read)
     const quint64 id = ++m_measurementID;
     setMeasuring(true);
     m_measurement = m_sizes.folderSize(read.url, read.modificationDate);
-    m_measurement.then(this, [this, id, url = read.url](QFuture<qint64> measured) {
-        if (id != m_measurementID)
-            return;
-        setMeasuring(false);
-        if (measured.isCanceled() || measured.resultCount() == 0 || !m_attributes
-            || m_attributes->url != url || !m_attributes->isDirectory)
-            return;
-        FileAttributes withTotal = *m_attributes;
-        withTotal.size = measured.result();
-        setAttributes(withTotal);
-    });
+    MainThread::relay(m_measurement)
+        .then(this, [this, id, url = read.url](QFuture<qint64> measured) {
+            if (id != m_measurementID)
+                return;
+            setMeasuring(false);
+            if (measured.isCanceled() || measured.resultCount() == 0 || !m_attributes
+                || m_attributes->url != url || !m_attributes->isDirectory)
+                return;
+            FileAttributes withTotal = *m_attributes;
+            withTotal.size = measured.result();
+            setAttributes(withTotal);
+        });
 }
 
 void FilePropertiesLoader::stopMeasuring()

@@ -8,6 +8,7 @@
 #include "Features/FileList/Views/ItemViewKeys.h"
 #include "Features/IconGrid/ViewModels/ThumbnailEligibility.h"
 #include "Features/IconGrid/Views/IconCellPainter.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Thumbnails/IconThumbnailProvider.h"
 
 #include <QAbstractItemView>
@@ -249,9 +250,8 @@ std::optional<QImage> IconCollectionView::thumbnailFor(int index)
     const auto cancelled = [self, index, taskID] {
         return !self || !self->isShowing(index, taskID);
     };
-    m_thumbnails
-        .thumbnail(item.url(), item.modificationDate, ThumbnailEligibility::isImage(item),
-                   cancelled)
+    MainThread::relay(m_thumbnails.thumbnail(item.url(), item.modificationDate,
+                                             ThumbnailEligibility::isImage(item), cancelled))
         .then(qApp, [self, index, taskID](const std::optional<QImage>& image) {
             if (!self)
                 return;

@@ -5,6 +5,7 @@
 #include "Infrastructure/ImageConversion/ImageSourceReader.h"
 #include "Infrastructure/ImageConversion/ImageWriterSupport.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QtConcurrent>
 
@@ -79,13 +80,13 @@ QFuture<void> ImageConvertViewModel::load()
         return QtFuture::makeReadyFuture();
     const QUrl first = m_urls.first();
     const QPointer<ImageConvertViewModel> model(this);
-    return m_service.sourceInfo(first)
+    return MainThread::relay(m_service.sourceInfo(first))
         .then(MainThread::continuationContext(),
               [model, first](const std::optional<ImageSourceInfo>& info) {
                   if (!model)
                       return QtFuture::makeReadyFuture(QImage());
                   model->setSourceInfo(info);
-                  return model->m_previewLoader(first, previewMaxPixel);
+                  return MainThread::relay(model->m_previewLoader(first, previewMaxPixel));
               })
         .unwrap()
         .then(MainThread::continuationContext(),
@@ -125,7 +126,7 @@ void ImageConvertViewModel::runScheduledEstimate()
 {
     const quint64 generation = m_estimateGeneration;
     const QPointer<ImageConvertViewModel> model(this);
-    m_service.estimatedSize(m_urls.first(), m_scheduledOptions)
+    MainThread::relay(m_service.estimatedSize(m_urls.first(), m_scheduledOptions))
         .then(MainThread::continuationContext(), [model, generation](std::optional<qint64> size) {
             if (!model || model->m_estimateGeneration != generation)
                 return;
@@ -144,7 +145,7 @@ QFuture<void> ImageConvertViewModel::estimateNow()
     }
     setLoadingEstimate(true);
     const QPointer<ImageConvertViewModel> model(this);
-    return m_service.estimatedSize(m_urls.first(), m_options)
+    return MainThread::relay(m_service.estimatedSize(m_urls.first(), m_options))
         .then(MainThread::continuationContext(), [model](std::optional<qint64> size) {
             if (!model)
                 return;

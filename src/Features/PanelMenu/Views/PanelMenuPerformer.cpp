@@ -19,6 +19,7 @@
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
 #include "Infrastructure/Platform/FileViewerReveal.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/WorkspaceOpener.h"
 #include "Infrastructure/Uninstaller/ApplicationOrigin.h"
 
@@ -44,14 +45,18 @@ namespace {
 void fillInFromDisk(QPointer<QMenu> menu, MenuContext context,
                     const ContextMenuRenderer::Perform& perform, const UserDefaults& defaults)
 {
-    MenuContextReader::readDisk(std::move(context), ApplicationCatalog::shared())
-        .then(QtFuture::Launch::Async,
-              [](const MenuContext& complete) { return ContextMenuModel::build(complete); })
-        .then(MainThread::continuationContext(),
-              [menu, perform, &defaults](const QList<ContextMenuEntry>& entries) {
-                  if (menu)
-                      ContextMenuRenderer::refill(menu, entries, perform, defaults);
-              });
+    // Both steps end off the main thread: each is relayed before the next is attached.
+    const QFuture<QList<ContextMenuEntry>> built =
+        MainThread::relay(
+            MenuContextReader::readDisk(std::move(context), ApplicationCatalog::shared()))
+            .then(QtFuture::Launch::Async,
+                  [](const MenuContext& complete) { return ContextMenuModel::build(complete); });
+    MainThread::relay(built).then(
+        MainThread::continuationContext(),
+        [menu, perform, &defaults](const QList<ContextMenuEntry>& entries) {
+            if (menu)
+                ContextMenuRenderer::refill(menu, entries, perform, defaults);
+        });
 }
 
 } // namespace
@@ -70,7 +75,8 @@ QMenu* PanelMenuPerformer::menu(MenuContext::Presentation presentation, MenuSele
         ContextMenuRenderer::render(ContextMenuModel::build(context), perform, defaults, parent);
     if (context.isReadingSelection) {
         // The menu shows at once; the selection's entries come with the items, then the disk's.
-        MenuContextReader::readSelection(std::move(context), std::move(selection))
+        MainThread::relay(
+            MenuContextReader::readSelection(std::move(context), std::move(selection)))
             .then(MainThread::continuationContext(),
                   [menu = QPointer<QMenu>(menu), perform,
                    &defaults](const std::pair<MenuContext, QList<ContextMenuEntry>>& read) {

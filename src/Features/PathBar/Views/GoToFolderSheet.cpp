@@ -2,6 +2,7 @@
 
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -94,7 +95,7 @@ void GoToFolderSheet::submit()
     if (m_checking)
         return;
     m_checking = true;
-    BlockingWorkPool::run([typed = m_field->text()] { return resolve(typed); })
+    MainThread::relay(BlockingWorkPool::run([typed = m_field->text()] { return resolve(typed); }))
         .then(this, [this](const std::variant<QUrl, Rejection>& result) {
             m_checking = false;
             apply(result);

@@ -2,6 +2,7 @@
 
 #include "Features/Preview/Views/PreviewPlaceholders.h"
 #include "Features/Preview/Views/ScaledPictureView.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QVBoxLayout>
 
@@ -21,7 +22,7 @@ DecodedPictureView::~DecodedPictureView()
 
 void DecodedPictureView::decode(std::function<std::optional<QImage>()> work)
 {
-    PreviewDecode::run(m_wanted, std::move(work))
+    MainThread::relay(PreviewDecode::run(m_wanted, std::move(work)))
         .then(this, [this](const std::optional<QImage>& image) {
             if (image) {
                 m_loaded = true;

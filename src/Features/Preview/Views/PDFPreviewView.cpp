@@ -3,6 +3,7 @@
 #include "Features/Preview/Views/AspectRatioFrame.h"
 #include "Features/Preview/Views/PreviewPlaceholders.h"
 #include "Infrastructure/FileSystem/RegularFile.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QCoreApplication>
 #include <QPdfDocument>
@@ -36,7 +37,7 @@ void PDFPreviewView::start()
 {
     QThread* main = QCoreApplication::instance()->thread();
     using Document = std::shared_ptr<QPdfDocument>;
-    QtConcurrent::run([path = m_url.toLocalFile(), main]() -> Document {
+    MainThread::relay(QtConcurrent::run([path = m_url.toLocalFile(), main]() -> Document {
         // Released wherever the last owner lets go, always on the main thread's loop; a preview
         // that went away before the document arrived never adopts it.
         Document document(new QPdfDocument, [](QPdfDocument* opened) { opened->deleteLater(); });
@@ -46,7 +47,7 @@ void PDFPreviewView::start()
             return nullptr;
         document->moveToThread(main);
         return document;
-    }).then(this, [this](const Document& document) {
+    })).then(this, [this](const Document& document) {
         if (!document) {
             emit finished();
             return;

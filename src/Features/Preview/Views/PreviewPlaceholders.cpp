@@ -3,6 +3,7 @@
 #include "Common/UI/FileIcon.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,7 +32,7 @@ QWidget* fileIcon(const QUrl& url, QWidget* parent)
     label->setMinimumHeight(96);
     // The icon depends on what the item is, which only the disk says; a failed preview may be one
     // of a mount that stopped answering, so the label waits for it, not the window.
-    BlockingWorkPool::run([url] { return FileItemReader::read(url, false); })
+    MainThread::relay(BlockingWorkPool::run([url] { return FileItemReader::read(url, false); }))
         .then(label, [label](const FileItem& item) {
             label->setPixmap(FileIcon::icon(item).pixmap(96, 96));
         });

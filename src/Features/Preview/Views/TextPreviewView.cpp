@@ -2,6 +2,7 @@
 
 #include "Domain/Support/Localization.h"
 #include "Features/Preview/Views/PreviewPlaceholders.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/QuickLook/FilePreviewService.h"
 
 #include <QFontDatabase>
@@ -31,8 +32,8 @@ TextPreviewView::TextPreviewView(const QUrl& url, int height, QWidget* parent)
 
 void TextPreviewView::start()
 {
-    FilePreviewService::shared()
-        .textHead(m_url, kMaxBytes, kMaxLines, kMaxLineLength)
+    MainThread::relay(
+        FilePreviewService::shared().textHead(m_url, kMaxBytes, kMaxLines, kMaxLineLength))
         .then(this, [this](const std::optional<TextHeadPreview>& preview) { apply(preview); });
 }
 

@@ -10,6 +10,7 @@
 #include "Infrastructure/FileSystem/FileContentDetails.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/PathProbe.h"
 
 #include <QLabel>
@@ -60,9 +61,9 @@ QuickLookItemView::QuickLookItemView(const QUrl& url, QWidget* parent)
     layout->addWidget(m_stage, 1);
     layout->addWidget(m_caption);
     static_cast<Stage*>(m_stage)->setContent(PreviewPlaceholders::spinner(40, m_stage));
-    BlockingWorkPool::run([url] { return read(url); }).then(this, [this](const Reading& reading) {
-        show(reading);
-    });
+    MainThread::relay(BlockingWorkPool::run([url] {
+        return read(url);
+    })).then(this, [this](const Reading& reading) { show(reading); });
 }
 
 QuickLookItemView::Reading QuickLookItemView::read(const QUrl& url)

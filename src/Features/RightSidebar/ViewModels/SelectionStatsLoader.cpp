@@ -3,6 +3,7 @@
 #include "Infrastructure/FileSystem/DirectorySizeService.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QFile>
 #include <QPointer>
@@ -66,14 +67,14 @@ void SelectionStatsLoader::load(const QList<FileItem>& items)
     // that stopped answering would otherwise hold the whole window.
     const quint64 generation = ++m_generation;
     m_isChecking = true;
-    BlockingWorkPool::run([folders, check = m_canList] {
+    MainThread::relay(BlockingWorkPool::run([folders, check = m_canList] {
         QList<QUrl> listable;
         for (const QUrl& folder : folders) {
             if (check(folder))
                 listable.append(folder);
         }
         return listable;
-    }).then(MainThread::continuationContext(),
+    })).then(MainThread::continuationContext(),
             [self = QPointer<SelectionStatsLoader>(this), generation,
              stats](const QList<QUrl>& listable) mutable {
                 if (!self || generation != self->m_generation)
@@ -92,7 +93,7 @@ void SelectionStatsLoader::measure(const QList<QUrl>& folders, const SelectionSt
     // Every other selection loaded since moves the generation on.
     const quint64 generation = m_generation;
     m_task = m_service.totalSize(folders);
-    m_task.then(this, [this, generation, stats](QFuture<qint64> measured) {
+    MainThread::relay(m_task).then(this, [this, generation, stats](QFuture<qint64> measured) {
         if (generation != m_generation || measured.isCanceled()
             || measured.resultCount() == 0)
             return;

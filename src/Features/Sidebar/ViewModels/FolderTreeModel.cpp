@@ -8,6 +8,7 @@
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QHash>
 #include <QPointer>
@@ -156,7 +157,7 @@ void FolderTreeModel::load(FolderTreeNode* node)
                   .arg(node->depth()));
     QPointer<FolderTreeNode> guard(node);
     QPointer<FolderTreeModel> self(this);
-    m_lister(node->url(), node->depth() + 1, cancelled)
+    MainThread::relay(m_lister(node->url(), node->depth() + 1, cancelled))
         .then(MainThread::continuationContext(),
               [this, self, guard, generation,
                cancelled](const std::optional<QList<FolderTreeChildSpec>>& specs) {

@@ -14,6 +14,7 @@
 #include "Infrastructure/Platform/UserSetting.h"
 
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include <QPointer>
 #include <QSet>
 #include <QtConcurrent>
@@ -57,7 +58,7 @@ QFuture<void> SidebarLocationsModel::refreshVolumes()
     auto capacity = m_sources.capacity;
     auto ejectable = m_sources.isEjectable;
     auto providers = m_sources.cloudProviders;
-    return QtConcurrent::run(BlockingWorkPool::instance(),
+    return MainThread::relay(QtConcurrent::run(BlockingWorkPool::instance(),
                              [volumes, volumeName, capacity, ejectable, providers] {
                                  VolumeSnapshot snapshot;
                                  snapshot.volumes = volumes();
@@ -73,7 +74,7 @@ QFuture<void> SidebarLocationsModel::refreshVolumes()
                                      snapshot.ejectable.insert(url, ejectable(url));
                                  }
                                  return std::make_pair(snapshot, providers());
-                             })
+                             }))
         .then(MainThread::continuationContext(),
               [self = QPointer<SidebarLocationsModel>(this)](
                   const std::pair<VolumeSnapshot, QList<QUrl>>& result) {

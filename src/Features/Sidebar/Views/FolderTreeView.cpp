@@ -13,6 +13,7 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
 
@@ -130,7 +131,7 @@ void FolderTreeView::rebuildRoots()
 {
     m_model->rebuildRoots(m_services.volumes(), m_providers);
     // The providers come from the clients' files: read on a worker, then the roots again.
-    QtConcurrent::run(BlockingWorkPool::instance(), m_services.cloudProviders)
+    MainThread::relay(QtConcurrent::run(BlockingWorkPool::instance(), m_services.cloudProviders))
         .then(MainThread::continuationContext(),
               [self = QPointer<FolderTreeView>(this)](const QList<QUrl>& providers) {
                   if (!self || providers == self->m_providers)

@@ -52,6 +52,7 @@
 #include "Infrastructure/RemoteFileSystem/KeychainHelper.h"
 
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include <QClipboard>
 #include <QFileIconProvider>
 #include <QFrame>
@@ -297,7 +298,7 @@ QFuture<void> SidebarView::refreshReachableRecentPaths()
     for (const RecentFolderEntry& entry : m_services.recentFolders->entries())
         paths.append(entry.path);
     const quint64 generation = ++m_reachabilityGeneration;
-    return m_services.findReachableFolders(paths).then(
+    return MainThread::relay(m_services.findReachableFolders(paths)).then(
         MainThread::continuationContext(),
         [self = QPointer<SidebarView>(this), generation](const PathProbe::Answers& found) {
             if (!self || generation != self->m_reachabilityGeneration)
@@ -759,11 +760,11 @@ void SidebarView::emptyTrash()
 {
     QPointer<SidebarView> self(this);
     EmptyTrashConfirmation::ask(window(), [self] {
-        BlockingWorkPool::run([] {
+        MainThread::relay(BlockingWorkPool::run([] {
             const FreedesktopTrash trash;
             return TrashListing::empty(trash, trash.homeTrashPath() + QStringLiteral("/files"),
                                        TrashListing::volumes());
-        }).then(MainThread::continuationContext(), [self](const QStringList& failed) {
+        })).then(MainThread::continuationContext(), [self](const QStringList& failed) {
             // The panels showing a Trash list what is left.
             NotificationCenter::defaultCenter().post(NotificationName::tessaplumeReloadPanels);
             if (failed.isEmpty() || !self)
@@ -785,7 +786,7 @@ void SidebarView::emptyTrash()
 void SidebarView::ejectVolume(const QUrl& volume)
 {
     QPointer<SidebarView> self(this);
-    m_services.eject(volume).then(MainThread::continuationContext(), [self](
+    MainThread::relay(m_services.eject(volume)).then(MainThread::continuationContext(), [self](
                                                                          QFuture<void> finished) {
         const std::exception_ptr failure = FutureFailure::of(finished);
         if (!failure)

@@ -3,6 +3,7 @@
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Uninstaller/ApplicationDeleterScanner.h"
 #include "Infrastructure/Uninstaller/ApplicationRemoving.h"
 
@@ -52,7 +53,7 @@ QFuture<void> ApplicationDeleterViewModel::load()
     const QPointer<ApplicationDeleterViewModel> model(this);
     ApplicationDeleterScanner& scanner = m_scanner;
     const QUrl appURL = m_appURL;
-    return m_scanner.origin(appURL)
+    return MainThread::relay(m_scanner.origin(appURL))
         .then(MainThread::continuationContext(),
               [model, &scanner, appURL](const ApplicationOrigin& origin) {
                   if (!model)
@@ -60,7 +61,7 @@ QFuture<void> ApplicationDeleterViewModel::load()
                   model->m_ownerNotice = ownerNotice(origin, appURL);
                   if (!origin.isRemovable())
                       return QtFuture::makeReadyFuture(QList<ApplicationDeleterCandidate>());
-                  return scanner.scan(appURL);
+                  return MainThread::relay(scanner.scan(appURL));
               })
         .unwrap()
         .then(MainThread::continuationContext(),
@@ -130,7 +131,7 @@ QFuture<ApplicationDeleterViewModel::TrashRun> ApplicationDeleterViewModel::perf
     const QPointer<ApplicationDeleterViewModel> model(this);
     QFuture<ApplicationRemoving::RecycleResult> recycled =
         trashURLs.isEmpty() ? QtFuture::makeReadyFuture(ApplicationRemoving::RecycleResult{})
-                            : m_remover.recycle(trashURLs);
+                            : MainThread::relay(m_remover.recycle(trashURLs));
     return recycled
         .then(MainThread::continuationContext(),
               [&remover = m_remover, run](const ApplicationRemoving::RecycleResult& result) {
@@ -153,7 +154,7 @@ QFuture<void> ApplicationDeleterViewModel::retryRemaining(ApplicationRemoving& r
     if (index == run->remaining.size())
         return QtFuture::makeReadyFuture();
     const QUrl url = run->remaining[index];
-    return remover.removeSingly(url)
+    return MainThread::relay(remover.removeSingly(url))
         .then(MainThread::continuationContext(),
               [&remover, run, url, index](const std::optional<QString>& reason) {
                   if (reason)
