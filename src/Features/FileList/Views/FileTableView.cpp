@@ -363,8 +363,8 @@ void FileTableView::applyColumnWidths(bool itemsChanged)
 void FileTableView::fitNameColumn()
 {
     const int section = FileTableModel::sectionOf(FileListColumn::name);
-    const double width =
-        FileTableColumns::autoNameColumnWidth(m_model->items(), cellFont(), viewport()->width());
+    const double width = FileTableColumns::autoNameColumnWidth(
+        m_model->items(), cellFont(), viewport()->width(), m_inputs.showsItemFolders);
     if (std::abs(m_header->sectionSize(section) - width) <= 0.5)
         return;
     m_applyingWidth = true;
