@@ -1,12 +1,46 @@
 #include "SecretServiceTestSession.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
+
+namespace {
+
+const char* const kPassword = "tessaplume-test-keyring";
+
+// The Secret Service's secret structure (session, parameters, value, content type).
+struct ServiceSecret {
+    QDBusObjectPath session;
+    QByteArray parameters;
+    QByteArray value;
+    QString contentType;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const ServiceSecret& secret)
+{
+    argument.beginStructure();
+    argument << secret.session << secret.parameters << secret.value << secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, ServiceSecret& secret)
+{
+    argument.beginStructure();
+    argument >> secret.session >> secret.parameters >> secret.value >> secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ServiceSecret)
 
 SecretServiceTestSession::~SecretServiceTestSession()
 {
@@ -70,7 +104,7 @@ bool SecretServiceTestSession::startKeyring(QString* error)
         return false;
     }
     // The keyring's password, read up to the end of its input.
-    m_keyring.write("tessaplume-test-keyring");
+    m_keyring.write(kPassword);
     m_keyring.closeWriteChannel();
     m_keyring.waitForBytesWritten(5000);
 
@@ -119,6 +153,40 @@ bool SecretServiceTestSession::unlock(QString* error)
         m_keyring.waitForFinished(5000);
     }
     return startKeyring(error);
+}
+
+bool SecretServiceTestSession::unlockInPlace(QString* error)
+{
+    qDBusRegisterMetaType<ServiceSecret>();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusInterface service(QStringLiteral("org.freedesktop.secrets"),
+                           QStringLiteral("/org/freedesktop/secrets"),
+                           QStringLiteral("org.freedesktop.Secret.Service"), bus);
+    const QDBusMessage alias = service.call(QStringLiteral("ReadAlias"), QStringLiteral("default"));
+    const QDBusObjectPath keyring = alias.arguments().value(0).value<QDBusObjectPath>();
+    const QDBusMessage session = service.call(QStringLiteral("OpenSession"),
+                                              QStringLiteral("plain"),
+                                              QVariant::fromValue(QDBusVariant(QString())));
+    if (session.type() == QDBusMessage::ErrorMessage || keyring.path().isEmpty()) {
+        *error = QStringLiteral("no session with the keyring: ") + session.errorMessage();
+        return false;
+    }
+    const QDBusObjectPath sessionPath = session.arguments().value(1).value<QDBusObjectPath>();
+    // gnome-keyring's own interface for unlocking without its prompt.
+    QDBusInterface internal(QStringLiteral("org.freedesktop.secrets"),
+                            QStringLiteral("/org/freedesktop/secrets"),
+                            QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+                            bus);
+    const ServiceSecret secret{sessionPath, {}, QByteArray(kPassword),
+                               QStringLiteral("text/plain")};
+    const QDBusMessage unlocked = internal.call(QStringLiteral("UnlockWithMasterPassword"),
+                                                QVariant::fromValue(keyring),
+                                                QVariant::fromValue(secret));
+    if (unlocked.type() == QDBusMessage::ErrorMessage) {
+        *error = QStringLiteral("the keyring did not unlock: ") + unlocked.errorMessage();
+        return false;
+    }
+    return true;
 }
 
 void SecretServiceTestSession::stop()

@@ -20,6 +20,9 @@ public:
     bool lock(QString* error);
     // Unlocks it again by starting the keyring anew with its password, on the same bus.
     bool unlock(QString* error);
+    // Unlocks it in the running service, as the user's answer to its unlock prompt does: the
+    // app's open sessions with the service stay valid.
+    bool unlockInPlace(QString* error);
 
 private:
     bool startKeyring(QString* error);
