@@ -1,5 +1,6 @@
 #include "Features/Search/Views/SearchBarView.h"
 
+#include "Common/UI/ScreenPlacement.h"
 #include "Common/UI/SymbolIcon.h"
 #include "Common/UI/TextStyle.h"
 #include "Domain/Support/Localization.h"
@@ -175,8 +176,9 @@ void SearchBarView::toggleRegexHelp()
     m_helpPopup->adjustSize();
     const QPoint below =
         m_helpButton->mapToGlobal(QPoint(m_helpButton->width() / 2, m_helpButton->height()));
-    m_helpPopup->move(below.x() - m_helpPopup->width() / 2, below.y());
-    m_helpPopup->show();
+    ScreenPlacement::showPopup(*m_helpPopup,
+                               QPoint(below.x() - m_helpPopup->width() / 2, below.y()),
+                               m_helpButton);
 }
 
 void SearchBarView::showEvent(QShowEvent* event)
