@@ -131,9 +131,19 @@ void FileTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         break;
     default: {
         const QString value = FileTableCellText::text(item, column);
-        const bool isMissing = (column == FileListColumn::size && !item.size)
-                               || (column != FileListColumn::size && column != FileListColumn::kind
-                                   && !item.date(column));
+        bool isMissing = false;
+        switch (column) {
+        case FileListColumn::size:
+            isMissing = !item.size;
+            break;
+        case FileListColumn::kind:
+            break;
+        case FileListColumn::originalLocation:
+            isMissing = !item.trashOriginalPath();
+            break;
+        default:
+            isMissing = !item.date(column);
+        }
         painter->setPen(isMissing ? dimmed(text) : text);
         const Qt::Alignment alignment =
             (column == FileListColumn::size ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
