@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -124,4 +125,31 @@ TEST_F(MainWindowSearchTest, ResultsShowTheFolderOfEachHitAtAnyNameWidth)
     ASSERT_EQ(narrow.size(), 2);
     EXPECT_TRUE(narrow[0].endsWith(u"…/2025")) << narrow[0].toStdString();
     EXPECT_TRUE(narrow[1].endsWith(u"…/2026")) << narrow[1].toStdString();
+}
+
+// Escape with the expression help open closes the help only; the next Escape closes the search.
+TEST_F(MainWindowSearchTest, EscapeClosesTheExpressionHelpBeforeTheSearch)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    ASSERT_TRUE(search(QStringLiteral("invoice")));
+    auto* bar = leftView()->findChild<SearchBarView*>();
+    ASSERT_TRUE(bar);
+    QTest::mouseClick(bar->helpButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->showRegexHelp(); }, kWait));
+    QWidget* help = bar->regexHelpPopup();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : help,
+                    Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->showRegexHelp(); }, kWait));
+    QApplication::processEvents();
+    ASSERT_TRUE(leftView()->findChild<SearchBarView*>()) << "the search closed";
+    EXPECT_TRUE(bar->isVisible());
+
+    bar->textField()->setFocus();
+    QTest::keyClick(bar->textField(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto* shown = leftView()->findChild<SearchBarView*>();
+            return !shown || !shown->isVisible();
+        },
+        kWait));
 }

@@ -201,10 +201,9 @@ TEST_F(WorkspaceViewsTest, PopoverRowsPostThenDismiss)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0]->titleLabel()->text(), L10n::text("workspace.default.name"));
     EXPECT_NE(rows[0]->lockLabel(), nullptr);
-    EXPECT_EQ(rows[0]->keyLabel()->text(), QStringLiteral("\u2325`"));
+    EXPECT_EQ(rows[0]->keyLabel()->text(), QStringLiteral("Alt+`"));
     EXPECT_EQ(rows[1]->lockLabel(), nullptr);
-    EXPECT_EQ(rows[1]->keyLabel()->text(), QStringLiteral("\u2325"
-                                                          "1"));
+    EXPECT_EQ(rows[1]->keyLabel()->text(), QStringLiteral("Alt+1"));
     EXPECT_NE(rows[0]->symbolLabel()->palette().color(QPalette::WindowText),
               QColor(Qt::transparent));
     EXPECT_EQ(rows[1]->symbolLabel()->palette().color(QPalette::WindowText),

@@ -93,10 +93,16 @@ SearchBarView::SearchBarView(PanelSearchState& state, const QUrl& currentFolder,
     m_closeButton = symbolButton("xmark.circle.fill", nullptr, this);
     row->addWidget(m_closeButton);
 
-    // Escape anywhere in the row (the field included) closes the search.
+    // Escape anywhere in the row (the field included) closes the search; with the expression
+    // help open (a child of the row) it closes the help only.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { m_onClose(); });
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (showRegexHelp())
+            m_helpPopup->close();
+        else
+            m_onClose();
+    });
     connect(m_closeButton, &QToolButton::clicked, this, [this] { m_onClose(); });
     connect(m_helpButton, &QToolButton::clicked, this, &SearchBarView::toggleRegexHelp);
 
@@ -191,7 +197,10 @@ bool SearchBarView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_field && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        m_onClose();
+        if (showRegexHelp())
+            m_helpPopup->close();
+        else
+            m_onClose();
         return true;
     }
     return QWidget::eventFilter(watched, event);
