@@ -114,7 +114,6 @@ protected:
     void SetUp() override
     {
         QString error;
-        // First: everything later in this process talks to this session bus.
         ASSERT_TRUE(keyring.start(&error)) << error.toStdString();
         ASSERT_TRUE(server.start(&error)) << error.toStdString();
         server.trustHostKey(*HostKeyStore::shared());
@@ -339,7 +338,7 @@ TEST_F(MainWindowRestoredSftpTabTest, RetryAsksTheKeyringAgainBeforeThePassword)
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->passwordPrompt() == nullptr; }, 10'000));
 
     QString error;
-    ASSERT_TRUE(keyring.unlockInPlace(&error)) << error.toStdString();
+    ASSERT_TRUE(keyring.unlock(&error)) << error.toStdString();
     QPushButton* retry = button(view, L10n::text("remote.browser.retry"));
     ASSERT_TRUE(retry);
     retry->click();

@@ -65,7 +65,9 @@ TEST_F(MainWindowURLRequestTest, EachItemIsOneRowAndNamesCannotPassForTwo)
 
     // Every folder opens: the first in front, the other in a tab of its own.
     NavigationCoordinator& coordinator = window->coordinator();
-    EXPECT_EQ(coordinator.activeTab()->history().current, QUrl::fromLocalFile(tricky));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return coordinator.activeTab()->history().current == QUrl::fromLocalFile(tricky); },
+        10000));
     QList<QUrl> shown;
     for (const TabStatePtr& tab : coordinator.tabs())
         shown.append(tab->history().current);

@@ -2,6 +2,7 @@
 #include "Common/Utilities/URLActionHandler.h"
 #include "Infrastructure/Platform/HandOverList.h"
 #include "ActionHandOver.h"
+#include "Support/DesktopStandIns.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -182,7 +183,8 @@ TEST_F(FileManagerActionsProcessTest, TheProgramOpensOneURLForTheTargets)
     EXPECT_EQ(run(ext, {"--menu"}), 0);
 }
 
-// Names reach the app byte for byte, "open" takes only folders, and a selection too long for one
+// Names reach the app byte for byte, "open" takes the folders picked (the files when only files
+// are picked), and a selection too long for one
 // command-line argument travels in a list file that the app reads back whole.
 TEST_F(FileManagerActionsProcessTest, EverySelectedFolderReachesTheAppByteForByte)
 {
@@ -205,11 +207,11 @@ TEST_F(FileManagerActionsProcessTest, EverySelectedFolderReachesTheAppByteForByt
     EXPECT_EQ(action->unnamable, QList<QByteArray>{latin1Folder});
     EXPECT_EQ(action->urls, QList<QUrl>{QUrl::fromLocalFile(dir->filePath("plain"))});
 
-    // Only files picked: the folder shown is opened instead.
+    // Only files picked: the app opens them, rather than nothing happening.
     EXPECT_EQ(run(ext, {"open", "--target", dir->path(), "--", dir->filePath("notes.txt")}), 0);
     urls = opened(2);
     ASSERT_EQ(urls.size(), 2);
-    EXPECT_EQ(receivedPaths(urls.at(1).toLatin1()), QStringList{dir->path()});
+    EXPECT_EQ(receivedPaths(urls.at(1).toLatin1()), QStringList{dir->filePath("notes.txt")});
 
     // About 1,700 items of ordinary length overflow one argument.
     QStringList picked;
@@ -467,7 +469,10 @@ TEST_F(FileManagerActionsProcessTest, TheDesktopEntryStartsTheAppFromEveryLaunch
     EXPECT_EQ(opened(1), QStringList{"/tmp/from-gio"});
 
     // A display but no desktop session: xdg-open falls back to its generic mode, which asks
-    // the scheme's handler only where there is a display.
+    // the scheme's handler only where there is a display. The machine's own xdg-open, past the
+    // test's stand-in: it is the launcher under test, and finds only the test's entries.
+    const QString machineXdgOpen = DesktopStandIns::machineProgram("xdg-open");
+    ASSERT_FALSE(machineXdgOpen.isEmpty()) << "xdg-utils is not installed";
     QProcess xdgOpen;
     QProcessEnvironment generic = environment;
     for (const char* variable : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
@@ -476,7 +481,7 @@ TEST_F(FileManagerActionsProcessTest, TheDesktopEntryStartsTheAppFromEveryLaunch
         generic.remove(variable);
     generic.insert("DISPLAY", ":4242");
     xdgOpen.setProcessEnvironment(generic);
-    xdgOpen.start("xdg-open", {"tessaplume://open?paths=/tmp/from-xdg-open"});
+    xdgOpen.start(machineXdgOpen, {"tessaplume://open?paths=/tmp/from-xdg-open"});
     ASSERT_TRUE(xdgOpen.waitForFinished(30000));
     EXPECT_EQ(xdgOpen.exitCode(), 0) << xdgOpen.readAllStandardError().constData();
     const QStringList urls = opened(2);

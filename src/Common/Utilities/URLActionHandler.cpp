@@ -131,10 +131,10 @@ QByteArray withOneLeadingSlash(const QByteArray& path)
     return path.mid(extra);
 }
 
-bool existsAsBytes(const QByteArray& path, bool folderOnly)
+bool exists(const QByteArray& path)
 {
     struct stat status {};
-    return ::stat(path.constData(), &status) == 0 && (!folderOnly || S_ISDIR(status.st_mode));
+    return ::stat(path.constData(), &status) == 0;
 }
 
 bool isExistingFolder(const QUrl& url)
@@ -191,14 +191,13 @@ URLActionHandler::listReference(const QString& rawUrl)
 
 std::optional<URLAction> URLActionHandler::existingTargets(const URLAction& action)
 {
-    const bool folders = action.kind == URLAction::Kind::open;
     URLAction kept{action.kind, {}, {}};
     for (const QUrl& url : action.urls) {
-        if (existsAsBytes(QFile::encodeName(url.toLocalFile()), folders))
+        if (exists(QFile::encodeName(url.toLocalFile())))
             kept.urls.append(url);
     }
     for (const QByteArray& path : action.unnamable) {
-        if (existsAsBytes(path, folders))
+        if (exists(path))
             kept.unnamable.append(path);
     }
     if (kept.urls.isEmpty() && kept.unnamable.isEmpty())

@@ -2,12 +2,12 @@
 
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/RemoteFileSystemError.h"
+#include "Support/RefusingPort.h"
 #include "Support/TestSupport.h"
 #include "Support/VsftpdServer.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -252,11 +252,8 @@ TEST_P(FTPRemoteFileSystemTest, LoginAndConnectionFailuresAreMapped)
               RemoteFileSystemError::authentication());
 
     const QString protocol = tls() ? QStringLiteral("FTPS") : QStringLiteral("FTP");
-    const int closedPort = [] {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return int(probe.serverPort());
-    }();
+    const RefusingPort closed;
+    const int closedPort = closed.port();
     EXPECT_EQ(awaitError(makeClient(options(), VsftpdServer::password, closedPort)->connect()),
               RemoteFileSystemError::serverUnreachable("127.0.0.1", closedPort, protocol));
     EXPECT_EQ(awaitError(makeClient(options(), VsftpdServer::password, 65'536)->connect()),

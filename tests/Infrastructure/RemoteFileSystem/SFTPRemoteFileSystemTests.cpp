@@ -2,6 +2,7 @@
 
 #include "Domain/Models/RemoteFileSystemError.h"
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
+#include "Support/RefusingPort.h"
 #include "Support/SshdTestServer.h"
 #include "Support/TestSupport.h"
 
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -249,10 +249,8 @@ TEST_F(SFTPRemoteFileSystemTest, LoginFailuresAreMapped)
               RemoteFileSystemError::authentication());
     EXPECT_TRUE(m_messages.contains(QStringLiteral("SSH error: "), Level::error));
 
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost, 0);
-    const int closedPort = closed.serverPort();
-    closed.close();
+    const RefusingPort closed;
+    const int closedPort = closed.port();
     EXPECT_EQ(expectRemoteError(
                   makeClient(SshdTestServer::password, QStringLiteral("127.0.0.1 "), closedPort)
                       .connect()),
