@@ -222,8 +222,9 @@ double autoNameColumnWidth(const QList<FileItem>& items, const QFont& cellFont, 
     bool cloudOnly = false, coloured = false;
     for (const FileItem& item : items) {
         // The delegate's gap between the two is two spaces.
-        names.append(withFolders ? item.name + QStringLiteral("  ") + FileTableCellText::folder(item)
-                                 : item.name);
+        names.append(withFolders
+                         ? item.name + QStringLiteral("  ") + FileTableCellText::folder(item)
+                         : item.name);
         cloudOnly = cloudOnly || item.isCloudOnly();
         coloured = coloured || !item.coloredTagIndices().isEmpty();
     }

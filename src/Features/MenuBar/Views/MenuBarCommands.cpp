@@ -7,8 +7,8 @@
 #include "Common/Utilities/ShortcutStore.h"
 #include "Domain/Support/Localization.h"
 #include "Features/MenuBar/ViewModels/ManualPage.h"
-#include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/FileSystem/XdgFolders.h"
+#include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/WorkspaceOpener.h"
 

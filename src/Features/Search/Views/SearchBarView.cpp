@@ -182,9 +182,8 @@ void SearchBarView::toggleRegexHelp()
     m_helpPopup->adjustSize();
     const QPoint below =
         m_helpButton->mapToGlobal(QPoint(m_helpButton->width() / 2, m_helpButton->height()));
-    ScreenPlacement::showPopup(*m_helpPopup,
-                               QPoint(below.x() - m_helpPopup->width() / 2, below.y()),
-                               m_helpButton);
+    ScreenPlacement::showPopup(
+        *m_helpPopup, QPoint(below.x() - m_helpPopup->width() / 2, below.y()), m_helpButton);
 }
 
 void SearchBarView::showEvent(QShowEvent* event)
