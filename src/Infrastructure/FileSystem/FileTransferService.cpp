@@ -67,7 +67,7 @@ void validate(const FileTransferRequest& request)
         const QString source = sourceUrl.toLocalFile();
         const QString sourceKey = pathKey(source);
         const auto sourceInfo = FileStatus::of(source);
-        if (request.operation == FileTransferOperation::move) {
+        if (request.operation != FileTransferOperation::copy) {
             const auto parentInfo = FileStatus::followed(QFileInfo(sourceKey).path());
             const bool sameFolder = parentInfo && destinationInfo
                                     && FileStatus::sameObject(*parentInfo, *destinationInfo);
@@ -223,6 +223,8 @@ struct BatchItem {
     std::shared_ptr<TransferProgressCounter> counter;
     bool replacedExisting = false;
     std::unique_ptr<AtomicCopy::PendingCopy> pending;
+    // Whether the item moves (else it is copied and its source stays).
+    bool moves = false;
     bool removesSource = false;
     ItemResult result;
 };
@@ -260,12 +262,15 @@ void writeItem(const JobContext& job, BatchItem& item, bool reportName)
     job.aggregate->beginItem(item.counter);
     item.replacedExisting = FileStatus::exists(destination);
     item.result.status = ItemStatus::succeeded;
+    item.moves =
+        job.operation == FileTransferOperation::move
+        || (job.operation == FileTransferOperation::moveWithinFileSystem && item.work.sameVolume);
     guarded(item, [&] {
-        if (job.operation == FileTransferOperation::move && item.work.sameVolume
+        if (item.moves && item.work.sameVolume
             && moveWithinVolume(item.work, item.replacedExisting, *item.counter,
                                 item.result.leftover))
             return;
-        item.removesSource = job.operation == FileTransferOperation::move;
+        item.removesSource = item.moves;
         item.pending = AtomicCopy::writeTemporary(source, destination, *job.cancellation,
                                                   *item.counter, expectedItems(item.work.scan),
                                                   job.pacing);
@@ -325,8 +330,8 @@ void finishItems(const JobContext& job, const QString& destinationFolder,
                               QStringLiteral("Replaced item not removed whole; left at %1")
                                   .arg(*result.leftover));
             }
-            result.item =
-                TransferredItem{item.work.source, item.work.destination, item.replacedExisting};
+            result.item = TransferredItem{item.work.source, item.work.destination,
+                                          item.replacedExisting, !item.moves};
             job.aggregate->commit(item.counter, item.work.scan.fileCount,
                                   plannedBytes(item.work.scan, *item.counter));
         } else {
@@ -445,7 +450,7 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
         }
         AtomicCopy::sweepTempFiles(destination);
         QStringList written{destination};
-        if (request.operation == FileTransferOperation::move) {
+        if (request.operation != FileTransferOperation::copy) {
             for (const QUrl& source : request.sources)
                 written << QFileInfo(source.toLocalFile()).path();
         }

@@ -169,7 +169,7 @@ TEST_F(FileTransferServiceTest, CopiesATreeAtomicallyAndCountsEveryItem)
     const FileTransferOutcome outcome = run({"src/tree"}, "dest", FileTransferOperation::copy);
     ASSERT_EQ(outcome.succeeded.size(), 1);
     EXPECT_EQ(outcome.succeeded[0],
-              (TransferredItem{url(path("src/tree")), url(path("dest/tree")), false}));
+              (TransferredItem{url(path("src/tree")), url(path("dest/tree")), false, true}));
     EXPECT_EQ(contents(path("dest/tree/a.txt")), "alpha");
     EXPECT_EQ(contents(path("dest/tree/deep/b.txt")), "beta");
     EXPECT_EQ(contents(path("dest/tree/.hidden")), "h");
@@ -264,6 +264,29 @@ TEST_F(FileTransferServiceTest, MovesWithinAVolumeAndAcrossOnlyAfterTheCopyIsVer
     ASSERT_EQ(outcome.succeeded.size(), 1);
     EXPECT_EQ(contents(path("far/file.txt")), "far away");
     EXPECT_FALSE(QFileInfo::exists(otherVolume.filePath("far")));
+}
+
+// A plain drop of items from two file systems: the one on the destination's moves, the other is
+// copied and stays, and each says which it was.
+TEST_F(FileTransferServiceTest, AMoveWithinFileSystemsCopiesWhatLiesOnAnother)
+{
+    QTemporaryDir otherVolume("/dev/shm/tp-within-XXXXXX");
+    if (!otherVolume.isValid() || deviceOf(otherVolume.path()) == deviceOf(path("")))
+        GTEST_SKIP() << "no second volume";
+    write("src/near.txt", "near");
+    QDir().mkpath(path("dest"));
+    TestSupport::writeFile(otherVolume.filePath("far/file.txt"), "far away");
+    const FileTransferOutcome outcome =
+        run({"src/near.txt", otherVolume.filePath("far")}, "dest",
+            FileTransferOperation::moveWithinFileSystem);
+    ASSERT_EQ(outcome.succeeded.size(), 2);
+    EXPECT_EQ(outcome.succeeded[0],
+              (TransferredItem{url(path("src/near.txt")), url(path("dest/near.txt")), false, false}));
+    EXPECT_EQ(outcome.succeeded[1], (TransferredItem{QUrl::fromLocalFile(otherVolume.filePath("far")),
+                                                     url(path("dest/far")), false, true}));
+    EXPECT_FALSE(QFileInfo::exists(path("src/near.txt")));
+    EXPECT_EQ(contents(path("dest/far/file.txt")), "far away");
+    EXPECT_EQ(contents(otherVolume.filePath("far/file.txt")), "far away");
 }
 
 TEST_F(FileTransferServiceTest, AMoveAcrossVolumesKeepsItsSourceWhenTheTargetFolderCannotBeFlushed)

@@ -527,7 +527,7 @@ void ColumnPane::dropEvent(QDropEvent* event)
     }
     QPointer<ColumnPaneController> controller = m_controller;
     const auto accept = [controller](const QList<QUrl>& urls, const QUrl& destination,
-                                     Qt::DropAction action) {
+                                     FileDropAction action) {
         if (controller)
             controller->model().acceptDrop(urls, destination, action);
     };
