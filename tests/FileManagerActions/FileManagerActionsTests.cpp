@@ -1,3 +1,4 @@
+#include "Domain/Support/FileNameBytes.h"
 #include "AppURLBuilder.h"
 #include "Common/Utilities/URLActionHandler.h"
 #include "Infrastructure/Platform/HandOverList.h"
@@ -202,8 +203,8 @@ TEST_F(FileManagerActionsProcessTest, EverySelectedFolderReachesTheAppByteForByt
     ASSERT_EQ(urls.size(), 1);
     const auto action = URLActionHandler::parse(urls.at(0));
     ASSERT_TRUE(action) << urls.at(0).toStdString();
-    EXPECT_EQ(action->unnamable, QList<QByteArray>{latin1Folder});
-    EXPECT_EQ(action->urls, QList<QUrl>{QUrl::fromLocalFile(dir->filePath("plain"))});
+    EXPECT_EQ(action->urls, (QList<QUrl>{QUrl::fromLocalFile(FileNameBytes::toText(latin1Folder)),
+                                         QUrl::fromLocalFile(dir->filePath("plain"))}));
 
     // Only files picked: the folder shown is opened instead.
     EXPECT_EQ(run(ext, {"open", "--target", dir->path(), "--", dir->filePath("notes.txt")}), 0);

@@ -77,8 +77,6 @@ QString FileSystemError::localizationKey() const
         return QStringLiteral("filesystem.error.invalid_name");
     case Case::trashUnavailable:
         return QStringLiteral("filesystem.error.trash_unavailable");
-    case Case::unreadableName:
-        return QStringLiteral("filesystem.error.unreadable_name");
     case Case::other:
         break;
     }

@@ -195,12 +195,7 @@ void addItem(struct archive* zip, const QByteArray& path, const QByteArray& name
 {
     struct stat info {};
     if (::lstat(path.constData(), &info) != 0) {
-        const int error = errno;
-        if (error == ENOENT && DirectoryEntries::isUnnamableItem(shown(path)))
-            throw ArchiveError(
-                ArchiveError::Domain::zip, error,
-                QStringLiteral("the name of %1 is not valid UTF-8 text").arg(shown(path)));
-        failToRead(error, path);
+        failToRead(errno, path);
     }
     if (S_ISLNK(info.st_mode)) {
         struct stat target {};

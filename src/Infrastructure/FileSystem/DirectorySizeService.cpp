@@ -1,5 +1,6 @@
 #include "Infrastructure/FileSystem/DirectorySizeService.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/PathProbe.h"
 
@@ -93,7 +94,7 @@ QFuture<qint64> DirectorySizeService::totalSize(const QList<QUrl>& urls)
         for (const QUrl& url : urls) {
             if (isCancelled())
                 break;
-            sum += measureTree(QFile::encodeName(url.toLocalFile()), isCancelled);
+            sum += measureTree(FileNameBytes::fromText(url.toLocalFile()), isCancelled);
         }
         promise.addResult(sum);
     });
@@ -121,7 +122,7 @@ QFuture<qint64> DirectorySizeService::folderSize(const QUrl& folder,
         const std::function<bool()> isCancelled = [this, &promise] {
             return promise.isCanceled() || m_shuttingDown.load(std::memory_order_relaxed);
         };
-        const qint64 size = measureTree(QFile::encodeName(path), isCancelled);
+        const qint64 size = measureTree(FileNameBytes::fromText(path), isCancelled);
         if (isCancelled()) {
             // A partial sum is no total: the future ends without a result, as cancelled.
             promise.future().cancel();

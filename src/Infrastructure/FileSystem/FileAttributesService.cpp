@@ -1,5 +1,6 @@
 #include "Infrastructure/FileSystem/FileAttributesService.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Models/FileItem.h"
 #include "Infrastructure/FileSystem/FileAttributesError.h"
 #include "Infrastructure/FileSystem/FileContentDetails.h"
@@ -118,9 +119,9 @@ void readContentDetails(FileAttributes& attributes, const QString& path, mode_t 
     if (S_ISLNK(mode)) {
         char stored[PATH_MAX];
         const ssize_t length =
-            ::readlink(QFile::encodeName(path).constData(), stored, sizeof stored);
+            ::readlink(FileNameBytes::fromText(path).constData(), stored, sizeof stored);
         if (length > 0)
-            attributes.symbolicLinkTarget = QFile::decodeName(QByteArray(stored, length));
+            attributes.symbolicLinkTarget = FileNameBytes::toText(QByteArray(stored, length));
         return;
     }
     if (S_ISDIR(mode)) {
@@ -148,7 +149,7 @@ void readContentDetails(FileAttributes& attributes, const QString& path, mode_t 
 struct stat statItem(const QString& path)
 {
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::lstat(FileNameBytes::fromText(path).constData(), &info) != 0)
         throw FileAttributesError::fromErrno(errno, EIO, path);
     return info;
 }
@@ -194,7 +195,7 @@ void setImmutable(const QString& path, bool value)
     // The flag ioctl would reach a device's driver: only files and folders are opened.
     if (!S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode))
         throw FileAttributesError::fromErrno(ENOTTY, ENOTTY, path);
-    const int fd = ::open(QFile::encodeName(path).constData(),
+    const int fd = ::open(FileNameBytes::fromText(path).constData(),
                           O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         if (errno == ELOOP)
@@ -225,7 +226,7 @@ void setImmutable(const QString& path, bool value)
 // be swapped for a link (or another file) between reading the mode and writing it.
 void setPermission(const QString& path, PermissionWho who, PermissionBit bit, bool value)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(FileNameBytes::fromText(path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         throw FileAttributesError::fromErrno(errno, EIO, path);
     const auto fail = [&](int errorNumber, int fallback) {
@@ -324,7 +325,7 @@ FileAttributes FileAttributesService::read(const QUrl& url)
     FileAttributes attributes;
     attributes.url = url;
     const QString path = url.toLocalFile();
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = FileNameBytes::fromText(path);
 
     struct statx info {};
     if (::statx(AT_FDCWD, file.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME,

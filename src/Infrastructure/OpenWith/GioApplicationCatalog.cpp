@@ -1,5 +1,6 @@
 #include "Infrastructure/OpenWith/GioApplicationCatalog.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Platform/LaunchFailureReport.h"
 #include "Infrastructure/Platform/TerminalLauncher.h"
@@ -351,7 +352,7 @@ bool GioApplicationCatalog::launchLauncher(const QUrl& launcher)
     const QString name = file.fileName();
     if (path.isEmpty() || !file.isFile())
         return reported(name, L10n::text("launch.application.not_a_launcher"));
-    const QByteArray local = QFile::encodeName(path);
+    const QByteArray local = FileNameBytes::fromText(path);
     if (file.suffix() == QLatin1String("desktop")) {
         GError* error = nullptr;
         GKeyFile* keys = g_key_file_new();

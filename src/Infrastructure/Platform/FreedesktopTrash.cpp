@@ -1,8 +1,9 @@
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Models/FileSystemError.h"
 #include "Infrastructure/Platform/FileNameFit.h"
-#include "Infrastructure/Platform/FileSystemFailure.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 
 #include <QDateTime>
@@ -23,7 +24,7 @@ constexpr int maximumNameAttempts = 10000;
 
 QByteArray encoded(const QString& path)
 {
-    return QFile::encodeName(path);
+    return FileNameBytes::fromText(path);
 }
 
 QString parentOf(const QString& path)
@@ -136,7 +137,7 @@ QString FreedesktopTrash::trash(const QString& path) const
         throw FileSystemError(FileSystemError::Case::trashUnavailable, itemPath);
     struct stat item {};
     if (::lstat(encoded(itemPath).constData(), &item) != 0)
-        throw fileSystemFailure(errno, itemPath);
+        throw FileSystemError::fromErrno(errno, itemPath);
     // The item's entry lives on its folder's volume; that decides the Trash.
     const QString folder = parentOf(itemPath);
     struct stat folderInfo {};
@@ -153,7 +154,7 @@ QString FreedesktopTrash::trash(const QString& path) const
         trashFolder = m_homeTrashPath;
         storedPath = itemPath;
     } else {
-        const QString realFolder = QFileInfo(folder).canonicalFilePath();
+        const QString realFolder = FileStatus::canonical(folder);
         const QString top =
             mountTopOf(realFolder.isEmpty() ? folder : realFolder, folderInfo.st_dev);
         trashFolder = volumeTrashFolder(top == QLatin1String("/") ? QString() : top);
@@ -237,7 +238,8 @@ std::optional<QString> FreedesktopTrash::infoFileFor(const QString& trashedPath)
     if (QFileInfo(files).fileName() != QLatin1String("files") || !isTrashFolder(parentOf(files)))
         return std::nullopt;
     const QString infoFolder = parentOf(files) + QStringLiteral("/info");
-    if (!QFileInfo(infoFolder).isDir())
+    const std::optional<struct stat> folderInfo = FileStatus::followed(infoFolder);
+    if (!folderInfo || !S_ISDIR(folderInfo->st_mode))
         return std::nullopt;
     return infoFolder + u'/' + QFileInfo(path).fileName() + QStringLiteral(".trashinfo");
 }

@@ -1,3 +1,4 @@
+#include "Domain/Support/FileNameBytes.h"
 #include "Common/Utilities/LaunchArguments.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
@@ -55,15 +56,15 @@ TEST(URLActionParseTest, ReadsTheRawText)
     };
     const Case cases[] = {
         {"tessaplume://open?paths=/a&paths=/b%20c",
-         URLAction{URLAction::Kind::open, {file("/a"), file("/b c")}, {}}},
+         URLAction{URLAction::Kind::open, {file("/a"), file("/b c")}}},
         {"tessaplume://open/ignored/path?x=1&paths=/a",
-         URLAction{URLAction::Kind::open, {file("/a")}, {}}},
+         URLAction{URLAction::Kind::open, {file("/a")}}},
         {"tessaplume://bookmark/add?paths=/a+b",
-         URLAction{URLAction::Kind::addBookmark, {file("/a+b")}, {}}},
+         URLAction{URLAction::Kind::addBookmark, {file("/a+b")}}},
         {"tessaplume://bookmark/add?paths=/%C3%BC",
-         URLAction{URLAction::Kind::addBookmark, {file(QString::fromUtf8("/ü"))}, {}}},
+         URLAction{URLAction::Kind::addBookmark, {file(QString::fromUtf8("/ü"))}}},
         {"tessaplume://open?paths&paths=&paths=/k",
-         URLAction{URLAction::Kind::open, {file("/k")}, {}}},
+         URLAction{URLAction::Kind::open, {file("/k")}}},
         {"Tessaplume://open?paths=/a", std::nullopt},
         {"tessaplume://OPEN?paths=/a", std::nullopt},
         {"tessaplume://bookmark?paths=/a", std::nullopt},
@@ -74,11 +75,12 @@ TEST(URLActionParseTest, ReadsTheRawText)
         {"tessaplume://open?paths=relative/a", std::nullopt},
         {"tessaplume://open?paths=/bad%zz", std::nullopt},
         {"tessaplume://open?paths=/bad%FF&paths=/a",
-         URLAction{URLAction::Kind::open, {file("/a")}, {QByteArray("/bad\xFF")}}},
+         URLAction{URLAction::Kind::open,
+                   {QUrl::fromLocalFile(FileNameBytes::toText("/bad\xFF")), file("/a")}}},
         {"tessaplume://open?paths=///tmp/x&paths=//a&paths=%2F%2F",
-         URLAction{URLAction::Kind::open, {file("/tmp/x"), file("/a"), file("/")}, {}}},
+         URLAction{URLAction::Kind::open, {file("/tmp/x"), file("/a"), file("/")}}},
         {"tessaplume://open?paths=/a%00/b&paths=/c",
-         URLAction{URLAction::Kind::open, {file("/c")}, {}}},
+         URLAction{URLAction::Kind::open, {file("/c")}}},
         {"tessaplume://bookmark/add?paths=/bad%FF%00", std::nullopt},
         {QStringLiteral("tessaplume://open?paths=/a") + QChar(0) + QStringLiteral("b"), std::nullopt},
         {"file:///a", std::nullopt},
@@ -105,10 +107,9 @@ TEST_F(URLActionHandlerTest, KeepsOnlyExistingTargetsInOrder)
     ASSERT_EQ(handler().pendingActions().size(), 2);
     EXPECT_EQ(handler().pendingActions()[0],
               (URLAction{URLAction::Kind::addBookmark,
-                         {file(m_root + "/notes.txt"), file(m_root + "/Ünïcode")},
-                         {}}));
+                         {file(m_root + "/notes.txt"), file(m_root + "/Ünïcode")}}));
     EXPECT_EQ(handler().pendingActions()[1],
-              (URLAction{URLAction::Kind::open, {file(m_root + "/Folder One")}, {}}));
+              (URLAction{URLAction::Kind::open, {file(m_root + "/Folder One")}}));
     EXPECT_EQ(m_posts, 2);
     EXPECT_EQ(handler().takePendingActions().size(), 2);
     EXPECT_TRUE(handler().pendingActions().isEmpty());
@@ -132,8 +133,8 @@ TEST(URLActionConfirmationTest, OffersTheFirstAndDropsTheRestWhenClosed)
 {
     URLActionConfirmation confirmation;
     QSignalSpy changed(&confirmation, &URLActionConfirmation::pendingChanged);
-    const URLAction first{URLAction::Kind::open, {file("/a")}, {}};
-    const URLAction second{URLAction::Kind::addBookmark, {file("/b")}, {}};
+    const URLAction first{URLAction::Kind::open, {file("/a")}};
+    const URLAction second{URLAction::Kind::addBookmark, {file("/b")}};
     confirmation.append({first, second});
     EXPECT_EQ(confirmation.current(), first);
     EXPECT_EQ(confirmation.allow(), first);
@@ -154,10 +155,10 @@ TEST(URLActionConfirmationTest, DescribesNamesAndActions)
     EXPECT_EQ(URLActionConfirmation::describeNames(five), "a, b, c" + more);
     EXPECT_EQ(URLActionConfirmation::describeNames(five.mid(0, 3)), "a, b, c");
     EXPECT_EQ(URLActionConfirmation::describeNames({file("/")}), "/");
-    EXPECT_EQ(URLActionConfirmation::describeURLAction({URLAction::Kind::open, {file("/a")}, {}}),
+    EXPECT_EQ(URLActionConfirmation::describeURLAction({URLAction::Kind::open, {file("/a")}}),
               L10n::format("url_action.confirm.open_message %@", {"a"}));
     EXPECT_EQ(
-        URLActionConfirmation::describeURLAction({URLAction::Kind::addBookmark, {file("/a")}, {}}),
+        URLActionConfirmation::describeURLAction({URLAction::Kind::addBookmark, {file("/a")}}),
         L10n::format("url_action.confirm.bookmark_message %@", {"a"}));
 }
 
@@ -176,5 +177,5 @@ TEST_F(URLActionHandlerTest, LaunchArgumentsAreMadeAbsoluteAndRouted)
               (QList<TrustedNavigation>{{file(m_root + "/Folder One"), false},
                                         {file(m_root + "/Ünïcode"), false}}));
     EXPECT_EQ(handler().takePendingActions(),
-              (QList<URLAction>{{URLAction::Kind::open, {file(m_root + "/Folder One")}, {}}}));
+              (QList<URLAction>{{URLAction::Kind::open, {file(m_root + "/Folder One")}}}));
 }
