@@ -92,4 +92,5 @@ TEST_F(MainWindowURLRequestTest, AFolderWhoseNameIsNotTextIsShownReadablyAndOpen
         TestSupport::showInPanel(*window, window->coordinator().activePanel(), folder, 1);
     ASSERT_EQ(model->items().size(), 1);
     EXPECT_EQ(model->items().first().name, "inside");
+    ByteNames::removeTree(latin1);
 }

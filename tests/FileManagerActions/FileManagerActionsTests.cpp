@@ -3,6 +3,7 @@
 #include "Common/Utilities/URLActionHandler.h"
 #include "Infrastructure/Platform/HandOverList.h"
 #include "ActionHandOver.h"
+#include "Support/ByteNames.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -236,6 +237,7 @@ TEST_F(FileManagerActionsProcessTest, EverySelectedFolderReachesTheAppByteForByt
     // Read once: the list is gone, and the same URL again brings nothing.
     EXPECT_TRUE(QDir(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/Tessaplume")
                     .entryList({"handover-*"}).isEmpty());
+    ByteNames::removeTree(latin1Folder);
 }
 
 TEST(HandOverListTest, OnlyABareNameOfThisUsersRegularFileIsRead)

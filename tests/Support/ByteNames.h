@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // File names as the file system may hold them, for tests that follow a name through an
@@ -87,6 +88,22 @@ inline QList<QByteArray> entries(const QByteArray& folder)
     }
     ::closedir(directory);
     return names;
+}
+
+// Removes what the tests made under `path`, whatever its names: QDir, and so QTemporaryDir,
+// cannot reach a name that is not valid UTF-8.
+inline void removeTree(const QByteArray& path)
+{
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0)
+        return;
+    if (S_ISDIR(info.st_mode)) {
+        for (const QByteArray& name : entries(path))
+            removeTree(path + '/' + name);
+        ::rmdir(path.constData());
+    } else {
+        ::unlink(path.constData());
+    }
 }
 
 } // namespace ByteNames

@@ -124,10 +124,10 @@ bool carriesBytes(QStringView text)
     return false;
 }
 
-QString displayed(QStringView name)
+QString displayed(const QString& name)
 {
     if (!carriesBytes(name))
-        return name.toString();
+        return name;
     QString shown;
     shown.reserve(name.size() + 8);
     for (const QChar c : name) {

@@ -36,7 +36,8 @@ bool carriesBytes(QStringView text);
 // The name as a person reads it, unambiguous for a name that is not valid UTF-8: its valid parts
 // as text, each byte that is not UTF-8 as "\xE9", and a backslash as "\\" (for such names only, so
 // that "\xE9" cannot be the name's own text). Any other name is shown as it is.
-QString displayed(QStringView name);
+// O(length); a name without such bytes is returned as it is, shared.
+QString displayed(const QString& name);
 
 // The local path of a file URL, whether the URL comes from `QUrl::fromLocalFile` of the text form
 // or from outside with the name's bytes percent-encoded ("file:///caf%E9", as other programs

@@ -1,14 +1,17 @@
-#include "Domain/Support/FileNameBytes.h"
 #include "Common/Utilities/LaunchArguments.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/URLActionConfirmation.h"
 #include "Common/Utilities/URLActionHandler.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
+#include "Support/ByteNames.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
 #include <QSignalSpy>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -162,20 +165,39 @@ TEST(URLActionConfirmationTest, DescribesNamesAndActions)
         L10n::format("url_action.confirm.bookmark_message %@", {"a"}));
 }
 
-TEST_F(URLActionHandlerTest, LaunchArgumentsAreMadeAbsoluteAndRouted)
+// Launch arguments keep the caller's bytes: a folder whose name is not UTF-8, one named like a Qt
+// option, a relative file URL; what names no folder is refused, not dropped.
+TEST_F(URLActionHandlerTest, LaunchArgumentsKeepTheirBytesAndRefuseWhatCannotOpen)
 {
-    const QStringList absolute = LaunchArguments::absolutised(
-        {"Folder One", "../x/./y", "tessaplume://open?paths=/a", "file:///tmp"}, m_root);
-    EXPECT_EQ(absolute, (QStringList{m_root + "/Folder One", QDir::cleanPath(m_root + "/../x/y"),
-                                     "tessaplume://open?paths=/a", "file:///tmp"}));
+    const QByteArray root = FileNameBytes::fromText(m_root);
+    ASSERT_EQ(::mkdir(root + "/caf\xE9", 0700), 0);
+    ASSERT_EQ(::mkdir(root + "/-reverse", 0700), 0);
+    ASSERT_EQ(::mkdir(root + "/notes", 0700), 0);
+    QByteArray args[] = {"tessaplume", "caf\xE9", "-reverse", "-style", "fusion", "file:notes",
+                         "--", "-missing", "file://" + root + "/caf%E9"};
+    std::vector<char*> argv;
+    for (QByteArray& arg : args)
+        argv.push_back(arg.data());
+    const LaunchArguments::CommandLine line = LaunchArguments::parted(int(argv.size()), argv.data(), root);
+    EXPECT_EQ(line.qtArguments, (std::vector<char*>{argv[0], argv[3], argv[4]}));
+    const QString latin1 = FileNameBytes::toText(root + "/caf\xE9");
+    const QStringList absolute = LaunchArguments::absolutised(line.arguments, m_root);
+    EXPECT_EQ(absolute, (QStringList{latin1, m_root + "/-reverse", m_root + "/notes",
+                                     m_root + "/-missing", latin1}));
+    EXPECT_EQ(LaunchArguments::absolutised({"../x/./y", "tessaplume://open?paths=/a"}, m_root),
+              (QStringList{QDir::cleanPath(m_root + "/../x/y"), "tessaplume://open?paths=/a"}));
 
-    LaunchArguments::route({absolute[0], "relative",
-                            QUrl::fromLocalFile(m_root + "/Ünïcode").toString(),
-                            "tessaplume://open?paths=" + encoded(m_root + "/Folder One")},
-                           handler());
+    const QStringList refused = LaunchArguments::route(
+        absolute + QStringList{"relative", m_root + "/notes.txt",
+                               "tessaplume://open?paths=" + encoded(m_root + "/Folder One")},
+        handler());
     EXPECT_EQ(handler().takePendingTrustedNavigations(),
-              (QList<TrustedNavigation>{{file(m_root + "/Folder One"), false},
-                                        {file(m_root + "/Ünïcode"), false}}));
+              (QList<TrustedNavigation>{{QUrl::fromLocalFile(latin1), false},
+                                        {file(m_root + "/-reverse"), false},
+                                        {file(m_root + "/notes"), false},
+                                        {QUrl::fromLocalFile(latin1), false}}));
+    EXPECT_EQ(refused, (QStringList{m_root + "/-missing", "relative", m_root + "/notes.txt"}));
     EXPECT_EQ(handler().takePendingActions(),
               (QList<URLAction>{{URLAction::Kind::open, {file(m_root + "/Folder One")}}}));
+    ByteNames::removeTree(root);
 }

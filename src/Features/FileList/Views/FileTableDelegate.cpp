@@ -96,7 +96,7 @@ void FileTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         const int left = cell.left() + 16 + 6;
         const QRect textRect(left, cell.top(), std::max(0, int(trailing) - left), cell.height());
         painter->setPen(text);
-        const QString name = metrics.elidedText(item.name, Qt::ElideMiddle, textRect.width());
+        const QString name = metrics.elidedText(item.displayName(), Qt::ElideMiddle, textRect.width());
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, name);
         if (m_showsItemFolders) {
             const int gap = metrics.horizontalAdvance(QStringLiteral("  "));
