@@ -171,4 +171,14 @@ QUrl externalUrl(const QUrl& url)
     return carriesBytes(path) ? externalUrl(path) : url;
 }
 
+QUrl internalUrl(const QUrl& url)
+{
+    if (!url.isLocalFile() || !url.host().isEmpty() || url.hasQuery() || url.hasFragment())
+        return url;
+    const QString path = url.toLocalFile();
+    if (!path.contains(QChar::ReplacementCharacter) || carriesBytes(path))
+        return url;
+    return QUrl::fromLocalFile(localPath(url));
+}
+
 } // namespace FileNameBytes

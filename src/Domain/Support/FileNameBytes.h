@@ -50,5 +50,8 @@ QUrl externalUrl(const QString& path);
 // The same for a URL of the app's: a local file URL is given its real bytes; any other URL is
 // returned as it is.
 QUrl externalUrl(const QUrl& url);
+// The app's URL for a file URL from outside (a drop, the clipboard): the local path's text form,
+// see `localPath`. Any other URL is returned as it is.
+QUrl internalUrl(const QUrl& url);
 
 } // namespace FileNameBytes

@@ -115,7 +115,7 @@ std::optional<QList<QStringList>> expandedCommands(GDesktopAppInfo* info, const 
             QStringList addresses;
             for (const QUrl& url : batch) {
                 paths << url.toLocalFile();
-                addresses << QString::fromUtf8(url.toEncoded());
+                addresses << QString::fromUtf8(FileNameBytes::externalUrl(url).toEncoded());
             }
             if (word == u"%F") {
                 command << paths;
@@ -211,7 +211,7 @@ std::optional<QString> launchInfo(GAppInfo* info, const QList<QUrl>& urls)
     QList<QByteArray> encoded;
     encoded.reserve(urls.size());
     for (const QUrl& url : urls)
-        encoded.append(url.toEncoded());
+        encoded.append(FileNameBytes::externalUrl(url).toEncoded());
     for (const QByteArray& uri : encoded)
         uris = g_list_append(uris, const_cast<char*>(uri.constData()));
     GError* error = nullptr;
@@ -418,7 +418,7 @@ bool GioApplicationCatalog::setDefault(const QString& applicationID, const QUrl&
 
 std::optional<QString> GioApplicationCatalog::openWithDefault(const QUrl& url)
 {
-    const QByteArray uri = url.toEncoded();
+    const QByteArray uri = FileNameBytes::externalUrl(url).toEncoded();
     GError* error = nullptr;
     if (g_app_info_launch_default_for_uri(uri.constData(), nullptr, &error))
         return std::nullopt;

@@ -1,5 +1,8 @@
 #include "Infrastructure/Platform/WorkspaceOpener.h"
 
+#include "Domain/Support/FileNameBytes.h"
+#include "Infrastructure/OpenWith/ApplicationCatalog.h"
+
 #include <QDesktopServices>
 
 namespace {
@@ -16,6 +19,9 @@ bool WorkspaceOpener::open(const QUrl& url)
 {
     if (const Handler& handler = installedHandler())
         return handler(url);
+    // xdg-open cannot open a file whose name is not UTF-8; GIO hands the application its bytes.
+    if (url.isLocalFile() && FileNameBytes::carriesBytes(url.toLocalFile()))
+        return !ApplicationCatalog::shared().openWithDefault(url).has_value();
     return QDesktopServices::openUrl(url);
 }
 
