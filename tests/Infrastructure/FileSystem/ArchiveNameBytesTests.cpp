@@ -12,10 +12,9 @@
 // of it under the same bytes, each name of the table at the top and inside a folder.
 TEST(ArchiveNameBytes, EveryNameRoundTripsThroughCompressAndExpand)
 {
-    using namespace ByteNames;
     const auto scratch = TestSupport::makeScratchDir();
-    const QByteArray root = bytes(scratch->path());
-    for (const Name& name : table()) {
+    const QByteArray root = ByteNames::bytes(scratch->path());
+    for (const ByteNames::Name& name : ByteNames::table()) {
         SCOPED_TRACE(name.label);
         // How the archive treats a backslash in an entry's name is its own rule, tested with it.
         if (name.bytes.contains('\\'))
@@ -24,25 +23,25 @@ TEST(ArchiveNameBytes, EveryNameRoundTripsThroughCompressAndExpand)
         const QByteArray folder = source + "/in " + name.bytes.left(240);
         ASSERT_EQ(::mkdir(source.constData(), 0755), 0);
         ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
-        ASSERT_TRUE(writeRaw(source + '/' + name.bytes, "top"));
-        ASSERT_TRUE(writeRaw(folder + '/' + name.bytes, "inner"));
+        ASSERT_TRUE(ByteNames::writeRaw(source + '/' + name.bytes, "top"));
+        ASSERT_TRUE(ByteNames::writeRaw(folder + '/' + name.bytes, "inner"));
 
         QFuture<QUrl> compressed = ArchiveService::compress(
-            {QUrl::fromLocalFile(text(source + '/' + name.bytes)),
-             QUrl::fromLocalFile(text(folder))},
-            QUrl::fromLocalFile(text(root)));
+            {QUrl::fromLocalFile(ByteNames::text(source + '/' + name.bytes)),
+             QUrl::fromLocalFile(ByteNames::text(folder))},
+            QUrl::fromLocalFile(ByteNames::text(root)));
         ASSERT_TRUE(QTest::qWaitFor([&] { return compressed.isFinished(); }, 20000));
         const QUrl archive = compressed.result();
         QFuture<QUrl> expanded = ArchiveService::expand(archive);
         ASSERT_TRUE(QTest::qWaitFor([&] { return expanded.isFinished(); }, 20000));
-        const QByteArray out = bytes(expanded.result().toLocalFile());
-        EXPECT_EQ(readRaw(out + '/' + name.bytes), "top");
-        EXPECT_EQ(readRaw(out + "/in " + name.bytes.left(240) + '/' + name.bytes), "inner");
-        EXPECT_EQ(entries(out).size(), 2);
+        const QByteArray out = ByteNames::bytes(expanded.result().toLocalFile());
+        EXPECT_EQ(ByteNames::readRaw(out + '/' + name.bytes), "top");
+        EXPECT_EQ(ByteNames::readRaw(out + "/in " + name.bytes.left(240) + '/' + name.bytes), "inner");
+        EXPECT_EQ(ByteNames::entries(out).size(), 2);
 
-        removeTree(source);
-        removeTree(out);
-        removeTree(bytes(archive.toLocalFile()));
-        ASSERT_TRUE(entries(root).isEmpty());
+        ByteNames::removeTree(source);
+        ByteNames::removeTree(out);
+        ByteNames::removeTree(ByteNames::bytes(archive.toLocalFile()));
+        ASSERT_TRUE(ByteNames::entries(root).isEmpty());
     }
 }

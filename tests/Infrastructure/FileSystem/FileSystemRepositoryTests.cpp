@@ -304,24 +304,23 @@ TEST_F(FileSystemRepositoryTest, CreatesSymbolicLinks)
 // form reaches the very entry again, whatever the name holds.
 TEST_F(FileSystemRepositoryTest, EveryNameKeepsItsBytesThroughListingAndEachOperation)
 {
-    using namespace ByteNames;
-    const QByteArray root = bytes(m_dir->path());
-    for (const Name& name : table()) {
+    const QByteArray root = ByteNames::bytes(m_dir->path());
+    for (const ByteNames::Name& name : ByteNames::table()) {
         SCOPED_TRACE(name.label);
         const QByteArray folder = root + "/work";
         const QByteArray other = root + "/other";
         const QByteArray dirName = "dir " + name.bytes.left(251);
         ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
         ASSERT_EQ(::mkdir(other.constData(), 0755), 0);
-        ASSERT_TRUE(writeRaw(folder + '/' + name.bytes, "file"));
+        ASSERT_TRUE(ByteNames::writeRaw(folder + '/' + name.bytes, "file"));
         ASSERT_EQ(::mkdir((folder + '/' + dirName).constData(), 0755), 0);
-        ASSERT_TRUE(writeRaw(folder + '/' + dirName + "/inner", "inner"));
+        ASSERT_TRUE(ByteNames::writeRaw(folder + '/' + dirName + "/inner", "inner"));
 
         const QList<FileItem> listed = m_repository.contents(url("work"), true).result();
         ASSERT_EQ(listed.size(), 2);
         const auto itemNamed = [&](const QByteArray& wanted) {
             for (const FileItem& item : listed) {
-                if (bytes(item.name) == wanted)
+                if (ByteNames::bytes(item.name) == wanted)
                     return item;
             }
             ADD_FAILURE() << "not listed";
@@ -331,7 +330,7 @@ TEST_F(FileSystemRepositoryTest, EveryNameKeepsItsBytesThroughListingAndEachOper
         EXPECT_EQ(file.size, 4);
         EXPECT_TRUE(file.modificationDate);
         EXPECT_FALSE(file.isDirectory);
-        EXPECT_EQ(bytes(file.localPath()), folder + '/' + name.bytes);
+        EXPECT_EQ(ByteNames::bytes(file.localPath()), folder + '/' + name.bytes);
         const FileItem dir = itemNamed(dirName);
         EXPECT_TRUE(dir.isDirectory);
         EXPECT_EQ(dir.contentType, "inode/directory");
@@ -339,39 +338,39 @@ TEST_F(FileSystemRepositoryTest, EveryNameKeepsItsBytesThroughListingAndEachOper
 
         // Rename, copy, move and link write the names as given; the source's bytes reach it.
         const QByteArray renamed = "r" + name.bytes.left(254);
-        const QUrl renamedUrl = m_repository.rename(file.url(), text(renamed)).result();
-        EXPECT_EQ(readRaw(folder + '/' + renamed), "file");
-        EXPECT_FALSE(existsRaw(folder + '/' + name.bytes));
-        const QString copied = text(other + '/' + name.bytes);
+        const QUrl renamedUrl = m_repository.rename(file.url(), ByteNames::text(renamed)).result();
+        EXPECT_EQ(ByteNames::readRaw(folder + '/' + renamed), "file");
+        EXPECT_FALSE(ByteNames::existsRaw(folder + '/' + name.bytes));
+        const QString copied = ByteNames::text(other + '/' + name.bytes);
         m_repository.copy(renamedUrl, QUrl::fromLocalFile(copied)).waitForFinished();
-        EXPECT_EQ(readRaw(other + '/' + name.bytes), "file");
-        m_repository.move(dir.url(), QUrl::fromLocalFile(text(other + '/' + dirName)))
+        EXPECT_EQ(ByteNames::readRaw(other + '/' + name.bytes), "file");
+        m_repository.move(dir.url(), QUrl::fromLocalFile(ByteNames::text(other + '/' + dirName)))
             .waitForFinished();
-        EXPECT_EQ(readRaw(other + '/' + dirName + "/inner"), "inner");
+        EXPECT_EQ(ByteNames::readRaw(other + '/' + dirName + "/inner"), "inner");
         m_repository
-            .createSymbolicLink(QUrl::fromLocalFile(text(folder + "/link")),
+            .createSymbolicLink(QUrl::fromLocalFile(ByteNames::text(folder + "/link")),
                                 QUrl::fromLocalFile(copied))
             .waitForFinished();
-        EXPECT_EQ(readRaw(folder + "/link"), "file");
+        EXPECT_EQ(ByteNames::readRaw(folder + "/link"), "file");
 
         // Trash and put back: the record names the bytes, the Trash lists where it came from.
         const std::optional<QUrl> trashed =
             m_repository.moveToTrash(QUrl::fromLocalFile(copied)).result();
         ASSERT_TRUE(trashed);
-        EXPECT_FALSE(existsRaw(other + '/' + name.bytes));
+        EXPECT_FALSE(ByteNames::existsRaw(other + '/' + name.bytes));
         const QList<FileItem> inTrash = m_repository.contents(url("trash/files"), false).result();
         ASSERT_EQ(inTrash.size(), 1);
         EXPECT_EQ(inTrash.first().trashOriginalPath(), copied);
         EXPECT_TRUE(inTrash.first().trashDeletionDate());
         EXPECT_EQ(inTrash.first().size, 4);
         m_repository.move(inTrash.first().url(), QUrl::fromLocalFile(copied)).waitForFinished();
-        EXPECT_EQ(readRaw(other + '/' + name.bytes), "file");
-        EXPECT_TRUE(entries(bytes(path("trash/info"))).isEmpty());
+        EXPECT_EQ(ByteNames::readRaw(other + '/' + name.bytes), "file");
+        EXPECT_TRUE(ByteNames::entries(ByteNames::bytes(path("trash/info"))).isEmpty());
 
         // Delete, a folder and a file.
-        m_repository.removeItem(QUrl::fromLocalFile(text(other + '/' + dirName))).waitForFinished();
+        m_repository.removeItem(QUrl::fromLocalFile(ByteNames::text(other + '/' + dirName))).waitForFinished();
         m_repository.removeItem(QUrl::fromLocalFile(copied)).waitForFinished();
-        EXPECT_TRUE(entries(other).isEmpty());
+        EXPECT_TRUE(ByteNames::entries(other).isEmpty());
         m_repository.removeItem(url("work")).waitForFinished();
         m_repository.removeItem(url("other")).waitForFinished();
     }

@@ -295,13 +295,12 @@ TEST(MetadataQueryTest, KeepsTheFirstHitsInNameOrderAndStopsWhenCancelled)
 // Both walks enter folders whose names are not UTF-8, and every hit names the item's real bytes.
 TEST_F(FileSearchServiceTest, EveryNameIsFoundInsideFoldersWhoseNamesAreNotText)
 {
-    using namespace ByteNames;
-    const QByteArray folder = bytes(m_root) + "/dir \xE9\x80";
+    const QByteArray folder = ByteNames::bytes(m_root) + "/dir \xE9\x80";
     ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
     QSet<QByteArray> expected;
-    for (const Name& name : table()) {
+    for (const ByteNames::Name& name : ByteNames::table()) {
         const QByteArray hit = "hit" + name.bytes.left(252);
-        ASSERT_TRUE(writeRaw(folder + '/' + hit, "x"));
+        ASSERT_TRUE(ByteNames::writeRaw(folder + '/' + hit, "x"));
         expected.insert(folder + '/' + hit);
     }
     for (const bool useRegex : {false, true}) {
@@ -309,10 +308,10 @@ TEST_F(FileSearchServiceTest, EveryNameIsFoundInsideFoldersWhoseNamesAreNotText)
         runAndWait("hit", here(), {}, useRegex);
         QSet<QByteArray> found;
         for (const FileItem& item : engine.results()) {
-            found.insert(bytes(item.localPath()));
-            EXPECT_EQ(readRaw(bytes(item.localPath())), "x");
+            found.insert(ByteNames::bytes(item.localPath()));
+            EXPECT_EQ(ByteNames::readRaw(ByteNames::bytes(item.localPath())), "x");
         }
         EXPECT_EQ(found, expected);
     }
-    removeTree(folder);
+    ByteNames::removeTree(folder);
 }
