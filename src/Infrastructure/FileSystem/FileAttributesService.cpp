@@ -11,6 +11,7 @@
 #include "Infrastructure/Platform/ExtendedAttributeError.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Infrastructure/Platform/PropertyList.h"
+#include "Infrastructure/Tags/XdgTagsAttribute.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -93,24 +94,6 @@ std::optional<QString> readComment(const QString& path)
     if (!comment || comment->isEmpty())
         return std::nullopt;
     return comment;
-}
-
-QStringList readXdgTags(const QString& path)
-{
-    try {
-        const std::optional<QByteArray> value =
-            ExtendedAttributes::find(path, QString::fromLatin1(xdgTagsName));
-        if (!value)
-            return {};
-        QStringList names;
-        for (const QString& name : QString::fromUtf8(*value).split(u',')) {
-            if (!name.trimmed().isEmpty())
-                names.append(name.trimmed());
-        }
-        return names;
-    } catch (const ExtendedAttributeError&) {
-        return {};
-    }
 }
 
 // The link's target, the picture's size, the audio's tags or the folder's entry count.
@@ -292,7 +275,7 @@ void setTags(const QString& path, const QStringList& names, const QList<int>& co
     const bool empty = names.isEmpty();
     // Other Linux tools read the comma-separated list; the tag list keeps the colours.
     setOrRemove(path, QString::fromLatin1(xdgTagsName),
-                empty ? std::nullopt : std::optional(names.join(u',').toUtf8()));
+                empty ? std::nullopt : std::optional(XdgTagsAttribute::encode(names)));
     setOrRemove(path, QString::fromLatin1(ExtendedAttributes::userTagsName),
                 empty ? std::nullopt : PropertyList::encodeBinary(entries));
 }
@@ -352,13 +335,9 @@ FileAttributes FileAttributesService::read(const QUrl& url)
         attributes.ownerName = attributes.groupName = QString(QChar(0x2014));
     }
 
-    QList<FileItem::TagEntry> tags = FileItemReader::tagEntries(url);
-    // Tags another Linux tool added appear beside the coloured ones, once.
-    for (const QString& name : readXdgTags(path)) {
-        if (std::none_of(tags.begin(), tags.end(),
-                         [&name](const FileItem::TagEntry& tag) { return tag.first == name; }))
-            tags.append({name, 0});
-    }
+    // Tags another Linux tool added appear beside the coloured ones, once, merged as the
+    // listing merges them (a lower-case "red" is the standard Red).
+    const QList<FileItem::TagEntry> tags = FileItemReader::tagEntries(url);
     for (const FileItem::TagEntry& tag : tags)
         attributes.tagNames.append(tag.first);
     attributes.tagColorIndices = FileItem::colorIndices(tags);
@@ -386,6 +365,11 @@ void FileAttributesService::apply(const FileAttributeToggle& toggle, const QStri
         setComment(path, toggle.text);
         return;
     case FileAttributeToggle::Kind::tags: {
+        // Other Linux tools read a comma as the end of a tag: such a name would be two there.
+        for (const QString& name : toggle.names) {
+            if (name.contains(u','))
+                throw FileAttributesError(FileAttributesError::Case::commaInTagName, EINVAL, name);
+        }
         // Colours stay with the names that keep them; a new name gets its standard colour.
         const QUrl url = QUrl::fromLocalFile(path);
         const FileAttributes current = read(url);
