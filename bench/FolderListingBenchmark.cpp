@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -170,6 +171,21 @@ int main(int argc, char** argv)
                 qPrintable(medianAndRange(ours)), qPrintable(medianAndRange(lsLong)),
                 double(ours[ours.size() / 2]) / double(std::max<qint64>(lsLong[lsLong.size() / 2], 1)),
                 machineLoad().constData());
+
+    // The items are read on the shared pool: how the listing scales with its threads.
+    const int poolThreads = QThreadPool::globalInstance()->maxThreadCount();
+    for (const int threads : {1, 2, 4, 8, 16}) {
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        std::vector<qint64> listing;
+        for (int turn = 0; turn < turns; ++turn) {
+            clock.restart();
+            FileSystemRepository::listFolder(folder, false);
+            listing.push_back(clock.elapsed());
+        }
+        std::printf("repository listing on %2d pool threads %s\n", threads,
+                    qPrintable(medianAndRange(listing)));
+    }
+    QThreadPool::globalInstance()->setMaxThreadCount(poolThreads);
 
     // Items build their URLs on demand: what that costs for a whole listing.
     clock.restart();
