@@ -362,10 +362,9 @@ QFuture<void> FileSystemRepository::removeItem(const QUrl& url)
 {
     return BlockingWorkPool::run([trash = m_trash, path = localPath(url)] {
         removeTree(path);
-        // A trashed item's record goes with it (after it, so an item never lacks one); a record
+        // A trashed item's records go with it (after it, so an item never lacks one); a record
         // left behind would name an item that no longer exists.
-        if (const std::optional<QString> info = trash.infoFileFor(path))
-            ::unlink(encoded(*info).constData());
+        trash.removeRecords(path);
     });
 }
 

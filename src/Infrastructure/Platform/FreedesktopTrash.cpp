@@ -5,6 +5,7 @@
 #include "Infrastructure/Platform/FileNameFit.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
+#include "Infrastructure/Platform/TrashDirectorySizes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -190,8 +191,11 @@ QString FreedesktopTrash::trash(const QString& path) const
 
         const QString trashedPath = filesFolder + u'/' + trashedName;
         const int failure = NoReplaceRename::rename(itemPath, trashedPath);
-        if (failure == 0)
+        if (failure == 0) {
+            if (S_ISDIR(item.st_mode))
+                TrashDirectorySizes::add(trashFolder, trashedPath, infoPath);
             return trashedPath;
+        }
         ::unlink(encoded(infoPath).constData());
         if (failure != EEXIST)
             throw FileSystemError::fromErrno(failure, itemPath);
@@ -203,8 +207,17 @@ void FreedesktopTrash::restore(const QString& trashedPath, const QString& origin
 {
     if (const int failure = NoReplaceRename::rename(trashedPath, originalPath))
         throw FileSystemError::fromErrno(failure, originalPath);
-    if (const std::optional<QString> info = infoFileFor(trashedPath))
-        ::unlink(encoded(*info).constData());
+    removeRecords(trashedPath);
+}
+
+void FreedesktopTrash::removeRecords(const QString& trashedPath) const
+{
+    const std::optional<QString> info = infoFileFor(trashedPath);
+    if (!info)
+        return;
+    ::unlink(encoded(*info).constData());
+    const QString path = QDir::cleanPath(trashedPath);
+    TrashDirectorySizes::remove(parentOf(parentOf(path)), path.mid(path.lastIndexOf(u'/') + 1));
 }
 
 bool FreedesktopTrash::isTrashFolder(const QString& folder) const
