@@ -17,11 +17,11 @@ WorkspaceOpener::Handler& installedHandler()
 
 bool WorkspaceOpener::open(const QUrl& url)
 {
-    if (const Handler& handler = installedHandler())
-        return handler(url);
     // xdg-open cannot open a file whose name is not UTF-8; GIO hands the application its bytes.
     if (url.isLocalFile() && FileNameBytes::carriesBytes(url.toLocalFile()))
         return !ApplicationCatalog::shared().openWithDefault(url).has_value();
+    if (const Handler& handler = installedHandler())
+        return handler(url);
     return QDesktopServices::openUrl(url);
 }
 
