@@ -1,6 +1,6 @@
-#include "Domain/Support/FileNameBytes.h"
 #include "AppURLBuilder.h"
 #include "Common/Utilities/URLActionHandler.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Platform/HandOverList.h"
 #include "ActionHandOver.h"
 #include "Support/ByteNames.h"

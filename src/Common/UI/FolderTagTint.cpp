@@ -1,7 +1,7 @@
 #include "Common/UI/FolderTagTint.h"
 
-#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Models/StandardTag.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "Common/Utilities/URLActionHandler.h"
 
-#include "Domain/Support/FileNameBytes.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/HandOverList.h"

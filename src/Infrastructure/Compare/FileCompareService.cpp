@@ -1,7 +1,7 @@
 #include "Infrastructure/Compare/FileCompareService.h"
 
-#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Models/FileSystemError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Compare/FileCompareError.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "Infrastructure/FileSystem/FileAttributesService.h"
 
-#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Models/FileItem.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/FileAttributesError.h"
 #include "Infrastructure/FileSystem/FileContentDetails.h"
 #include "Infrastructure/FileSystem/FileEditAccess.h"

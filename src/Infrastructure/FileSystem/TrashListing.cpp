@@ -1,7 +1,7 @@
 #include "Infrastructure/FileSystem/TrashListing.h"
 
-#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/AppError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
 #include "Infrastructure/FileSystem/MountTable.h"
 #include "Infrastructure/Platform/TrashEmptier.h"

@@ -1,7 +1,7 @@
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 
-#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Models/FileSystemError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Platform/FileNameFit.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"

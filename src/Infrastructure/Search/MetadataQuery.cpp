@@ -1,7 +1,7 @@
 #include "Infrastructure/Search/MetadataQuery.h"
 
-#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Models/FileItem.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/StandardNameOrder.h"
 #include "Infrastructure/FileSystem/HiddenFileList.h"
 #include "Infrastructure/Search/MetadataRecord.h"

@@ -1,7 +1,7 @@
 #include "Infrastructure/Search/VisibleTreeWalk.h"
 
-#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Models/FileItem.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/HiddenFileList.h"
 
 #include <QFile>

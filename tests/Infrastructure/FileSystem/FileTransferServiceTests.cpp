@@ -1,6 +1,6 @@
-#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/FileTransferProgress.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 #include "Infrastructure/FileSystem/FileTransferService.h"
