@@ -17,8 +17,9 @@
 // long for one command-line argument travels in a list file in the app's private folder. Errors
 // go to standard error.
 //
-// Command line: tessaplume-finder-ext (open|add) [--target PATH] [--target-uri URI] [--] PATH…
-//               tessaplume-finder-ext --menu
+// Command line:
+//   tessaplume-file-manager-actions (open|add) [--target PATH] [--target-uri URI] [--] PATH…
+//   tessaplume-file-manager-actions --menu
 class ActionHandOver {
 public:
     // The two menu titles, in menu order.

@@ -14,6 +14,7 @@
 #include "Support/AppStateTest.h"
 #include "Support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -189,6 +190,28 @@ TEST_F(MainWindowUninstallerTest, DeleteApplicationRemovesOnlyWhatTheUserOwns)
     EXPECT_EQ(sheet->findChildren<QLabel*>("candidateName").first()->text(), "Scratch Pad");
     sheet->reject();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheets().isEmpty(); }, 10000));
+
+    // The user's copy of an installed program's launcher goes alone: the program's settings stay.
+    const QString program = dir->filePath("usr/bin/code");
+    TestSupport::writeFile(program, "ELF");
+    const QString copy = data + "/applications/code.desktop";
+    TestSupport::writeFile(copy, "[Desktop Entry]\nType=Application\nName=Code\nExec="
+                                     + program.toUtf8() + " %F\n");
+    const QString settings = qEnvironmentVariable("XDG_CONFIG_HOME") + "/code/settings.json";
+    TestSupport::writeFile(settings, "{}");
+    ASSERT_NO_FATAL_FAILURE(showFolder(data + "/applications"));
+    sheet = deleteApplication(QUrl::fromLocalFile(copy));
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->viewModel().candidates().size(), 1);
+    EXPECT_EQ(sheet->viewModel().candidates().first().url, QUrl::fromLocalFile(copy));
+    EXPECT_EQ(sheet->findChild<QLabel*>("uncheckHint")->text(),
+              L10n::format(QStringLiteral("app_deleter.owner.launcher_override"), {"Code"}));
+    auto* confirm = sheet->findChild<QAbstractButton*>("confirmButton");
+    ASSERT_TRUE(confirm && confirm->isEnabled());
+    confirm->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets().isEmpty(); }, 10000));
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_TRUE(QFileInfo::exists(settings));
 
     // A Flatpak export: the sheet names the command and offers nothing to remove.
     const QString exported =

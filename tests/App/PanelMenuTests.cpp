@@ -343,6 +343,32 @@ TEST_F(PanelMenuTest, ImagesOfTheShownFolderOfferConversion)
     EXPECT_FALSE(entry(rightClick("alpha.txt"), "image_convert.menu.dialog"));
 }
 
+TEST_F(PanelMenuTest, TheQuickConvertSubmenuConvertsInOneClick)
+{
+    QMenu* menu = rightClick("gamma.png");
+    QAction* quick = entry(menu, "image_convert.menu.quick");
+    ASSERT_TRUE(quick && quick->menu());
+    // The formats every machine encodes, in display order; HEIC and WebP join where they can.
+    QStringList formats;
+    for (const QAction* action : quick->menu()->actions())
+        if (action->objectName() != "image_convert.format.heic"
+            && action->objectName() != "image_convert.format.webp")
+            formats << action->objectName();
+    EXPECT_EQ(formats, QStringList({"image_convert.format.png", "image_convert.format.jpeg",
+                                    "image_convert.format.pdf"}));
+    menu->close();
+
+    ASSERT_TRUE(choose("gamma.png", "image_convert.format.jpeg"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QDir(dir->filePath("listing"))
+                       .entryList({"gamma.jp*g"}, QDir::Files)
+                       .size()
+                   == 1;
+        },
+        20000));
+}
+
 TEST_F(PanelMenuTest, ADenseArchiveSaysWhyItStoppedAndExpandsWhenTheUserGoesOn)
 {
     // A large log of one repeated byte: it compresses far beyond what the ratio limit allows.

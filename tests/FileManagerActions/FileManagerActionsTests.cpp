@@ -277,7 +277,7 @@ TEST(FileManagerActionsFiles, IntegrationFilesPassPathsAsSeparateArguments)
     const QString app = TestSupport::sourcePath("packaging/linux/tessaplume.desktop");
     EXPECT_EQ(validate(app), QStringList());
     EXPECT_TRUE(readText(app).contains(QRegularExpression("^MimeType=.*inode/directory;", QRegularExpression::MultilineOption)));
-    const QRegularExpression exec(QStringLiteral("^Exec=tessaplume-finder-ext (open|add) (--target %P )?-- %F$"),
+    const QRegularExpression exec(QStringLiteral("^Exec=tessaplume-file-manager-actions (open|add) (--target %P )?-- %F$"),
                                   QRegularExpression::MultilineOption);
     const QStringList titles = ActionHandOver::menuTitles();
     QString kdeText;
@@ -306,7 +306,7 @@ TEST(FileManagerActionsFiles, IntegrationFilesPassPathsAsSeparateArguments)
         EXPECT_TRUE(nemo.contains("Name=" + titles.at(kind == u"open" ? 0 : 1)));
     }
     const QString thunar = readText(integration + "/thunar/uca-actions.xml");
-    EXPECT_EQ(thunar.count(QRegularExpression("<command>tessaplume-finder-ext (open|add) -- %F</command>")), 2);
+    EXPECT_EQ(thunar.count(QRegularExpression("<command>tessaplume-file-manager-actions (open|add) -- %F</command>")), 2);
 }
 
 // The argument list a desktop entry's Exec line gives for `paths`: quoted words per the
@@ -363,7 +363,7 @@ TEST_F(FileManagerActionsProcessTest, InstallScriptInstallsOnceKeepsTheUsersFile
     const QString ownScript = data + "/nautilus/scripts/Add to Tessaplume";
     TestSupport::writeFile(ownScript, "#!/bin/sh\necho the user's own\n");
     // A program path that needs quoting in every format.
-    const QString program = dir->filePath("odd dir $x/tessaplume-finder-ext");
+    const QString program = dir->filePath("odd dir $x/tessaplume-file-manager-actions");
     QDir().mkpath(QFileInfo(program).path());
     ASSERT_TRUE(QFile::copy(TestSupport::fileManagerActionsPath(), program));
 
@@ -427,13 +427,21 @@ TEST_F(FileManagerActionsProcessTest, InstallScriptInstallsOnceKeepsTheUsersFile
 
 } // namespace
 
-// Every file and folder the installer made in a fresh home goes again with --uninstall.
+// Every file and folder the installer made in a fresh home goes again with --uninstall, also
+// those it made for the helper under its earlier name "tessaplume-finder-ext".
 TEST_F(FileManagerActionsProcessTest, UninstallingInAFreshHomeLeavesNothingBehind)
 {
     const QString script = TestSupport::sourcePath("scripts/install-file-manager-actions.sh");
     const QString home = dir->filePath("home");
     QDir(home).removeRecursively();
     QDir().mkpath(home);
+    const QString earlier = dir->filePath("earlier/tessaplume-finder-ext");
+    QDir().mkpath(QFileInfo(earlier).path());
+    ASSERT_TRUE(QFile::copy(TestSupport::fileManagerActionsPath(), earlier));
+    ASSERT_EQ(run("sh", {script, earlier}), 0) << lastError.constData();
+    ASSERT_TRUE(readText(home + "/.local/share/kio/servicemenus/co.quenby.Tessaplume.open.desktop")
+                    .contains("/tessaplume-finder-ext\" open"));
+    ASSERT_EQ(run("sh", {script, "--uninstall"}), 0) << lastError.constData();
     ASSERT_EQ(run("sh", {script, TestSupport::fileManagerActionsPath()}), 0) << lastError.constData();
     ASSERT_EQ(run("sh", {script, TestSupport::fileManagerActionsPath()}), 0) << lastError.constData();
     EXPECT_TRUE(QFileInfo::exists(home + "/.config/Thunar/uca.xml"));

@@ -53,7 +53,7 @@ QString appPath()
 
 QString fileManagerActionsPath()
 {
-    return QStringLiteral(TESSAPLUME_FINDER_EXT_PATH);
+    return QStringLiteral(TESSAPLUME_FILE_MANAGER_ACTIONS_PATH);
 }
 
 QString artifactsFolder()

@@ -235,15 +235,6 @@ QList<int> FileItem::colorIndices(const QList<TagEntry>& entries)
     return indices;
 }
 
-std::optional<QString> FileItem::cloudPlaceholderName(const QString& component)
-{
-    static const QLatin1StringView suffix(".icloud");
-    if (!component.startsWith(u'.') || !component.endsWith(suffix))
-        return std::nullopt;
-    const qsizetype length = component.size() - 1 - suffix.size();
-    return length > 0 ? component.mid(1, length) : QString();
-}
-
 bool FileItem::customIconFlag(const QByteArray& finderInfo)
 {
     if (finderInfo.size() < 10)

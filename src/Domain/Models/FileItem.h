@@ -138,10 +138,6 @@ struct FileItem {
     // language) whatever was stored, else the stored index.
     static QList<int> colorIndices(const QList<TagEntry>& entries);
 
-    // For a last path component ".name.icloud", the name of the file the placeholder stands for
-    // ("name"; a component too short for both parts gives ""); nothing for any other component.
-    static std::optional<QString> cloudPlaceholderName(const QString& component);
-
     // The custom-icon flag of Finder info bytes: bit 0x04 of byte 8; false below 10 bytes.
     static bool customIconFlag(const QByteArray& finderInfo);
 

@@ -174,16 +174,10 @@ FileItem readFields(FileItem item, const FolderChild& child, const QString& comp
     if (item.isDirectory && !item.coloredTagIndices().isEmpty())
         item.setHasCustomIcon(hasCustomIconAt(child));
 
+    item.name = component;
     item.isUbiquitous = isUbiquitous;
-    if (!isUbiquitous) {
-        item.name = component;
-    } else if (const std::optional<QString> original = FileItem::cloudPlaceholderName(component)) {
-        item.name = *original;
-        item.setDownloadingStatusRaw(FileItem::downloadingStatusNotDownloaded());
-    } else {
-        item.name = component;
+    if (isUbiquitous)
         item.setDownloadingStatusRaw(FileItem::downloadingStatusCurrent());
-    }
 
     item.isAlias = type == S_IFLNK;
     if (item.isAlias) {

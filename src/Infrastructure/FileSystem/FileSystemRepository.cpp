@@ -4,7 +4,6 @@
 #include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/FileSystem/TrashListing.h"
-#include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/FolderChild.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
@@ -93,13 +92,6 @@ QSet<QByteArray> hiddenNamesOf(int folderDescriptor)
             names.insert(name);
     }
     return names;
-}
-
-// Items inside the cloud-synchronised container of the user's real home.
-bool isUbiquitousFolder(const QString& folderPath)
-{
-    const QString container = AppFolders::realHome() + QStringLiteral("/Library/Mobile Documents");
-    return folderPath == container || folderPath.startsWith(container + u'/');
 }
 
 struct DirectoryCloser {
@@ -283,12 +275,11 @@ QList<FileItem> FileSystemRepository::listFolder(const QString& folderPath, bool
         });
     }
 
-    const bool ubiquitous = isUbiquitousFolder(folderPath);
     const QByteArray prefix = folderBytes.endsWith('/') ? folderBytes : folderBytes + '/';
     const QUrl folder = QUrl::fromLocalFile(folderPath);
     const auto readItem = [&](const QByteArray& name) {
         return FileItemReader::readChild(folder, FolderChild(descriptor, name, prefix + name),
-                                         FileNameBytes::toText(name), ubiquitous);
+                                         FileNameBytes::toText(name), false);
     };
     QList<FileItem> items(names.size());
     // Each worker fills its own slots in place, so no item is copied and no result is merged.

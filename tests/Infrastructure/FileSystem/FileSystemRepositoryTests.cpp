@@ -1,6 +1,5 @@
 #include "Domain/Models/FileSystemError.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
-#include "Infrastructure/Platform/AppFolders.h"
 #include "Support/ByteNames.h"
 #include "Support/TestSupport.h"
 
@@ -106,25 +105,6 @@ TEST_F(FileSystemRepositoryTest, ALargeFolderListsEveryChildOnce)
         expected << name;
     }
     EXPECT_EQ(namesOf(m_repository.contents(url("big"), false).result()), expected);
-}
-
-TEST_F(FileSystemRepositoryTest, EveryItemCarriesTheCloudFlagOfTheListedFolder)
-{
-    AppFolders::setRealHomeOverride(path("home"));
-    const QString container = "home/Library/Mobile Documents/docs";
-    writeFile(path(container + "/note.txt"));
-    QDir().mkpath(path(container + "/Drafts"));
-    writeFile(path("home/local.txt"));
-
-    const QList<FileItem> cloud = m_repository.contents(url(container), false).result();
-    const QList<FileItem> local = m_repository.contents(url("home"), false).result();
-    AppFolders::setRealHomeOverride(QString());
-
-    ASSERT_EQ(cloud.size(), 2);
-    for (const FileItem& item : cloud)
-        EXPECT_TRUE(item.isUbiquitous) << item.name.toStdString();
-    for (const FileItem& item : local)
-        EXPECT_FALSE(item.isUbiquitous) << item.name.toStdString();
 }
 
 TEST_F(FileSystemRepositoryTest, CreatesFoldersAndEmptyFilesWithoutReplacingAnything)

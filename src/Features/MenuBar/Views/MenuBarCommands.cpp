@@ -10,7 +10,6 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/WorkspaceOpener.h"
-#include "Infrastructure/CloudFolders/LocalCloudItemService.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -137,7 +136,8 @@ MenuBarCommands::Menus MenuBarCommands::install(QMenuBar& menuBar, Actions actio
     build.commandItem(menus.file, C::compress, "filelist.menu.compress", std::nullopt);
     build.commandItem(menus.file, C::share, "filelist.menu.share", std::nullopt);
     menus.file->addSeparator();
-    build.commandItem(menus.file, C::revealInFileManager, "filelist.menu.reveal_finder", std::nullopt);
+    build.commandItem(menus.file, C::revealInFileManager, "filelist.menu.reveal_in_file_manager",
+                      std::nullopt);
     // Linux has no application menu: Settings and Quit sit at the end of File, where GNOME and
     // KDE applications put them.
     menus.file->addSeparator();
@@ -215,12 +215,6 @@ MenuBarCommands::Menus MenuBarCommands::install(QMenuBar& menuBar, Actions actio
     build.shortcutItem(menus.go, A::goApplications, "sidebar.applications");
     build.shortcutItem(menus.go, A::goUtilities, "menu.utilities");
     build.shortcutItem(menus.go, A::goLibrary, "menu.library");
-    // Only where a cloud drive folder exists: elsewhere it would offer a place this desktop
-    // does not have.
-    QAction* cloudDrive = build.shortcutItem(menus.go, A::goCloudDrive, "sidebar.icloud");
-    const bool hasCloudDrive = LocalCloudItemService().cloudDriveURL().has_value();
-    cloudDrive->setEnabled(hasCloudDrive);
-    cloudDrive->setVisible(hasCloudDrive);
     menus.go->addSeparator();
     build.shortcutItem(menus.go, A::goToFolder, "menu.go_to_folder");
     menus.go->addSeparator();

@@ -349,7 +349,6 @@ void SidebarView::applyMode()
             treeServices.coordinator = m_services.coordinator;
             treeServices.defaults = m_services.defaults;
             treeServices.volumes = m_services.locationSources.volumes;
-            treeServices.cloudDrive = m_services.locationSources.cloudDrive;
             treeServices.cloudProviders = m_services.locationSources.cloudProviders;
             treeServices.makeVolumeMonitor = m_services.makeVolumeMonitor;
             m_tree = new FolderTreeView(treeServices, m_stack);
@@ -710,7 +709,7 @@ void SidebarView::buildLocations(QVBoxLayout* into)
         row->setObjectName(QStringLiteral("location:") + item.id);
         const QUrl url = item.url;
         if (item.kind == SidebarLocationItem::Kind::trash) {
-            row->setToolTip(L10n::text("sidebar.trash.open_in_finder.help"));
+            row->setToolTip(L10n::text("sidebar.trash.open.help"));
             row->setContextMenuBuilder([this, url](QMenu& menu) {
                 connect(menu.addAction(SymbolIcon::icon(QStringLiteral("folder")),
                                        L10n::text("sidebar.trash.menu.open")),

@@ -160,8 +160,9 @@ ApplicationDeleterSheet::ApplicationDeleterSheet(ApplicationDeleterViewModel* vi
     footer->setContentsMargins(16, 12, 16, 12);
     m_uncheckHint = plainLabel(L10n::text("app_deleter.uncheck_hint"), 11, this, true);
     m_uncheckHint->setObjectName(QStringLiteral("uncheckHint"));
-    footer->addWidget(m_uncheckHint);
-    footer->addStretch(1);
+    // It may carry a notice of a sentence or two in place of the hint.
+    m_uncheckHint->setWordWrap(true);
+    footer->addWidget(m_uncheckHint, 1);
     auto* cancel = new QPushButton(L10n::text("app_deleter.cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setAutoDefault(false);
@@ -282,8 +283,11 @@ void ApplicationDeleterSheet::refreshState()
         m_content->setCurrentIndex(1);
     else
         m_content->setCurrentIndex(2);
-    // Nothing to untick when the sheet only explains why nothing can be removed.
+    // Nothing to untick when the sheet only explains why nothing can be removed; beside a list,
+    // a notice (a launcher that goes alone) takes the hint's place.
     m_uncheckHint->setVisible(m_content->currentIndex() == 2);
+    m_uncheckHint->setText(
+        m_viewModel->ownerNotice().value_or(L10n::text("app_deleter.uncheck_hint")));
     const bool deleting = m_viewModel->isDeleting();
     m_confirm->setText(deleting ? QString() : L10n::text("app_deleter.move_to_trash"));
     m_confirmProgress->setVisible(deleting);
