@@ -276,7 +276,7 @@ void MainWindow::installCommands()
     MainWindowSettings::observeOpenRequests(*this);
     menuBar()->insertMenu(menus.help->menuAction(),
                           new WorkspaceCommands(m_services.workspaces, this));
-    MainWindowThemes::install(*menus.view, m_services.defaults);
+    MainWindowThemes::install(*menus.view, m_services.defaults, *this);
 }
 
 void MainWindow::setPaneMode(PaneStartupMode mode)

@@ -238,6 +238,27 @@ TEST_F(MainWindowThemesTest, ClosingTheThemesWindowEndsAPreviewAndErrorsShowInAl
     EXPECT_EQ(view->themeActionError(), L10n::text("settings.theme.error.invalid_bundle"));
 }
 
+TEST_F(MainWindowThemesTest, ADamagedThemeFileIsToldOverTheWindowAndKept)
+{
+    const QString snapshot = ThemeManager::themesDir() + "/system_applied_theme_1.json";
+    TestSupport::writeFile(snapshot, "{ damaged");
+    UserDefaults defaults(dir->filePath("defaults.json"));
+    auto window = showWindow(defaults);
+    QMessageBox* notice = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            notice = window->findChild<QMessageBox*>(QStringLiteral("themeRecoveryNotice"));
+            return notice && notice->isVisible();
+        },
+        10000));
+    const QStringList kept = QDir(ThemeManager::themesDir())
+                                 .entryList({"system_applied_theme_1.json.corrupt-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(notice->text().contains(kept.first())) << notice->text().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(snapshot));
+    notice->accept();
+}
+
 TEST_F(MainWindowThemesTest, TheSidebarShowsTheToolbarPictureWhenAsked)
 {
     UserDefaults defaults(dir->filePath("defaults.json"));

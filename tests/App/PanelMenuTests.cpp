@@ -50,6 +50,7 @@
 #include <QProcess>
 #include <QPromise>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThreadPool>
@@ -57,6 +58,12 @@
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstring>
+#include <sys/mount.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -402,6 +409,101 @@ TEST_F(PanelMenuTest, ADenseArchiveSaysWhyItStoppedAndExpandsWhenTheUserGoesOn)
         [&] { return QFileInfo(dir->filePath("listing/server/server.log")).size() == size; },
         30000));
     EXPECT_FALSE(model().errorMessage().has_value());
+}
+
+TEST_F(PanelMenuTest, ArchivesKeepEveryNameThroughTheMenus)
+{
+    // A backslash is part of a Linux name: compressed and expanded, it stays one file.
+    TestSupport::writeFile(dir->filePath("listing/a\\b.txt"), "ab");
+    model().reload();
+    ASSERT_TRUE(choose("a\\b.txt", "filelist.menu.compress"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(dir->filePath("listing/a\\b.zip")); }, 20000));
+    model().reload();
+    ASSERT_TRUE(choose("a\\b.zip", "filelist.menu.open"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(dir->filePath("listing/a\\b")); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(dir->filePath("listing/a\\b/a\\b.txt")); }, 20000));
+    EXPECT_FALSE(QFileInfo::exists(dir->filePath("listing/a\\b/a")));
+
+    // Two entries of one name both come out.
+    {
+        struct archive* zip = archive_write_new();
+        archive_write_set_format_zip(zip);
+        ASSERT_EQ(archive_write_open_filename(
+                      zip, QFile::encodeName(dir->filePath("listing/twice.zip")).constData()),
+                  ARCHIVE_OK);
+        for (const char* contents : {"first", "second"}) {
+            struct archive_entry* entry = archive_entry_new();
+            archive_entry_set_pathname(entry, "a.txt");
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_perm(entry, 0644);
+            archive_entry_set_size(entry, qstrlen(contents));
+            archive_write_header(zip, entry);
+            archive_write_data(zip, contents, qstrlen(contents));
+            archive_entry_free(entry);
+        }
+        archive_write_close(zip);
+        archive_write_free(zip);
+    }
+    model().reload();
+    ASSERT_TRUE(choose("twice.zip", "filelist.menu.open"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(dir->filePath("listing/twice/a (2).txt")); }, 20000));
+    QFile first(dir->filePath("listing/twice/a.txt"));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), "first");
+    EXPECT_FALSE(model().errorMessage().has_value());
+}
+
+TEST_F(PanelMenuTest, ArchiveFailuresSayTheirRealReason)
+{
+    // A tar named like a zip: the library's reason, not a system text borrowed for it.
+    {
+        struct archive* tar = archive_write_new();
+        archive_write_set_format_pax_restricted(tar);
+        ASSERT_EQ(archive_write_open_filename(
+                      tar, QFile::encodeName(dir->filePath("listing/old.zip")).constData()),
+                  ARCHIVE_OK);
+        archive_write_close(tar);
+        archive_write_free(tar);
+    }
+    model().reload();
+    ASSERT_TRUE(choose("old.zip", "filelist.menu.open"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().errorMessage().has_value(); }, 20000));
+    EXPECT_TRUE(model().errorMessage()->contains("Unrecognized archive format"))
+        << model().errorMessage()->toStdString();
+    EXPECT_FALSE(model().errorMessage()->contains("multibyte"));
+    model().confirmErrorMessage();
+
+    // A full disk: the archive and the system's reason, where the machine lets the test mount a
+    // small file system of its own.
+    const QString small = dir->filePath("small");
+    QDir().mkpath(small);
+    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=4m") != 0)
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << std::strerror(errno) << ")";
+    const auto unmount = qScopeGuard([&] {
+        window->coordinator().navigate(QUrl::fromLocalFile(dir->filePath("listing")), PanelID::left);
+        ::umount2(QFile::encodeName(small).constData(), MNT_DETACH);
+    });
+    {
+        QFile noise(small + "/noise.bin");
+        ASSERT_TRUE(noise.open(QIODevice::WriteOnly));
+        quint32 seed = 7;
+        QByteArray bytes(3 << 20, Qt::Uninitialized);
+        for (char& byte : bytes)
+            byte = char((seed = seed * 1664525u + 1013904223u) >> 24);
+        ASSERT_EQ(noise.write(bytes), bytes.size());
+    }
+    showFolder(small);
+    ASSERT_TRUE(choose("noise.bin", "filelist.menu.compress"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().errorMessage().has_value(); }, 20000));
+    EXPECT_TRUE(model().errorMessage()->contains(small + "/noise.zip: No space left on device"))
+        << model().errorMessage()->toStdString();
+    EXPECT_EQ(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"noise.bin"});
+    model().confirmErrorMessage();
 }
 
 TEST_F(PanelMenuTest, TheTrashOffersPutBackDeleteAndEmpty)

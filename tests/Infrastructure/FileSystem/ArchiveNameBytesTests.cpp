@@ -16,9 +16,6 @@ TEST(ArchiveNameBytes, EveryNameRoundTripsThroughCompressAndExpand)
     const QByteArray root = ByteNames::bytes(scratch->path());
     for (const ByteNames::Name& name : ByteNames::table()) {
         SCOPED_TRACE(name.label);
-        // How the archive treats a backslash in an entry's name is its own rule, tested with it.
-        if (name.bytes.contains('\\'))
-            continue;
         const QByteArray source = root + "/src";
         const QByteArray folder = source + "/in " + name.bytes.left(240);
         ASSERT_EQ(::mkdir(source.constData(), 0755), 0);

@@ -5,13 +5,17 @@
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 #include "Infrastructure/FileSystem/FileTransferService.h"
 #include "Infrastructure/FileSystem/TransferTargetJournal.h"
+#include "Infrastructure/Logging/DiagnosticLog.h"
+#include "Infrastructure/Logging/LogFolder.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -419,6 +423,65 @@ TEST_F(FileTransferServiceTest, ADamagedJournalNamesOnlyAbsoluteFolders)
     journal.write("\t\nusb\n8:1\trelative/x\n" + QFile::encodeName(path("kept")) + "\n");
     journal.close();
     EXPECT_EQ(TransferTargetJournal::folders(), QStringList{path("kept")});
+}
+
+// A damaged journal still names temporaries to sweep: it is kept for the user and logged, the
+// folders it can still name are swept of the exact temporary form only, and a later note keeps
+// them.
+TEST_F(FileTransferServiceTest, ADamagedJournalIsKeptAsideLoggedAndStillSwept)
+{
+    TestSupport::isolateUserFolders();
+    const auto logs = TestSupport::makeScratchDir();
+    LogFolder::setOverride(logs->path());
+    const QString journalPath = AppFolders::applicationSupport() + "/transfer-targets";
+    const auto restore = qScopeGuard([&] {
+        DiagnosticLog::shared().drain();
+        LogFolder::setOverride(QString());
+        QFile::remove(journalPath);
+    });
+    const QString leftover = "kept/.0F3C2A6E-1B2D-4C5E-8F90-A1B2C3D4E5F6.tptmp";
+    const auto writeJournal = [&](const QByteArray& bytes) {
+        QDir().mkpath(AppFolders::applicationSupport());
+        QFile journal(journalPath);
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write(bytes);
+    };
+    const auto keptAside = [&] {
+        return QDir(AppFolders::applicationSupport())
+            .entryList({"transfer-targets.corrupt-*"}, QDir::Files);
+    };
+    const QByteArray damaged = "8:1\trelative/x\n\x01\x02garbage\t/x\n8:1\t"
+                               + QFile::encodeName(path("kept")) + "\n8:1\t/half/writ";
+    write(leftover, "half");
+    write("kept/.notes.tptmp", "the user's");
+    writeJournal(damaged);
+
+    TransferTargetJournal::sweepRecorded();
+    EXPECT_FALSE(QFileInfo::exists(path(leftover)));
+    EXPECT_TRUE(QFileInfo::exists(path("kept/.notes.tptmp")));
+    ASSERT_EQ(keptAside().size(), 1);
+    QFile aside(AppFolders::applicationSupport() + "/" + keptAside().first());
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), damaged);
+    aside.remove();
+
+    // A copy that notes its folder meanwhile keeps what the damaged journal still named.
+    writeJournal("\x01\x02garbage\n8:1\t" + QFile::encodeName(path("kept")) + "\n");
+    QDir().mkpath(path("dest"));
+    TransferTargetJournal::record({path("dest")});
+    EXPECT_EQ(TransferTargetJournal::folders(), (QStringList{path("kept"), path("dest")}));
+    EXPECT_EQ(keptAside().size(), 1);
+
+    DiagnosticLog::shared().drain();
+    QString logged;
+    QDirIterator files(logs->path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly))
+            logged += QString::fromUtf8(file.readAll());
+    }
+    EXPECT_EQ(logged.count("transfer-target journal damaged"), 2) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("kept as " + journalPath + ".corrupt-")) << logged.toStdString();
 }
 
 TEST_F(FileTransferServiceTest, TheStartupSweepCoversBothEndsOfAMoveAndKeepsWhatItCannotReach)
