@@ -104,13 +104,21 @@ protected:
         return nullptr;
     }
 
+    // Shows the folder at `path` in the left panel, listed afresh after the test changed it
+    // behind the window's back, and waits until the table holds its `items` rows.
     void show(const QByteArray& path, int items)
     {
         const QUrl url = QUrl::fromLocalFile(ByteNames::text(path));
-        window->coordinator().navigate(url, PanelID::left);
+        // A folder shown already would keep its listing until its watcher reported the change.
+        QFuture<void> listed = QtFuture::makeReadyFuture();
+        if (model().currentURL() == url)
+            listed = model().reload();
+        else
+            window->coordinator().navigate(url, PanelID::left);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                return model().currentURL() == url && !model().isLoading() && table()
+                return listed.isFinished() && model().currentURL() == url
+                       && !model().isLoading() && table()
                        && table()->model()->rowCount() == items
                        && model().displayItems().size() == items;
             },
