@@ -92,6 +92,9 @@ ActionHandOver::targetPaths(const Request& request,
         if (request.action != AppURLBuilder::Action::open || isFolder(path))
             chosen.append(path);
     }
+    // Files alone are opened themselves rather than dropped in silence.
+    if (chosen.isEmpty())
+        chosen = request.selection;
     if (!chosen.isEmpty())
         return chosen;
     if (request.targeted)

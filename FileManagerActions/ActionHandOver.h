@@ -37,8 +37,9 @@ public:
                                         const QByteArray& workingDirectory);
 
     // What the action acts on, as absolute paths without a trailing slash, in order, repeats
-    // kept: for "add" the selection; for "open" its folders (by `isFolder`). When that leaves
-    // nothing, the targeted folder; else nothing.
+    // kept: for "add" the selection; for "open" its folders (by `isFolder`), else its files,
+    // which the app opens in their applications. Without a selection, the targeted folder;
+    // else nothing.
     static QList<QByteArray> targetPaths(const Request& request,
                                          const std::function<bool(const QByteArray&)>& isFolder);
 

@@ -26,12 +26,14 @@
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/FileSystem/XdgFolders.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/ExitRelay.h"
 #include "Infrastructure/Platform/LoginItemService.h"
 #include "Infrastructure/Platform/QuitDeadline.h"
 #include "Infrastructure/Platform/SingleInstance.h"
 #include "Infrastructure/Platform/StagingSweep.h"
 #include "Infrastructure/Platform/TerminationSignals.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/X11WindowProcess.h"
 #include "Infrastructure/Update/AppBundleInfo.h"
 
 #include <QApplication>
@@ -66,6 +68,8 @@ void reportRefused(const QStringList& refused, QWidget* window)
 
 int main(int argc, char** argv)
 {
+    // Whoever started the app waits for this process; the app runs in a child of it.
+    ExitRelay::split();
     AppStartup::tracePhase("main");
     AppLog::installCrashHandlers();
     // The arguments as the caller's bytes, before Qt takes what looks like its options.
@@ -76,6 +80,8 @@ int main(int argc, char** argv)
     commandLine.qtArguments.push_back(nullptr);
     QApplication app(qtArgc, commandLine.qtArguments.data());
     AppStartup::tracePhase("application");
+    if (ExitRelay::relayProcess() != 0)
+        X11WindowProcess::nameAs(ExitRelay::relayProcess(), &app);
     QApplication::setApplicationName(QStringLiteral("Tessaplume"));
     QApplication::setApplicationVersion(QStringLiteral(TESSAPLUME_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("quenby.co"));
@@ -108,6 +114,7 @@ int main(int argc, char** argv)
     MainThreadWatchdog::shared().start();
     // Logout and shutdown end the app with SIGTERM: quit in order, so nothing the user did is lost.
     // A signal that comes before the event loop runs is read once it does.
+    QuitDeadline::prepare(EXIT_SUCCESS);
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &app, [](int signal) {
         AppLog::action(LogCategory::lifecycle,
@@ -161,6 +168,9 @@ int main(int argc, char** argv)
          },
          [] { UpdateCheckCoordinator::shared().runCheck(true); },
          [] { UpdateCheckCoordinator::shared().checkOnLaunchIfDue(); }});
+    // Quitting ends in a bounded time, whatever it waits for; the countdown starts before the save.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
+                     [] { QuitDeadline::start(); });
     // The delegate announces the end first; the window saves and releases on that announcement.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
@@ -208,9 +218,11 @@ int main(int argc, char** argv)
     ThemeManager::shared().seedBundledThemesIfNeeded(ThemeManager::shippedThemesFolder(),
                                                      QStringLiteral(TESSAPLUME_BUILD));
     AppStartup::tracePhase("shown");
-    const int status = app.exec();
+    static int quitStatus = EXIT_SUCCESS;
+    quitStatus = app.exec();
     workspaces->waitForWrites();
-    // Everything is saved; what follows only releases, and may wait on a silent mount.
-    QuitDeadline::arm(status);
-    return status;
+    // Whoever started the app learns that it has ended once its window and its single-instance
+    // claim are gone (they go with main's locals), before the pools wait for their last calls.
+    qAddPostRoutine([] { ExitRelay::announce(quitStatus); });
+    return quitStatus;
 }

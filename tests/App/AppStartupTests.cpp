@@ -210,7 +210,8 @@ TEST(AppStartup, AStartThatTheRunningAppDoesNotAnswerSaysSoAndFails)
     AppProcess running(home->path());
     ASSERT_TRUE(QTest::qWaitFor([&] { return deckGroupsIn(storePath) >= 0; }, 60000))
         << running.process().readAllStandardError().toStdString();
-    const pid_t runningPid = pid_t(running.process().processId());
+    const pid_t runningPid = pid_t(TestSupport::appProcessId(running.process()));
+    ASSERT_NE(runningPid, 0);
     ::kill(runningPid, SIGSTOP);
 
     AppProcess later(home->path());
@@ -240,7 +241,8 @@ TEST(AppStartup, TheMediaLibrariesLoadOnlyAfterStartUp)
 
     auto home = TestSupport::makeScratchDir();
     AppProcess app(home->path());
-    const QString maps = QStringLiteral("/proc/%1/maps").arg(app.process().processId());
+    const QString maps =
+        QStringLiteral("/proc/%1/maps").arg(TestSupport::appProcessId(app.process()));
     const auto mapped = [&](const char* library) {
         QFile file(maps);
         return file.open(QIODevice::ReadOnly) && file.readAll().contains(library);

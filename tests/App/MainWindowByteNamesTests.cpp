@@ -33,9 +33,16 @@ namespace {
 // launched.
 class RecordingCatalog : public ApplicationCatalog {
 public:
-    QList<ApplicationRecord> applicationsFor(const QUrl&) const override { return {}; }
+    QList<ApplicationRecord> applicationsFor(const QUrl&) const override
+    {
+        return {{"viewer.desktop", "Viewer", "", true}};
+    }
     QList<ApplicationRecord> allApplications() const override { return {}; }
-    bool launch(const QString&, const QList<QUrl>&) override { return false; }
+    bool launch(const QString&, const QList<QUrl>& urls) override
+    {
+        opened += urls;
+        return true;
+    }
     bool launchLauncher(const QUrl&) override { return false; }
     bool setDefault(const QString&, const QUrl&) override { return false; }
     bool resetDefault(const QUrl&) override { return false; }

@@ -41,6 +41,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -301,28 +302,34 @@ TEST_F(MainWindowDropTest, FilesDroppedOntoASidebarFolderGoInsideAndBetweenRowsB
 TEST_F(MainWindowDropTest, AnotherProgramsDirectSaveWritesIntoTheFolderShown)
 {
     // An archive manager's drag as the X11 protocol delivers it: a name, then the file written
-    // where the window says, then "S".
+    // where the window says, then "S" once it has extracted the file, which the test holds back.
+    struct Extraction {
+        QString target;
+        DirectSaveSource::Reply reply;
+    };
+    auto extraction = std::make_shared<Extraction>();
     class ArchiveManager : public DirectSaveSource {
     public:
+        explicit ArchiveManager(std::shared_ptr<Extraction> extraction)
+            : m_extraction(std::move(extraction))
+        {
+        }
         std::optional<QByteArray> suggestedName() override { return "report.txt"; }
         bool offer(const QByteArray& fileURI) override
         {
-            m_target = QUrl::fromEncoded(fileURI).toLocalFile();
+            m_extraction->target = QUrl::fromEncoded(fileURI).toLocalFile();
             return true;
         }
-        QByteArray answer() override
-        {
-            TestSupport::writeFile(m_target, "extracted");
-            return "S";
-        }
-        QByteArray fallbackData() override { return {}; }
+        void requestAnswer(Reply reply) override { m_extraction->reply = std::move(reply); }
+        void requestFallbackData(Reply reply) override { reply({}); }
 
     private:
-        QString m_target;
+        std::shared_ptr<Extraction> m_extraction;
     };
-    DirectSaveDrop::setSourceFactory([](const QMimeData&) -> std::unique_ptr<DirectSaveSource> {
-        return std::make_unique<ArchiveManager>();
-    });
+    DirectSaveDrop::setSourceFactory(
+        [extraction](const QMimeData&) -> std::unique_ptr<DirectSaveSource> {
+            return std::make_unique<ArchiveManager>(extraction);
+        });
     TestSupport::writeFile(path("target/report.txt"), "mine");
     FileListViewModel* right = show(PanelID::right, "target", 1);
     QWidget* area = tabView(PanelID::right)->listView()->findChild<FileTableView*>()->viewport();
@@ -334,6 +341,17 @@ TEST_F(MainWindowDropTest, AnotherProgramsDirectSaveWritesIntoTheFolderShown)
     DirectSaveDrop::setSourceFactory({});
     EXPECT_EQ(saved.hoverAction, Qt::CopyAction);
     EXPECT_TRUE(saved.dropped);
+    // The drop has returned while the source is still extracting; the window goes on.
+    ASSERT_TRUE(extraction->reply);
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, kWait));
+
+    TestSupport::writeFile(extraction->target, "extracted");
+    extraction->reply("S");
     ASSERT_TRUE(QTest::qWaitFor([&] { return right->items().size() == 2; }, kWait));
     QFile arrived(path("target/report 2.txt"));
     ASSERT_TRUE(arrived.open(QIODevice::ReadOnly));

@@ -261,7 +261,9 @@ TEST_F(MainWindowTest, URLActionsAskFirstAndOpenedFoldersNavigateAtOnce)
     EXPECT_EQ(dialog->items()->item(0)->text(), folder) << "full paths are shown";
     EXPECT_NE(coordinator.activeTab()->history().current, QUrl::fromLocalFile(folder));
     dialog->allowButton()->click();
-    EXPECT_EQ(coordinator.activeTab()->history().current, QUrl::fromLocalFile(folder));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return coordinator.activeTab()->history().current == QUrl::fromLocalFile(folder); },
+        10000));
 }
 
 TEST_F(MainWindowTest, PanelEventsReachOnlyTheirPanel)

@@ -68,7 +68,9 @@ TEST_F(MainWindowURLRequestTest, EachItemIsOneRowAndNamesCannotPassForTwo)
 
     // Every folder opens: the first in front, the other in a tab of its own.
     NavigationCoordinator& coordinator = window->coordinator();
-    EXPECT_EQ(coordinator.activeTab()->history().current, QUrl::fromLocalFile(tricky));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return coordinator.activeTab()->history().current == QUrl::fromLocalFile(tricky); },
+        10000));
     QList<QUrl> shown;
     for (const TabStatePtr& tab : coordinator.tabs())
         shown.append(tab->history().current);
@@ -87,7 +89,8 @@ TEST_F(MainWindowURLRequestTest, AFolderWhoseNameIsNotTextIsShownReadablyAndOpen
     ASSERT_TRUE(window->urlActions().dialog()->allowButton()->isEnabled());
     window->urlActions().dialog()->allowButton()->click();
     const QUrl folder = QUrl::fromLocalFile(FileNameBytes::toText(latin1));
-    EXPECT_EQ(window->coordinator().activeTab()->history().current, folder);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->coordinator().activeTab()->history().current == folder; }, 10000));
     FileListViewModel* model =
         TestSupport::showInPanel(*window, window->coordinator().activePanel(), folder, 1);
     ASSERT_EQ(model->items().size(), 1);

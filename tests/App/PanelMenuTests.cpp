@@ -17,6 +17,9 @@
 #include "Features/FileProperties/Views/FilePropertiesWindowController.h"
 #include "Features/ImageConversion/Views/ImageConvertSheet.h"
 #include "Features/PanelMenu/ViewModels/MenuContextReader.h"
+#include "App/MainWindowURLActions.h"
+#include "Common/UI/URLActionConfirmDialog.h"
+#include "Common/Utilities/URLActionHandler.h"
 #include "Features/PanelMenu/Views/ApplicationChooserDialog.h"
 #include "Features/PanelMenu/Views/TagSwatchRow.h"
 #include "Features/RightSidebar/Views/MultiSelectionStatsView.h"
@@ -85,8 +88,11 @@ public:
             ++answered;
         }
         --inFlight;
-        return url.isEmpty() ? QList<ApplicationRecord>()
-                             : QList<ApplicationRecord>{{"viewer.desktop", "Viewer", "", true}};
+        if (url.isEmpty())
+            return {};
+        if (unopened.contains(url.fileName()))
+            return {{"other.desktop", "Other", "", false}};
+        return {{"viewer.desktop", "Viewer", "", true}};
     }
     void holdGate()
     {
@@ -133,6 +139,8 @@ public:
         return std::nullopt;
     }
 
+    // Names of files no application is the default for.
+    QStringList unopened;
     QList<ApplicationRecord> installed{{"viewer.desktop", "Viewer", "", false},
                                        {"other.desktop", "Other", "", false}};
     QList<std::pair<QString, QList<QUrl>>> launches;
@@ -666,12 +674,18 @@ TEST_F(PanelMenuTest, DeletingTrashedItemsForGoodLeavesNoRecordBehind)
 TEST_F(PanelMenuTest, LaunchersAskBeforeTheyRun)
 {
     const QString launcher = dir->filePath("listing/tool.desktop");
-    TestSupport::writeFile(launcher, "[Desktop Entry]\nType=Application\nName=Tool\nExec=true\n");
+    TestSupport::writeFile(launcher, "[Desktop Entry]\nType=Application\nName=Backup <b>Tool</b>\n"
+                                     "Exec=\"rsync-backup\" --all %f\n");
     model().reload();
     ASSERT_TRUE(choose("tool.desktop", "filelist.menu.open"));
     QMessageBox* box = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (box = messageBox("launchConfirmation")); }));
     EXPECT_TRUE(catalog.launchers.isEmpty());
+    // The name it gives itself, the file and the program it really runs, as plain text.
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Run “Backup <b>Tool</b>”?"));
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("“tool.desktop” starts the program “rsync-backup”")))
+        << box->text().toStdString();
     for (QAbstractButton* button : box->buttons())
         if (box->buttonRole(button) == QMessageBox::AcceptRole)
             button->click();
@@ -967,4 +981,56 @@ TEST_F(PanelMenuTest, SelectAllCopyAndTrashOfManyItemsKeepTheWindowAnswering)
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return table()->model()->rowCount() == count; }, 60000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return center.jobs().isEmpty(); }, 30000));
+}
+
+// Return on a file that no application opens says so and offers Open With, whose chooser then
+// opens it; nothing is handed to a desktop program that would fail without a word.
+TEST_F(PanelMenuTest, ReturnOnAFileNoApplicationOpensOffersOpenWith)
+{
+    catalog.unopened << QStringLiteral("alpha.txt");
+    const QUrl alpha = QUrl::fromLocalFile(dir->filePath("listing/alpha.txt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().item(alpha).has_value(); }, 10000));
+    model().setSelectedItemIDs({alpha});
+    table()->setFocus();
+    QTest::keyClick(table(), Qt::Key_Return);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = messageBox("noApplication")); }, 20000));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("No application opens “alpha.txt”"));
+    EXPECT_TRUE(catalog.launches.isEmpty());
+    EXPECT_TRUE(catalog.opened.isEmpty());
+
+    box->defaultButton()->click();
+    ApplicationChooserDialog* chooser = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            chooser = window->findChild<ApplicationChooserDialog*>("applicationChooser");
+            return chooser && chooser->isVisible();
+        },
+        10000));
+    auto* list = chooser->findChild<QListWidget*>();
+    ASSERT_TRUE(list && list->count() > 0);
+    list->setCurrentRow(0);
+    chooser->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return catalog.launches.size() == 1; }, 10000));
+    EXPECT_EQ(catalog.launches.first().second, QList<QUrl>{alpha});
+}
+
+// The file-manager helper's "Open in Tessaplume" on a file: once allowed, the app shows the
+// file's folder and opens the file as Return does, so a file no application opens says so.
+TEST_F(PanelMenuTest, AnOpenRequestForAFileOpensItAsReturnDoes)
+{
+    catalog.unopened << QStringLiteral("alpha.txt");
+    showFolder(dir->filePath("listing/Folder"));
+    const QString alpha = dir->filePath("listing/alpha.txt");
+    URLActionHandler::shared().handle(QStringLiteral("tessaplume://open?paths=")
+                                      + QString::fromUtf8(QUrl::toPercentEncoding(alpha)));
+    URLActionConfirmDialog* dialog = window->urlActions().dialog();
+    ASSERT_TRUE(dialog);
+    dialog->allowButton()->click();
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = messageBox("noApplication")); }, 20000));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("No application opens “alpha.txt”"));
+    EXPECT_EQ(window->coordinator().activeTab()->history().current,
+              QUrl::fromLocalFile(dir->filePath("listing")));
+    box->reject();
 }

@@ -184,7 +184,8 @@ TEST_F(FileManagerActionsProcessTest, TheProgramOpensOneURLForTheTargets)
     EXPECT_EQ(run(ext, {"--menu"}), 0);
 }
 
-// Names reach the app byte for byte, "open" takes only folders, and a selection too long for one
+// Names reach the app byte for byte, "open" takes the folders picked (the files when only files
+// are picked), and a selection too long for one
 // command-line argument travels in a list file that the app reads back whole.
 TEST_F(FileManagerActionsProcessTest, EverySelectedFolderReachesTheAppByteForByte)
 {
@@ -207,11 +208,11 @@ TEST_F(FileManagerActionsProcessTest, EverySelectedFolderReachesTheAppByteForByt
     EXPECT_EQ(action->urls, (QList<QUrl>{QUrl::fromLocalFile(FileNameBytes::toText(latin1Folder)),
                                          QUrl::fromLocalFile(dir->filePath("plain"))}));
 
-    // Only files picked: the folder shown is opened instead.
+    // Only files picked: the app opens them, rather than nothing happening.
     EXPECT_EQ(run(ext, {"open", "--target", dir->path(), "--", dir->filePath("notes.txt")}), 0);
     urls = opened(2);
     ASSERT_EQ(urls.size(), 2);
-    EXPECT_EQ(receivedPaths(urls.at(1).toLatin1()), QStringList{dir->path()});
+    EXPECT_EQ(receivedPaths(urls.at(1).toLatin1()), QStringList{dir->filePath("notes.txt")});
 
     // About 1,700 items of ordinary length overflow one argument.
     QStringList picked;

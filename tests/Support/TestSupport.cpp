@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <sys/xattr.h>
@@ -54,6 +55,21 @@ QString appPath()
 QString fileManagerActionsPath()
 {
     return QStringLiteral(TESSAPLUME_FILE_MANAGER_ACTIONS_PATH);
+}
+
+qint64 appProcessId(const QProcess& started)
+{
+    const qint64 relay = started.processId();
+    qint64 app = 0;
+    [[maybe_unused]] const bool settled = QTest::qWaitFor(
+        [&] {
+            QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(relay));
+            if (children.open(QIODevice::ReadOnly))
+                app = children.readAll().split(' ').first().toLongLong();
+            return app != 0 || started.state() == QProcess::NotRunning;
+        },
+        30000);
+    return app;
 }
 
 QString artifactsFolder()

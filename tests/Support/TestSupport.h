@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -25,6 +26,9 @@ QString sourcePath(const QString& relative);
 // The built application and file-manager extension programs.
 QString appPath();
 QString fileManagerActionsPath();
+// The process of the app started as `started`: its child, since the started process only stands
+// in for it (ExitRelay); waits for the child to exist; 0 when it never does.
+qint64 appProcessId(const QProcess& started);
 
 // Where tests leave screenshots for a person to look at; made on first use.
 QString artifactsFolder();

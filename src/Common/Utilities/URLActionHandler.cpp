@@ -127,15 +127,18 @@ QByteArray withOneLeadingSlash(const QByteArray& path)
     return path.mid(extra);
 }
 
-bool existsAsBytes(const QByteArray& path, bool folderOnly)
+bool exists(const QByteArray& path)
 {
     struct stat status {};
-    return ::stat(path.constData(), &status) == 0 && (!folderOnly || S_ISDIR(status.st_mode));
+    return ::stat(path.constData(), &status) == 0;
 }
 
 bool isExistingFolder(const QUrl& url)
 {
-    return url.isLocalFile() && existsAsBytes(FileNameBytes::fromText(url.toLocalFile()), true);
+    struct stat status {};
+    return url.isLocalFile()
+           && ::stat(FileNameBytes::fromText(url.toLocalFile()).constData(), &status) == 0
+           && S_ISDIR(status.st_mode);
 }
 
 } // namespace
@@ -184,10 +187,9 @@ URLActionHandler::listReference(const QString& rawUrl)
 
 std::optional<URLAction> URLActionHandler::existingTargets(const URLAction& action)
 {
-    const bool folders = action.kind == URLAction::Kind::open;
     URLAction kept{action.kind, {}};
     for (const QUrl& url : action.urls) {
-        if (existsAsBytes(FileNameBytes::fromText(url.toLocalFile()), folders))
+        if (exists(FileNameBytes::fromText(url.toLocalFile())))
             kept.urls.append(url);
     }
     if (kept.urls.isEmpty())

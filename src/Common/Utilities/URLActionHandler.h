@@ -48,8 +48,7 @@ public:
     };
     static std::optional<ListReference> listReference(const QString& rawUrl);
 
-    // `action` with only its existing targets (folders for `open`), in order; nothing when none
-    // is left. Stats each path: any thread.
+    // `action` with only its existing targets, in order; nothing when none is left. Stats each path: any thread.
     static std::optional<URLAction> existingTargets(const URLAction& action);
 
     // The queued entries, in arrival order; the handler keeps empty queues.

@@ -13,8 +13,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 // GIO's headers use "signals" as a member name, which Qt's keyword macro would rewrite.
 #undef signals
@@ -238,7 +240,21 @@ bool reported(const QString& name, const std::optional<QString>& failure)
 
 QByteArray contentTypeOf(const QUrl& url)
 {
-    return QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name().toUtf8();
+    const QString path = url.toLocalFile();
+    if (!FileNameBytes::carriesBytes(path))
+        return QMimeDatabase().mimeTypeForFile(path).name().toUtf8();
+    // The database would open the file by the text of its name: it reads the bytes' file here.
+    const int descriptor = ::open(FileNameBytes::fromText(path).constData(),
+                                  O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    QFile file;
+    if (descriptor >= 0 && file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return QMimeDatabase()
+            .mimeTypeForFileNameAndData(path.mid(path.lastIndexOf(u'/') + 1), &file)
+            .name()
+            .toUtf8();
+    if (descriptor >= 0)
+        ::close(descriptor);
+    return QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toUtf8();
 }
 
 } // namespace

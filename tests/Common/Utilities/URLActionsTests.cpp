@@ -100,19 +100,21 @@ TEST_F(URLActionHandlerTest, KeepsOnlyExistingTargetsInOrder)
     const QString note = encoded(m_root + "/notes.txt");
     const QString missing = encoded(m_root + "/missing");
 
-    handler().handle("tessaplume://open?paths=" + note + "&paths=" + missing);
+    handler().handle("tessaplume://open?paths=" + missing);
     EXPECT_TRUE(handler().pendingActions().isEmpty());
     EXPECT_EQ(m_posts, 0);
 
     handler().handle("tessaplume://bookmark/add?paths=" + note + "&paths=" + missing
                      + "&paths=" + unicode);
-    handler().handle("tessaplume://open?paths=" + note + "&paths=" + folder);
+    // A file to open is kept too: the app opens it in its application.
+    handler().handle("tessaplume://open?paths=" + note + "&paths=" + missing + "&paths=" + folder);
     ASSERT_EQ(handler().pendingActions().size(), 2);
     EXPECT_EQ(handler().pendingActions()[0],
               (URLAction{URLAction::Kind::addBookmark,
                          {file(m_root + "/notes.txt"), file(m_root + "/Ünïcode")}}));
     EXPECT_EQ(handler().pendingActions()[1],
-              (URLAction{URLAction::Kind::open, {file(m_root + "/Folder One")}}));
+              (URLAction{URLAction::Kind::open,
+                         {file(m_root + "/notes.txt"), file(m_root + "/Folder One")}}));
     EXPECT_EQ(m_posts, 2);
     EXPECT_EQ(handler().takePendingActions().size(), 2);
     EXPECT_TRUE(handler().pendingActions().isEmpty());

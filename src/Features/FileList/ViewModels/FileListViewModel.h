@@ -17,6 +17,7 @@
 #include "Domain/Repositories/FileSystemRepositoryProtocol.h"
 #include "Domain/Repositories/ViewPreferenceRepositoryProtocol.h"
 #include "Infrastructure/FileSystem/FileSystemMonitor.h"
+#include "Infrastructure/OpenWith/LauncherFile.h"
 #include "Infrastructure/Tags/TagService.h"
 
 #include <QDateTime>
@@ -330,12 +331,26 @@ public:
 
     // Opens an item by its kind (aliases followed): downloads a cloud placeholder, asks to run a
     // launcher (`pendingLaunch`: a desktop entry or an executable AppImage, never entered),
-    // enters a folder through `coordinator`, expands a ZIP archive beside itself, hands anything
-    // else to the system. Returns at once.
+    // enters a folder through `coordinator`, expands a ZIP archive beside itself, opens anything
+    // else in its default application, in the user's terminal when that application asks for
+    // one; without an application it asks which one (`pendingNoApplication`). Returns at once:
+    // the item is read, links followed and the application looked up on the blocking-work pool.
+    // An answer that takes longer than the places' patience with a mount (PathProbe::kPatience)
+    // is given up with an `errorMessage`, as is an item on a mount known not to answer.
     void open(const FileItem& item, NavigationCoordinator& coordinator, PanelID panelID);
-    // A launcher waiting for the user's go-ahead; the panel view asks and then runs it.
-    const std::optional<QUrl>& pendingLaunch() const { return m_pendingLaunch; }
-    void setPendingLaunch(const std::optional<QUrl>& launcher);
+    // A launcher waiting for the user's go-ahead, with what it would run; the panel view asks and
+    // then runs it.
+    struct PendingLaunch {
+        QUrl launcher;
+        LauncherFile::Summary summary;
+
+        bool operator==(const PendingLaunch&) const = default;
+    };
+    const std::optional<PendingLaunch>& pendingLaunch() const { return m_pendingLaunch; }
+    void setPendingLaunch(const std::optional<PendingLaunch>& launch);
+    // A file opened that no application opens; the panel view says so and offers Open With.
+    const std::optional<QUrl>& pendingNoApplication() const { return m_pendingNoApplication; }
+    void setPendingNoApplication(const std::optional<QUrl>& file);
 
     // --- Compress and expand (FileListViewModelArchive.cpp) ---------------------------------
 
@@ -407,6 +422,7 @@ signals:
     void pendingAppDeleteChanged();
     void pendingImageConvertChanged();
     void pendingLaunchChanged();
+    void pendingNoApplicationChanged();
     void pendingDenseExpansionChanged();
     void preferenceRepositoryChanged();
     void onRemotePasteRequestedChanged();
@@ -601,7 +617,8 @@ private:
     std::optional<FileItem> m_columnSelectedItem;
     std::optional<AppDeleterTarget> m_pendingAppDelete;
     std::optional<ImageConvertRequest> m_pendingImageConvert;
-    std::optional<QUrl> m_pendingLaunch;
+    std::optional<PendingLaunch> m_pendingLaunch;
+    std::optional<QUrl> m_pendingNoApplication;
     std::optional<DenseExpansion> m_pendingDenseExpansion;
     std::optional<QUrl> m_selectionAnchorID;
     std::optional<QUrl> m_selectionActiveID;
