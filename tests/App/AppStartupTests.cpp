@@ -31,16 +31,8 @@ class AppProcess {
 public:
     explicit AppProcess(const QString& home, const QString& platform = "offscreen")
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home);
-        environment.insert("XDG_DATA_HOME", home + "/.local/share");
-        environment.insert("XDG_CONFIG_HOME", home + "/.config");
-        environment.insert("XDG_STATE_HOME", home + "/.local/state");
-        environment.insert("XDG_RUNTIME_DIR", home + "/run");
+        QProcessEnvironment environment = TestSupport::environmentWithHome(home);
         environment.insert("QT_QPA_PLATFORM", platform);
-        QDir().mkpath(home + "/run");
-        QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                 | QFileDevice::ExeOwner);
         m_process.setProcessEnvironment(environment);
         m_process.start(TestSupport::appPath(), {});
     }

@@ -114,7 +114,6 @@ protected:
     void SetUp() override
     {
         QString error;
-        // First: everything later in this process talks to this session bus.
         ASSERT_TRUE(keyring.start(&error)) << error.toStdString();
         ASSERT_TRUE(server.start(&error)) << error.toStdString();
         server.trustHostKey(*HostKeyStore::shared());

@@ -203,17 +203,8 @@ TEST(MainWindowSilentMountQuit, QuittingWhileAMountIsSilentSavesAndEnds)
                                                SilentMount::Silence::afterListing);
     ASSERT_TRUE(mount->mounted());
     const QString root = mount->root();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home->path());
-    for (const auto& [variable, folder] :
-         {std::pair{"XDG_DATA_HOME", "/.local/share"}, std::pair{"XDG_CONFIG_HOME", "/.config"},
-          std::pair{"XDG_STATE_HOME", "/.local/state"}, std::pair{"XDG_CACHE_HOME", "/.cache"},
-          std::pair{"XDG_RUNTIME_DIR", "/run"}})
-        environment.insert(QString::fromLatin1(variable), home->path() + QLatin1String(folder));
+    QProcessEnvironment environment = TestSupport::environmentWithHome(home->path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QDir().mkpath(home->filePath(QStringLiteral("run")));
-    QFile::setPermissions(home->filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcess app;
     app.setProcessEnvironment(environment);
     app.start(TestSupport::appPath(), {root});

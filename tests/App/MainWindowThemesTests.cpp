@@ -292,13 +292,7 @@ TEST(AppThemes, TheShippedThemesAppearOnFirstStart)
     ThemeBundleFixture::writeZip(shipped + "/Harbour.tptheme",
                                  ThemeBundleFixture::goodBundle("Harbour"));
     QProcess app;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home->path());
-    environment.insert("XDG_DATA_HOME", home->path() + "/.local/share");
-    environment.insert("XDG_CONFIG_HOME", home->path() + "/.config");
-    environment.insert("XDG_STATE_HOME", home->path() + "/.local/state");
-    environment.insert("XDG_RUNTIME_DIR", home->path() + "/run");
-    QDir().mkpath(home->path() + "/run");
+    QProcessEnvironment environment = TestSupport::environmentWithHome(home->path());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("TESSAPLUME_THEMES_DIR", shipped);
     app.setProcessEnvironment(environment);

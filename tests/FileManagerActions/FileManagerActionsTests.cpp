@@ -4,6 +4,7 @@
 #include "Infrastructure/Platform/HandOverList.h"
 #include "ActionHandOver.h"
 #include "Support/ByteNames.h"
+#include "Support/DesktopStandIns.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -471,7 +472,10 @@ TEST_F(FileManagerActionsProcessTest, TheDesktopEntryStartsTheAppFromEveryLaunch
     EXPECT_EQ(opened(1), QStringList{"/tmp/from-gio"});
 
     // A display but no desktop session: xdg-open falls back to its generic mode, which asks
-    // the scheme's handler only where there is a display.
+    // the scheme's handler only where there is a display. The machine's own xdg-open, past the
+    // test's stand-in: it is the launcher under test, and finds only the test's entries.
+    const QString machineXdgOpen = DesktopStandIns::machineProgram("xdg-open");
+    ASSERT_FALSE(machineXdgOpen.isEmpty()) << "xdg-utils is not installed";
     QProcess xdgOpen;
     QProcessEnvironment generic = environment;
     for (const char* variable : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
@@ -480,7 +484,7 @@ TEST_F(FileManagerActionsProcessTest, TheDesktopEntryStartsTheAppFromEveryLaunch
         generic.remove(variable);
     generic.insert("DISPLAY", ":4242");
     xdgOpen.setProcessEnvironment(generic);
-    xdgOpen.start("xdg-open", {"tessaplume://open?paths=/tmp/from-xdg-open"});
+    xdgOpen.start(machineXdgOpen, {"tessaplume://open?paths=/tmp/from-xdg-open"});
     ASSERT_TRUE(xdgOpen.waitForFinished(30000));
     EXPECT_EQ(xdgOpen.exitCode(), 0) << xdgOpen.readAllStandardError().constData();
     const QStringList urls = opened(2);

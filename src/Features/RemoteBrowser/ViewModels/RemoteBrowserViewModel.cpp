@@ -41,6 +41,15 @@ RemoteBrowserViewModel::Dependencies withDefaults(RemoteBrowserViewModel::Depend
     return deps;
 }
 
+// Names the server whose interrupted uploads' temporaries are swept; a bucket is a server of its
+// own.
+QString uploadServerKey(const RemoteConnection& connection)
+{
+    return connection.protocolRaw() + QStringLiteral("://") + connection.username() + u'@'
+           + connection.server().trimmed().toLower() + u':' + QString::number(connection.port())
+           + u'/' + connection.s3Bucket().value_or(QString());
+}
+
 } // namespace
 
 RemoteBrowserViewModel::RemoteBrowserViewModel(RemoteConnection& connection)
@@ -53,7 +62,7 @@ RemoteBrowserViewModel::RemoteBrowserViewModel(RemoteConnection& connection,
     : QObject(parent)
     , m_connection(&connection)
     , m_dependencies(withDefaults(std::move(dependencies)))
-    , m_transferService(m_dependencies.transferTimings)
+    , m_transferService(m_dependencies.transferTimings, uploadServerKey(connection))
     , m_transferProgress(new FileTransferProgress(this))
     , m_activityLog(new RemoteActivityLog(connection.name(), this))
 {
