@@ -8,7 +8,6 @@
 #include "Infrastructure/FileSystem/TransferFailureText.h"
 #include "Infrastructure/FileSystem/TransferTargetJournal.h"
 #include "Infrastructure/Logging/AppLog.h"
-#include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/FileNameFit.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/MainThread.h"
@@ -79,7 +78,7 @@ void validate(const FileTransferRequest& request)
             throw FileTransferError::cannotMoveIntoSelfOrDescendant();
         // The same folder reached through another path (a symbolic link, a bind mount).
         if (sourceInfo && S_ISDIR(sourceInfo->st_mode)) {
-            for (QString folder = QFileInfo(destination).canonicalFilePath(); !folder.isEmpty();
+            for (QString folder = FileStatus::canonical(destination); !folder.isEmpty();
                  folder = folder == QLatin1String("/") ? QString() : QFileInfo(folder).path()) {
                 const auto folderInfo = FileStatus::of(folder);
                 if (folderInfo && FileStatus::sameObject(*folderInfo, *sourceInfo))
@@ -144,23 +143,14 @@ std::optional<qint64> expectedItems(const SourceScan& scan)
     return scan.fileCount < SourceScan::countLimit ? std::optional(scan.fileCount) : std::nullopt;
 }
 
-// Why the item failed; an item whose name is not valid text cannot be reached by its name at all,
-// and says so rather than "no longer exists".
-QString failureText(const QString& source)
-{
-    if (!FileStatus::exists(source) && DirectoryEntries::isUnnamableItem(source))
-        return L10n::text("transfer.fail.unreadable_name");
-    return transferFailureText(std::current_exception());
-}
-
 // Whether `folder` is, or lies above, one of `sources` (real paths, so links cannot hide it).
 bool holdsAnySource(const QString& folder, const QList<QUrl>& sources)
 {
-    const QString base = QFileInfo(folder).canonicalFilePath();
+    const QString base = FileStatus::canonical(folder);
     if (base.isEmpty())
         return false;
     for (const QUrl& source : sources) {
-        const QString path = QFileInfo(source.toLocalFile()).canonicalFilePath();
+        const QString path = FileStatus::canonical(source.toLocalFile());
         if (path == base || path.startsWith(base + u'/'))
             return true;
     }
@@ -232,7 +222,6 @@ struct BatchItem {
 // Runs `step` for the item and turns what it throws into the item's failure or cancel.
 template <typename Step> void guarded(BatchItem& item, Step&& step)
 {
-    const QString source = item.work.source.toLocalFile();
     try {
         step();
     } catch (const FileTransferError& error) {
@@ -241,12 +230,12 @@ template <typename Step> void guarded(BatchItem& item, Step&& step)
             item.result.status = ItemStatus::cancelled;
         } else {
             item.result.status = ItemStatus::failed;
-            item.result.failure = {item.work.source, failureText(source)};
+            item.result.failure = {item.work.source, transferFailureText(std::current_exception())};
         }
     } catch (...) {
         item.pending.reset();
         item.result.status = ItemStatus::failed;
-        item.result.failure = {item.work.source, failureText(source)};
+        item.result.failure = {item.work.source, transferFailureText(std::current_exception())};
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/FileTransferProgress.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 #include "Infrastructure/FileSystem/FileTransferService.h"
@@ -675,16 +676,26 @@ TEST_F(FileTransferServiceTest, FoldersArriveWholeWhateverTheirEntriesAreNamed)
     }
 }
 
-TEST_F(FileTransferServiceTest, AnItemTheInterfaceCannotNameFailsWithItsReason)
+// An item picked in the app by its text form is copied and moved under the same bytes.
+TEST_F(FileTransferServiceTest, ItemsWhoseNamesAreNotTextAreCopiedAndMovedByName)
 {
     makeFolderWithUnreadableNames(path("src"));
     QDir().mkpath(path("dest"));
-    const QString unreadable = path("src/") + QFile::decodeName(kBadFile);
-    const FileTransferOutcome outcome = run({unreadable}, "dest", FileTransferOperation::copy);
-    ASSERT_EQ(outcome.failed.size(), 1);
-    EXPECT_TRUE(outcome.succeeded.isEmpty());
-    EXPECT_EQ(outcome.failed[0].message, L10n::text("transfer.fail.unreadable_name"));
-    EXPECT_NE(outcome.failed[0].message, L10n::text("transfer.fail.not_found"));
+    const QByteArray source = QFile::encodeName(path("src/"));
+    const QByteArray dest = QFile::encodeName(path("dest/"));
+    const QList<QString> picked = {FileNameBytes::toText(source + kBadFile),
+                                   FileNameBytes::toText(source + kBadFolder)};
+    for (const FileTransferOperation operation :
+         {FileTransferOperation::copy, FileTransferOperation::move}) {
+        const FileTransferOutcome outcome = run(picked, "dest", operation);
+        EXPECT_TRUE(outcome.failed.isEmpty());
+        EXPECT_EQ(readRaw(dest + kBadFile), "bad file");
+        EXPECT_EQ(readRaw(dest + kBadFolder + "/inner.txt"), "inner");
+        EXPECT_EQ(readRaw(source + kBadFile),
+                  operation == FileTransferOperation::copy ? "bad file" : "<missing>");
+        AtomicCopy::removeItem(path("dest"));
+        QDir().mkpath(path("dest"));
+    }
     AtomicCopy::removeItem(path("src"));
 }
 

@@ -1,6 +1,8 @@
 #include "Features/DragAndDrop/ViewModels/DropRequest.h"
 
 #include "Common/Utilities/DragModifierResolver.h"
+#include "Common/Utilities/LocalFileMimeData.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Features/DragAndDrop/ViewModels/DirectSaveDrop.h"
 #include "Features/DragAndDrop/ViewModels/DroppedDataFile.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteDragSession.h"
@@ -96,9 +98,11 @@ DropRequest DropRequest::read(const QMimeData* data, Target target, const QUrl& 
     }
     request.appPayload = carriesAppPayload(data);
     if (data->hasUrls()) {
-        for (const QUrl& url : data->urls()) {
+        // The app's own drag as it was made; another program's URLs name real bytes.
+        const auto* own = dynamic_cast<const LocalFileMimeData*>(data);
+        for (const QUrl& url : own ? own->itemUrls() : data->urls()) {
             if (url.isLocalFile())
-                request.localFiles.append(url);
+                request.localFiles.append(own ? url : FileNameBytes::internalUrl(url));
         }
     }
     if (target == Target::localFolder && destination.isLocalFile()) {

@@ -100,8 +100,9 @@ void FileTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         const QRect textRect(left, cell.top(), std::max(0, int(trailing) - left), cell.height());
         painter->setPen(text);
         if (!m_showsItemFolders) {
-            painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                              metrics.elidedText(item.name, Qt::ElideMiddle, textRect.width()));
+            painter->drawText(
+                textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                metrics.elidedText(item.displayName(), Qt::ElideMiddle, textRect.width()));
             break;
         }
         // The folder keeps its share of a narrow cell: the last folders of its path say most.
@@ -115,8 +116,8 @@ void FileTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         };
         const int gap = width(QStringLiteral("  "));
         const NameFolderSplit split = splitNameAndFolder(
-            {textRect.width(), width(item.name), gap, width(folder), width(tail)});
-        const QString name = metrics.elidedText(item.name, Qt::ElideMiddle, split.name);
+            {textRect.width(), width(item.displayName()), gap, width(folder), width(tail)});
+        const QString name = metrics.elidedText(item.displayName(), Qt::ElideMiddle, split.name);
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, name);
         const int folderLeft = textRect.left() + metrics.horizontalAdvance(name) + gap;
         painter->setPen(dimmed(text));
