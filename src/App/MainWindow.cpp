@@ -271,6 +271,7 @@ void MainWindow::installCommands()
     actions.showCompareWindow = [this] { showCompareWindow(); };
     actions.goBack = [this] { m_coordinator->goBack(); };
     actions.goForward = [this] { m_coordinator->goForward(); };
+    actions.toggleInspector = [this] { toggleRightSidebar(); };
     const MenuBarCommands::Menus menus =
         MenuBarCommands::install(*menuBar(), actions, nullptr, &m_services.defaults);
     MainWindowSettings::observeOpenRequests(*this);

@@ -16,7 +16,35 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 namespace {
+
+// The names in a folder of descriptors and the text of each link, read without following one: a
+// link that leads into the silent mount (a folder the app still reads) would hold the test's own
+// stat there.
+QStringList entryNames(const QString& folder)
+{
+    QStringList names;
+    DIR* directory = ::opendir(QFile::encodeName(folder).constData());
+    if (!directory)
+        return names;
+    while (const dirent* entry = ::readdir(directory)) {
+        if (entry->d_name[0] != '.')
+            names << QString::fromLatin1(entry->d_name);
+    }
+    ::closedir(directory);
+    return names;
+}
+
+QString linkText(const QString& link)
+{
+    char target[4096];
+    const ssize_t length =
+        ::readlink(QFile::encodeName(link).constData(), target, sizeof target - 1);
+    return length < 0 ? QString() : QFile::decodeName(QByteArray(target, length));
+}
 
 // The real window beside a FUSE mount that stops answering, as a dead NFS or sshfs server does.
 class MainWindowSilentMountTest : public AppStateTest {
@@ -193,10 +221,8 @@ TEST(MainWindowSilentMountQuit, QuittingWhileAMountIsSilentSavesAndEnds)
     const auto heldDescriptors = [&] {
         descriptors.clear();
         for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            for (const QString& fd : QDir(tasks + u'/' + task + QStringLiteral("/fd"))
-                                         .entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-                descriptors << QFileInfo(tasks + u'/' + task + QStringLiteral("/fd/") + fd)
-                                   .symLinkTarget();
+            for (const QString& fd : entryNames(tasks + u'/' + task + QStringLiteral("/fd")))
+                descriptors << linkText(tasks + u'/' + task + QStringLiteral("/fd/") + fd);
         return descriptors;
     };
     const bool released =

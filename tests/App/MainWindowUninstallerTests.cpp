@@ -228,6 +228,36 @@ TEST_F(MainWindowUninstallerTest, DeleteApplicationRemovesOnlyWhatTheUserOwns)
     EXPECT_FALSE(sheet->findChild<QWidget*>("uncheckHint")->isVisible());
 }
 
+// An AppImage and the launcher made for it carry one name and about one size: each row says
+// which item it is by its path.
+TEST_F(MainWindowUninstallerTest, RowsOfOneNameSayWhichItemTheyAreByPath)
+{
+    const QString image = dir->filePath("Apps/Fancy-1.0-x86_64.AppImage");
+    TestSupport::writeFile(image, "ELF");
+    QFile::setPermissions(image, QFile::permissions(image) | QFileDevice::ExeOwner);
+    const QString launcherPath =
+        qEnvironmentVariable("XDG_DATA_HOME") + "/applications/appimagekit-fancy.desktop";
+    TestSupport::writeFile(launcherPath, "[Desktop Entry]\nType=Application\nName=Fancy App\nExec="
+                                             + image.toUtf8() + "\n");
+    ASSERT_NO_FATAL_FAILURE(showFolder(dir->filePath("Apps")));
+    ApplicationDeleterSheet* sheet = deleteApplication(QUrl::fromLocalFile(image));
+    ASSERT_TRUE(sheet);
+    QStringList names;
+    for (const QLabel* label : sheet->findChildren<QLabel*>("candidateName"))
+        names << label->text();
+    ASSERT_GE(names.size(), 2);
+    EXPECT_EQ(names.mid(0, 2), (QStringList{"Fancy App", "Fancy App"}));
+    QStringList paths;
+    for (const QLabel* label : sheet->findChildren<QLabel*>("candidatePath"))
+        paths << label->toolTip();
+    ASSERT_GE(paths.size(), 2);
+    EXPECT_EQ(paths.mid(0, 2), (QStringList{image, launcherPath}));
+    for (const QLabel* label : sheet->findChildren<QLabel*>("candidatePath"))
+        EXPECT_TRUE(label->text().endsWith(QFileInfo(label->toolTip()).fileName()))
+            << label->text().toStdString();
+    sheet->reject();
+}
+
 TEST_F(MainWindowUninstallerTest, AnAppImageInTheColumnViewCanBeDeletedEveryWay)
 {
     const QString folder = dir->filePath("Apps");

@@ -46,6 +46,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -344,6 +345,40 @@ TEST_F(PanelMenuTest, OpenWithLinksNewDocumentsAndTagsFromTheTablesMenu)
             return ExtendedAttributes::find(alpha.toLocalFile(), xdg) == QByteArray("Red");
         },
         10000));
+}
+
+// Open With › Other Application… opens only what a row shows: a filter that hides every row,
+// the chosen one too, leaves nothing to open.
+TEST_F(PanelMenuTest, TheApplicationChooserOpensOnlyAShownApplication)
+{
+    ASSERT_TRUE(choose("alpha.txt", "filelist.menu.open_with.other"));
+    ApplicationChooserDialog* chooser = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        chooser = window->findChild<ApplicationChooserDialog*>(QStringLiteral("applicationChooser"));
+        return chooser && chooser->isVisible();
+    }));
+    auto* list = chooser->findChild<QListWidget*>(QStringLiteral("applications"));
+    auto* filter = chooser->findChild<QLineEdit*>();
+    QPushButton* open = nullptr;
+    for (QPushButton* button : chooser->findChildren<QPushButton*>())
+        if (button->text() == L10n::text("filelist.menu.open_with.choose_prompt"))
+            open = button;
+    ASSERT_TRUE(list && filter && open);
+    list->setCurrentRow(1);
+    EXPECT_TRUE(open->isEnabled());
+    QTest::keyClicks(filter, QStringLiteral("nothing like it"));
+    EXPECT_FALSE(open->isEnabled());
+    QTest::keyClick(filter, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(catalog.launches.isEmpty());
+
+    filter->clear();
+    QTest::keyClicks(filter, QStringLiteral("oth"));
+    list->setCurrentRow(1);
+    ASSERT_TRUE(open->isEnabled());
+    open->click();
+    ASSERT_EQ(catalog.launches.size(), 1);
+    EXPECT_EQ(catalog.launches.first().first, QStringLiteral("other.desktop"));
 }
 
 TEST_F(PanelMenuTest, ImagesOfTheShownFolderOfferConversion)
@@ -839,6 +874,11 @@ TEST_F(PanelMenuTest, GetInfoOnManyItemsAsksAndOffersOneSummary)
         EXPECT_EQ(shown((FilePropertiesWindow*)nullptr), 0) << "windows opened before asking";
         if (!box)
             return;
+        // The summary is what Return chooses; the other choice says what it costs.
+        ASSERT_TRUE(box->defaultButton());
+        EXPECT_EQ(box->defaultButton()->objectName(), QStringLiteral("summary"));
+        EXPECT_TRUE(box->informativeText().contains(QStringLiteral("15 windows")))
+            << box->informativeText().toStdString();
         for (QAbstractButton* each : box->buttons())
             if (each->objectName() == QLatin1String(button))
                 each->click();

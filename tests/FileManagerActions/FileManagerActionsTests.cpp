@@ -1,7 +1,9 @@
 #include "AppURLBuilder.h"
 #include "Common/Utilities/URLActionHandler.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Platform/HandOverList.h"
 #include "ActionHandOver.h"
+#include "Support/ByteNames.h"
 #include "Support/DesktopStandIns.h"
 #include "Support/TestSupport.h"
 
@@ -204,8 +206,8 @@ TEST_F(FileManagerActionsProcessTest, EverySelectedFolderReachesTheAppByteForByt
     ASSERT_EQ(urls.size(), 1);
     const auto action = URLActionHandler::parse(urls.at(0));
     ASSERT_TRUE(action) << urls.at(0).toStdString();
-    EXPECT_EQ(action->unnamable, QList<QByteArray>{latin1Folder});
-    EXPECT_EQ(action->urls, QList<QUrl>{QUrl::fromLocalFile(dir->filePath("plain"))});
+    EXPECT_EQ(action->urls, (QList<QUrl>{QUrl::fromLocalFile(FileNameBytes::toText(latin1Folder)),
+                                         QUrl::fromLocalFile(dir->filePath("plain"))}));
 
     // Only files picked: the app opens them, rather than nothing happening.
     EXPECT_EQ(run(ext, {"open", "--target", dir->path(), "--", dir->filePath("notes.txt")}), 0);
@@ -237,6 +239,7 @@ TEST_F(FileManagerActionsProcessTest, EverySelectedFolderReachesTheAppByteForByt
     // Read once: the list is gone, and the same URL again brings nothing.
     EXPECT_TRUE(QDir(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/Tessaplume")
                     .entryList({"handover-*"}).isEmpty());
+    ByteNames::removeTree(latin1Folder);
 }
 
 TEST(HandOverListTest, OnlyABareNameOfThisUsersRegularFileIsRead)

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QSet>
 #include <QTcpServer>
-#include <QThread>
 
 #include <unistd.h>
 
@@ -70,13 +69,15 @@ bool listensOn(qint64 pid, quint16 port)
     return pid > 0 && socketInodes(pid).intersects(listenerInodes(port));
 }
 
-bool waitUntilListening(const QProcess& server, quint16 port, int milliseconds)
+bool waitUntilListening(QProcess& server, quint16 port, int milliseconds)
 {
     const QDeadlineTimer deadline(milliseconds);
     while (!deadline.hasExpired() && server.state() != QProcess::NotRunning) {
         if (listensOn(server.processId(), port))
             return true;
-        QThread::msleep(20);
+        // Without an event loop only a wait learns that the server has ended: a sleep would leave
+        // its state "running" until the deadline, and a taken port would never be tried again.
+        server.waitForFinished(20);
     }
     return false;
 }

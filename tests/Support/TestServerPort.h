@@ -17,6 +17,6 @@ bool listensOn(qint64 pid, quint16 port);
 
 // Waits until `server` listens on `port`: true once it does; false once it has ended (the port was
 // taken, or it failed) or after `milliseconds`.
-bool waitUntilListening(const QProcess& server, quint16 port, int milliseconds);
+bool waitUntilListening(QProcess& server, quint16 port, int milliseconds);
 
 } // namespace TestServerPort

@@ -1,6 +1,7 @@
 #include "Domain/Models/FileItem.h"
 
 #include "Domain/Models/StandardTag.h"
+#include "Domain/Support/FileNameBytes.h"
 
 #include <QHashFunctions>
 
@@ -99,6 +100,16 @@ QString FileItem::localPath(const QUrl& url)
     if (!url.isLocalFile() || !url.host().isEmpty() || url.hasQuery() || url.hasFragment())
         return {};
     return url.toLocalFile();
+}
+
+QString FileItem::displayName() const
+{
+    return FileNameBytes::displayed(name);
+}
+
+bool FileItem::hasNameThatIsNotText() const
+{
+    return FileNameBytes::carriesBytes(name);
 }
 
 const FileItemExtras& FileItem::extras() const

@@ -47,8 +47,13 @@ struct FileItem {
     // The same rule for a URL.
     static QString localPath(const QUrl& url);
 
-    // The last path component; for a cloud placeholder the name of the file it stands for.
+    // The last path component; for a cloud placeholder the name of the file it stands for. The
+    // text form of the name's bytes (FileNameBytes): paths are built from it.
     QString name;
+    // `name` as shown: unambiguous for a name that is not valid UTF-8 ("caf\xE9"), else `name`.
+    QString displayName() const;
+    // Whether `name` holds bytes that are not valid UTF-8.
+    bool hasNameThatIsNotText() const;
     // Logical size in bytes; absent for folders and when unreadable. The only field that changes
     // after creation: the file list model stores computed folder sizes here.
     std::optional<qint64> size;

@@ -3,6 +3,7 @@
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 
 #include "Domain/Support/DataSizeText.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/ArchiveError.h"
 #include "Infrastructure/FileSystem/ZipCentralDirectory.h"
@@ -108,10 +109,10 @@ QStringList components(const QString& path)
     fail(ArchiveError::Domain::unzip, archive, what);
 }
 
-// A path or name for a message; the bytes that are not text show as replacement characters.
+// A path or name for a message; the bytes that are not text show escaped ("\xE9").
 QString shown(const QByteArray& bytes)
 {
-    return QFile::decodeName(bytes);
+    return FileNameBytes::displayed(FileNameBytes::toText(bytes));
 }
 
 [[noreturn]] void failToRead(int error, const QByteArray& path)
@@ -149,12 +150,7 @@ void addItem(ZipWriter& zip, const QByteArray& path, const QByteArray& name, Fol
 {
     struct stat info {};
     if (::lstat(path.constData(), &info) != 0) {
-        const int error = errno;
-        if (error == ENOENT && DirectoryEntries::isUnnamableItem(shown(path)))
-            throw ArchiveError(
-                ArchiveError::Domain::zip, error,
-                QStringLiteral("the name of %1 is not valid UTF-8 text").arg(shown(path)));
-        failToRead(error, path);
+        failToRead(errno, path);
     }
     if (S_ISLNK(info.st_mode)) {
         struct stat target {};
@@ -208,7 +204,7 @@ QUrl compressNow(const QList<QUrl>& sources, const QUrl& folder)
         ArchiveService::uniqueDestinationURL(folder, base, QStringLiteral("zip"))
             .value_or(QUrl::fromLocalFile(QDir(folderPath).filePath(base + QStringLiteral(".zip"))))
             .toLocalFile();
-    const int fd = ::open(QFile::encodeName(temporary).constData(),
+    const int fd = ::open(FileNameBytes::fromText(temporary).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int error = errno;
@@ -217,7 +213,7 @@ QUrl compressNow(const QList<QUrl>& sources, const QUrl& folder)
                                + QStringLiteral(": ")
                                + QString::fromLocal8Bit(std::strerror(error)));
     }
-    auto discard = [&] { QFile::remove(temporary); };
+    auto discard = [&] { ::unlink(FileNameBytes::fromText(temporary).constData()); };
     bool open = true;
     try {
         claim.lock();
@@ -229,7 +225,7 @@ QUrl compressNow(const QList<QUrl>& sources, const QUrl& folder)
                                                                   QUrl::fromLocalFile(workingDir))
                                          .value_or(path.mid(1));
                 FolderChain chain;
-                addItem(zip, QFile::encodeName(path), QFile::encodeName(name), chain);
+                addItem(zip, FileNameBytes::fromText(path), FileNameBytes::fromText(name), chain);
             }
             zip.finish();
         }
@@ -295,7 +291,7 @@ ArchivePtr openForReading(const QString& archivePath)
 {
     ArchivePtr zip(archive_read_new(), archive_read_free);
     archive_read_support_format_zip(zip.get());
-    if (archive_read_open_filename(zip.get(), QFile::encodeName(archivePath).constData(), 1 << 16)
+    if (archive_read_open_filename(zip.get(), FileNameBytes::fromText(archivePath).constData(), 1 << 16)
         != ARCHIVE_OK)
         failUnzip(zip.get(), QStringLiteral("cannot open ") + archivePath);
     return zip;
@@ -438,7 +434,7 @@ ArchiveOutline outlineOf(const QString& archivePath, qsizetype maximumEntries)
 std::optional<qint64> freeBytesAt(const QString& folder)
 {
     struct statvfs info {};
-    if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)
+    if (::statvfs(FileNameBytes::fromText(folder).constData(), &info) != 0)
         return std::nullopt;
     return qint64(info.f_bavail) * qint64(info.f_frsize);
 }
@@ -612,7 +608,8 @@ void extractInto(const QString& archivePath, const QString& destination, const Q
                  bool denseAccepted, qsizetype maximumEntries)
 {
     const ArchiveOutline outline = outlineOf(archivePath, maximumEntries);
-    const qint64 archiveSize = QFileInfo(archivePath).size();
+    const std::optional<struct stat> archiveInfo = FileStatus::followed(archivePath);
+    const qint64 archiveSize = archiveInfo ? qint64(archiveInfo->st_size) : 0;
     const std::optional<qint64> available = freeBytesAt(destination);
     const bool fits = outline.declaredBytes && available && *outline.declaredBytes <= *available;
     if (outline.declaredBytes && *outline.declaredBytes > ArchiveService::kMaximumExpandedBytes)
@@ -627,7 +624,7 @@ void extractInto(const QString& archivePath, const QString& destination, const Q
                 QStringLiteral("the archive expands to %1, more than the free space there")
                     .arg(DataSizeText::format(*outline.declaredBytes)));
     }
-    const QByteArray commonFolder = commonFolderNamed(outline.entries, QFile::encodeName(stem));
+    const QByteArray commonFolder = commonFolderNamed(outline.entries, FileNameBytes::fromText(stem));
     const ArchivePtr zip = openForReading(archivePath);
     ArchivePtr disk(archive_write_disk_new(), archive_write_free);
     archive_write_disk_set_options(disk.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM
@@ -637,7 +634,7 @@ void extractInto(const QString& archivePath, const QString& destination, const Q
     // Entries are written under the folder's absolute path, so absolute entry names are refused
     // by name below instead of by the library; the resolved path keeps the library's check for
     // links from tripping over a linked ancestor of the folder itself.
-    const QByteArray prefix = QFile::encodeName(QFileInfo(destination).canonicalFilePath()) + '/';
+    const QByteArray prefix = FileNameBytes::fromText(FileStatus::canonical(destination)) + '/';
     const mode_t allowed = 0777 & ~creationMask();
     StoredNames names(archivePath);
     PlacedItems placedItems(prefix);
@@ -700,7 +697,7 @@ QUrl expandNow(const QUrl& archive, bool denseAccepted, qsizetype maximumEntries
     for (int n = 1; n <= kLastNumberedName; ++n) {
         const QString name = n == 1 ? stem : stem + QLatin1Char(' ') + QString::number(n);
         const QString destination = QDir(parent).filePath(name);
-        if (::mkdir(QFile::encodeName(destination).constData(), 0777) != 0) {
+        if (::mkdir(FileNameBytes::fromText(destination).constData(), 0777) != 0) {
             if (errno == EEXIST)
                 continue;
             throw ArchiveError(ArchiveError::Domain::unzip, errno,

@@ -1,6 +1,6 @@
 #include "Infrastructure/FileSystem/ZipCentralDirectory.h"
 
-#include <QFile>
+#include "Domain/Support/FileNameBytes.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -41,7 +41,7 @@ quint64 le64(const char* at)
 class File {
 public:
     explicit File(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+        : m_fd(::open(FileNameBytes::fromText(path).constData(), O_RDONLY | O_CLOEXEC))
     {
     }
     ~File()

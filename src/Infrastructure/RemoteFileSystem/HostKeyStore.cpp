@@ -4,6 +4,7 @@
 #include "Domain/Support/JsonWriter.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/DamagedFile.h"
 #include "Infrastructure/RemoteFileSystem/RemoteHostText.h"
 
 #include <QDir>
@@ -164,10 +165,9 @@ QString HostKeyStore::keepCorruptCopy(const QByteArray& contents) const
         if (existing.open(QIODevice::ReadOnly) && existing.readAll() == contents)
             return existing.fileName();
     }
-    const QString stamp = prefix
-                          + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString stamp = DamagedFile::stampOfNow();
     for (int n = 1; n < 1000; ++n) {
-        QFile copy(folder.filePath(n == 1 ? stamp : stamp + u'-' + QString::number(n)));
+        QFile copy(DamagedFile::asidePath(m_filePath, stamp, n));
         if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (copy.exists())
                 continue;

@@ -151,6 +151,7 @@ TEST_F(MenuBarCommandsTest, MenusItemsAndDefaultKeys)
         {"-", {}},
         {"menu.toggle_hidden", keys(cmd | Qt::Key_H)},
         {"shortcuts.toggle_sidebar", keys(Qt::NoModifier | Qt::Key_F9)},
+        {"menu.toggle_inspector", keys(Qt::NoModifier | Qt::Key_F11)},
         {"-", {}},
         {"menu.search", keys(cmd | Qt::Key_F)},
         {"menu.reload", keys(Qt::NoModifier | Qt::Key_F5)},

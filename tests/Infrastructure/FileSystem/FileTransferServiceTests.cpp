@@ -1,5 +1,6 @@
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/FileTransferProgress.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 #include "Infrastructure/FileSystem/FileTransferService.h"
@@ -169,7 +170,7 @@ TEST_F(FileTransferServiceTest, CopiesATreeAtomicallyAndCountsEveryItem)
     const FileTransferOutcome outcome = run({"src/tree"}, "dest", FileTransferOperation::copy);
     ASSERT_EQ(outcome.succeeded.size(), 1);
     EXPECT_EQ(outcome.succeeded[0],
-              (TransferredItem{url(path("src/tree")), url(path("dest/tree")), false}));
+              (TransferredItem{url(path("src/tree")), url(path("dest/tree")), false, true}));
     EXPECT_EQ(contents(path("dest/tree/a.txt")), "alpha");
     EXPECT_EQ(contents(path("dest/tree/deep/b.txt")), "beta");
     EXPECT_EQ(contents(path("dest/tree/.hidden")), "h");
@@ -264,6 +265,29 @@ TEST_F(FileTransferServiceTest, MovesWithinAVolumeAndAcrossOnlyAfterTheCopyIsVer
     ASSERT_EQ(outcome.succeeded.size(), 1);
     EXPECT_EQ(contents(path("far/file.txt")), "far away");
     EXPECT_FALSE(QFileInfo::exists(otherVolume.filePath("far")));
+}
+
+// A plain drop of items from two file systems: the one on the destination's moves, the other is
+// copied and stays, and each says which it was.
+TEST_F(FileTransferServiceTest, AMoveWithinFileSystemsCopiesWhatLiesOnAnother)
+{
+    QTemporaryDir otherVolume("/dev/shm/tp-within-XXXXXX");
+    if (!otherVolume.isValid() || deviceOf(otherVolume.path()) == deviceOf(path("")))
+        GTEST_SKIP() << "no second volume";
+    write("src/near.txt", "near");
+    QDir().mkpath(path("dest"));
+    TestSupport::writeFile(otherVolume.filePath("far/file.txt"), "far away");
+    const FileTransferOutcome outcome =
+        run({"src/near.txt", otherVolume.filePath("far")}, "dest",
+            FileTransferOperation::moveWithinFileSystem);
+    ASSERT_EQ(outcome.succeeded.size(), 2);
+    EXPECT_EQ(outcome.succeeded[0],
+              (TransferredItem{url(path("src/near.txt")), url(path("dest/near.txt")), false, false}));
+    EXPECT_EQ(outcome.succeeded[1], (TransferredItem{QUrl::fromLocalFile(otherVolume.filePath("far")),
+                                                     url(path("dest/far")), false, true}));
+    EXPECT_FALSE(QFileInfo::exists(path("src/near.txt")));
+    EXPECT_EQ(contents(path("dest/far/file.txt")), "far away");
+    EXPECT_EQ(contents(otherVolume.filePath("far/file.txt")), "far away");
 }
 
 TEST_F(FileTransferServiceTest, AMoveAcrossVolumesKeepsItsSourceWhenTheTargetFolderCannotBeFlushed)
@@ -652,16 +676,26 @@ TEST_F(FileTransferServiceTest, FoldersArriveWholeWhateverTheirEntriesAreNamed)
     }
 }
 
-TEST_F(FileTransferServiceTest, AnItemTheInterfaceCannotNameFailsWithItsReason)
+// An item picked in the app by its text form is copied and moved under the same bytes.
+TEST_F(FileTransferServiceTest, ItemsWhoseNamesAreNotTextAreCopiedAndMovedByName)
 {
     makeFolderWithUnreadableNames(path("src"));
     QDir().mkpath(path("dest"));
-    const QString unreadable = path("src/") + QFile::decodeName(kBadFile);
-    const FileTransferOutcome outcome = run({unreadable}, "dest", FileTransferOperation::copy);
-    ASSERT_EQ(outcome.failed.size(), 1);
-    EXPECT_TRUE(outcome.succeeded.isEmpty());
-    EXPECT_EQ(outcome.failed[0].message, L10n::text("transfer.fail.unreadable_name"));
-    EXPECT_NE(outcome.failed[0].message, L10n::text("transfer.fail.not_found"));
+    const QByteArray source = QFile::encodeName(path("src/"));
+    const QByteArray dest = QFile::encodeName(path("dest/"));
+    const QList<QString> picked = {FileNameBytes::toText(source + kBadFile),
+                                   FileNameBytes::toText(source + kBadFolder)};
+    for (const FileTransferOperation operation :
+         {FileTransferOperation::copy, FileTransferOperation::move}) {
+        const FileTransferOutcome outcome = run(picked, "dest", operation);
+        EXPECT_TRUE(outcome.failed.isEmpty());
+        EXPECT_EQ(readRaw(dest + kBadFile), "bad file");
+        EXPECT_EQ(readRaw(dest + kBadFolder + "/inner.txt"), "inner");
+        EXPECT_EQ(readRaw(source + kBadFile),
+                  operation == FileTransferOperation::copy ? "bad file" : "<missing>");
+        AtomicCopy::removeItem(path("dest"));
+        QDir().mkpath(path("dest"));
+    }
     AtomicCopy::removeItem(path("src"));
 }
 

@@ -1,5 +1,7 @@
 #include "Features/Deck/Views/DeckPopupList.h"
 
+#include "Common/UI/ScreenPlacement.h"
+
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -130,9 +132,7 @@ void DeckPopupList::clickRow(int index)
 
 void DeckPopupList::popup(const QPoint& globalPosition)
 {
-    adjustSize();
-    move(globalPosition);
-    show();
+    ScreenPlacement::showPopup(*this, globalPosition);
 }
 
 void DeckPopupList::hideEvent(QHideEvent* event)

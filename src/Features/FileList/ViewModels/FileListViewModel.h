@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Utilities/Debouncer.h"
+#include "Common/Utilities/FileDropAction.h"
 #include "Domain/Models/AppDeleterTarget.h"
 #include "Domain/Models/ConversionOutcome.h"
 #include "Domain/Models/FileItem.h"
@@ -89,6 +90,8 @@ public:
         QUuid id;
         QList<QUrl> urls;
         QUrl destination;
+        // What confirming runs: a move, or a move within file systems (a plain drop).
+        FileTransferOperation operation = FileTransferOperation::move;
     };
 
     // Drives the image-conversion sheet; identified by `id`, no equality.
@@ -472,9 +475,10 @@ public:
     // they are exactly the last cut; with no files there, hands the remote clipboard over.
     void paste(bool asMove);
     // Queues the dropped items into `destination` as `action` says (the drop's decision): a copy,
-    // links made there, or a move. Items already there are left out of a move; a move across
-    // volumes or cloud folders waits in `pendingMoveConfirmation`.
-    void acceptDrop(const QList<QUrl>& urls, const QUrl& destination, Qt::DropAction action);
+    // links made there, a move, a move of the items on the destination's file system with a copy
+    // of the others (one job, one undo), or a move to the Trash. Items already there are left out
+    // of a move; a move across volumes or cloud folders waits in `pendingMoveConfirmation`.
+    void acceptDrop(const QList<QUrl>& urls, const QUrl& destination, FileDropAction action);
     // Queues the waiting move and clears it; nothing when none waits.
     void confirmPendingMove();
     // Queues a copy of the waiting move's items in its place and clears it; nothing when none

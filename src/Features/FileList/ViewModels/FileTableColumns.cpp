@@ -211,7 +211,8 @@ double fittedWidth(FileListColumn column, const QList<FileItem>& items, const QF
     return std::clamp(std::max(titleWidth, content) + 14, spec(column).minimumWidth, 600.0);
 }
 
-double autoNameColumnWidth(const QList<FileItem>& items, const QFont& cellFont, double available)
+double autoNameColumnWidth(const QList<FileItem>& items, const QFont& cellFont, double available,
+                           bool withFolders)
 {
     const double cap = available >= 120 ? std::max(available - 20, 120.0) : 600.0;
     if (items.isEmpty())
@@ -220,7 +221,10 @@ double autoNameColumnWidth(const QList<FileItem>& items, const QFont& cellFont, 
     names.reserve(items.size());
     bool cloudOnly = false, coloured = false;
     for (const FileItem& item : items) {
-        names.append(item.name);
+        // The delegate's gap between the two is two spaces.
+        names.append(withFolders
+                         ? item.name + QStringLiteral("  ") + FileTableCellText::folder(item)
+                         : item.name);
         cloudOnly = cloudOnly || item.isCloudOnly();
         coloured = coloured || !item.coloredTagIndices().isEmpty();
     }

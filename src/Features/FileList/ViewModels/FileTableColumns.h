@@ -41,7 +41,9 @@ double fittedWidth(FileListColumn column, const QList<FileItem>& items, const QF
                    const QFont& titleFont);
 
 // The name column fitted to the names, the icon, a cloud badge and tag dots, within the space
-// available (120 to available - 20, or up to 600 before the first layout).
-double autoNameColumnWidth(const QList<FileItem>& items, const QFont& cellFont, double available);
+// available (120 to available - 20, or up to 600 before the first layout). With `withFolders`
+// (search results) each name is measured with the folder drawn after it.
+double autoNameColumnWidth(const QList<FileItem>& items, const QFont& cellFont, double available,
+                           bool withFolders = false);
 
 } // namespace FileTableColumns

@@ -83,7 +83,7 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
              coordinator.setActivePanel(m_panel);
          },
          [this, weakModel, &coordinator](const QList<QUrl>& urls, const QUrl& folder,
-                                         Qt::DropAction action) {
+                                         FileDropAction action) {
              if (weakModel)
                  weakModel->acceptDrop(urls, folder, action);
              coordinator.setActivePanel(m_panel);

@@ -302,12 +302,15 @@ void FileTableView::applySort(const FileListSortDescriptor& sort)
 
 void FileTableView::applyVisibility(const FileListColumnSet& visible)
 {
+    // A column shown again gets its old width back from the header: no width the user gave.
+    m_applyingWidth = true;
     for (FileListColumn column : FileListColumns::tableColumns()) {
         const int section = FileTableModel::sectionOf(column);
         const bool shown = visible.contains(column) || column == FileListColumn::name;
         if (isColumnHidden(section) == shown)
             setColumnHidden(section, !shown);
     }
+    m_applyingWidth = false;
 }
 
 QList<FileListColumn> FileTableView::columnOrder() const
@@ -363,8 +366,8 @@ void FileTableView::applyColumnWidths(bool itemsChanged)
 void FileTableView::fitNameColumn()
 {
     const int section = FileTableModel::sectionOf(FileListColumn::name);
-    const double width =
-        FileTableColumns::autoNameColumnWidth(m_model->items(), cellFont(), viewport()->width());
+    const double width = FileTableColumns::autoNameColumnWidth(
+        m_model->items(), cellFont(), viewport()->width(), m_inputs.showsItemFolders);
     if (std::abs(m_header->sectionSize(section) - width) <= 0.5)
         return;
     m_applyingWidth = true;

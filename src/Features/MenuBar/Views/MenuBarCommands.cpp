@@ -7,6 +7,7 @@
 #include "Common/Utilities/ShortcutStore.h"
 #include "Domain/Support/Localization.h"
 #include "Features/MenuBar/ViewModels/ManualPage.h"
+#include "Infrastructure/FileSystem/XdgFolders.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/WorkspaceOpener.h"
@@ -188,6 +189,12 @@ MenuBarCommands::Menus MenuBarCommands::install(QMenuBar& menuBar, Actions actio
     menus.view->addSeparator();
     build.commandItem(menus.view, C::toggleHidden, "menu.toggle_hidden", F::toggleHidden);
     build.shortcutItem(menus.view, A::toggleSidebar, "shortcuts.toggle_sidebar");
+    build.item(menus.view, "menu.toggle_inspector", FixedShortcuts::key(F::toggleInspector),
+               [toggle = actions.toggleInspector] {
+                   if (toggle)
+                       toggle();
+               })
+        ->setEnabled(bool(actions.toggleInspector));
     menus.view->addSeparator();
     build.commandItem(menus.view, C::search, "menu.search", F::search);
     build.item(menus.view, "menu.reload", FixedShortcuts::key(F::reload),
@@ -209,9 +216,17 @@ MenuBarCommands::Menus MenuBarCommands::install(QMenuBar& menuBar, Actions actio
     build.commandItem(menus.go, C::goUp, "filelist.menu.go_up", F::goUp);
     menus.go->addSeparator();
     build.shortcutItem(menus.go, A::goHome, "sidebar.home");
-    build.shortcutItem(menus.go, A::goDocuments, "sidebar.documents");
-    build.shortcutItem(menus.go, A::goDesktop, "sidebar.desktop");
-    build.shortcutItem(menus.go, A::goDownloads, "sidebar.downloads");
+    // A user folder of another name than the English default is named as the desktop named it.
+    const auto userFolderItem = [&](ShortcutAction action, const char* titleKey,
+                                    XdgFolders::UserFolder folder) {
+        QAction* item = build.shortcutItem(menus.go, action, titleKey);
+        // A folder's name is outside text: an "&" in it is no mnemonic.
+        if (const QString own = XdgFolders::userFolderTitle(folder, QString()); !own.isEmpty())
+            item->setText(QString(own).replace(u'&', QStringLiteral("&&")));
+    };
+    userFolderItem(A::goDocuments, "sidebar.documents", XdgFolders::UserFolder::documents);
+    userFolderItem(A::goDesktop, "sidebar.desktop", XdgFolders::UserFolder::desktop);
+    userFolderItem(A::goDownloads, "sidebar.downloads", XdgFolders::UserFolder::downloads);
     build.shortcutItem(menus.go, A::goApplications, "sidebar.applications");
     build.shortcutItem(menus.go, A::goUtilities, "menu.utilities");
     build.shortcutItem(menus.go, A::goLibrary, "menu.library");

@@ -89,6 +89,10 @@ void ApplicationChooserDialog::applyFilter(const QString& text)
 {
     for (int i = 0; i < m_list->count(); ++i)
         m_list->item(i)->setHidden(!m_list->item(i)->text().contains(text, Qt::CaseInsensitive));
+    // A chosen row the filter hides is no longer chosen: Open would start nothing.
+    if (m_list->currentItem() && m_list->currentItem()->isHidden())
+        m_list->setCurrentRow(-1);
+    updateOk();
 }
 
 void ApplicationChooserDialog::chooseAndOpen(const QList<QUrl>& urls, QWidget* parent)

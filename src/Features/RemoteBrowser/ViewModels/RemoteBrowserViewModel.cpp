@@ -352,6 +352,12 @@ QFuture<void> RemoteBrowserViewModel::start()
                      {protocolDisplayName(m_connection->protocolRaw()), m_connection->server(),
                       QString::number(m_connection->port())}),
         Level::info);
+    // The keyring that withheld the secret may have been unlocked since: ask it again before
+    // the user.
+    if (m_secretUnreadable && !m_fileSystem) {
+        m_secretUnreadable = false;
+        m_secretRequested = false;
+    }
     readSecretOnce();
     auto done = startedPromise();
     QPointer<RemoteBrowserViewModel> self = this;

@@ -612,7 +612,7 @@ void SidebarView::buildFavorites(QVBoxLayout* into)
             index + 1 < shown.size() ? std::optional(shown[index + 1]->id()) : std::nullopt);
         if (favorite->kind() != SidebarFavoriteKind::custom || symbol == QLatin1String("folder"))
             drop.setFolder(url, [this](const QList<QUrl>& urls, const QUrl& folder,
-                                       Qt::DropAction action) { dropInto(urls, folder, action); });
+                                       FileDropAction action) { dropInto(urls, folder, action); });
         row->setDropDelegate(drop);
         if (SidebarFavoritesModel::isRemovable(*favorite)) {
             row->setContextMenuBuilder([this, guard](QMenu& menu) {
@@ -748,9 +748,11 @@ void SidebarView::buildLocations(QVBoxLayout* into)
         row->setInsertionMark(m_rowDropTarget, dragID);
         SidebarDropDelegate drop = SidebarDropDelegate::reorderRow(
             SidebarReorderTarget::location(item.id), dragID, *m_rowDropTarget, *m_services.center);
-        if (item.kind == SidebarLocationItem::Kind::volume)
+        // Files dropped on the Trash go to the Trash, by the one drop decision.
+        if (item.kind == SidebarLocationItem::Kind::volume
+            || item.kind == SidebarLocationItem::Kind::trash)
             drop.setFolder(url, [this](const QList<QUrl>& urls, const QUrl& folder,
-                                       Qt::DropAction action) { dropInto(urls, folder, action); });
+                                       FileDropAction action) { dropInto(urls, folder, action); });
         row->setDropDelegate(drop);
         into->addWidget(row);
     }
@@ -971,7 +973,7 @@ void SidebarView::handleReorderDrop(const QVariant& object)
     }
 }
 
-void SidebarView::dropInto(const QList<QUrl>& urls, const QUrl& folder, Qt::DropAction action)
+void SidebarView::dropInto(const QList<QUrl>& urls, const QUrl& folder, FileDropAction action)
 {
     // The active panel's folder model queues the transfer, and asks there when a move needs
     // confirming; a remote or search panel hands over to the first panel showing a local folder.

@@ -19,6 +19,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QLabel* plainLabel(const QString& text, int pointSize, QWidget* parent, bool secondary = false)
@@ -225,10 +227,16 @@ QWidget* ApplicationDeleterSheet::makeRow(const ApplicationDeleterCandidate& can
     name->setText(
         elidedMiddle(*name, candidate.name.isEmpty() ? info.fileName() : candidate.name, 360));
     name->setToolTip(candidate.name.isEmpty() ? QString() : info.fileName());
-    auto* folder = plainLabel(QString(), 11, row, true);
-    folder->setText(elidedMiddle(*folder, info.absolutePath(), 360));
+    // The path with the file's own name whole: an AppImage and its launcher carry one name and
+    // are told apart only by it.
+    auto* where = plainLabel(QString(), 11, row, true);
+    where->setObjectName(QStringLiteral("candidatePath"));
+    const QString ownName = u'/' + info.fileName();
+    const int folderWidth = std::max(40, 360 - where->fontMetrics().horizontalAdvance(ownName));
+    where->setText(elidedMiddle(*where, info.absolutePath(), folderWidth) + ownName);
+    where->setToolTip(info.absoluteFilePath());
     names->addWidget(name);
-    names->addWidget(folder);
+    names->addWidget(where);
     layout->addLayout(names, 1);
     layout->addSpacing(8);
     auto* size = plainLabel(candidate.sizeBytes >= 1 ? DataSizeText::format(candidate.sizeBytes)
