@@ -29,7 +29,8 @@ double relativeLuminance(const QColor& color)
 
 double contrast(const QColor& one, const QColor& other)
 {
-    const auto [dark, light] = std::minmax(relativeLuminance(one), relativeLuminance(other));
+    // By value: std::minmax of two temporaries returns references to them.
+    const auto [dark, light] = std::minmax({relativeLuminance(one), relativeLuminance(other)});
     return (light + 0.05) / (dark + 0.05);
 }
 
