@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdlib>
 #include <cxxabi.h>
@@ -290,27 +291,40 @@ QFuture<void> FileListViewModel::reload()
     // returned future still finishes.
     auto finished = std::make_shared<QPromise<void>>();
     finished->start();
-    QPointer<FileListViewModel> self(this);
-    m_repository->contents(url, m_showHiddenFiles)
-        .then(QtFuture::Launch::Sync,
-              [self, finished, generation, url, name, clock](QFuture<QList<FileItem>> listing) {
-                  MainThread::post([self, finished, generation, url, name, clock, listing] {
-                      if (self)
-                          self->finishReload(generation, url, name, clock, listing);
-                      finished->finish();
-                  });
-              });
+    // Sorted on the thread that listed, so that the main thread only takes the result.
+    const FileListSortDescriptor order = m_sortDescriptor;
+    handOver(m_repository->contents(url, m_showHiddenFiles)
+                 .then(QtFuture::Launch::Sync,
+                       [order](QFuture<QList<FileItem>> listing) {
+                           return SortedListing{sorted(listing.result(), order), order};
+                       }),
+             ReloadTicket{generation, url, name, clock, finished});
     return finished->future();
 }
 
-void FileListViewModel::finishReload(qint64 generation, const QUrl& url, const QString& name,
-                                     const QElapsedTimer& clock, QFuture<QList<FileItem>> listing)
+void FileListViewModel::handOver(QFuture<SortedListing> listing, ReloadTicket ticket)
 {
+    QPointer<FileListViewModel> self(this);
+    listing.then(QtFuture::Launch::Sync, [self, ticket](QFuture<SortedListing> sorted) {
+        MainThread::post([self, ticket, sorted] {
+            if (self)
+                self->finishReload(ticket, sorted);
+            else
+                ticket.finished->finish();
+        });
+    });
+}
+
+void FileListViewModel::finishReload(ReloadTicket ticket, QFuture<SortedListing> listing)
+{
+    const qint64 generation = ticket.generation;
+    const QUrl& url = ticket.url;
+    const QString& name = ticket.name;
     const auto isCurrentLoad = [&] {
         return m_reloadGeneration == generation && m_currentURL == url;
     };
     std::exception_ptr failure;
-    QList<FileItem> listed;
+    SortedListing listed;
     try {
         listed = listing.result();
     } catch (...) {
@@ -320,15 +334,23 @@ void FileListViewModel::finishReload(qint64 generation, const QUrl& url, const Q
     if (!failure && !isCurrentLoad()) {
         AppLog::action(LogCategory::fileList,
                        QStringLiteral("reload superseded: '%1' gen=%2").arg(name).arg(generation));
+    } else if (!failure && listed.order != m_sortDescriptor) {
+        // The sort changed while the folder was read.
+        const FileListSortDescriptor order = m_sortDescriptor;
+        handOver(QtConcurrent::run([items = std::move(listed.items), order]() mutable {
+                     return SortedListing{sorted(std::move(items), order), order};
+                 }),
+                 std::move(ticket));
+        return;
     } else if (!failure) {
         if (hasTrashInFlight())
-            listed.removeIf([this](const FileItem& item) { return isTrashInFlight(item); });
-        setItems(sorted(std::move(listed), m_sortDescriptor));
+            listed.items.removeIf([this](const FileItem& item) { return isTrashInFlight(item); });
+        setItems(listed.items);
         recomputeFolderSizesIfEnabled();
         AppLog::action(LogCategory::fileList, QStringLiteral("reload done: '%1' items=%2 in %3ms")
                                                   .arg(name)
                                                   .arg(m_items.size())
-                                                  .arg(clock.elapsed()));
+                                                  .arg(ticket.clock.elapsed()));
     } else if (isCurrentLoad()) {
         if (QFileInfo::exists(url.toLocalFile())) {
             AppLog::error(LogCategory::fileList, QStringLiteral("reload failed: '%1' \u2014 %2")
@@ -344,6 +366,7 @@ void FileListViewModel::finishReload(qint64 generation, const QUrl& url, const Q
     // A superseded load leaves the flag to the current one.
     if (isCurrentLoad())
         setIsLoading(false);
+    ticket.finished->finish();
 }
 
 QFuture<void> FileListViewModel::toggleHidden()

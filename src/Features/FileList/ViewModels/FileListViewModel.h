@@ -549,9 +549,24 @@ private:
     void setRevealItemRequest(const std::optional<RevealItemRequest>& request);
     // Re-sorts `items` under the current descriptor in one assignment.
     void applySort();
-    // Publishes or drops the result of the load `generation` of `url` (steps after the wait).
-    void finishReload(qint64 generation, const QUrl& url, const QString& name,
-                      const QElapsedTimer& clock, QFuture<QList<FileItem>> listing);
+    // One load on its way: which it is, and the future `reload` returned.
+    struct ReloadTicket {
+        qint64 generation = 0;
+        QUrl url;
+        QString name;
+        QElapsedTimer clock;
+        std::shared_ptr<QPromise<void>> finished;
+    };
+    // A listing and the order it was sorted in, off the main thread.
+    struct SortedListing {
+        QList<FileItem> items;
+        FileListSortDescriptor order;
+    };
+    // Hands the sorted listing (or the load's failure) to `finishReload` on the main thread.
+    void handOver(QFuture<SortedListing> listing, ReloadTicket ticket);
+    // Publishes or drops the result of the load (steps after the wait); a listing sorted in an
+    // order the user has changed since is sorted again on the pool first.
+    void finishReload(ReloadTicket ticket, QFuture<SortedListing> listing);
     // Moves the tab out of a folder that no longer exists.
     void fallbackToNearestExistingAncestor();
     // Reopens the inline rename of `url` with `draft` after a short wait.
