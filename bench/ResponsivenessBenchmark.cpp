@@ -5,7 +5,7 @@
 //     beside it the per-item lookup the menu used to make (10,000 only; it grows with the square);
 //     then Copy and Move to Trash chosen from it;
 //   - opening a folder of 100,000 and of 1,000,000 files (ten times the largest): until the
-//     table shows every row, in turns with `ls -la` on the same folder;
+//     table shows every row, in turns with `ls -la` on the same folder; then leaving it;
 //   - Delete Immediately (confirmed) of a select-all of 10,000 and 100,000 files: until the
 //     listing is empty, then until the folder is;
 //   - Get Info on 1,000 items: the question, then the summary window;
@@ -361,9 +361,9 @@ public:
         const QString elsewhere = m_scratch + QStringLiteral("/open-elsewhere");
         makeFiles(folder, count);
         QDir().mkpath(elsewhere);
-        QList<qint64> took, stalls, listed;
+        show(elsewhere, 0);
+        QList<qint64> took, stalls, listed, leaving;
         for (int turn = 0; turn < turns; ++turn) {
-            show(elsewhere, 0);
             pump(200);
             m_meter.reset();
             QElapsedTimer clock;
@@ -385,12 +385,19 @@ public:
             listed << clock.elapsed();
             BenchReport::step("  reference: ls -la", listed.constLast(),
                               QStringLiteral("load %1").arg(loadAverage()));
+            // Leaving it: the listing is let go of, and the next folder (an empty one) shows.
+            m_meter.reset();
+            clock.restart();
+            show(elsewhere, 0);
+            pump(300);
+            leaving << m_meter.longest();
+            report("  then an empty folder (300 ms watched)", clock.elapsed(), m_meter);
         }
         std::printf("open a folder of %d files, %d turns: shown after %s, longest stall %s; "
-                    "ls -la %s; load %s\n",
+                    "ls -la %s; leaving it, longest stall %s; load %s\n",
                     count, turns, qPrintable(spreadOf(took)), qPrintable(spreadOf(stalls)),
-                    qPrintable(spreadOf(listed)), qPrintable(loadAverage()));
-        show(elsewhere, 0);
+                    qPrintable(spreadOf(listed)), qPrintable(spreadOf(leaving)),
+                    qPrintable(loadAverage()));
     }
 
     void deleteImmediately(int count)

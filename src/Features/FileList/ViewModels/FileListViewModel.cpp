@@ -6,6 +6,7 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/PoolRelease.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -20,6 +21,9 @@
 #include <utility>
 
 namespace {
+
+// From this many items a listing is freed on the pool rather than on the main thread.
+constexpr qsizetype releasedOnThePool = 10000;
 
 QString lastPathComponent(const QUrl& url)
 {
@@ -101,12 +105,15 @@ void FileListViewModel::setItems(const QList<FileItem>& items)
 {
     const bool changed = m_items != items;
     // Stored even when equal: fields the equality ignores may have changed.
-    m_items = items;
+    QList<FileItem> replaced = std::exchange(m_items, items);
     if (changed) {
         emit itemsChanged();
         if (!m_search->isActive())
             emit displayItemsChanged();
     }
+    // The views let go of their copies in the updates just queued.
+    if (replaced.size() >= releasedOnThePool && !replaced.isSharedWith(m_items))
+        PoolRelease::afterQueuedWork(std::move(replaced));
 
     // While a search is active the selection belongs to its results, not to the listing.
     if (m_search->isActive() || selectionCount() == 0)
@@ -296,16 +303,19 @@ QFuture<void> FileListViewModel::reload()
     handOver(m_repository->contents(url, m_showHiddenFiles)
                  .then(QtFuture::Launch::Sync,
                        [order](QFuture<QList<FileItem>> listing) {
-                           return SortedListing{sorted(listing.result(), order), order};
+                           return std::make_shared<SortedListing>(
+                               SortedListing{sorted(listing.result(), order), order});
                        }),
              ReloadTicket{generation, url, name, clock, finished});
     return finished->future();
 }
 
-void FileListViewModel::handOver(QFuture<SortedListing> listing, ReloadTicket ticket)
+void FileListViewModel::handOver(QFuture<std::shared_ptr<SortedListing>> listing,
+                                 ReloadTicket ticket)
 {
     QPointer<FileListViewModel> self(this);
-    listing.then(QtFuture::Launch::Sync, [self, ticket](QFuture<SortedListing> sorted) {
+    listing.then(QtFuture::Launch::Sync, [self,
+                                          ticket](QFuture<std::shared_ptr<SortedListing>> sorted) {
         MainThread::post([self, ticket, sorted] {
             if (self)
                 self->finishReload(ticket, sorted);
@@ -315,7 +325,8 @@ void FileListViewModel::handOver(QFuture<SortedListing> listing, ReloadTicket ti
     });
 }
 
-void FileListViewModel::finishReload(ReloadTicket ticket, QFuture<SortedListing> listing)
+void FileListViewModel::finishReload(ReloadTicket ticket,
+                                     QFuture<std::shared_ptr<SortedListing>> listing)
 {
     const qint64 generation = ticket.generation;
     const QUrl& url = ticket.url;
@@ -323,10 +334,14 @@ void FileListViewModel::finishReload(ReloadTicket ticket, QFuture<SortedListing>
     const auto isCurrentLoad = [&] {
         return m_reloadGeneration == generation && m_currentURL == url;
     };
+    // Taken out of the future, so that this is the listing's only holder.
     std::exception_ptr failure;
-    SortedListing listed;
+    QList<FileItem> items;
+    FileListSortDescriptor order;
     try {
-        listed = listing.result();
+        const std::shared_ptr<SortedListing> listed = listing.result();
+        items = std::move(listed->items);
+        order = listed->order;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -334,18 +349,19 @@ void FileListViewModel::finishReload(ReloadTicket ticket, QFuture<SortedListing>
     if (!failure && !isCurrentLoad()) {
         AppLog::action(LogCategory::fileList,
                        QStringLiteral("reload superseded: '%1' gen=%2").arg(name).arg(generation));
-    } else if (!failure && listed.order != m_sortDescriptor) {
+        PoolRelease::now(std::move(items));
+    } else if (!failure && order != m_sortDescriptor) {
         // The sort changed while the folder was read.
-        const FileListSortDescriptor order = m_sortDescriptor;
-        handOver(QtConcurrent::run([items = std::move(listed.items), order]() mutable {
-                     return SortedListing{sorted(std::move(items), order), order};
+        handOver(QtConcurrent::run([items = std::move(items), order = m_sortDescriptor]() mutable {
+                     return std::make_shared<SortedListing>(
+                         SortedListing{sorted(std::move(items), order), order});
                  }),
                  std::move(ticket));
         return;
     } else if (!failure) {
         if (hasTrashInFlight())
-            listed.items.removeIf([this](const FileItem& item) { return isTrashInFlight(item); });
-        setItems(listed.items);
+            items.removeIf([this](const FileItem& item) { return isTrashInFlight(item); });
+        setItems(items);
         recomputeFolderSizesIfEnabled();
         AppLog::action(LogCategory::fileList, QStringLiteral("reload done: '%1' items=%2 in %3ms")
                                                   .arg(name)

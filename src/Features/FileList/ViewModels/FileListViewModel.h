@@ -557,16 +557,17 @@ private:
         QElapsedTimer clock;
         std::shared_ptr<QPromise<void>> finished;
     };
-    // A listing and the order it was sorted in, off the main thread.
+    // A listing and the order it was sorted in, off the main thread; shared, so that the main
+    // thread can take the items out of the future's result.
     struct SortedListing {
         QList<FileItem> items;
         FileListSortDescriptor order;
     };
     // Hands the sorted listing (or the load's failure) to `finishReload` on the main thread.
-    void handOver(QFuture<SortedListing> listing, ReloadTicket ticket);
+    void handOver(QFuture<std::shared_ptr<SortedListing>> listing, ReloadTicket ticket);
     // Publishes or drops the result of the load (steps after the wait); a listing sorted in an
     // order the user has changed since is sorted again on the pool first.
-    void finishReload(ReloadTicket ticket, QFuture<SortedListing> listing);
+    void finishReload(ReloadTicket ticket, QFuture<std::shared_ptr<SortedListing>> listing);
     // Moves the tab out of a folder that no longer exists.
     void fallbackToNearestExistingAncestor();
     // Reopens the inline rename of `url` with `draft` after a short wait.

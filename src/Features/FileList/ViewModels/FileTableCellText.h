@@ -9,8 +9,8 @@
 
 #include <optional>
 
-// The texts of the file table's cells, which the column fitting measures too. Main thread (the
-// locale and the MIME database are read).
+// The texts of the file table's cells, which the column fitting measures too. Any thread, but
+// `kind` (and `text` of the kind column) on the main thread only, which caches descriptions.
 namespace FileTableCellText {
 
 // The placeholder for a missing size or date, looked up as a text key.
@@ -30,7 +30,5 @@ QString originalFolder(const FileItem& item);
 
 // The text of one cell; empty for the tags column, which shows dots.
 QString text(const FileItem& item, FileListColumn column);
-// One text per item, in item order; none for the tags column.
-QStringList contentStrings(FileListColumn column, const QList<FileItem>& items);
 
 } // namespace FileTableCellText

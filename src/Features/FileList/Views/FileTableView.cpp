@@ -1,8 +1,9 @@
 #include "Features/FileList/Views/FileTableView.h"
 
+#include "Features/FileList/ViewModels/FileTableColumnContent.h"
 #include "Features/FileList/ViewModels/FileTableColumns.h"
-#include "Features/FileList/ViewModels/FolderDropTarget.h"
 #include "Features/FileList/ViewModels/FileTableModel.h"
+#include "Features/FileList/ViewModels/FolderDropTarget.h"
 #include "Features/FileList/Views/FileTableDelegate.h"
 #include "Features/FileList/Views/FileTableHeaderView.h"
 #include "Features/FileList/Views/ItemDrag.h"
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -102,6 +104,7 @@ FileTableView::FileTableView(const Inputs& inputs, Callbacks callbacks, QWidget*
 
     m_inputs = inputs;
     m_model->setItems(inputs.items);
+    gatherContent();
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_applyingSelection)
             reportSelection();
@@ -164,6 +167,8 @@ void FileTableView::apply(const Inputs& inputs)
     m_applyingSelection = true;
     m_model->setItems(inputs.items);
     m_applyingSelection = false;
+    if (!itemsSame)
+        gatherContent();
     if (anchor)
         restoreScroll(*anchor);
     m_delegate->setForeground(inputs.foreground);
@@ -331,40 +336,76 @@ void FileTableView::applyColumnOrder(const QList<FileListColumn>& desired)
     m_applyingOrder = false;
 }
 
+void FileTableView::gatherContent()
+{
+    const int generation = ++m_contentGeneration;
+    const QList<FileItem>& items = m_model->items();
+    if (items.size() <= FileTableColumnContent::exactlyFittedItems) {
+        m_content = FileTableColumnContent::of(items);
+        return;
+    }
+    // The rows show at once; the widths follow when the pool has read every item.
+    m_content.reset();
+    QtConcurrent::run([items] {
+        return FileTableColumnContent::of(items);
+    }).then(this, [this, generation](const FileTableColumnContent& content) {
+        if (generation != m_contentGeneration)
+            return;
+        m_content = content;
+        fitColumns();
+        if (m_inputs.autoSizeNameColumn)
+            fitNameColumn();
+    });
+}
+
 void FileTableView::applyColumnWidths(bool itemsChanged)
 {
     // A width the user gave a column stays. The other columns fit what is listed: each folder
     // anew when it is first shown, then only wider as its listing changes, so that a first
     // folder of short texts ("--", "folder") does not leave the next one's sizes and kinds cut.
-    const bool fit = itemsChanged && !m_model->items().isEmpty();
-    const bool newFolder = m_fittedFolder != m_inputs.currentFolder;
     m_applyingWidth = true;
     for (FileListColumn column : columnOrder()) {
-        if (column == FileListColumn::name)
-            continue;
         const int section = FileTableModel::sectionOf(column);
-        if (m_savedWidths.contains(column)) {
+        if (column != FileListColumn::name && m_savedWidths.contains(column)) {
             const double width = m_savedWidths.value(column);
             if (std::abs(m_header->sectionSize(section) - width) > 0.5)
                 m_header->resizeSection(section, int(std::lround(width)));
-        } else if (fit) {
-            const int fitted = int(std::lround(FileTableColumns::fittedWidth(
-                column, m_model->items(), cellFont(), m_header->font())));
-            const int width = newFolder ? fitted : std::max(fitted, m_header->sectionSize(section));
-            if (m_header->sectionSize(section) != width)
-                m_header->resizeSection(section, width);
         }
     }
     m_applyingWidth = false;
-    if (fit)
-        m_fittedFolder = m_inputs.currentFolder;
+    if (itemsChanged) {
+        m_fitWaits = !m_model->items().isEmpty();
+        fitColumns();
+    }
+}
+
+void FileTableView::fitColumns()
+{
+    if (!m_fitWaits || !m_content)
+        return;
+    m_fitWaits = false;
+    const bool newFolder = m_fittedFolder != m_inputs.currentFolder;
+    m_applyingWidth = true;
+    for (FileListColumn column : columnOrder()) {
+        if (column == FileListColumn::name || m_savedWidths.contains(column))
+            continue;
+        const int section = FileTableModel::sectionOf(column);
+        const int fitted =
+            int(std::lround(m_content->fittedWidth(column, cellFont(), m_header->font())));
+        const int width = newFolder ? fitted : std::max(fitted, m_header->sectionSize(section));
+        if (m_header->sectionSize(section) != width)
+            m_header->resizeSection(section, width);
+    }
+    m_applyingWidth = false;
+    m_fittedFolder = m_inputs.currentFolder;
 }
 
 void FileTableView::fitNameColumn()
 {
+    if (!m_content)
+        return;
     const int section = FileTableModel::sectionOf(FileListColumn::name);
-    const double width =
-        FileTableColumns::autoNameColumnWidth(m_model->items(), cellFont(), viewport()->width());
+    const double width = m_content->nameColumnWidth(cellFont(), viewport()->width());
     if (std::abs(m_header->sectionSize(section) - width) <= 0.5)
         return;
     m_applyingWidth = true;
@@ -378,8 +419,9 @@ void FileTableView::autoFitColumn(FileListColumn column)
         fitNameColumn();
         return;
     }
-    const double fitted =
-        FileTableColumns::fittedWidth(column, m_model->items(), cellFont(), m_header->font());
+    // Asked for before a long listing's content is gathered: read now, as the user waits.
+    const double fitted = (m_content ? *m_content : FileTableColumnContent::of(m_model->items()))
+                              .fittedWidth(column, cellFont(), m_header->font());
     m_applyingWidth = true;
     m_header->resizeSection(FileTableModel::sectionOf(column), int(std::lround(fitted)));
     m_applyingWidth = false;
