@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -137,6 +138,9 @@ int main(int argc, char** argv)
     const qsizetype modelCount = model.items().size();
     const qint64 heapWithModelItems = heapInUse();
     model.setItems({});
+    // A long listing is freed on the pool once the queued work has run.
+    QCoreApplication::sendPostedEvents();
+    QThreadPool::globalInstance()->waitForDone();
     if (modelCount > 0)
         std::printf("%-44s %7lld bytes per item\n", "heap of the model's items",
                     static_cast<long long>((heapWithModelItems - heapInUse()) / modelCount));
