@@ -8,6 +8,7 @@
 #include "Features/FileList/Views/FileTableHeaderView.h"
 #include "Features/FileList/Views/ItemDrag.h"
 #include "Features/FileList/Views/ItemViewKeys.h"
+#include "Infrastructure/Platform/MainThread.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -346,16 +347,16 @@ void FileTableView::gatherContent()
     }
     // The rows show at once; the widths follow when the pool has read every item.
     m_content.reset();
-    QtConcurrent::run([items] {
-        return FileTableColumnContent::of(items);
-    }).then(this, [this, generation](const FileTableColumnContent& content) {
-        if (generation != m_contentGeneration)
-            return;
-        m_content = content;
-        fitColumns();
-        if (m_inputs.autoSizeNameColumn)
-            fitNameColumn();
-    });
+    QtConcurrent::run([items] { return FileTableColumnContent::of(items); })
+        .then(MainThread::continuationContext(),
+              [table = QPointer(this), generation](const FileTableColumnContent& content) {
+                  if (!table || generation != table->m_contentGeneration)
+                      return;
+                  table->m_content = content;
+                  table->fitColumns();
+                  if (table->m_inputs.autoSizeNameColumn)
+                      table->fitNameColumn();
+              });
 }
 
 void FileTableView::applyColumnWidths(bool itemsChanged)
