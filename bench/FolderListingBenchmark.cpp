@@ -9,6 +9,7 @@
 
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -104,7 +105,10 @@ int main(int argc, char** argv)
     BenchReport::step("model reload (list, sort, publish)", clock.elapsed(),
                       QStringLiteral("items=%1").arg(model.items().size()));
 
-    // The heap a fresh listing keeps: its items and everything they own.
+    // The heap a fresh listing keeps: its items and everything they own. The load's own
+    // leftovers (the unsorted listing, the sort keys) are freed on the pools first.
+    QThreadPool::globalInstance()->waitForDone();
+    BlockingWorkPool::instance()->waitForDone();
     const qint64 heapBefore = heapInUse();
     clock.restart();
     const QList<FileItem> listed = FileSystemRepository::listFolder(folder, false);
