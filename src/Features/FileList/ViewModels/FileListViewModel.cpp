@@ -281,6 +281,7 @@ void FileListViewModel::requestReveal(const QUrl& url)
 QFuture<void> FileListViewModel::reload()
 {
     const qint64 generation = ++m_reloadGeneration;
+    m_latestReload->store(generation);
     if (m_folderSizeTask) {
         m_folderSizeTask->cancel();
         m_folderSizeTask.reset();
@@ -300,14 +301,24 @@ QFuture<void> FileListViewModel::reload()
     finished->start();
     // Sorted on the thread that listed, so that the main thread only takes the result.
     const FileListSortDescriptor order = m_sortDescriptor;
-    handOver(m_repository->contents(url, m_showHiddenFiles)
-                 .then(QtFuture::Launch::Sync,
-                       [order](QFuture<QList<FileItem>> listing) {
-                           return std::make_shared<SortedListing>(
-                               SortedListing{sorted(listing.result(), order), order});
-                       }),
-             ReloadTicket{generation, url, name, clock, finished});
+    handOver(
+        m_repository->contents(url, m_showHiddenFiles)
+            .then(QtFuture::Launch::Sync,
+                  [order, latest = m_latestReload, generation](QFuture<QList<FileItem>> listing) {
+                      return sortedUnlessSuperseded(listing.result(), order, *latest, generation);
+                  }),
+        ReloadTicket{generation, url, name, clock, finished});
     return finished->future();
+}
+
+std::shared_ptr<FileListViewModel::SortedListing>
+FileListViewModel::sortedUnlessSuperseded(QList<FileItem> items, FileListSortDescriptor order,
+                                          const std::atomic<qint64>& latest, qint64 generation)
+{
+    // The main thread drops a superseded listing whatever its order.
+    if (latest.load() != generation)
+        return std::make_shared<SortedListing>(SortedListing{{}, order});
+    return std::make_shared<SortedListing>(SortedListing{sorted(std::move(items), order), order});
 }
 
 void FileListViewModel::handOver(QFuture<std::shared_ptr<SortedListing>> listing,
@@ -352,9 +363,9 @@ void FileListViewModel::finishReload(ReloadTicket ticket,
         PoolRelease::now(std::move(items));
     } else if (!failure && order != m_sortDescriptor) {
         // The sort changed while the folder was read.
-        handOver(QtConcurrent::run([items = std::move(items), order = m_sortDescriptor]() mutable {
-                     return std::make_shared<SortedListing>(
-                         SortedListing{sorted(std::move(items), order), order});
+        handOver(QtConcurrent::run([items = std::move(items), order = m_sortDescriptor,
+                                    latest = m_latestReload, generation]() mutable {
+                     return sortedUnlessSuperseded(std::move(items), order, *latest, generation);
                  }),
                  std::move(ticket));
         return;

@@ -33,6 +33,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -563,6 +564,12 @@ private:
         QList<FileItem> items;
         FileListSortDescriptor order;
     };
+    // `items` in `order`, on any thread; nothing once the load `generation` is no longer the
+    // `latest`.
+    static std::shared_ptr<SortedListing> sortedUnlessSuperseded(QList<FileItem> items,
+                                                                 FileListSortDescriptor order,
+                                                                 const std::atomic<qint64>& latest,
+                                                                 qint64 generation);
     // Hands the sorted listing (or the load's failure) to `finishReload` on the main thread.
     void handOver(QFuture<std::shared_ptr<SortedListing>> listing, ReloadTicket ticket);
     // Publishes or drops the result of the load (steps after the wait); a listing sorted in an
@@ -596,6 +603,8 @@ private:
     // One set per running Trash job: its end drops the set whole.
     QList<std::shared_ptr<TrashInFlight>> m_trashInFlight;
     qint64 m_reloadGeneration = 0;
+    // The same for the threads that sort listings: one superseded before its turn goes unsorted.
+    std::shared_ptr<std::atomic<qint64>> m_latestReload = std::make_shared<std::atomic<qint64>>(0);
     QSet<QUrl> m_cloudDownloading;
     std::optional<QFuture<void>> m_cloudDownloadPoll;
     std::optional<QFuture<void>> m_folderSizeTask;
