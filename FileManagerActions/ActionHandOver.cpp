@@ -92,6 +92,9 @@ ActionHandOver::targetPaths(const Request& request,
         if (request.action != AppURLBuilder::Action::open || isFolder(path))
             chosen.append(path);
     }
+    // Files alone are opened themselves rather than dropped in silence.
+    if (chosen.isEmpty())
+        chosen = request.selection;
     if (!chosen.isEmpty())
         return chosen;
     if (request.targeted)
@@ -158,7 +161,7 @@ int ActionHandOver::run(const QList<QByteArray>& arguments,
     }
     const auto request = parse(arguments, workingDirectory);
     if (!request) {
-        errors << "usage: tessaplume-finder-ext (open|add) [--target PATH] "
+        errors << "usage: tessaplume-file-manager-actions (open|add) [--target PATH] "
                   "[--target-uri URI] [--] PATH...\n";
         return 2;
     }
@@ -172,11 +175,11 @@ int ActionHandOver::run(const QList<QByteArray>& arguments,
     const std::optional<QByteArray> url =
         handOverURL(request->action, paths, privateFolder(), &problem);
     if (!url) {
-        errors << "tessaplume-finder-ext: " << problem << '\n';
+        errors << "tessaplume-file-manager-actions: " << problem << '\n';
         return 1;
     }
     if (!open(*url)) {
-        errors << "tessaplume-finder-ext: could not start the URL opener\n";
+        errors << "tessaplume-file-manager-actions: could not start the URL opener\n";
         return 1;
     }
     return 0;

@@ -17,8 +17,9 @@
 // long for one command-line argument travels in a list file in the app's private folder. Errors
 // go to standard error.
 //
-// Command line: tessaplume-finder-ext (open|add) [--target PATH] [--target-uri URI] [--] PATH…
-//               tessaplume-finder-ext --menu
+// Command line:
+//   tessaplume-file-manager-actions (open|add) [--target PATH] [--target-uri URI] [--] PATH…
+//   tessaplume-file-manager-actions --menu
 class ActionHandOver {
 public:
     // The two menu titles, in menu order.
@@ -36,8 +37,9 @@ public:
                                         const QByteArray& workingDirectory);
 
     // What the action acts on, as absolute paths without a trailing slash, in order, repeats
-    // kept: for "add" the selection; for "open" its folders (by `isFolder`). When that leaves
-    // nothing, the targeted folder; else nothing.
+    // kept: for "add" the selection; for "open" its folders (by `isFolder`), else its files,
+    // which the app opens in their applications. Without a selection, the targeted folder;
+    // else nothing.
     static QList<QByteArray> targetPaths(const Request& request,
                                          const std::function<bool(const QByteArray&)>& isFolder);
 

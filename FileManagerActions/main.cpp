@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     QByteArray workingDirectory(4096, '\0');
     while (!::getcwd(workingDirectory.data(), size_t(workingDirectory.size()))) {
         if (errno != ERANGE) {
-            std::perror("tessaplume-finder-ext: cannot read the working folder");
+            std::perror("tessaplume-file-manager-actions: cannot read the working folder");
             return 1;
         }
         workingDirectory.resize(workingDirectory.size() * 2);

@@ -3,7 +3,10 @@
 // the same folder, and the heap one listed item holds (its record and everything it owns), in a
 // fresh listing and in the model.
 //
-// Usage: FolderListingBenchmark [file count (100000)] [folder (a new temporary one)]
+// The repository listing and `ls -la` also run in alternating turns (median and range, the load
+// printed before and after), since a machine shared with other work moves single figures.
+//
+// Usage: FolderListingBenchmark [file count (100000)] [folder (a new temporary one)] [turns (7)]
 
 #include "BenchReport.h"
 
@@ -20,7 +23,9 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -54,6 +59,28 @@ qint64 heapInUse()
 {
     const struct mallinfo2 info = ::mallinfo2();
     return qint64(info.uordblks) + qint64(info.hblkhd);
+}
+
+QByteArray machineLoad()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
+}
+
+QString medianAndRange(std::vector<qint64> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return QStringLiteral("%1 ms (%2–%3)").arg(ms[ms.size() / 2]).arg(ms.front()).arg(ms.back());
+}
+
+qint64 timedShell(const QString& command)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QProcess process;
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    process.waitForFinished(-1);
+    return clock.elapsed();
 }
 
 void runReference(const char* label, const QString& command)
@@ -129,6 +156,40 @@ int main(int argc, char** argv)
             qPrintable(QStringLiteral("sort by %1").arg(rawName(column))), clock.elapsed(),
             QStringLiteral("first '%1'").arg(sorted.isEmpty() ? QString() : sorted[0].name));
     }
+
+    const int turns = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 7;
+    std::printf("alternating turns: %d; load before: %s\n", turns, machineLoad().constData());
+    std::vector<qint64> ours;
+    std::vector<qint64> lsLong;
+    for (int turn = 0; turn < turns; ++turn) {
+        clock.restart();
+        const qsizetype listedCount = FileSystemRepository::listFolder(folder, false).size();
+        ours.push_back(clock.elapsed());
+        if (listedCount != count && !reuse)
+            std::printf("listed %lld of %d\n", static_cast<long long>(listedCount), count);
+        lsLong.push_back(timedShell(QStringLiteral("ls -la %1 > /dev/null").arg(quoted)));
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(lsLong.begin(), lsLong.end());
+    std::printf("repository listing %s, ls -la %s: %.2f x ls -la; load after: %s\n",
+                qPrintable(medianAndRange(ours)), qPrintable(medianAndRange(lsLong)),
+                double(ours[ours.size() / 2]) / double(std::max<qint64>(lsLong[lsLong.size() / 2], 1)),
+                machineLoad().constData());
+
+    // The items are read on the shared pool: how the listing scales with its threads.
+    const int poolThreads = QThreadPool::globalInstance()->maxThreadCount();
+    for (const int threads : {1, 2, 4, 8, 16}) {
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        std::vector<qint64> listing;
+        for (int turn = 0; turn < turns; ++turn) {
+            clock.restart();
+            FileSystemRepository::listFolder(folder, false);
+            listing.push_back(clock.elapsed());
+        }
+        std::printf("repository listing on %2d pool threads %s\n", threads,
+                    qPrintable(medianAndRange(listing)));
+    }
+    QThreadPool::globalInstance()->setMaxThreadCount(poolThreads);
 
     // Items build their URLs on demand: what that costs for a whole listing.
     clock.restart();

@@ -1,7 +1,9 @@
 // Upload and download of one 200 MB file through the FTP client against a private vsftpd on
-// loopback, beside curl moving the same file to and from the same server. Plain FTP and implicit
-// FTPS. Prints MB/s (1 MB = 10^6 bytes), then the time to list a folder of 10,000 files beside
-// curl listing it. Needs root (the server logs a local test user in).
+// loopback, beside curl and lftp moving the same file to and from the same server, in turns (who
+// goes first changes every turn), with the median and range of each and the machine's load. Plain
+// FTP and implicit FTPS. Prints MB/s (1 MB = 10^6 bytes), then the time to list a folder of 10,000
+// files beside curl listing it. Usage: FtpTransferBenchmark [turns, default 5]. Needs root (the
+// server logs a local test user in).
 
 #include "Infrastructure/RemoteFileSystem/FTPRemoteFileSystem.h"
 
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -89,15 +92,45 @@ qint64 timed(const std::function<void()>& work)
     return timer.nsecsElapsed();
 }
 
-void runCurl(const QStringList& arguments)
+bool runTool(const QString& program, const QStringList& arguments)
 {
-    QProcess curl;
-    curl.start(QStringLiteral("curl"), arguments);
-    if (!curl.waitForFinished(600'000) || curl.exitCode() != 0)
-        std::printf("  curl failed: %s\n", curl.readAllStandardError().constData());
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(600'000) || tool.exitCode() != 0) {
+        std::printf("  %s failed: %s\n", qPrintable(program), tool.readAllStandardError().constData());
+        return false;
+    }
+    return true;
 }
 
-void benchmark(bool tls, const QString& scratch)
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly)
+               ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2)
+               : QStringLiteral("?");
+}
+
+struct Series {
+    QList<qint64> nanoseconds;
+    qint64 median() const
+    {
+        QList<qint64> sorted = nanoseconds;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.isEmpty() ? 0 : sorted.at(sorted.size() / 2);
+    }
+    void print(const char* label) const
+    {
+        if (nanoseconds.isEmpty())
+            return;
+        const auto [low, high] = std::minmax_element(nanoseconds.begin(), nanoseconds.end());
+        std::printf("    %-34s median %8.1f MB/s  (%.1f–%.1f)\n", label,
+                    megabytesPerSecond(median()), megabytesPerSecond(*high),
+                    megabytesPerSecond(*low));
+    }
+};
+
+void benchmark(bool tls, const QString& scratch, int turns)
 {
     const QString variantName = tls ? QStringLiteral("FTPS") : QStringLiteral("FTP");
     const QString serverDir = scratch + u'/' + variantName;
@@ -116,25 +149,97 @@ void benchmark(bool tls, const QString& scratch)
     const QString source = scratch + QStringLiteral("/source.bin");
     const QString served = serverDir + QStringLiteral("/root");
     const QByteArray expected = digest(source);
+    const QString certificate = serverDir + QStringLiteral("/cert.pem");
 
     FTPClientOptions options;
     if (tls)
-        options.additionalCaCertificates =
-            QSslCertificate::fromPath(serverDir + QStringLiteral("/cert.pem"));
-    FTPRemoteFileSystem client(tls ? FTPRemoteFileSystem::Variant::ftps
-                                   : FTPRemoteFileSystem::Variant::ftp,
-                               QStringLiteral("127.0.0.1"), port, user, password, {}, options);
-    client.connect().waitForFinished();
+        options.additionalCaCertificates = QSslCertificate::fromPath(certificate);
+    const auto session = [&](const std::function<void(FTPRemoteFileSystem&)>& transfer,
+                             Series& whole, Series& alone) {
+        QElapsedTimer timer;
+        timer.start();
+        FTPRemoteFileSystem client(tls ? FTPRemoteFileSystem::Variant::ftps
+                                       : FTPRemoteFileSystem::Variant::ftp,
+                                   QStringLiteral("127.0.0.1"), port, user, password, {}, options);
+        client.connect().waitForFinished();
+        alone.nanoseconds.append(timed([&] { transfer(client); }));
+        client.disconnect().waitForFinished();
+        whole.nanoseconds.append(timer.nsecsElapsed());
+    };
 
-    const qint64 upload = timed([&] {
-        client.uploadFile(QUrl::fromLocalFile(source), QStringLiteral("/client.bin"))
-            .waitForFinished();
-    });
-    const QString downloaded = scratch + QStringLiteral("/client-download.bin");
-    const qint64 download = timed([&] {
-        client.downloadFile(QStringLiteral("/client.bin"), QUrl::fromLocalFile(downloaded))
-            .waitForFinished();
-    });
+    const QString base =
+        (tls ? QStringLiteral("ftps://127.0.0.1:") : QStringLiteral("ftp://127.0.0.1:"))
+        + QString::number(port);
+    QStringList curlCommon{QStringLiteral("-sS"), QStringLiteral("--user"), user + u':' + password};
+    if (tls)
+        curlCommon << QStringLiteral("--cacert") << certificate;
+    const auto lftp = [&](const QString& command) {
+        QString settings = QStringLiteral("set net:max-retries 1; set xfer:clobber on; ");
+        if (tls)
+            settings += QStringLiteral("set ssl:ca-file ") + certificate + QStringLiteral("; ");
+        else
+            settings += QStringLiteral("set ftp:ssl-allow no; ");
+        return QStringList{QStringLiteral("-u"), user + u',' + password, QStringLiteral("-e"),
+                           settings + command + QStringLiteral("; bye"), base};
+    };
+    const QString downloaded = scratch + QStringLiteral("/download.bin");
+    Series upWhole, upAlone, downWhole, downAlone, curlUp, curlDown, lftpUp, lftpDown;
+    bool intact = true;
+    for (int turn = 0; turn < turns; ++turn) {
+        const std::function<void()> ownUpload = [&] {
+            session([&](FTPRemoteFileSystem& client) {
+                client.uploadFile(QUrl::fromLocalFile(source), QStringLiteral("/client.bin"))
+                    .waitForFinished();
+            }, upWhole, upAlone);
+            intact = intact && digest(served + QStringLiteral("/client.bin")) == expected;
+        };
+        const std::function<void()> ownDownload = [&] {
+            session([&](FTPRemoteFileSystem& client) {
+                client.downloadFile(QStringLiteral("/client.bin"), QUrl::fromLocalFile(downloaded))
+                    .waitForFinished();
+            }, downWhole, downAlone);
+            intact = intact && digest(downloaded) == expected;
+        };
+        const std::function<void()> references[] = {
+            [&] {
+                curlUp.nanoseconds.append(timed([&] {
+                    runTool(QStringLiteral("curl"),
+                            curlCommon + QStringList{QStringLiteral("-T"), source, base + "/curl.bin"});
+                }));
+            },
+            [&] {
+                curlDown.nanoseconds.append(timed([&] {
+                    runTool(QStringLiteral("curl"),
+                            curlCommon
+                                + QStringList{QStringLiteral("-o"), downloaded, base + "/curl.bin"});
+                }));
+            },
+            [&] {
+                lftpUp.nanoseconds.append(timed([&] {
+                    runTool(QStringLiteral("lftp"),
+                            lftp(QStringLiteral("put ") + source + QStringLiteral(" -o /lftp.bin")));
+                }));
+            },
+            [&] {
+                lftpDown.nanoseconds.append(timed([&] {
+                    runTool(QStringLiteral("lftp"), lftp(QStringLiteral("get /lftp.bin -o ")
+                                                          + downloaded));
+                }));
+            },
+        };
+        // Who goes first changes every turn.
+        if (turn % 2 == 0) {
+            ownUpload();
+            ownDownload();
+        }
+        for (const auto& reference : references)
+            reference();
+        if (turn % 2 == 1) {
+            ownUpload();
+            ownDownload();
+        }
+    }
+
     const QString manyFolder = served + QStringLiteral("/many");
     QDir().mkpath(manyFolder);
     for (int i = 0; i < listedFiles; ++i) {
@@ -143,40 +248,35 @@ void benchmark(bool tls, const QString& scratch)
             qFatal("cannot write %s", qPrintable(file.fileName()));
     }
     qsizetype listed = 0;
-    const qint64 listing =
-        timed([&] { listed = client.listDirectory(QStringLiteral("/many")).result().size(); });
-    client.disconnect().waitForFinished();
-    const bool clientIntact = digest(served + QStringLiteral("/client.bin")) == expected
-                              && digest(downloaded) == expected;
-
-    const QString base =
-        (tls ? QStringLiteral("ftps://127.0.0.1:") : QStringLiteral("ftp://127.0.0.1:"))
-        + QString::number(port);
-    QStringList common{QStringLiteral("-sS"), QStringLiteral("--user"), user + u':' + password};
-    if (tls)
-        common << QStringLiteral("--cacert") << serverDir + QStringLiteral("/cert.pem");
-    const QString curlDownloaded = scratch + QStringLiteral("/curl-download.bin");
-    const qint64 curlUpload = timed([&] {
-        runCurl(common + QStringList{QStringLiteral("-T"), source, base + "/curl.bin"});
-    });
-    const qint64 curlDownload = timed([&] {
-        runCurl(common + QStringList{QStringLiteral("-o"), curlDownloaded, base + "/curl.bin"});
-    });
-
+    Series listWhole, listAlone;
+    session([&](FTPRemoteFileSystem& client) {
+        listed = client.listDirectory(QStringLiteral("/many")).result().size();
+    }, listWhole, listAlone);
     const qint64 curlListing = timed([&] {
-        runCurl(common
-                + QStringList{QStringLiteral("-o"), QStringLiteral("/dev/null"), base + "/many/"});
+        runTool(QStringLiteral("curl"),
+                curlCommon
+                    + QStringList{QStringLiteral("-o"), QStringLiteral("/dev/null"), base + "/many/"});
     });
 
-    std::printf("%s, %lld MB file on loopback\n", qPrintable(variantName), fileSize / 1'000'000);
-    std::printf("  upload    Tessaplume %8.1f MB/s   curl %8.1f MB/s\n", megabytesPerSecond(upload),
-                megabytesPerSecond(curlUpload));
-    std::printf("  download  Tessaplume %8.1f MB/s   curl %8.1f MB/s\n",
-                megabytesPerSecond(download), megabytesPerSecond(curlDownload));
+    std::printf("%s, %lld MB file on loopback, %d turns\n", qPrintable(variantName),
+                fileSize / 1'000'000, turns);
+    std::printf("  upload\n");
+    upWhole.print("Tessaplume (whole session)");
+    upAlone.print("Tessaplume (transfer alone)");
+    curlUp.print("curl");
+    lftpUp.print("lftp");
+    std::printf("  download\n");
+    downWhole.print("Tessaplume (whole session)");
+    downAlone.print("Tessaplume (transfer alone)");
+    curlDown.print("curl");
+    lftpDown.print("lftp");
+    std::printf("  time against lftp (whole session): upload %.2f ×, download %.2f ×\n",
+                double(upWhole.median()) / double(std::max<qint64>(lftpUp.median(), 1)),
+                double(downWhole.median()) / double(std::max<qint64>(lftpDown.median(), 1)));
     std::printf("  list %d   Tessaplume %8.1f ms     curl %8.1f ms   (%lld entries listed)\n",
-                listedFiles, double(listing) / 1e6, double(curlListing) / 1e6,
+                listedFiles, double(listAlone.median()) / 1e6, double(curlListing) / 1e6,
                 static_cast<long long>(listed));
-    std::printf("  contents  %s\n", clientIntact ? "intact" : "DIFFER");
+    std::printf("  contents  %s\n", intact ? "intact" : "DIFFER");
     std::fflush(stdout);
 
     server.kill();
@@ -197,9 +297,12 @@ int main(int argc, char** argv)
     QFile::setPermissions(scratch.path(),
                           QFile::permissions(scratch.path()) | QFile::ExeOther | QFile::ReadOther);
     writeSource(scratch.filePath(QStringLiteral("source.bin")));
+    const int turns = argc > 1 ? QByteArray(argv[1]).toInt() : 5;
+    std::printf("load before: %s\n", qPrintable(loadAverage()));
     try {
-        benchmark(false, scratch.path());
-        benchmark(true, scratch.path());
+        benchmark(false, scratch.path(), turns);
+        benchmark(true, scratch.path(), turns);
+        std::printf("load after: %s\n", qPrintable(loadAverage()));
     } catch (const std::exception& error) {
         std::printf("failed: %s\n", error.what());
         return 1;

@@ -1,39 +1,37 @@
-// Upload and download of one large file over SFTP to a local OpenSSH sshd: our client against
-// OpenSSH's own `sftp` and `scp` on the same file and server. Prints MB/s for each, then the time
-// to list a folder of 10,000 files beside `sftp` listing it with "ls -l".
-// Usage: SftpTransferBenchmark [megabytes, default 200]. Needs root (it starts sshd and makes
-// the test user, as the SFTP tests do).
+// Upload and download of one large file over SFTP: our client beside OpenSSH's `sftp` on the same
+// file and server, in alternating turns (who goes first changes every turn), with the median and
+// range of each and the machine's load before and after. Two servers: OpenSSH's sshd, and
+// rclone's "serve sftp" (Go's SFTP library, which answers every read with at most 32 KiB), from
+// which `sftp` and `curl sftp://` download too. Then the time to list a folder of 10,000 files
+// beside `sftp` listing it with "ls -l".
+// Tessaplume's times are given twice: the transfer alone, and a whole session as `sftp` runs one
+// (connect, log in, transfer, disconnect).
+// Usage: SftpTransferBenchmark [megabytes, default 100] [turns, default 5]. Needs root (it starts
+// sshd and makes the test user, as the SFTP tests do).
 
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
 #include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
 
-// The sshd launcher of the SFTP tests, shared so that both run the same server set-up.
+// The server launchers of the SFTP tests, shared so that both run the same server set-up.
+#include "../tests/Support/RcloneSftpServer.cpp"
 #include "../tests/Support/SshdTestServer.cpp"
 #include "../tests/Support/TestServerFolder.cpp"
+#include "../tests/Support/TestServerPort.cpp"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QMap>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <stdexcept>
 
 namespace {
 
 constexpr int listedFiles = 10'000;
-
-double megabytesPerSecond(qint64 bytes, qint64 milliseconds)
-{
-    return double(bytes) / (1024.0 * 1024.0) / (double(qMax<qint64>(milliseconds, 1)) / 1000.0);
-}
-
-void report(const char* tool, const char* direction, qint64 bytes, qint64 milliseconds)
-{
-    std::printf("%-10s %-9s %8.1f MB/s  (%lld ms)\n", tool, direction,
-                megabytesPerSecond(bytes, milliseconds), static_cast<long long>(milliseconds));
-}
 
 QByteArray fileDigest(const QString& path)
 {
@@ -63,8 +61,15 @@ bool writeSample(const QString& path, qint64 bytes)
     return true;
 }
 
-// Runs an OpenSSH client with key login and no host-key checks (the server is ours, on
-// loopback); returns the elapsed milliseconds, or -1.
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly)
+               ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2)
+               : QStringLiteral("?");
+}
+
+// Runs a reference client; returns the elapsed milliseconds, or -1.
 qint64 timeTool(const QString& program, const QStringList& arguments, const QByteArray& input = {})
 {
     QProcess process;
@@ -82,21 +87,62 @@ qint64 timeTool(const QString& program, const QStringList& arguments, const QByt
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? elapsed : -1;
 }
 
+// One client session as a reference tool runs it: connect, one transfer, disconnect. Returns
+// (whole session, transfer alone) in milliseconds, or -1 for both.
+std::pair<qint64, qint64> timeSession(int port, const QString& user, const QString& password,
+                                      const std::shared_ptr<HostKeyStore>& store,
+                                      const std::function<void(SFTPRemoteFileSystem&)>& transfer)
+{
+    QElapsedTimer whole;
+    whole.start();
+    SFTPRemoteFileSystem client(QStringLiteral("127.0.0.1"), port, user, password, {}, store);
+    try {
+        client.connect().waitForFinished();
+        QElapsedTimer alone;
+        alone.start();
+        transfer(client);
+        const qint64 transferred = alone.elapsed();
+        client.disconnect().waitForFinished();
+        return {whole.elapsed(), transferred};
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "Tessaplume transfer failed: %s\n", failure.what());
+        return {-1, -1};
+    }
+}
+
+struct Series {
+    QList<qint64> milliseconds;
+
+    void add(qint64 value) { milliseconds.append(value); }
+    qint64 median() const
+    {
+        QList<qint64> sorted = milliseconds;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.isEmpty() ? -1 : sorted.at(sorted.size() / 2);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 200;
+    // The client's progress lines would drown the figures.
+    QLoggingCategory::setFilterRules(QStringLiteral("co.quenby.Tessaplume.RemoteConnection.info=false"));
+    const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 100;
+    const int turns = argc > 2 ? QByteArray(argv[2]).toInt() : 5;
     const qint64 bytes = megabytes * 1024 * 1024;
 
     SshdTestServer server;
+    RcloneSftpServer shortReplies;
     QString error;
-    if (!server.start(&error)) {
-        std::fprintf(stderr, "cannot start sshd: %s\n", qPrintable(error));
+    if (!server.start(&error) || !shortReplies.start(&error)) {
+        std::fprintf(stderr, "cannot start the servers: %s\n", qPrintable(error));
         return 1;
     }
-    QTemporaryDir local;
+    // Disk-backed scratch space next to the build.
+    QTemporaryDir local(QCoreApplication::applicationDirPath()
+                        + QStringLiteral("/sftp-bench-XXXXXX"));
     const QString sample = local.filePath(QStringLiteral("sample.bin"));
     const QString downloaded = local.filePath(QStringLiteral("downloaded.bin"));
     if (!writeSample(sample, bytes)) {
@@ -111,49 +157,16 @@ int main(int argc, char** argv)
     if (!user || ::chown(QFile::encodeName(remoteFolder).constData(), user->pw_uid, user->pw_gid))
         return 1;
     const QString remoteFile = remoteFolder + QStringLiteral("/sample.bin");
-    std::printf("SFTP transfer of %lld MB to sshd on 127.0.0.1:%d\n",
-                static_cast<long long>(megabytes), server.port());
+    QFile::copy(sample, shortReplies.rootPath() + QStringLiteral("/sample.bin"));
 
-    int status = 0;
-    {
-        auto store =
-            std::make_shared<HostKeyStore>(local.filePath(QStringLiteral("hostkeys.json")));
-        server.trustHostKey(*store);
-        SFTPRemoteFileSystem client(QStringLiteral("127.0.0.1"), server.port(),
-                                    SshdTestServer::userName, SshdTestServer::password, {}, store);
-        try {
-            client.connect().waitForFinished();
-            QElapsedTimer timer;
-            timer.start();
-            client.uploadFile(QUrl::fromLocalFile(sample), remoteFile).waitForFinished();
-            report("Tessaplume", "upload", bytes, timer.elapsed());
-            timer.restart();
-            client.downloadFile(remoteFile, QUrl::fromLocalFile(downloaded)).waitForFinished();
-            report("Tessaplume", "download", bytes, timer.elapsed());
-            const QString many = remoteFolder + QStringLiteral("/many");
-            QDir().mkpath(many);
-            for (int i = 0; i < listedFiles; ++i) {
-                QFile file(many + QStringLiteral("/file-%1.txt").arg(i, 5, 10, QLatin1Char('0')));
-                if (!file.open(QIODevice::WriteOnly))
-                    throw std::runtime_error("cannot write the listed files");
-            }
-            timer.restart();
-            const qsizetype listed = client.listDirectory(many).result().size();
-            std::printf("%-10s %-9s %8lld ms   (%lld entries)\n", "Tessaplume", "list",
-                        static_cast<long long>(timer.elapsed()), static_cast<long long>(listed));
-            client.disconnect().waitForFinished();
-        } catch (const std::exception& failure) {
-            std::fprintf(stderr, "Tessaplume transfer failed: %s\n", failure.what());
-            status = 1;
-        }
-        if (status == 0 && fileDigest(downloaded) != digest) {
-            std::fprintf(stderr, "Tessaplume download differs from the sample\n");
-            status = 1;
-        }
-    }
+    auto store = std::make_shared<HostKeyStore>(local.filePath(QStringLiteral("hostkeys.json")));
+    server.trustHostKey(*store);
+    store
+        ->verify(QStringLiteral("127.0.0.1"), shortReplies.port(),
+                 shortReplies.hostKeyFingerprint(), QStringLiteral("ssh-ed25519"))
+        .waitForFinished();
 
     const QString key = local.filePath(QStringLiteral("client_key"));
-    QString keyError;
     if (timeTool(QStringLiteral("ssh-keygen"),
                  {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
                   QStringLiteral("-N"), QString(), QStringLiteral("-f"), key})
@@ -162,57 +175,150 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make the reference client's key\n");
         return 1;
     }
-    const QStringList common = {
-        QStringLiteral("-i"), key,
-        QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
-        QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=no"),
-        QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=/dev/null"),
-        QStringLiteral("-o"), QStringLiteral("LogLevel=ERROR"),
-        QStringLiteral("-P"), QString::number(server.port())};
-    const QString account = SshdTestServer::userName + QStringLiteral("@127.0.0.1");
-    const struct {
-        const char* tool;
-        const char* direction;
-        QString program;
-        QStringList arguments;
-        QByteArray input;
-    } references[] = {
-        {"sftp", "upload", QStringLiteral("sftp"),
-         common + QStringList{QStringLiteral("-b"), QStringLiteral("-"), account},
-         QStringLiteral("put %1 %2\n").arg(sample, remoteFile).toUtf8()},
-        {"sftp", "download", QStringLiteral("sftp"),
-         common + QStringList{QStringLiteral("-b"), QStringLiteral("-"), account},
-         QStringLiteral("get %1 %2\n").arg(remoteFile, downloaded).toUtf8()},
-        {"scp",
-         "upload",
-         QStringLiteral("scp"),
-         common + QStringList{sample, account + QLatin1Char(':') + remoteFile},
-         {}},
-        {"scp",
-         "download",
-         QStringLiteral("scp"),
-         common + QStringList{account + QLatin1Char(':') + remoteFile, downloaded},
-         {}},
+    const auto openssh = [&](int port) {
+        return QStringList{QStringLiteral("-i"), key,
+                           QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
+                           QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=no"),
+                           QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=/dev/null"),
+                           QStringLiteral("-o"), QStringLiteral("LogLevel=ERROR"),
+                           QStringLiteral("-P"), QString::number(port),
+                           QStringLiteral("-b"), QStringLiteral("-"),
+                           SshdTestServer::userName + QStringLiteral("@127.0.0.1")};
     };
-    const qint64 listing =
-        timeTool(QStringLiteral("sftp"),
-                 common + QStringList{QStringLiteral("-b"), QStringLiteral("-"), account},
-                 QStringLiteral("ls -l %1/many\n").arg(remoteFolder).toUtf8());
-    if (listing < 0) {
-        std::fprintf(stderr, "sftp list failed\n");
-        status = 1;
-    } else {
-        std::printf("%-10s %-9s %8lld ms\n", "sftp", "list", static_cast<long long>(listing));
-    }
-    for (const auto& reference : references) {
-        const qint64 elapsed = timeTool(reference.program, reference.arguments, reference.input);
-        if (elapsed < 0) {
-            std::fprintf(stderr, "%s %s failed\n", reference.tool, reference.direction);
-            status = 1;
-            continue;
+
+    std::printf("SFTP transfer of %lld MB on loopback (sshd on %d, rclone on %d), %d turns\n",
+                static_cast<long long>(megabytes), server.port(), shortReplies.port(), turns);
+    std::printf("load before: %s\n", qPrintable(loadAverage()));
+    std::fflush(stdout);
+
+    struct Step {
+        QString name;
+        std::function<qint64()> run; // elapsed ms, -1 on failure
+        QString alone;               // series of the transfer alone, for our own steps
+    };
+    QMap<QString, Series> series;
+    int status = 0;
+    const auto ours = [&](const QString& name, int port, const QString& userName,
+                          const QString& password,
+                          const std::function<void(SFTPRemoteFileSystem&)>& transfer) {
+        return Step{name,
+                    [=, &series] {
+                        const auto [whole, alone] =
+                            timeSession(port, userName, password, store, transfer);
+                        if (alone >= 0)
+                            series[name + QStringLiteral(" (transfer alone)")].add(alone);
+                        return whole;
+                    },
+                    name + QStringLiteral(" (transfer alone)")};
+    };
+    const QList<std::pair<Step, Step>> pairs = {
+        {ours(QStringLiteral("Tessaplume upload, sshd"), server.port(), SshdTestServer::userName,
+              SshdTestServer::password,
+              [&](SFTPRemoteFileSystem& client) {
+                  client.uploadFile(QUrl::fromLocalFile(sample), remoteFile).waitForFinished();
+              }),
+         Step{QStringLiteral("sftp upload, sshd"),
+              [&] {
+                  return timeTool(QStringLiteral("sftp"), openssh(server.port()),
+                                  QStringLiteral("put %1 %2\n").arg(sample, remoteFile).toUtf8());
+              },
+              {}}},
+        {ours(QStringLiteral("Tessaplume download, sshd"), server.port(), SshdTestServer::userName,
+              SshdTestServer::password,
+              [&](SFTPRemoteFileSystem& client) {
+                  client.downloadFile(remoteFile, QUrl::fromLocalFile(downloaded))
+                      .waitForFinished();
+              }),
+         Step{QStringLiteral("sftp download, sshd"),
+              [&] {
+                  return timeTool(QStringLiteral("sftp"), openssh(server.port()),
+                                  QStringLiteral("get %1 %2\n").arg(remoteFile, downloaded).toUtf8());
+              },
+              {}}},
+        {ours(QStringLiteral("Tessaplume download, rclone"), shortReplies.port(),
+              RcloneSftpServer::userName, RcloneSftpServer::password,
+              [&](SFTPRemoteFileSystem& client) {
+                  client.downloadFile(QStringLiteral("/sample.bin"), QUrl::fromLocalFile(downloaded))
+                      .waitForFinished();
+              }),
+         Step{QStringLiteral("curl sftp:// download, rclone"),
+              [&] {
+                  return timeTool(QStringLiteral("curl"),
+                                  {QStringLiteral("-sS"), QStringLiteral("--insecure"),
+                                   QStringLiteral("-u"),
+                                   RcloneSftpServer::userName + u':' + RcloneSftpServer::password,
+                                   QStringLiteral("-o"), downloaded,
+                                   QStringLiteral("sftp://127.0.0.1:%1/sample.bin")
+                                       .arg(shortReplies.port())});
+              },
+              {}}},
+    };
+    for (int turn = 0; turn < turns; ++turn) {
+        for (const auto& [own, reference] : pairs) {
+            const bool referenceFirst = turn % 2 == 1;
+            for (const Step* step : referenceFirst ? QList<const Step*>{&reference, &own}
+                                                   : QList<const Step*>{&own, &reference}) {
+                const qint64 elapsed = step->run();
+                if (elapsed < 0) {
+                    std::fprintf(stderr, "%s failed\n", qPrintable(step->name));
+                    status = 1;
+                    continue;
+                }
+                series[step->name].add(elapsed);
+                if (step->name.contains(QStringLiteral("download"))
+                    && fileDigest(downloaded) != digest) {
+                    std::fprintf(stderr, "%s: the download differs\n", qPrintable(step->name));
+                    status = 1;
+                }
+            }
         }
-        report(reference.tool, reference.direction, bytes, elapsed);
     }
+
+    const auto rate = [&](qint64 milliseconds) {
+        return double(bytes) / (1024.0 * 1024.0) / (double(qMax<qint64>(milliseconds, 1)) / 1000.0);
+    };
+    const auto line = [&](const QString& name) {
+        const Series& s = series[name];
+        if (s.milliseconds.isEmpty())
+            return;
+        const auto [low, high] = std::minmax_element(s.milliseconds.begin(), s.milliseconds.end());
+        std::printf("  %-44s median %6lld ms (%lld–%lld)  %7.1f MB/s\n", qPrintable(name),
+                    static_cast<long long>(s.median()), static_cast<long long>(*low),
+                    static_cast<long long>(*high), rate(s.median()));
+    };
+    for (const auto& [own, reference] : pairs) {
+        line(own.name);
+        line(own.alone);
+        line(reference.name);
+        const qint64 ownMedian = series[own.name].median();
+        const qint64 aloneMedian = series[own.alone].median();
+        const qint64 referenceMedian = series[reference.name].median();
+        if (ownMedian > 0 && referenceMedian > 0)
+            std::printf("  → %.2f × (whole session), %.2f × (transfer alone)\n",
+                        double(ownMedian) / double(referenceMedian),
+                        double(aloneMedian) / double(referenceMedian));
+    }
+
+    // Listing, once.
+    const QString many = remoteFolder + QStringLiteral("/many");
+    QDir().mkpath(many);
+    for (int i = 0; i < listedFiles; ++i) {
+        QFile file(many + QStringLiteral("/file-%1.txt").arg(i, 5, 10, QLatin1Char('0')));
+        file.open(QIODevice::WriteOnly);
+    }
+    qsizetype listed = 0;
+    const auto [listingWhole, listing] =
+        timeSession(server.port(), SshdTestServer::userName, SshdTestServer::password, store,
+                    [&](SFTPRemoteFileSystem& client) {
+                        listed = client.listDirectory(many).result().size();
+                    });
+    const qint64 referenceListing =
+        timeTool(QStringLiteral("sftp"), openssh(server.port()),
+                 QStringLiteral("ls -l %1\n").arg(many).toUtf8());
+    std::printf("  list %d: Tessaplume %lld ms (%lld entries; session %lld ms), sftp %lld ms\n",
+                listedFiles, static_cast<long long>(listing), static_cast<long long>(listed),
+                static_cast<long long>(listingWhole), static_cast<long long>(referenceListing));
+    std::printf("load after: %s\n", qPrintable(loadAverage()));
     QDir(remoteFolder).removeRecursively();
     return status;
 }

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Adds "Open in Tessaplume" and "Add to Tessaplume" to the file managers of the current user
 # (KDE's Dolphin and Konqueror, Nautilus, Nemo, Thunar), or removes them again.
-# Usage: scripts/install-file-manager-actions.sh [--uninstall] [path of tessaplume-finder-ext]
-# Without a path it uses build/bin/tessaplume-finder-ext, else the one found on PATH.
+# Usage: scripts/install-file-manager-actions.sh [--uninstall] [path of the helper program]
+# Without a path it uses build/bin/tessaplume-file-manager-actions, else the one found on PATH.
 # Files of the user's own are never replaced: an action file we did not write is left alone, and
 # Thunar's uca.xml only gains our two actions (or loses them on --uninstall).
 set -eu
@@ -115,12 +115,15 @@ fi
 
 if [ $# -ge 1 ]; then
     binary="$1"
-elif [ -x "$here/build/bin/tessaplume-finder-ext" ]; then
-    binary="$here/build/bin/tessaplume-finder-ext"
+elif [ -x "$here/build/bin/tessaplume-file-manager-actions" ]; then
+    binary="$here/build/bin/tessaplume-file-manager-actions"
 else
-    binary=$(command -v tessaplume-finder-ext || true)
+    binary=$(command -v tessaplume-file-manager-actions || true)
 fi
-[ -n "$binary" ] && [ -x "$binary" ] || { echo "tessaplume-finder-ext not found" >&2; exit 1; }
+if [ -z "$binary" ] || [ ! -x "$binary" ]; then
+    echo "tessaplume-file-manager-actions not found" >&2
+    exit 1
+fi
 binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
 
 # The program's path in each file's own quoting. Desktop entries and Nemo actions: inside double
@@ -147,21 +150,21 @@ remove_ours "$kde_dir/co.quenby.Tessaplume.actions.desktop"
 for kind in open add; do
     place "$kde_dir/co.quenby.Tessaplume.$kind.desktop" \
         "$(with_program "$integration/kde/co.quenby.Tessaplume.$kind.desktop" \
-            "Exec=tessaplume-finder-ext" "Exec=$desktop_quoted")" 755
+            "Exec=tessaplume-file-manager-actions" "Exec=$desktop_quoted")" 755
 done
 for title in "Open in Tessaplume" "Add to Tessaplume"; do
     place "$nautilus_dir/$title" \
-        "$(with_program "$integration/nautilus/$title" "exec tessaplume-finder-ext" \
+        "$(with_program "$integration/nautilus/$title" "exec tessaplume-file-manager-actions" \
             "exec $shell_quoted")" 755
 done
 for kind in open add; do
     place "$nemo_dir/co.quenby.Tessaplume.$kind.nemo_action" \
         "$(with_program "$integration/nemo/co.quenby.Tessaplume.$kind.nemo_action" \
-            "Exec=tessaplume-finder-ext" "Exec=$desktop_quoted")" 644
+            "Exec=tessaplume-file-manager-actions" "Exec=$desktop_quoted")" 644
 done
 
 snippet=$(with_program "$integration/thunar/uca-actions.xml" \
-    "<command>tessaplume-finder-ext" "<command>$xml_quoted")
+    "<command>tessaplume-file-manager-actions" "<command>$xml_quoted")
 make_folder "$(dirname "$uca")"
 if [ ! -e "$uca" ]; then
     printf '<?xml version="1.0" encoding="UTF-8"?>\n<actions>\n%s\n</actions>\n' "$snippet" \

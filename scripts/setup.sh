@@ -18,8 +18,8 @@ packages=(
     # MP3 parsing, PulseAudio output) and libav (H.264, HEVC, AAC, MP3 and the other codecs).
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     libgtest-dev libgmock-dev libbenchmark-dev
-    # Reference tools the preview and name-search benchmarks run beside their own figures.
-    poppler-utils libgdk-pixbuf2.0-bin fd-find
+    # Reference tools the preview, name-search and FTP benchmarks run beside their own figures.
+    poppler-utils libgdk-pixbuf2.0-bin fd-find lftp
     # The responsiveness benchmark mounts a FUSE file system that stops answering.
     fuse3 python3-fusepy
     clang libclang-rt-14-dev
@@ -31,6 +31,8 @@ packages=(
     unzip
     # Real peers of the remote-client tests, started on loopback by the tests themselves.
     openssh-server openssh-client vsftpd openssl dbus gnome-keyring
+    # A second SFTP server (Go's SFTP library, which answers reads short), for the SFTP tests.
+    rclone
     # Libraries of the second FTP server, which the tests unpack from its package (Debian's FTP
     # servers conflict with each other, so it is never installed).
     libsodium23 libcap2 libpam0g

@@ -77,6 +77,9 @@ force_local_logins_ssl=YES
 ssl_tlsv1=YES
 ssl_sslv2=NO
 ssl_sslv3=NO
+# The protocol log also tells how each TLS connection began and ended (resumed or not, whether
+# the client's close_notify arrived): what a failed transfer needs to be understood.
+debug_ssl=YES
 CONF
 fi
 

@@ -271,12 +271,13 @@ void MainWindow::installCommands()
     actions.showCompareWindow = [this] { showCompareWindow(); };
     actions.goBack = [this] { m_coordinator->goBack(); };
     actions.goForward = [this] { m_coordinator->goForward(); };
+    actions.toggleInspector = [this] { toggleRightSidebar(); };
     const MenuBarCommands::Menus menus =
         MenuBarCommands::install(*menuBar(), actions, nullptr, &m_services.defaults);
     MainWindowSettings::observeOpenRequests(*this);
     menuBar()->insertMenu(menus.help->menuAction(),
                           new WorkspaceCommands(m_services.workspaces, this));
-    MainWindowThemes::install(*menus.view, m_services.defaults);
+    MainWindowThemes::install(*menus.view, m_services.defaults, *this);
 }
 
 void MainWindow::setPaneMode(PaneStartupMode mode)

@@ -2,6 +2,7 @@
 
 #include "App/MainWindowRemoteTabs.h"
 
+#include "Common/UI/ScreenPlacement.h"
 #include "Common/UI/SymbolIcon.h"
 #include "Common/Utilities/FixedShortcuts.h"
 #include "Features/Deck/ViewModels/DeckViewModel.h"
@@ -254,8 +255,7 @@ void MainWindowToolbar::showPaneModes()
         },
         {}, m_toolBar);
     popover->setAttribute(Qt::WA_DeleteOnClose);
-    popover->move(m_paneButton->mapToGlobal(QPoint(0, m_paneButton->height())));
-    popover->show();
+    ScreenPlacement::showPopupBelow(*popover, *m_paneButton);
 }
 
 void MainWindowToolbar::showWorkspaces()
@@ -272,6 +272,5 @@ void MainWindowToolbar::showWorkspaces()
         m_toolBar);
     *open = popover;
     popover->setAttribute(Qt::WA_DeleteOnClose);
-    popover->move(m_workspaceButton->mapToGlobal(QPoint(0, m_workspaceButton->height())));
-    popover->show();
+    ScreenPlacement::showPopupBelow(*popover, *m_workspaceButton);
 }

@@ -16,6 +16,8 @@
 #include "Features/QuickLook/ViewModels/QuickLookController.h"
 #include "Features/QuickLook/Views/QuickLookPanelWindow.h"
 #include "Features/Settings/Views/SettingsView.h"
+#include "Domain/Support/FileNameBytes.h"
+#include "Domain/Support/Localization.h"
 #include "Infrastructure/Decoders/DecoderLibrary.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Logging/MainThreadWatchdog.h"
@@ -24,12 +26,14 @@
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/FileSystem/XdgFolders.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/ExitRelay.h"
 #include "Infrastructure/Platform/LoginItemService.h"
 #include "Infrastructure/Platform/QuitDeadline.h"
 #include "Infrastructure/Platform/SingleInstance.h"
 #include "Infrastructure/Platform/StagingSweep.h"
 #include "Infrastructure/Platform/TerminationSignals.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/X11WindowProcess.h"
 #include "Infrastructure/Update/AppBundleInfo.h"
 
 #include <QApplication>
@@ -41,12 +45,43 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// Says which launch arguments name nothing the app can open: a folder that does not exist, a file,
+// a URL of another kind.
+void reportRefused(const QStringList& refused, QWidget* window)
+{
+    if (refused.isEmpty())
+        return;
+    const QString text =
+        L10n::format(QStringLiteral("launch.refused %@"), {refused.join(u'\n')});
+    AppLog::notice(LogCategory::urlAction, text);
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tessaplume"), text,
+                                QMessageBox::Ok, window);
+    box->setObjectName(QStringLiteral("launchRefused"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->open();
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    // Whoever started the app waits for this process; the app runs in a child of it.
+    ExitRelay::split();
     AppStartup::tracePhase("main");
     AppLog::installCrashHandlers();
-    QApplication app(argc, argv);
+    // The arguments as the caller's bytes, before Qt takes what looks like its options.
+    const QString workingFolder = LaunchArguments::workingFolder();
+    LaunchArguments::CommandLine commandLine =
+        LaunchArguments::parted(argc, argv, FileNameBytes::fromText(workingFolder));
+    int qtArgc = int(commandLine.qtArguments.size());
+    commandLine.qtArguments.push_back(nullptr);
+    QApplication app(qtArgc, commandLine.qtArguments.data());
     AppStartup::tracePhase("application");
+    if (ExitRelay::relayProcess() != 0)
+        X11WindowProcess::nameAs(ExitRelay::relayProcess(), &app);
     QApplication::setApplicationName(QStringLiteral("Tessaplume"));
     QApplication::setApplicationVersion(QStringLiteral(TESSAPLUME_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("quenby.co"));
@@ -55,8 +90,11 @@ int main(int argc, char** argv)
         {QStringLiteral(TESSAPLUME_VERSION), QStringLiteral(TESSAPLUME_BUILD)});
 
     // One process per user: a later start hands its folder or URL over and leaves.
+    // What Qt left is no option of its: the app's, to be opened or refused.
+    for (int index = 1; index < qtArgc; ++index)
+        commandLine.arguments.append(FileNameBytes::toText(commandLine.qtArguments[size_t(index)]));
     const QStringList arguments =
-        LaunchArguments::absolutised(app.arguments().mid(1), QDir::currentPath());
+        LaunchArguments::absolutised(commandLine.arguments, workingFolder);
     SingleInstance instance;
     switch (instance.claim(arguments)) {
     case SingleInstance::Claim::primary:
@@ -76,6 +114,7 @@ int main(int argc, char** argv)
     MainThreadWatchdog::shared().start();
     // Logout and shutdown end the app with SIGTERM: quit in order, so nothing the user did is lost.
     // A signal that comes before the event loop runs is read once it does.
+    QuitDeadline::prepare(EXIT_SUCCESS);
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &app, [](int signal) {
         AppLog::action(LogCategory::lifecycle,
@@ -129,6 +168,9 @@ int main(int argc, char** argv)
          },
          [] { UpdateCheckCoordinator::shared().runCheck(true); },
          [] { UpdateCheckCoordinator::shared().checkOnLaunchIfDue(); }});
+    // Quitting ends in a bounded time, whatever it waits for; the countdown starts before the save.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
+                     [] { QuitDeadline::start(); });
     // The delegate announces the end first; the window saves and releases on that announcement.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
@@ -136,7 +178,9 @@ int main(int argc, char** argv)
                      [&window] { window.prepareForQuit(); });
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &window,
                      [&window](const QStringList& handedOver) {
-                         LaunchArguments::route(handedOver, URLActionHandler::shared());
+                         reportRefused(
+                             LaunchArguments::route(handedOver, URLActionHandler::shared()),
+                             &window);
                          // Also a window closed to the tray, or by a user without a tray.
                          window.bringToFront();
                      });
@@ -150,8 +194,9 @@ int main(int argc, char** argv)
                          box->setTextFormat(Qt::PlainText);
                          box->open();
                      });
-    LaunchArguments::route(arguments, URLActionHandler::shared());
+    const QStringList refused = LaunchArguments::route(arguments, URLActionHandler::shared());
     window.show();
+    reportRefused(refused, &window);
     // Shown without a loop of its own: a quit (a signal at logout) while it is open ends the app.
     if (!recoveryNotice.isEmpty()) {
         auto* notice = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tessaplume"),
@@ -173,9 +218,11 @@ int main(int argc, char** argv)
     ThemeManager::shared().seedBundledThemesIfNeeded(ThemeManager::shippedThemesFolder(),
                                                      QStringLiteral(TESSAPLUME_BUILD));
     AppStartup::tracePhase("shown");
-    const int status = app.exec();
+    static int quitStatus = EXIT_SUCCESS;
+    quitStatus = app.exec();
     workspaces->waitForWrites();
-    // Everything is saved; what follows only releases, and may wait on a silent mount.
-    QuitDeadline::arm(status);
-    return status;
+    // Whoever started the app learns that it has ended once its window and its single-instance
+    // claim are gone (they go with main's locals), before the pools wait for their last calls.
+    qAddPostRoutine([] { ExitRelay::announce(quitStatus); });
+    return quitStatus;
 }

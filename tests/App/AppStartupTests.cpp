@@ -31,16 +31,8 @@ class AppProcess {
 public:
     explicit AppProcess(const QString& home, const QString& platform = "offscreen")
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home);
-        environment.insert("XDG_DATA_HOME", home + "/.local/share");
-        environment.insert("XDG_CONFIG_HOME", home + "/.config");
-        environment.insert("XDG_STATE_HOME", home + "/.local/state");
-        environment.insert("XDG_RUNTIME_DIR", home + "/run");
+        QProcessEnvironment environment = TestSupport::environmentWithHome(home);
         environment.insert("QT_QPA_PLATFORM", platform);
-        QDir().mkpath(home + "/run");
-        QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                 | QFileDevice::ExeOwner);
         m_process.setProcessEnvironment(environment);
         m_process.start(TestSupport::appPath(), {});
     }
@@ -210,7 +202,8 @@ TEST(AppStartup, AStartThatTheRunningAppDoesNotAnswerSaysSoAndFails)
     AppProcess running(home->path());
     ASSERT_TRUE(QTest::qWaitFor([&] { return deckGroupsIn(storePath) >= 0; }, 60000))
         << running.process().readAllStandardError().toStdString();
-    const pid_t runningPid = pid_t(running.process().processId());
+    const pid_t runningPid = pid_t(TestSupport::appProcessId(running.process()));
+    ASSERT_NE(runningPid, 0);
     ::kill(runningPid, SIGSTOP);
 
     AppProcess later(home->path());
@@ -240,7 +233,8 @@ TEST(AppStartup, TheMediaLibrariesLoadOnlyAfterStartUp)
 
     auto home = TestSupport::makeScratchDir();
     AppProcess app(home->path());
-    const QString maps = QStringLiteral("/proc/%1/maps").arg(app.process().processId());
+    const QString maps =
+        QStringLiteral("/proc/%1/maps").arg(TestSupport::appProcessId(app.process()));
     const auto mapped = [&](const char* library) {
         QFile file(maps);
         return file.open(QIODevice::ReadOnly) && file.readAll().contains(library);

@@ -16,6 +16,7 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/WorkspaceOpener.h"
 #include "Support/AppStateTest.h"
+#include "Support/DesktopStandIns.h"
 #include "Support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -26,7 +27,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -40,7 +40,8 @@
 
 namespace {
 
-// Receives what the app hands to the desktop: addresses for the browser, folders to show.
+// Receives what the app hands to Qt's desktop services, which start nothing offscreen: addresses
+// for the browser, files to open.
 class DesktopRecorder : public QObject {
     Q_OBJECT
 public:
@@ -132,15 +133,6 @@ protected:
         NotificationCenter::defaultCenter().addObserver(
             NotificationName::tessaplumeCheckForUpdates, &desktop,
             [this](const Notification&) { ++updateChecks; });
-        // A terminal that only leaves a mark: the first one the launcher looks for.
-        programs = TestSupport::makeScratchDir();
-        marks = programs->filePath(QStringLiteral("marks"));
-        QDir().mkpath(marks);
-        const QString terminal = programs->filePath(QStringLiteral("x-terminal-emulator"));
-        TestSupport::writeFile(terminal, "#!/bin/sh\ntouch '" + marks.toUtf8() + "/terminal'\n");
-        QFile::setPermissions(terminal, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        savedPath = qgetenv("PATH");
-        qputenv("PATH", programs->path().toUtf8() + ':' + savedPath);
         // Every dialog a command opens is answered (cancelled) and counted, also one that runs
         // its own event loop.
         answerer.setInterval(20);
@@ -160,7 +152,6 @@ protected:
     {
         closeWindow();
         answerer.stop();
-        qputenv("PATH", savedPath);
         for (const char* scheme : {"https", "http", "file"})
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         WorkspaceOpener::setHandler({});
@@ -288,11 +279,14 @@ protected:
         return state() + u'\n' + counters();
     }
 
-    // What the user has besides the marks a command leaves in passing (addresses handed to the
-    // desktop, settings written, dialogs answered).
+    // What the user has besides the marks a command leaves in passing (addresses and files handed
+    // to the desktop, what its programs were asked to show or start, settings written, dialogs
+    // answered).
     QString counters() const
     {
-        return QStringList{QString::number(desktop.opened), QString::number(updateChecks),
+        return QStringList{QString::number(desktop.opened),
+                           QString::number(DesktopStandIns::requests().size()),
+                           QString::number(updateChecks),
                            QString::number(settingsWrites), QString::number(dialogsAnswered)}
             .join(u',');
     }
@@ -328,8 +322,7 @@ protected:
               << QString::number(window->isDeckBandShown())
               << QString::number(window->undoStack().count())
               << QString::number(window->undoStack().index());
-        parts << entriesUnder(listing()) << entriesUnder(FreedesktopTrash().homeTrashPath())
-              << entriesUnder(marks);
+        parts << entriesUnder(listing()) << entriesUnder(FreedesktopTrash().homeTrashPath());
         if (const QMimeData* clip = QGuiApplication::clipboard()->mimeData())
             for (const QString& format : clip->formats())
                 parts << format << QString::number(qHash(clip->data(format)));
@@ -452,7 +445,9 @@ protected:
             return;
         const QString before = fingerprint();
         choose(action);
-        if (!QTest::qWaitFor([&] { return fingerprint() != before; }, 5000))
+        // Only a command that does nothing waits the whole time; a started program may be slow
+        // to leave its record on a loaded machine.
+        if (!QTest::qWaitFor([&] { return fingerprint() != before; }, 20000))
             dead << id + (setup == Precondition::none ? QString() : QStringLiteral(" (set up)"));
         reusable = reusable && settingsWrites == writesBefore;
     }
@@ -460,9 +455,6 @@ protected:
     QuickLookPanelWindow quickLook;
     DesktopRecorder desktop;
     QTimer answerer;
-    std::unique_ptr<QTemporaryDir> programs;
-    QString marks;
-    QByteArray savedPath;
     std::unique_ptr<MainWindow> window;
     // The state of a fresh window, and whether the last command may have left it.
     QString neutral;

@@ -18,6 +18,7 @@
 #include "Features/Deck/Views/DeckView.h"
 #include "Features/DragAndDrop/ViewModels/DirectSaveDrop.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/ViewModels/FileTableModel.h"
 #include "Features/FileList/Views/ActiveTabView.h"
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/FileList/Views/ListFileView.h"
@@ -29,7 +30,10 @@
 #include "Features/Tabs/ViewModels/TabDragPayload.h"
 #include "Infrastructure/FileSystem/ArchiveService.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/FreedesktopTrash.h"
+#include "Infrastructure/Platform/TrashItemInfo.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Support/ActionLookup.h"
 #include "Support/DragSimulation.h"
 #include "Support/AppStateTest.h"
 #include "Support/PanelListing.h"
@@ -38,12 +42,16 @@
 #include <QDir>
 #include <QAbstractButton>
 #include <QFile>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -249,6 +257,127 @@ TEST_F(MainWindowDropTest, DropsFollowTheLinuxKeysAndCopyOntoAnotherFileSystem)
     ASSERT_TRUE(QTest::qWaitFor([&] { return center.jobs().isEmpty(); }, kWait));
 }
 
+// Whatever takes the drop for the Trash (its view, a folder in it, its sidebar row, its path
+// chip) moves the items to the Trash as Move to Trash does: each can be put back, and Undo
+// brings it back.
+TEST_F(MainWindowDropTest, ADropOntoTheTrashMovesTheItemsToTheTrash)
+{
+    const FreedesktopTrash trash;
+    const QString items = trash.homeTrashPath() + QStringLiteral("/files");
+    for (const char* name : {"listing/view.txt", "listing/folder.txt", "listing/sidebar.txt",
+                             "listing/chip.txt", "listing/Old/x.txt"})
+        TestSupport::writeFile(path(name), name);
+    show(PanelID::left, "listing", 5);
+    ASSERT_FALSE(trash.trash(path("listing/Old")).isEmpty());
+    FileListViewModel* right =
+        TestSupport::showInPanel(*window, PanelID::right, QUrl::fromLocalFile(items), 1);
+    ASSERT_TRUE(right);
+    ActiveTabView* rightView = tabView(PanelID::right);
+    FileTableView* table = rightView->listView()->findChild<FileTableView*>();
+    ASSERT_TRUE(table);
+    // The sidebar's rows and the path bar's chips are made anew as the panels change: each drop
+    // looks its target up.
+    using Target = std::pair<QWidget*, QPoint>;
+    const auto inView = [&]() -> Target {
+        return {table->viewport(), QPoint(table->viewport()->width() / 2,
+                                          table->viewport()->height() - 5)};
+    };
+    const auto onFolderRow = [&]() -> Target {
+        const int row = table->tableModel().rowOf(QUrl::fromLocalFile(items + "/Old"));
+        const QRect cell = table->visualRect(table->tableModel().index(row, 0));
+        return {row >= 0 ? table->viewport() : nullptr,
+                cell.topLeft() + QPoint(30, cell.height() / 2)};
+    };
+    const auto onSidebarRow = [&]() -> Target {
+        for (SidebarRow* row : window->findChildren<SidebarRow*>())
+            if (row->objectName() == QLatin1String("location:trash"))
+                return {row, row->rect().center()};
+        return {nullptr, {}};
+    };
+    const auto onPathChip = [&]() -> Target {
+        for (QToolButton* chip : rightView->pathBar()->findChildren<QToolButton*>())
+            if (chip->toolTip() == items)
+                return {chip, QPoint(3, 3)};
+        return {nullptr, {}};
+    };
+
+    const Qt::DropActions all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    const struct {
+        const char* file;
+        std::function<Target()> target;
+    } drops[] = {
+        {"view.txt", inView},
+        {"folder.txt", onFolderRow},
+        {"sidebar.txt", onSidebarRow},
+        {"chip.txt", onPathChip},
+    };
+    for (const auto& drop : drops) {
+        const QString original = path("listing/") + drop.file;
+        const auto [target, point] = drop.target();
+        ASSERT_TRUE(target) << drop.file;
+        const Outcome outcome = DragSimulation::fromOtherProgram(
+            target, point, files({QUrl::fromLocalFile(original)}), all);
+        EXPECT_EQ(outcome.hoverAction, Qt::MoveAction) << drop.file;
+        EXPECT_NE(outcome.dropAction, Qt::MoveAction) << drop.file;
+        const QString trashed = items + u'/' + drop.file;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(trashed); }, kWait)) << drop.file;
+        EXPECT_FALSE(QFile::exists(original));
+        EXPECT_EQ(TrashItemInfo::originalPath(trashed, trash.homeTrashPath()), original)
+            << drop.file;
+    }
+    EXPECT_TRUE(QFileInfo(items + "/Old").isDir());
+    EXPECT_FALSE(QFile::exists(items + "/Old/view.txt"));
+
+    // The last drop is undone like a Move to Trash.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return center.jobs().isEmpty(); }, kWait));
+    QAction* undo = TestSupport::childAction(window->menuBar(), QStringLiteral("menu.undo"));
+    ASSERT_TRUE(undo);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undo->isEnabled(); }, kWait));
+    undo->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path("listing/chip.txt")); }, kWait));
+    EXPECT_FALSE(QFile::exists(items + "/chip.txt"));
+}
+
+// A plain drop of a selection from two file systems moves the items on the destination's and
+// copies the others, in one job that one Undo takes back; the cursor says Copy.
+TEST_F(MainWindowDropTest, APlainDropFromTwoFileSystemsMovesSomeAndCopiesTheRest)
+{
+    QTemporaryDir other(QStringLiteral("/dev/shm/tp-mixed-XXXXXX"));
+    if (!other.isValid()
+        || DragModifierResolver::isSameVolume(QUrl::fromLocalFile(other.path()), url("")))
+        GTEST_SKIP() << "needs a second file system at /dev/shm";
+    TestSupport::writeFile(path("listing/near.txt"), "near");
+    TestSupport::writeFile(other.filePath("far.txt"), "far");
+    QDir().mkpath(path("target"));
+    show(PanelID::left, "listing", 1);
+    show(PanelID::right, "target", 0);
+    QWidget* area = tabView(PanelID::right)->listView()->findChild<FileTableView*>()->viewport();
+    const Outcome outcome = DragSimulation::fromOtherProgram(
+        area, QPoint(area->width() / 2, area->height() - 5),
+        files({url("listing/near.txt"), QUrl::fromLocalFile(other.filePath("far.txt"))}),
+        Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+    EXPECT_EQ(outcome.hoverAction, Qt::CopyAction);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFile::exists(path("target/near.txt")) && QFile::exists(path("target/far.txt")); },
+        kWait));
+    EXPECT_FALSE(QFile::exists(path("listing/near.txt")));
+    EXPECT_TRUE(QFile::exists(other.filePath("far.txt")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return center.jobs().isEmpty(); }, kWait));
+
+    QAction* undo = TestSupport::childAction(window->menuBar(), QStringLiteral("menu.undo"));
+    ASSERT_TRUE(undo);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undo->isEnabled(); }, kWait));
+    undo->trigger();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QFile::exists(path("listing/near.txt")) && !QFile::exists(path("target/near.txt"))
+                   && !QFile::exists(path("target/far.txt"));
+        },
+        kWait));
+    EXPECT_TRUE(QFile::exists(other.filePath("far.txt")));
+    EXPECT_FALSE(undo->isEnabled()) << "the drop was more than one step";
+}
+
 TEST_F(MainWindowDropTest, FilesDroppedOntoASidebarFolderGoInsideAndBetweenRowsBecomeFavourites)
 {
     for (const char* name : {"listing/e.txt", "listing/Inner/x.txt", "target/x.txt"})
@@ -301,28 +430,34 @@ TEST_F(MainWindowDropTest, FilesDroppedOntoASidebarFolderGoInsideAndBetweenRowsB
 TEST_F(MainWindowDropTest, AnotherProgramsDirectSaveWritesIntoTheFolderShown)
 {
     // An archive manager's drag as the X11 protocol delivers it: a name, then the file written
-    // where the window says, then "S".
+    // where the window says, then "S" once it has extracted the file, which the test holds back.
+    struct Extraction {
+        QString target;
+        DirectSaveSource::Reply reply;
+    };
+    auto extraction = std::make_shared<Extraction>();
     class ArchiveManager : public DirectSaveSource {
     public:
+        explicit ArchiveManager(std::shared_ptr<Extraction> extraction)
+            : m_extraction(std::move(extraction))
+        {
+        }
         std::optional<QByteArray> suggestedName() override { return "report.txt"; }
         bool offer(const QByteArray& fileURI) override
         {
-            m_target = QUrl::fromEncoded(fileURI).toLocalFile();
+            m_extraction->target = QUrl::fromEncoded(fileURI).toLocalFile();
             return true;
         }
-        QByteArray answer() override
-        {
-            TestSupport::writeFile(m_target, "extracted");
-            return "S";
-        }
-        QByteArray fallbackData() override { return {}; }
+        void requestAnswer(Reply reply) override { m_extraction->reply = std::move(reply); }
+        void requestFallbackData(Reply reply) override { reply({}); }
 
     private:
-        QString m_target;
+        std::shared_ptr<Extraction> m_extraction;
     };
-    DirectSaveDrop::setSourceFactory([](const QMimeData&) -> std::unique_ptr<DirectSaveSource> {
-        return std::make_unique<ArchiveManager>();
-    });
+    DirectSaveDrop::setSourceFactory(
+        [extraction](const QMimeData&) -> std::unique_ptr<DirectSaveSource> {
+            return std::make_unique<ArchiveManager>(extraction);
+        });
     TestSupport::writeFile(path("target/report.txt"), "mine");
     FileListViewModel* right = show(PanelID::right, "target", 1);
     QWidget* area = tabView(PanelID::right)->listView()->findChild<FileTableView*>()->viewport();
@@ -334,6 +469,17 @@ TEST_F(MainWindowDropTest, AnotherProgramsDirectSaveWritesIntoTheFolderShown)
     DirectSaveDrop::setSourceFactory({});
     EXPECT_EQ(saved.hoverAction, Qt::CopyAction);
     EXPECT_TRUE(saved.dropped);
+    // The drop has returned while the source is still extracting; the window goes on.
+    ASSERT_TRUE(extraction->reply);
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, kWait));
+
+    TestSupport::writeFile(extraction->target, "extracted");
+    extraction->reply("S");
     ASSERT_TRUE(QTest::qWaitFor([&] { return right->items().size() == 2; }, kWait));
     QFile arrived(path("target/report 2.txt"));
     ASSERT_TRUE(arrived.open(QIODevice::ReadOnly));

@@ -22,6 +22,7 @@
 #include "Support/AppStateTest.h"
 #include "Support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -206,4 +207,23 @@ TEST_F(MainWindowInspectorTest, GetInfoOpensAnEditableWindowPerItemAndTheInspect
                .value_or(FileAttributes{})
                .finderComment.value_or("none")
                .toStdString();
+}
+
+// The inspector opens and closes from the View menu and its key, not only from the toolbar's
+// last button (which a window of the default width keeps behind its "»").
+TEST_F(MainWindowInspectorTest, TheViewMenuAndItsKeyShowAndHideTheInspector)
+{
+    QAction* item = nullptr;
+    for (QAction* action : window->menuBar()->findChildren<QAction*>())
+        if (action->objectName() == QLatin1String("menu.toggle_inspector"))
+            item = action;
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::Key_F11));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->rightSidebar()->isVisible(); }));
+    item->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->rightSidebar()->isVisible(); }));
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window->windowHandle(), Qt::Key_F11);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->rightSidebar()->isVisible(); }));
 }

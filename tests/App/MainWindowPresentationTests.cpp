@@ -16,7 +16,9 @@
 #include "Features/Panes/Views/PaneModePopover.h"
 #include "Features/PathBar/Views/PathBarView.h"
 #include "Features/Tabs/Views/TabChip.h"
+#include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Support/AppStateTest.h"
+#include "Support/PaintedText.h"
 #include "Support/TestSupport.h"
 
 #include <QApplication>
@@ -349,14 +351,16 @@ TEST_F(MainWindowPresentationTest, TheLayoutListShowsItsNamesAndShortcutsWhole)
     list->close();
 }
 
-// In the icon view a name breaks only between words; a word too long for a line is cut in the
-// middle, so the start and the extension stay, and so is whatever does not fit on two lines.
-TEST_F(MainWindowPresentationTest, IconNamesBreakBetweenWordsAndKeepTheirExtension)
+// In the icon view at its default size a name that fits in the cell's two lines is shown whole,
+// breaking between words where it can and inside a word where it must; what does not fit is cut
+// in the middle, so the start and the extension stay.
+TEST_F(MainWindowPresentationTest, IconNamesShowWholeWhenTheyFitTheCellsLines)
 {
+    const QStringList whole{QStringLiteral("holiday.jpg"), QStringLiteral("landscape.png"),
+                            QStringLiteral("pattern.gif"), QStringLiteral("a.txt")};
     const QString oneWord = QStringLiteral("panoramiclandscapesfromthenorthcoast.png");
     const QString words = QStringLiteral("summer panoramiclandscapesfromthenorthcoast.jpg");
-    const QString shortName = QStringLiteral("a.txt");
-    for (const QString& name : {oneWord, words, shortName})
+    for (const QString& name : whole + QStringList{oneWord, words})
         TestSupport::writeFile(dir->filePath("pictures/" + name), "x");
     ASSERT_NO_FATAL_FAILURE(open(dir->filePath("pictures")));
     auto* iconMode = window->findChild<QAction*>(QStringLiteral("toolbar.view_mode.icon"));
@@ -368,35 +372,63 @@ TEST_F(MainWindowPresentationTest, IconNamesBreakBetweenWordsAndKeepTheirExtensi
             grid = view() && view()->iconView()
                        ? view()->iconView()->findChild<IconCollectionView*>()
                        : nullptr;
-            return grid && grid->inputs().items.size() == 3;
+            return grid && grid->isVisible() && grid->inputs().items.size() == 6;
         },
         10000));
-    const auto linesOf = [&](const QString& name) {
-        const QList<FileItem>& items = grid->inputs().items;
-        for (int i = 0; i < items.size(); ++i)
-            if (items[i].name == name)
-                return IconCellPainter::nameLines(grid->itemViewportRect(i), items[i],
-                                                  grid->cellStyle());
-        return QStringList();
-    };
+    // The lines painted in each cell, top to bottom, by the cell's name.
+    const QList<PaintedText::Run> runs = PaintedText::of(*grid->viewport());
+    QHash<QString, QStringList> shown;
+    const QList<FileItem>& items = grid->inputs().items;
+    for (int i = 0; i < items.size(); ++i)
+        for (const PaintedText::Run& run : runs)
+            if (grid->itemViewportRect(i).contains(run.position.toPoint()))
+                shown[items[i].name] << run.text;
     const QChar ellipsis(0x2026);
 
-    const QStringList one = linesOf(oneWord);
-    ASSERT_EQ(one.size(), 1) << one.join(u'/').toStdString();
-    EXPECT_TRUE(one[0].startsWith(u'p') && one[0].endsWith(QStringLiteral(".png"))
-                && one[0].contains(ellipsis))
-        << one[0].toStdString();
-
-    const QStringList two = linesOf(words);
+    for (const QString& name : whole) {
+        EXPECT_LE(shown[name].size(), 2) << name.toStdString();
+        EXPECT_EQ(shown[name].join(QString()), name) << shown[name].join(u'/').toStdString();
+    }
+    const QStringList one = shown[oneWord];
+    ASSERT_EQ(one.size(), 2) << one.join(u'/').toStdString();
+    EXPECT_TRUE(oneWord.startsWith(one[0]) && one[0].size() > 4) << one[0].toStdString();
+    EXPECT_TRUE(one[1].endsWith(QStringLiteral(".png")) && one[1].contains(ellipsis))
+        << one[1].toStdString();
+    const QStringList two = shown[words];
     ASSERT_EQ(two.size(), 2) << two.join(u'/').toStdString();
     EXPECT_EQ(two[0], QStringLiteral("summer"));
     EXPECT_TRUE(two[1].endsWith(QStringLiteral(".jpg")) && two[1].contains(ellipsis))
         << two[1].toStdString();
-
-    EXPECT_EQ(linesOf(shortName), QStringList{shortName});
 }
 
 } // namespace
+// The Trash's own columns fit what they show as the other columns do: where an item came from
+// and when it was deleted read whole at the window's default widths.
+TEST_F(MainWindowPresentationTest, TheTrashsColumnsFitTheirContent)
+{
+    const QString file = QDir::homePath() + "/Documents/Projects/Quarterly Reports/summary.txt";
+    TestSupport::writeFile(file, "x");
+    const FreedesktopTrash trash;
+    trash.trash(file);
+    ASSERT_NO_FATAL_FAILURE(open(trash.homeTrashPath() + QStringLiteral("/files")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return table->tableModel().items().value(0).trashOriginalPath().has_value(); },
+        10000));
+    QTest::qWait(50); // the columns are fitted on the view's next turn
+    const FileItem item = table->tableModel().items().value(0);
+    const QHeaderView* header = table->horizontalHeader();
+    for (FileListColumn column : {FileListColumn::originalLocation, FileListColumn::dateDeleted}) {
+        const int section = FileTableModel::sectionOf(column);
+        ASSERT_FALSE(header->isSectionHidden(section));
+        const int left = header->sectionViewportPosition(section);
+        QStringList shown;
+        for (const PaintedText::Run& run : PaintedText::of(*table->viewport()))
+            if (run.position.x() >= left && run.position.x() < left + header->sectionSize(section))
+                shown << run.text;
+        EXPECT_EQ(shown.join(u'|'), FileTableCellText::text(item, column)) << rawName(column).toStdString();
+    }
+}
+
 // Hidden columns take no room: the shown ones sit side by side and a narrow folder needs no
 // horizontal scroll bar (hiding a column once left its minimum width as a gap).
 TEST_F(MainWindowPresentationTest, HiddenColumnsLeaveNoGap)

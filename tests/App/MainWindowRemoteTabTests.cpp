@@ -114,7 +114,6 @@ protected:
     void SetUp() override
     {
         QString error;
-        // First: everything later in this process talks to this session bus.
         ASSERT_TRUE(keyring.start(&error)) << error.toStdString();
         ASSERT_TRUE(server.start(&error)) << error.toStdString();
         server.trustHostKey(*HostKeyStore::shared());
@@ -314,6 +313,40 @@ TEST_F(MainWindowRestoredSftpTabTest, WaitsToBeOpenedThenAsksForThePasswordTheKe
         [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::ready; },
         20'000))
         << browser->state().message.toStdString();
+}
+
+// The keyring may have been unlocked since the prompt was declined: Retry asks it again, and only
+// then the user.
+TEST_F(MainWindowRestoredSftpTabTest, RetryAsksTheKeyringAgainBeforeThePassword)
+{
+    window =
+        std::make_unique<MainWindow>(MainWindow::Services{*store, *workspaces, center, *defaults});
+    window->show();
+    RemoteFileListView* view = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (auto* candidate : window->findChildren<RemoteFileListView*>())
+                if (candidate->isVisible())
+                    view = candidate;
+            return view && view->connectButton() && view->connectButton()->isVisible();
+        },
+        20'000));
+    RemoteBrowserViewModel* browser = view->viewModel();
+    view->connectButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->passwordPrompt() != nullptr; }, 20'000));
+    view->passwordPrompt()->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->passwordPrompt() == nullptr; }, 10'000));
+
+    QString error;
+    ASSERT_TRUE(keyring.unlock(&error)) << error.toStdString();
+    QPushButton* retry = button(view, L10n::text("remote.browser.retry"));
+    ASSERT_TRUE(retry);
+    retry->click();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::ready; },
+        20'000))
+        << browser->state().message.toStdString();
+    EXPECT_EQ(view->passwordPrompt(), nullptr);
 }
 
 TEST_F(MainWindowRemoteTabTest, ADirectSaveDropIsAnsweredAtOnceAndTheFileLandsWhereTheTargetAsked)

@@ -6,8 +6,10 @@
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/WorkspaceStore.h"
+#include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/RemoteConnection.h"
 #include "Domain/Support/Localization.h"
+#include "Features/RemoteBrowser/CuttingRemoteFileSystem.h"
 #include "Features/RemoteBrowser/RemoteBrowserTestSupport.h"
 #include "Features/RemoteBrowser/RemoteDragTestSupport.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
@@ -24,11 +26,15 @@
 #include "Support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPromise>
@@ -238,6 +244,104 @@ TEST_F(MainWindowSftpTest, AnUnknownServerIsTrustedOnlyAfterTheUserSawItsFingerp
             EXPECT_TRUE(browser->state().message.contains(fingerprint));
         }
     }
+}
+
+TEST_F(MainWindowSftpTest, AChangedHostKeyNamesTheServerAndTheWayOut)
+{
+    const QString pinned = QStringLiteral("SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+    HostKeyStore::shared()->resetTrust("127.0.0.1", server.port()).waitForFinished();
+    HostKeyStore::shared()
+        ->verify("127.0.0.1", server.port(), pinned, "ssh-ed25519")
+        .waitForFinished();
+    RemoteBrowserViewModel* browser = startRemoteTab(*window, store->mainContext(), server.port());
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::failed; },
+        20000));
+    const QString message = browser->state().message;
+    EXPECT_TRUE(message.contains(QStringLiteral("127.0.0.1:%1").arg(server.port())))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(pinned) && message.contains(server.hostKeyFingerprint()));
+    EXPECT_TRUE(message.contains(L10n::text("remote.host_key.reset"))) << message.toStdString();
+    EXPECT_FALSE(server.log().contains("password for")) << "a password was sent";
+    // The tab shows it.
+    bool shown = false;
+    for (auto* label : window->findChildren<QLabel*>())
+        shown = shown || (label->isVisible() && label->text() == message);
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(MainWindowSftpTest, AnUploadCutByAKilledServerNeverShowsUnderItsNameAndRecovers)
+{
+    const QString root = server.userHome() + QStringLiteral("/tp-cut-")
+                         + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    server.createFoldersAsUser({root}, HostKeyStore::shared());
+    const auto cleanup = qScopeGuard([&] { QDir(root).removeRecursively(); });
+    std::shared_ptr<CuttingRemoteFileSystem> cutting;
+    auto saved = std::make_unique<RemoteConnection>(
+        QUuid::createUuid(), "Test server", "sftp", "127.0.0.1", server.port(),
+        SshdTestServer::userName, "account", root, std::nullopt, std::nullopt, 0,
+        QDateTime::currentDateTimeUtc(), std::nullopt, std::nullopt, std::nullopt);
+    RemoteConnection& connection = *saved;
+    store->mainContext().insert(std::move(saved));
+    store->mainContext().save();
+    RemoteBrowserViewModel::Dependencies dependencies;
+    dependencies.loadSecret = knownSecret;
+    dependencies.makeClient = [&](const RemoteConnection& c, const QString& secret,
+                                  RemoteServerMessageHandler onMessage) {
+        cutting = std::make_shared<CuttingRemoteFileSystem>(
+            RemoteBrowserViewModel::makeClient(c, secret, std::move(onMessage)), 2 * 1024 * 1024,
+            [this] { server.kill(); });
+        return cutting;
+    };
+    dependencies.transferTimings.retryPauses[0] = std::chrono::milliseconds(300);
+    dependencies.transferTimings.retryPauses[1] = std::chrono::milliseconds(600);
+    dependencies.transferTimings.retryPauses[2] = std::chrono::milliseconds(1200);
+    window->coordinator().setActivePanel(PanelID::left);
+    const TabStatePtr tab = window->coordinator().newTab(std::nullopt, PanelID::left);
+    auto* browser = new RemoteBrowserViewModel(connection, dependencies);
+    tab->setRemoteBrowser(browser);
+    browser->start();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::ready; },
+        20000));
+    RemoteFileListView* view = nullptr;
+    for (auto* candidate : window->findChildren<RemoteFileListView*>())
+        if (candidate->viewModel() == browser)
+            view = candidate;
+    ASSERT_TRUE(view);
+
+    // The user drops a large local file on the tab; the server dies while it goes up.
+    QByteArray payload(24 * 1024 * 1024 + 77, Qt::Uninitialized);
+    for (qsizetype i = 0; i < payload.size(); ++i)
+        payload[i] = char((i * 7 + i / 4099) & 0xff);
+    const QString local = dir->filePath("big.bin");
+    TestSupport::writeFile(local, payload);
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(local)});
+    QWidget* viewport = view->table()->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cutting->wasCut(); }, 30000));
+    EXPECT_FALSE(QFileInfo::exists(root + "/big.bin")) << "a cut file under its name";
+
+    QString error;
+    ASSERT_TRUE(server.restart(&error)) << error.toStdString();
+    cutting->reopen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !browser->transferProgress()->isActive(); }, 60000));
+    EXPECT_EQ(RemoteBrowserTestSupport::readAll(root + "/big.bin"), payload);
+    EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden), QStringList{"big.bin"});
+    // The tab shows the file once it is whole.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto entries = browser->entries();
+            return std::any_of(entries.begin(), entries.end(),
+                               [](const RemoteFileEntry& e) { return e.name == "big.bin"; });
+        },
+        20000));
 }
 
 TEST_F(MainWindowSftpTest, QuitAfterARemoteTabEndsTheProcessAndClosesTheSession)

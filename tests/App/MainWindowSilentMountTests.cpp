@@ -16,7 +16,35 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 namespace {
+
+// The names in a folder of descriptors and the text of each link, read without following one: a
+// link that leads into the silent mount (a folder the app still reads) would hold the test's own
+// stat there.
+QStringList entryNames(const QString& folder)
+{
+    QStringList names;
+    DIR* directory = ::opendir(QFile::encodeName(folder).constData());
+    if (!directory)
+        return names;
+    while (const dirent* entry = ::readdir(directory)) {
+        if (entry->d_name[0] != '.')
+            names << QString::fromLatin1(entry->d_name);
+    }
+    ::closedir(directory);
+    return names;
+}
+
+QString linkText(const QString& link)
+{
+    char target[4096];
+    const ssize_t length =
+        ::readlink(QFile::encodeName(link).constData(), target, sizeof target - 1);
+    return length < 0 ? QString() : QFile::decodeName(QByteArray(target, length));
+}
 
 // The real window beside a FUSE mount that stops answering, as a dead NFS or sshfs server does.
 class MainWindowSilentMountTest : public AppStateTest {
@@ -139,10 +167,35 @@ TEST_F(MainWindowSilentMountTest, FoldersOnAMountAreRecordedWithoutWaitingInTheO
     EXPECT_EQ(position(later), 0);
 }
 
+// Opening a link into the silent mount follows it off the main thread: the window goes on, and
+// after the places' patience with a mount the panel says that the disk does not answer.
+TEST_F(MainWindowSilentMountTest, OpeningALinkIntoTheSilentMountKeepsTheWindowGoing)
+{
+    const QString elsewhere = dir->filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QFile::link(silent(), elsewhere + QStringLiteral("/into-mount")));
+    window->coordinator().navigate(QUrl::fromLocalFile(elsewhere), PanelID::left);
+    FileListViewModel& shown = model(PanelID::left);
+    const QUrl link = QUrl::fromLocalFile(elsewhere + QStringLiteral("/into-mount"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.item(link).has_value(); }, 20000));
+    const FileItem item = *shown.item(link);
+    mount->silence();
+
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    shown.open(item, window->coordinator(), PanelID::left);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 50; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.errorMessage().has_value(); }, 20000));
+    EXPECT_TRUE(shown.errorMessage()->contains(QStringLiteral("into-mount")));
+    EXPECT_EQ(shown.currentURL(), QUrl::fromLocalFile(elsewhere));
+}
+
 // Logout sends SIGTERM to the real app while workers of its listing wait on the silent mount: the
-// state is saved and the process ends in seconds. Threads held in the kernel by the mount stay
-// until it answers or goes, so the process is reaped only then; it has ended once its main thread
-// has (a zombie leader).
+// state is saved and the process that was started ends, with the mount still silent. The threads
+// the kernel holds there stay until the mount answers or goes; once the app has released the rest
+// they hold no descriptor (no lock, no socket, no connection to the display, no pipe).
 TEST(MainWindowSilentMountQuit, QuittingWhileAMountIsSilentSavesAndEnds)
 {
     auto home = TestSupport::makeScratchDir();
@@ -150,43 +203,40 @@ TEST(MainWindowSilentMountQuit, QuittingWhileAMountIsSilentSavesAndEnds)
                                                SilentMount::Silence::afterListing);
     ASSERT_TRUE(mount->mounted());
     const QString root = mount->root();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home->path());
-    for (const auto& [variable, folder] :
-         {std::pair{"XDG_DATA_HOME", "/.local/share"}, std::pair{"XDG_CONFIG_HOME", "/.config"},
-          std::pair{"XDG_STATE_HOME", "/.local/state"}, std::pair{"XDG_CACHE_HOME", "/.cache"},
-          std::pair{"XDG_RUNTIME_DIR", "/run"}})
-        environment.insert(QString::fromLatin1(variable), home->path() + QLatin1String(folder));
+    QProcessEnvironment environment = TestSupport::environmentWithHome(home->path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QDir().mkpath(home->filePath(QStringLiteral("run")));
-    QFile::setPermissions(home->filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcess app;
     app.setProcessEnvironment(environment);
     app.start(TestSupport::appPath(), {root});
     ASSERT_TRUE(app.waitForStarted(30000));
+    const qint64 appProcess = TestSupport::appProcessId(app);
+    ASSERT_NE(appProcess, 0);
     ASSERT_TRUE(mount->waitForHeldRequest(60000)) << app.readAllStandardError().toStdString();
 
-    const QString status = QStringLiteral("/proc/%1/stat").arg(app.processId());
-    const auto mainThreadEnded = [&] {
-        QFile stat(status);
-        if (app.state() == QProcess::NotRunning || !stat.open(QIODevice::ReadOnly))
-            return true;
-        // The state follows the command name, which is in parentheses.
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        return close > 0 && text.mid(close + 2, 1) == "Z";
-    };
     app.terminate();
-    const bool ended = QTest::qWaitFor(mainThreadEnded, 30000);
-    // Gone, so the held threads return and the process is reaped.
+    const bool ended = app.waitForFinished(30000);
+    // What the kernel still keeps of the app's process once it has released the rest.
+    QStringList descriptors;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(appProcess);
+    const auto heldDescriptors = [&] {
+        descriptors.clear();
+        for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            for (const QString& fd : entryNames(tasks + u'/' + task + QStringLiteral("/fd")))
+                descriptors << linkText(tasks + u'/' + task + QStringLiteral("/fd/") + fd);
+        return descriptors;
+    };
+    const bool released =
+        ended && QTest::qWaitFor([&] { return heldDescriptors().isEmpty(); }, 30000);
+    // Gone, so the held threads return.
     mount.reset();
-    if (!ended)
+    if (!ended) {
         app.kill();
-    ASSERT_TRUE(app.waitForFinished(30000));
+        app.waitForFinished(30000);
+    }
     ASSERT_TRUE(ended) << "the app did not end while the mount stayed silent";
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(released) << descriptors.join(u' ').toStdString();
     // Saved before leaving: the live session names the folder on the mount.
     QFile workspaces(
         home->filePath(QStringLiteral(".local/share/Tessaplume/workspace-sessions.json")));

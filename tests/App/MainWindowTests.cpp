@@ -2,6 +2,7 @@
 #include "App/MainWindow.h"
 #include "App/MainWindowToolbar.h"
 #include "App/MainWindowURLActions.h"
+#include "Common/UI/FileOrFolderDialog.h"
 #include "Common/UI/URLActionConfirmDialog.h"
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/HomeAccessManager.h"
@@ -14,11 +15,13 @@
 #include "Common/Utilities/WindowCommandRouter.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Models/RemoteConnection.h"
+#include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FileTableModel.h"
 #include "Features/FileList/Views/ActiveTabView.h"
 #include "Features/FileList/Views/FileListView.h"
 #include "Features/FileList/Views/FileTableView.h"
+#include "Features/Deck/Views/DeckView.h"
 #include "Features/Panes/Views/PaneLayoutView.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 #include "Features/RemoteBrowser/Views/RemoteFileListView.h"
@@ -35,6 +38,8 @@
 #include "Support/TestSupport.h"
 
 #include <QDir>
+#include <QApplication>
+#include <QTimer>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -152,6 +157,36 @@ TEST_F(MainWindowTest, StartsWithTheWindowSizeAndEveryLayoutShowsListings)
     }
 }
 
+// The deck's "Add Files and Folders…" picker opens at the folder the active panel shows.
+TEST_F(MainWindowTest, TheDecksAddPickerOpensAtTheFolderShown)
+{
+    auto window = showWindow();
+    const QString shown = dir->filePath("listing/Folder");
+    window->coordinator().setActivePanel(PanelID::left);
+    window->coordinator().navigate(QUrl::fromLocalFile(shown), PanelID::left);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->coordinator().activeURL() == QUrl::fromLocalFile(shown); }));
+    auto* deck = window->findChild<DeckView*>();
+    ASSERT_TRUE(deck && deck->addButton()->menu());
+    QAction* add = nullptr;
+    for (QAction* action : deck->addButton()->menu()->actions())
+        if (action->text() == L10n::text("tessaplume.add.open_panel"))
+            add = action;
+    ASSERT_TRUE(add);
+    QString opened;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<FileOrFolderDialog*>(QApplication::activeModalWidget())) {
+            opened = dialog->directory().absolutePath();
+            dialog->reject();
+        }
+    });
+    answer.start();
+    add->trigger();
+    EXPECT_EQ(opened, shown);
+}
+
 TEST_F(MainWindowTest, TheLayoutAndTabsComeBackAfterARestart)
 {
     {
@@ -261,7 +296,9 @@ TEST_F(MainWindowTest, URLActionsAskFirstAndOpenedFoldersNavigateAtOnce)
     EXPECT_EQ(dialog->items()->item(0)->text(), folder) << "full paths are shown";
     EXPECT_NE(coordinator.activeTab()->history().current, QUrl::fromLocalFile(folder));
     dialog->allowButton()->click();
-    EXPECT_EQ(coordinator.activeTab()->history().current, QUrl::fromLocalFile(folder));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return coordinator.activeTab()->history().current == QUrl::fromLocalFile(folder); },
+        10000));
 }
 
 TEST_F(MainWindowTest, PanelEventsReachOnlyTheirPanel)

@@ -238,6 +238,27 @@ TEST_F(MainWindowThemesTest, ClosingTheThemesWindowEndsAPreviewAndErrorsShowInAl
     EXPECT_EQ(view->themeActionError(), L10n::text("settings.theme.error.invalid_bundle"));
 }
 
+TEST_F(MainWindowThemesTest, ADamagedThemeFileIsToldOverTheWindowAndKept)
+{
+    const QString snapshot = ThemeManager::themesDir() + "/system_applied_theme_1.json";
+    TestSupport::writeFile(snapshot, "{ damaged");
+    UserDefaults defaults(dir->filePath("defaults.json"));
+    auto window = showWindow(defaults);
+    QMessageBox* notice = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            notice = window->findChild<QMessageBox*>(QStringLiteral("themeRecoveryNotice"));
+            return notice && notice->isVisible();
+        },
+        10000));
+    const QStringList kept = QDir(ThemeManager::themesDir())
+                                 .entryList({"system_applied_theme_1.json.corrupt-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(notice->text().contains(kept.first())) << notice->text().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(snapshot));
+    notice->accept();
+}
+
 TEST_F(MainWindowThemesTest, TheSidebarShowsTheToolbarPictureWhenAsked)
 {
     UserDefaults defaults(dir->filePath("defaults.json"));
@@ -271,13 +292,7 @@ TEST(AppThemes, TheShippedThemesAppearOnFirstStart)
     ThemeBundleFixture::writeZip(shipped + "/Harbour.tptheme",
                                  ThemeBundleFixture::goodBundle("Harbour"));
     QProcess app;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home->path());
-    environment.insert("XDG_DATA_HOME", home->path() + "/.local/share");
-    environment.insert("XDG_CONFIG_HOME", home->path() + "/.config");
-    environment.insert("XDG_STATE_HOME", home->path() + "/.local/state");
-    environment.insert("XDG_RUNTIME_DIR", home->path() + "/run");
-    QDir().mkpath(home->path() + "/run");
+    QProcessEnvironment environment = TestSupport::environmentWithHome(home->path());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("TESSAPLUME_THEMES_DIR", shipped);
     app.setProcessEnvironment(environment);

@@ -12,12 +12,16 @@
 #include "Features/Deck/ViewModels/DeckViewModel.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/Panes/Views/PaneModeIcon.h"
+#include "Features/Workspaces/Views/WorkspaceCommands.h"
+#include "Features/Workspaces/Views/WorkspaceDeckPopover.h"
+#include "Features/Workspaces/Views/WorkspacePopoverRow.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/AppStateTest.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -68,6 +72,35 @@ TEST_F(MainWindowToolbarTest, LayoutButtonFollowsEveryWayTheLayoutChanges)
                                              QVariant::fromValue(defaultID));
     EXPECT_EQ(window->paneMode(), PaneStartupMode::quad);
     EXPECT_TRUE(buttonShows(PaneStartupMode::quad));
+}
+
+// The toolbar's workspace list writes each key as the Workspace menu does.
+TEST_F(MainWindowToolbarTest, TheWorkspaceListShowsTheKeysOfTheWorkspaceMenu)
+{
+    window->workspaceCommands().createWorkspace(QStringLiteral("Work"));
+    window->show();
+    auto* menu = window->findChild<WorkspaceCommands*>(QStringLiteral("menu.workspace"));
+    ASSERT_TRUE(menu);
+    QStringList menuKeys;
+    for (QAction* action : menu->actions())
+        if (!action->shortcut().isEmpty())
+            menuKeys << action->shortcut().toString(QKeySequence::NativeText);
+    ASSERT_EQ(menuKeys, (QStringList{QStringLiteral("Alt+`"), QStringLiteral("Alt+1")}));
+
+    auto* button = window->findChild<QToolButton*>(QStringLiteral("toolbar.workspaces"));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    WorkspaceDeckPopover* list = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        list = window->findChild<WorkspaceDeckPopover*>();
+        return list && list->isVisible();
+    }));
+    QStringList listKeys;
+    for (const WorkspacePopoverRow* row : list->findChildren<WorkspacePopoverRow*>())
+        if (row->keyLabel())
+            listKeys << row->keyLabel()->text();
+    EXPECT_EQ(listKeys, menuKeys);
+    list->close();
 }
 
 TEST_F(MainWindowToolbarTest, AddToDeckTakesTheSelectedFoldersElseTheFolderShown)

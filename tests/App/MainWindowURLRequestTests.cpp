@@ -3,7 +3,10 @@
 #include "Common/UI/URLActionConfirmDialog.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/URLActionHandler.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Support/AppStateTest.h"
+#include "Support/ByteNames.h"
+#include "Support/PanelListing.h"
 
 #include <QDir>
 #include <QLabel>
@@ -65,24 +68,32 @@ TEST_F(MainWindowURLRequestTest, EachItemIsOneRowAndNamesCannotPassForTwo)
 
     // Every folder opens: the first in front, the other in a tab of its own.
     NavigationCoordinator& coordinator = window->coordinator();
-    EXPECT_EQ(coordinator.activeTab()->history().current, QUrl::fromLocalFile(tricky));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return coordinator.activeTab()->history().current == QUrl::fromLocalFile(tricky); },
+        10000));
     QList<QUrl> shown;
     for (const TabStatePtr& tab : coordinator.tabs())
         shown.append(tab->history().current);
     EXPECT_TRUE(shown.contains(QUrl::fromLocalFile(plain)));
 }
 
-// A folder whose name is not UTF-8 is not dropped in silence: the request names it and says why
-// it cannot be opened.
-TEST_F(MainWindowURLRequestTest, ANameThatIsNotTextIsShownNotDropped)
+// A folder whose name is not UTF-8 is shown readably and opens, its bytes kept.
+TEST_F(MainWindowURLRequestTest, AFolderWhoseNameIsNotTextIsShownReadablyAndOpens)
 {
     const QByteArray latin1 = QFile::encodeName(dir->path()) + "/caf\xE9";
     ASSERT_EQ(::mkdir(latin1.constData(), 0700), 0);
+    ASSERT_TRUE(ByteNames::writeRaw(latin1 + "/inside", "x"));
     URLActionHandler::shared().handle("tessaplume://open?paths=" + encoded(latin1));
     ASSERT_TRUE(window->urlActions().dialog());
-    ASSERT_EQ(rows().size(), 1);
-    EXPECT_TRUE(rows().first().startsWith(dir->path() + "/caf\\xE9"))
-        << rows().first().toStdString();
-    EXPECT_FALSE(window->urlActions().dialog()->allowButton()->isEnabled());
-    window->urlActions().dialog()->reject();
+    EXPECT_EQ(rows(), QStringList{dir->path() + "/caf\\xE9"});
+    ASSERT_TRUE(window->urlActions().dialog()->allowButton()->isEnabled());
+    window->urlActions().dialog()->allowButton()->click();
+    const QUrl folder = QUrl::fromLocalFile(FileNameBytes::toText(latin1));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->coordinator().activeTab()->history().current == folder; }, 10000));
+    FileListViewModel* model =
+        TestSupport::showInPanel(*window, window->coordinator().activePanel(), folder, 1);
+    ASSERT_EQ(model->items().size(), 1);
+    EXPECT_EQ(model->items().first().name, "inside");
+    ByteNames::removeTree(latin1);
 }

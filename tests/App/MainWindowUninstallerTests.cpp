@@ -14,6 +14,7 @@
 #include "Support/AppStateTest.h"
 #include "Support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -190,6 +191,28 @@ TEST_F(MainWindowUninstallerTest, DeleteApplicationRemovesOnlyWhatTheUserOwns)
     sheet->reject();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheets().isEmpty(); }, 10000));
 
+    // The user's copy of an installed program's launcher goes alone: the program's settings stay.
+    const QString program = dir->filePath("usr/bin/code");
+    TestSupport::writeFile(program, "ELF");
+    const QString copy = data + "/applications/code.desktop";
+    TestSupport::writeFile(copy, "[Desktop Entry]\nType=Application\nName=Code\nExec="
+                                     + program.toUtf8() + " %F\n");
+    const QString settings = qEnvironmentVariable("XDG_CONFIG_HOME") + "/code/settings.json";
+    TestSupport::writeFile(settings, "{}");
+    ASSERT_NO_FATAL_FAILURE(showFolder(data + "/applications"));
+    sheet = deleteApplication(QUrl::fromLocalFile(copy));
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->viewModel().candidates().size(), 1);
+    EXPECT_EQ(sheet->viewModel().candidates().first().url, QUrl::fromLocalFile(copy));
+    EXPECT_EQ(sheet->findChild<QLabel*>("uncheckHint")->text(),
+              L10n::format(QStringLiteral("app_deleter.owner.launcher_override"), {"Code"}));
+    auto* confirm = sheet->findChild<QAbstractButton*>("confirmButton");
+    ASSERT_TRUE(confirm && confirm->isEnabled());
+    confirm->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets().isEmpty(); }, 10000));
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_TRUE(QFileInfo::exists(settings));
+
     // A Flatpak export: the sheet names the command and offers nothing to remove.
     const QString exported =
         dir->filePath("flatpak/exports/share/applications/org.gnome.Maps.desktop");
@@ -203,6 +226,36 @@ TEST_F(MainWindowUninstallerTest, DeleteApplicationRemovesOnlyWhatTheUserOwns)
                     .contains("flatpak uninstall org.gnome.Maps"));
     EXPECT_FALSE(sheet->findChild<QWidget*>("confirmButton")->isEnabled());
     EXPECT_FALSE(sheet->findChild<QWidget*>("uncheckHint")->isVisible());
+}
+
+// An AppImage and the launcher made for it carry one name and about one size: each row says
+// which item it is by its path.
+TEST_F(MainWindowUninstallerTest, RowsOfOneNameSayWhichItemTheyAreByPath)
+{
+    const QString image = dir->filePath("Apps/Fancy-1.0-x86_64.AppImage");
+    TestSupport::writeFile(image, "ELF");
+    QFile::setPermissions(image, QFile::permissions(image) | QFileDevice::ExeOwner);
+    const QString launcherPath =
+        qEnvironmentVariable("XDG_DATA_HOME") + "/applications/appimagekit-fancy.desktop";
+    TestSupport::writeFile(launcherPath, "[Desktop Entry]\nType=Application\nName=Fancy App\nExec="
+                                             + image.toUtf8() + "\n");
+    ASSERT_NO_FATAL_FAILURE(showFolder(dir->filePath("Apps")));
+    ApplicationDeleterSheet* sheet = deleteApplication(QUrl::fromLocalFile(image));
+    ASSERT_TRUE(sheet);
+    QStringList names;
+    for (const QLabel* label : sheet->findChildren<QLabel*>("candidateName"))
+        names << label->text();
+    ASSERT_GE(names.size(), 2);
+    EXPECT_EQ(names.mid(0, 2), (QStringList{"Fancy App", "Fancy App"}));
+    QStringList paths;
+    for (const QLabel* label : sheet->findChildren<QLabel*>("candidatePath"))
+        paths << label->toolTip();
+    ASSERT_GE(paths.size(), 2);
+    EXPECT_EQ(paths.mid(0, 2), (QStringList{image, launcherPath}));
+    for (const QLabel* label : sheet->findChildren<QLabel*>("candidatePath"))
+        EXPECT_TRUE(label->text().endsWith(QFileInfo(label->toolTip()).fileName()))
+            << label->text().toStdString();
+    sheet->reject();
 }
 
 TEST_F(MainWindowUninstallerTest, AnAppImageInTheColumnViewCanBeDeletedEveryWay)

@@ -1,4 +1,7 @@
 #include "App/MainWindow.h"
+#include "Common/UI/ElidedLabel.h"
+#include "Features/Sidebar/Views/SidebarRow.h"
+#include "Features/Sidebar/Views/SidebarView.h"
 #include "Common/Utilities/TrayFavorite.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/SidebarFavoriteResolver.h"
@@ -65,9 +68,23 @@ TEST_F(MainWindowUserFoldersTest, GoMenuSidebarAndTrayOpenTheLocalisedFolders)
     for (const auto& c : goItems) {
         QAction* action = go->findChild<QAction*>(c.item);
         ASSERT_TRUE(action) << c.item;
+        // Named as the desktop named the folder ("Downloads" keeps the app's own word).
+        EXPECT_EQ(action->text(), QString::fromLatin1(c.folder)) << c.item;
         action->trigger();
         EXPECT_EQ(window->coordinator().activeTab()->history().current, in(c.folder)) << c.item;
     }
+
+    // The sidebar's favourites carry the same names.
+    window->sidebar()->rebuildNow();
+    QStringList titles;
+    for (SidebarRow* row : window->sidebar()->findChildren<SidebarRow*>())
+        if (row->objectName().startsWith(QStringLiteral("favorite:")))
+            if (auto* label = row->findChild<ElidedLabel*>(QStringLiteral("title")))
+                titles << label->text();
+    for (const char* name : {"Dokumente", "Schreibtisch", "Downloads", "Musik", "Bilder"})
+        EXPECT_TRUE(titles.contains(QString::fromLatin1(name))) << titles.join(u',').toStdString();
+    EXPECT_FALSE(titles.contains(QStringLiteral("Documents")));
+    EXPECT_FALSE(titles.contains(QStringLiteral("Pictures")));
 
     using Kind = SidebarFavoriteKind;
     EXPECT_EQ(SidebarFavoriteResolver::systemURL(Kind::documents), in("Dokumente"));

@@ -17,6 +17,9 @@
 #include "Features/FileProperties/Views/FilePropertiesWindowController.h"
 #include "Features/ImageConversion/Views/ImageConvertSheet.h"
 #include "Features/PanelMenu/ViewModels/MenuContextReader.h"
+#include "App/MainWindowURLActions.h"
+#include "Common/UI/URLActionConfirmDialog.h"
+#include "Common/Utilities/URLActionHandler.h"
 #include "Features/PanelMenu/Views/ApplicationChooserDialog.h"
 #include "Features/PanelMenu/Views/TagSwatchRow.h"
 #include "Features/RightSidebar/Views/MultiSelectionStatsView.h"
@@ -43,6 +46,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -50,6 +54,7 @@
 #include <QProcess>
 #include <QPromise>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThreadPool>
@@ -57,6 +62,12 @@
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstring>
+#include <sys/mount.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -78,8 +89,11 @@ public:
             ++answered;
         }
         --inFlight;
-        return url.isEmpty() ? QList<ApplicationRecord>()
-                             : QList<ApplicationRecord>{{"viewer.desktop", "Viewer", "", true}};
+        if (url.isEmpty())
+            return {};
+        if (unopened.contains(url.fileName()))
+            return {{"other.desktop", "Other", "", false}};
+        return {{"viewer.desktop", "Viewer", "", true}};
     }
     void holdGate()
     {
@@ -126,6 +140,8 @@ public:
         return std::nullopt;
     }
 
+    // Names of files no application is the default for.
+    QStringList unopened;
     QList<ApplicationRecord> installed{{"viewer.desktop", "Viewer", "", false},
                                        {"other.desktop", "Other", "", false}};
     QList<std::pair<QString, QList<QUrl>>> launches;
@@ -331,6 +347,40 @@ TEST_F(PanelMenuTest, OpenWithLinksNewDocumentsAndTagsFromTheTablesMenu)
         10000));
 }
 
+// Open With › Other Application… opens only what a row shows: a filter that hides every row,
+// the chosen one too, leaves nothing to open.
+TEST_F(PanelMenuTest, TheApplicationChooserOpensOnlyAShownApplication)
+{
+    ASSERT_TRUE(choose("alpha.txt", "filelist.menu.open_with.other"));
+    ApplicationChooserDialog* chooser = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        chooser = window->findChild<ApplicationChooserDialog*>(QStringLiteral("applicationChooser"));
+        return chooser && chooser->isVisible();
+    }));
+    auto* list = chooser->findChild<QListWidget*>(QStringLiteral("applications"));
+    auto* filter = chooser->findChild<QLineEdit*>();
+    QPushButton* open = nullptr;
+    for (QPushButton* button : chooser->findChildren<QPushButton*>())
+        if (button->text() == L10n::text("filelist.menu.open_with.choose_prompt"))
+            open = button;
+    ASSERT_TRUE(list && filter && open);
+    list->setCurrentRow(1);
+    EXPECT_TRUE(open->isEnabled());
+    QTest::keyClicks(filter, QStringLiteral("nothing like it"));
+    EXPECT_FALSE(open->isEnabled());
+    QTest::keyClick(filter, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(catalog.launches.isEmpty());
+
+    filter->clear();
+    QTest::keyClicks(filter, QStringLiteral("oth"));
+    list->setCurrentRow(1);
+    ASSERT_TRUE(open->isEnabled());
+    open->click();
+    ASSERT_EQ(catalog.launches.size(), 1);
+    EXPECT_EQ(catalog.launches.first().first, QStringLiteral("other.desktop"));
+}
+
 TEST_F(PanelMenuTest, ImagesOfTheShownFolderOfferConversion)
 {
     ASSERT_TRUE(choose("gamma.png", "image_convert.menu.dialog"));
@@ -341,6 +391,32 @@ TEST_F(PanelMenuTest, ImagesOfTheShownFolderOfferConversion)
         return false;
     }));
     EXPECT_FALSE(entry(rightClick("alpha.txt"), "image_convert.menu.dialog"));
+}
+
+TEST_F(PanelMenuTest, TheQuickConvertSubmenuConvertsInOneClick)
+{
+    QMenu* menu = rightClick("gamma.png");
+    QAction* quick = entry(menu, "image_convert.menu.quick");
+    ASSERT_TRUE(quick && quick->menu());
+    // The formats every machine encodes, in display order; HEIC and WebP join where they can.
+    QStringList formats;
+    for (const QAction* action : quick->menu()->actions())
+        if (action->objectName() != "image_convert.format.heic"
+            && action->objectName() != "image_convert.format.webp")
+            formats << action->objectName();
+    EXPECT_EQ(formats, QStringList({"image_convert.format.png", "image_convert.format.jpeg",
+                                    "image_convert.format.pdf"}));
+    menu->close();
+
+    ASSERT_TRUE(choose("gamma.png", "image_convert.format.jpeg"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QDir(dir->filePath("listing"))
+                       .entryList({"gamma.jp*g"}, QDir::Files)
+                       .size()
+                   == 1;
+        },
+        20000));
 }
 
 TEST_F(PanelMenuTest, ADenseArchiveSaysWhyItStoppedAndExpandsWhenTheUserGoesOn)
@@ -376,6 +452,101 @@ TEST_F(PanelMenuTest, ADenseArchiveSaysWhyItStoppedAndExpandsWhenTheUserGoesOn)
         [&] { return QFileInfo(dir->filePath("listing/server/server.log")).size() == size; },
         30000));
     EXPECT_FALSE(model().errorMessage().has_value());
+}
+
+TEST_F(PanelMenuTest, ArchivesKeepEveryNameThroughTheMenus)
+{
+    // A backslash is part of a Linux name: compressed and expanded, it stays one file.
+    TestSupport::writeFile(dir->filePath("listing/a\\b.txt"), "ab");
+    model().reload();
+    ASSERT_TRUE(choose("a\\b.txt", "filelist.menu.compress"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(dir->filePath("listing/a\\b.zip")); }, 20000));
+    model().reload();
+    ASSERT_TRUE(choose("a\\b.zip", "filelist.menu.open"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(dir->filePath("listing/a\\b")); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(dir->filePath("listing/a\\b/a\\b.txt")); }, 20000));
+    EXPECT_FALSE(QFileInfo::exists(dir->filePath("listing/a\\b/a")));
+
+    // Two entries of one name both come out.
+    {
+        struct archive* zip = archive_write_new();
+        archive_write_set_format_zip(zip);
+        ASSERT_EQ(archive_write_open_filename(
+                      zip, QFile::encodeName(dir->filePath("listing/twice.zip")).constData()),
+                  ARCHIVE_OK);
+        for (const char* contents : {"first", "second"}) {
+            struct archive_entry* entry = archive_entry_new();
+            archive_entry_set_pathname(entry, "a.txt");
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_perm(entry, 0644);
+            archive_entry_set_size(entry, qstrlen(contents));
+            archive_write_header(zip, entry);
+            archive_write_data(zip, contents, qstrlen(contents));
+            archive_entry_free(entry);
+        }
+        archive_write_close(zip);
+        archive_write_free(zip);
+    }
+    model().reload();
+    ASSERT_TRUE(choose("twice.zip", "filelist.menu.open"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(dir->filePath("listing/twice/a (2).txt")); }, 20000));
+    QFile first(dir->filePath("listing/twice/a.txt"));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), "first");
+    EXPECT_FALSE(model().errorMessage().has_value());
+}
+
+TEST_F(PanelMenuTest, ArchiveFailuresSayTheirRealReason)
+{
+    // A tar named like a zip: the library's reason, not a system text borrowed for it.
+    {
+        struct archive* tar = archive_write_new();
+        archive_write_set_format_pax_restricted(tar);
+        ASSERT_EQ(archive_write_open_filename(
+                      tar, QFile::encodeName(dir->filePath("listing/old.zip")).constData()),
+                  ARCHIVE_OK);
+        archive_write_close(tar);
+        archive_write_free(tar);
+    }
+    model().reload();
+    ASSERT_TRUE(choose("old.zip", "filelist.menu.open"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().errorMessage().has_value(); }, 20000));
+    EXPECT_TRUE(model().errorMessage()->contains("Unrecognized archive format"))
+        << model().errorMessage()->toStdString();
+    EXPECT_FALSE(model().errorMessage()->contains("multibyte"));
+    model().confirmErrorMessage();
+
+    // A full disk: the archive and the system's reason, where the machine lets the test mount a
+    // small file system of its own.
+    const QString small = dir->filePath("small");
+    QDir().mkpath(small);
+    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=4m") != 0)
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << std::strerror(errno) << ")";
+    const auto unmount = qScopeGuard([&] {
+        window->coordinator().navigate(QUrl::fromLocalFile(dir->filePath("listing")), PanelID::left);
+        ::umount2(QFile::encodeName(small).constData(), MNT_DETACH);
+    });
+    {
+        QFile noise(small + "/noise.bin");
+        ASSERT_TRUE(noise.open(QIODevice::WriteOnly));
+        quint32 seed = 7;
+        QByteArray bytes(3 << 20, Qt::Uninitialized);
+        for (char& byte : bytes)
+            byte = char((seed = seed * 1664525u + 1013904223u) >> 24);
+        ASSERT_EQ(noise.write(bytes), bytes.size());
+    }
+    showFolder(small);
+    ASSERT_TRUE(choose("noise.bin", "filelist.menu.compress"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().errorMessage().has_value(); }, 20000));
+    EXPECT_TRUE(model().errorMessage()->contains(small + "/noise.zip: No space left on device"))
+        << model().errorMessage()->toStdString();
+    EXPECT_EQ(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"noise.bin"});
+    model().confirmErrorMessage();
 }
 
 TEST_F(PanelMenuTest, TheTrashOffersPutBackDeleteAndEmpty)
@@ -538,12 +709,18 @@ TEST_F(PanelMenuTest, DeletingTrashedItemsForGoodLeavesNoRecordBehind)
 TEST_F(PanelMenuTest, LaunchersAskBeforeTheyRun)
 {
     const QString launcher = dir->filePath("listing/tool.desktop");
-    TestSupport::writeFile(launcher, "[Desktop Entry]\nType=Application\nName=Tool\nExec=true\n");
+    TestSupport::writeFile(launcher, "[Desktop Entry]\nType=Application\nName=Backup <b>Tool</b>\n"
+                                     "Exec=\"rsync-backup\" --all %f\n");
     model().reload();
     ASSERT_TRUE(choose("tool.desktop", "filelist.menu.open"));
     QMessageBox* box = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (box = messageBox("launchConfirmation")); }));
     EXPECT_TRUE(catalog.launchers.isEmpty());
+    // The name it gives itself, the file and the program it really runs, as plain text.
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Run “Backup <b>Tool</b>”?"));
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("“tool.desktop” starts the program “rsync-backup”")))
+        << box->text().toStdString();
     for (QAbstractButton* button : box->buttons())
         if (box->buttonRole(button) == QMessageBox::AcceptRole)
             button->click();
@@ -697,6 +874,11 @@ TEST_F(PanelMenuTest, GetInfoOnManyItemsAsksAndOffersOneSummary)
         EXPECT_EQ(shown((FilePropertiesWindow*)nullptr), 0) << "windows opened before asking";
         if (!box)
             return;
+        // The summary is what Return chooses; the other choice says what it costs.
+        ASSERT_TRUE(box->defaultButton());
+        EXPECT_EQ(box->defaultButton()->objectName(), QStringLiteral("summary"));
+        EXPECT_TRUE(box->informativeText().contains(QStringLiteral("15 windows")))
+            << box->informativeText().toStdString();
         for (QAbstractButton* each : box->buttons())
             if (each->objectName() == QLatin1String(button))
                 each->click();
@@ -839,4 +1021,56 @@ TEST_F(PanelMenuTest, SelectAllCopyAndTrashOfManyItemsKeepTheWindowAnswering)
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return table()->model()->rowCount() == count; }, 60000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return center.jobs().isEmpty(); }, 30000));
+}
+
+// Return on a file that no application opens says so and offers Open With, whose chooser then
+// opens it; nothing is handed to a desktop program that would fail without a word.
+TEST_F(PanelMenuTest, ReturnOnAFileNoApplicationOpensOffersOpenWith)
+{
+    catalog.unopened << QStringLiteral("alpha.txt");
+    const QUrl alpha = QUrl::fromLocalFile(dir->filePath("listing/alpha.txt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().item(alpha).has_value(); }, 10000));
+    model().setSelectedItemIDs({alpha});
+    table()->setFocus();
+    QTest::keyClick(table(), Qt::Key_Return);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = messageBox("noApplication")); }, 20000));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("No application opens “alpha.txt”"));
+    EXPECT_TRUE(catalog.launches.isEmpty());
+    EXPECT_TRUE(catalog.opened.isEmpty());
+
+    box->defaultButton()->click();
+    ApplicationChooserDialog* chooser = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            chooser = window->findChild<ApplicationChooserDialog*>("applicationChooser");
+            return chooser && chooser->isVisible();
+        },
+        10000));
+    auto* list = chooser->findChild<QListWidget*>();
+    ASSERT_TRUE(list && list->count() > 0);
+    list->setCurrentRow(0);
+    chooser->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return catalog.launches.size() == 1; }, 10000));
+    EXPECT_EQ(catalog.launches.first().second, QList<QUrl>{alpha});
+}
+
+// The file-manager helper's "Open in Tessaplume" on a file: once allowed, the app shows the
+// file's folder and opens the file as Return does, so a file no application opens says so.
+TEST_F(PanelMenuTest, AnOpenRequestForAFileOpensItAsReturnDoes)
+{
+    catalog.unopened << QStringLiteral("alpha.txt");
+    showFolder(dir->filePath("listing/Folder"));
+    const QString alpha = dir->filePath("listing/alpha.txt");
+    URLActionHandler::shared().handle(QStringLiteral("tessaplume://open?paths=")
+                                      + QString::fromUtf8(QUrl::toPercentEncoding(alpha)));
+    URLActionConfirmDialog* dialog = window->urlActions().dialog();
+    ASSERT_TRUE(dialog);
+    dialog->allowButton()->click();
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = messageBox("noApplication")); }, 20000));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("No application opens “alpha.txt”"));
+    EXPECT_EQ(window->coordinator().activeTab()->history().current,
+              QUrl::fromLocalFile(dir->filePath("listing")));
+    box->reject();
 }

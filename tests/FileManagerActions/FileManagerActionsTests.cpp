@@ -1,7 +1,10 @@
 #include "AppURLBuilder.h"
 #include "Common/Utilities/URLActionHandler.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Platform/HandOverList.h"
 #include "ActionHandOver.h"
+#include "Support/ByteNames.h"
+#include "Support/DesktopStandIns.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -182,7 +185,8 @@ TEST_F(FileManagerActionsProcessTest, TheProgramOpensOneURLForTheTargets)
     EXPECT_EQ(run(ext, {"--menu"}), 0);
 }
 
-// Names reach the app byte for byte, "open" takes only folders, and a selection too long for one
+// Names reach the app byte for byte, "open" takes the folders picked (the files when only files
+// are picked), and a selection too long for one
 // command-line argument travels in a list file that the app reads back whole.
 TEST_F(FileManagerActionsProcessTest, EverySelectedFolderReachesTheAppByteForByte)
 {
@@ -202,14 +206,14 @@ TEST_F(FileManagerActionsProcessTest, EverySelectedFolderReachesTheAppByteForByt
     ASSERT_EQ(urls.size(), 1);
     const auto action = URLActionHandler::parse(urls.at(0));
     ASSERT_TRUE(action) << urls.at(0).toStdString();
-    EXPECT_EQ(action->unnamable, QList<QByteArray>{latin1Folder});
-    EXPECT_EQ(action->urls, QList<QUrl>{QUrl::fromLocalFile(dir->filePath("plain"))});
+    EXPECT_EQ(action->urls, (QList<QUrl>{QUrl::fromLocalFile(FileNameBytes::toText(latin1Folder)),
+                                         QUrl::fromLocalFile(dir->filePath("plain"))}));
 
-    // Only files picked: the folder shown is opened instead.
+    // Only files picked: the app opens them, rather than nothing happening.
     EXPECT_EQ(run(ext, {"open", "--target", dir->path(), "--", dir->filePath("notes.txt")}), 0);
     urls = opened(2);
     ASSERT_EQ(urls.size(), 2);
-    EXPECT_EQ(receivedPaths(urls.at(1).toLatin1()), QStringList{dir->path()});
+    EXPECT_EQ(receivedPaths(urls.at(1).toLatin1()), QStringList{dir->filePath("notes.txt")});
 
     // About 1,700 items of ordinary length overflow one argument.
     QStringList picked;
@@ -235,6 +239,7 @@ TEST_F(FileManagerActionsProcessTest, EverySelectedFolderReachesTheAppByteForByt
     // Read once: the list is gone, and the same URL again brings nothing.
     EXPECT_TRUE(QDir(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/Tessaplume")
                     .entryList({"handover-*"}).isEmpty());
+    ByteNames::removeTree(latin1Folder);
 }
 
 TEST(HandOverListTest, OnlyABareNameOfThisUsersRegularFileIsRead)
@@ -274,7 +279,7 @@ TEST(FileManagerActionsFiles, IntegrationFilesPassPathsAsSeparateArguments)
     const QString app = TestSupport::sourcePath("packaging/linux/tessaplume.desktop");
     EXPECT_EQ(validate(app), QStringList());
     EXPECT_TRUE(readText(app).contains(QRegularExpression("^MimeType=.*inode/directory;", QRegularExpression::MultilineOption)));
-    const QRegularExpression exec(QStringLiteral("^Exec=tessaplume-finder-ext (open|add) (--target %P )?-- %F$"),
+    const QRegularExpression exec(QStringLiteral("^Exec=tessaplume-file-manager-actions (open|add) (--target %P )?-- %F$"),
                                   QRegularExpression::MultilineOption);
     const QStringList titles = ActionHandOver::menuTitles();
     QString kdeText;
@@ -303,7 +308,7 @@ TEST(FileManagerActionsFiles, IntegrationFilesPassPathsAsSeparateArguments)
         EXPECT_TRUE(nemo.contains("Name=" + titles.at(kind == u"open" ? 0 : 1)));
     }
     const QString thunar = readText(integration + "/thunar/uca-actions.xml");
-    EXPECT_EQ(thunar.count(QRegularExpression("<command>tessaplume-finder-ext (open|add) -- %F</command>")), 2);
+    EXPECT_EQ(thunar.count(QRegularExpression("<command>tessaplume-file-manager-actions (open|add) -- %F</command>")), 2);
 }
 
 // The argument list a desktop entry's Exec line gives for `paths`: quoted words per the
@@ -360,7 +365,7 @@ TEST_F(FileManagerActionsProcessTest, InstallScriptInstallsOnceKeepsTheUsersFile
     const QString ownScript = data + "/nautilus/scripts/Add to Tessaplume";
     TestSupport::writeFile(ownScript, "#!/bin/sh\necho the user's own\n");
     // A program path that needs quoting in every format.
-    const QString program = dir->filePath("odd dir $x/tessaplume-finder-ext");
+    const QString program = dir->filePath("odd dir $x/tessaplume-file-manager-actions");
     QDir().mkpath(QFileInfo(program).path());
     ASSERT_TRUE(QFile::copy(TestSupport::fileManagerActionsPath(), program));
 
@@ -424,13 +429,21 @@ TEST_F(FileManagerActionsProcessTest, InstallScriptInstallsOnceKeepsTheUsersFile
 
 } // namespace
 
-// Every file and folder the installer made in a fresh home goes again with --uninstall.
+// Every file and folder the installer made in a fresh home goes again with --uninstall, also
+// those it made for the helper under its earlier name "tessaplume-finder-ext".
 TEST_F(FileManagerActionsProcessTest, UninstallingInAFreshHomeLeavesNothingBehind)
 {
     const QString script = TestSupport::sourcePath("scripts/install-file-manager-actions.sh");
     const QString home = dir->filePath("home");
     QDir(home).removeRecursively();
     QDir().mkpath(home);
+    const QString earlier = dir->filePath("earlier/tessaplume-finder-ext");
+    QDir().mkpath(QFileInfo(earlier).path());
+    ASSERT_TRUE(QFile::copy(TestSupport::fileManagerActionsPath(), earlier));
+    ASSERT_EQ(run("sh", {script, earlier}), 0) << lastError.constData();
+    ASSERT_TRUE(readText(home + "/.local/share/kio/servicemenus/co.quenby.Tessaplume.open.desktop")
+                    .contains("/tessaplume-finder-ext\" open"));
+    ASSERT_EQ(run("sh", {script, "--uninstall"}), 0) << lastError.constData();
     ASSERT_EQ(run("sh", {script, TestSupport::fileManagerActionsPath()}), 0) << lastError.constData();
     ASSERT_EQ(run("sh", {script, TestSupport::fileManagerActionsPath()}), 0) << lastError.constData();
     EXPECT_TRUE(QFileInfo::exists(home + "/.config/Thunar/uca.xml"));
@@ -459,7 +472,10 @@ TEST_F(FileManagerActionsProcessTest, TheDesktopEntryStartsTheAppFromEveryLaunch
     EXPECT_EQ(opened(1), QStringList{"/tmp/from-gio"});
 
     // A display but no desktop session: xdg-open falls back to its generic mode, which asks
-    // the scheme's handler only where there is a display.
+    // the scheme's handler only where there is a display. The machine's own xdg-open, past the
+    // test's stand-in: it is the launcher under test, and finds only the test's entries.
+    const QString machineXdgOpen = DesktopStandIns::machineProgram("xdg-open");
+    ASSERT_FALSE(machineXdgOpen.isEmpty()) << "xdg-utils is not installed";
     QProcess xdgOpen;
     QProcessEnvironment generic = environment;
     for (const char* variable : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
@@ -468,7 +484,7 @@ TEST_F(FileManagerActionsProcessTest, TheDesktopEntryStartsTheAppFromEveryLaunch
         generic.remove(variable);
     generic.insert("DISPLAY", ":4242");
     xdgOpen.setProcessEnvironment(generic);
-    xdgOpen.start("xdg-open", {"tessaplume://open?paths=/tmp/from-xdg-open"});
+    xdgOpen.start(machineXdgOpen, {"tessaplume://open?paths=/tmp/from-xdg-open"});
     ASSERT_TRUE(xdgOpen.waitForFinished(30000));
     EXPECT_EQ(xdgOpen.exitCode(), 0) << xdgOpen.readAllStandardError().constData();
     const QStringList urls = opened(2);

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 
 void unmountLazily(const QString& mountPoint)
@@ -29,6 +32,10 @@ SilentMount::SilentMount(const QString& mountPoint, Silence silence)
         mountPoint};
     if (silence == Silence::afterListing)
         arguments << QStringLiteral("--silent-after-listing");
+    // The server ends with the test however the test ends: a server left behind would keep its
+    // mount silent for good, and every process on the machine that looks at the mount table (the
+    // app lists the mounted volumes) would wait on it.
+    m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_server.start(QStringLiteral("/usr/bin/python3"), arguments);
     // Mounted once the kernel reports it; looking inside would already count as a listing.
     m_mounted = QTest::qWaitFor(

@@ -3,13 +3,12 @@
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
 #include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
 #include "TestServerFolder.h"
+#include "TestServerPort.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 
 #include <pwd.h>
@@ -62,20 +61,6 @@ bool ensureTestUser(QString* error)
     return run(
         QStringLiteral("/usr/sbin/chpasswd"), {}, error,
         (SshdTestServer::userName + QLatin1Char(':') + SshdTestServer::password + '\n').toUtf8());
-}
-
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-bool acceptsConnections(int port)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    return socket.waitForConnected(200);
 }
 
 QList<qint64> childProcesses(qint64 parent)
@@ -150,8 +135,9 @@ bool SshdTestServer::start(QString* error)
     QFile::setPermissions(authorizedKeys, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                               | QFileDevice::ReadOther | QFileDevice::ReadGroup);
 
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        m_port = freePort();
+    // A port taken between the probe and sshd's bind ends sshd: it starts again on another.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        m_port = TestServerPort::freeLoopbackPort();
         const QString config = m_dir->filePath(QStringLiteral("sshd_config"));
         QFile file(config);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -177,24 +163,47 @@ bool SshdTestServer::start(QString* error)
                 .arg(hostKey, m_dir->filePath(QStringLiteral("sshd.pid")), authorizedKeys, userName)
                 .toUtf8());
         file.close();
-        m_process.setStandardErrorFile(m_dir->filePath(QStringLiteral("sshd.log")),
-                                       QIODevice::Append);
-        m_process.start(QStringLiteral("/usr/sbin/sshd"),
-                        {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config});
-        if (!m_process.waitForStarted(10000)) {
-            *error = QStringLiteral("sshd did not start: ") + m_process.errorString();
-            return false;
-        }
-        const QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-            if (acceptsConnections(m_port))
-                return true;
-            QThread::msleep(50);
-        }
-        m_process.kill();
-        m_process.waitForFinished(5000);
+        if (launch(error))
+            return true;
+        if (!error->isEmpty())
+            break;
     }
-    *error = QStringLiteral("sshd did not accept connections: ") + log();
+    m_process.kill();
+    m_process.waitForFinished(5000);
+    if (error->isEmpty())
+        *error = QStringLiteral("sshd did not listen: ") + log();
+    return false;
+}
+
+bool SshdTestServer::launch(QString* error)
+{
+    error->clear();
+    m_process.setStandardErrorFile(m_dir->filePath(QStringLiteral("sshd.log")), QIODevice::Append);
+    m_process.start(QStringLiteral("/usr/sbin/sshd"),
+                    {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"),
+                     m_dir->filePath(QStringLiteral("sshd_config"))});
+    if (!m_process.waitForStarted(10000)) {
+        *error = QStringLiteral("sshd did not start: ") + m_process.errorString();
+        return false;
+    }
+    if (TestServerPort::waitUntilListening(m_process, quint16(m_port), 60000))
+        return true;
+    if (m_process.state() != QProcess::NotRunning) {
+        *error = QStringLiteral("sshd did not listen: ") + log();
+        return false;
+    }
+    // It ended: another process took the port first.
+    m_process.waitForFinished(5000);
+    return false;
+}
+
+bool SshdTestServer::restart(QString* error)
+{
+    stop();
+    if (launch(error))
+        return true;
+    if (error->isEmpty())
+        *error = QStringLiteral("sshd did not listen again (its port was taken): ") + log();
     return false;
 }
 
@@ -252,4 +261,12 @@ void SshdTestServer::dropConnections()
         sessions.append(childProcesses(sessions.at(i)));
     for (qint64 session : sessions)
         ::kill(pid_t(session), SIGKILL);
+}
+
+void SshdTestServer::kill()
+{
+    const qint64 listener = m_process.processId();
+    dropConnections();
+    if (listener > 0)
+        ::kill(pid_t(listener), SIGKILL);
 }

@@ -25,6 +25,9 @@ public:
     // Starts sshd and waits until it accepts connections; false with `error` set otherwise.
     bool start(QString* error);
     void stop();
+    // Starts the stopped server again on the same port with the same host key, as a server that
+    // comes back after a crash; false with `error` set when it does not accept connections.
+    bool restart(QString* error);
 
     int port() const { return m_port; }
     // "SHA256:..." as ssh-keygen prints it for the host key.
@@ -46,8 +49,15 @@ public:
     bool authorizeKey(const QString& publicKeyPath);
     // Ends every session (kills the per-connection sshd processes); the listener stays.
     void dropConnections();
+    // Kills the listener and every session at once, as a crash would; any thread. restart()
+    // brings it back.
+    void kill();
 
 private:
+    // Starts sshd with the configuration written by start() and waits until it listens; false
+    // with `error` empty when it ended (its port was taken), set when it failed otherwise.
+    bool launch(QString* error);
+
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_process;
     int m_port = 0;

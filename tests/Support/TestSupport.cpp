@@ -1,36 +1,102 @@
 #include "Support/TestSupport.h"
 
 #include "Infrastructure/FileSystem/TrashListing.h"
+#include "Support/DesktopStandIns.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/xattr.h>
 
 namespace TestSupport {
 
+namespace {
+
+// The variables of a user's folders, and where each lies below the home.
+const std::pair<const char*, const char*> userFolders[] = {
+    {"HOME", ""},
+    {"XDG_CONFIG_HOME", "/.config"},
+    {"XDG_DATA_HOME", "/.local/share"},
+    {"XDG_STATE_HOME", "/.local/state"},
+    {"XDG_CACHE_HOME", "/.cache"},
+    {"XDG_RUNTIME_DIR", "/run"},
+};
+
+// Makes `relative` below `home`, readable by its owner alone, and gives its path.
+QString privateFolder(const QString& home, const char* relative)
+{
+    const QString path = home + QLatin1String(relative);
+    QDir().mkpath(path);
+    QFile::setPermissions(path,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+// A field of /proc/self/mounts, whose spaces, tabs and backslashes are written as octal escapes.
+QByteArray unescapedMountField(const QByteArray& field)
+{
+    QByteArray text;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            text += char(field.mid(i + 1, 3).toInt(nullptr, 8));
+            i += 3;
+        } else {
+            text += field[i];
+        }
+    }
+    return text;
+}
+
+// A view of the machine's mounts of this process's own (and its children's): the mounts a test
+// makes stay in it, and the FUSE mounts of everything else leave it, so that no test waits on
+// one that stopped answering (another test's, a user's). Needs the right to make mount
+// namespaces, as root has; elsewhere the machine's view stays. Before any thread starts.
+void keepToOwnMounts()
+{
+    if (::unshare(CLONE_NEWNS) != 0
+        || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return;
+    QFile table(QStringLiteral("/proc/self/mounts"));
+    if (!table.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() > 2 && fields[2].startsWith("fuse"))
+            ::umount2(unescapedMountField(fields[1]).constData(), MNT_DETACH);
+    }
+}
+
+} // namespace
+
 void isolateUserFolders()
 {
+    static std::once_flag ownMounts;
+    std::call_once(ownMounts, keepToOwnMounts);
     QDir().mkpath(TESSAPLUME_TEST_SCRATCH);
     static QTemporaryDir home(QStringLiteral(TESSAPLUME_TEST_SCRATCH "/home-XXXXXX"));
-    const QString root = home.path();
-    const auto setFolder = [&](const char* variable, const QString& relative) {
-        const QString path = root + relative;
-        QDir().mkpath(path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                        | QFileDevice::ExeOwner);
-        qputenv(variable, path.toUtf8());
-    };
-    setFolder("HOME", QString());
-    setFolder("XDG_CONFIG_HOME", "/.config");
-    setFolder("XDG_DATA_HOME", "/.local/share");
-    setFolder("XDG_STATE_HOME", "/.local/state");
-    setFolder("XDG_CACHE_HOME", "/.cache");
-    setFolder("XDG_RUNTIME_DIR", "/run");
+    for (const auto& [variable, relative] : userFolders)
+        qputenv(variable, privateFolder(home.path(), relative).toUtf8());
+    // Beside the home, so that nothing listing the home meets it; once, however often a test
+    // isolates its folders again, since the process keeps the bus it first connected to.
+    static QTemporaryDir desktop(QStringLiteral(TESSAPLUME_TEST_SCRATCH "/desktop-XXXXXX"));
+    static std::once_flag desktopInstalled;
+    std::call_once(desktopInstalled, [] { DesktopStandIns::install(desktop.path()); });
     // The Trashes of the machine's disks are the user's real data too.
     TrashListing::setVolumeSource([] { return QList<QUrl>(); });
+}
+
+QProcessEnvironment environmentWithHome(const QString& home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [variable, relative] : userFolders)
+        environment.insert(QString::fromLatin1(variable), privateFolder(home, relative));
+    return environment;
 }
 
 std::unique_ptr<QTemporaryDir> makeScratchDir()
@@ -53,7 +119,22 @@ QString appPath()
 
 QString fileManagerActionsPath()
 {
-    return QStringLiteral(TESSAPLUME_FINDER_EXT_PATH);
+    return QStringLiteral(TESSAPLUME_FILE_MANAGER_ACTIONS_PATH);
+}
+
+qint64 appProcessId(const QProcess& started)
+{
+    const qint64 relay = started.processId();
+    qint64 app = 0;
+    [[maybe_unused]] const bool settled = QTest::qWaitFor(
+        [&] {
+            QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(relay));
+            if (children.open(QIODevice::ReadOnly))
+                app = children.readAll().split(' ').first().toLongLong();
+            return app != 0 || started.state() == QProcess::NotRunning;
+        },
+        30000);
+    return app;
 }
 
 QString artifactsFolder()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -8,9 +10,16 @@
 // Helpers shared by every test executable.
 namespace TestSupport {
 
-// Points HOME and the XDG folders at a fresh folder of this process, and keeps the Trash away
-// from the machine's disks; called once before Qt starts.
+// Points HOME and the XDG folders at a fresh folder of this process, gives it a desktop of stand-ins
+// and a session bus of its own (DesktopStandIns), a view of the mounts without those of FUSE file
+// systems it did not make, and keeps the Trash away from the machine's disks; called once before
+// Qt starts.
 void isolateUserFolders();
+
+// This process's environment for a program it starts, with HOME and the XDG folders of the user
+// at `home` (made, private): the app as a child process sees the test's desktop and bus, and a
+// home of its own.
+QProcessEnvironment environmentWithHome(const QString& home);
 
 // A new empty folder on a disk-backed file system (the build tree), removed with the object.
 std::unique_ptr<QTemporaryDir> makeScratchDir();
@@ -25,6 +34,9 @@ QString sourcePath(const QString& relative);
 // The built application and file-manager extension programs.
 QString appPath();
 QString fileManagerActionsPath();
+// The process of the app started as `started`: its child, since the started process only stands
+// in for it (ExitRelay); waits for the child to exist; 0 when it never does.
+qint64 appProcessId(const QProcess& started);
 
 // Where tests leave screenshots for a person to look at; made on first use.
 QString artifactsFolder();

@@ -1,15 +1,12 @@
 #include "VsftpdServer.h"
 
 #include "Support/TestServerFolder.h"
+#include "Support/TestServerPort.h"
 #include "Support/TestSupport.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -22,14 +19,6 @@ namespace {
 QString launcherPath()
 {
     return TestSupport::sourcePath(QStringLiteral("scripts/test-servers/vsftpd.sh"));
-}
-
-int freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
 }
 
 // Every descendant of `pid`, read from /proc.
@@ -63,9 +52,11 @@ QList<qint64> descendants(qint64 pid)
 
 VsftpdServer::VsftpdServer(bool implicitTls, const QStringList& extraConfig)
 {
-    // A port found free can be taken by another test before the server binds it: try again.
-    for (int attempt = 0; attempt < 3 && !isRunning(); ++attempt)
-        start(implicitTls, extraConfig);
+    // A port taken between the probe and the server's bind ends the server: it starts again on
+    // another.
+    Start outcome = Start::ended;
+    for (int attempt = 0; attempt < 10 && outcome == Start::ended; ++attempt)
+        outcome = start(implicitTls, extraConfig);
     if (!isRunning())
         ADD_FAILURE() << "vsftpd did not start: " << m_process.readAll().toStdString();
 }
@@ -107,37 +98,25 @@ void VsftpdServer::writeFile(const QString& remotePath, const QByteArray& conten
               0);
 }
 
-bool VsftpdServer::start(bool implicitTls, const QStringList& extraConfig)
+VsftpdServer::Start VsftpdServer::start(bool implicitTls, const QStringList& extraConfig)
 {
     stop();
     m_dir = makeTestServerFolder();
-    m_port = freePort();
+    m_port = TestServerPort::freeLoopbackPort();
     QStringList arguments{launcherPath(), m_dir->path(), QString::number(m_port),
                           implicitTls ? QStringLiteral("ftps") : QStringLiteral("ftp")};
     arguments.append(extraConfig);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral("bash"), arguments);
     if (!m_process.waitForStarted(5000))
-        return false;
-
-    const QDeadlineTimer deadline(10'000);
-    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
-        if (probe.waitForConnected(500)) {
-            // Another test's server may have taken the port first: ours logs the probe.
-            const QDeadlineTimer logged(2'000);
-            while (!logged.hasExpired() && !protocolLog().contains(QStringLiteral("CONNECT")))
-                QThread::msleep(20);
-            probe.abort();
-            if (protocolLog().contains(QStringLiteral("CONNECT")))
-                return true;
-            stop();
-            return false;
-        }
-        QThread::msleep(50);
-    }
-    return false;
+        return Start::hung;
+    // The launcher becomes vsftpd, which listens itself; a key for FTPS is made first.
+    if (TestServerPort::waitUntilListening(m_process, quint16(m_port), 60000))
+        return Start::listening;
+    if (m_process.state() == QProcess::NotRunning)
+        return Start::ended;
+    stop();
+    return Start::hung;
 }
 
 bool VsftpdServer::isRunning() const
@@ -167,6 +146,9 @@ QString VsftpdServer::protocolLog() const
 
 void VsftpdServer::dropSessions()
 {
+    // No server, no sessions: descendants of "no process" would be every process.
+    if (m_process.state() == QProcess::NotRunning || m_process.processId() <= 0)
+        return;
     for (const qint64 pid : descendants(m_process.processId()))
         ::kill(pid_t(pid), SIGKILL);
 }

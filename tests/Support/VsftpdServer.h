@@ -38,7 +38,10 @@ public:
     void stop();
 
 private:
-    bool start(bool implicitTls, const QStringList& extraConfig);
+    // How a start ended: the server listens, or ended before it did (its port was taken), or
+    // neither within a generous bound (stopped again).
+    enum class Start { listening, ended, hung };
+    Start start(bool implicitTls, const QStringList& extraConfig);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_process;

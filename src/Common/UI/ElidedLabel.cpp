@@ -71,14 +71,13 @@ QStringList ElidedLabel::elidedLines(const QString& text, const QFont& font, int
                                         : metrics.elidedText(text, mode, width)};
     QTextLayout layout(text);
     layout.setFont(font);
-    // A name is never broken inside a word ("landscap" / "e.png"): a word wider than a line ends
-    // the wrapping, and what is left is cut in the middle so that its end stays readable. Other
-    // text may break anywhere to show as much as it can.
-    const bool wholeWords = mode == Qt::ElideMiddle;
+    // Lines break between words where they can, else inside a word, so a name that fits in the
+    // lines shows whole ("holiday.j" / "pg", as Linux file managers show it); what is left for
+    // the last line is cut, a name's in the middle so that its extension stays readable.
+    const bool isName = mode == Qt::ElideMiddle;
     QStringList result;
     QTextOption option;
-    option.setWrapMode(wholeWords ? QTextOption::WordWrap
-                                  : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
     qsizetype consumed = 0;
@@ -95,8 +94,8 @@ QStringList ElidedLabel::elidedLines(const QString& text, const QFont& font, int
     layout.endLayout();
     const QString rest = text.mid(consumed).trimmed();
     if (!rest.isEmpty())
-        result << (wholeWords ? elideName(rest, metrics, width)
-                              : metrics.elidedText(rest, Qt::ElideRight, width));
+        result << (isName ? elideName(rest, metrics, width)
+                          : metrics.elidedText(rest, Qt::ElideRight, width));
     return result;
 }
 

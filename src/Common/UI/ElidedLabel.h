@@ -3,10 +3,10 @@
 #include <QStringList>
 #include <QWidget>
 
-// Plain text on at most `maxLines` lines of the width it is given: wrapped at word boundaries and
-// cut with an ellipsis where it does not fit. Middle mode is for names: they are wrapped only
-// between words and cut in the middle, keeping their start and extension. The text is never read
-// as markup. Main thread.
+// Plain text on at most `maxLines` lines of the width it is given: wrapped between words where it
+// can, else inside a word, and cut with an ellipsis where it does not fit in the lines. Middle
+// mode is for names: they are cut in the middle, keeping their start and extension. The text is
+// never read as markup. Main thread.
 class ElidedLabel : public QWidget {
     Q_OBJECT
 public:

@@ -29,9 +29,12 @@ FileOrFolderDialog::FileOrFolderDialog(QWidget* parent, const QString& message, 
 }
 
 std::optional<QList<QUrl>> FileOrFolderDialog::pick(QWidget* parent, const QString& message,
-                                                    bool several)
+                                                    bool several, const QUrl& startFolder)
 {
     FileOrFolderDialog dialog(parent, message, several);
+    // Without a folder of its own the dialog would open in the process's working folder.
+    if (startFolder.isLocalFile())
+        dialog.setDirectory(startFolder.toLocalFile());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
         return std::nullopt;
     return dialog.selectedUrls();

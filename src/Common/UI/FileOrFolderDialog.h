@@ -16,8 +16,10 @@ class FileOrFolderDialog : public QFileDialog {
 public:
     FileOrFolderDialog(QWidget* parent, const QString& message, bool several);
 
-    // Runs the dialog; the chosen items, or nothing when cancelled.
-    static std::optional<QList<QUrl>> pick(QWidget* parent, const QString& message, bool several);
+    // Runs the dialog, opened in `startFolder` when that is a local folder; the chosen items, or
+    // nothing when cancelled.
+    static std::optional<QList<QUrl>> pick(QWidget* parent, const QString& message, bool several,
+                                           const QUrl& startFolder = {});
 
     // The dialog's Choose button.
     QPushButton* chooseButton() const { return m_choose; }

@@ -1,6 +1,7 @@
 #include "Common/UI/FolderTagTint.h"
 
 #include "Domain/Models/StandardTag.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
 
 #include <QFile>
@@ -140,7 +141,7 @@ QImage tintedFolderIcon(int colorIndex)
 QImage eligibleTintedIcon(const QUrl& url)
 {
     struct stat info {};
-    if (lstat(QFile::encodeName(url.toLocalFile()).constData(), &info) != 0
+    if (lstat(FileNameBytes::fromText(url.toLocalFile()).constData(), &info) != 0
         || !S_ISDIR(info.st_mode))
         return {};
     const QList<FileItem::TagEntry> entries = FileItemReader::tagEntries(url);

@@ -2,6 +2,7 @@
 
 #include "Common/Utilities/URLActionConfirmation.h"
 #include "Common/Utilities/UnambiguousText.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 
 #include <QDialogButtonBox>
@@ -26,14 +27,7 @@ URLActionConfirmDialog::URLActionConfirmDialog(const URLAction& action, QWidget*
     m_items->setSelectionMode(QAbstractItemView::NoSelection);
     m_items->setTextElideMode(Qt::ElideMiddle);
     for (const QUrl& url : action.urls)
-        m_items->addItem(UnambiguousText::fromText(url.toLocalFile()));
-    for (const QByteArray& path : action.unnamable) {
-        auto* row =
-            new QListWidgetItem(L10n::format(QStringLiteral("url_action.confirm.unnamable %@"),
-                                             {UnambiguousText::fromBytes(path)}),
-                                m_items);
-        row->setForeground(palette().brush(QPalette::PlaceholderText));
-    }
+        m_items->addItem(UnambiguousText::fromBytes(FileNameBytes::fromText(url.toLocalFile())));
     for (int i = 0; i < m_items->count(); ++i)
         m_items->item(i)->setToolTip(m_items->item(i)->text());
     column->addWidget(m_items, 1);

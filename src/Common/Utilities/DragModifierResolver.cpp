@@ -49,6 +49,43 @@ Qt::DropAction operation(Qt::KeyboardModifiers modifiers, Qt::DropActions source
     return action;
 }
 
+FileDropAction fileAction(Qt::KeyboardModifiers modifiers, Qt::DropActions sourceActions,
+                          bool anyOnDestinationVolume, bool anyOnOtherVolume)
+{
+    const auto asFileAction = [](Qt::DropAction action) {
+        switch (action) {
+        case Qt::MoveAction:
+            return FileDropAction::move;
+        case Qt::LinkAction:
+            return FileDropAction::link;
+        default:
+            return FileDropAction::copy;
+        }
+    };
+    const FileDropAction here = asFileAction(operation(modifiers, sourceActions, true));
+    const FileDropAction elsewhere = asFileAction(operation(modifiers, sourceActions, false));
+    if (!anyOnOtherVolume || here == elsewhere)
+        return here;
+    if (!anyOnDestinationVolume)
+        return elsewhere;
+    return FileDropAction::moveWithinFileSystem;
+}
+
+Qt::DropAction cursorAction(FileDropAction action)
+{
+    switch (action) {
+    case FileDropAction::move:
+    case FileDropAction::moveToTrash:
+        return Qt::MoveAction;
+    case FileDropAction::link:
+        return Qt::LinkAction;
+    case FileDropAction::copy:
+    case FileDropAction::moveWithinFileSystem:
+        break;
+    }
+    return Qt::CopyAction;
+}
+
 bool isSameVolume(const QUrl& source, const QUrl& destination, const QList<MountEntry>& mounts)
 {
     const auto from = MountTable::mountOf(mounts, QDir::cleanPath(source.toLocalFile()));

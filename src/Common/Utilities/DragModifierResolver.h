@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Utilities/FileDropAction.h"
 #include "Infrastructure/FileSystem/MountEntry.h"
 
 #include <QList>
@@ -14,6 +15,15 @@ namespace DragModifierResolver {
 // file system copies. A move or link the source does not offer becomes a copy.
 Qt::DropAction operation(Qt::KeyboardModifiers modifiers, Qt::DropActions sourceActions,
                          bool sameVolume);
+
+// The same for files of which some may lie on the destination's file system and some on
+// others: each item as `operation` decides for its own file system, so a plain drop moves the
+// first and copies the others.
+FileDropAction fileAction(Qt::KeyboardModifiers modifiers, Qt::DropActions sourceActions,
+                          bool anyOnDestinationVolume, bool anyOnOtherVolume);
+
+// What the cursor shows for `action`: Copy whenever any item is copied.
+Qt::DropAction cursorAction(FileDropAction action);
 
 // Whether both items lie on one file system: the mounts holding their paths name the same
 // device. Read from the kernel's mount table (re-read at most once a second), so no disk is

@@ -1,6 +1,8 @@
 #include "Common/Utilities/FilePasteboardService.h"
 
+#include "Common/Utilities/LocalFileMimeData.h"
 #include "Common/Utilities/RemotePasteboard.h"
+#include "Domain/Support/FileNameBytes.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -19,41 +21,43 @@ QList<QUrl> parseGnomeCopiedFiles(const QByteArray& data)
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
         if (!line.isEmpty())
-            urls.append(QUrl::fromEncoded(line));
+            urls.append(FileNameBytes::internalUrl(QUrl::fromEncoded(line)));
     }
     return urls;
 }
 
-// Copied items for the clipboard. The GNOME list is encoded only when a reader asks for it:
+// Copied items for the clipboard. The lists are encoded only when a reader asks for them:
 // encoding every URL of a big selection would cost the main thread more than the copy itself.
-class CopiedFilesMimeData : public QMimeData {
+class CopiedFilesMimeData : public LocalFileMimeData {
 public:
     explicit CopiedFilesMimeData(const QList<QUrl>& urls)
-        : m_urls(urls)
+        : LocalFileMimeData(urls)
     {
-        setUrls(urls);
     }
 
     QStringList formats() const override
     {
-        return QMimeData::formats() << gnomeCopiedFilesType;
+        return LocalFileMimeData::formats() << gnomeCopiedFilesType;
+    }
+    bool hasFormat(const QString& type) const override
+    {
+        return type == gnomeCopiedFilesType || LocalFileMimeData::hasFormat(type);
     }
 
 protected:
     QVariant retrieveData(const QString& type, QMetaType preferred) const override
     {
         if (type != gnomeCopiedFilesType)
-            return QMimeData::retrieveData(type, preferred);
+            return LocalFileMimeData::retrieveData(type, preferred);
         if (m_gnome.isNull()) {
             m_gnome = QByteArrayLiteral("copy");
-            for (const QUrl& url : m_urls)
+            for (const QUrl& url : externalUrls())
                 m_gnome += '\n' + url.toEncoded();
         }
         return m_gnome;
     }
 
 private:
-    QList<QUrl> m_urls;
     mutable QByteArray m_gnome;
 };
 
@@ -88,7 +92,12 @@ std::optional<QList<QUrl>> FilePasteboardService::currentURLs() const
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data)
         return std::nullopt;
-    QList<QUrl> urls = data->urls();
+    // The app's own copy is read as it was made; another program's URLs name real bytes.
+    if (const auto* own = dynamic_cast<const LocalFileMimeData*>(data))
+        return own->itemUrls().isEmpty() ? std::nullopt : std::optional(own->itemUrls());
+    QList<QUrl> urls;
+    for (const QUrl& url : data->urls())
+        urls.append(FileNameBytes::internalUrl(url));
     if (urls.isEmpty() && data->hasFormat(gnomeCopiedFilesType))
         urls = parseGnomeCopiedFiles(data->data(gnomeCopiedFilesType));
     urls.removeIf([](const QUrl& url) { return !url.isValid() || url.isEmpty(); });

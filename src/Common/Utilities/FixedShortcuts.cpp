@@ -50,6 +50,8 @@ QList<FixedShortcut> table()
         {C::viewList, {keys(ctrl, Qt::Key_2)}, "menu.view_as_list"},
         {C::viewColumn, {keys(ctrl, Qt::Key_3)}, "menu.view_as_column"},
         {C::toggleHidden, hidden, "menu.toggle_hidden"},
+        // As the information panel of Linux file managers; no other command here takes F11.
+        {C::toggleInspector, {keys(none, Qt::Key_F11)}, "menu.toggle_inspector"},
         {C::search, {keys(ctrl, Qt::Key_F)}, "menu.search"},
         {C::goUp, up, "filelist.menu.go_up"},
         {C::previousTab, previousTab, "menu.previous_tab"},

@@ -24,6 +24,7 @@ enum class FixedCommand {
     viewList,
     viewColumn,
     toggleHidden,
+    toggleInspector,
     search,
     goUp,
     previousTab,

@@ -43,7 +43,8 @@ inline const QString tessaplumeFileNewFolder = QStringLiteral("TessaplumeFileNew
 inline const QString tessaplumeFileShare = QStringLiteral("TessaplumeFileShare");
 inline const QString tessaplumeFileCompress = QStringLiteral("TessaplumeFileCompress");
 inline const QString tessaplumeFileGetInfo = QStringLiteral("TessaplumeFileGetInfo");
-inline const QString tessaplumeFileRevealInFinder = QStringLiteral("TessaplumeFileRevealInFinder");
+inline const QString tessaplumeFileRevealInFileManager =
+    QStringLiteral("TessaplumeFileRevealInFileManager");
 inline const QString tessaplumeToggleHidden = QStringLiteral("TessaplumeToggleHidden");
 inline const QString tessaplumeSelectAll = QStringLiteral("TessaplumeSelectAll");
 

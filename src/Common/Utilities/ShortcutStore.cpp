@@ -98,8 +98,6 @@ KeyShortcut ShortcutStore::defaultShortcut(ShortcutAction action)
         return {QStringLiteral("a"), shift | command};
     case A::goLibrary:
         return {QStringLiteral("l"), shift | command};
-    case A::goCloudDrive:
-        return {QStringLiteral("i"), shift | command};
     case A::fileCopy:
         return {QStringLiteral("c"), command};
     case A::fileCut:

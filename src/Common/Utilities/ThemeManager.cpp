@@ -8,6 +8,7 @@
 #include "Infrastructure/Persistence/BackgroundImageStore.h"
 #include "Infrastructure/Persistence/ThemeSettingsDefaults.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/DamagedFile.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Update/AppBundleInfo.h"
@@ -213,7 +214,7 @@ void ThemeManager::reload()
     emit themeNamesChanged();
 }
 
-std::optional<ThemeSettings> ThemeManager::readTheme(const QString& name) const
+std::optional<ThemeSettings> ThemeManager::readTheme(const QString& name)
 {
     const auto paths = pathsFor(name);
     if (!paths)
@@ -229,9 +230,34 @@ std::optional<ThemeSettings> ThemeManager::readTheme(const QString& name) const
                                                      + QStringLiteral(": ignoring settings ")
                                                      + rejected.join(QStringLiteral(", ")));
         return settings;
-    } catch (const JsonDecodingError&) {
+    } catch (const JsonDecodingError& error) {
+        file.close();
+        keepDamaged(name, paths->json, error.description());
         return std::nullopt;
     }
+}
+
+void ThemeManager::keepDamaged(const QString& name, const QString& filePath, const QString& reason)
+{
+    const QString aside = DamagedFile::moveAside(filePath);
+    AppLog::error(LogCategory::general,
+                  QStringLiteral("theme file ") + filePath + QStringLiteral(" unreadable (")
+                      + reason + QStringLiteral("), ")
+                      + (aside.isEmpty() ? QStringLiteral("could not be moved aside")
+                                         : QStringLiteral("kept as ") + aside)
+                      + QStringLiteral("; the default theme is used"));
+    if (name == m_currentThemeName)
+        setCurrentThemeName(QString());
+    reload();
+    const QString notice =
+        L10n::format(QStringLiteral("settings.theme.damaged %@"), {aside.isEmpty() ? filePath : aside});
+    m_damagedNotices.append(notice);
+    emit damagedThemeKept(notice);
+}
+
+QStringList ThemeManager::takeDamagedNotices()
+{
+    return std::exchange(m_damagedNotices, {});
 }
 
 void ThemeManager::preview(const QString& name)
@@ -413,7 +439,7 @@ void ThemeManager::writeHiddenSnapshot()
     setAppliedSettings(ThemeSettingsDefaults::capture(m_defaults));
 }
 
-std::optional<ThemeSettings> ThemeManager::loadLatestHiddenSnapshot() const
+std::optional<ThemeSettings> ThemeManager::loadLatestHiddenSnapshot()
 {
     QStringList snapshots;
     const auto entries = QDir(themesDir()).entryInfoList(QDir::Files | QDir::Hidden);

@@ -74,6 +74,9 @@ public:
     void preview(const QString& name);
     // Applies a theme and makes it current; does nothing when it cannot be read.
     void confirmApply(const QString& name);
+    // What the user is to be told of theme files found damaged (moved aside, see
+    // `damagedThemeKept`) and not yet taken; taking them clears the list.
+    QStringList takeDamagedNotices();
     // Restores the settings from before the first preview, when one is pending.
     void revertPreviewIfNeeded();
     // Save the live settings as a new theme / over an existing one; return the cleaned name.
@@ -100,6 +103,11 @@ signals:
     void themeNamesChanged();
     void currentThemeNameChanged();
     void appliedSettingsChanged();
+    // A theme file (a saved theme, or the snapshot of the applied one) could not be decoded: it
+    // was moved aside as "<file>.corrupt-<time>" and logged, the default theme is used in its
+    // place (a damaged current theme is no longer current), and `notice` says so for the user;
+    // the notice also waits in `takeDamagedNotices` for whoever shows it first.
+    void damagedThemeKept(const QString& notice);
 
 private:
     struct ThemePaths {
@@ -109,13 +117,15 @@ private:
     // The one gate before a name becomes a path: nothing for an unsafe name.
     static std::optional<ThemePaths> pathsFor(const QString& name);
 
-    std::optional<ThemeSettings> readTheme(const QString& name) const;
+    // The theme's settings; none when its file is missing or damaged (then kept aside).
+    std::optional<ThemeSettings> readTheme(const QString& name);
+    void keepDamaged(const QString& name, const QString& filePath, const QString& reason);
     QString saveTheme(const QString& typedName, bool overwriting);
     void writeTheme(const QString& base);
     void applyLive(const ThemeSettings& settings, const QString& imageSourceDir);
     void installImage(const QString& filename, const QString& themeDir, const QString& key);
     void writeHiddenSnapshot();
-    std::optional<ThemeSettings> loadLatestHiddenSnapshot() const;
+    std::optional<ThemeSettings> loadLatestHiddenSnapshot();
     void garbageCollectStoreImages();
     void setCurrentThemeName(const QString& name);
     void setAppliedSettings(const std::optional<ThemeSettings>& settings);
@@ -133,4 +143,5 @@ private:
     QString m_currentThemeName;
     std::optional<ThemeSettings> m_appliedSettings;
     std::optional<ThemeSettings> m_previewBaseline;
+    QStringList m_damagedNotices;
 };

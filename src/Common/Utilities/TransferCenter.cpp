@@ -255,15 +255,20 @@ void TransferCenter::registerTransferUndo(const FileTransferOutcome& outcome,
     const QList<TransferredItem> items = outcome.undoableItems();
     if (items.isEmpty() || !m_footprints)
         return;
-    const bool isMove = request.operation == FileTransferOperation::move;
     QList<ReverseStep> steps;
     QList<QUrl> sources;
+    bool anyMoved = false;
     for (const TransferredItem& item : items) {
-        steps << (isMove ? ReverseStep::moveBack(item.destination, item.source)
-                         : ReverseStep::trashCreated(item.destination));
+        // A copy goes to the Trash, a moved item back where it came from.
+        const bool copied = request.operation == FileTransferOperation::copy
+                            || (request.operation == FileTransferOperation::moveWithinFileSystem
+                                && item.sourceKept);
+        steps << (copied ? ReverseStep::trashCreated(item.destination)
+                         : ReverseStep::moveBack(item.destination, item.source));
+        anyMoved = anyMoved || !copied;
         sources << item.source;
     }
-    const FootprintKind kind = isMove ? FootprintKind::move : FootprintKind::copy;
+    const FootprintKind kind = anyMoved ? FootprintKind::move : FootprintKind::copy;
     m_footprints->record(kind, makeFootprintTitle(kind, lastPathComponents(sources)), steps);
 }
 

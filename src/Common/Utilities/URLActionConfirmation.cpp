@@ -1,6 +1,7 @@
 #include "Common/Utilities/URLActionConfirmation.h"
 
 #include "Common/Utilities/UnambiguousText.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 
 namespace {
@@ -71,18 +72,14 @@ QString URLActionConfirmation::describeURLAction(const URLAction& action)
                             ? QStringLiteral("url_action.confirm.open_message %@")
                             : QStringLiteral("url_action.confirm.bookmark_message %@");
     QStringList names;
-    for (const QUrl& url : action.urls)
-        names.append(UnambiguousText::fromText(lastPathComponent(url)));
-    for (const QByteArray& path : action.unnamable)
-        names.append(UnambiguousText::fromBytes(path.mid(path.lastIndexOf('/') + 1)));
-    return L10n::format(key, {joinedNames(names)});
+    return L10n::format(key, {describeNames(action.urls)});
 }
 
 QString URLActionConfirmation::describeNames(const QList<QUrl>& urls)
 {
     QStringList names;
     for (const QUrl& url : urls)
-        names.append(UnambiguousText::fromText(lastPathComponent(url)));
+        names.append(UnambiguousText::fromBytes(FileNameBytes::fromText(lastPathComponent(url))));
     return joinedNames(names);
 }
 

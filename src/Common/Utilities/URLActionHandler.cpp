@@ -2,6 +2,7 @@
 
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/HandOverList.h"
@@ -116,11 +117,6 @@ QList<QByteArray> queryValues(const RawParts& parts, QStringView name)
     return values;
 }
 
-bool isNamable(const QByteArray& path)
-{
-    return QFile::encodeName(QFile::decodeName(path)) == path;
-}
-
 // Further leading slashes name the root all the same, but QUrl reads "//" as the start of a host
 // and a third as a host left empty, which loses the path.
 QByteArray withOneLeadingSlash(const QByteArray& path)
@@ -131,15 +127,18 @@ QByteArray withOneLeadingSlash(const QByteArray& path)
     return path.mid(extra);
 }
 
-bool existsAsBytes(const QByteArray& path, bool folderOnly)
+bool exists(const QByteArray& path)
 {
     struct stat status {};
-    return ::stat(path.constData(), &status) == 0 && (!folderOnly || S_ISDIR(status.st_mode));
+    return ::stat(path.constData(), &status) == 0;
 }
 
 bool isExistingFolder(const QUrl& url)
 {
-    return url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir();
+    struct stat status {};
+    return url.isLocalFile()
+           && ::stat(FileNameBytes::fromText(url.toLocalFile()).constData(), &status) == 0
+           && S_ISDIR(status.st_mode);
 }
 
 } // namespace
@@ -161,13 +160,10 @@ std::optional<URLAction> URLActionHandler::parse(const QString& rawUrl)
         // system call would cut short to another, existing path.
         if (!path.startsWith('/') || path.contains('\0'))
             continue;
-        if (isNamable(path))
-            action.urls.append(QUrl::fromLocalFile(QFile::decodeName(withOneLeadingSlash(path))));
-        else
-            action.unnamable.append(path);
+        action.urls.append(QUrl::fromLocalFile(FileNameBytes::toText(withOneLeadingSlash(path))));
     }
     const std::optional<URLAction::Kind> kind = kindOf(*parts);
-    if (!kind || (action.urls.isEmpty() && action.unnamable.isEmpty()))
+    if (!kind || action.urls.isEmpty())
         return std::nullopt;
     action.kind = *kind;
     return action;
@@ -191,17 +187,12 @@ URLActionHandler::listReference(const QString& rawUrl)
 
 std::optional<URLAction> URLActionHandler::existingTargets(const URLAction& action)
 {
-    const bool folders = action.kind == URLAction::Kind::open;
-    URLAction kept{action.kind, {}, {}};
+    URLAction kept{action.kind, {}};
     for (const QUrl& url : action.urls) {
-        if (existsAsBytes(QFile::encodeName(url.toLocalFile()), folders))
+        if (exists(FileNameBytes::fromText(url.toLocalFile())))
             kept.urls.append(url);
     }
-    for (const QByteArray& path : action.unnamable) {
-        if (existsAsBytes(path, folders))
-            kept.unnamable.append(path);
-    }
-    if (kept.urls.isEmpty() && kept.unnamable.isEmpty())
+    if (kept.urls.isEmpty())
         return std::nullopt;
     return kept;
 }

@@ -36,9 +36,8 @@ public:
     // Reads a "tessaplume:" URL from its raw text, without normalising it: the scheme, the host
     // ("open", or "bookmark" with the path "/add") and the "paths" query items compare exactly;
     // each "paths" value is percent-decoded (a plus stays a plus) into the bytes of an absolute
-    // path without NUL (any other value is left out), which becomes a URL (its leading slashes
-    // made one) when it is text and goes to `unnamable` when it is not. Nothing for any other
-    // text. O(length).
+    // path without NUL (any other value is left out), which becomes the URL of its text form
+    // (FileNameBytes; its leading slashes made one). Nothing for any other text. O(length).
     static std::optional<URLAction> parse(const QString& rawUrl);
 
     // The list file a "tessaplume:" URL names instead of its paths (its "list" query item), with
@@ -49,8 +48,7 @@ public:
     };
     static std::optional<ListReference> listReference(const QString& rawUrl);
 
-    // `action` with only its existing targets (folders for `open`), in order; nothing when none
-    // is left. Stats each path: any thread.
+    // `action` with only its existing targets, in order; nothing when none is left. Stats each path: any thread.
     static std::optional<URLAction> existingTargets(const URLAction& action);
 
     // The queued entries, in arrival order; the handler keeps empty queues.

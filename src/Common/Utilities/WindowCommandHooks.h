@@ -36,8 +36,6 @@ struct WindowCommandHooks {
     // The saved workspaces in list order, for the Option-key switch.
     std::function<QList<WorkspaceSnapshot>()> workspaces;
 
-    // The cloud drive folder, when there is one; empty uses the local cloud service.
-    std::function<std::optional<QUrl>()> cloudDriveURL;
     // Opens a folder in a terminal; empty uses TerminalLauncher.
     std::function<void(const QUrl&, TerminalAppOption)> openTerminal;
 };

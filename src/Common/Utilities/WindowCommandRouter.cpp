@@ -13,7 +13,6 @@
 #include "Infrastructure/Platform/TerminalLauncher.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
-#include "Infrastructure/CloudFolders/LocalCloudItemService.h"
 
 #include <QKeyEvent>
 
@@ -67,7 +66,7 @@ QString panelCommandName(MenuCommand command)
     case C::share:
         return NotificationName::tessaplumeFileShare;
     case C::revealInFileManager:
-        return NotificationName::tessaplumeFileRevealInFinder;
+        return NotificationName::tessaplumeFileRevealInFileManager;
     case C::search:
         return NotificationName::tessaplumeToggleSearch;
     case C::toggleHidden:
@@ -301,14 +300,6 @@ void WindowCommandRouter::handleShortcut(ShortcutAction action)
     case A::goLibrary:
         m_coordinator.navigate(QUrl::fromLocalFile(XdgFolders::config()));
         break;
-    case A::goCloudDrive: {
-        const std::optional<QUrl> cloudDrive = m_hooks.cloudDriveURL
-                                               ? m_hooks.cloudDriveURL()
-                                               : LocalCloudItemService().cloudDriveURL();
-        if (cloudDrive)
-            m_coordinator.navigate(*cloudDrive);
-        break;
-    }
     default:
         break;
     }

@@ -1,6 +1,7 @@
 #include "Domain/Models/FileItem.h"
 
 #include "Domain/Models/StandardTag.h"
+#include "Domain/Support/FileNameBytes.h"
 
 #include <QHashFunctions>
 
@@ -99,6 +100,16 @@ QString FileItem::localPath(const QUrl& url)
     if (!url.isLocalFile() || !url.host().isEmpty() || url.hasQuery() || url.hasFragment())
         return {};
     return url.toLocalFile();
+}
+
+QString FileItem::displayName() const
+{
+    return FileNameBytes::displayed(name);
+}
+
+bool FileItem::hasNameThatIsNotText() const
+{
+    return FileNameBytes::carriesBytes(name);
 }
 
 const FileItemExtras& FileItem::extras() const
@@ -222,15 +233,6 @@ QList<int> FileItem::colorIndices(const QList<TagEntry>& entries)
     for (const TagEntry& entry : entries)
         indices.append(StandardTag::colorIndex(entry.first).value_or(entry.second));
     return indices;
-}
-
-std::optional<QString> FileItem::cloudPlaceholderName(const QString& component)
-{
-    static const QLatin1StringView suffix(".icloud");
-    if (!component.startsWith(u'.') || !component.endsWith(suffix))
-        return std::nullopt;
-    const qsizetype length = component.size() - 1 - suffix.size();
-    return length > 0 ? component.mid(1, length) : QString();
 }
 
 bool FileItem::customIconFlag(const QByteArray& finderInfo)

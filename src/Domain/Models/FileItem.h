@@ -47,8 +47,13 @@ struct FileItem {
     // The same rule for a URL.
     static QString localPath(const QUrl& url);
 
-    // The last path component; for a cloud placeholder the name of the file it stands for.
+    // The last path component; for a cloud placeholder the name of the file it stands for. The
+    // text form of the name's bytes (FileNameBytes): paths are built from it.
     QString name;
+    // `name` as shown: unambiguous for a name that is not valid UTF-8 ("caf\xE9"), else `name`.
+    QString displayName() const;
+    // Whether `name` holds bytes that are not valid UTF-8.
+    bool hasNameThatIsNotText() const;
     // Logical size in bytes; absent for folders and when unreadable. The only field that changes
     // after creation: the file list model stores computed folder sizes here.
     std::optional<qint64> size;
@@ -132,10 +137,6 @@ struct FileItem {
     // The colour of each tag: the standard index of a standard name (English or the user's
     // language) whatever was stored, else the stored index.
     static QList<int> colorIndices(const QList<TagEntry>& entries);
-
-    // For a last path component ".name.icloud", the name of the file the placeholder stands for
-    // ("name"; a component too short for both parts gives ""); nothing for any other component.
-    static std::optional<QString> cloudPlaceholderName(const QString& component);
 
     // The custom-icon flag of Finder info bytes: bit 0x04 of byte 8; false below 10 bytes.
     static bool customIconFlag(const QByteArray& finderInfo);

@@ -1,5 +1,6 @@
 #include "Domain/Models/FileSystemError.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 
 #include <cerrno>
@@ -77,8 +78,6 @@ QString FileSystemError::localizationKey() const
         return QStringLiteral("filesystem.error.invalid_name");
     case Case::trashUnavailable:
         return QStringLiteral("filesystem.error.trash_unavailable");
-    case Case::unreadableName:
-        return QStringLiteral("filesystem.error.unreadable_name");
     case Case::other:
         break;
     }
@@ -97,7 +96,7 @@ QString FileSystemError::description() const
         if (slash >= 0 && slash + 1 < name.size())
             name = name.mid(slash + 1);
     }
-    QStringList arguments{name};
+    QStringList arguments{FileNameBytes::displayed(name)};
     if (m_case == Case::other)
         arguments << QString::fromLocal8Bit(std::strerror(m_code));
     return L10n::format(localizationKey(), arguments);

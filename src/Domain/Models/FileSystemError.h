@@ -21,8 +21,6 @@ public:
         crossVolume,
         // A name that would change which path an operation touches ("a/b", "..", "", NUL).
         invalidName,
-        // The item's name is not valid text, so no path the interface can give reaches it.
-        unreadableName,
         // No Trash folder can hold the item (none on its volume, or it cannot be made).
         trashUnavailable,
         // Any other system error; `code()` and the system's text say which.

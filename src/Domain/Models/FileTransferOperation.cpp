@@ -7,6 +7,8 @@ QString rawName(FileTransferOperation operation)
         return QStringLiteral("move");
     case FileTransferOperation::copy:
         return QStringLiteral("copy");
+    case FileTransferOperation::moveWithinFileSystem:
+        return QStringLiteral("moveWithinFileSystem");
     }
     Q_UNREACHABLE();
     return {};
@@ -16,7 +18,8 @@ template <>
 std::optional<FileTransferOperation> fromRaw<FileTransferOperation>(QStringView raw)
 {
     for (FileTransferOperation operation :
-         {FileTransferOperation::move, FileTransferOperation::copy}) {
+         {FileTransferOperation::move, FileTransferOperation::copy,
+          FileTransferOperation::moveWithinFileSystem}) {
         if (rawName(operation) == raw)
             return operation;
     }

@@ -1,5 +1,6 @@
 #include "Domain/Models/FolderDisplayName.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ QString of(const QUrl& folder)
     }
     const QString component = path.section(u'/', -1);
     if (!component.isEmpty())
-        return component;
+        return FileNameBytes::displayed(component);
     if (!folder.isLocalFile())
         return QStringLiteral("/");
     const QStorageInfo volume(path.isEmpty() ? QStringLiteral("/") : path);

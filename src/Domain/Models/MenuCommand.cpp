@@ -16,7 +16,7 @@ constexpr std::array<Entry, menuCommandCount> entries{{
     {C::getInfo, "getInfo"},
     {C::compress, "compress"},
     {C::share, "share"},
-    {C::revealInFileManager, "revealInFinder"},
+    {C::revealInFileManager, "revealInFileManager"},
     {C::search, "search"},
     {C::selectAll, "selectAll"},
     {C::toggleHidden, "toggleHidden"},

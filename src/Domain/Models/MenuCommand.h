@@ -34,7 +34,7 @@ inline constexpr std::size_t menuCommandCount = 17;
 // Every command in declaration order.
 const std::array<MenuCommand, menuCommandCount>& allMenuCommands();
 
-// The case name ("revealInFinder").
+// The case name ("revealInFileManager").
 QString rawName(MenuCommand command);
 // The command named exactly `raw` (case-sensitive), or nothing.
 template <> std::optional<MenuCommand> fromRaw<MenuCommand>(QStringView raw);

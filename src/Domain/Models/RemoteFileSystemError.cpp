@@ -33,10 +33,13 @@ RemoteFileSystemError RemoteFileSystemError::dataChannelFailure(const QString& m
     return error;
 }
 
-RemoteFileSystemError RemoteFileSystemError::hostKeyMismatch(const QString& stored,
+RemoteFileSystemError RemoteFileSystemError::hostKeyMismatch(const QString& host, int port,
+                                                             const QString& stored,
                                                              const QString& presented)
 {
     RemoteFileSystemError error(Case::hostKeyMismatch);
+    error.m_host = host;
+    error.m_port = port;
     error.m_stored = stored;
     error.m_presented = presented;
     return error;
@@ -72,7 +75,7 @@ QString RemoteFileSystemError::localizationKey() const
     case Case::connection: return QStringLiteral("remote.error.connection %@");
     case Case::serverUnreachable: return QStringLiteral("remote.error.unreachable %@ %@ %@");
     case Case::dataChannelFailure: return QStringLiteral("remote.error.data_channel %@");
-    case Case::hostKeyMismatch: return QStringLiteral("remote.error.host_key %@ %@");
+    case Case::hostKeyMismatch: return QStringLiteral("remote.error.host_key %@ %@ %@");
     case Case::notImplemented: return QStringLiteral("remote.error.not_implemented %@");
     case Case::other: return {};
     case Case::authentication: return QStringLiteral("remote.error.authentication");
@@ -89,7 +92,9 @@ QString RemoteFileSystemError::description() const
     case Case::serverUnreachable:
         // The protocol name leads and the port comes last, as the key's values are ordered.
         return L10n::format(localizationKey(), {m_protocolName, m_host, QString::number(m_port)});
-    case Case::hostKeyMismatch: return L10n::format(localizationKey(), {m_stored, m_presented});
+    case Case::hostKeyMismatch:
+        return L10n::format(localizationKey(),
+                            {m_host + u':' + QString::number(m_port), m_presented, m_stored});
     case Case::notImplemented: return L10n::format(localizationKey(), {m_protocolName});
     case Case::other: return m_message;
     case Case::authentication:
@@ -119,8 +124,8 @@ QString RemoteFileSystemError::logDescription() const
     case Case::dataChannelFailure:
         return QStringLiteral("dataChannelFailure(%1)").arg(quoted(m_message));
     case Case::hostKeyMismatch:
-        return QStringLiteral("hostKeyMismatch(stored: %1, presented: %2)")
-            .arg(quoted(m_stored), quoted(m_presented));
+        return QStringLiteral("hostKeyMismatch(host: %1, port: %2, stored: %3, presented: %4)")
+            .arg(quoted(m_host), QString::number(m_port), quoted(m_stored), quoted(m_presented));
     case Case::notImplemented:
         return QStringLiteral("notImplemented(protocolName: %1)").arg(quoted(m_protocolName));
     case Case::other: return QStringLiteral("other(%1)").arg(quoted(m_message));

@@ -16,7 +16,8 @@ public:
         serverUnreachable,
         // The FTP data connection of a listing or transfer could not be opened or was lost.
         dataChannelFailure,
-        // An SSH server presented a host key other than the one trusted for that host and port.
+        // An SSH server presented a host key other than the one trusted for that host and port;
+        // carries the server, the pinned and the presented fingerprint.
         hostKeyMismatch,
         // The protocol does not support the requested operation.
         notImplemented,
@@ -32,7 +33,8 @@ public:
     static RemoteFileSystemError serverUnreachable(const QString& host, int port,
                                                    const QString& protocolName);
     static RemoteFileSystemError dataChannelFailure(const QString& message);
-    static RemoteFileSystemError hostKeyMismatch(const QString& stored, const QString& presented);
+    static RemoteFileSystemError hostKeyMismatch(const QString& host, int port,
+                                                 const QString& stored, const QString& presented);
     static RemoteFileSystemError notImplemented(const QString& protocolName);
     static RemoteFileSystemError other(const QString& message);
     static RemoteFileSystemError authentication();

@@ -31,7 +31,6 @@ constexpr std::array<Entry, shortcutActionCount> entries{{
     {A::goApplications, "goApplications", "shortcuts.go_applications"},
     {A::goUtilities, "goUtilities", "shortcuts.go_utilities"},
     {A::goLibrary, "goLibrary", "shortcuts.go_library"},
-    {A::goCloudDrive, "goICloud", "shortcuts.go_icloud"},
     {A::goToFolder, "goToFolder", "shortcuts.go_to_folder"},
     {A::fileCopy, "fileCopy", "shortcuts.file.copy"},
     {A::fileCut, "fileCut", "shortcuts.file.cut"},

@@ -33,7 +33,6 @@ enum class ShortcutAction {
     goApplications,
     goUtilities,
     goLibrary,
-    goCloudDrive,
     goToFolder,
     fileCopy,
     fileCut,
@@ -46,7 +45,7 @@ enum class ShortcutAction {
     fileOpen,
 };
 
-inline constexpr std::size_t shortcutActionCount = 32;
+inline constexpr std::size_t shortcutActionCount = 31;
 
 // Every action in declaration order.
 const std::array<ShortcutAction, shortcutActionCount>& allShortcutActions();

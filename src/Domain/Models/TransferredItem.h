@@ -9,6 +9,9 @@ struct TransferredItem {
     QUrl destination;
     // An existing item at `destination` was replaced; such an item cannot be undone.
     bool replacedExisting = false;
+    // The source is where it was: the item was copied (by a copy, or as an item from another
+    // file system of a move within file systems).
+    bool sourceKept = false;
 
     bool operator==(const TransferredItem&) const = default;
 };

@@ -6,14 +6,13 @@
 #include <QUrl>
 
 #include <memory>
-#include <optional>
 
 // Items whose content a cloud service keeps (placeholders that download on request, downloaded
-// copies that can be evicted), and where the user's the cloud drive folder is.
+// copies that can be evicted).
 //
 // `shared()` gives the platform's service; on this system that is LocalCloudItemService, which
 // knows no cloud items. Implementations are safe to call from any thread; the calls block
-// (resource reads) and belong off the main thread except `cloudDriveURL`.
+// (resource reads) and belong off the main thread.
 class CloudItemService {
 public:
     virtual ~CloudItemService() = default;
@@ -21,9 +20,6 @@ public:
     static std::shared_ptr<CloudItemService> shared();
     // Replaces the shared service (a test double); nullptr brings back the platform's own.
     static void setShared(std::shared_ptr<CloudItemService> service);
-
-    // "Library/Mobile Documents/com~apple~CloudDocs" of the real home when it exists.
-    virtual std::optional<QUrl> cloudDriveURL() const = 0;
 
     // Whether a cloud service keeps the item.
     virtual bool isCloudItem(const QUrl& url) const = 0;

@@ -6,7 +6,6 @@
 // item, so downloads and evictions are refused and every watched download counts as gone.
 class LocalCloudItemService final : public CloudItemService {
 public:
-    std::optional<QUrl> cloudDriveURL() const override;
     bool isCloudItem(const QUrl& url) const override;
     // Always throws CloudItemError (notCloudItem).
     void startDownload(const QUrl& url) override;

@@ -1,6 +1,7 @@
 #include "Infrastructure/Compare/FileCompareService.h"
 
 #include "Domain/Models/FileSystemError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Compare/FileCompareError.h"
 
 #include <QDir>
@@ -87,14 +88,14 @@ Snapshot snapshot(const QString& rootPath, bool includeHidden,
 {
     const QString root = standardized(rootPath);
     struct stat info {};
-    if (::stat(QFile::encodeName(root).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (::stat(FileNameBytes::fromText(root).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
         throw FileCompareError(FileCompareError::Case::cannotEnumerate, folderName(root));
     Snapshot result;
     QList<QString> pending{QString()};
     while (!pending.isEmpty()) {
         const QString relative = pending.takeLast();
         const QString folder = relative.isEmpty() ? root : root + u'/' + relative;
-        const QByteArray encodedFolder = QFile::encodeName(folder);
+        const QByteArray encodedFolder = FileNameBytes::fromText(folder);
         DIR* directory = ::opendir(encodedFolder.constData());
         if (!directory) {
             result.unreadable.insert(relative);
@@ -110,7 +111,7 @@ Snapshot snapshot(const QString& rootPath, bool includeHidden,
                 continue;
             if (!includeHidden && name.startsWith('.'))
                 continue;
-            const QString decoded = QFile::decodeName(name);
+            const QString decoded = FileNameBytes::toText(name);
             const QString childRelative = relative.isEmpty() ? decoded : relative + u'/' + decoded;
             const Entry entry = classify(encodedFolder + '/' + name);
             result.entries.insert(childRelative, entry);
@@ -133,7 +134,7 @@ struct Descriptor {
 
 int openForReading(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(FileNameBytes::fromText(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw FileSystemError::fromErrno(errno, path);
     return fd;
@@ -179,17 +180,17 @@ bool compareFilesNow(const QString& first, const QString& second,
 {
     struct stat a {};
     struct stat b {};
-    if (::lstat(QFile::encodeName(first).constData(), &a) != 0)
+    if (::lstat(FileNameBytes::fromText(first).constData(), &a) != 0)
         throw FileSystemError::fromErrno(errno, first);
-    if (::lstat(QFile::encodeName(second).constData(), &b) != 0)
+    if (::lstat(FileNameBytes::fromText(second).constData(), &b) != 0)
         throw FileSystemError::fromErrno(errno, second);
     const bool firstIsLink = S_ISLNK(a.st_mode);
     const bool secondIsLink = S_ISLNK(b.st_mode);
     if (firstIsLink || secondIsLink) {
         if (firstIsLink != secondIsLink)
             return false;
-        return linkDestination(QFile::encodeName(first))
-               == linkDestination(QFile::encodeName(second));
+        return linkDestination(FileNameBytes::fromText(first))
+               == linkDestination(FileNameBytes::fromText(second));
     }
     if (!S_ISREG(a.st_mode) || !S_ISREG(b.st_mode))
         throw FileCompareError(FileCompareError::Case::specialFile);

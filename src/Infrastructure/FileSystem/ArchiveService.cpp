@@ -3,8 +3,12 @@
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 
 #include "Domain/Support/DataSizeText.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/ArchiveError.h"
+#include "Infrastructure/FileSystem/ZipCentralDirectory.h"
+#include "Infrastructure/FileSystem/ZipWriter.h"
+#include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/FileStatus.h"
@@ -14,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QUuid>
 #include <QtConcurrent>
 
@@ -36,12 +41,6 @@ namespace {
 constexpr int kLastNumberedName = 999;
 
 using ArchivePtr = std::unique_ptr<struct archive, int (*)(struct archive*)>;
-using EntryPtr = std::unique_ptr<struct archive_entry, void (*)(struct archive_entry*)>;
-
-EntryPtr newEntry()
-{
-    return EntryPtr(archive_entry_new(), archive_entry_free);
-}
 
 // The character type of the calling thread, set for as long as the object lives. The library
 // converts entry names by it; file names here are UTF-8 bytes whatever the locale says (as Qt
@@ -92,7 +91,11 @@ QStringList components(const QString& path)
                          ? QString::fromUtf8(archive_error_string(archive))
                          : QString();
     // The library's text may not say why ("Write failed"); the system's does ("No space left").
-    if (code > 1) {
+    // The library's own codes borrow system numbers (a format it does not recognise is EILSEQ,
+    // a wrong call EINVAL), whose system texts would give a reason that has nothing to do with
+    // it ("Invalid or incomplete multibyte or wide character" for a tar).
+    const bool systemError = code > 1 && code != EILSEQ && code != EINVAL;
+    if (systemError) {
         const QString system = QString::fromLocal8Bit(std::strerror(code));
         if (!reason.contains(system, Qt::CaseInsensitive))
             reason = reason.isEmpty() ? system : reason + QStringLiteral(" (") + system + u')';
@@ -101,50 +104,20 @@ QStringList components(const QString& path)
                        reason.isEmpty() ? what : what + QStringLiteral(": ") + reason);
 }
 
-[[noreturn]] void failZip(struct archive* archive, const QString& what)
-{
-    fail(ArchiveError::Domain::zip, archive, what);
-}
-
 [[noreturn]] void failUnzip(struct archive* archive, const QString& what)
 {
     fail(ArchiveError::Domain::unzip, archive, what);
 }
 
-// A path or name for a message; the bytes that are not text show as replacement characters.
+// A path or name for a message; the bytes that are not text show escaped ("\xE9").
 QString shown(const QByteArray& bytes)
 {
-    return QFile::decodeName(bytes);
+    return FileNameBytes::displayed(FileNameBytes::toText(bytes));
 }
 
 [[noreturn]] void failToRead(int error, const QByteArray& path)
 {
     throw ArchiveError(ArchiveError::Domain::zip, error, QStringLiteral("cannot read ") + shown(path));
-}
-
-void writeFileData(struct archive* zip, const QByteArray& path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        failToRead(errno, path);
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0) {
-            const int error = errno;
-            ::close(fd);
-            failToRead(error, path);
-        }
-        if (count == 0)
-            break;
-        if (archive_write_data(zip, buffer, size_t(count)) < 0) {
-            ::close(fd);
-            failZip(zip, QStringLiteral("cannot write ") + shown(path));
-        }
-    }
-    ::close(fd);
 }
 
 QByteArray readLinkTarget(const QByteArray& path)
@@ -155,23 +128,6 @@ QByteArray readLinkTarget(const QByteArray& path)
         failToRead(errno, path);
     raw.truncate(length);
     return raw;
-}
-
-bool isUtf8(const QByteArray& bytes)
-{
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
-}
-
-// The ZIP writer marks every name that is not plain ASCII as UTF-8 while the thread's character
-// type is UTF-8, and readers refuse or mangle a name so marked that is not. Such a name is
-// written under the plain "C" character type instead: unmarked, its bytes kept as they are, the
-// way Info-ZIP's zip stores them.
-int writeHeader(struct archive* zip, struct archive_entry* entry, const QByteArray& name)
-{
-    if (isUtf8(name))
-        return archive_write_header(zip, entry);
-    const ScopedCharacterType plain("C");
-    return archive_write_header(zip, entry);
 }
 
 // The name without its last extension; a hidden name without another dot keeps its dot.
@@ -190,17 +146,11 @@ using FolderChain = QList<QPair<dev_t, ino_t>>;
 // folder, or back into a folder being added (a loop), is stored as the link itself. Anything else
 // that cannot be stored (a device, a pipe, a socket) fails the compression by its name: nothing
 // is ever left out unseen.
-void addItem(struct archive* zip, const QByteArray& path, const QByteArray& name,
-             FolderChain& chain)
+void addItem(ZipWriter& zip, const QByteArray& path, const QByteArray& name, FolderChain& chain)
 {
     struct stat info {};
     if (::lstat(path.constData(), &info) != 0) {
-        const int error = errno;
-        if (error == ENOENT && DirectoryEntries::isUnnamableItem(shown(path)))
-            throw ArchiveError(
-                ArchiveError::Domain::zip, error,
-                QStringLiteral("the name of %1 is not valid UTF-8 text").arg(shown(path)));
-        failToRead(error, path);
+        failToRead(errno, path);
     }
     if (S_ISLNK(info.st_mode)) {
         struct stat target {};
@@ -214,22 +164,12 @@ void addItem(struct archive* zip, const QByteArray& path, const QByteArray& name
                            QStringLiteral("%1 is neither a file, a folder nor a link and cannot "
                                           "be stored in an archive")
                                .arg(shown(path)));
-    EntryPtr entry = newEntry();
-    archive_entry_copy_stat(entry.get(), &info);
-    archive_entry_set_uid(entry.get(), 0);
-    archive_entry_set_gid(entry.get(), 0);
-    archive_entry_copy_pathname(entry.get(), name.constData());
-    if (S_ISLNK(info.st_mode)) {
-        archive_entry_set_size(entry.get(), 0);
-        archive_entry_copy_symlink(entry.get(), readLinkTarget(path).constData());
-    } else if (S_ISDIR(info.st_mode)) {
-        archive_entry_set_size(entry.get(), 0);
-    }
-    if (writeHeader(zip, entry.get(), name) < ARCHIVE_WARN)
-        failZip(zip, QStringLiteral("cannot add ") + shown(name));
-    if (S_ISREG(info.st_mode))
-        writeFileData(zip, path);
+    if (S_ISLNK(info.st_mode))
+        zip.addLink(name, info, readLinkTarget(path));
+    else if (S_ISREG(info.st_mode))
+        zip.addFile(name, info, path);
     if (S_ISDIR(info.st_mode)) {
+        zip.addFolder(name, info);
         QList<QByteArray> children;
         try {
             children = DirectoryEntries::names(path);
@@ -246,7 +186,6 @@ void addItem(struct archive* zip, const QByteArray& path, const QByteArray& name
 
 QUrl compressNow(const QList<QUrl>& sources, const QUrl& folder)
 {
-    const ScopedCharacterType utf8("C.UTF-8");
     const QString base = sources.size() == 1
                              ? stemOf(QFileInfo(standardised(sources.first())).fileName())
                              : L10n::text("filelist.compress.archive_name");
@@ -260,25 +199,48 @@ QUrl compressNow(const QList<QUrl>& sources, const QUrl& folder)
 
     AtomicCopy::TemporaryClaim claim(QDir(folderPath).filePath(QStringLiteral("archive")));
     const QString& temporary = claim.path();
-    auto discard = [&] { QFile::remove(temporary); };
+    // Errors name the archive as the user will look for it, not its hidden temporary.
+    const QString shownArchive =
+        ArchiveService::uniqueDestinationURL(folder, base, QStringLiteral("zip"))
+            .value_or(QUrl::fromLocalFile(QDir(folderPath).filePath(base + QStringLiteral(".zip"))))
+            .toLocalFile();
+    const int fd = ::open(FileNameBytes::fromText(temporary).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        throw ArchiveError(ArchiveError::Domain::zip, error,
+                           QStringLiteral("cannot create the archive ") + shownArchive
+                               + QStringLiteral(": ")
+                               + QString::fromLocal8Bit(std::strerror(error)));
+    }
+    auto discard = [&] { ::unlink(FileNameBytes::fromText(temporary).constData()); };
+    bool open = true;
     try {
-        ArchivePtr zip(archive_write_new(), archive_write_free);
-        if (archive_write_set_format_zip(zip.get()) != ARCHIVE_OK
-            || archive_write_open_filename(zip.get(), QFile::encodeName(temporary).constData())
-                   != ARCHIVE_OK)
-            failZip(zip.get(), QStringLiteral("cannot create the archive"));
         claim.lock();
-        for (const QString& path : paths) {
-            // An absolute name is stored without its leading "/".
-            const QString name = ArchiveService::relativePath(QUrl::fromLocalFile(path),
-                                                              QUrl::fromLocalFile(workingDir))
-                                     .value_or(path.mid(1));
-            FolderChain chain;
-            addItem(zip.get(), QFile::encodeName(path), QFile::encodeName(name), chain);
+        {
+            ZipWriter zip(fd, shownArchive);
+            for (const QString& path : paths) {
+                // An absolute name is stored without its leading "/".
+                const QString name = ArchiveService::relativePath(QUrl::fromLocalFile(path),
+                                                                  QUrl::fromLocalFile(workingDir))
+                                         .value_or(path.mid(1));
+                FolderChain chain;
+                addItem(zip, FileNameBytes::fromText(path), FileNameBytes::fromText(name), chain);
+            }
+            zip.finish();
         }
-        if (archive_write_close(zip.get()) != ARCHIVE_OK)
-            failZip(zip.get(), QStringLiteral("cannot finish the archive"));
+        // A file system may report a full disk only when the file is closed.
+        open = false;
+        if (::close(fd) != 0) {
+            const int error = errno;
+            throw ArchiveError(ArchiveError::Domain::zip, error,
+                               QStringLiteral("cannot write the archive ") + shownArchive
+                                   + QStringLiteral(": ")
+                                   + QString::fromLocal8Bit(std::strerror(error)));
+        }
     } catch (...) {
+        if (open)
+            ::close(fd);
         discard();
         throw;
     }
@@ -298,17 +260,16 @@ QUrl compressNow(const QList<QUrl>& sources, const QUrl& folder)
     return *output;
 }
 
-// An entry name that stays inside the expansion folder: relative, no "..", not empty. Names are
-// the archive's bytes; a backslash counts as a separator too, as archivers from Windows mean it.
+// An entry name that stays inside the expansion folder: relative, no "..", not empty. Only "/"
+// separates: a backslash from an archive made on Windows has become one already (see
+// StoredNames), and any other is an ordinary character of a Linux name.
 bool isSafeEntryName(const QByteArray& name)
 {
-    if (name.isEmpty() || name.startsWith('/') || name.startsWith('\\'))
+    if (name.isEmpty() || name.startsWith('/'))
         return false;
     for (const QByteArray& component : name.split('/')) {
-        for (const QByteArray& part : component.split('\\')) {
-            if (part == "..")
-                return false;
-        }
+        if (component == "..")
+            return false;
     }
     return true;
 }
@@ -330,7 +291,7 @@ ArchivePtr openForReading(const QString& archivePath)
 {
     ArchivePtr zip(archive_read_new(), archive_read_free);
     archive_read_support_format_zip(zip.get());
-    if (archive_read_open_filename(zip.get(), QFile::encodeName(archivePath).constData(), 1 << 16)
+    if (archive_read_open_filename(zip.get(), FileNameBytes::fromText(archivePath).constData(), 1 << 16)
         != ARCHIVE_OK)
         failUnzip(zip.get(), QStringLiteral("cannot open ") + archivePath);
     return zip;
@@ -359,11 +320,67 @@ bool hasEntry(int status)
     return status == ARCHIVE_OK || status == ARCHIVE_WARN;
 }
 
+// The entries' names as their archivers meant them. The library takes every backslash of a name
+// without a slash for a separator, whoever made the archive, so that "a\\b.txt" from Linux would
+// come out as a folder "a" (and "notes\\" as a folder); the central directory says which system
+// made each entry: only on MS-DOS and Windows is a backslash a separator.
+class StoredNames {
+public:
+    explicit StoredNames(const QString& archivePath)
+    {
+        const std::optional<QList<ZipCentralDirectory::Record>> records =
+            ZipCentralDirectory::read(archivePath);
+        if (!records)
+            return;
+        for (const ZipCentralDirectory::Record& record : *records)
+            m_byLibraryName[libraryForm(record.name)].append(record);
+    }
+
+    // The name of `entry`, just read; where the library made a separator of a backslash that is
+    // none, the stored name, with the type the entry's mode gives.
+    QByteArray nameOf(struct archive_entry* entry)
+    {
+        const QByteArray read = entryName(entry, false);
+        const auto records = m_byLibraryName.find(read);
+        if (records == m_byLibraryName.end() || records->isEmpty())
+            return read;
+        // Entries of one name come in the order the directory lists them.
+        const ZipCentralDirectory::Record record = records->takeFirst();
+        if (ZipCentralDirectory::isWindowsHost(record.host)) {
+            QByteArray name = read;
+            return name.replace('\\', '/');
+        }
+        if (record.name != read) {
+            const quint32 type = record.unixMode() & S_IFMT;
+            // A name ending in a backslash reads as a folder's, and the library then gives none
+            // of the file's data: refused rather than expanded empty.
+            if (archive_entry_filetype(entry) == AE_IFDIR && type != AE_IFDIR)
+                throw ArchiveError(ArchiveError::Domain::unzip, ENOTSUP,
+                                   QStringLiteral("the file \"%1\" cannot be expanded: the archive "
+                                                  "library reads its name as a folder's")
+                                       .arg(shown(record.name)));
+            archive_entry_set_filetype(entry, type ? type : AE_IFREG);
+        }
+        return record.name;
+    }
+
+private:
+    static QByteArray libraryForm(const QByteArray& stored)
+    {
+        if (stored.contains('/'))
+            return stored;
+        QByteArray name = stored;
+        return name.replace('\\', '/');
+    }
+
+    QHash<QByteArray, QList<ZipCentralDirectory::Record>> m_byLibraryName;
+};
+
 // The entry's name; an entry that would leave the destination folder, or whose name cannot be
 // read, stops the expansion.
-QByteArray checkedEntryName(struct archive_entry* entry)
+QByteArray checkedEntryName(struct archive_entry* entry, StoredNames& names)
 {
-    const QByteArray name = entryName(entry, false);
+    const QByteArray name = names.nameOf(entry);
     if (name.isEmpty())
         throw ArchiveError(ArchiveError::Domain::unzip, EILSEQ,
                            QStringLiteral("an entry's name cannot be read: it is marked as UTF-8 "
@@ -392,11 +409,12 @@ struct ArchiveOutline {
 ArchiveOutline outlineOf(const QString& archivePath, qsizetype maximumEntries)
 {
     const ArchivePtr zip = openForReading(archivePath);
+    StoredNames names(archivePath);
     ArchiveOutline outline;
     struct archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
     while (hasEntry(status = archive_read_next_header(zip.get(), &entry))) {
-        const QByteArray name = checkedEntryName(entry);
+        const QByteArray name = checkedEntryName(entry, names);
         if (outline.entries.size() == maximumEntries)
             throw ArchiveError::limitReached(ArchiveError::Limit::entryCount,
                                              QStringLiteral("the archive holds more than %1 items")
@@ -416,7 +434,7 @@ ArchiveOutline outlineOf(const QString& archivePath, qsizetype maximumEntries)
 std::optional<qint64> freeBytesAt(const QString& folder)
 {
     struct statvfs info {};
-    if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)
+    if (::statvfs(FileNameBytes::fromText(folder).constData(), &info) != 0)
         return std::nullopt;
     return qint64(info.f_bavail) * qint64(info.f_frsize);
 }
@@ -492,11 +510,106 @@ QByteArray commonFolderNamed(const QList<EntryOutline>& entries, const QByteArra
     return stem;
 }
 
+// `name` with the components that name no item ("", ".") left out, as the library would write it.
+QByteArray normalised(const QByteArray& name)
+{
+    QList<QByteArray> kept;
+    for (const QByteArray& component : name.split('/')) {
+        if (!component.isEmpty() && component != ".")
+            kept.append(component);
+    }
+    return kept.join('/');
+}
+
+// "<stem> (<n>).<ext>" for the last component of `path`, as a copy names the second of a name.
+QByteArray numberedName(const QByteArray& path, int n)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = path.left(slash + 1);
+    const QByteArray name = path.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    const QByteArray number = " (" + QByteArray::number(n) + ')';
+    return dot <= 0 ? folder + name + number : folder + name.left(dot) + number + name.mid(dot);
+}
+
+[[noreturn]] void failClash(const QByteArray& first, const QByteArray& second)
+{
+    throw ArchiveError(ArchiveError::Domain::unzip, EEXIST,
+                       QStringLiteral("the entries \"%1\" and \"%2\" need one name for a file and a "
+                                      "folder")
+                           .arg(shown(first), shown(second)));
+}
+
+// What the expansion has placed so far, by path below its folder, so that no entry replaces
+// another: a second file of a name goes beside the first under a free name, as a copy does; a
+// file and a folder of one name fail the expansion by both entries' names. The folder on disk is
+// asked too, where a file system that ignores case holds two names as one.
+class PlacedItems {
+public:
+    explicit PlacedItems(QByteArray prefix)
+        : m_prefix(std::move(prefix))
+    {
+    }
+
+    // Where the entry `archiveName`, meant for `path`, goes.
+    QByteArray place(const QByteArray& path, bool isFolder, const QByteArray& archiveName)
+    {
+        for (qsizetype slash = path.indexOf('/'); slash >= 0; slash = path.indexOf('/', slash + 1))
+            claim(path.left(slash), true, archiveName);
+        const auto placed = m_items.constFind(path);
+        if (placed == m_items.cend() && (isFolder || isFree(path))) {
+            m_items.insert(path, {isFolder, archiveName});
+            return path;
+        }
+        if (placed != m_items.cend() && (isFolder || placed->isFolder)) {
+            if (isFolder && placed->isFolder)
+                return path;
+            failClash(placed->archiveName, archiveName);
+        }
+        int& n = m_lastNumber[path];
+        QByteArray free;
+        do
+            free = numberedName(path, n = std::max(n, 1) + 1);
+        while (m_items.contains(free) || !isFree(free));
+        m_items.insert(free, {false, archiveName});
+        AppLog::notice(LogCategory::transfer,
+                       QStringLiteral("expand: a second entry named %1 was expanded as %2")
+                           .arg(shown(archiveName), shown(free)));
+        return free;
+    }
+
+private:
+    struct Item {
+        bool isFolder = false;
+        QByteArray archiveName;
+    };
+
+    void claim(const QByteArray& folder, bool isFolder, const QByteArray& archiveName)
+    {
+        const auto placed = m_items.constFind(folder);
+        if (placed == m_items.cend())
+            m_items.insert(folder, {isFolder, archiveName});
+        else if (!placed->isFolder)
+            failClash(placed->archiveName, archiveName);
+    }
+
+    bool isFree(const QByteArray& path) const
+    {
+        struct stat info {};
+        return ::lstat((m_prefix + path).constData(), &info) != 0;
+    }
+
+    QByteArray m_prefix;
+    QHash<QByteArray, Item> m_items;
+    QHash<QByteArray, int> m_lastNumber;
+};
+
 void extractInto(const QString& archivePath, const QString& destination, const QString& stem,
                  bool denseAccepted, qsizetype maximumEntries)
 {
     const ArchiveOutline outline = outlineOf(archivePath, maximumEntries);
-    const qint64 archiveSize = QFileInfo(archivePath).size();
+    const std::optional<struct stat> archiveInfo = FileStatus::followed(archivePath);
+    const qint64 archiveSize = archiveInfo ? qint64(archiveInfo->st_size) : 0;
     const std::optional<qint64> available = freeBytesAt(destination);
     const bool fits = outline.declaredBytes && available && *outline.declaredBytes <= *available;
     if (outline.declaredBytes && *outline.declaredBytes > ArchiveService::kMaximumExpandedBytes)
@@ -511,7 +624,7 @@ void extractInto(const QString& archivePath, const QString& destination, const Q
                 QStringLiteral("the archive expands to %1, more than the free space there")
                     .arg(DataSizeText::format(*outline.declaredBytes)));
     }
-    const QByteArray commonFolder = commonFolderNamed(outline.entries, QFile::encodeName(stem));
+    const QByteArray commonFolder = commonFolderNamed(outline.entries, FileNameBytes::fromText(stem));
     const ArchivePtr zip = openForReading(archivePath);
     ArchivePtr disk(archive_write_disk_new(), archive_write_free);
     archive_write_disk_set_options(disk.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM
@@ -521,17 +634,21 @@ void extractInto(const QString& archivePath, const QString& destination, const Q
     // Entries are written under the folder's absolute path, so absolute entry names are refused
     // by name below instead of by the library; the resolved path keeps the library's check for
     // links from tripping over a linked ancestor of the folder itself.
-    const QByteArray prefix = QFile::encodeName(QFileInfo(destination).canonicalFilePath()) + '/';
+    const QByteArray prefix = FileNameBytes::fromText(FileStatus::canonical(destination)) + '/';
     const mode_t allowed = 0777 & ~creationMask();
+    StoredNames names(archivePath);
+    PlacedItems placedItems(prefix);
     struct archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
     while (hasEntry(status = archive_read_next_header(zip.get(), &entry))) {
-        const QByteArray name = checkedEntryName(entry);
-        const QByteArray placed = strippedName(name, commonFolder);
-        if (placed.isEmpty() || placed == "/") {
+        const QByteArray name = checkedEntryName(entry, names);
+        const QByteArray wanted = normalised(strippedName(name, commonFolder));
+        if (wanted.isEmpty()) {
             archive_read_data_skip(zip.get());
             continue;
         }
+        const QByteArray placed =
+            placedItems.place(wanted, archive_entry_filetype(entry) == AE_IFDIR, name);
         archive_entry_copy_pathname(entry, (prefix + placed).constData());
         if (archive_entry_hardlink(entry) || archive_entry_hardlink_utf8(entry)) {
             const QByteArray target = entryName(entry, true);
@@ -580,7 +697,7 @@ QUrl expandNow(const QUrl& archive, bool denseAccepted, qsizetype maximumEntries
     for (int n = 1; n <= kLastNumberedName; ++n) {
         const QString name = n == 1 ? stem : stem + QLatin1Char(' ') + QString::number(n);
         const QString destination = QDir(parent).filePath(name);
-        if (::mkdir(QFile::encodeName(destination).constData(), 0777) != 0) {
+        if (::mkdir(FileNameBytes::fromText(destination).constData(), 0777) != 0) {
             if (errno == EEXIST)
                 continue;
             throw ArchiveError(ArchiveError::Domain::unzip, errno,

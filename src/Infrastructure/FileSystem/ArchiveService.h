@@ -22,8 +22,10 @@ namespace ArchiveService {
 // source's name without extension, or the localised "filelist.compress.archive_name" for
 // several. Entries are named relative to the sources' deepest common folder, by the bytes of
 // the items' names (a name that is not valid UTF-8 is kept as it is, without the UTF-8 mark). An
-// item that cannot be stored (a device, a pipe, a socket) fails the compression by its name.
-// Gives the archive; an empty list writes nothing and gives an empty URL.
+// item that cannot be stored (a device, a pipe, a socket) fails the compression by its name, a
+// write that fails (a full disk) names the archive and the system's reason. Files are deflated
+// on several threads (see ZipWriter). Gives the archive; an empty list writes nothing and gives
+// an empty URL.
 QFuture<QUrl> compress(const QList<QUrl>& sources, const QUrl& folder);
 
 // Limits of an expansion (see `expand`).

@@ -1,5 +1,7 @@
 #include "Infrastructure/FileSystem/DirectorySizeService.h"
 
+#include "Domain/Support/FileNameBytes.h"
+#include "Infrastructure/FileSystem/TreeSizeWalk.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/PathProbe.h"
 
@@ -14,13 +16,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
-#include <vector>
+#include <thread>
 
 namespace {
 
 QString cacheKey(const QUrl& folder)
 {
     return QDir::cleanPath(folder.toLocalFile());
+}
+
+// Threads per walk: beyond four the kernel's work per entry, not waiting, bounds a walk of a
+// cached tree (DirectorySizeBenchmark), and a cold one waits on the disk's queue alike.
+int walkThreads()
+{
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
 }
 
 bool sameDate(const std::optional<QDateTime>& a, const std::optional<QDateTime>& b)
@@ -93,7 +102,7 @@ QFuture<qint64> DirectorySizeService::totalSize(const QList<QUrl>& urls)
         for (const QUrl& url : urls) {
             if (isCancelled())
                 break;
-            sum += measureTree(QFile::encodeName(url.toLocalFile()), isCancelled);
+            sum += measureTree(FileNameBytes::fromText(url.toLocalFile()), isCancelled);
         }
         promise.addResult(sum);
     });
@@ -121,7 +130,7 @@ QFuture<qint64> DirectorySizeService::folderSize(const QUrl& folder,
         const std::function<bool()> isCancelled = [this, &promise] {
             return promise.isCanceled() || m_shuttingDown.load(std::memory_order_relaxed);
         };
-        const qint64 size = measureTree(QFile::encodeName(path), isCancelled);
+        const qint64 size = measureTree(FileNameBytes::fromText(path), isCancelled);
         if (isCancelled()) {
             // A partial sum is no total: the future ends without a result, as cancelled.
             promise.future().cancel();
@@ -142,48 +151,5 @@ void DirectorySizeService::remember(const QString& path,
 qint64 DirectorySizeService::measureTree(const QByteArray& folder,
                                          const std::function<bool()>& isCancelled)
 {
-    // Depth first with an explicit list of paths: one open folder at a time, so deep trees
-    // never run out of descriptors.
-    qint64 sum = 0;
-    std::vector<QByteArray> pending{folder};
-    bool isTop = true;
-    while (!pending.empty()) {
-        const QByteArray path = std::move(pending.back());
-        pending.pop_back();
-        // The folder asked about may be reached through a link; links inside it are not followed.
-        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isTop ? 0 : O_NOFOLLOW);
-        isTop = false;
-        const int fd = ::open(path.constData(), flags);
-        if (fd < 0)
-            continue;
-        DIR* dir = ::fdopendir(fd);
-        if (!dir) {
-            ::close(fd);
-            continue;
-        }
-        while (const dirent* entry = ::readdir(dir)) {
-            if (isCancelled()) {
-                ::closedir(dir);
-                return sum;
-            }
-            const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                continue;
-            if (entry->d_type == DT_DIR) {
-                pending.push_back(path + '/' + name);
-                continue;
-            }
-            if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
-                continue;
-            struct stat info {};
-            if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            if (S_ISREG(info.st_mode))
-                sum += info.st_size;
-            else if (S_ISDIR(info.st_mode))
-                pending.push_back(path + '/' + name);
-        }
-        ::closedir(dir);
-    }
-    return sum;
+    return TreeSizeWalk::sum(folder, isCancelled, walkThreads());
 }

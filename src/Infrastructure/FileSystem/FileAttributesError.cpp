@@ -28,6 +28,8 @@ QString FileAttributesError::localizationKey() const
         return QStringLiteral("fileattributes.error.symbolic_link");
     case Case::hiddenListUnreadable:
         return QStringLiteral("fileattributes.error.hidden_list_unreadable %@");
+    case Case::commaInTagName:
+        return QStringLiteral("fileattributes.error.comma_in_tag %@");
     }
     return {};
 }
@@ -39,5 +41,7 @@ QString FileAttributesError::description() const
         return reason;
     if (m_case == Case::hiddenListUnreadable)
         return L10n::format(localizationKey(), {reason});
+    if (m_case == Case::commaInTagName)
+        return L10n::format(localizationKey(), {m_path});
     return L10n::text(localizationKey());
 }

@@ -18,6 +18,8 @@ public:
         // The folder's ".hidden" list exists but cannot be read (`errorNumber` says why); it is
         // left as it is rather than rewritten without the names it holds.
         hiddenListUnreadable,
+        // A tag name holds a comma, which other Linux tools read as two tags; `path` is the name.
+        commaInTagName,
     };
 
     FileAttributesError(Case errorCase, int errorNumber, QString path);

@@ -1,6 +1,7 @@
 #include "Infrastructure/FileSystem/FileAttributesService.h"
 
 #include "Domain/Models/FileItem.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/FileAttributesError.h"
 #include "Infrastructure/FileSystem/FileContentDetails.h"
 #include "Infrastructure/FileSystem/FileEditAccess.h"
@@ -10,6 +11,7 @@
 #include "Infrastructure/Platform/ExtendedAttributeError.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Infrastructure/Platform/PropertyList.h"
+#include "Infrastructure/Tags/XdgTagsAttribute.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -94,33 +96,15 @@ std::optional<QString> readComment(const QString& path)
     return comment;
 }
 
-QStringList readXdgTags(const QString& path)
-{
-    try {
-        const std::optional<QByteArray> value =
-            ExtendedAttributes::find(path, QString::fromLatin1(xdgTagsName));
-        if (!value)
-            return {};
-        QStringList names;
-        for (const QString& name : QString::fromUtf8(*value).split(u',')) {
-            if (!name.trimmed().isEmpty())
-                names.append(name.trimmed());
-        }
-        return names;
-    } catch (const ExtendedAttributeError&) {
-        return {};
-    }
-}
-
 // The link's target, the picture's size, the audio's tags or the folder's entry count.
 void readContentDetails(FileAttributes& attributes, const QString& path, mode_t mode)
 {
     if (S_ISLNK(mode)) {
         char stored[PATH_MAX];
         const ssize_t length =
-            ::readlink(QFile::encodeName(path).constData(), stored, sizeof stored);
+            ::readlink(FileNameBytes::fromText(path).constData(), stored, sizeof stored);
         if (length > 0)
-            attributes.symbolicLinkTarget = QFile::decodeName(QByteArray(stored, length));
+            attributes.symbolicLinkTarget = FileNameBytes::toText(QByteArray(stored, length));
         return;
     }
     if (S_ISDIR(mode)) {
@@ -148,7 +132,7 @@ void readContentDetails(FileAttributes& attributes, const QString& path, mode_t 
 struct stat statItem(const QString& path)
 {
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::lstat(FileNameBytes::fromText(path).constData(), &info) != 0)
         throw FileAttributesError::fromErrno(errno, EIO, path);
     return info;
 }
@@ -194,7 +178,7 @@ void setImmutable(const QString& path, bool value)
     // The flag ioctl would reach a device's driver: only files and folders are opened.
     if (!S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode))
         throw FileAttributesError::fromErrno(ENOTTY, ENOTTY, path);
-    const int fd = ::open(QFile::encodeName(path).constData(),
+    const int fd = ::open(FileNameBytes::fromText(path).constData(),
                           O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         if (errno == ELOOP)
@@ -225,7 +209,7 @@ void setImmutable(const QString& path, bool value)
 // be swapped for a link (or another file) between reading the mode and writing it.
 void setPermission(const QString& path, PermissionWho who, PermissionBit bit, bool value)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(FileNameBytes::fromText(path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         throw FileAttributesError::fromErrno(errno, EIO, path);
     const auto fail = [&](int errorNumber, int fallback) {
@@ -291,7 +275,7 @@ void setTags(const QString& path, const QStringList& names, const QList<int>& co
     const bool empty = names.isEmpty();
     // Other Linux tools read the comma-separated list; the tag list keeps the colours.
     setOrRemove(path, QString::fromLatin1(xdgTagsName),
-                empty ? std::nullopt : std::optional(names.join(u',').toUtf8()));
+                empty ? std::nullopt : std::optional(XdgTagsAttribute::encode(names)));
     setOrRemove(path, QString::fromLatin1(ExtendedAttributes::userTagsName),
                 empty ? std::nullopt : PropertyList::encodeBinary(entries));
 }
@@ -324,7 +308,7 @@ FileAttributes FileAttributesService::read(const QUrl& url)
     FileAttributes attributes;
     attributes.url = url;
     const QString path = url.toLocalFile();
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = FileNameBytes::fromText(path);
 
     struct statx info {};
     if (::statx(AT_FDCWD, file.constData(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME,
@@ -351,13 +335,9 @@ FileAttributes FileAttributesService::read(const QUrl& url)
         attributes.ownerName = attributes.groupName = QString(QChar(0x2014));
     }
 
-    QList<FileItem::TagEntry> tags = FileItemReader::tagEntries(url);
-    // Tags another Linux tool added appear beside the coloured ones, once.
-    for (const QString& name : readXdgTags(path)) {
-        if (std::none_of(tags.begin(), tags.end(),
-                         [&name](const FileItem::TagEntry& tag) { return tag.first == name; }))
-            tags.append({name, 0});
-    }
+    // Tags another Linux tool added appear beside the coloured ones, once, merged as the
+    // listing merges them (a lower-case "red" is the standard Red).
+    const QList<FileItem::TagEntry> tags = FileItemReader::tagEntries(url);
     for (const FileItem::TagEntry& tag : tags)
         attributes.tagNames.append(tag.first);
     attributes.tagColorIndices = FileItem::colorIndices(tags);
@@ -385,6 +365,11 @@ void FileAttributesService::apply(const FileAttributeToggle& toggle, const QStri
         setComment(path, toggle.text);
         return;
     case FileAttributeToggle::Kind::tags: {
+        // Other Linux tools read a comma as the end of a tag: such a name would be two there.
+        for (const QString& name : toggle.names) {
+            if (name.contains(u','))
+                throw FileAttributesError(FileAttributesError::Case::commaInTagName, EINVAL, name);
+        }
         // Colours stay with the names that keep them; a new name gets its standard colour.
         const QUrl url = QUrl::fromLocalFile(path);
         const FileAttributes current = read(url);

@@ -1,5 +1,6 @@
 #include "Infrastructure/FileSystem/FileContentDetails.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/RegularFile.h"
 
 #include <QImageReader>
@@ -82,7 +83,7 @@ std::optional<AudioTags> audioTags(const QString& path)
 
 std::optional<qint64> entryCount(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
+    const int fd = ::open(FileNameBytes::fromText(path).constData(),
                           O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "Infrastructure/FileSystem/FileEditAccess.h"
 
+#include "Domain/Support/FileNameBytes.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -70,7 +72,7 @@ FileAttributeAccess decide(const Facts& facts, const UserIdentity& who)
 
 std::optional<FileAttributeAccess> read(const QString& path)
 {
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = FileNameBytes::fromText(path);
     struct stat item {};
     if (path.isEmpty() || ::lstat(file.constData(), &item) != 0)
         return std::nullopt;
@@ -81,7 +83,7 @@ std::optional<FileAttributeAccess> read(const QString& path)
     const QFileInfo info(path);
     facts.nameStartsWithDot = info.fileName().startsWith(u'.');
     struct stat folder {};
-    if (::stat(QFile::encodeName(info.absolutePath()).constData(), &folder) == 0) {
+    if (::stat(FileNameBytes::fromText(info.absolutePath()).constData(), &folder) == 0) {
         facts.folderMode = folder.st_mode;
         facts.folderOwner = folder.st_uid;
         facts.folderGroup = folder.st_gid;

@@ -1,22 +1,24 @@
 #include "Infrastructure/FileSystem/FileItemReader.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/FileNameContentTypes.h"
 
-#include "Infrastructure/Platform/ExtendedAttributeError.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
+#include "Infrastructure/Platform/FolderChild.h"
 #include "Infrastructure/Platform/PropertyList.h"
 #include "Infrastructure/Tags/TagService.h"
 #include "Infrastructure/Tags/XdgTagsAttribute.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QMimeDatabase>
 #include <QMutex>
 #include <QSet>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,12 +33,13 @@ std::optional<QDateTime> toDate(const struct statx& info, unsigned int field,
     return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
 }
 
+// The fields a listing shows: type, size and the four dates.
+constexpr unsigned int listedFields = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME
+                                      | STATX_ATIME | STATX_CTIME | STATX_BTIME;
+
 bool statItem(const QString& path, struct statx& info, bool followLinks)
 {
-    const QByteArray file = QFile::encodeName(path);
-    const int flags = AT_NO_AUTOMOUNT | (followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
-    return ::statx(AT_FDCWD, file.constData(), flags, STATX_BASIC_STATS | STATX_BTIME, &info) == 0
-           && (info.stx_mask & STATX_TYPE) != 0;
+    return FolderChild(FileNameBytes::fromText(path)).status(info, listedFields, followLinks);
 }
 
 // The last path component as the item is named in its folder; "/" for the root.
@@ -51,25 +54,45 @@ QString lastComponent(const QString& path)
 }
 
 // Fully resolved target of a symbolic link, or nothing when it dangles or loops.
-std::optional<QString> resolveLink(const QString& path)
+std::optional<QString> resolveLink(const QByteArray& path)
 {
-    char* resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    char* resolved = ::realpath(path.constData(), nullptr);
     if (!resolved)
         return std::nullopt;
-    const QString target = QFile::decodeName(resolved);
+    const QString target = FileNameBytes::toText(resolved);
     std::free(resolved);
     return target;
 }
 
+// As much of a file's head as content sniffing looks at.
+constexpr qsizetype sniffedHead = 16 * 1024;
+
 // A file its name says nothing about (a dotfile, a name without a known extension) is told by
 // its first bytes, as other file managers do: a ".gitignore" shows as text, not as "unknown".
 // Only such files are read, so a listing of named files opens none.
-QString sniffedContentType(const QString& path, const QString& byName)
+QString sniffedContentType(const FolderChild& child, const QString& byName)
 {
     if (byName != QLatin1String("application/octet-stream"))
         return byName;
     static const QMimeDatabase database;
-    const QString sniffed = database.mimeTypeForFile(path, QMimeDatabase::MatchContent).name();
+    QByteArray head;
+    const int descriptor = child.open(O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (descriptor >= 0) {
+        head.resize(sniffedHead);
+        qsizetype filled = 0;
+        while (filled < head.size()) {
+            const ssize_t count =
+                ::read(descriptor, head.data() + filled, size_t(head.size() - filled));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                break;
+            filled += count;
+        }
+        ::close(descriptor);
+        head.truncate(filled);
+    }
+    const QString sniffed = descriptor >= 0 ? database.mimeTypeForData(head).name() : byName;
     // Shared strings, as for the types told by name.
     static QMutex mutex;
     static QSet<QString> shared;
@@ -77,17 +100,22 @@ QString sniffedContentType(const QString& path, const QString& byName)
     return *shared.insert(sniffed);
 }
 
-QList<FileItem::TagEntry> tagEntriesAt(const QString& path)
+QList<FileItem::TagEntry> tagEntriesAt(const FolderChild& child)
 {
+    // One call tells an item without attributes, nearly every item, from one with tags.
+    const std::optional<QList<QByteArray>> names = child.attributeNames();
+    if (!names)
+        return {};
+    const QByteArray userTags = ExtendedAttributes::systemName(
+        QString::fromLatin1(ExtendedAttributes::userTagsName));
+    const QByteArray xdgTags =
+        ExtendedAttributes::systemName(QString::fromLatin1(XdgTagsAttribute::name));
     std::optional<QByteArray> stored;
     std::optional<QByteArray> xdg;
-    try {
-        stored =
-            ExtendedAttributes::find(path, QString::fromLatin1(ExtendedAttributes::userTagsName));
-        xdg = ExtendedAttributes::find(path, QString::fromLatin1(XdgTagsAttribute::name));
-    } catch (const ExtendedAttributeError&) {
-        return {};
-    }
+    if (names->contains(userTags))
+        stored = child.attribute(userTags.constData());
+    if (names->contains(xdgTags))
+        xdg = child.attribute(xdgTags.constData());
     if ((!stored || stored->isEmpty()) && (!xdg || xdg->isEmpty()))
         return {};
     std::optional<QStringList> texts = QStringList();
@@ -102,23 +130,21 @@ QList<FileItem::TagEntry> tagEntriesAt(const QString& path)
     return entries;
 }
 
-bool hasCustomIconAt(const QString& path)
+bool hasCustomIconAt(const FolderChild& child)
 {
-    try {
-        // The whole value: a buffer of 32 would fail outright on a longer value here.
-        const QByteArray info =
-            ExtendedAttributes::get(path, QString::fromLatin1(ExtendedAttributes::finderInfoName));
-        return FileItem::customIconFlag(info.left(32));
-    } catch (const ExtendedAttributeError&) {
-        return false;
-    }
+    // The whole value: a buffer of 32 would fail outright on a longer value here.
+    const std::optional<QByteArray> info = child.attribute(
+        ExtendedAttributes::systemName(QString::fromLatin1(ExtendedAttributes::finderInfoName))
+            .constData());
+    return info && FileItem::customIconFlag(info->left(32));
 }
 
 // Fills the fields of `item`, whose URL is set, from the item at `path` named `component`.
-FileItem readFields(FileItem item, const QString& path, const QString& component, bool isUbiquitous)
+FileItem readFields(FileItem item, const FolderChild& child, const QString& component,
+                    bool isUbiquitous)
 {
     struct statx info {};
-    const bool haveInfo = !path.isEmpty() && statItem(path, info, false);
+    const bool haveInfo = !child.name().isEmpty() && child.status(info, listedFields, false);
     const unsigned int type = haveInfo ? info.stx_mode & S_IFMT : 0;
     if (haveInfo) {
         item.isDirectory = type == S_IFDIR;
@@ -130,11 +156,11 @@ FileItem readFields(FileItem item, const QString& path, const QString& component
         item.addedDate = toDate(info, STATX_CTIME, info.stx_ctime);
         item.contentType = FileItemReader::contentType(component, type);
         if (type == S_IFREG)
-            item.contentType = sniffedContentType(path, *item.contentType);
+            item.contentType = sniffedContentType(child, *item.contentType);
     }
 
     // Untagged items, nearly all of them, keep no tag lists at all.
-    const QList<FileItem::TagEntry> entries = tagEntriesAt(path);
+    const QList<FileItem::TagEntry> entries = tagEntriesAt(child);
     if (!entries.isEmpty()) {
         QStringList names;
         names.reserve(entries.size());
@@ -146,22 +172,16 @@ FileItem readFields(FileItem item, const QString& path, const QString& component
 
     // Only coloured folders show a custom icon, so nothing else pays for the extra read.
     if (item.isDirectory && !item.coloredTagIndices().isEmpty())
-        item.setHasCustomIcon(hasCustomIconAt(path));
+        item.setHasCustomIcon(hasCustomIconAt(child));
 
+    item.name = component;
     item.isUbiquitous = isUbiquitous;
-    if (!isUbiquitous) {
-        item.name = component;
-    } else if (const std::optional<QString> original = FileItem::cloudPlaceholderName(component)) {
-        item.name = *original;
-        item.setDownloadingStatusRaw(FileItem::downloadingStatusNotDownloaded());
-    } else {
-        item.name = component;
+    if (isUbiquitous)
         item.setDownloadingStatusRaw(FileItem::downloadingStatusCurrent());
-    }
 
     item.isAlias = type == S_IFLNK;
     if (item.isAlias) {
-        if (const std::optional<QString> target = resolveLink(path)) {
+        if (const std::optional<QString> target = resolveLink(child.path())) {
             struct statx targetInfo {};
             const bool targetIsDirectory =
                 statItem(*target, targetInfo, true) && (targetInfo.stx_mode & S_IFMT) == S_IFDIR;
@@ -183,31 +203,32 @@ FileItem FileItemReader::read(const QUrl& url, bool isUbiquitous)
 {
     FileItem item;
     item.setUrl(url);
-    const QString path = url.toLocalFile();
-    return readFields(std::move(item), path, lastComponent(path), isUbiquitous);
+    const QString path = FileNameBytes::localPath(url);
+    return readFields(std::move(item), FolderChild(FileNameBytes::fromText(path)),
+                      lastComponent(path), isUbiquitous);
 }
 
-FileItem FileItemReader::readChild(const QUrl& folder, const QString& fileName, const QString& path,
-                                   bool isUbiquitous)
+FileItem FileItemReader::readChild(const QUrl& folder, const FolderChild& child,
+                                   const QString& fileName, bool isUbiquitous)
 {
     FileItem item;
     item.setUrl(folder, fileName);
-    return readFields(std::move(item), path, fileName, isUbiquitous);
+    return readFields(std::move(item), child, fileName, isUbiquitous);
 }
 
 QList<FileItem::TagEntry> FileItemReader::tagEntries(const QUrl& url)
 {
-    return tagEntriesAt(url.toLocalFile());
+    return tagEntriesAt(FolderChild(FileNameBytes::fromText(FileNameBytes::localPath(url))));
 }
 
 bool FileItemReader::readHasCustomIcon(const QUrl& url)
 {
-    return hasCustomIconAt(url.toLocalFile());
+    return hasCustomIconAt(FolderChild(FileNameBytes::fromText(FileNameBytes::localPath(url))));
 }
 
 bool FileItemReader::isApplicationBundle(const QUrl& url)
 {
-    const QString path = url.toLocalFile();
+    const QString path = FileNameBytes::localPath(url);
     struct statx info {};
     const bool isDirectory =
         !path.isEmpty() && statItem(path, info, false) && (info.stx_mode & S_IFMT) == S_IFDIR;

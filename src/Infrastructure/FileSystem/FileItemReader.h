@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Domain/Models/FileItem.h"
+#include "Infrastructure/Platform/FolderChild.h"
 
 #include <QList>
 #include <QString>
@@ -9,8 +10,8 @@
 // Builds FileItems from the local file system. Blocking; any thread, any number at once (no
 // shared state beyond the thread-safe MIME database).
 //
-// One item costs one statx of the item itself (a final symbolic link is not followed), one or two
-// reads of the tag attribute, one read of the Finder info for coloured folders only, and for
+// One item costs one statx of the item itself (a final symbolic link is not followed), one list
+// of its extended attributes (and a read of each tag attribute it has), one read of the Finder info for coloured folders only, and for
 // symbolic links the resolution of the target. File contents are read only to type a file whose
 // name says nothing (see below).
 //
@@ -30,10 +31,11 @@ public:
 
     // The item of a local file URL; never fails: what cannot be read stays absent or false.
     static FileItem read(const QUrl& url, bool isUbiquitous);
-    // The same for the child `fileName` of a local `folder`, at `path`. Every item read with one
-    // folder URL shares it, which is what keeps a big listing small.
-    static FileItem readChild(const QUrl& folder, const QString& fileName, const QString& path,
-                              bool isUbiquitous);
+    // The same for the child `child` of a local `folder`, named `fileName` (its text form, see
+    // FileNameBytes). Every item read with one folder URL shares it, which is what keeps a big
+    // listing small.
+    static FileItem readChild(const QUrl& folder, const FolderChild& child,
+                              const QString& fileName, bool isUbiquitous);
 
     // The (name, stored colour index) pairs of the tag attribute, symbolic links followed;
     // empty when the attribute is missing, unreadable or not an array of texts.

@@ -1,5 +1,7 @@
 #include "Infrastructure/FileSystem/FileOwnership.h"
 
+#include "Domain/Support/FileNameBytes.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -24,7 +26,7 @@ QString FileOwnership::userName(uid_t uid)
             continue;
         }
         if (error == 0 && result && result->pw_name)
-            return QFile::decodeName(result->pw_name);
+            return FileNameBytes::toText(result->pw_name);
         return QStringLiteral("uid=") + QString::number(uid);
     }
 }
@@ -41,14 +43,14 @@ QString FileOwnership::groupName(gid_t gid)
             continue;
         }
         if (error == 0 && result && result->gr_name)
-            return QFile::decodeName(result->gr_name);
+            return FileNameBytes::toText(result->gr_name);
         return QStringLiteral("gid=") + QString::number(gid);
     }
 }
 
 bool FileOwnership::isImmutable(const QString& path)
 {
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = FileNameBytes::fromText(path);
     struct stat info {};
     if (::lstat(file.constData(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)))
         return false;

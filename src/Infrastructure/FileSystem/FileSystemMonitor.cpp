@@ -1,5 +1,6 @@
 #include "Infrastructure/FileSystem/FileSystemMonitor.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/InotifyHub.h"
 
@@ -176,7 +177,7 @@ private:
             return;
         m_reportedLimit = true;
         AppLog::error(LogCategory::fileList, QStringLiteral("folder watch limit reached below ")
-                                                 + QFile::decodeName(m_root));
+                                                 + FileNameBytes::toText(m_root));
     }
 
     const QByteArray m_root;
@@ -200,7 +201,7 @@ void FileSystemMonitor::start(const QUrl& folder, Handler handler)
     InotifyHub& hub = InotifyHub::shared();
     if (!hub.isAvailable())
         return;
-    QByteArray root = QFile::encodeName(folder.toLocalFile());
+    QByteArray root = FileNameBytes::fromText(folder.toLocalFile());
     while (root.size() > 1 && root.endsWith('/'))
         root.chop(1);
     m_session = std::make_shared<Session>(root, std::move(handler));

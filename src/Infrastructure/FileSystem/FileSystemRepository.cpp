@@ -1,16 +1,15 @@
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
 
 #include "Domain/Models/FileSystemError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/FileSystem/TrashListing.h"
-#include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
-#include "Infrastructure/Platform/FileSystemFailure.h"
+#include "Infrastructure/Platform/FolderChild.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 #include "Infrastructure/Platform/TrashItemInfo.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPromise>
 #include <QSet>
@@ -40,38 +39,59 @@ constexpr qsizetype parallelListingChunk = 256;
 
 QByteArray encoded(const QString& path)
 {
-    return QFile::encodeName(path);
+    return FileNameBytes::fromText(path);
 }
 
 QString localPath(const QUrl& url)
 {
-    return url.toLocalFile();
+    return FileNameBytes::localPath(url);
 }
+
+// Closes the folder a listing reads its items relative to.
+class FolderDescriptor {
+public:
+    explicit FolderDescriptor(int descriptor)
+        : m_descriptor(descriptor)
+    {
+    }
+    ~FolderDescriptor() { ::close(m_descriptor); }
+    FolderDescriptor(const FolderDescriptor&) = delete;
+    FolderDescriptor& operator=(const FolderDescriptor&) = delete;
+
+private:
+    int m_descriptor;
+};
 
 [[noreturn]] void throwErrno(const QString& path)
 {
-    throw fileSystemFailure(errno, path);
+    throw FileSystemError::fromErrno(errno, path);
 }
 
-// The names a folder's ".hidden" file lists, one per line, as other Linux file managers read it.
-QSet<QString> hiddenNamesOf(const QString& folderPath)
+// The names a folder's ".hidden" file lists, one per line, as other Linux file managers read it:
+// bytes, compared with the names as stored.
+QSet<QByteArray> hiddenNamesOf(int folderDescriptor)
 {
-    QFile file(folderPath + QStringLiteral("/.hidden"));
-    if (!file.open(QIODevice::ReadOnly))
+    const int descriptor = ::openat(folderDescriptor, ".hidden", O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
         return {};
-    QSet<QString> names;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (!line.isEmpty())
-            names.insert(QFile::decodeName(line));
+    QByteArray contents;
+    char buffer[1 << 14];
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        contents.append(buffer, count);
+    }
+    ::close(descriptor);
+    QSet<QByteArray> names;
+    for (const QByteArray& line : contents.split('\n')) {
+        const QByteArray name = line.endsWith('\r') ? line.chopped(1) : line;
+        if (!name.isEmpty())
+            names.insert(name);
     }
     return names;
-}
-
-// Items inside the cloud-synchronised container of the user's real home.
-bool isUbiquitousFolder(const QString& folderPath)
-{
-    const QString container = AppFolders::realHome() + QStringLiteral("/Library/Mobile Documents");
-    return folderPath == container || folderPath.startsWith(container + u'/');
 }
 
 struct DirectoryCloser {
@@ -132,7 +152,7 @@ void removeEntry(int folderDescriptor, const QByteArray& name, const QString& di
     const QList<QByteArray> children = childNames(descriptor, displayPath);
     for (const QByteArray& child : children) {
         try {
-            removeEntry(childDescriptor, child, displayPath + u'/' + QFile::decodeName(child));
+            removeEntry(childDescriptor, child, displayPath + u'/' + FileNameBytes::toText(child));
         } catch (...) {
             ::close(childDescriptor);
             throw;
@@ -241,25 +261,25 @@ bool FileSystemRepository::isValidItemName(const QString& name)
 
 QList<FileItem> FileSystemRepository::listFolder(const QString& folderPath, bool includeHidden)
 {
-    const int descriptor =
-        ::open(encoded(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QByteArray folderBytes = encoded(folderPath);
+    const int descriptor = ::open(folderBytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         throwErrno(folderPath);
-    QStringList names;
-    for (const QByteArray& name : childNames(descriptor, folderPath))
-        names.append(QFile::decodeName(name));
+    // The items are read relative to this descriptor; the name listing owns a second one.
+    const FolderDescriptor folderDescriptor(descriptor);
+    QList<QByteArray> names = childNames(::dup(descriptor), folderPath);
     if (!includeHidden) {
-        const QSet<QString> listedHidden = hiddenNamesOf(folderPath);
-        names.removeIf([&](const QString& name) {
-            return name.startsWith(u'.') || listedHidden.contains(name);
+        const QSet<QByteArray> listedHidden = hiddenNamesOf(descriptor);
+        names.removeIf([&](const QByteArray& name) {
+            return name.startsWith('.') || listedHidden.contains(name);
         });
     }
 
-    const bool ubiquitous = isUbiquitousFolder(folderPath);
-    const QString prefix = folderPath.endsWith(u'/') ? folderPath : folderPath + u'/';
+    const QByteArray prefix = folderBytes.endsWith('/') ? folderBytes : folderBytes + '/';
     const QUrl folder = QUrl::fromLocalFile(folderPath);
-    const auto readItem = [&](const QString& name) {
-        return FileItemReader::readChild(folder, name, prefix + name, ubiquitous);
+    const auto readItem = [&](const QByteArray& name) {
+        return FileItemReader::readChild(folder, FolderChild(descriptor, name, prefix + name),
+                                         FileNameBytes::toText(name), false);
     };
     QList<FileItem> items(names.size());
     // Each worker fills its own slots in place, so no item is copied and no result is merged.
@@ -325,7 +345,7 @@ QFuture<void> FileSystemRepository::move(const QUrl& source, const QUrl& destina
                 return;
             }
             if (const int failure = NoReplaceRename::rename(from, to))
-                throw fileSystemFailure(failure, failure == EEXIST ? to : from);
+                throw FileSystemError::fromErrno(failure, failure == EEXIST ? to : from);
         });
 }
 
@@ -333,10 +353,9 @@ QFuture<void> FileSystemRepository::removeItem(const QUrl& url)
 {
     return BlockingWorkPool::run([trash = m_trash, path = localPath(url)] {
         removeTree(path);
-        // A trashed item's record goes with it (after it, so an item never lacks one); a record
+        // A trashed item's records go with it (after it, so an item never lacks one); a record
         // left behind would name an item that no longer exists.
-        if (const std::optional<QString> info = trash.infoFileFor(path))
-            QFile::remove(*info);
+        trash.removeRecords(path);
     });
 }
 
@@ -373,7 +392,7 @@ QFuture<QUrl> FileSystemRepository::rename(const QUrl& url, const QString& newNa
             throw FileSystemError(FileSystemError::Case::invalidName, newName);
         const QString target = QFileInfo(path).path() + u'/' + newName;
         if (const int failure = NoReplaceRename::rename(path, target))
-            throw fileSystemFailure(failure, failure == EEXIST ? target : path);
+            throw FileSystemError::fromErrno(failure, failure == EEXIST ? target : path);
         return QUrl::fromLocalFile(target);
     });
 }

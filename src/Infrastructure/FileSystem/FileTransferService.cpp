@@ -9,7 +9,6 @@
 #include "Infrastructure/FileSystem/TransferTargetJournal.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
-#include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/FileNameFit.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/MainThread.h"
@@ -69,7 +68,7 @@ void validate(const FileTransferRequest& request)
         const QString source = sourceUrl.toLocalFile();
         const QString sourceKey = pathKey(source);
         const auto sourceInfo = FileStatus::of(source);
-        if (request.operation == FileTransferOperation::move) {
+        if (request.operation != FileTransferOperation::copy) {
             const auto parentInfo = FileStatus::followed(QFileInfo(sourceKey).path());
             const bool sameFolder = parentInfo && destinationInfo
                                     && FileStatus::sameObject(*parentInfo, *destinationInfo);
@@ -81,7 +80,7 @@ void validate(const FileTransferRequest& request)
             throw FileTransferError::cannotMoveIntoSelfOrDescendant();
         // The same folder reached through another path (a symbolic link, a bind mount).
         if (sourceInfo && S_ISDIR(sourceInfo->st_mode)) {
-            for (QString folder = QFileInfo(destination).canonicalFilePath(); !folder.isEmpty();
+            for (QString folder = FileStatus::canonical(destination); !folder.isEmpty();
                  folder = folder == QLatin1String("/") ? QString() : QFileInfo(folder).path()) {
                 const auto folderInfo = FileStatus::of(folder);
                 if (folderInfo && FileStatus::sameObject(*folderInfo, *sourceInfo))
@@ -145,23 +144,14 @@ std::optional<qint64> expectedItems(const SourceScan& scan)
     return scan.fileCount < SourceScan::countLimit ? std::optional(scan.fileCount) : std::nullopt;
 }
 
-// Why the item failed; an item whose name is not valid text cannot be reached by its name at all,
-// and says so rather than "no longer exists".
-QString failureText(const QString& source)
-{
-    if (!FileStatus::exists(source) && DirectoryEntries::isUnnamableItem(source))
-        return L10n::text("transfer.fail.unreadable_name");
-    return transferFailureText(std::current_exception());
-}
-
 // Whether `folder` is, or lies above, one of `sources` (real paths, so links cannot hide it).
 bool holdsAnySource(const QString& folder, const QList<QUrl>& sources)
 {
-    const QString base = QFileInfo(folder).canonicalFilePath();
+    const QString base = FileStatus::canonical(folder);
     if (base.isEmpty())
         return false;
     for (const QUrl& source : sources) {
-        const QString path = QFileInfo(source.toLocalFile()).canonicalFilePath();
+        const QString path = FileStatus::canonical(source.toLocalFile());
         if (path == base || path.startsWith(base + u'/'))
             return true;
     }
@@ -224,6 +214,8 @@ struct BatchItem {
     std::shared_ptr<TransferProgressCounter> counter;
     bool replacedExisting = false;
     std::unique_ptr<AtomicCopy::PendingCopy> pending;
+    // Whether the item moves (else it is copied and its source stays).
+    bool moves = false;
     bool removesSource = false;
     ItemResult result;
 };
@@ -231,7 +223,6 @@ struct BatchItem {
 // Runs `step` for the item and turns what it throws into the item's failure or cancel.
 template <typename Step> void guarded(BatchItem& item, Step&& step)
 {
-    const QString source = item.work.source.toLocalFile();
     try {
         step();
     } catch (const FileTransferError& error) {
@@ -240,12 +231,12 @@ template <typename Step> void guarded(BatchItem& item, Step&& step)
             item.result.status = ItemStatus::cancelled;
         } else {
             item.result.status = ItemStatus::failed;
-            item.result.failure = {item.work.source, failureText(source)};
+            item.result.failure = {item.work.source, transferFailureText(std::current_exception())};
         }
     } catch (...) {
         item.pending.reset();
         item.result.status = ItemStatus::failed;
-        item.result.failure = {item.work.source, failureText(source)};
+        item.result.failure = {item.work.source, transferFailureText(std::current_exception())};
     }
 }
 
@@ -266,12 +257,15 @@ void writeItem(const JobContext& job, BatchItem& item, bool reportName, TargetTa
     job.aggregate->beginItem(item.counter);
     item.replacedExisting = taken == TargetTaken::isReplaced && FileStatus::exists(destination);
     item.result.status = ItemStatus::succeeded;
+    item.moves =
+        job.operation == FileTransferOperation::move
+        || (job.operation == FileTransferOperation::moveWithinFileSystem && item.work.sameVolume);
     guarded(item, [&] {
-        if (job.operation == FileTransferOperation::move && item.work.sameVolume
+        if (item.moves && item.work.sameVolume
             && moveWithinVolume(item.work, item.replacedExisting, *item.counter,
                                 item.result.leftover))
             return;
-        item.removesSource = job.operation == FileTransferOperation::move;
+        item.removesSource = item.moves;
         item.pending = AtomicCopy::writeTemporary(source, destination, *job.cancellation,
                                                   *item.counter, expectedItems(item.work.scan),
                                                   job.pacing);
@@ -331,8 +325,8 @@ void finishItems(const JobContext& job, const QString& destinationFolder,
                               QStringLiteral("Replaced item not removed whole; left at %1")
                                   .arg(*result.leftover));
             }
-            result.item =
-                TransferredItem{item.work.source, item.work.destination, item.replacedExisting};
+            result.item = TransferredItem{item.work.source, item.work.destination,
+                                          item.replacedExisting, !item.moves};
             job.aggregate->commit(item.counter, item.work.scan.fileCount,
                                   plannedBytes(item.work.scan, *item.counter));
         } else {
@@ -438,7 +432,7 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
         // temporary is made before the note is on disk.
         const QString destination = request.destination.toLocalFile();
         QStringList written{destination};
-        if (request.operation == FileTransferOperation::move) {
+        if (request.operation != FileTransferOperation::copy) {
             for (const QUrl& source : request.sources)
                 written << QFileInfo(source.toLocalFile()).path();
         }

@@ -23,6 +23,8 @@ class FileTransferProgress;
 //
 // Copies are written to a hidden ".<uuid>.tptmp" item beside the target and renamed into place
 // without replacing; a cross-volume move removes its source only after the copy's size matches.
+// A move within file systems renames the items on the destination's file system and copies the
+// others, which stay where they are.
 class FileTransferService {
 public:
     // Called on the engine's worker with the taken target; blocks that worker until the answer.

@@ -1,8 +1,8 @@
 #include "Infrastructure/FileSystem/HiddenFileList.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/FileAttributesError.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -22,7 +22,7 @@ QString listPath(const QString& folderPath)
 
 void writeAtomically(const QString& target, const QByteArray& contents)
 {
-    QByteArray pattern = QFile::encodeName(target) + ".XXXXXX";
+    QByteArray pattern = FileNameBytes::fromText(target) + ".XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         throw FileAttributesError::fromErrno(errno, EIO, target);
@@ -47,7 +47,7 @@ void writeAtomically(const QString& target, const QByteArray& contents)
         ::unlink(pattern.constData());
         throw FileAttributesError::fromErrno(errno, EIO, target);
     }
-    if (::rename(pattern.constData(), QFile::encodeName(target).constData()) != 0) {
+    if (::rename(pattern.constData(), FileNameBytes::fromText(target).constData()) != 0) {
         const int errorNumber = errno;
         ::unlink(pattern.constData());
         throw FileAttributesError::fromErrno(errorNumber, EIO, target);
@@ -59,7 +59,7 @@ void writeAtomically(const QString& target, const QByteArray& contents)
 // nothing, it would lose every name in it.
 QList<QByteArray> storedLines(const QString& target)
 {
-    const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(FileNameBytes::fromText(target).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
             return {};
@@ -95,15 +95,16 @@ QList<QByteArray> storedLines(const QString& target)
 
 QStringList HiddenFileList::names(const QString& folderPath)
 {
-    QFile file(listPath(folderPath));
-    if (!file.open(QIODevice::ReadOnly))
+    QList<QByteArray> lines;
+    try {
+        lines = storedLines(listPath(folderPath));
+    } catch (const FileAttributesError&) {
         return {};
-    QStringList names;
-    for (const QByteArray& line : file.read(maximumListSize).split('\n')) {
-        const QString name = QFile::decodeName(line.endsWith('\r') ? line.chopped(1) : line);
-        if (!name.isEmpty())
-            names.append(name);
     }
+    QStringList names;
+    names.reserve(lines.size());
+    for (const QByteArray& line : lines)
+        names.append(FileNameBytes::toText(line));
     return names;
 }
 
@@ -123,9 +124,11 @@ void HiddenFileList::setListed(const QString& itemPath, bool listed)
     // A name with a line break cannot be listed; a list beyond the read limit would be cut short.
     if (name.contains(u'\n'))
         throw FileAttributesError::fromErrno(EINVAL, EINVAL, itemPath);
-    if (QFileInfo(target).size() > maximumListSize)
+    struct stat listInfo {};
+    if (::stat(FileNameBytes::fromText(target).constData(), &listInfo) == 0
+        && listInfo.st_size > maximumListSize)
         throw FileAttributesError::fromErrno(EFBIG, EFBIG, target);
-    const QByteArray entry = QFile::encodeName(name);
+    const QByteArray entry = FileNameBytes::fromText(name);
     QList<QByteArray> current = storedLines(target);
     if (listed == current.contains(entry))
         return;
@@ -135,7 +138,7 @@ void HiddenFileList::setListed(const QString& itemPath, bool listed)
         current.removeAll(entry);
 
     if (current.isEmpty()) {
-        if (::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
+        if (::unlink(FileNameBytes::fromText(target).constData()) != 0 && errno != ENOENT)
             throw FileAttributesError::fromErrno(errno, EIO, target);
         return;
     }

@@ -1,5 +1,7 @@
 #include "Infrastructure/FileSystem/MountTable.h"
 
+#include "Domain/Support/FileNameBytes.h"
+
 #include <QFile>
 #include <QSet>
 
@@ -24,7 +26,7 @@ QString unescape(const QByteArray& field)
             decoded += field[i];
         }
     }
-    return QFile::decodeName(decoded);
+    return FileNameBytes::toText(decoded);
 }
 
 bool isBelowOrAt(const QString& path, const QString& folder)

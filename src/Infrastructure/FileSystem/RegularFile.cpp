@@ -1,5 +1,7 @@
 #include "Infrastructure/FileSystem/RegularFile.h"
 
+#include "Domain/Support/FileNameBytes.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +13,7 @@ std::unique_ptr<QFile> open(const QString& path)
     if (path.isEmpty())
         return nullptr;
     const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        ::open(FileNameBytes::fromText(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return nullptr;
     struct stat info {};

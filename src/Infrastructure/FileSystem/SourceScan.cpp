@@ -96,7 +96,7 @@ std::optional<qint64> requiredBytes(const FileTransferRequest& request,
 {
     qint64 required = 0;
     for (qsizetype i = 0; i < request.sources.size() && i < scans.size(); ++i) {
-        if (request.operation == FileTransferOperation::move && staysOnVolume(i))
+        if (request.operation != FileTransferOperation::copy && staysOnVolume(i))
             continue;
         if (!scans[i].sizeComplete)
             return std::nullopt;

@@ -60,11 +60,6 @@ QUrl SystemFolderURLs::realHome()
     return QUrl::fromLocalFile(realHomePath());
 }
 
-QUrl SystemFolderURLs::cloudDriveContainer()
-{
-    return QUrl::fromLocalFile(realHomePath() + QStringLiteral("/Library/Mobile Documents"));
-}
-
 bool SystemFolderURLs::isWithinHomeScope(const QUrl& url)
 {
     if (!url.isLocalFile())
@@ -86,12 +81,9 @@ std::optional<QUrl> SystemFolderURLs::cloudDomainRoot(const QUrl& url)
         if (isSameOrBelow(path, folder, Qt::CaseSensitive) && folder.size() > innermost.size())
             innermost = folder;
     }
-    if (!innermost.isEmpty())
-        return QUrl::fromLocalFile(innermost);
-    const QString container = cloudDriveContainer().toLocalFile();
-    if (isSameOrBelow(path, container, Qt::CaseSensitive))
-        return QUrl::fromLocalFile(container);
-    return std::nullopt;
+    if (innermost.isEmpty())
+        return std::nullopt;
+    return QUrl::fromLocalFile(innermost);
 }
 
 QList<QUrl> SystemFolderURLs::cloudStorageProviders()

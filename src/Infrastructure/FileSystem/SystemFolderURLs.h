@@ -9,8 +9,8 @@
 #include <optional>
 
 // Path rules for the places the app treats specially: the user's real home folder (the login
-// user's: $HOME, else the password database), the cloud drive container
-// ("Library/Mobile Documents" of it) and the folders of the desktop's cloud-storage clients.
+// user's: $HOME, else the password database) and the folders of the desktop's cloud-storage
+// clients.
 //
 // Any thread. `isWithinHomeScope` and `cloudStorageProviders` touch the disk (symbolic links, the
 // clients' files); the rest are path rules. The provider folders last found are remembered, so
@@ -21,15 +21,13 @@ public:
 
     static QString realHomePath();
     static QUrl realHome();
-    static QUrl cloudDriveContainer();
 
     // Whether `url`, symbolic links resolved, is the real home or lies below it; letter case is
     // ignored.
     static bool isWithinHomeScope(const QUrl& url);
 
-    // The cloud domain holding `url`: the innermost known provider folder that holds it, or the
-    // whole cloud drive container; nothing outside both. Paths are standardised, links not
-    // resolved, compared case-sensitively.
+    // The cloud domain holding `url`: the innermost known provider folder that holds it; nothing
+    // outside them. Paths are standardised, links not resolved, compared case-sensitively.
     static std::optional<QUrl> cloudDomainRoot(const QUrl& url);
 
     // The folders of the cloud-storage clients (`CloudStorageClients`) in the standard order of

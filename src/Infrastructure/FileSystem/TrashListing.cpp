@@ -1,6 +1,7 @@
 #include "Infrastructure/FileSystem/TrashListing.h"
 
 #include "Domain/Support/AppError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
 #include "Infrastructure/FileSystem/MountTable.h"
 #include "Infrastructure/Platform/TrashEmptier.h"
@@ -19,7 +20,7 @@ namespace {
 bool isFolder(const QString& path)
 {
     struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::stat(FileNameBytes::fromText(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // The home Trash and its two folders, private as the Trash's layout asks; existing ones stay.
@@ -28,7 +29,7 @@ void makeHomeTrash(const QString& homeTrash)
     QDir().mkpath(QFileInfo(homeTrash).path());
     for (const QString& folder : {homeTrash, homeTrash + QStringLiteral("/files"),
                                   homeTrash + QStringLiteral("/info")})
-        ::mkdir(QFile::encodeName(folder).constData(), 0700);
+        ::mkdir(FileNameBytes::fromText(folder).constData(), 0700);
 }
 
 std::atomic<TrashListing::VolumeSource> volumeSource{&TrashListing::localVolumes};

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -18,6 +19,20 @@ QString baseFolder(const char* variable, const QString& fallbackChild)
         return QDir::cleanPath(value);
     return SystemFolderURLs::realHomePath() + u'/' + fallbackChild;
 }
+
+struct UserFolderNames {
+    QLatin1StringView variable;
+    QLatin1StringView fallback;
+};
+
+constexpr UserFolderNames userFolderNames[] = {
+    {QLatin1StringView("XDG_DESKTOP_DIR"), QLatin1StringView("Desktop")},
+    {QLatin1StringView("XDG_DOCUMENTS_DIR"), QLatin1StringView("Documents")},
+    {QLatin1StringView("XDG_DOWNLOAD_DIR"), QLatin1StringView("Downloads")},
+    {QLatin1StringView("XDG_MUSIC_DIR"), QLatin1StringView("Music")},
+    {QLatin1StringView("XDG_PICTURES_DIR"), QLatin1StringView("Pictures")},
+    {QLatin1StringView("XDG_VIDEOS_DIR"), QLatin1StringView("Videos")},
+};
 
 } // namespace
 
@@ -41,19 +56,7 @@ QString config()
 
 QString userFolder(UserFolder folder)
 {
-    struct Names {
-        QLatin1StringView variable;
-        QLatin1StringView fallback;
-    };
-    static constexpr Names names[] = {
-        {QLatin1StringView("XDG_DESKTOP_DIR"), QLatin1StringView("Desktop")},
-        {QLatin1StringView("XDG_DOCUMENTS_DIR"), QLatin1StringView("Documents")},
-        {QLatin1StringView("XDG_DOWNLOAD_DIR"), QLatin1StringView("Downloads")},
-        {QLatin1StringView("XDG_MUSIC_DIR"), QLatin1StringView("Music")},
-        {QLatin1StringView("XDG_PICTURES_DIR"), QLatin1StringView("Pictures")},
-        {QLatin1StringView("XDG_VIDEOS_DIR"), QLatin1StringView("Videos")},
-    };
-    const Names& wanted = names[static_cast<int>(folder)];
+    const UserFolderNames& wanted = userFolderNames[static_cast<int>(folder)];
     const QString home = SystemFolderURLs::realHomePath();
     const auto usable = [&home](QString value) -> std::optional<QString> {
         if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
@@ -77,6 +80,13 @@ QString userFolder(UserFolder folder)
     if (const auto fromEnvironment = usable(qEnvironmentVariable(wanted.variable.data())))
         return *fromEnvironment;
     return home + u'/' + wanted.fallback;
+}
+
+QString userFolderTitle(UserFolder folder, const QString& title)
+{
+    const QString name = QFileInfo(userFolder(folder)).fileName();
+    return name.isEmpty() || name == userFolderNames[static_cast<int>(folder)].fallback ? title
+                                                                                        : name;
 }
 
 QString videos()

@@ -1,5 +1,6 @@
 #include "Infrastructure/OpenWith/GioApplicationCatalog.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Platform/LaunchFailureReport.h"
 #include "Infrastructure/Platform/TerminalLauncher.h"
@@ -12,8 +13,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 // GIO's headers use "signals" as a member name, which Qt's keyword macro would rewrite.
 #undef signals
@@ -114,7 +117,7 @@ std::optional<QList<QStringList>> expandedCommands(GDesktopAppInfo* info, const 
             QStringList addresses;
             for (const QUrl& url : batch) {
                 paths << url.toLocalFile();
-                addresses << QString::fromUtf8(url.toEncoded());
+                addresses << QString::fromUtf8(FileNameBytes::externalUrl(url).toEncoded());
             }
             if (word == u"%F") {
                 command << paths;
@@ -210,7 +213,7 @@ std::optional<QString> launchInfo(GAppInfo* info, const QList<QUrl>& urls)
     QList<QByteArray> encoded;
     encoded.reserve(urls.size());
     for (const QUrl& url : urls)
-        encoded.append(url.toEncoded());
+        encoded.append(FileNameBytes::externalUrl(url).toEncoded());
     for (const QByteArray& uri : encoded)
         uris = g_list_append(uris, const_cast<char*>(uri.constData()));
     GError* error = nullptr;
@@ -237,7 +240,21 @@ bool reported(const QString& name, const std::optional<QString>& failure)
 
 QByteArray contentTypeOf(const QUrl& url)
 {
-    return QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name().toUtf8();
+    const QString path = url.toLocalFile();
+    if (!FileNameBytes::carriesBytes(path))
+        return QMimeDatabase().mimeTypeForFile(path).name().toUtf8();
+    // The database would open the file by the text of its name: it reads the bytes' file here.
+    const int descriptor = ::open(FileNameBytes::fromText(path).constData(),
+                                  O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    QFile file;
+    if (descriptor >= 0 && file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return QMimeDatabase()
+            .mimeTypeForFileNameAndData(path.mid(path.lastIndexOf(u'/') + 1), &file)
+            .name()
+            .toUtf8();
+    if (descriptor >= 0)
+        ::close(descriptor);
+    return QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toUtf8();
 }
 
 } // namespace
@@ -351,7 +368,7 @@ bool GioApplicationCatalog::launchLauncher(const QUrl& launcher)
     const QString name = file.fileName();
     if (path.isEmpty() || !file.isFile())
         return reported(name, L10n::text("launch.application.not_a_launcher"));
-    const QByteArray local = QFile::encodeName(path);
+    const QByteArray local = FileNameBytes::fromText(path);
     if (file.suffix() == QLatin1String("desktop")) {
         GError* error = nullptr;
         GKeyFile* keys = g_key_file_new();
@@ -417,7 +434,7 @@ bool GioApplicationCatalog::setDefault(const QString& applicationID, const QUrl&
 
 std::optional<QString> GioApplicationCatalog::openWithDefault(const QUrl& url)
 {
-    const QByteArray uri = url.toEncoded();
+    const QByteArray uri = FileNameBytes::externalUrl(url).toEncoded();
     GError* error = nullptr;
     if (g_app_info_launch_default_for_uri(uri.constData(), nullptr, &error))
         return std::nullopt;

@@ -2,9 +2,6 @@
 
 #include "Infrastructure/Platform/PosixError.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <cerrno>
 #include <dirent.h>
 #include <memory>
@@ -43,25 +40,6 @@ QList<QByteArray> names(const QByteArray& folderPath)
 QByteArray join(const QByteArray& folder, const QByteArray& child)
 {
     return folder.endsWith('/') ? folder + child : folder + '/' + child;
-}
-
-bool isNamable(const QByteArray& name)
-{
-    return QFile::encodeName(QFile::decodeName(name)) == name;
-}
-
-bool isUnnamableItem(const QString& path)
-{
-    const QFileInfo info(path);
-    const QString wanted = info.fileName();
-    try {
-        for (const QByteArray& name : names(QFile::encodeName(info.path()))) {
-            if (!isNamable(name) && QFile::decodeName(name) == wanted)
-                return true;
-        }
-    } catch (const PosixError&) {
-    }
-    return false;
 }
 
 } // namespace DirectoryEntries

@@ -15,11 +15,4 @@ QList<QByteArray> names(const QByteArray& folderPath);
 // `child` inside `folder`, both as bytes.
 QByteArray join(const QByteArray& folder, const QByteArray& child);
 
-// Whether the name survives the round trip through text: the interface can name the item.
-bool isNamable(const QByteArray& name);
-
-// Whether the missing item at `path` is really an item whose name is not valid text: its folder
-// holds an entry that reads as the same text but cannot be reached through it.
-bool isUnnamableItem(const QString& path);
-
 } // namespace DirectoryEntries

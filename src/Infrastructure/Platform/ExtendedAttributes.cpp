@@ -1,5 +1,6 @@
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Platform/ExtendedAttributeError.h"
 
 #include <QFile>
@@ -41,7 +42,7 @@ QByteArray ExtendedAttributes::systemName(const QString& name)
 
 qint64 ExtendedAttributes::size(const QString& path, const QString& name, Links links)
 {
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = FileNameBytes::fromText(path);
     const QByteArray key = systemName(name);
     const ssize_t result = links == Links::follow
                                ? ::getxattr(file.constData(), key.constData(), nullptr, 0)
@@ -54,7 +55,7 @@ qint64 ExtendedAttributes::size(const QString& path, const QString& name, Links 
 QByteArray ExtendedAttributes::read(const QString& path, const QString& name, qint64 capacity,
                                     Links links)
 {
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = FileNameBytes::fromText(path);
     const QByteArray key = systemName(name);
     QByteArray buffer(qsizetype(qBound<qint64>(0, capacity, maximumValueSize)), '\0');
     const ssize_t result =
@@ -84,7 +85,7 @@ QByteArray ExtendedAttributes::get(const QString& path, const QString& name, Lin
 std::optional<QByteArray> ExtendedAttributes::find(const QString& path, const QString& name,
                                                    Links links)
 {
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = FileNameBytes::fromText(path);
     const QByteArray key = systemName(name);
     char buffer[1024];
     const ssize_t result =
@@ -103,7 +104,7 @@ std::optional<QByteArray> ExtendedAttributes::find(const QString& path, const QS
 void ExtendedAttributes::set(const QString& path, const QString& name, const QByteArray& value,
                              Links links)
 {
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = FileNameBytes::fromText(path);
     const QByteArray key = systemName(name);
     const size_t length = size_t(value.size());
     const int result =
@@ -116,7 +117,7 @@ void ExtendedAttributes::set(const QString& path, const QString& name, const QBy
 
 void ExtendedAttributes::remove(const QString& path, const QString& name, Links links)
 {
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = FileNameBytes::fromText(path);
     const QByteArray key = systemName(name);
     const int result = links == Links::follow ? ::removexattr(file.constData(), key.constData())
                                               : ::lremovexattr(file.constData(), key.constData());
@@ -126,7 +127,7 @@ void ExtendedAttributes::remove(const QString& path, const QString& name, Links 
 
 QStringList ExtendedAttributes::list(const QString& path, Links links)
 {
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = FileNameBytes::fromText(path);
     const auto call = [&](char* buffer, size_t size) {
         return links == Links::follow ? ::listxattr(file.constData(), buffer, size)
                                       : ::llistxattr(file.constData(), buffer, size);

@@ -1,5 +1,7 @@
 #include "Infrastructure/Platform/FileNameFit.h"
 
+#include "Domain/Support/FileNameBytes.h"
+
 #include <QFile>
 #include <QTextBoundaryFinder>
 
@@ -7,15 +9,15 @@ namespace FileNameFit {
 
 QString fit(const QString& stem, const QString& tail, qsizetype maximumBytes)
 {
-    const qsizetype tailBytes = QFile::encodeName(tail).size();
-    if (QFile::encodeName(stem).size() + tailBytes <= maximumBytes)
+    const qsizetype tailBytes = FileNameBytes::fromText(tail).size();
+    if (FileNameBytes::fromText(stem).size() + tailBytes <= maximumBytes)
         return stem + tail;
     QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, stem);
     boundaries.toEnd();
     for (qsizetype end = boundaries.toPreviousBoundary(); end > 0;
          end = boundaries.toPreviousBoundary()) {
         const QString shorter = stem.left(end);
-        if (QFile::encodeName(shorter).size() + tailBytes <= maximumBytes)
+        if (FileNameBytes::fromText(shorter).size() + tailBytes <= maximumBytes)
             return shorter + tail;
     }
     return tail;

@@ -1,12 +1,26 @@
 #include "Infrastructure/Platform/FileStatus.h"
 
-#include <QFile>
+#include "Domain/Support/FileNameBytes.h"
+
+#include <cstdlib>
 
 namespace FileStatus {
 
 QByteArray encoded(const QString& path)
 {
-    return QFile::encodeName(path);
+    return FileNameBytes::fromText(path);
+}
+
+QString canonical(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    char* resolved = ::realpath(encoded(path).constData(), nullptr);
+    if (!resolved)
+        return {};
+    const QString text = FileNameBytes::toText(resolved);
+    std::free(resolved);
+    return text;
 }
 
 std::optional<struct stat> of(const QString& path)

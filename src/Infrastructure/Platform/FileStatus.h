@@ -9,8 +9,12 @@
 // The file system's view of one path, without Qt's caches. Any thread.
 namespace FileStatus {
 
-// The path in the file system's encoding.
+// The path in the file system's encoding (FileNameBytes).
 QByteArray encoded(const QString& path);
+
+// The absolute path without links, "." or ".." (realpath), as QFileInfo::canonicalFilePath gives
+// it but for every name; empty when the path leads nowhere.
+QString canonical(const QString& path);
 
 // The item itself; a symbolic link is described, not followed.
 std::optional<struct stat> of(const QString& path);

@@ -1,9 +1,11 @@
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 
 #include "Domain/Models/FileSystemError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Platform/FileNameFit.h"
-#include "Infrastructure/Platform/FileSystemFailure.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
+#include "Infrastructure/Platform/TrashDirectorySizes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,7 +25,7 @@ constexpr int maximumNameAttempts = 10000;
 
 QByteArray encoded(const QString& path)
 {
-    return QFile::encodeName(path);
+    return FileNameBytes::fromText(path);
 }
 
 QString parentOf(const QString& path)
@@ -136,7 +138,7 @@ QString FreedesktopTrash::trash(const QString& path) const
         throw FileSystemError(FileSystemError::Case::trashUnavailable, itemPath);
     struct stat item {};
     if (::lstat(encoded(itemPath).constData(), &item) != 0)
-        throw fileSystemFailure(errno, itemPath);
+        throw FileSystemError::fromErrno(errno, itemPath);
     // The item's entry lives on its folder's volume; that decides the Trash.
     const QString folder = parentOf(itemPath);
     struct stat folderInfo {};
@@ -153,7 +155,7 @@ QString FreedesktopTrash::trash(const QString& path) const
         trashFolder = m_homeTrashPath;
         storedPath = itemPath;
     } else {
-        const QString realFolder = QFileInfo(folder).canonicalFilePath();
+        const QString realFolder = FileStatus::canonical(folder);
         const QString top =
             mountTopOf(realFolder.isEmpty() ? folder : realFolder, folderInfo.st_dev);
         trashFolder = volumeTrashFolder(top == QLatin1String("/") ? QString() : top);
@@ -189,8 +191,11 @@ QString FreedesktopTrash::trash(const QString& path) const
 
         const QString trashedPath = filesFolder + u'/' + trashedName;
         const int failure = NoReplaceRename::rename(itemPath, trashedPath);
-        if (failure == 0)
+        if (failure == 0) {
+            if (S_ISDIR(item.st_mode))
+                TrashDirectorySizes::add(trashFolder, trashedPath, infoPath);
             return trashedPath;
+        }
         ::unlink(encoded(infoPath).constData());
         if (failure != EEXIST)
             throw FileSystemError::fromErrno(failure, itemPath);
@@ -202,8 +207,17 @@ void FreedesktopTrash::restore(const QString& trashedPath, const QString& origin
 {
     if (const int failure = NoReplaceRename::rename(trashedPath, originalPath))
         throw FileSystemError::fromErrno(failure, originalPath);
-    if (const std::optional<QString> info = infoFileFor(trashedPath))
-        ::unlink(encoded(*info).constData());
+    removeRecords(trashedPath);
+}
+
+void FreedesktopTrash::removeRecords(const QString& trashedPath) const
+{
+    const std::optional<QString> info = infoFileFor(trashedPath);
+    if (!info)
+        return;
+    ::unlink(encoded(*info).constData());
+    const QString path = QDir::cleanPath(trashedPath);
+    TrashDirectorySizes::remove(parentOf(parentOf(path)), path.mid(path.lastIndexOf(u'/') + 1));
 }
 
 bool FreedesktopTrash::isTrashFolder(const QString& folder) const
@@ -237,7 +251,8 @@ std::optional<QString> FreedesktopTrash::infoFileFor(const QString& trashedPath)
     if (QFileInfo(files).fileName() != QLatin1String("files") || !isTrashFolder(parentOf(files)))
         return std::nullopt;
     const QString infoFolder = parentOf(files) + QStringLiteral("/info");
-    if (!QFileInfo(infoFolder).isDir())
+    const std::optional<struct stat> folderInfo = FileStatus::followed(infoFolder);
+    if (!folderInfo || !S_ISDIR(folderInfo->st_mode))
         return std::nullopt;
     return infoFolder + u'/' + QFileInfo(path).fileName() + QStringLiteral(".trashinfo");
 }

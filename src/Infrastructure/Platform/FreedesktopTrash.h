@@ -12,7 +12,8 @@
 // ("<name>.trashinfo": original path and deletion time). Items are never copied across volumes.
 //
 // Blocking; any thread, any number of calls at once: names are claimed by creating the info file
-// exclusively, and items are moved without ever replacing anything.
+// exclusively, and items are moved without ever replacing anything. A trashed folder is entered in
+// the Trash's "directorysizes" (TrashDirectorySizes), which leaving the Trash removes again.
 class FreedesktopTrash {
 public:
     // The home Trash under the XDG data folder of this process.
@@ -28,8 +29,12 @@ public:
     QString trash(const QString& path) const;
 
     // Moves a trashed item back to `originalPath`, never replacing an item there, then removes
-    // its info file. Throws FileSystemError when the move fails (the item stays in the Trash).
+    // its records. Throws FileSystemError when the move fails (the item stays in the Trash).
     void restore(const QString& trashedPath, const QString& originalPath) const;
+
+    // Removes what the Trash records of an item that left it (its info file, its folder's entry in
+    // "directorysizes"); nothing for a path outside a real Trash's "files".
+    void removeRecords(const QString& trashedPath) const;
 
     // Whether `folder` is one of this user's real Trash folders: the home Trash, or
     // "$top/.Trash-$uid" or "$top/.Trash/$uid" at the top folder of a mount. A folder that only

@@ -1,5 +1,6 @@
 #include "Infrastructure/Platform/HandOverList.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Platform/AppFolders.h"
 
 #include <QFile>
@@ -24,7 +25,7 @@ std::optional<QByteArray> take(const QString& name, const QString& folder)
     if (!isListName(name))
         return std::nullopt;
     const QString base = folder.isEmpty() ? AppFolders::privateTemporary() : folder;
-    const QByteArray path = QFile::encodeName(base + u'/' + name);
+    const QByteArray path = FileNameBytes::fromText(base + u'/' + name);
     const int descriptor = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0)
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "Infrastructure/Platform/ItemReference.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Platform/BookmarkError.h"
 #include "Infrastructure/Platform/PathProbe.h"
 
@@ -25,7 +26,7 @@ struct FileIdentity {
 bool identityOf(const QString& path, FileIdentity& identity)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(FileNameBytes::fromText(path).constData(), &info) != 0)
         return false;
     identity.device = static_cast<quint64>(info.st_dev);
     identity.inode = static_cast<quint64>(info.st_ino);

@@ -1,5 +1,7 @@
 #include "Infrastructure/Platform/NoReplaceRename.h"
 
+#include "Domain/Support/FileNameBytes.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -13,8 +15,8 @@ namespace NoReplaceRename {
 
 int rename(const QString& from, const QString& to)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
+    const QByteArray source = FileNameBytes::fromText(from);
+    const QByteArray target = FileNameBytes::fromText(to);
 #if defined(__APPLE__)
     if (::renamex_np(source.constData(), target.constData(), RENAME_EXCL) == 0)
         return 0;

@@ -1,5 +1,6 @@
 #include "Infrastructure/Platform/PathProbe.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/MountTable.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/MainThread.h"
@@ -87,7 +88,7 @@ namespace PathProbe {
 Kind statNow(const QString& path)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(FileNameBytes::fromText(path).constData(), &info) != 0)
         return Kind::missing;
     return S_ISDIR(info.st_mode) ? Kind::folder : Kind::file;
 }

@@ -1,5 +1,8 @@
 #include "Infrastructure/Platform/TerminationSignals.h"
 
+#include "Infrastructure/Platform/ExitRelay.h"
+#include "Infrastructure/Platform/QuitDeadline.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -22,6 +25,9 @@ void onSignal(int signal)
     if (writeEnd >= 0) {
         // A full pipe already holds a notice that is still to be read.
         [[maybe_unused]] const ssize_t written = ::write(writeEnd, &number, 1);
+        // Counted from the signal, not from when the main thread reads it: a main thread held
+        // by a mount that stopped answering never would.
+        QuitDeadline::start();
     }
     errno = savedErrno;
 }
@@ -38,6 +44,15 @@ TerminationSignals::TerminationSignals(QObject* parent)
     writeEnd = ends[1];
     m_notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
+    // The signals that reached the process standing in for the app.
+    if (ExitRelay::quitRequests() >= 0) {
+        auto* relayed = new QSocketNotifier(ExitRelay::quitRequests(), QSocketNotifier::Read, this);
+        connect(relayed, &QSocketNotifier::activated, this, [this] {
+            unsigned char number = 0;
+            while (::read(ExitRelay::quitRequests(), &number, 1) == 1)
+                emit received(number);
+        });
+    }
     for (const int signal : handledSignals) {
         struct sigaction action {};
         action.sa_handler = &onSignal;

@@ -1,5 +1,6 @@
 #include "Infrastructure/Platform/TrashEmptier.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/ItemRemoval.h"
 #include "Infrastructure/Platform/PosixError.h"
@@ -23,7 +24,7 @@ QStringList empty(const QString& itemsFolder)
 {
     // By names as bytes: an item whose name is not valid text is removed like any other, never
     // passed over unseen.
-    const QByteArray items = QFile::encodeName(QDir::cleanPath(itemsFolder));
+    const QByteArray items = FileNameBytes::fromText(QDir::cleanPath(itemsFolder));
     const QByteArray trash = items.left(items.lastIndexOf('/'));
     const QByteArray infoFolder = trash + "/info";
     QList<QByteArray> names;
@@ -39,7 +40,7 @@ QStringList empty(const QString& itemsFolder)
         try {
             ItemRemoval::removeTree(DirectoryEntries::join(items, name));
         } catch (const PosixError&) {
-            failed.append(QFile::decodeName(name));
+            failed.append(FileNameBytes::toText(name));
             continue;
         }
         ::unlink(DirectoryEntries::join(infoFolder, name + kRecordSuffix).constData());

@@ -1,11 +1,14 @@
 #include "Infrastructure/Platform/TrashItemInfo.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -37,6 +40,31 @@ std::optional<TrashRoot> rootOf(const QString& folder, const QString& homeTrash)
     return TrashRoot{trash, QFileInfo(trashInfo.absolutePath()).absolutePath()};
 }
 
+// A record is a few lines; more than this is no record of ours.
+constexpr qsizetype maximumRecordSize = 64 * 1024;
+
+std::optional<QByteArray> recordContents(const QString& path)
+{
+    const int descriptor =
+        ::open(FileNameBytes::fromText(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0)
+        return std::nullopt;
+    QByteArray contents(maximumRecordSize, '\0');
+    qsizetype filled = 0;
+    while (filled < contents.size()) {
+        const ssize_t count =
+            ::read(descriptor, contents.data() + filled, size_t(contents.size() - filled));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        filled += count;
+    }
+    ::close(descriptor);
+    contents.truncate(filled);
+    return contents;
+}
+
 bool isBelow(const QString& path, const QString& top)
 {
     return top == QLatin1String("/") || path == top || path.startsWith(top + u'/');
@@ -49,7 +77,7 @@ namespace TrashItemInfo {
 std::optional<QString> resolvedPath(const QByteArray& stored, const QString& top,
                                     bool absoluteAnywhere)
 {
-    const QString path = QFile::decodeName(QByteArray::fromPercentEncoding(stored));
+    const QString path = FileNameBytes::toText(QByteArray::fromPercentEncoding(stored));
     if (path.isEmpty() || path.contains(QChar(0)))
         return std::nullopt;
     if (path.startsWith(u'/')) {
@@ -75,15 +103,15 @@ Record record(const QString& trashedPath, const QString& homeTrash)
     const std::optional<TrashRoot> root = rootOf(item.absolutePath(), homeTrash);
     if (!root)
         return {};
-    QFile info(root->trash + QStringLiteral("/info/") + item.fileName()
-               + QStringLiteral(".trashinfo"));
-    if (!info.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> contents = recordContents(
+        root->trash + QStringLiteral("/info/") + item.fileName() + QStringLiteral(".trashinfo"));
+    if (!contents)
         return {};
     Record found;
     bool inGroup = false;
     bool sawPath = false;
-    while (!info.atEnd()) {
-        const QByteArray line = info.readLine(64 * 1024).trimmed();
+    for (const QByteArray& untrimmed : contents->split('\n')) {
+        const QByteArray line = untrimmed.trimmed();
         if (line.startsWith('[')) {
             inGroup = line == "[Trash Info]";
             continue;

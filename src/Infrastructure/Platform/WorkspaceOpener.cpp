@@ -1,5 +1,8 @@
 #include "Infrastructure/Platform/WorkspaceOpener.h"
 
+#include "Domain/Support/FileNameBytes.h"
+#include "Infrastructure/OpenWith/ApplicationCatalog.h"
+
 #include <QDesktopServices>
 
 namespace {
@@ -14,6 +17,9 @@ WorkspaceOpener::Handler& installedHandler()
 
 bool WorkspaceOpener::open(const QUrl& url)
 {
+    // xdg-open cannot open a file whose name is not UTF-8; GIO hands the application its bytes.
+    if (url.isLocalFile() && FileNameBytes::carriesBytes(url.toLocalFile()))
+        return !ApplicationCatalog::shared().openWithDefault(url).has_value();
     if (const Handler& handler = installedHandler())
         return handler(url);
     return QDesktopServices::openUrl(url);

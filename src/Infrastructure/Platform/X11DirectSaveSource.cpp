@@ -1,8 +1,7 @@
 #include "Infrastructure/Platform/X11DirectSaveSource.h"
 
+#include "Infrastructure/Platform/X11SelectionReader.h"
 #include "Infrastructure/Platform/X11Xdnd.h"
-
-#include <QMimeData>
 
 bool X11DirectSaveSource::isAvailable()
 {
@@ -17,14 +16,13 @@ std::unique_ptr<DirectSaveSource> X11DirectSaveSource::forDrop(const QMimeData& 
     const quint32 owner = X11Xdnd::dragSelectionOwner(connection);
     if (owner == XCB_NONE)
         return nullptr;
-    return std::make_unique<X11DirectSaveSource>(connection, owner, &data);
+    Q_UNUSED(data);
+    return std::make_unique<X11DirectSaveSource>(connection, owner);
 }
 
-X11DirectSaveSource::X11DirectSaveSource(xcb_connection_t* connection, quint32 window,
-                                         const QMimeData* data)
+X11DirectSaveSource::X11DirectSaveSource(xcb_connection_t* connection, quint32 window)
     : m_connection(connection)
     , m_window(window)
-    , m_data(data)
 {
 }
 
@@ -39,12 +37,16 @@ bool X11DirectSaveSource::offer(const QByteArray& fileURI)
     return X11Xdnd::writeDirectSave(m_connection, m_window, fileURI);
 }
 
-QByteArray X11DirectSaveSource::answer()
+void X11DirectSaveSource::requestAnswer(Reply reply)
 {
-    return m_data ? m_data->data(QString::fromLatin1(X11Xdnd::directSaveProperty)) : QByteArray();
+    X11SelectionReader::read(
+        m_connection, "XdndSelection", X11Xdnd::directSaveProperty, kAnswerPatience,
+        [reply](const std::optional<QByteArray>& answer) { reply(answer.value_or(QByteArray())); });
 }
 
-QByteArray X11DirectSaveSource::fallbackData()
+void X11DirectSaveSource::requestFallbackData(Reply reply)
 {
-    return m_data ? m_data->data(QStringLiteral("application/octet-stream")) : QByteArray();
+    X11SelectionReader::read(
+        m_connection, "XdndSelection", "application/octet-stream", kAnswerPatience,
+        [reply](const std::optional<QByteArray>& bytes) { reply(bytes.value_or(QByteArray())); });
 }

@@ -23,6 +23,11 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -33,6 +38,10 @@ namespace {
 Q_LOGGING_CATEGORY(ftpLog, "tessaplume.remote.ftp", QtWarningMsg)
 
 constexpr qint64 chunkSize = 65'536;
+// Uploads read their file in large pieces and leave up to uploadWindow bytes with the socket, so
+// that it always has the next bytes at hand instead of waiting for each piece to leave.
+constexpr qint64 uploadChunkSize = 256 * 1024;
+constexpr qint64 uploadWindow = 1024 * 1024;
 constexpr qint64 controlChunkSize = 4'096;
 constexpr std::chrono::milliseconds quitReplyTimeout{5'000};
 
@@ -126,15 +135,17 @@ qint64 pendingBytes(const QTcpSocket& socket)
     return pending;
 }
 
-// Hands every byte to the socket and waits until it has gone out.
-void writeAll(QTcpSocket& socket, const QByteArray& bytes, std::chrono::milliseconds timeout)
+// Hands every byte to the socket and waits until no more than `stillPending` of them have yet to
+// go out.
+void writeAll(QTcpSocket& socket, const QByteArray& bytes, std::chrono::milliseconds timeout,
+              qint64 stillPending = 0)
 {
     if (socket.state() != QAbstractSocket::ConnectedState)
         throw FTPTransportError(QAbstractSocket::UnknownSocketError,
                                 QStringLiteral("Socket is not connected"));
     if (socket.write(bytes) != bytes.size())
         throw socketFailure(socket);
-    while (pendingBytes(socket) > 0) {
+    while (pendingBytes(socket) > stillPending) {
         if (!socket.waitForBytesWritten(toMs(timeout)))
             throw socketFailure(socket);
     }
@@ -148,19 +159,34 @@ void readUntilClosed(QTcpSocket& socket, std::chrono::milliseconds idleTimeout,
 {
     // A TLS server ends the stream with its close-notify and then waits for the client to close;
     // the socket reports that as an error while a blocking wait would go on waiting, so TLS reads
-    // wait in short slices and look for it in between.
+    // wait in short slices and look for it in between. A slice that passes in silence is no
+    // failure (a loaded server may pause for longer): only an error the socket reports is, and
+    // the idle limit.
     bool peerClosed = false;
+    std::optional<QAbstractSocket::SocketError> failure;
     const QMetaObject::Connection watch = QObject::connect(
         &socket, &QAbstractSocket::errorOccurred, [&](QAbstractSocket::SocketError error) {
             if (error == QAbstractSocket::RemoteHostClosedError)
                 peerClosed = true;
+            else if (error != QAbstractSocket::SocketTimeoutError)
+                failure = error;
         });
     const auto unwatch = qScopeGuard([&] { QObject::disconnect(watch); });
+    // A failure reported before this read began.
+    switch (socket.error()) {
+    case QAbstractSocket::UnknownSocketError:
+    case QAbstractSocket::RemoteHostClosedError:
+    case QAbstractSocket::SocketTimeoutError:
+        break;
+    default:
+        if (socket.state() != QAbstractSocket::ConnectedState)
+            throw socketFailure(socket);
+    }
     const bool sliced = qobject_cast<QSslSocket*>(&socket) != nullptr;
     QDeadlineTimer idle(idleTimeout);
     for (;;) {
         if (socket.bytesAvailable() > 0) {
-            onChunk(socket.read(chunkSize));
+            onChunk(socket.readAll());
             idle.setRemainingTime(idleTimeout);
             continue;
         }
@@ -176,17 +202,10 @@ void readUntilClosed(QTcpSocket& socket, std::chrono::milliseconds idleTimeout,
             sliced ? std::min<qint64>(idle.remainingTime(), 25) : idle.remainingTime();
         if (socket.waitForReadyRead(int(wait)) || socket.bytesAvailable() > 0 || peerClosed)
             continue;
-        switch (socket.error()) {
-        case QAbstractSocket::RemoteHostClosedError:
+        if (failure)
+            throw FTPTransportError(*failure, socket.errorString());
+        if (socket.state() != QAbstractSocket::ConnectedState)
             return;
-        case QAbstractSocket::SocketTimeoutError:
-            continue;
-        default:
-            if (socket.state() != QAbstractSocket::ConnectedState
-                && socket.error() == QAbstractSocket::UnknownSocketError)
-                return;
-            throw socketFailure(socket);
-        }
     }
 }
 
@@ -246,6 +265,39 @@ private:
     QString m_renameError;
     bool m_committed = false;
 };
+
+// Closing our side is how the server learns that an upload is complete; over TLS the close_notify
+// alert tells it that the end is real, and servers that insist (vsftpd) fail the upload without
+// one ("426 Failure reading network stream"). A plain close loses it now and then: a TLS 1.3
+// server's session tickets arrive on the data connection and nobody reads them during an upload,
+// and a socket closed with unread bytes, or one that receives bytes after its close, is reset by
+// the kernel, which drops what it still held to send: the last records and the close_notify
+// whenever a busy server had not taken them yet. So the socket is kept open past the TLS close:
+// our side is shut for writing, which sends everything before the end of the stream, and what the
+// server sends is read until it closes too.
+void closeUploadConnection(QTcpSocket& data, std::chrono::milliseconds timeout)
+{
+    const int descriptor = int(data.socketDescriptor()) >= 0
+                               ? ::fcntl(int(data.socketDescriptor()), F_DUPFD_CLOEXEC, 0)
+                               : -1;
+    data.disconnectFromHost();
+    if (data.state() != QAbstractSocket::UnconnectedState)
+        data.waitForDisconnected(toMs(timeout));
+    if (descriptor < 0)
+        return;
+    ::shutdown(descriptor, SHUT_WR);
+    const QDeadlineTimer deadline(timeout);
+    char discarded[4096];
+    for (;;) {
+        pollfd readable{descriptor, POLLIN, 0};
+        if (::poll(&readable, 1, int(std::min<qint64>(deadline.remainingTime(), INT_MAX))) <= 0)
+            break;
+        const ssize_t count = ::read(descriptor, discarded, sizeof discarded);
+        if (count <= 0 && !(count < 0 && errno == EINTR))
+            break;
+    }
+    ::close(descriptor);
+}
 
 // Refuses text that would end the command line early and smuggle in a second command.
 void requireSingleLine(const QString& command)
@@ -406,6 +458,12 @@ QFuture<bool> FTPRemoteFileSystem::entryExists(const QString& path)
                         [this, path] { return entryExistsInternal(path); });
 }
 
+QFuture<std::optional<qint64>> FTPRemoteFileSystem::fileSize(const QString& path)
+{
+    return submit<std::optional<qint64>>(Retry::onDeadControlChannel,
+                                         [this, path] { return fileSizeInternal(path); });
+}
+
 QFuture<void> FTPRemoteFileSystem::deleteFile(const QString& path)
 {
     return submit<void>(Retry::onDeadControlChannel, [this, path] { deleteFileInternal(path); });
@@ -421,6 +479,12 @@ QFuture<void> FTPRemoteFileSystem::rename(const QString& from, const QString& to
 {
     return submit<void>(Retry::onDeadControlChannel,
                         [this, from, to] { renameInternal(from, to); });
+}
+
+QFuture<void> FTPRemoteFileSystem::renameReplacing(const QString& from, const QString& to)
+{
+    return submit<void>(Retry::onDeadControlChannel,
+                        [this, from, to] { renameReplacingInternal(from, to); });
 }
 
 // ---- Connection and command channel -----------------------------------------------------------
@@ -1018,21 +1082,19 @@ void FTPRemoteFileSystem::uploadFileInternal(const QString& localPath, const QSt
         for (;;) {
             if (m_callerCancelled && m_callerCancelled())
                 throw FileTransferError::cancelled();
-            const QByteArray chunk = file.read(chunkSize);
+            const QByteArray chunk = file.read(uploadChunkSize);
             if (chunk.isEmpty()) {
                 if (file.error() != QFileDevice::NoError)
                     throw RemoteFileSystemError::other(file.errorString());
+                writeAll(*data, {}, m_options.replyTimeout);
                 break;
             }
-            writeAll(*data, chunk, m_options.replyTimeout);
+            writeAll(*data, chunk, m_options.replyTimeout, uploadWindow);
             moved += chunk.size();
             if (progress)
                 progress(moved, total);
         }
-        // Closing our side is how the server learns the file is complete.
-        data->disconnectFromHost();
-        if (data->state() != QAbstractSocket::UnconnectedState)
-            data->waitForDisconnected(toMs(m_options.replyTimeout));
+        closeUploadConnection(*data, m_options.replyTimeout);
     } catch (const std::exception& error) {
         drainControlResponses();
         const QString description = userFacingDescription(error);
@@ -1226,4 +1288,37 @@ void FTPRemoteFileSystem::renameInternal(const QString& from, const QString& to)
                                                      + QString::number(toReply.code) + u' '
                                                      + toReply.message);
     throw RemoteFileSystemError::other(QStringLiteral("RNTO: ") + toReply.message);
+}
+
+void FTPRemoteFileSystem::renameReplacingInternal(const QString& from, const QString& to)
+{
+    try {
+        renameInternal(from, to);
+        return;
+    } catch (const RemoteFileSystemError& error) {
+        // Only a refused RNTO onto a file that is there earns a second try; anything else stands.
+        if (!error.message().startsWith(QStringLiteral("RNTO: ")) || fileExists(to) != true)
+            throw;
+    }
+    const FTPReply removed = exchange(QStringLiteral("DELE ") + to);
+    if (!isPositiveCompletion(removed.code))
+        throw RemoteFileSystemError::other(QStringLiteral("DELE: ") + removed.message);
+    renameInternal(from, to);
+}
+
+std::optional<qint64> FTPRemoteFileSystem::fileSizeInternal(const QString& path)
+{
+    requireControl();
+    requireSingleLine(path);
+    m_quietMode = true;
+    struct QuietOff {
+        bool& quiet;
+        ~QuietOff() { quiet = false; }
+    } quietOff{m_quietMode};
+    const FTPReply reply = exchange(QStringLiteral("SIZE ") + path);
+    if (reply.code == 213)
+        return readSize(reply.message);
+    if (reply.code == 550)
+        throw RemoteFileSystemError::other(QStringLiteral("SIZE: ") + reply.message);
+    return std::nullopt;
 }

@@ -57,20 +57,27 @@ public:
     // The bytes arrive in a temporary file beside the target, which replaces the target only once
     // the whole file is there; a failed download leaves the target as it was. A failure reply after
     // the data, or fewer or more bytes than the announced size, fails the download. Progress comes
-    // per received chunk (at most 64 KiB) with the server's SIZE as total, when it gives one.
+    // per received chunk with the server's SIZE as total, when it gives one.
     QFuture<void> downloadFile(const QString& remotePath, const QUrl& localUrl,
                                RemoteByteProgress progress = {}) override;
-    // Streams 64 KiB chunks, one in flight; a caller that cancels the future stops it between two
-    // chunks with FileTransferError::cancelled, leaving what the server stored so far. A transfer
+    // Streams 256 KiB chunks with up to 1 MiB handed to the socket; a caller that cancels the future
+    // stops it between two chunks with FileTransferError::cancelled, leaving what the server
+    // stored so far. A transfer
     // the server reports as failed, or that sent other than the file's size, fails and deletes
     // what the server stored.
     QFuture<void> uploadFile(const QUrl& localUrl, const QString& remotePath,
                              RemoteByteProgress progress = {}) override;
     QFuture<bool> entryExists(const QString& path) override;
+    // By SIZE; none when the server does not answer it.
+    QFuture<std::optional<qint64>> fileSize(const QString& path) override;
     // A file, or when DELE is refused, a folder with everything in it.
     QFuture<void> deleteFile(const QString& path) override;
     QFuture<void> createDirectory(const QString& path) override;
+    // RNFR/RNTO; whether an existing `to` is refused or replaced is the server's choice.
     QFuture<void> rename(const QString& from, const QString& to) override;
+    // RNFR/RNTO, which Unix servers carry out as one rename(2); a server that refuses to rename
+    // onto an existing file gets it deleted first.
+    QFuture<void> renameReplacing(const QString& from, const QString& to) override;
 
 private:
     enum class Retry { none, onDeadControlChannel };
@@ -123,6 +130,8 @@ private:
     void deleteDirectoryRecursivelyInternal(const QString& path, int depth);
     void createDirectoryInternal(const QString& path);
     void renameInternal(const QString& from, const QString& to);
+    void renameReplacingInternal(const QString& from, const QString& to);
+    std::optional<qint64> fileSizeInternal(const QString& path);
 
     const Variant m_variant;
     const QString m_host;

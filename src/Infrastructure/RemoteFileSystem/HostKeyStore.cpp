@@ -4,6 +4,7 @@
 #include "Domain/Support/JsonWriter.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/DamagedFile.h"
 #include "Infrastructure/RemoteFileSystem/RemoteHostText.h"
 
 #include <QDir>
@@ -69,12 +70,6 @@ std::shared_ptr<HostKeyStore> HostKeyStore::shared()
 {
     static const auto store = std::make_shared<HostKeyStore>();
     return store;
-}
-
-QString HostKeyStore::corruptCopyPath() const
-{
-    const QFileInfo info(m_filePath);
-    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".corrupt.json"));
 }
 
 QString HostKeyStore::storeKey(const QString& host, int port)
@@ -144,10 +139,11 @@ bool HostKeyStore::loadIfNeeded()
     auto pins = decodePins(contents);
     if (!pins) {
         m_loadProblem = QStringLiteral("not a valid trust file");
-        keepCorruptCopy(contents);
+        const QString copy = keepCorruptCopy(contents);
         AppLog::error(LogCategory::remoteConnection,
                       QStringLiteral("hostkeys.json decode failed — kept in place, copy in ")
-                          + QFileInfo(corruptCopyPath()).fileName()
+                          + (copy.isEmpty() ? QStringLiteral("(none: it could not be written)")
+                                            : QFileInfo(copy).fileName())
                           + QStringLiteral("; SFTP connections refused until it is repaired"));
         return false;
     }
@@ -157,16 +153,33 @@ bool HostKeyStore::loadIfNeeded()
     return true;
 }
 
-void HostKeyStore::keepCorruptCopy(const QByteArray& contents)
+QString HostKeyStore::keepCorruptCopy(const QByteArray& contents) const
 {
-    QFile existing(corruptCopyPath());
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == contents)
-        return;
-    QSaveFile copy(corruptCopyPath());
-    if (copy.open(QIODevice::WriteOnly)) {
-        copy.write(contents);
-        copy.commit();
+    // Named as the app's other stores name what they move aside; a file damaged again in the same
+    // second gets a number, so that no earlier copy is ever replaced.
+    const QFileInfo info(m_filePath);
+    const QString prefix = info.fileName() + QStringLiteral(".corrupt-");
+    const QDir folder = info.dir();
+    for (const QString& name : folder.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden)) {
+        QFile existing(folder.filePath(name));
+        if (existing.open(QIODevice::ReadOnly) && existing.readAll() == contents)
+            return existing.fileName();
     }
+    const QString stamp = DamagedFile::stampOfNow();
+    for (int n = 1; n < 1000; ++n) {
+        QFile copy(DamagedFile::asidePath(m_filePath, stamp, n));
+        if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (copy.exists())
+                continue;
+            return {};
+        }
+        if (copy.write(contents) != contents.size() || !copy.flush()) {
+            copy.remove();
+            return {};
+        }
+        return copy.fileName();
+    }
+    return {};
 }
 
 void HostKeyStore::persist()

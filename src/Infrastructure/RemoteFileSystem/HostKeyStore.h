@@ -16,7 +16,8 @@
 // A serialised worker: every request runs on its own queue and returns a future; none fails.
 //
 // Only a missing file means "no pins". A file that exists but cannot be read or decoded is left
-// untouched (a copy goes to "hostkeys.corrupt.json" for inspection) and every verdict is
+// untouched (a copy goes to "hostkeys.json.corrupt-" + the UTC time for inspection, one of its own
+// for each damaged content, never overwriting an earlier one) and every verdict is
 // `storeUnreadable` until it can be read: a damaged trust file must not turn every server into a
 // first use. Loading is tried again on the next request while it fails.
 class HostKeyStore {
@@ -50,7 +51,6 @@ public:
     static std::shared_ptr<HostKeyStore> shared();
 
     const QString& filePath() const { return m_filePath; }
-    QString corruptCopyPath() const;
 
     // Pins a new server (`firstUse`), refreshes lastSeenAt of an equal key (`match`), and changes
     // nothing for a different key (`mismatch` with the pin in force). With `pinUnknown` false a
@@ -68,7 +68,8 @@ private:
     // The following run on the queue only.
     bool loadIfNeeded();
     void persist();
-    void keepCorruptCopy(const QByteArray& contents);
+    // Returns the copy's path; empty when it could not be written.
+    QString keepCorruptCopy(const QByteArray& contents) const;
 
     QString m_filePath;
     Clock m_clock;

@@ -50,10 +50,20 @@ public:
     // Creates or replaces the remote file with the local file's bytes.
     virtual QFuture<void> uploadFile(const QUrl& localUrl, const QString& remotePath,
                                      RemoteByteProgress progress = {}) = 0;
+    // Whether an upload that fails part-way leaves nothing under the target's name, by the
+    // protocol itself (an S3 object appears only once complete). Where not, callers upload under
+    // a temporary name and rename it into place once complete.
+    virtual bool uploadsAreAtomic() const { return false; }
     virtual QFuture<bool> entryExists(const QString& path) = 0;
+    // The size of the file at `path`; none when the server does not tell.
+    virtual QFuture<std::optional<qint64>> fileSize(const QString& path) = 0;
     virtual QFuture<void> deleteFile(const QString& path) = 0;
     virtual QFuture<void> createDirectory(const QString& path) = 0;
+    // Fails, where the server tells, when `to` exists.
     virtual QFuture<void> rename(const QString& from, const QString& to) = 0;
+    // Renames `from` to `to`, replacing a file at `to`: in one step where the server can, so that
+    // `to` is never missing; else by removing it first.
+    virtual QFuture<void> renameReplacing(const QString& from, const QString& to) = 0;
 
     // A folder rename in one step through rename(): no progress events, and a raised cancellation
     // flag is not read. Clients that move folder contents one by one override it.

@@ -368,6 +368,11 @@ QFuture<bool> S3RemoteFileSystem::entryExists(const QString& path)
     return m_worker.run([this, path] { return entryExistsNow(path); });
 }
 
+QFuture<std::optional<qint64>> S3RemoteFileSystem::fileSize(const QString& path)
+{
+    return m_worker.run([this, path] { return fileSizeNow(path); });
+}
+
 QFuture<void> S3RemoteFileSystem::deleteFile(const QString& path)
 {
     return m_worker.run([this, path] { deleteFileNow(path); });
@@ -381,6 +386,11 @@ QFuture<void> S3RemoteFileSystem::createDirectory(const QString& path)
 QFuture<void> S3RemoteFileSystem::rename(const QString& from, const QString& to)
 {
     return m_worker.run([this, from, to] { renameNow(from, to); });
+}
+
+QFuture<void> S3RemoteFileSystem::renameReplacing(const QString& from, const QString& to)
+{
+    return rename(from, to);
 }
 
 QFuture<void>
@@ -517,6 +527,18 @@ bool S3RemoteFileSystem::entryExistsNow(const QString& path)
     if (response.status == 404)
         return false;
     throw mapStatus(response.status, std::nullopt, std::nullopt);
+}
+
+std::optional<qint64> S3RemoteFileSystem::fileSizeNow(const QString& path)
+{
+    const ParsedPath parsed = parse(path);
+    if (!parsed.bucket || parsed.key.isEmpty())
+        throw RemoteFileSystemError::other(localized("remote.error.s3.bucket_required"));
+    const HttpResponse response =
+        send(emptyPayloadRequest(QStringLiteral("HEAD"), parsed.bucket, parsed.key));
+    if (!response.isSuccess())
+        throw mapStatus(response.status, std::nullopt, std::nullopt);
+    return response.contentLength;
 }
 
 void S3RemoteFileSystem::deleteFileNow(const QString& path)

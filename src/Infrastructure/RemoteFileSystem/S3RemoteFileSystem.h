@@ -77,10 +77,16 @@ public:
                                RemoteByteProgress progress = {}) override;
     QFuture<void> uploadFile(const QUrl& localUrl, const QString& remotePath,
                              RemoteByteProgress progress = {}) override;
+    // A PUT makes its object visible only once it is complete.
+    bool uploadsAreAtomic() const override { return true; }
     QFuture<bool> entryExists(const QString& path) override;
+    // The object's Content-Length by HEAD.
+    QFuture<std::optional<qint64>> fileSize(const QString& path) override;
     QFuture<void> deleteFile(const QString& path) override;
     QFuture<void> createDirectory(const QString& path) override;
     QFuture<void> rename(const QString& from, const QString& to) override;
+    // A copy replaces its target anyway.
+    QFuture<void> renameReplacing(const QString& from, const QString& to) override;
     // Moves every object under the folder's prefix, one after another (server-side copy, then
     // delete); one event before the first object and one after each; the flag is read before
     // each listing page, each object and each part of a multipart copy.
@@ -132,6 +138,7 @@ private:
     void uploadNow(const QUrl& localUrl, const QString& remotePath,
                    const RemoteByteProgress& progress);
     bool entryExistsNow(const QString& path);
+    std::optional<qint64> fileSizeNow(const QString& path);
     void deleteFileNow(const QString& path);
     void createDirectoryNow(const QString& path);
     void renameNow(const QString& from, const QString& to);

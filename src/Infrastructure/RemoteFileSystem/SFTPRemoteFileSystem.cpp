@@ -9,6 +9,7 @@
 #include "Infrastructure/RemoteFileSystem/RemoteListingOrder.h"
 #include "Infrastructure/RemoteFileSystem/SFTPFailure.h"
 #include "Infrastructure/RemoteFileSystem/SFTPListingEntry.h"
+#include "Infrastructure/RemoteFileSystem/SFTPRawRequests.h"
 #include "Infrastructure/RemoteFileSystem/TOFUHostKeyValidator.h"
 
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <fcntl.h>
 
 #include <deque>
+#include <map>
 #include <limits>
 
 namespace {
@@ -31,10 +33,13 @@ Q_LOGGING_CATEGORY(remoteLog, "co.quenby.Tessaplume.RemoteConnection")
 // Downloads keep this many reads of readSize in flight, so the link never idles for a round trip.
 constexpr int readsInFlight = 32;
 constexpr uint32_t readSize = 65536;
-// Writes wait for each reply (libssh has no asynchronous write here), so big writes make those
-// waits rare. Servers announcing "limits@openssh.com" are OpenSSH's, which take 255 KiB per write;
-// others get the size every server here has taken so far.
-constexpr qint64 largeWriteSize = 255 * 1024;
+// Servers that answer less than asked get requests of their answer's size, but never smaller.
+constexpr uint32_t minimumReadSize = 16384;
+// Uploads keep this many writes in flight, each of the largest size the server announces through
+// "limits@openssh.com" (at most largestWriteSize); servers that announce nothing get the size
+// every server here has taken so far.
+constexpr int writesInFlight = 32;
+constexpr qint64 largestWriteSize = 255 * 1024;
 constexpr qint64 defaultWriteSize = 128 * 1024;
 // Where libssh would read or write known-hosts files: nowhere. Trust is our store's alone.
 constexpr const char* noKnownHostsFile = "/dev/null";
@@ -114,7 +119,7 @@ auto SFTPRemoteFileSystem::withReconnectOnChannelError(Operation operation)
     }
     QThread::msleep(quint64(m_reconnectPause.count()));
     tearDown();
-    connectNow();
+    reconnectAfterLoss();
     try {
         return operation(requireChannel());
     } catch (const RemoteFileSystemError&) {
@@ -147,12 +152,18 @@ SFTPRemoteFileSystem::~SFTPRemoteFileSystem()
 
 QFuture<void> SFTPRemoteFileSystem::connect()
 {
-    return m_worker.run([this] { connectNow(); });
+    return m_worker.run([this] {
+        connectNow();
+        m_wantsConnection = true;
+    });
 }
 
 QFuture<void> SFTPRemoteFileSystem::disconnect()
 {
-    return m_worker.run([this] { tearDown(); });
+    return m_worker.run([this] {
+        m_wantsConnection = false;
+        tearDown();
+    });
 }
 
 QFuture<QList<RemoteFileEntry>> SFTPRemoteFileSystem::listDirectory(const QString& path)
@@ -207,6 +218,21 @@ QFuture<bool> SFTPRemoteFileSystem::entryExists(const QString& path)
     });
 }
 
+QFuture<std::optional<qint64>> SFTPRemoteFileSystem::fileSize(const QString& path)
+{
+    return m_worker.run([this, path] {
+        return withReconnectOnChannelError([&](Channel sftp) -> std::optional<qint64> {
+            const Attributes attributes(sftp_stat(sftp, path.toUtf8().constData()));
+            if (!attributes)
+                throwMapped(lastFailure(sftp));
+            if (!(attributes->flags & SSH_FILEXFER_ATTR_SIZE)
+                || attributes->size > quint64(std::numeric_limits<qint64>::max()))
+                return std::nullopt;
+            return qint64(attributes->size);
+        });
+    });
+}
+
 QFuture<void> SFTPRemoteFileSystem::deleteFile(const QString& path)
 {
     return m_worker.run([this, path] {
@@ -228,11 +254,38 @@ QFuture<void> SFTPRemoteFileSystem::rename(const QString& from, const QString& t
     });
 }
 
-SFTPRemoteFileSystem::Channel SFTPRemoteFileSystem::requireChannel() const
+QFuture<void> SFTPRemoteFileSystem::renameReplacing(const QString& from, const QString& to)
 {
+    return m_worker.run([this, from, to] {
+        withReconnectOnChannelError(
+            [&](Channel sftp) { renameReplacingInternal(sftp, from, to); });
+    });
+}
+
+SFTPRemoteFileSystem::Channel SFTPRemoteFileSystem::requireChannel()
+{
+    if (!m_sftp && m_wantsConnection)
+        reconnectAfterLoss();
     if (!m_sftp)
         throw RemoteFileSystemError::connection(QStringLiteral("not connected"));
     return m_sftp;
+}
+
+void SFTPRemoteFileSystem::reconnectAfterLoss()
+{
+    // A server that is down refuses at once: without a bound every request of a batch's retries
+    // would knock, and a slow one would hold each request for the connect timeout.
+    const auto now = std::chrono::steady_clock::now();
+    if (m_lastConnectError && m_lastAttempt && now - *m_lastAttempt < m_reconnectInterval)
+        std::rethrow_exception(m_lastConnectError);
+    m_lastAttempt = now;
+    try {
+        connectNow();
+        m_lastConnectError = nullptr;
+    } catch (...) {
+        m_lastConnectError = std::current_exception();
+        throw;
+    }
 }
 
 void SFTPRemoteFileSystem::connectNow()
@@ -351,6 +404,14 @@ void SFTPRemoteFileSystem::connectNow()
         sftp_free(sftp);
         failClient(QStringLiteral("SSHChannel"), detail);
     }
+    m_writeSize = defaultWriteSize;
+    try {
+        if (const auto limits = SFTPRawRequests(sftp).limits(); limits && limits->maxWriteLength)
+            m_writeSize = qint64(std::min<quint64>(limits->maxWriteLength, largestWriteSize));
+    } catch (const std::exception& error) {
+        AppLog::notice(LogCategory::remoteConnection,
+                       QStringLiteral("SFTP limits unknown: ") + SFTPFailure::diagnosticMessage(error));
+    }
     m_worker.message(QStringLiteral("SFTP subsystem opened"), RemoteActivityLog::Level::success);
     m_client = session.release();
     m_sftp = sftp;
@@ -372,7 +433,8 @@ void SFTPRemoteFileSystem::throwIfHostKeyMismatch(const TOFUHostKeyValidator& va
                          + outcome->stored + QStringLiteral(" / server offered: ")
                          + outcome->presented,
                      RemoteActivityLog::Level::error);
-    throw RemoteFileSystemError::hostKeyMismatch(outcome->stored, outcome->presented);
+    throw RemoteFileSystemError::hostKeyMismatch(host, int(m_port), outcome->stored,
+                                                 outcome->presented);
 }
 
 void SFTPRemoteFileSystem::throwIfTrustStoreUnreadable(const TOFUHostKeyValidator& validator) const
@@ -515,65 +577,104 @@ qint64 SFTPRemoteFileSystem::readPipelined(Channel sftp, sftp_file file,
                                            std::optional<qint64> expected,
                                            const std::function<void(const char*, qint64)>& consume,
                                            const RemoteByteProgress& progress,
-                                           const CancelCheck& cancelled)
+                                           const CancelCheck& cancelled) const
 {
     struct Request {
         int id;
         qint64 offset;
+        uint32_t length;
     };
+    // Requests in the order they were sent, which is the order the replies come in. A reply may
+    // be shorter than asked for anywhere in the file (servers cap their answers); only EOF or an
+    // empty reply ends it. The rest of a short range is asked for again at the back of the
+    // pipeline, so what arrives meanwhile waits in `early` until the bytes before it are there.
     std::deque<Request> inFlight;
+    std::deque<std::pair<qint64, uint32_t>> gaps;
+    std::map<qint64, QByteArray> early;
     QByteArray buffer(readSize, Qt::Uninitialized);
+    uint32_t requestSize = readSize;
     qint64 nextOffset = 0;
     qint64 transferred = 0;
-    bool endReached = false;
-    // Replies arrive in order of request; one that ends short leaves a gap, so whatever was asked
-    // after it is read and dropped and reading goes on from the real end of the data.
+    std::optional<qint64> end;
     const auto dropInFlight = [&] {
         for (const Request& request : inFlight)
-            sftp_async_read(file, buffer.data(), readSize, uint32_t(request.id));
+            sftp_async_read(file, buffer.data(), request.length, uint32_t(request.id));
         inFlight.clear();
     };
+    const auto send = [&](qint64 offset, uint32_t length) {
+        sftp_seek64(file, quint64(offset));
+        const int id = sftp_async_read_begin(file, length);
+        if (id < 0) {
+            const SFTPFailure failure = lastFailure(sftp);
+            dropInFlight();
+            throw failure;
+        }
+        ++m_readRequests;
+        inFlight.push_back({id, offset, length});
+    };
+    const auto deliver = [&](qint64 offset, const char* bytes, qint64 count) {
+        if (offset != transferred) {
+            early.emplace(offset, QByteArray(bytes, count));
+            return;
+        }
+        consume(bytes, count);
+        transferred += count;
+        for (auto next = early.begin(); next != early.end() && next->first == transferred;
+             next = early.erase(next)) {
+            consume(next->second.constData(), next->second.size());
+            transferred += next->second.size();
+        }
+        if (progress)
+            progress(transferred, expected);
+    };
     for (;;) {
-        while (!endReached && int(inFlight.size()) < readsInFlight
-               && (!expected || nextOffset < *expected)) {
-            sftp_seek64(file, quint64(nextOffset));
-            const int id = sftp_async_read_begin(file, readSize);
-            if (id < 0) {
-                const SFTPFailure failure = lastFailure(sftp);
-                dropInFlight();
-                throw failure;
+        while (int(inFlight.size()) < readsInFlight) {
+            if (!gaps.empty()) {
+                const auto [offset, length] = gaps.front();
+                gaps.pop_front();
+                if (!end || offset < *end)
+                    send(offset, length);
+                continue;
             }
-            inFlight.push_back({id, nextOffset});
-            nextOffset += readSize;
+            if (end || (expected && nextOffset >= *expected))
+                break;
+            const uint32_t length =
+                expected ? uint32_t(std::min<qint64>(requestSize, *expected - nextOffset))
+                         : requestSize;
+            send(nextOffset, length);
+            nextOffset += length;
         }
         if (inFlight.empty())
             break;
         const Request request = inFlight.front();
         inFlight.pop_front();
-        const int count = sftp_async_read(file, buffer.data(), readSize, uint32_t(request.id));
+        const int count = sftp_async_read(file, buffer.data(), request.length, uint32_t(request.id));
         if (count < 0) {
             const SFTPFailure failure = lastFailure(sftp);
             dropInFlight();
             throw failure;
         }
-        if (count > 0) {
-            consume(buffer.constData(), count);
-            transferred += count;
-            if (progress)
-                progress(transferred, expected);
-        }
-        if (count < qint64(readSize)) {
-            dropInFlight();
-            nextOffset = request.offset + count;
-            endReached = count == 0;
+        if (count == 0) {
+            end = end ? std::min(*end, request.offset) : request.offset;
+        } else {
+            deliver(request.offset, buffer.constData(), count);
+            if (uint32_t(count) < request.length) {
+                gaps.emplace_back(request.offset + count, request.length - uint32_t(count));
+                // Later requests ask for what this server answers at most, so that they need no
+                // second request each; a reply cut short by the end of the file says nothing.
+                if (!expected || request.offset + count < *expected)
+                    requestSize = std::min(requestSize, std::max(uint32_t(count), minimumReadSize));
+            }
         }
         if (cancelled()) {
             dropInFlight();
             throw FileTransferError::cancelled();
         }
     }
+    if (!early.empty() || (end && transferred != *end))
+        throw SFTPFailure::library(QStringLiteral("the server left a gap in the file's data"));
     // Everything announced has arrived; a file that grew meanwhile shows up as a size mismatch.
-    if (expected && !endReached) {
+    if (expected && !end) {
         sftp_seek64(file, quint64(transferred));
         const ssize_t more = sftp_read(file, buffer.data(), size_t(buffer.size()));
         if (more < 0)
@@ -612,30 +713,19 @@ void SFTPRemoteFileSystem::uploadFileInternal(Channel sftp, const QString& local
         throwMapped(failure);
     }
     try {
-        const qint64 writeSize = sftp_extension_supported(sftp, "limits@openssh.com", "1") != 0
-                                     ? largeWriteSize
-                                     : defaultWriteSize;
-        QByteArray buffer(writeSize, Qt::Uninitialized);
-        qint64 transferred = 0;
-        for (;;) {
-            if (cancelled())
-                throw FileTransferError::cancelled();
-            const qint64 count = source.read(buffer.data(), buffer.size());
-            if (count < 0)
-                throw RemoteFileSystemError::other(source.errorString());
-            if (count == 0)
-                break;
-            for (qint64 written = 0; written < count;) {
-                const ssize_t sent =
-                    sftp_write(file.get(), buffer.constData() + written, size_t(count - written));
-                if (sent <= 0)
-                    throw lastFailure(sftp);
-                written += sent;
-            }
-            transferred += count;
-            if (progress)
-                progress(transferred, total);
-        }
+        const qint64 transferred = SFTPRawRequests(sftp).writePipelined(
+            file.get(), m_writeSize, writesInFlight,
+            [&](char* into, qint64 size) {
+                const qint64 count = source.read(into, size);
+                if (count < 0)
+                    throw RemoteFileSystemError::other(source.errorString());
+                return count;
+            },
+            [&](qint64 confirmed) {
+                if (progress)
+                    progress(confirmed, total);
+            },
+            cancelled);
         if (sftp_close(file.release()) != SSH_OK)
             throw lastFailure(sftp);
         qCInfo(remoteLog).noquote()
@@ -700,4 +790,29 @@ void SFTPRemoteFileSystem::renameInternal(Channel sftp, const QString& from,
     AppLog::error(LogCategory::remoteConnection,
                   QStringLiteral("SFTP rename failed: ") + failure.description());
     throwMapped(failure);
+}
+
+void SFTPRemoteFileSystem::renameReplacingInternal(Channel sftp, const QString& from,
+                                                   const QString& to) const
+{
+    qCInfo(remoteLog).noquote() << QStringLiteral("SFTP rename replacing: %1 → %2").arg(from, to);
+    if (sftp_extension_supported(sftp, "posix-rename@openssh.com", "1") != 0) {
+        try {
+            SFTPRawRequests(sftp).posixRename(from.toUtf8(), to.toUtf8());
+            return;
+        } catch (const std::exception& error) {
+            AppLog::error(LogCategory::remoteConnection,
+                          QStringLiteral("SFTP posix-rename failed: ")
+                              + SFTPFailure::diagnosticMessage(error));
+            throwMapped(error);
+        }
+    }
+    // Protocol version 3 renames only onto a free name.
+    if (sftp_unlink(sftp, to.toUtf8().constData()) != SSH_OK) {
+        const SFTPFailure failure = lastFailure(sftp);
+        if (failure.kind() != SFTPFailure::Kind::statusReply
+            || failure.code() != SSH_FX_NO_SUCH_FILE)
+            throwMapped(failure);
+    }
+    renameInternal(sftp, from, to);
 }

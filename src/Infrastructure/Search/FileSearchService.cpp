@@ -20,13 +20,7 @@ FileSearchService::~FileSearchService()
 
 FileItem FileSearchService::makeItem(const QString& path)
 {
-    return makeItem(path, SystemFolderURLs::cloudDriveContainer().toLocalFile());
-}
-
-FileItem FileSearchService::makeItem(const QString& path, const QString& container)
-{
-    const bool ubiquitous = path == container || path.startsWith(container + u'/');
-    return FileItemReader::read(QUrl::fromLocalFile(path), ubiquitous);
+    return FileItemReader::read(QUrl::fromLocalFile(path), false);
 }
 
 void FileSearchService::setResults(const QList<FileItem>& results)
@@ -157,10 +151,9 @@ void FileSearchService::startQuery(const SearchScope& scope,
         QueryOutcome outcome;
         if (!regex) {
             // Each item costs a few file-system reads: they are made side by side.
-            const QString container = SystemFolderURLs::cloudDriveContainer().toLocalFile();
             outcome.results = QtConcurrent::blockingMapped<QList<FileItem>>(
-                gathered.firstHits, [&handle, &container](const MetadataQuery::Hit& hit) {
-                    return handle->cancelled ? FileItem() : makeItem(hit.path, container);
+                gathered.firstHits, [&handle](const MetadataQuery::Hit& hit) {
+                    return handle->cancelled ? FileItem() : makeItem(hit.path);
                 });
             outcome.count = gathered.hitCount;
             return outcome;

@@ -115,10 +115,8 @@ private:
         qint64 count = 0;
     };
 
-    // The result item of a found path; items in the cloud drive container are marked ubiquitous.
+    // The result item of a found path.
     static FileItem makeItem(const QString& path);
-    // The same with the cloud container's path already known, for many items at once.
-    static FileItem makeItem(const QString& path, const QString& container);
 
     void setIsSearching(bool value);
     void setResultCount(qint64 value);

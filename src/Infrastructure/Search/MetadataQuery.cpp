@@ -1,6 +1,7 @@
 #include "Infrastructure/Search/MetadataQuery.h"
 
 #include "Domain/Models/FileItem.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/StandardNameOrder.h"
 #include "Infrastructure/FileSystem/HiddenFileList.h"
 #include "Infrastructure/Search/MetadataRecord.h"
@@ -48,7 +49,7 @@ public:
     explicit PendingFolders(const QStringList& roots)
     {
         for (const QString& root : roots)
-            m_folders.push_back(QFile::encodeName(root));
+            m_folders.push_back(FileNameBytes::fromText(root));
     }
 
     bool take(QByteArray& folder)
@@ -117,7 +118,7 @@ private:
             ::close(descriptor);
             return;
         }
-        const QString folderPath = QFile::decodeName(folder);
+        const QString folderPath = FileNameBytes::toText(folder);
         const QStringList listedHidden =
             m_hasHiddenList ? HiddenFileList::names(folderPath) : QStringList();
         for (size_t offset = 0; offset < m_listingSize;) {
@@ -125,7 +126,7 @@ private:
             offset += entry->d_reclen;
             if (entry->d_name[0] == '.')
                 continue;
-            const QString name = QFile::decodeName(entry->d_name);
+            const QString name = FileNameBytes::toText(entry->d_name);
             if (!listedHidden.isEmpty() && listedHidden.contains(name))
                 continue;
             // The name alone decides, except on file systems that do not tell the kind.

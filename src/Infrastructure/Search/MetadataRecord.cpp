@@ -1,5 +1,6 @@
 #include "Infrastructure/Search/MetadataRecord.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/Search/ContentTypeTree.h"
 
@@ -63,7 +64,7 @@ const std::optional<QDateTime>& MetadataRecord::contentChangeDate()
 {
     if (!m_contentChangeDate) {
         struct stat status {};
-        if (::fstatat(AT_FDCWD, QFile::encodeName(path()).constData(), &status, AT_SYMLINK_NOFOLLOW)
+        if (::fstatat(AT_FDCWD, FileNameBytes::fromText(path()).constData(), &status, AT_SYMLINK_NOFOLLOW)
             == 0) {
             const qint64 milliseconds =
                 qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;

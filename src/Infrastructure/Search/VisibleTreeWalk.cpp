@@ -1,6 +1,7 @@
 #include "Infrastructure/Search/VisibleTreeWalk.h"
 
 #include "Domain/Models/FileItem.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/HiddenFileList.h"
 
 #include <QFile>
@@ -30,7 +31,7 @@ struct Child {
 // The visible children of a folder in name order; none when it cannot be listed.
 std::optional<std::vector<Child>> visibleChildren(const QString& folderPath)
 {
-    const QByteArray encoded = QFile::encodeName(folderPath);
+    const QByteArray encoded = FileNameBytes::fromText(folderPath);
     const int descriptor = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return std::nullopt;
@@ -46,7 +47,7 @@ std::optional<std::vector<Child>> visibleChildren(const QString& folderPath)
     while (const dirent* entry = ::readdir(directory.get())) {
         if (entry->d_name[0] == '.')
             continue;
-        const QString name = QFile::decodeName(entry->d_name);
+        const QString name = FileNameBytes::toText(entry->d_name);
         if (hidden.contains(name))
             continue;
         bool isDirectory = entry->d_type == DT_DIR;

@@ -1,5 +1,6 @@
 #include "Infrastructure/Thumbnails/FreedesktopThumbnailCache.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/RegularFile.h"
 #include "Infrastructure/Update/AppBundleInfo.h"
 
@@ -73,8 +74,8 @@ bool writeInto(const QString& folder, const QString& path, const QImage& image)
         return false;
     temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QString target = folder + u'/' + fileName(path);
-    if (::rename(QFile::encodeName(temporary.fileName()).constData(),
-                 QFile::encodeName(target).constData())
+    if (::rename(FileNameBytes::fromText(temporary.fileName()).constData(),
+                 FileNameBytes::fromText(target).constData())
         != 0)
         return false;
     temporary.setAutoRemove(false);

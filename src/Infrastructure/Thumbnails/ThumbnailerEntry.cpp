@@ -1,5 +1,7 @@
 #include "Infrastructure/Thumbnails/ThumbnailerEntry.h"
 
+#include "Domain/Support/FileNameBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -189,9 +191,9 @@ private:
                                       | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF
                                       | IN_MOVE_SELF;
         for (const QString& folder : folders) {
-            if (::inotify_add_watch(m_watch, QFile::encodeName(folder).constData(), kChanges) < 0)
+            if (::inotify_add_watch(m_watch, FileNameBytes::fromText(folder).constData(), kChanges) < 0)
                 ::inotify_add_watch(m_watch,
-                                    QFile::encodeName(QFileInfo(folder).path()).constData(),
+                                    FileNameBytes::fromText(QFileInfo(folder).path()).constData(),
                                     IN_CREATE | IN_MOVED_TO);
         }
     }

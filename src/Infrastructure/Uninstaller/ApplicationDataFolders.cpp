@@ -1,18 +1,10 @@
 #include "Infrastructure/Uninstaller/ApplicationDataFolders.h"
 
+#include "Infrastructure/Platform/AppFolders.h"
+
 #include <QDir>
 
-#include <pwd.h>
-#include <unistd.h>
-
 namespace {
-
-QString realHome()
-{
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir)
-        return QString::fromLocal8Bit(entry->pw_dir);
-    return QDir::homePath();
-}
 
 QString fromEnvironment(const char* variable, const QString& fallback)
 {
@@ -25,7 +17,8 @@ QString fromEnvironment(const char* variable, const QString& fallback)
 ApplicationDataFolders ApplicationDataFolders::forHome(const QString& home)
 {
     const QDir root(home);
-    return {root.filePath(".config"),
+    return {QDir::cleanPath(home),
+            root.filePath(".config"),
             root.filePath(".local/share"),
             root.filePath(".cache"),
             root.filePath(".local/state"),
@@ -41,7 +34,7 @@ QString ApplicationDataFolders::applications() const
 
 ApplicationDataFolders ApplicationDataFolders::current()
 {
-    ApplicationDataFolders folders = forHome(realHome());
+    ApplicationDataFolders folders = forHome(AppFolders::realHome());
     folders.config = fromEnvironment("XDG_CONFIG_HOME", folders.config);
     folders.data = fromEnvironment("XDG_DATA_HOME", folders.data);
     folders.cache = fromEnvironment("XDG_CACHE_HOME", folders.cache);

@@ -8,6 +8,8 @@
 // settings under the config folder, data under the data folder, caches, state and logs under
 // the state folder, the sandbox data "~/.var/app/<app id>", and autostart entries. A plain value.
 struct ApplicationDataFolders {
+    // The home folder: a program below it is the user's own.
+    QString home;
     // "$XDG_CONFIG_HOME" (~/.config): settings, the counterpart of Preferences.
     QString config;
     // "$XDG_DATA_HOME" (~/.local/share): the counterpart of Application Support.
@@ -30,7 +32,7 @@ struct ApplicationDataFolders {
     // (tests).
     static ApplicationDataFolders forHome(const QString& home);
     // This user's folders: the XDG variables when set to absolute paths, else the defaults below
-    // the login user's real home folder.
+    // the home folder the rest of the app uses (AppFolders::realHome: $HOME first).
     static ApplicationDataFolders current();
 
     bool operator==(const ApplicationDataFolders&) const = default;

@@ -346,6 +346,11 @@ ApplicationDeleterScanner::scanNow(const QUrl& appURL,
         return found;
     };
 
+    // A launcher that stands in for an installed program's goes alone: what the program keeps
+    // in the user's folders is still the installed program's.
+    if (!origin.ownsItsData())
+        return {application(app.filePath(), identity.displayName)};
+
     QList<ApplicationDeleterCandidate> leftovers;
     QStringList idNeedles = makeNeedles(identity.applicationID, {});
     QStringList nameNeedles = makeNeedles(std::nullopt, names);

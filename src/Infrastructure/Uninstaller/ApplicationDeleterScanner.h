@@ -20,7 +20,8 @@
 // ordered by kind and then by size, largest first. Only what the user can remove is scanned
 // (ApplicationOrigin): a launcher of the user's own ("*.desktop", its file id being the
 // application id; its Name, program and StartupWMClass are its names) or an AppImage of the
-// user's (no id; its file name and its launchers' names are its names); a folder never is.
+// user's (no id; its file name and its launchers' names are its names); a folder never is. A
+// launcher of the user's that overrides an installed program's is offered alone.
 // Exact id matches start checked, matches by a name only start unchecked; the desktop's own
 // folders never match. Symbolic links are offered as links, never followed. Only reads; moves
 // nothing.

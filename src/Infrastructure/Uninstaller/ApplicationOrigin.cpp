@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +73,38 @@ Place place(const QString& path, const ApplicationDataFolders& folders)
     return {};
 }
 
+// Whether a launcher of the same file name (the same place below "applications") is installed
+// for everyone or exported by Flatpak.
+bool shadowsAnInstalledLauncher(const QString& realPath, const ApplicationDataFolders& folders)
+{
+    const QString relative = QDir(realFolder(folders.applications())).relativeFilePath(realPath);
+    QStringList folderList{QDir(folders.data).filePath(QStringLiteral("flatpak/exports/share"))};
+    folderList << folders.systemData;
+    for (const QString& data : std::as_const(folderList)) {
+        if (QFileInfo::exists(QDir(data).filePath(QStringLiteral("applications/") + relative)))
+            return true;
+    }
+    return false;
+}
+
+// Whether the program the launcher starts is the user's own: it lies in the home folder or is
+// an AppImage the user owns, or it is installed nowhere (found neither at its path nor on the
+// PATH), so that nothing installed stands behind what it left. Only a look-up of files: no
+// package database is asked, so a slow or missing one never holds the check up.
+bool startsOwnProgram(const LauncherEntry& entry, const ApplicationDataFolders& folders)
+{
+    const QString program =
+        LauncherEntry::program(entry.exec.isEmpty() ? entry.tryExec : entry.exec);
+    if (program.isEmpty())
+        return true;
+    const QString found =
+        QDir::isAbsolutePath(program) ? program : QStandardPaths::findExecutable(program);
+    const QString real = found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath();
+    if (real.isEmpty())
+        return true;
+    return isBelow(real, realFolder(folders.home)) || place(real, folders).kind == Kind::appImage;
+}
+
 } // namespace
 
 ApplicationOrigin ApplicationOrigin::of(const QString& path, const ApplicationDataFolders& folders)
@@ -81,6 +114,13 @@ ApplicationOrigin ApplicationOrigin::of(const QString& path, const ApplicationDa
         return {found.kind, {}, {}};
     const std::optional<LauncherEntry> entry = LauncherEntry::read(found.realPath);
     const QString name = entry ? entry->displayName : QString();
+    if (found.kind == Kind::userLauncher) {
+        if (!entry || !entry->flatpakID.isEmpty()
+            || shadowsAnInstalledLauncher(found.realPath, folders)
+            || !startsOwnProgram(*entry, folders))
+            return {Kind::launcherOverride, {}, name};
+        return {Kind::userLauncher, {}, name};
+    }
     QString flatpakID = entry ? entry->flatpakID : QString();
     if (flatpakID.isEmpty() && found.kind != Kind::flatpakLauncher)
         return {found.kind, {}, name};

@@ -1,5 +1,6 @@
 #include "Common/Utilities/FilePasteboardService.h"
 #include "Common/Utilities/RemotePasteboard.h"
+#include "Domain/Support/FileNameBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -97,4 +98,28 @@ TEST_F(FilePasteboardServiceTest, ReadsWhatOtherAppsPut)
                    "cut\nfile:///tmp/one%20two.txt\nfile:///tmp/b\n");
     QGuiApplication::clipboard()->setMimeData(gnome.release());
     EXPECT_EQ(service.currentURLs(), (QList<QUrl>{a, b}));
+}
+
+// Other programs get and give a name that is not UTF-8 as its percent-encoded bytes; the app
+// reads both its own copy and theirs as the name's text form.
+TEST_F(FilePasteboardServiceTest, NamesThatAreNotTextTravelAsTheirBytes)
+{
+    const QUrl latin1 = QUrl::fromLocalFile(FileNameBytes::toText("/tmp/caf\xE9"));
+    service.copy({latin1, a});
+    EXPECT_EQ(service.currentURLs(), (QList<QUrl>{latin1, a}));
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data(QStringLiteral("text/uri-list")),
+              QByteArray("file:///tmp/caf%E9\r\nfile:///tmp/one%20two.txt\r\n"));
+    EXPECT_EQ(data->data(QStringLiteral("x-special/gnome-copied-files")),
+              QByteArray("copy\nfile:///tmp/caf%E9\nfile:///tmp/one%20two.txt"));
+
+    for (const char* type : {"text/uri-list", "x-special/gnome-copied-files"}) {
+        auto other = std::make_unique<QMimeData>();
+        other->setData(QString::fromLatin1(type), QByteArray(type) == "text/uri-list"
+                                                      ? "file:///tmp/caf%E9\r\n"
+                                                      : "copy\nfile:///tmp/caf%E9\n");
+        QGuiApplication::clipboard()->setMimeData(other.release());
+        EXPECT_EQ(service.currentURLs(), QList<QUrl>{latin1}) << type;
+    }
 }

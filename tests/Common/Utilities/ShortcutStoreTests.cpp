@@ -59,7 +59,6 @@ TEST_F(ShortcutStoreTest, BuiltInDefaults)
         {A::goApplications, {"a", shift | command}},
         {A::goUtilities, {"u", optionCommand}},
         {A::goLibrary, {"l", shift | command}},
-        {A::goCloudDrive, {"i", shift | command}},
         {A::goToFolder, {"l", command}},
         {A::fileCopy, {"c", command}},
         {A::fileCut, {"x", command}},

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -180,6 +181,50 @@ TEST_F(ThemeManagerTest, ApplyKeepsOneSnapshotPairAndTellsDrift)
     EXPECT_EQ(manager->currentThemeName(), QString());
     EXPECT_EQ(defaults->string("tabBarBackgroundColor"), QStringLiteral("#A2845E"));
     EXPECT_TRUE(manager->themeNames().isEmpty());
+}
+
+TEST_F(ThemeManagerTest, DamagedThemeFilesAreKeptAsideToldAndGiveWayToTheDefaultTheme)
+{
+    defaults->set("tabBarBackgroundColor", "#A2845E");
+    manager->saveNewTheme("Brown");
+    const QDir themes(ThemeManager::themesDir());
+    const QStringList snapshot = themes.entryList({"system_applied_theme_*.json"}, QDir::Files);
+    ASSERT_EQ(snapshot.size(), 1);
+    TestSupport::writeFile(themes.filePath(snapshot.first()), "{\"strings\": [");
+    TestSupport::writeFile(themes.filePath("Brown.json"), "not a theme");
+    const auto keptAs = [&](const QString& file) {
+        return themes.entryList({file + ".corrupt-*"}, QDir::Files);
+    };
+    const auto contents = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+
+    // The snapshot of the applied theme is read when a manager starts.
+    ThemeManager again(*defaults);
+    QSignalSpy told(&again, &ThemeManager::damagedThemeKept);
+    EXPECT_FALSE(again.hasUnsavedChanges());
+    EXPECT_FALSE(QFileInfo::exists(themes.filePath(snapshot.first())));
+    ASSERT_EQ(keptAs(snapshot.first()).size(), 1);
+    EXPECT_EQ(contents(themes.filePath(keptAs(snapshot.first()).first())), "{\"strings\": [");
+    QStringList notices = again.takeDamagedNotices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(keptAs(snapshot.first()).first()))
+        << notices.first().toStdString();
+    EXPECT_TRUE(again.takeDamagedNotices().isEmpty());
+
+    // The current theme, damaged, is no longer current nor listed; its file is kept.
+    EXPECT_EQ(again.currentThemeName(), "Brown");
+    again.confirmApply("Brown");
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(again.currentThemeName(), QString());
+    EXPECT_EQ(defaults->string("themeCurrentName"), QString());
+    EXPECT_TRUE(again.themeNames().isEmpty());
+    ASSERT_EQ(keptAs("Brown.json").size(), 1);
+    EXPECT_EQ(contents(themes.filePath(keptAs("Brown.json").first())), "not a theme");
+    notices = again.takeDamagedNotices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(keptAs("Brown.json").first()));
 }
 
 TEST_F(ThemeManagerTest, AThemeFileSetsOnlyThemeKeysWithCheckedValues)

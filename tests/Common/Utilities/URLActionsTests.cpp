@@ -3,11 +3,15 @@
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/URLActionConfirmation.h"
 #include "Common/Utilities/URLActionHandler.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
+#include "Support/ByteNames.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
 #include <QSignalSpy>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -55,15 +59,15 @@ TEST(URLActionParseTest, ReadsTheRawText)
     };
     const Case cases[] = {
         {"tessaplume://open?paths=/a&paths=/b%20c",
-         URLAction{URLAction::Kind::open, {file("/a"), file("/b c")}, {}}},
+         URLAction{URLAction::Kind::open, {file("/a"), file("/b c")}}},
         {"tessaplume://open/ignored/path?x=1&paths=/a",
-         URLAction{URLAction::Kind::open, {file("/a")}, {}}},
+         URLAction{URLAction::Kind::open, {file("/a")}}},
         {"tessaplume://bookmark/add?paths=/a+b",
-         URLAction{URLAction::Kind::addBookmark, {file("/a+b")}, {}}},
+         URLAction{URLAction::Kind::addBookmark, {file("/a+b")}}},
         {"tessaplume://bookmark/add?paths=/%C3%BC",
-         URLAction{URLAction::Kind::addBookmark, {file(QString::fromUtf8("/ü"))}, {}}},
+         URLAction{URLAction::Kind::addBookmark, {file(QString::fromUtf8("/ü"))}}},
         {"tessaplume://open?paths&paths=&paths=/k",
-         URLAction{URLAction::Kind::open, {file("/k")}, {}}},
+         URLAction{URLAction::Kind::open, {file("/k")}}},
         {"Tessaplume://open?paths=/a", std::nullopt},
         {"tessaplume://OPEN?paths=/a", std::nullopt},
         {"tessaplume://bookmark?paths=/a", std::nullopt},
@@ -74,11 +78,12 @@ TEST(URLActionParseTest, ReadsTheRawText)
         {"tessaplume://open?paths=relative/a", std::nullopt},
         {"tessaplume://open?paths=/bad%zz", std::nullopt},
         {"tessaplume://open?paths=/bad%FF&paths=/a",
-         URLAction{URLAction::Kind::open, {file("/a")}, {QByteArray("/bad\xFF")}}},
+         URLAction{URLAction::Kind::open,
+                   {QUrl::fromLocalFile(FileNameBytes::toText("/bad\xFF")), file("/a")}}},
         {"tessaplume://open?paths=///tmp/x&paths=//a&paths=%2F%2F",
-         URLAction{URLAction::Kind::open, {file("/tmp/x"), file("/a"), file("/")}, {}}},
+         URLAction{URLAction::Kind::open, {file("/tmp/x"), file("/a"), file("/")}}},
         {"tessaplume://open?paths=/a%00/b&paths=/c",
-         URLAction{URLAction::Kind::open, {file("/c")}, {}}},
+         URLAction{URLAction::Kind::open, {file("/c")}}},
         {"tessaplume://bookmark/add?paths=/bad%FF%00", std::nullopt},
         {QStringLiteral("tessaplume://open?paths=/a") + QChar(0) + QStringLiteral("b"), std::nullopt},
         {"file:///a", std::nullopt},
@@ -95,20 +100,21 @@ TEST_F(URLActionHandlerTest, KeepsOnlyExistingTargetsInOrder)
     const QString note = encoded(m_root + "/notes.txt");
     const QString missing = encoded(m_root + "/missing");
 
-    handler().handle("tessaplume://open?paths=" + note + "&paths=" + missing);
+    handler().handle("tessaplume://open?paths=" + missing);
     EXPECT_TRUE(handler().pendingActions().isEmpty());
     EXPECT_EQ(m_posts, 0);
 
     handler().handle("tessaplume://bookmark/add?paths=" + note + "&paths=" + missing
                      + "&paths=" + unicode);
-    handler().handle("tessaplume://open?paths=" + note + "&paths=" + folder);
+    // A file to open is kept too: the app opens it in its application.
+    handler().handle("tessaplume://open?paths=" + note + "&paths=" + missing + "&paths=" + folder);
     ASSERT_EQ(handler().pendingActions().size(), 2);
     EXPECT_EQ(handler().pendingActions()[0],
               (URLAction{URLAction::Kind::addBookmark,
-                         {file(m_root + "/notes.txt"), file(m_root + "/Ünïcode")},
-                         {}}));
+                         {file(m_root + "/notes.txt"), file(m_root + "/Ünïcode")}}));
     EXPECT_EQ(handler().pendingActions()[1],
-              (URLAction{URLAction::Kind::open, {file(m_root + "/Folder One")}, {}}));
+              (URLAction{URLAction::Kind::open,
+                         {file(m_root + "/notes.txt"), file(m_root + "/Folder One")}}));
     EXPECT_EQ(m_posts, 2);
     EXPECT_EQ(handler().takePendingActions().size(), 2);
     EXPECT_TRUE(handler().pendingActions().isEmpty());
@@ -132,8 +138,8 @@ TEST(URLActionConfirmationTest, OffersTheFirstAndDropsTheRestWhenClosed)
 {
     URLActionConfirmation confirmation;
     QSignalSpy changed(&confirmation, &URLActionConfirmation::pendingChanged);
-    const URLAction first{URLAction::Kind::open, {file("/a")}, {}};
-    const URLAction second{URLAction::Kind::addBookmark, {file("/b")}, {}};
+    const URLAction first{URLAction::Kind::open, {file("/a")}};
+    const URLAction second{URLAction::Kind::addBookmark, {file("/b")}};
     confirmation.append({first, second});
     EXPECT_EQ(confirmation.current(), first);
     EXPECT_EQ(confirmation.allow(), first);
@@ -154,27 +160,46 @@ TEST(URLActionConfirmationTest, DescribesNamesAndActions)
     EXPECT_EQ(URLActionConfirmation::describeNames(five), "a, b, c" + more);
     EXPECT_EQ(URLActionConfirmation::describeNames(five.mid(0, 3)), "a, b, c");
     EXPECT_EQ(URLActionConfirmation::describeNames({file("/")}), "/");
-    EXPECT_EQ(URLActionConfirmation::describeURLAction({URLAction::Kind::open, {file("/a")}, {}}),
+    EXPECT_EQ(URLActionConfirmation::describeURLAction({URLAction::Kind::open, {file("/a")}}),
               L10n::format("url_action.confirm.open_message %@", {"a"}));
     EXPECT_EQ(
-        URLActionConfirmation::describeURLAction({URLAction::Kind::addBookmark, {file("/a")}, {}}),
+        URLActionConfirmation::describeURLAction({URLAction::Kind::addBookmark, {file("/a")}}),
         L10n::format("url_action.confirm.bookmark_message %@", {"a"}));
 }
 
-TEST_F(URLActionHandlerTest, LaunchArgumentsAreMadeAbsoluteAndRouted)
+// Launch arguments keep the caller's bytes: a folder whose name is not UTF-8, one named like a Qt
+// option, a relative file URL; what names no folder is refused, not dropped.
+TEST_F(URLActionHandlerTest, LaunchArgumentsKeepTheirBytesAndRefuseWhatCannotOpen)
 {
-    const QStringList absolute = LaunchArguments::absolutised(
-        {"Folder One", "../x/./y", "tessaplume://open?paths=/a", "file:///tmp"}, m_root);
-    EXPECT_EQ(absolute, (QStringList{m_root + "/Folder One", QDir::cleanPath(m_root + "/../x/y"),
-                                     "tessaplume://open?paths=/a", "file:///tmp"}));
+    const QByteArray root = FileNameBytes::fromText(m_root);
+    ASSERT_EQ(::mkdir(root + "/caf\xE9", 0700), 0);
+    ASSERT_EQ(::mkdir(root + "/-reverse", 0700), 0);
+    ASSERT_EQ(::mkdir(root + "/notes", 0700), 0);
+    QByteArray args[] = {"tessaplume", "caf\xE9", "-reverse", "-style", "fusion", "file:notes",
+                         "--", "-missing", "file://" + root + "/caf%E9"};
+    std::vector<char*> argv;
+    for (QByteArray& arg : args)
+        argv.push_back(arg.data());
+    const LaunchArguments::CommandLine line = LaunchArguments::parted(int(argv.size()), argv.data(), root);
+    EXPECT_EQ(line.qtArguments, (std::vector<char*>{argv[0], argv[3], argv[4]}));
+    const QString latin1 = FileNameBytes::toText(root + "/caf\xE9");
+    const QStringList absolute = LaunchArguments::absolutised(line.arguments, m_root);
+    EXPECT_EQ(absolute, (QStringList{latin1, m_root + "/-reverse", m_root + "/notes",
+                                     m_root + "/-missing", latin1}));
+    EXPECT_EQ(LaunchArguments::absolutised({"../x/./y", "tessaplume://open?paths=/a"}, m_root),
+              (QStringList{QDir::cleanPath(m_root + "/../x/y"), "tessaplume://open?paths=/a"}));
 
-    LaunchArguments::route({absolute[0], "relative",
-                            QUrl::fromLocalFile(m_root + "/Ünïcode").toString(),
-                            "tessaplume://open?paths=" + encoded(m_root + "/Folder One")},
-                           handler());
+    const QStringList refused = LaunchArguments::route(
+        absolute + QStringList{"relative", m_root + "/notes.txt",
+                               "tessaplume://open?paths=" + encoded(m_root + "/Folder One")},
+        handler());
     EXPECT_EQ(handler().takePendingTrustedNavigations(),
-              (QList<TrustedNavigation>{{file(m_root + "/Folder One"), false},
-                                        {file(m_root + "/Ünïcode"), false}}));
+              (QList<TrustedNavigation>{{QUrl::fromLocalFile(latin1), false},
+                                        {file(m_root + "/-reverse"), false},
+                                        {file(m_root + "/notes"), false},
+                                        {QUrl::fromLocalFile(latin1), false}}));
+    EXPECT_EQ(refused, (QStringList{m_root + "/-missing", "relative", m_root + "/notes.txt"}));
     EXPECT_EQ(handler().takePendingActions(),
-              (QList<URLAction>{{URLAction::Kind::open, {file(m_root + "/Folder One")}, {}}}));
+              (QList<URLAction>{{URLAction::Kind::open, {file(m_root + "/Folder One")}}}));
+    ByteNames::removeTree(root);
 }

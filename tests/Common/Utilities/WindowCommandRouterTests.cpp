@@ -35,7 +35,7 @@ const QStringList panelCommandNames{NotificationName::tessaplumeToggleSearch,
                                     NotificationName::tessaplumeFileShare,
                                     NotificationName::tessaplumeFileCompress,
                                     NotificationName::tessaplumeFileGetInfo,
-                                    NotificationName::tessaplumeFileRevealInFinder,
+                                    NotificationName::tessaplumeFileRevealInFileManager,
                                     NotificationName::tessaplumeToggleHidden,
                                     NotificationName::tessaplumeSelectAll,
                                     NotificationName::tessaplumeWorkspaceSwitchTo};
@@ -92,7 +92,6 @@ protected:
         };
         hooks.undoInWindow = [this] { ++windowUndos; };
         hooks.workspaces = [this] { return workspaces; };
-        hooks.cloudDriveURL = [this] { return cloudDrive; };
         hooks.openTerminal = [this](const QUrl& folder, TerminalAppOption option) {
             terminals.push_back({folder, option});
         };
@@ -135,7 +134,6 @@ protected:
     int windowUndos = 0;
     std::vector<StandardEditAction> editActions;
     QList<WorkspaceSnapshot> workspaces;
-    std::optional<QUrl> cloudDrive;
     std::vector<std::pair<QUrl, TerminalAppOption>> terminals;
 };
 
@@ -338,7 +336,7 @@ TEST_F(WindowCommandRouterTest, MenuCommandsPostForThePanelActiveAtTheStart)
         {MenuCommand::getInfo, NotificationName::tessaplumeFileGetInfo},
         {MenuCommand::compress, NotificationName::tessaplumeFileCompress},
         {MenuCommand::share, NotificationName::tessaplumeFileShare},
-        {MenuCommand::revealInFileManager, NotificationName::tessaplumeFileRevealInFinder},
+        {MenuCommand::revealInFileManager, NotificationName::tessaplumeFileRevealInFileManager},
         {MenuCommand::search, NotificationName::tessaplumeToggleSearch},
         {MenuCommand::toggleHidden, NotificationName::tessaplumeToggleHidden},
     };
@@ -438,7 +436,7 @@ TEST_F(WindowCommandRouterTest, ExtraMouseButtonsGoBackAndForward)
     EXPECT_FALSE(router->handleMouseButton(Qt::LeftButton));
 }
 
-TEST_F(WindowCommandRouterTest, GoToFoldersOfTheRealHomeAndCloudDrive)
+TEST_F(WindowCommandRouterTest, GoToFoldersOfTheRealHome)
 {
     const std::pair<ShortcutAction, QUrl> cases[] = {
         {ShortcutAction::goDocuments, folder("home/Documents")},
@@ -453,11 +451,6 @@ TEST_F(WindowCommandRouterTest, GoToFoldersOfTheRealHomeAndCloudDrive)
         router->handleShortcut(action);
         EXPECT_EQ(activeFolder(), target) << rawName(action).toStdString();
     }
-    router->handleShortcut(ShortcutAction::goCloudDrive);
-    EXPECT_EQ(activeFolder(), folder("home"));
-    cloudDrive = folder("cloud");
-    router->handleShortcut(ShortcutAction::goCloudDrive);
-    EXPECT_EQ(activeFolder(), folder("cloud"));
 }
 
 TEST_F(WindowCommandRouterTest, UndoAndTerminal)

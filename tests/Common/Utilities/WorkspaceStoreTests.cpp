@@ -2,6 +2,7 @@
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Infrastructure/Persistence/WorkspaceFile.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/DamagedFile.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -129,6 +130,30 @@ TEST(WorkspaceStore, DamagedFileIsKeptAsideNotWiped)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray(R"({"version": 1, "workspaces": [ {"id": "broken"} ]})"));
     EXPECT_EQ(store->workspaces().size(), 1);
+    EXPECT_TRUE(store->workspaces().first().isDefault);
+}
+
+// A file damaged again before the clock's second has turned keeps the copy made earlier in that
+// second: the new one goes beside it under a number, instead of the damaged file staying where
+// the next write lands.
+TEST(WorkspaceStore, ACopyKeptEarlierInTheSameSecondStaysAndTheNewOneGoesBeside)
+{
+    auto dir = TestSupport::makeScratchDir();
+    const QString path = dir->filePath(QStringLiteral("workspaces.json"));
+    TestSupport::writeFile(path, "{ damaged again");
+    QString stamp = DamagedFile::stampOfNow();
+    TestSupport::writeFile(DamagedFile::asidePath(path, stamp, 1), "{ damaged first");
+    auto store = WorkspaceStore::bootstrap(path);
+    store->waitForWrites();
+    const auto contents = [](const QString& file) {
+        QFile kept(file);
+        return kept.open(QIODevice::ReadOnly) ? kept.readAll() : QByteArray();
+    };
+    EXPECT_EQ(contents(DamagedFile::asidePath(path, stamp, 1)), "{ damaged first");
+    QString second = DamagedFile::asidePath(path, stamp, 2);
+    if (!QFile::exists(second)) // the second turned meanwhile: the copy is the first of the next
+        second = DamagedFile::asidePath(path, DamagedFile::stampOfNow(), 1);
+    EXPECT_EQ(contents(second), "{ damaged again");
     EXPECT_TRUE(store->workspaces().first().isDefault);
 }
 

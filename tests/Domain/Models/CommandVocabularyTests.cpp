@@ -29,7 +29,6 @@ TEST(ShortcutActionTest, RawNamesFollowDeclarationOrderAndParseExactly)
                                "goApplications",
                                "goUtilities",
                                "goLibrary",
-                               "goICloud",
                                "goToFolder",
                                "fileCopy",
                                "fileCut",
@@ -70,7 +69,7 @@ TEST(MenuCommandTest, SeventeenCaseSensitiveRawNames)
 {
     const QStringList expected{
         "newTab",   "closeTab",       "newFolder", "quickLook", "getInfo",      "compress",
-        "share",    "revealInFinder", "search",    "selectAll", "toggleHidden", "viewIcon",
+        "share",    "revealInFileManager", "search",    "selectAll", "toggleHidden", "viewIcon",
         "viewList", "viewColumn",     "goUp",      "nextTab",   "prevTab"};
     QStringList names;
     for (MenuCommand command : allMenuCommands()) {

@@ -180,31 +180,6 @@ TEST(FileItem, StandardNamesDecideTheColourIndex)
     StandardTag::setLocalizedNames({});
 }
 
-TEST(FileItem, CloudPlaceholderNames)
-{
-    struct Case {
-        const char* component;
-        std::optional<const char*> name;
-    };
-    const Case cases[] = {
-        {".report.pdf.icloud", "report.pdf"},
-        {".icloud", ""},
-        {"..icloud", ""},
-        {".a.icloud", "a"},
-        {"report.pdf.icloud", std::nullopt},
-        {".report.pdf", std::nullopt},
-        {".report.ICLOUD", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        const std::optional<QString> name =
-            FileItem::cloudPlaceholderName(QString::fromUtf8(c.component));
-        ASSERT_EQ(name.has_value(), c.name.has_value()) << c.component;
-        if (name) {
-            EXPECT_EQ(*name, QString::fromUtf8(*c.name)) << c.component;
-        }
-    }
-}
-
 TEST(FileItem, CustomIconFlagIsBit4OfByte8)
 {
     QByteArray info(32, '\0');

@@ -63,20 +63,20 @@ TEST(InstantListMenu, HeaderThenFoldersFirstWithLazySubmenus)
     BookmarkItem item("x", {}, 0, nullptr, false);
     FakeSource source;
     InstantListMenu::Options none;
-    EXPECT_EQ(InstantListMenu::make(item, source, none), nullptr);
+    EXPECT_EQ(InstantListMenu::make(item, source.weakReference(), none), nullptr);
 
     InstantListMenu::Options header;
     header.header = {InstantListHeaderEntry::action("Open", [] {})};
-    EXPECT_EQ(describe(*InstantListMenu::make(item, source, header)), QStringList{"Open"});
+    EXPECT_EQ(describe(*InstantListMenu::make(item, source.weakReference(), header)), QStringList{"Open"});
 
     const auto dir = TestSupport::makeScratchDir();
     source.root = QUrl::fromLocalFile(dir->path());
-    EXPECT_EQ(describe(listed(*InstantListMenu::make(item, source, header))),
+    EXPECT_EQ(describe(listed(*InstantListMenu::make(item, source.weakReference(), header))),
               (QStringList{"Open", "---", L10n::text("tessaplume.menu.empty") + " (off)"}));
 
     QDir().mkpath(dir->filePath("sub/inner"));
     TestSupport::writeFile(dir->filePath("a&b.txt"));
-    const auto menu = InstantListMenu::make(item, source, none);
+    const auto menu = InstantListMenu::make(item, source.weakReference(), none);
     EXPECT_EQ(describe(listed(*menu)), (QStringList{"sub>", "a&&b.txt"}));
     QMenu* submenu = menu->actions().first()->menu();
     EXPECT_TRUE(submenu->actions().isEmpty()); // listed only when it opens
@@ -108,6 +108,12 @@ TEST(InstantListMenu, EveryLevelTakesTheColoursAndTheLookTheBackgroundChooses)
         EXPECT_EQ(palette.color(QPalette::Text), c.text) << c.text.name().toStdString();
         EXPECT_EQ(palette.color(QPalette::Window),
                   c.background.value_or(base.color(QPalette::Window)));
+        // The empty folder's disabled entry: the title colour at half opacity.
+        QColor dimmed = c.text;
+        dimmed.setAlphaF(0.5f);
+        if (c.background || c.foreground) {
+            EXPECT_EQ(palette.color(QPalette::Disabled, QPalette::Text), dimmed);
+        }
     }
 
     const auto dir = TestSupport::makeScratchDir();
@@ -117,7 +123,7 @@ TEST(InstantListMenu, EveryLevelTakesTheColoursAndTheLookTheBackgroundChooses)
     source.root = QUrl::fromLocalFile(dir->path());
     InstantListMenu::Options dark;
     dark.background = QColor("#202020");
-    const auto menu = InstantListMenu::make(item, source, dark);
+    const auto menu = InstantListMenu::make(item, source.weakReference(), dark);
     QMenu* submenu = listed(*menu).actions().first()->menu();
     ASSERT_NE(submenu, nullptr);
     EXPECT_EQ(submenu->palette().color(QPalette::Window), QColor("#202020"));

@@ -29,13 +29,13 @@ public:
         offered = fileURI;
         return reachable;
     }
-    QByteArray answer() override
+    void requestAnswer(Reply answer) override
     {
         if (write)
             write(QUrl::fromEncoded(offered).toLocalFile());
-        return reply;
+        answer(reply);
     }
-    QByteArray fallbackData() override { return fallback; }
+    void requestFallbackData(Reply answer) override { answer(fallback); }
 };
 
 QStringList entries(const QString& folder)
@@ -95,13 +95,18 @@ TEST(DirectSaveDrop, TheSourcesItemArrivesUnderAFreeNameOrNothingIsLeft)
         auto dir = TestSupport::makeScratchDir();
         const QString folder = dir->filePath("drop");
         TestSupport::writeFile(folder + "/photo.png", "old");
-        ScriptedSource source;
+        auto shared = std::make_shared<ScriptedSource>();
+        ScriptedSource& source = *shared;
         source.name = c.suggested;
         source.write = c.write;
         source.reply = c.reply;
         source.fallback = c.fallback;
         source.reachable = c.reachable;
-        const auto result = DirectSaveDrop::receive(source, QUrl::fromLocalFile(folder));
+        std::optional<DirectSaveDrop::Outcome> outcome;
+        DirectSaveDrop::receive(shared, QUrl::fromLocalFile(folder),
+                                [&](const DirectSaveDrop::Outcome& done) { outcome = done; });
+        ASSERT_TRUE(outcome.has_value()) << c.name;
+        const DirectSaveDrop::Outcome result = *outcome;
 
         QStringList arrived = entries(folder);
         arrived.removeOne("photo.png");

@@ -2,6 +2,7 @@
 
 #include "Common/Utilities/DragModifierResolver.h"
 #include "Infrastructure/FileSystem/MountTable.h"
+#include "Infrastructure/Platform/FreedesktopTrash.h"
 
 #include "Domain/Support/Localization.h"
 
@@ -161,59 +162,103 @@ TEST_F(DropControllerTest, DecidesEveryTargetAndPayloadKind)
     }
 }
 
-TEST_F(DropControllerTest, FilesAreMovedCopiedOrLinkedByTheKeysAndTheFileSystems)
+// Each item is judged by its own file system: without a key the items on the destination's
+// move and the others are copied, in one drop, and the cursor says Copy when any is copied.
+TEST_F(DropControllerTest, FilesAreMovedCopiedOrLinkedByTheKeysAndEachItemsFileSystem)
 {
     const Qt::DropActions all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
     const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    using F = FileDropAction;
+    enum Volumes { same, other, both };
     struct Case {
         Qt::KeyboardModifiers modifiers;
-        bool sameVolume;
+        Volumes volumes;
         Qt::DropActions sourceActions;
-        Qt::DropAction action;
+        F fileAction;
+        Qt::DropAction cursor;
     };
     const Case cases[] = {
-        {Qt::NoModifier, true, all, Qt::MoveAction},
-        {Qt::NoModifier, false, all, Qt::CopyAction},
-        {ctrl, true, all, Qt::CopyAction},
-        {ctrl, false, all, Qt::CopyAction},
-        {shift, true, all, Qt::MoveAction},
-        {shift, false, all, Qt::MoveAction},
-        {ctrl | shift, true, all, Qt::LinkAction},
-        {ctrl | shift, false, all, Qt::LinkAction},
-        {Qt::AltModifier, true, all, Qt::CopyAction},
-        {Qt::AltModifier, false, all, Qt::CopyAction},
-        {Qt::NoModifier, true, Qt::CopyAction, Qt::CopyAction},
-        {shift, false, Qt::CopyAction | Qt::LinkAction, Qt::CopyAction},
-        {ctrl | shift, true, Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
+        {Qt::NoModifier, same, all, F::move, Qt::MoveAction},
+        {Qt::NoModifier, other, all, F::copy, Qt::CopyAction},
+        {Qt::NoModifier, both, all, F::moveWithinFileSystem, Qt::CopyAction},
+        {ctrl, same, all, F::copy, Qt::CopyAction},
+        {ctrl, both, all, F::copy, Qt::CopyAction},
+        {shift, same, all, F::move, Qt::MoveAction},
+        {shift, other, all, F::move, Qt::MoveAction},
+        {shift, both, all, F::move, Qt::MoveAction},
+        {ctrl | shift, same, all, F::link, Qt::LinkAction},
+        {ctrl | shift, both, all, F::link, Qt::LinkAction},
+        {Qt::AltModifier, same, all, F::copy, Qt::CopyAction},
+        {Qt::AltModifier, other, all, F::copy, Qt::CopyAction},
+        {Qt::NoModifier, same, Qt::CopyAction, F::copy, Qt::CopyAction},
+        {Qt::NoModifier, both, Qt::CopyAction, F::copy, Qt::CopyAction},
+        {shift, other, Qt::CopyAction | Qt::LinkAction, F::copy, Qt::CopyAction},
+        {ctrl | shift, same, Qt::CopyAction | Qt::MoveAction, F::copy, Qt::CopyAction},
     };
     std::unique_ptr<QMimeData> data(files({"/data/a.txt", "/data/b.txt"}));
     for (const Case& c : cases) {
         DropRequest request =
             DropRequest::read(data.get(), Target::localFolder, QUrl::fromLocalFile("/data/target"),
                               c.sourceActions, c.modifiers, false);
-        request.sameVolume = c.sameVolume;
+        request.anyOnDestinationVolume = c.volumes != other;
+        request.anyOnOtherVolume = c.volumes != same;
         const DropDecision decision = DropController::decide(request);
         const auto label = [&] {
-            return QString("modifiers %1, same file system %2, source actions %3")
+            return QString("modifiers %1, file systems %2, source actions %3")
                 .arg(int(c.modifiers))
-                .arg(int(c.sameVolume))
+                .arg(int(c.volumes))
                 .arg(int(c.sourceActions))
                 .toStdString();
         };
         EXPECT_EQ(decision.operation, Op::transferFiles) << label();
-        EXPECT_EQ(decision.action, c.action) << label();
+        EXPECT_EQ(decision.fileAction, c.fileAction) << label();
+        EXPECT_EQ(decision.action, c.cursor) << label();
         // What the drop reports back never lets a source remove what the app moves itself.
-        QList<Qt::DropAction> handed;
+        QList<F> handed;
         const DropDecision done = DropController::perform(
             request, data.get(),
-            {[&](const QList<QUrl>&, const QUrl&, Qt::DropAction action) { handed << action; },
-             {},
-             {},
-             {}});
-        EXPECT_EQ(handed, QList<Qt::DropAction>{c.action}) << label();
+            {[&](const QList<QUrl>&, const QUrl&, F action) { handed << action; }, {}, {}, {}});
+        EXPECT_EQ(handed, QList<F>{c.fileAction}) << label();
         EXPECT_NE(done.action, Qt::MoveAction) << label();
     }
+}
+
+// A drop onto the Trash, or a folder in it, trashes the items whatever the keys; what is in the
+// Trash already is not trashed again.
+TEST_F(DropControllerTest, FilesDroppedOnTheTrashGoToTheTrash)
+{
+    const FreedesktopTrash trash;
+    QDir().mkpath(trash.homeTrashPath() + "/files/Old folder");
+    QDir().mkpath(trash.homeTrashPath() + "/info");
+    const QString items = trash.homeTrashPath() + "/files";
+    const Qt::DropActions all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    for (const QString& destination : {items, items + "/Old folder"}) {
+        for (Qt::KeyboardModifiers keys :
+             {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
+              Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}) {
+            std::unique_ptr<QMimeData> data(files({"/data/a.txt", items + "/b.txt"}));
+            const DropDecision decision = DropController::decide(
+                DropRequest::read(data.get(), Target::localFolder,
+                                  QUrl::fromLocalFile(destination), all, keys, false));
+            EXPECT_EQ(decision.fileAction, FileDropAction::moveToTrash) << destination.toStdString();
+            EXPECT_EQ(decision.action, Qt::MoveAction);
+            EXPECT_EQ(decision.sources, QList<QUrl>{QUrl::fromLocalFile("/data/a.txt")});
+        }
+        std::unique_ptr<QMimeData> trashed(files({items + "/b.txt"}));
+        EXPECT_FALSE(DropController::decide(
+                         DropRequest::read(trashed.get(), Target::localFolder,
+                                           QUrl::fromLocalFile(destination), all,
+                                           Qt::NoModifier, true))
+                         .accepted());
+    }
+    // A folder that only looks like a Trash is an ordinary folder.
+    std::unique_ptr<QMimeData> data(files({"/data/a.txt"}));
+    EXPECT_EQ(DropController::decide(DropRequest::read(data.get(), Target::localFolder,
+                                                       QUrl::fromLocalFile("/data/.Trash-0/files"),
+                                                       all, Qt::NoModifier, false))
+                  .fileAction,
+              FileDropAction::move);
 }
 
 TEST(DropFileSystems, TheMountHoldingEachPathDecides)

@@ -45,9 +45,9 @@ struct Recorder {
         c.onActivate = [this](const FileItem& i) { activated.append(i.name); };
         c.onQuickLook = [this] { ++quickLooks; };
         c.onReturnKey = [this] { ++returns; };
-        c.onDrop = [this](const QList<QUrl>& urls, const QUrl& to, Qt::DropAction action) {
+        c.onDrop = [this](const QList<QUrl>& urls, const QUrl& to, FileDropAction action) {
             drops.append({urls, to});
-            dropMoves.append(action == Qt::MoveAction);
+            dropMoves.append(action == FileDropAction::move);
         };
         return c;
     }

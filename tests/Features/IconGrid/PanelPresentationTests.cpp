@@ -207,7 +207,9 @@ TEST_F(PanelPresentationTest, TheIconGridOpensFoldersAndOffersTheSelectionsMenu)
     QTest::mouseDClick(view.grid()->viewport(), Qt::LeftButton, {},
                        view.grid()->itemViewportRect(0).center());
     EXPECT_EQ(coordinator->activePanel(), PanelID::left);
-    EXPECT_EQ(coordinator->activeTab(PanelID::left)->history().current, sub());
+    // The item is read off the main thread before the folder opens.
+    EXPECT_TRUE(waitUntil(
+        [&] { return coordinator->activeTab(PanelID::left)->history().current == sub(); }));
 }
 
 TEST_F(PanelPresentationTest, DropsOnFolderRowsAndCellsGoIntoThatFolderAndElseIntoTheShownOne)

@@ -119,7 +119,7 @@ TEST_F(MenuBarCommandsTest, MenusItemsAndDefaultKeys)
         {"filelist.menu.compress", {}},
         {"filelist.menu.share", {}},
         {"-", {}},
-        {"filelist.menu.reveal_finder", {}},
+        {"filelist.menu.reveal_in_file_manager", {}},
         {"-", {}},
         {"menu.settings", keys(cmd | Qt::Key_Comma)},
         {"menu.quit", keys(cmd | Qt::Key_Q)},
@@ -151,6 +151,7 @@ TEST_F(MenuBarCommandsTest, MenusItemsAndDefaultKeys)
         {"-", {}},
         {"menu.toggle_hidden", keys(cmd | Qt::Key_H)},
         {"shortcuts.toggle_sidebar", keys(Qt::NoModifier | Qt::Key_F9)},
+        {"menu.toggle_inspector", keys(Qt::NoModifier | Qt::Key_F11)},
         {"-", {}},
         {"menu.search", keys(cmd | Qt::Key_F)},
         {"menu.reload", keys(Qt::NoModifier | Qt::Key_F5)},
@@ -169,7 +170,6 @@ TEST_F(MenuBarCommandsTest, MenusItemsAndDefaultKeys)
         {"sidebar.applications", keys(shiftCmd | Qt::Key_A)},
         {"menu.utilities", keys(optCmd | Qt::Key_U)},
         {"menu.library", keys(shiftCmd | Qt::Key_L)},
-        {"sidebar.icloud", keys(shiftCmd | Qt::Key_I)},
         {"-", {}},
         {"menu.go_to_folder", keys(cmd | Qt::Key_L)},
         {"-", {}},
@@ -177,8 +177,6 @@ TEST_F(MenuBarCommandsTest, MenusItemsAndDefaultKeys)
         {"menu.next_tab", keys(cmd | Qt::Key_PageDown)},
     };
     EXPECT_EQ(rows(menus.go), go);
-    // The test home has no cloud drive folder: the item is not offered.
-    EXPECT_FALSE(item(menus.go, "sidebar.icloud")->isVisible());
 
     const std::vector<Row> help{
         {"menu.help", keys(Qt::NoModifier | Qt::Key_F1)},

@@ -63,7 +63,7 @@ MenuContext context(P presentation, QList<MenuContext::Item> selection, bool tra
 const QString fileTail = QStringLiteral(
     "| rename duplicate create_alias | copy cut share compress");
 const QString trashTail =
-    QStringLiteral("| move_to_trash delete_immediately | reveal_finder | !tags tagRow");
+    QStringLiteral("| move_to_trash delete_immediately | reveal_in_file_manager | !tags tagRow");
 const QString openHead = QStringLiteral(
     "open open_with[other] quick_look properties");
 
@@ -106,7 +106,7 @@ TEST(ContextMenuModel, EntriesFollowPresentationAndSelection)
         {"one application offers its removal", appContext,
          openHead + u' ' + fileTail
              + QStringLiteral(" | move_to_trash delete_immediately delete_application"
-                              " | reveal_finder | !tags tagRow")},
+                              " | reveal_in_file_manager | !tags tagRow")},
         {"cloud items", cloud,
          openHead + QStringLiteral(" download remove_download ") + fileTail + u' ' + trashTail},
         {"items in the Trash go back or go for good",
@@ -115,13 +115,13 @@ TEST(ContextMenuModel, EntriesFollowPresentationAndSelection)
         {"the background without history",
          context(P::table, {}),
          QStringLiteral("go_up !go_back | new_folder new_document paste | select_all toggle_hidden"
-                        " | quick_look properties reveal_finder")},
+                        " | quick_look properties reveal_in_file_manager")},
         {"the background with history", withBack,
          QStringLiteral("go_up go_back | new_folder new_document paste | select_all toggle_hidden"
-                        " | quick_look properties reveal_finder")},
+                        " | quick_look properties reveal_in_file_manager")},
         {"the Trash's background empties it", context(P::column, {}, true),
          QStringLiteral("go_up !go_back | empty_trash | select_all toggle_hidden | quick_look "
-                        "properties reveal_finder")},
+                        "properties reveal_in_file_manager")},
         {"while the disk is read, Open With says so", checking,
          QStringLiteral("open open_with[!checking | other] quick_look properties ") + fileTail
              + u' ' + trashTail},
@@ -145,7 +145,7 @@ TEST(ContextMenuModel, WhileABigSelectionIsReadItsEntriesShowAndNothingActs)
     const Case cases[] = {
         {false, QStringLiteral("!open !open_with[!checking | !other] !quick_look !properties | "
                                "!rename !duplicate !create_alias | !copy !cut !share !compress | "
-                               "!move_to_trash !delete_immediately | !reveal_finder | !tags "
+                               "!move_to_trash !delete_immediately | !reveal_in_file_manager | !tags "
                                "!tagRow")},
         {true, QStringLiteral("!open !open_with[!checking | !other] !quick_look !properties | "
                               "!copy | !put_back !delete_immediately")},

@@ -106,15 +106,16 @@ TEST(SpringLoadController, FiresOnceForAFolderRestedOn)
     const QUrl folder = QUrl::fromLocalFile("/data/a");
     controller.hover(folder, current, onFire);
     controller.hover(QUrl::fromLocalFile("/data/b"), current, onFire);
+    EXPECT_EQ(controller.armedFolder(), QUrl::fromLocalFile("/data/b"));
     controller.hover(current, current, onFire); // the panel's own folder disarms
-    QTest::qWait(40);
-    EXPECT_TRUE(fired.isEmpty());
+    EXPECT_FALSE(controller.armedFolder());
     controller.hover(folder, current, onFire);
-    QTest::qWait(40);
+    // However late a loaded machine runs the timer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fired.isEmpty(); }, 20000));
     EXPECT_EQ(fired, QList<QUrl>({folder}));
     controller.hover(QUrl::fromLocalFile("/data/b"), current, onFire);
-    QTest::qWait(40);
-    EXPECT_EQ(fired.size(), 1) << "suppressed until the drag leaves";
+    EXPECT_FALSE(controller.armedFolder()) << "suppressed until the drag leaves";
+    EXPECT_EQ(fired.size(), 1);
     controller.hover(std::nullopt, current, onFire);
     EXPECT_FALSE(controller.suppressedUntilLeave());
 }

@@ -123,10 +123,16 @@ public:
         if (gate)
             gate->finish();
     }
+    // An upload to a hidden ".<UUID>.tptmp" temporary counts, for the scripted failures and the
+    // attempts, as one to the local file's name in the same folder.
     QFuture<void> uploadFile(const QUrl& localUrl, const QString& remotePath,
                              RemoteByteProgress = {}) override
     {
-        if (auto error = scriptedFailure(remotePath))
+        const QString name = remotePath.section('/', -1);
+        const QString scripted = name.startsWith('.') && name.endsWith(".tptmp")
+                                     ? remotePath.section('/', 0, -2) + '/' + localUrl.fileName()
+                                     : remotePath;
+        if (auto error = scriptedFailure(scripted))
             return failed(*error);
         QFile in(localUrl.toLocalFile());
         if (!in.open(QIODevice::ReadOnly))
@@ -138,6 +144,14 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         return QtFuture::makeReadyFuture(m_files.contains(path) || m_folders.contains(path));
+    }
+    QFuture<std::optional<qint64>> fileSize(const QString& path) override
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_files.contains(path))
+            return QtFuture::makeExceptionalFuture<std::optional<qint64>>(
+                std::make_exception_ptr(RemoteFileSystemError::other("no such file")));
+        return QtFuture::makeReadyFuture(std::optional<qint64>(m_files.value(path).size()));
     }
     QFuture<void> deleteFile(const QString& path) override
     {
@@ -151,7 +165,16 @@ public:
         addFolder(path);
         return ok();
     }
+    // Refuses an existing target, as an SFTP server does.
     QFuture<void> rename(const QString& from, const QString& to) override
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_files.contains(to) || m_folders.contains(to))
+            return failed(RemoteFileSystemError::other("rename: target exists"));
+        m_files.insert(to, m_files.take(from));
+        return ok();
+    }
+    QFuture<void> renameReplacing(const QString& from, const QString& to) override
     {
         QMutexLocker lock(&m_mutex);
         m_files.insert(to, m_files.take(from));

@@ -67,7 +67,7 @@ protected:
         FileTableView::Inputs inputs;
         inputs.currentFolder = QUrl::fromLocalFile(m_local->filePath("into"));
         FileTableView::Callbacks callbacks;
-        callbacks.onDrop = [this](const QList<QUrl>& urls, const QUrl&, Qt::DropAction) {
+        callbacks.onDrop = [this](const QList<QUrl>& urls, const QUrl&, FileDropAction) {
             m_localDrops += urls.size();
         };
         m_target = std::make_unique<FileTableView>(inputs, callbacks);

@@ -1,5 +1,8 @@
 #include "Features/RemoteBrowser/ViewModels/RemoteTransferService.h"
 
+#include "Features/RemoteBrowser/ViewModels/RemoteUploadJournal.h"
+#include "Infrastructure/Platform/AppFolders.h"
+
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Support/Localization.h"
@@ -280,4 +283,37 @@ TEST_F(RemoteTransferServiceTest, CancelEndsTheSearchForAFreeNumberedName)
                                                                 [&] { return ++asked > 3; }),
                  FileTransferError);
     EXPECT_EQ(asked, 4);
+}
+
+TEST_F(RemoteTransferServiceTest, AnInterruptedUploadsTemporaryGoesWithTheNextUploadIntoItsFolder)
+{
+    m_fs->addFolder("/dst");
+    // A killed app left its temporary noted; a user's own file of a like name is no temporary.
+    const QString leftover = "/dst/.0A1B2C3D-0000-4000-8000-00000000CAFE.tptmp";
+    m_fs->addFile(leftover, "cut");
+    RemoteUploadJournal::record("test://me@server", leftover);
+    RemoteUploadJournal::release("test://me@server", leftover);
+    m_fs->addFile("/dst/.notes.tptmp", "mine");
+    RemoteTransferService service(quickTimings(), "test://me@server");
+    // The first attempt fails after the server took nothing; the second goes through.
+    m_fs->failTransfers("/dst/f1.txt", 1, [] { return RemoteFileSystemError::timeout(); });
+    QFuture<void> run = service.executeUpload(m_fs, {{localFiles(1).first(), false}}, "/dst",
+                                              &m_progress, {}, logger());
+    ASSERT_TRUE(await(run));
+    QStringList names;
+    for (const RemoteFileEntry& entry : m_fs->listDirectory("/dst").result())
+        names.append(entry.name);
+    EXPECT_EQ(names, (QStringList{".notes.tptmp", "f1.txt"}));
+    EXPECT_EQ(m_fs->file("/dst/f1.txt"), "1");
+    EXPECT_TRUE(RemoteUploadJournal::leftovers("test://me@server", "/dst").isEmpty());
+
+    // A damaged journal is moved aside, not written over.
+    const QString journal = AppFolders::applicationSupport() + "/remote-uploads.json";
+    TestSupport::writeFile(journal, "[{\"server\": 7}");
+    EXPECT_TRUE(RemoteUploadJournal::leftovers("test://me@server", "/dst").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    EXPECT_EQ(QDir(AppFolders::applicationSupport())
+                  .entryList({"remote-uploads.json.corrupt-*"}, QDir::Files)
+                  .size(),
+              1);
 }

@@ -101,7 +101,7 @@ TEST_F(FolderTreeTest, TargetUnfoldsItsAncestorsOneListingAtATime)
     make("Users/me/Documents/A/deeper");
     make("Users/me/Doc");
     FolderTreeModel model;
-    model.rebuildRoots({QUrl::fromLocalFile(root)}, std::nullopt, {});
+    model.rebuildRoots({QUrl::fromLocalFile(root)}, {});
     model.setTarget(target);
 
     FolderTreeNode* top = model.rootNodes().constFirst();
@@ -134,7 +134,7 @@ TEST_F(FolderTreeTest, ClosingAnAncestorAbandonsLoadsBelowAndKeepsChildren)
         held.back()->start();
         return held.back()->future();
     });
-    model.rebuildRoots({QUrl::fromLocalFile(root + "/v")}, std::nullopt, {});
+    model.rebuildRoots({QUrl::fromLocalFile(root + "/v")}, {});
     FolderTreeNode* top = model.rootNodes().constFirst();
     model.toggle(top);
     ASSERT_TRUE(QTest::qWaitFor([&] { return top->isLoaded(); }));
@@ -157,11 +157,10 @@ TEST_F(FolderTreeTest, ClosingAnAncestorAbandonsLoadsBelowAndKeepsChildren)
     // Reopening shows the kept children at once; roots that stay keep their state.
     model.toggle(top);
     EXPECT_EQ(child(top, "one"), one);
-    model.rebuildRoots({QUrl::fromLocalFile(root + "/v"), QUrl::fromLocalFile(root)}, std::nullopt,
-                       {});
+    model.rebuildRoots({QUrl::fromLocalFile(root + "/v"), QUrl::fromLocalFile(root)}, {});
     EXPECT_EQ(model.rootNodes().constFirst(), top);
     EXPECT_TRUE(top->isExpanded());
-    model.rebuildRoots({QUrl::fromLocalFile(root)}, std::nullopt, {});
+    model.rebuildRoots({QUrl::fromLocalFile(root)}, {});
     EXPECT_EQ(model.rootNodes().size(), 1);
 }
 

@@ -25,7 +25,6 @@ protected:
         SidebarLocationsModel::Sources sources;
         sources.volumes = [this] { return volumes; };
         sources.volumeName = [](const QUrl& url) { return url.fileName(); };
-        sources.cloudDrive = [this] { return cloudDrive; };
         sources.cloudProviders = [this] {
             if (QThread::currentThread() == mainThread)
                 providersReadOnMainThread = true;
@@ -52,7 +51,6 @@ protected:
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<UserDefaults> defaults;
     QList<QUrl> volumes{QUrl::fromLocalFile("/"), QUrl::fromLocalFile("/media/Backup")};
-    std::optional<QUrl> cloudDrive = QUrl::fromLocalFile("/home/me/Cloud");
     QList<QUrl> providers{QUrl::fromLocalFile("/home/me/Dropbox")};
     QThread* const mainThread = QThread::currentThread();
     std::atomic<bool> providersReadOnMainThread = false;
@@ -61,12 +59,13 @@ protected:
 TEST_F(SidebarLocationsModelTest, StoredIdsComeFirstThenBuildOrder)
 {
     auto subject = model();
-    EXPECT_EQ(ids(subject->items()), (QStringList{"volume:/", "volume:/media/Backup", "icloud",
+    EXPECT_EQ(ids(subject->items()), (QStringList{"volume:/", "volume:/media/Backup",
                                                   "cloud:/home/me/Dropbox", "trash"}));
-    defaults->set(SidebarLocationsModel::orderKey, QStringLiteral("trash,,icloud,gone, volume:/"));
-    EXPECT_EQ(ids(subject->items()),
-              (QStringList{"trash", "icloud", "volume:/", "volume:/media/Backup",
-                           "cloud:/home/me/Dropbox"}));
+    // Ids of places that are gone (or that earlier versions offered) stay harmless.
+    defaults->set(SidebarLocationsModel::orderKey,
+                  QStringLiteral("trash,,icloud,gone,cloud:/home/me/Dropbox, volume:/"));
+    EXPECT_EQ(ids(subject->items()), (QStringList{"trash", "cloud:/home/me/Dropbox", "volume:/",
+                                                  "volume:/media/Backup"}));
     defaults->set(QStringLiteral("showLocationTrash"), false);
     EXPECT_FALSE(ids(subject->items()).contains(QStringLiteral("trash")));
 }
@@ -82,8 +81,8 @@ TEST_F(SidebarLocationsModelTest, RowsCarryKindTitleAndIcon)
     EXPECT_EQ(items[0].icon, QStringLiteral("internaldrive"));
     EXPECT_EQ(items[1].icon, QStringLiteral("externaldrive"));
     EXPECT_EQ(items[1].title, QStringLiteral("Backup"));
-    EXPECT_EQ(items[3].title, QStringLiteral("Dropbox"));
-    EXPECT_EQ(items[4].kind, SidebarLocationItem::Kind::trash);
+    EXPECT_EQ(items[2].title, QStringLiteral("Dropbox"));
+    EXPECT_EQ(items[3].kind, SidebarLocationItem::Kind::trash);
 }
 
 TEST_F(SidebarLocationsModelTest, AProviderMountedAsAVolumeIsOneRow)
@@ -92,7 +91,7 @@ TEST_F(SidebarLocationsModelTest, AProviderMountedAsAVolumeIsOneRow)
     SidebarLocationsModel::VolumeSnapshot snapshot;
     snapshot.volumes = {volumes[0], QUrl::fromLocalFile("/home/me/gdrive")};
     subject->apply(snapshot, {QUrl::fromLocalFile("/home/me/gdrive"), providers[0]});
-    EXPECT_EQ(ids(subject->items()), (QStringList{"volume:/", "volume:/home/me/gdrive", "icloud",
+    EXPECT_EQ(ids(subject->items()), (QStringList{"volume:/", "volume:/home/me/gdrive",
                                                   "cloud:/home/me/Dropbox", "trash"}));
 }
 
@@ -111,8 +110,7 @@ TEST_F(SidebarLocationsModelTest, MoveStoresEveryPresentIdAndForgetsGoneVolumes)
     auto subject = model();
     subject->moveLocation(QStringLiteral("trash"), QStringLiteral("volume:/media/Backup"));
     EXPECT_EQ(defaults->string(SidebarLocationsModel::orderKey),
-              QStringLiteral("volume:/,trash,volume:/media/Backup,icloud,"
-                             "cloud:/home/me/Dropbox"));
+              QStringLiteral("volume:/,trash,volume:/media/Backup,cloud:/home/me/Dropbox"));
     const QString before = defaults->string(SidebarLocationsModel::orderKey);
     subject->moveLocation(QStringLiteral("trash"), QStringLiteral("trash"));
     subject->moveLocation(QStringLiteral("volume:/nowhere"), QStringLiteral("trash"));

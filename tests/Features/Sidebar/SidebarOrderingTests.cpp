@@ -183,8 +183,8 @@ TEST_F(SidebarDropDelegateTest, FilesOntoAFolderRowGoInsideAndBetweenRowsBecomeF
     const QUrl file = QUrl::fromLocalFile(scratch->filePath("notes.txt"));
     const QUuid target = QUuid::createUuid();
     const QUuid next = QUuid::createUuid();
-    QList<std::tuple<QList<QUrl>, QUrl, Qt::DropAction>> accepted;
-    const auto accept = [&](const QList<QUrl>& urls, const QUrl& into, Qt::DropAction action) {
+    QList<std::tuple<QList<QUrl>, QUrl, FileDropAction>> accepted;
+    const auto accept = [&](const QList<QUrl>& urls, const QUrl& into, FileDropAction action) {
         accepted.append({urls, into, action});
     };
     auto middle = SidebarDropDelegate::favoriteRow(target, highlight, center, next);
@@ -209,8 +209,8 @@ TEST_F(SidebarDropDelegateTest, FilesOntoAFolderRowGoInsideAndBetweenRowsBecomeF
     copying.modifiers = Qt::ControlModifier;
     EXPECT_TRUE(middle.perform(copying));
     ASSERT_EQ(accepted.size(), 2);
-    EXPECT_EQ(accepted[0], std::tuple(QList<QUrl>{file}, folder, Qt::MoveAction));
-    EXPECT_EQ(std::get<2>(accepted[1]), Qt::CopyAction);
+    EXPECT_EQ(accepted[0], std::tuple(QList<QUrl>{file}, folder, FileDropAction::move));
+    EXPECT_EQ(std::get<2>(accepted[1]), FileDropAction::copy);
     EXPECT_TRUE(posted.isEmpty());
 
     // Between rows: a new favourite before this row, before the next one, or at the end.

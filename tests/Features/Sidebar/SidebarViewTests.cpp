@@ -69,7 +69,6 @@ protected:
         services.defaults = defaults.get();
         services.center = &center;
         services.locationSources.volumes = [] { return QList<QUrl>{QUrl::fromLocalFile("/")}; };
-        services.locationSources.cloudDrive = [] { return std::nullopt; };
         services.locationSources.cloudProviders = [] { return QList<QUrl>{}; };
         services.locationSources.capacity = [](const QUrl&) { return std::nullopt; };
         services.locationSources.isEjectable = [](const QUrl&) { return false; };

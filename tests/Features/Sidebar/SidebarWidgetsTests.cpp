@@ -127,7 +127,6 @@ protected:
         services.volumes = [this] {
             return QList<QUrl>{QUrl::fromLocalFile(dir->filePath(QStringLiteral("disk")))};
         };
-        services.cloudDrive = [] { return std::nullopt; };
         services.cloudProviders = std::move(providers);
         services.makeVolumeMonitor = [this] {
             return std::make_unique<VolumeMonitor>(dir->filePath(QStringLiteral("no-mountinfo")));

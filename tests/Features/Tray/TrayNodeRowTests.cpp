@@ -67,7 +67,7 @@ protected:
         m_context->onActivate = [this](const QUrl& url) {
             events.append("activate " + url.path());
         };
-        m_context->instantListSource = &m_source;
+        m_context->instantListSource = m_source.weakReference();
         m_context->onMenuTracking = [this](bool open) {
             events.append(QStringLiteral("tracking %1").arg(open));
         };

@@ -105,8 +105,7 @@ TEST(WorkspaceListEntry, KeysCountOnlyTheOtherWorkspaces)
     EXPECT_TRUE(entries[4].isDefault);
     EXPECT_TRUE(entries[4].isActive);
     EXPECT_EQ(entries[1].title, L10n::text("workspace.new.default_name"));
-    EXPECT_EQ(entries[0].keyHint(), QStringLiteral("\u2325"
-                                                   "1"));
+    EXPECT_EQ(entries[0].keyHint(), QStringLiteral("Alt+1"));
     EXPECT_EQ(entries[5].key, QChar(u'5')); // the default in between changes no digit
     EXPECT_EQ(entries[10].key, QChar(u'0'));
     EXPECT_FALSE(entries[11].key.has_value());
@@ -202,10 +201,9 @@ TEST_F(WorkspaceViewsTest, PopoverRowsPostThenDismiss)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0]->titleLabel()->text(), L10n::text("workspace.default.name"));
     EXPECT_NE(rows[0]->lockLabel(), nullptr);
-    EXPECT_EQ(rows[0]->keyLabel()->text(), QStringLiteral("\u2325`"));
+    EXPECT_EQ(rows[0]->keyLabel()->text(), QStringLiteral("Alt+`"));
     EXPECT_EQ(rows[1]->lockLabel(), nullptr);
-    EXPECT_EQ(rows[1]->keyLabel()->text(), QStringLiteral("\u2325"
-                                                          "1"));
+    EXPECT_EQ(rows[1]->keyLabel()->text(), QStringLiteral("Alt+1"));
     EXPECT_NE(rows[0]->symbolLabel()->palette().color(QPalette::WindowText),
               QColor(Qt::transparent));
     EXPECT_EQ(rows[1]->symbolLabel()->palette().color(QPalette::WindowText),

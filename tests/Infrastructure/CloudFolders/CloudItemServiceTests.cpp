@@ -1,13 +1,8 @@
-#include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/CloudFolders/CloudItemError.h"
 #include "Infrastructure/CloudFolders/FakeCloudItemService.h"
 #include "Infrastructure/CloudFolders/LocalCloudItemService.h"
 
-#include "Support/TestSupport.h"
-
 #include <gtest/gtest.h>
-
-#include <QDir>
 
 TEST(LocalCloudItemService, KnowsNoCloudItemsAndRefusesClearly)
 {
@@ -26,19 +21,6 @@ TEST(LocalCloudItemService, KnowsNoCloudItemsAndRefusesClearly)
     }
     const QSet<QUrl> watched{file, QUrl::fromLocalFile(QStringLiteral("/tmp/y"))};
     EXPECT_EQ(service.resolveStatuses(watched), (CloudStatusCheck{{}, watched}));
-}
-
-TEST(LocalCloudItemService, CloudDriveFolderOnlyWhenItExists)
-{
-    auto scratch = TestSupport::makeScratchDir();
-    AppFolders::setRealHomeOverride(scratch->path());
-    LocalCloudItemService service;
-    EXPECT_EQ(service.cloudDriveURL(), std::nullopt);
-    const QString drive =
-        scratch->path() + QStringLiteral("/Library/Mobile Documents/com~apple~CloudDocs");
-    ASSERT_TRUE(QDir().mkpath(drive));
-    EXPECT_EQ(service.cloudDriveURL(), QUrl::fromLocalFile(drive));
-    AppFolders::setRealHomeOverride({});
 }
 
 TEST(CloudItemService, TheSharedServiceCanBeReplacedAndRestored)

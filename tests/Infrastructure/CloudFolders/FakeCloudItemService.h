@@ -23,7 +23,6 @@ public:
         QMutexLocker lock(&m_lock);
         m_refuses = refuses;
     }
-    void setCloudDriveURL(std::optional<QUrl> url) { m_cloudDrive = std::move(url); }
 
     QList<QUrl> downloadRequests() const
     {
@@ -35,8 +34,6 @@ public:
         QMutexLocker lock(&m_lock);
         return m_evictions;
     }
-
-    std::optional<QUrl> cloudDriveURL() const override { return m_cloudDrive; }
 
     bool isCloudItem(const QUrl& url) const override
     {
@@ -89,5 +86,4 @@ private:
     QList<QUrl> m_downloads;
     QList<QUrl> m_evictions;
     bool m_refuses = false;
-    std::optional<QUrl> m_cloudDrive;
 };

@@ -1,6 +1,7 @@
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/ArchiveError.h"
 #include "Infrastructure/FileSystem/ArchiveService.h"
+#include "Infrastructure/FileSystem/ZipWriter.h"
 #include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Support/TestSupport.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -17,7 +19,9 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <cstring>
 #include <locale.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -458,6 +462,13 @@ TEST_F(ArchiveServiceTest, ItemsRoundTripThroughTheAppAndUnzipByteForByte)
          {{"Legacy/caf\xe9.txt", "latin-1"}, {"Legacy/dir\xe9\x80/inner", "i"}, {"Legacy/ok", "o"}},
          {"Legacy"},
          true},
+        // A backslash is an ordinary character of a Linux name, not a separator.
+        {"backslashes",
+         {{"a\\b.txt", "a-b"},
+          {"dir\\x/in\\side", "inside"},
+          {"\\leading", "l"},
+          {"..\\up", "not up"}},
+         {"a\\b.txt", "dir\\x", "\\leading", "..\\up"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -505,6 +516,217 @@ TEST_F(ArchiveServiceTest, EntryNamesThatAreNotUtf8KeepTheirBytes)
                                                    {"plain.txt", "plain"}};
     EXPECT_EQ(treeOf(folder.toLocalFile()), expected)
         << describe(treeOf(folder.toLocalFile())).toStdString();
+}
+
+TEST_F(ArchiveServiceTest, EntriesOfTheSameNameAreAllKeptOrFailTheExpansionByBothNames)
+{
+    struct Case {
+        const char* label;
+        QList<CraftedEntry> entries;
+        QMap<QByteArray, QByteArray> expected;
+    };
+    const QList<Case> kept = {
+        {"files",
+         {{"a.txt", "first"}, {"a.txt", "second"}, {"./a.txt", "third"}, {"a (2).txt", "own"}},
+         {{"a.txt", "first"},
+          {"a (2).txt", "second"},
+          {"a (3).txt", "third"},
+          {"a (2) (2).txt", "own"}}},
+        {"in-a-folder",
+         {{"d/notes", "one"}, {"d//notes", "two"}},
+         {{"d", "<folder>"}, {"d/notes", "one"}, {"d/notes (2)", "two"}}},
+        {"link-then-file",
+         {{"l", nullptr, "target"}, {"l", "data"}},
+         {{"l", "<unreadable>"}, {"l (2)", "data"}}},
+    };
+    for (const Case& c : kept) {
+        SCOPED_TRACE(c.label);
+        const QString archive = path(QString("%1.zip").arg(c.label));
+        writeZip(archive, c.entries);
+        const QUrl folder = resultOf(ArchiveService::expand(url(archive)));
+        EXPECT_EQ(treeOf(folder.toLocalFile()), c.expected)
+            << describe(treeOf(folder.toLocalFile())).toStdString();
+    }
+    EXPECT_EQ(QFileInfo(path("link-then-file/l")).symLinkTarget(), path("link-then-file/target"));
+
+    // A file and a folder cannot both have the name: neither is dropped for the other.
+    const QList<Case> clashing = {
+        {"file-then-folder", {{"n", "file"}, {"n/inner", "x"}}, {}},
+        {"folder-then-file", {{"n/inner", "x"}, {"n", "file"}}, {}},
+    };
+    for (const Case& c : clashing) {
+        SCOPED_TRACE(c.label);
+        const QString archive = path(QString("%1.zip").arg(c.label));
+        writeZip(archive, c.entries);
+        const auto error = errorOf(ArchiveService::expand(url(archive)));
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->description().contains("\"n\"")
+                    && error->description().contains("\"n/inner\""))
+            << error->description().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path(c.label)));
+    }
+}
+
+namespace {
+
+// Marks every entry of the zip at `path` as made on MS-DOS or Windows: the host byte of "version
+// made by" in each central directory record.
+void markAsMadeOnWindows(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    int marked = 0;
+    for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0;
+         at = bytes.indexOf("PK\x01\x02", at + 4)) {
+        bytes[at + 5] = 0;
+        ++marked;
+    }
+    ASSERT_GT(marked, 0);
+    file.seek(0);
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST_F(ArchiveServiceTest, BackslashesSeparateFoldersOnlyInArchivesMadeOnWindows)
+{
+    writeZip(path("windows.zip"), {{"docs\\report.txt", "r"}, {"docs\\sub\\deep.txt", "d"},
+                                   {"top.txt", "t"}});
+    markAsMadeOnWindows(path("windows.zip"));
+    const QUrl folder = resultOf(ArchiveService::expand(url(path("windows.zip"))));
+    const QMap<QByteArray, QByteArray> expected = {{"docs", "<folder>"},
+                                                   {"docs/report.txt", "r"},
+                                                   {"docs/sub", "<folder>"},
+                                                   {"docs/sub/deep.txt", "d"},
+                                                   {"top.txt", "t"}};
+    EXPECT_EQ(treeOf(folder.toLocalFile()), expected)
+        << describe(treeOf(folder.toLocalFile())).toStdString();
+
+    // From Linux, a file whose name ends in a backslash, which the library reads as a folder
+    // without data, fails by its name rather than coming out empty.
+    writeZip(path("trailing.zip"), {{"notes\\", "n"}});
+    const auto trailing = errorOf(ArchiveService::expand(url(path("trailing.zip"))));
+    ASSERT_TRUE(trailing);
+    EXPECT_TRUE(trailing->description().contains("\"notes\\\""))
+        << trailing->description().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("trailing")));
+
+    QDir().mkpath(path("outside"));
+    writeZip(path("escape.zip"), {{"..\\outside\\escaped.txt", "bad"}});
+    markAsMadeOnWindows(path("escape.zip"));
+    const auto error = errorOf(ArchiveService::expand(url(path("escape.zip"))));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->description().contains("would leave the folder"))
+        << error->description().toStdString();
+    EXPECT_TRUE(QDir(path("outside")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path("escape")));
+}
+
+namespace {
+
+// Bytes that deflate cannot shrink, the same on every run.
+QByteArray noise(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& byte : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = char(seed >> 24);
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(ArchiveServiceTest, LargeAndIncompressibleFilesRoundTripThroughTheAppAndUnzip)
+{
+    // Files of several pieces (each deflated on its own), one that deflate cannot shrink, and
+    // one exactly a piece long.
+    QByteArray text;
+    for (int line = 0; text.size() < 3 * ZipWriter::kPieceSize + 17; ++line)
+        text += "line " + QByteArray::number(line * 7919 % 100003) + " of a long log\n";
+    TestSupport::writeFile(path("src/Data/log.txt"), text);
+    TestSupport::writeFile(path("src/Data/noise.bin"), noise(2 * ZipWriter::kPieceSize + 5, 1));
+    TestSupport::writeFile(path("src/Data/small-noise.bin"), noise(1000, 2));
+    TestSupport::writeFile(path("src/Data/one-piece.bin"), noise(ZipWriter::kPieceSize, 3));
+    TestSupport::writeFile(path("src/Data/empty"));
+    QDir().mkpath(path("zips"));
+    const QUrl archive = resultOf(ArchiveService::compress({url(path("src/Data"))}, url(path("zips"))));
+
+    const QUrl folder = resultOf(ArchiveService::expand(archive));
+    EXPECT_EQ(treeOf(folder.toLocalFile()), treeOf(path("src/Data")));
+    QProcess unzip;
+    unzip.start("unzip", {"-q", archive.toLocalFile(), "-d", path("unzipped")});
+    ASSERT_TRUE(unzip.waitForFinished(30000)) << "unzip could not run";
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardError().toStdString();
+    EXPECT_EQ(treeOf(path("unzipped")), treeOf(path("src")));
+}
+
+TEST_F(ArchiveServiceTest, AFullDiskNamesTheArchiveAndTheSystemsReason)
+{
+    // Always here: the writer on a device that is always full.
+    {
+        const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(full, 0) << "no /dev/full";
+        struct stat info {};
+        ::fstat(full, &info);
+        try {
+            ZipWriter zip(full, "/somewhere/Photos.zip");
+            zip.addFolder("Photos", info);
+            zip.finish();
+            ADD_FAILURE() << "a full device took the archive";
+        } catch (const ArchiveError& error) {
+            EXPECT_EQ(error.code(), ENOSPC);
+            EXPECT_TRUE(error.description().contains(
+                "cannot write the archive /somewhere/Photos.zip: No space left on device"))
+                << error.description().toStdString();
+        }
+        ::close(full);
+    }
+
+    // Through the service, onto a small file system of the test's own where the machine lets it
+    // mount one.
+    TestSupport::writeFile(path("src/noise.bin"), noise(3 << 20, 4));
+    QDir().mkpath(path("small"));
+    const QByteArray small = QFile::encodeName(path("small"));
+    if (::mount("tmpfs", small.constData(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << std::strerror(errno)
+                     << "); the full device above stands in for it";
+    }
+    const auto unmount = qScopeGuard([&] { ::umount2(small.constData(), MNT_DETACH); });
+    const auto error =
+        errorOf(ArchiveService::compress({url(path("src/noise.bin"))}, url(path("small"))));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), ENOSPC);
+    EXPECT_TRUE(error->description().contains(path("small/noise.zip") + ": No space left on device"))
+        << error->description().toStdString();
+    EXPECT_FALSE(error->description().contains("src/noise.bin"));
+    EXPECT_TRUE(QDir(path("small")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(ArchiveServiceTest, AnArchiveOfAnotherFormatIsRefusedWithTheLibrarysReason)
+{
+    struct archive* tar = archive_write_new();
+    archive_write_set_format_pax_restricted(tar);
+    ASSERT_EQ(archive_write_open_filename(tar, QFile::encodeName(path("old.zip")).constData()),
+              ARCHIVE_OK);
+    struct archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, "a.txt");
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_size(entry, 1);
+    archive_write_header(tar, entry);
+    archive_write_data(tar, "a", 1);
+    archive_entry_free(entry);
+    archive_write_close(tar);
+    archive_write_free(tar);
+
+    const auto error = errorOf(ArchiveService::expand(url(path("old.zip"))));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->description().contains("Unrecognized archive format"))
+        << error->description().toStdString();
+    EXPECT_FALSE(error->description().contains("multibyte")) << error->description().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("old")));
 }
 
 TEST_F(ArchiveServiceTest, AnItemThatCannotBeStoredFailsTheCompressionByItsName)

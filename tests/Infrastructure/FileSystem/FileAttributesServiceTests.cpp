@@ -1,5 +1,6 @@
 #include "Infrastructure/FileSystem/FileAttributesError.h"
 #include "Infrastructure/FileSystem/FileAttributesService.h"
+#include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/FileSystem/HiddenFileList.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Infrastructure/Platform/PropertyList.h"
@@ -384,4 +385,44 @@ TEST_F(FileAttributesServiceTest, CommentsAndTagsAreWrittenWhereOtherLinuxToolsR
     EXPECT_EQ(failureOf(service, FileAttributeToggle::tags({QStringLiteral("x")}), link),
               FileAttributesError::Case::symbolicLink);
     EXPECT_TRUE(raw("user.xdg.comment").isEmpty());
+}
+
+// Tag lists other programs wrote read as they wrote them, in the inspector as in the listing,
+// and a name holding a comma is refused rather than written as two.
+TEST_F(FileAttributesServiceTest, OtherProgramsTagListsReadAsWrittenAndCommasAreRefused)
+{
+    if (!TestSupport::supportsUserXattrs(root))
+        GTEST_SKIP() << "no user extended attributes here";
+    struct Case {
+        const char* label;
+        QByteArray xdg;
+        QStringList coloured;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a comma-separated list", "a,b, c", {}, {"a", "b", "c"}},
+        {"spaces and empty pieces", " x ,, y ,", {}, {"x", "y"}},
+        {"a lower-case colour beside the coloured one", "red,Work", {"Red\n6"}, {"Red", "Work"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString file = root + QStringLiteral("/tagged.txt");
+        TestSupport::writeFile(file);
+        const QByteArray bytes = QFile::encodeName(file);
+        ASSERT_EQ(::setxattr(bytes.constData(), "user.xdg.tags", c.xdg.constData(),
+                             size_t(c.xdg.size()), 0),
+                  0);
+        if (!c.coloured.isEmpty())
+            ExtendedAttributes::set(file, QString::fromLatin1(ExtendedAttributes::userTagsName),
+                                    *PropertyList::encodeBinary(c.coloured));
+        EXPECT_EQ(load(file).tagNames, c.expected);
+        EXPECT_EQ(FileItemReader::read(QUrl::fromLocalFile(file), false).tagNames(), c.expected);
+        QFile::remove(file);
+    }
+
+    const QString file = root + QStringLiteral("/typed.txt");
+    TestSupport::writeFile(file);
+    EXPECT_EQ(failureOf(service, FileAttributeToggle::tags({"a,b", "c"}), file),
+              FileAttributesError::Case::commaInTagName);
+    EXPECT_TRUE(load(file).tagNames.isEmpty());
 }

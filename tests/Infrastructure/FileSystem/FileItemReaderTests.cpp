@@ -176,27 +176,19 @@ TEST_F(FileItemReaderTest, CustomIconOnlyForColouredFolders)
     EXPECT_FALSE(FileItemReader::readHasCustomIcon(url("coloured-folder")));
 }
 
-TEST_F(FileItemReaderTest, CloudPlaceholders)
+// A synchronised item is on the disk under its own name: Linux's cloud clients keep no
+// placeholders.
+TEST_F(FileItemReaderTest, CloudItemsAreCurrentUnderTheirOwnNames)
 {
-    for (const char* name : {".report.pdf.icloud", "ready.pdf", ".icloud"})
+    for (const char* name : {".report.pdf.icloud", "ready.pdf"})
         TestSupport::writeFile(path(QString::fromUtf8(name)));
-
-    const FileItem placeholder = FileItemReader::read(url(".report.pdf.icloud"), true);
-    EXPECT_EQ(placeholder.name, QStringLiteral("report.pdf"));
-    EXPECT_EQ(placeholder.url(), url(".report.pdf.icloud"));
-    EXPECT_TRUE(placeholder.isCloudOnly());
-
-    const FileItem ready = FileItemReader::read(url("ready.pdf"), true);
-    EXPECT_EQ(ready.name, QStringLiteral("ready.pdf"));
-    EXPECT_EQ(ready.downloadingStatusRaw(), FileItem::downloadingStatusCurrent());
-    EXPECT_FALSE(ready.isCloudOnly());
-
-    EXPECT_EQ(FileItemReader::read(url(".icloud"), true).name, QString());
-
-    const FileItem outside = FileItemReader::read(url(".report.pdf.icloud"), false);
-    EXPECT_EQ(outside.name, QStringLiteral(".report.pdf.icloud"));
-    EXPECT_FALSE(outside.downloadingStatusRaw().has_value());
-    EXPECT_NE(outside, placeholder);
+    for (const char* name : {".report.pdf.icloud", "ready.pdf"}) {
+        const FileItem item = FileItemReader::read(url(name), true);
+        EXPECT_EQ(item.name, QString::fromUtf8(name));
+        EXPECT_EQ(item.downloadingStatusRaw(), FileItem::downloadingStatusCurrent());
+        EXPECT_FALSE(item.isCloudOnly());
+        EXPECT_FALSE(FileItemReader::read(url(name), false).downloadingStatusRaw().has_value());
+    }
 }
 
 TEST_F(FileItemReaderTest, SymbolicLinksAreAliasesListedAsThemselves)

@@ -1,6 +1,6 @@
 #include "Domain/Models/FileSystemError.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
-#include "Infrastructure/Platform/AppFolders.h"
+#include "Support/ByteNames.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -105,25 +105,6 @@ TEST_F(FileSystemRepositoryTest, ALargeFolderListsEveryChildOnce)
         expected << name;
     }
     EXPECT_EQ(namesOf(m_repository.contents(url("big"), false).result()), expected);
-}
-
-TEST_F(FileSystemRepositoryTest, EveryItemCarriesTheCloudFlagOfTheListedFolder)
-{
-    AppFolders::setRealHomeOverride(path("home"));
-    const QString container = "home/Library/Mobile Documents/docs";
-    writeFile(path(container + "/note.txt"));
-    QDir().mkpath(path(container + "/Drafts"));
-    writeFile(path("home/local.txt"));
-
-    const QList<FileItem> cloud = m_repository.contents(url(container), false).result();
-    const QList<FileItem> local = m_repository.contents(url("home"), false).result();
-    AppFolders::setRealHomeOverride(QString());
-
-    ASSERT_EQ(cloud.size(), 2);
-    for (const FileItem& item : cloud)
-        EXPECT_TRUE(item.isUbiquitous) << item.name.toStdString();
-    for (const FileItem& item : local)
-        EXPECT_FALSE(item.isUbiquitous) << item.name.toStdString();
 }
 
 TEST_F(FileSystemRepositoryTest, CreatesFoldersAndEmptyFilesWithoutReplacingAnything)
@@ -299,25 +280,78 @@ TEST_F(FileSystemRepositoryTest, CreatesSymbolicLinks)
 
 } // namespace
 
-TEST_F(FileSystemRepositoryTest, ItemsWithNamesThatAreNotTextAreDeletedInFoldersAndRefusedAlone)
+// Every name keeps its bytes from the listing through each operation: the listed item's text
+// form reaches the very entry again, whatever the name holds.
+TEST_F(FileSystemRepositoryTest, EveryNameKeepsItsBytesThroughListingAndEachOperation)
 {
-    // "bad\377name" is not valid UTF-8: the interface shows it, but no text path reaches it.
-    const QByteArray folder = QFile::encodeName(path("doomed"));
-    const QByteArray badName = QByteArray("bad\377name");
-    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
-    ASSERT_EQ(::mkdir((folder + '/' + badName).constData(), 0755), 0);
-    writeFile(QFile::decodeName(folder + "/plain.txt"));
-    const int inner =
-        ::open((folder + '/' + badName + "/inner").constData(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(inner, 0);
-    ::close(inner);
-    const QUrl unreadable = url("doomed/" + QFile::decodeName(badName));
+    const QByteArray root = ByteNames::bytes(m_dir->path());
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const QByteArray folder = root + "/work";
+        const QByteArray other = root + "/other";
+        const QByteArray dirName = "dir " + name.bytes.left(251);
+        ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+        ASSERT_EQ(::mkdir(other.constData(), 0755), 0);
+        ASSERT_TRUE(ByteNames::writeRaw(folder + '/' + name.bytes, "file"));
+        ASSERT_EQ(::mkdir((folder + '/' + dirName).constData(), 0755), 0);
+        ASSERT_TRUE(ByteNames::writeRaw(folder + '/' + dirName + "/inner", "inner"));
 
-    using Case = FileSystemError::Case;
-    EXPECT_EQ(failureOf(m_repository.rename(unreadable, "renamed")), Case::unreadableName);
-    EXPECT_EQ(failureOf(m_repository.moveToTrash(unreadable)), Case::unreadableName);
-    EXPECT_EQ(failureOf(m_repository.removeItem(unreadable)), Case::unreadableName);
+        const QList<FileItem> listed = m_repository.contents(url("work"), true).result();
+        ASSERT_EQ(listed.size(), 2);
+        const auto itemNamed = [&](const QByteArray& wanted) {
+            for (const FileItem& item : listed) {
+                if (ByteNames::bytes(item.name) == wanted)
+                    return item;
+            }
+            ADD_FAILURE() << "not listed";
+            return FileItem();
+        };
+        const FileItem file = itemNamed(name.bytes);
+        EXPECT_EQ(file.size, 4);
+        EXPECT_TRUE(file.modificationDate);
+        EXPECT_FALSE(file.isDirectory);
+        EXPECT_EQ(ByteNames::bytes(file.localPath()), folder + '/' + name.bytes);
+        const FileItem dir = itemNamed(dirName);
+        EXPECT_TRUE(dir.isDirectory);
+        EXPECT_EQ(dir.contentType, "inode/directory");
+        EXPECT_EQ(m_repository.contents(dir.url(), false).result().size(), 1);
 
-    m_repository.removeItem(url("doomed")).waitForFinished();
-    EXPECT_FALSE(QFileInfo::exists(path("doomed")));
+        // Rename, copy, move and link write the names as given; the source's bytes reach it.
+        const QByteArray renamed = "r" + name.bytes.left(254);
+        const QUrl renamedUrl = m_repository.rename(file.url(), ByteNames::text(renamed)).result();
+        EXPECT_EQ(ByteNames::readRaw(folder + '/' + renamed), "file");
+        EXPECT_FALSE(ByteNames::existsRaw(folder + '/' + name.bytes));
+        const QString copied = ByteNames::text(other + '/' + name.bytes);
+        m_repository.copy(renamedUrl, QUrl::fromLocalFile(copied)).waitForFinished();
+        EXPECT_EQ(ByteNames::readRaw(other + '/' + name.bytes), "file");
+        m_repository.move(dir.url(), QUrl::fromLocalFile(ByteNames::text(other + '/' + dirName)))
+            .waitForFinished();
+        EXPECT_EQ(ByteNames::readRaw(other + '/' + dirName + "/inner"), "inner");
+        m_repository
+            .createSymbolicLink(QUrl::fromLocalFile(ByteNames::text(folder + "/link")),
+                                QUrl::fromLocalFile(copied))
+            .waitForFinished();
+        EXPECT_EQ(ByteNames::readRaw(folder + "/link"), "file");
+
+        // Trash and put back: the record names the bytes, the Trash lists where it came from.
+        const std::optional<QUrl> trashed =
+            m_repository.moveToTrash(QUrl::fromLocalFile(copied)).result();
+        ASSERT_TRUE(trashed);
+        EXPECT_FALSE(ByteNames::existsRaw(other + '/' + name.bytes));
+        const QList<FileItem> inTrash = m_repository.contents(url("trash/files"), false).result();
+        ASSERT_EQ(inTrash.size(), 1);
+        EXPECT_EQ(inTrash.first().trashOriginalPath(), copied);
+        EXPECT_TRUE(inTrash.first().trashDeletionDate());
+        EXPECT_EQ(inTrash.first().size, 4);
+        m_repository.move(inTrash.first().url(), QUrl::fromLocalFile(copied)).waitForFinished();
+        EXPECT_EQ(ByteNames::readRaw(other + '/' + name.bytes), "file");
+        EXPECT_TRUE(ByteNames::entries(ByteNames::bytes(path("trash/info"))).isEmpty());
+
+        // Delete, a folder and a file.
+        m_repository.removeItem(QUrl::fromLocalFile(ByteNames::text(other + '/' + dirName))).waitForFinished();
+        m_repository.removeItem(QUrl::fromLocalFile(copied)).waitForFinished();
+        EXPECT_TRUE(ByteNames::entries(other).isEmpty());
+        m_repository.removeItem(url("work")).waitForFinished();
+        m_repository.removeItem(url("other")).waitForFinished();
+    }
 }

@@ -1,17 +1,22 @@
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/FileTransferProgress.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 #include "Infrastructure/FileSystem/FileTransferService.h"
 #include "Infrastructure/FileSystem/TransferTargetJournal.h"
+#include "Infrastructure/Logging/DiagnosticLog.h"
+#include "Infrastructure/Logging/LogFolder.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Support/TestSupport.h"
 #include "Support/ThreadGate.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -166,7 +171,7 @@ TEST_F(FileTransferServiceTest, CopiesATreeAtomicallyAndCountsEveryItem)
     const FileTransferOutcome outcome = run({"src/tree"}, "dest", FileTransferOperation::copy);
     ASSERT_EQ(outcome.succeeded.size(), 1);
     EXPECT_EQ(outcome.succeeded[0],
-              (TransferredItem{url(path("src/tree")), url(path("dest/tree")), false}));
+              (TransferredItem{url(path("src/tree")), url(path("dest/tree")), false, true}));
     EXPECT_EQ(contents(path("dest/tree/a.txt")), "alpha");
     EXPECT_EQ(contents(path("dest/tree/deep/b.txt")), "beta");
     EXPECT_EQ(contents(path("dest/tree/.hidden")), "h");
@@ -261,6 +266,29 @@ TEST_F(FileTransferServiceTest, MovesWithinAVolumeAndAcrossOnlyAfterTheCopyIsVer
     ASSERT_EQ(outcome.succeeded.size(), 1);
     EXPECT_EQ(contents(path("far/file.txt")), "far away");
     EXPECT_FALSE(QFileInfo::exists(otherVolume.filePath("far")));
+}
+
+// A plain drop of items from two file systems: the one on the destination's moves, the other is
+// copied and stays, and each says which it was.
+TEST_F(FileTransferServiceTest, AMoveWithinFileSystemsCopiesWhatLiesOnAnother)
+{
+    QTemporaryDir otherVolume("/dev/shm/tp-within-XXXXXX");
+    if (!otherVolume.isValid() || deviceOf(otherVolume.path()) == deviceOf(path("")))
+        GTEST_SKIP() << "no second volume";
+    write("src/near.txt", "near");
+    QDir().mkpath(path("dest"));
+    TestSupport::writeFile(otherVolume.filePath("far/file.txt"), "far away");
+    const FileTransferOutcome outcome =
+        run({"src/near.txt", otherVolume.filePath("far")}, "dest",
+            FileTransferOperation::moveWithinFileSystem);
+    ASSERT_EQ(outcome.succeeded.size(), 2);
+    EXPECT_EQ(outcome.succeeded[0],
+              (TransferredItem{url(path("src/near.txt")), url(path("dest/near.txt")), false, false}));
+    EXPECT_EQ(outcome.succeeded[1], (TransferredItem{QUrl::fromLocalFile(otherVolume.filePath("far")),
+                                                     url(path("dest/far")), false, true}));
+    EXPECT_FALSE(QFileInfo::exists(path("src/near.txt")));
+    EXPECT_EQ(contents(path("dest/far/file.txt")), "far away");
+    EXPECT_EQ(contents(otherVolume.filePath("far/file.txt")), "far away");
 }
 
 TEST_F(FileTransferServiceTest, AMoveAcrossVolumesKeepsItsSourceWhenTheTargetFolderCannotBeFlushed)
@@ -454,6 +482,65 @@ TEST_F(FileTransferServiceTest, ADamagedJournalNamesOnlyAbsoluteFolders)
     EXPECT_EQ(TransferTargetJournal::folders(), QStringList{path("kept")});
 }
 
+// A damaged journal still names temporaries to sweep: it is kept for the user and logged, the
+// folders it can still name are swept of the exact temporary form only, and a later note keeps
+// them.
+TEST_F(FileTransferServiceTest, ADamagedJournalIsKeptAsideLoggedAndStillSwept)
+{
+    TestSupport::isolateUserFolders();
+    const auto logs = TestSupport::makeScratchDir();
+    LogFolder::setOverride(logs->path());
+    const QString journalPath = AppFolders::applicationSupport() + "/transfer-targets";
+    const auto restore = qScopeGuard([&] {
+        DiagnosticLog::shared().drain();
+        LogFolder::setOverride(QString());
+        QFile::remove(journalPath);
+    });
+    const QString leftover = "kept/.0F3C2A6E-1B2D-4C5E-8F90-A1B2C3D4E5F6.tptmp";
+    const auto writeJournal = [&](const QByteArray& bytes) {
+        QDir().mkpath(AppFolders::applicationSupport());
+        QFile journal(journalPath);
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write(bytes);
+    };
+    const auto keptAside = [&] {
+        return QDir(AppFolders::applicationSupport())
+            .entryList({"transfer-targets.corrupt-*"}, QDir::Files);
+    };
+    const QByteArray damaged = "8:1\trelative/x\n\x01\x02garbage\t/x\n8:1\t"
+                               + QFile::encodeName(path("kept")) + "\n8:1\t/half/writ";
+    write(leftover, "half");
+    write("kept/.notes.tptmp", "the user's");
+    writeJournal(damaged);
+
+    TransferTargetJournal::sweepRecorded();
+    EXPECT_FALSE(QFileInfo::exists(path(leftover)));
+    EXPECT_TRUE(QFileInfo::exists(path("kept/.notes.tptmp")));
+    ASSERT_EQ(keptAside().size(), 1);
+    QFile aside(AppFolders::applicationSupport() + "/" + keptAside().first());
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), damaged);
+    aside.remove();
+
+    // A copy that notes its folder meanwhile keeps what the damaged journal still named.
+    writeJournal("\x01\x02garbage\n8:1\t" + QFile::encodeName(path("kept")) + "\n");
+    QDir().mkpath(path("dest"));
+    TransferTargetJournal::record({path("dest")});
+    EXPECT_EQ(TransferTargetJournal::folders(), (QStringList{path("kept"), path("dest")}));
+    EXPECT_EQ(keptAside().size(), 1);
+
+    DiagnosticLog::shared().drain();
+    QString logged;
+    QDirIterator files(logs->path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly))
+            logged += QString::fromUtf8(file.readAll());
+    }
+    EXPECT_EQ(logged.count("transfer-target journal damaged"), 2) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("kept as " + journalPath + ".corrupt-")) << logged.toStdString();
+}
+
 TEST_F(FileTransferServiceTest, TheStartupSweepCoversBothEndsOfAMoveAndKeepsWhatItCannotReach)
 {
     TestSupport::isolateUserFolders();
@@ -623,16 +710,26 @@ TEST_F(FileTransferServiceTest, FoldersArriveWholeWhateverTheirEntriesAreNamed)
     }
 }
 
-TEST_F(FileTransferServiceTest, AnItemTheInterfaceCannotNameFailsWithItsReason)
+// An item picked in the app by its text form is copied and moved under the same bytes.
+TEST_F(FileTransferServiceTest, ItemsWhoseNamesAreNotTextAreCopiedAndMovedByName)
 {
     makeFolderWithUnreadableNames(path("src"));
     QDir().mkpath(path("dest"));
-    const QString unreadable = path("src/") + QFile::decodeName(kBadFile);
-    const FileTransferOutcome outcome = run({unreadable}, "dest", FileTransferOperation::copy);
-    ASSERT_EQ(outcome.failed.size(), 1);
-    EXPECT_TRUE(outcome.succeeded.isEmpty());
-    EXPECT_EQ(outcome.failed[0].message, L10n::text("transfer.fail.unreadable_name"));
-    EXPECT_NE(outcome.failed[0].message, L10n::text("transfer.fail.not_found"));
+    const QByteArray source = QFile::encodeName(path("src/"));
+    const QByteArray dest = QFile::encodeName(path("dest/"));
+    const QList<QString> picked = {FileNameBytes::toText(source + kBadFile),
+                                   FileNameBytes::toText(source + kBadFolder)};
+    for (const FileTransferOperation operation :
+         {FileTransferOperation::copy, FileTransferOperation::move}) {
+        const FileTransferOutcome outcome = run(picked, "dest", operation);
+        EXPECT_TRUE(outcome.failed.isEmpty());
+        EXPECT_EQ(readRaw(dest + kBadFile), "bad file");
+        EXPECT_EQ(readRaw(dest + kBadFolder + "/inner.txt"), "inner");
+        EXPECT_EQ(readRaw(source + kBadFile),
+                  operation == FileTransferOperation::copy ? "bad file" : "<missing>");
+        AtomicCopy::removeItem(path("dest"));
+        QDir().mkpath(path("dest"));
+    }
     AtomicCopy::removeItem(path("src"));
 }
 

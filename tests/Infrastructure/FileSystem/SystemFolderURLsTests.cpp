@@ -87,7 +87,6 @@ TEST_F(SystemFolderURLsTest, ProvidersAreRememberedForTheirNamesAndTheCloudDomai
     EXPECT_EQ(SystemFolderURLs::displayName(file(base + QStringLiteral("/elsewhere/Box"))),
               QStringLiteral("Box"));
 
-    const QString mobile = home + QStringLiteral("/Library/Mobile Documents");
     struct Case {
         QString path;
         std::optional<QString> root;
@@ -95,8 +94,7 @@ TEST_F(SystemFolderURLsTest, ProvidersAreRememberedForTheirNamesAndTheCloudDomai
         {cloud + QStringLiteral("/a/b.txt"), cloud},
         {cloud + u'/', cloud},
         {team + QStringLiteral("/x"), team},
-        {mobile + QStringLiteral("/com~apple~CloudDocs/x/y"), mobile},
-        {mobile, mobile},
+        {home + QStringLiteral("/Library/Mobile Documents/com~apple~CloudDocs/x"), std::nullopt},
         {home + QStringLiteral("/Nextcloudy/x"), std::nullopt},
         {home + QStringLiteral("/NEXTCLOUD/x"), std::nullopt},
         {home + QStringLiteral("/Documents/x"), std::nullopt},

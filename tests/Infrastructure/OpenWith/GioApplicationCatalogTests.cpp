@@ -1,6 +1,8 @@
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/OpenWith/GioApplicationCatalog.h"
 #include "Infrastructure/OpenWith/LauncherFile.h"
 #include "Infrastructure/Platform/LaunchFailureReport.h"
+#include "Support/ByteNames.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -170,4 +172,22 @@ TEST_F(GioApplicationCatalogTest, FollowsInstallsAndReportsWhyAStartFailed)
     EXPECT_TRUE(reports.at(0).contains("/nonexistent/gamma")) << reports.at(0).toStdString();
     EXPECT_TRUE(reports.at(2).contains("tp-no-such-program")) << reports.at(2).toStdString();
     QFile::remove(m_applications + "/tp-gamma.desktop");
+}
+
+// A text file whose name is not UTF-8 (and says nothing of its type) is told by its bytes, and its
+// application gets the very name.
+TEST_F(GioApplicationCatalogTest, AFileWhoseNameIsNotTextFindsItsApplicationAndReachesIt)
+{
+    const QByteArray raw = FileNameBytes::fromText(m_dir->path()) + "/items/not\xE9s";
+    ASSERT_TRUE(ByteNames::writeRaw(raw, "plain words\n"));
+    const QUrl url = QUrl::fromLocalFile(FileNameBytes::toText(raw));
+    const QList<ApplicationRecord> apps = catalog.applicationsFor(url);
+    ASSERT_FALSE(apps.isEmpty());
+    EXPECT_EQ(apps[0].id, "tp-beta.desktop");
+    ASSERT_TRUE(catalog.launch("tp-beta.desktop", {url}));
+    const QString out = m_dir->path() + "/tp-beta.out";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ByteNames::readRaw(QFile::encodeName(out)) == raw; },
+                                20000))
+        << ByteNames::readRaw(QFile::encodeName(out)).toStdString();
+    ByteNames::removeTree(raw);
 }

@@ -1,6 +1,8 @@
 #include "Domain/Models/FileSystemError.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
+#include "Infrastructure/Platform/TrashDirectorySizes.h"
+#include "Support/ByteNames.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -182,3 +185,40 @@ TEST_F(FreedesktopTrashTest, AVolumeTrashIsAPrivateFolderOfThisUserAndNeverALink
 }
 
 } // namespace
+
+// A trashed folder is entered in "directorysizes" with its disk usage (as `du -B1` counts it),
+// its record's time and its percent-encoded name; files are not; leaving the Trash removes it.
+TEST_F(FreedesktopTrashTest, TrashedFoldersAreEnteredInDirectorySizesUntilTheyLeave)
+{
+    const QByteArray folder = QFile::encodeName(path("fold")) + "\xE9r";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    ASSERT_TRUE(ByteNames::writeRaw(folder + "/inner", QByteArray(10000, 'x')));
+    TestSupport::writeFile(path("plain.txt"), "file");
+    // A pattern, since a command line of text cannot name the folder.
+    QProcess du;
+    du.setWorkingDirectory(m_dir->path());
+    du.start("sh", {"-c", "du -sB1 fold?r"});
+    ASSERT_TRUE(du.waitForFinished(20000));
+    const QByteArray expectedSize = du.readAllStandardOutput().split('\t').value(0);
+
+    const QString trashed = m_trash.trash(FileNameBytes::toText(folder));
+    m_trash.trash(path("plain.txt"));
+    const QByteArray sizes = QFile::encodeName(path("Trash/directorysizes"));
+    const QList<TrashDirectorySizes::Entry> entries =
+        TrashDirectorySizes::parse(ByteNames::readRaw(sizes));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(QByteArray::number(entries[0].size), expectedSize);
+    EXPECT_EQ(entries[0].name, "fold\xE9r");
+    EXPECT_TRUE(ByteNames::readRaw(sizes).endsWith(" fold%E9r\n"));
+    struct stat record {};
+    ASSERT_EQ(::stat(QFile::encodeName(path("Trash/info/")) + "fold\xE9r.trashinfo", &record), 0);
+    EXPECT_EQ(entries[0].modified, qint64(record.st_mtim.tv_sec));
+
+    m_trash.restore(trashed, FileNameBytes::toText(folder));
+    EXPECT_FALSE(ByteNames::existsRaw(sizes));
+    const QString again = m_trash.trash(FileNameBytes::toText(folder));
+    ASSERT_EQ(TrashDirectorySizes::parse(ByteNames::readRaw(sizes)).size(), 1);
+    ByteNames::removeTree(FileNameBytes::fromText(again));
+    m_trash.removeRecords(again);
+    EXPECT_FALSE(ByteNames::existsRaw(sizes));
+}

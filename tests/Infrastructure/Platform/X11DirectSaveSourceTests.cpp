@@ -78,7 +78,7 @@ protected:
 
 TEST_F(X11DirectSaveSourceTest, ReadsTheSuggestedNameAndHandsTheURIBackOnTheSourcesWindow)
 {
-    X11DirectSaveSource source(m_connection, m_window, nullptr);
+    X11DirectSaveSource source(m_connection, m_window);
     EXPECT_FALSE(source.suggestedName().has_value());
 
     const QByteArray name = "Quarterly report.pdf";
@@ -90,7 +90,6 @@ TEST_F(X11DirectSaveSourceTest, ReadsTheSuggestedNameAndHandsTheURIBackOnTheSour
     const QByteArray uri = "file:///home/ann/Documents/.tessaplume-drop-1/Quarterly%20report.pdf";
     ASSERT_TRUE(source.offer(uri));
     EXPECT_EQ(property(), std::pair(uri, atom("text/plain")));
-    EXPECT_TRUE(source.answer().isEmpty());
 
     // A source whose window has gone cannot be told.
     xcb_destroy_window(m_connection, m_window);
@@ -100,7 +99,7 @@ TEST_F(X11DirectSaveSourceTest, ReadsTheSuggestedNameAndHandsTheURIBackOnTheSour
 
 TEST_F(X11DirectSaveSourceTest, OurOwnOfferRoundTripsWithATargetAndLeavesNoPropertyBehind)
 {
-    X11DirectSaveSource target(m_connection, m_window, nullptr);
+    X11DirectSaveSource target(m_connection, m_window);
     {
         X11DirectSaveOffer offer(m_connection, m_window);
         EXPECT_FALSE(offer.destination().has_value()) << "nothing announced yet";

@@ -2,12 +2,12 @@
 
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/RemoteFileSystemError.h"
+#include "Support/RefusingPort.h"
 #include "Support/TestSupport.h"
 #include "Support/VsftpdServer.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -155,8 +155,9 @@ TEST_P(FTPRemoteFileSystemTest, LogsInAndMovesFilesBothWaysWithProgress)
                              [&](qint64 done, std::optional<qint64> total) {
                                  uploadProgress.append({done, total});
                              }));
-    EXPECT_EQ(uploadProgress, (QList<std::pair<qint64, std::optional<qint64>>>{{65'536, 65'537},
-                                                                               {65'537, 65'537}}));
+    // One piece of the file at a time, the last at its size.
+    EXPECT_EQ(uploadProgress,
+              (QList<std::pair<qint64, std::optional<qint64>>>{{65'537, 65'537}}));
     EXPECT_EQ(readAll(server.localPath("/docs/data file.bin")), contents);
 
     await(client->createDirectory("/docs/sub10"));
@@ -252,11 +253,8 @@ TEST_P(FTPRemoteFileSystemTest, LoginAndConnectionFailuresAreMapped)
               RemoteFileSystemError::authentication());
 
     const QString protocol = tls() ? QStringLiteral("FTPS") : QStringLiteral("FTP");
-    const int closedPort = [] {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return int(probe.serverPort());
-    }();
+    const RefusingPort closed;
+    const int closedPort = closed.port();
     EXPECT_EQ(awaitError(makeClient(options(), VsftpdServer::password, closedPort)->connect()),
               RemoteFileSystemError::serverUnreachable("127.0.0.1", closedPort, protocol));
     EXPECT_EQ(awaitError(makeClient(options(), VsftpdServer::password, 65'536)->connect()),

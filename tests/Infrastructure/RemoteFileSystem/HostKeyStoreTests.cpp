@@ -134,6 +134,17 @@ TEST_F(HostKeyStoreTest, AFileThatCannotBeDecodedRefusesAndIsNeverOverwritten)
         R"({"h:22":{"algorithm":"a","fingerprint":"f","firstSeenAt":1,"lastSeenAt":"2026-01-01"}})",
         R"({"h:22":"f"})",
     };
+    const auto corruptCopies = [this] {
+        const QFileInfo info(m_path);
+        QList<QByteArray> copies;
+        for (const QString& name : info.dir().entryList({"hostkeys.json.corrupt-*"}, QDir::Files,
+                                                        QDir::Name)) {
+            QFile copy(info.dir().filePath(name));
+            copies.append(copy.open(QIODevice::ReadOnly) ? copy.readAll() : "<unreadable>");
+        }
+        return copies;
+    };
+    QList<QByteArray> kept;
     for (const QByteArray& contents : broken) {
         TestSupport::writeFile(m_path, contents);
         auto store = makeStore();
@@ -144,10 +155,12 @@ TEST_F(HostKeyStoreTest, AFileThatCannotBeDecodedRefusesAndIsNeverOverwritten)
         store->resetTrust(QStringLiteral("h"), 22).waitForFinished();
         EXPECT_FALSE(store->pinnedKey(QStringLiteral("h"), 22).result().has_value());
         EXPECT_EQ(fileBytes(), contents);
-        QFile copy(store->corruptCopyPath());
-        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-        EXPECT_EQ(copy.readAll(), contents);
-        EXPECT_TRUE(store->corruptCopyPath().endsWith(QStringLiteral("/hostkeys.corrupt.json")));
+        // Every damaged content keeps a copy of its own, in the same second too; the same damage
+        // met again by the next start adds none.
+        kept.append(contents);
+        EXPECT_EQ(corruptCopies(), kept);
+        makeStore()->pinnedKey(QStringLiteral("h"), 22).waitForFinished();
+        EXPECT_EQ(corruptCopies(), kept);
 
         // Once repaired, the same store reads it (extra members are ignored).
         TestSupport::writeFile(m_path, valid);

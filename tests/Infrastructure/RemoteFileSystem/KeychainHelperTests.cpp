@@ -26,7 +26,7 @@ void save(const QString& password, const QString& account)
     finished(KeychainHelper::save(password, account)).waitForFinished();
 }
 
-// Runs against gnome-keyring on a private session bus; the whole suite shares one.
+// Runs against gnome-keyring on the process's own session bus; the whole suite shares one keyring.
 class KeychainHelperTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()

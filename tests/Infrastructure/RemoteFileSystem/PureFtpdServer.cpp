@@ -1,17 +1,14 @@
 #include "PureFtpdServer.h"
 
 #include "Support/TestServerFolder.h"
+#include "Support/TestServerPort.h"
 #include "Support/TestSupport.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -25,36 +22,15 @@ QString launcherPath()
     return TestSupport::sourcePath(QStringLiteral("scripts/test-servers/pure-ftpd.sh"));
 }
 
-int freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
-
-bool hasChildProcess(qint64 pid)
-{
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // "pid (comm) state ppid ...": the name may hold spaces, so read after its ")".
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[1].toLongLong() == pid)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 PureFtpdServer::PureFtpdServer()
 {
-    // A port found free can be taken by another test before the server binds it: try again.
-    for (int attempt = 0; attempt < 3 && !isRunning(); ++attempt)
-        start();
+    // A port taken between the probe and the server's bind ends the server: it starts again on
+    // another.
+    Start outcome = Start::ended;
+    for (int attempt = 0; attempt < 10 && outcome == Start::ended; ++attempt)
+        outcome = start();
     if (!isRunning())
         ADD_FAILURE() << "pure-ftpd did not start: " << m_process.readAll().toStdString();
 }
@@ -76,11 +52,11 @@ void PureFtpdServer::stop()
     }
 }
 
-bool PureFtpdServer::start()
+PureFtpdServer::Start PureFtpdServer::start()
 {
     stop();
     m_dir = makeTestServerFolder();
-    m_port = freePort();
+    m_port = TestServerPort::freeLoopbackPort();
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     // The test binary lies in <build>/tests; the server is unpacked under <build>/test-tools.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -91,29 +67,15 @@ bool PureFtpdServer::start()
     m_process.start(QStringLiteral("bash"),
                     {launcherPath(), m_dir->path(), QString::number(m_port)});
     if (!m_process.waitForStarted(5000))
-        return false;
-
-    // The first start unpacks the server, which takes longer than a start.
-    const QDeadlineTimer deadline(120'000);
-    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
-        if (probe.waitForConnected(500)) {
-            // Another test's server may have taken the port first: ours serves the probe from a
-            // child process of its own.
-            const QDeadlineTimer served(2'000);
-            while (!served.hasExpired() && !hasChildProcess(m_process.processId()))
-                QThread::msleep(20);
-            const bool ours = hasChildProcess(m_process.processId());
-            probe.abort();
-            if (ours)
-                return true;
-            stop();
-            return false;
-        }
-        QThread::msleep(50);
-    }
-    return false;
+        return Start::hung;
+    // The launcher becomes the server, which listens itself; the first start unpacks it, which
+    // takes longer than a start.
+    if (TestServerPort::waitUntilListening(m_process, quint16(m_port), 120'000))
+        return Start::listening;
+    if (m_process.state() == QProcess::NotRunning)
+        return Start::ended;
+    stop();
+    return Start::hung;
 }
 
 bool PureFtpdServer::isRunning() const

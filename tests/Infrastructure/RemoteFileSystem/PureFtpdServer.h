@@ -31,7 +31,10 @@ public:
     void makeSymbolicLink(const QString& remotePath, const QString& target) const;
 
 private:
-    bool start();
+    // How a start ended: the server listens, or ended before it did (its port was taken), or
+    // neither within a generous bound (stopped again).
+    enum class Start { listening, ended, hung };
+    Start start();
     void stop();
     void handToTestUser(const QString& remotePath) const;
 

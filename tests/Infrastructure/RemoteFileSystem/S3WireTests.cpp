@@ -6,6 +6,7 @@
 #include "LoopbackCertificate.h"
 #include "S3TestClient.h"
 #include "S3rverProcess.h"
+#include "Support/RefusingPort.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -253,7 +254,8 @@ TEST(S3WireTest, TransportFailuresMapToTimeoutUnreachableAndConnection)
             S3TestClient::make(silent.endpoint(), {}, quick)->deleteFile(QStringLiteral("/b/k"))),
         RemoteFileSystemError::timeout());
 
-    const int port = S3rverProcess::freeLoopbackPort();
+    const RefusingPort closed;
+    const int port = closed.port();
     EXPECT_EQ(errorOf(S3TestClient::make(QStringLiteral("127.0.0.1:%1").arg(port))->connect()),
               RemoteFileSystemError::serverUnreachable(QStringLiteral("127.0.0.1"), port,
                                                        QStringLiteral("S3")));

@@ -13,7 +13,8 @@
 class S3rverProcess {
 public:
     // Starts the emulator with `buckets`; returns false (after a test failure) when it does not
-    // accept connections in time.
+    // listen in time. A port taken before the emulator binds it ends the emulator, which then
+    // starts again on another.
     bool start(const QStringList& buckets);
     ~S3rverProcess();
 
@@ -21,8 +22,6 @@ public:
     QString endpoint() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
     // The folder where the emulator keeps its objects.
     QString dataPath() const { return m_data ? m_data->path() : QString(); }
-
-    static int freeLoopbackPort();
 
 private:
     QProcess m_process;

@@ -2,6 +2,7 @@
 
 #include "Domain/Models/RemoteFileSystemError.h"
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
+#include "Support/RefusingPort.h"
 #include "Support/SshdTestServer.h"
 #include "Support/TestSupport.h"
 
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -206,7 +206,13 @@ TEST_F(SFTPRemoteFileSystemTest, ChangedHostKeyIsRefusedBeforeThePasswordIsSent)
 
     SFTPRemoteFileSystem& client = makeClient();
     const RemoteFileSystemError error = expectRemoteError(client.connect());
-    EXPECT_EQ(error, RemoteFileSystemError::hostKeyMismatch(pinned, m_server.hostKeyFingerprint()));
+    EXPECT_EQ(error, RemoteFileSystemError::hostKeyMismatch("127.0.0.1", m_server.port(), pinned,
+                                                            m_server.hostKeyFingerprint()));
+    // The user learns which server it is and what to do about it.
+    const QString text = error.description();
+    EXPECT_TRUE(text.contains(QStringLiteral("127.0.0.1:%1").arg(m_server.port())))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(m_server.hostKeyFingerprint()) && text.contains(pinned));
     EXPECT_TRUE(m_messages.contains(QStringLiteral("Host key mismatch"), Level::error));
     EXPECT_FALSE(passwordWasOffered()) << m_server.log().toStdString();
     ASSERT_TRUE(trust.open(QIODevice::ReadOnly));
@@ -249,10 +255,8 @@ TEST_F(SFTPRemoteFileSystemTest, LoginFailuresAreMapped)
               RemoteFileSystemError::authentication());
     EXPECT_TRUE(m_messages.contains(QStringLiteral("SSH error: "), Level::error));
 
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost, 0);
-    const int closedPort = closed.serverPort();
-    closed.close();
+    const RefusingPort closed;
+    const int closedPort = closed.port();
     EXPECT_EQ(expectRemoteError(
                   makeClient(SshdTestServer::password, QStringLiteral("127.0.0.1 "), closedPort)
                       .connect()),
@@ -470,7 +474,7 @@ TEST_F(SFTPRemoteFileSystemTest, LargeFilesArriveIntactAfterACancelledDownload)
     EXPECT_EQ(readLocal(target), payload);
 }
 
-TEST_F(SFTPRemoteFileSystemTest, ReconnectsOnceAfterTheServerDropsTheConnection)
+TEST_F(SFTPRemoteFileSystemTest, ReconnectsAfterTheServerDropsTheConnectionOrComesBack)
 {
     SFTPRemoteFileSystem& client = connectedClient();
     client.createDirectory(remote(QStringLiteral("kept"))).waitForFinished();
@@ -481,10 +485,29 @@ TEST_F(SFTPRemoteFileSystemTest, ReconnectsOnceAfterTheServerDropsTheConnection)
     EXPECT_EQ(m_messages.count(QStringLiteral("SSH connecting")), 2);
 
     // A server that is gone when the client reconnects: the connect error, no second retry.
+    client.setReconnectInterval(std::chrono::hours(1));
     m_server.stop();
     const RemoteFileSystemError error = expectRemoteError(client.listDirectory(m_remoteRoot));
     EXPECT_EQ(error.errorCase(), RemoteFileSystemError::Case::serverUnreachable);
     EXPECT_EQ(m_messages.count(QStringLiteral("SSH connecting")), 3);
+    // Requests sooner than the interval get the same answer without knocking again.
+    EXPECT_EQ(expectRemoteError(client.entryExists(m_remoteRoot)), error);
+    EXPECT_EQ(m_messages.count(QStringLiteral("SSH connecting")), 3);
+
+    // Once the server is back, the next request connects again by itself, key checked.
+    QString restartError;
+    ASSERT_TRUE(m_server.restart(&restartError)) << restartError.toStdString();
+    client.setReconnectInterval(std::chrono::milliseconds(0));
+    EXPECT_EQ(client.listDirectory(m_remoteRoot).result().size(), 1);
+    EXPECT_EQ(m_messages.count(QStringLiteral("SSH connecting")), 4);
+    EXPECT_TRUE(m_messages.contains(
+        QStringLiteral("Host key matches: ") + m_server.hostKeyFingerprint(), Level::info));
+
+    // After the owner's disconnect nothing connects by itself.
+    client.disconnect().waitForFinished();
+    EXPECT_EQ(expectRemoteError(client.listDirectory(m_remoteRoot)),
+              RemoteFileSystemError::connection(QStringLiteral("not connected")));
+    EXPECT_EQ(m_messages.count(QStringLiteral("SSH connecting")), 4);
 }
 
 } // namespace

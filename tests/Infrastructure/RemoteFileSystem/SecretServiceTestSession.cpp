@@ -1,12 +1,135 @@
 #include "SecretServiceTestSession.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace {
+
+const QString secretsService = QStringLiteral("org.freedesktop.secrets");
+const QString secretsPath = QStringLiteral("/org/freedesktop/secrets");
+const QByteArray keyringPassword = "tessaplume-test-keyring";
+
+// A secret as the Secret Service carries it: its session, the algorithm's parameters, the value
+// and its content type.
+struct Secret {
+    QDBusObjectPath session;
+    QByteArray parameters;
+    QByteArray value;
+    QString contentType;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const Secret& secret)
+{
+    argument.beginStructure();
+    argument << secret.session << secret.parameters << secret.value << secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, Secret& secret)
+{
+    argument.beginStructure();
+    argument >> secret.session >> secret.parameters >> secret.value >> secret.contentType;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Secret)
+
+namespace {
+
+QDBusMessage callService(const QString& interface, const QString& method,
+                         const QVariantList& arguments, const QString& path = secretsPath)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(secretsService, path, interface, method);
+    call.setArguments(arguments);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, 30000);
+}
+
+// The keyring of the whole process, started by the first session and ended with the process.
+QProcess& keyringDaemon()
+{
+    static struct Daemon {
+        ~Daemon()
+        {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        QProcess process;
+    } daemon;
+    return daemon.process;
+}
+
+// Whether the bus names the process's keyring daemon as the Secret Service.
+bool serviceIsOurs()
+{
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    return bus->isServiceRegistered(secretsService)
+           && bus->servicePid(secretsService).value() == keyringDaemon().processId();
+}
+
+bool startDaemon(QString* error)
+{
+    QProcess& daemon = keyringDaemon();
+    daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // It ends with the test process, however that ends.
+    daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    // The keyring's password, read up to the end of its input: a file, whose end no other
+    // process can hold back as it could a pipe's.
+    static QTemporaryDir folder;
+    const QString password = folder.filePath(QStringLiteral("keyring-password"));
+    QFile file(password);
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(keyringPassword) < 0) {
+        *error = QStringLiteral("cannot write the keyring's password");
+        return false;
+    }
+    file.close();
+    daemon.setStandardInputFile(password);
+    daemon.start(QStringLiteral("gnome-keyring-daemon"),
+                 {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                  QStringLiteral("--components=secrets")});
+    if (!daemon.waitForStarted(10000)) {
+        *error = QStringLiteral("gnome-keyring-daemon did not start: ") + daemon.errorString();
+        return false;
+    }
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired() && daemon.state() == QProcess::Running) {
+        if (serviceIsOurs())
+            return true;
+        QThread::msleep(50);
+    }
+    *error = QStringLiteral("the Secret Service did not appear on the bus");
+    return false;
+}
+
+// The default keyring's object; empty with `error` set when the service names none.
+QDBusObjectPath defaultCollection(QString* error)
+{
+    const QDBusMessage alias = callService(QStringLiteral("org.freedesktop.Secret.Service"),
+                                           QStringLiteral("ReadAlias"), {QStringLiteral("default")});
+    const QDBusObjectPath collection = alias.arguments().value(0).value<QDBusObjectPath>();
+    if (alias.type() == QDBusMessage::ErrorMessage || collection.path().isEmpty()
+        || collection.path() == u"/")
+        *error = QStringLiteral("no default keyring: ") + alias.errorMessage();
+    return collection;
+}
+
+} // namespace
 
 SecretServiceTestSession::~SecretServiceTestSession()
 {
@@ -15,121 +138,67 @@ SecretServiceTestSession::~SecretServiceTestSession()
 
 bool SecretServiceTestSession::start(QString* error)
 {
-    const QString config = m_dir.filePath(QStringLiteral("session.conf"));
-    QFile file(config);
-    if (!m_dir.isValid() || !file.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("cannot write the bus configuration");
-        return false;
-    }
-    file.write(QStringLiteral(
-                   "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-                   "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                   "<busconfig>\n"
-                   "  <type>session</type>\n"
-                   "  <listen>unix:dir=%1</listen>\n"
-                   "  <auth>EXTERNAL</auth>\n"
-                   "  <policy context=\"default\">\n"
-                   "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                   "    <allow eavesdrop=\"true\"/>\n"
-                   "    <allow own=\"*\"/>\n"
-                   "  </policy>\n"
-                   "</busconfig>\n")
-                   .arg(m_dir.path())
-                   .toUtf8());
-    file.close();
-
-    m_bus.start(QStringLiteral("dbus-daemon"),
-                {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                 QStringLiteral("--print-address=1")});
-    if (!m_bus.waitForStarted(10000)) {
-        *error = QStringLiteral("dbus-daemon did not start: ") + m_bus.errorString();
-        return false;
-    }
-    const QDeadlineTimer busDeadline(10000);
-    while (!m_bus.canReadLine() && !busDeadline.hasExpired() && m_bus.state() == QProcess::Running)
-        m_bus.waitForReadyRead(100);
-    const QByteArray address = m_bus.readLine().trimmed();
-    if (address.isEmpty()) {
-        *error = QStringLiteral("dbus-daemon gave no address: ")
-                 + QString::fromUtf8(m_bus.readAllStandardError());
-        return false;
-    }
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-    m_address = address;
-    return startKeyring(error);
-}
-
-bool SecretServiceTestSession::startKeyring(QString* error)
-{
-    m_keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
-                    {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                     QStringLiteral("--components=secrets")});
-    if (!m_keyring.waitForStarted(10000)) {
-        *error = QStringLiteral("gnome-keyring-daemon did not start: ") + m_keyring.errorString();
-        return false;
-    }
-    // The keyring's password, read up to the end of its input.
-    m_keyring.write("tessaplume-test-keyring");
-    m_keyring.closeWriteChannel();
-    m_keyring.waitForBytesWritten(5000);
-
-    // A connection of our own: the application's session-bus connection may predate the bus.
-    const QString connectionName = QStringLiteral("tessaplume-secret-service-probe");
-    bool registered = false;
-    {
-        QDBusConnection bus =
-            QDBusConnection::connectToBus(QString::fromUtf8(m_address), connectionName);
-        const QDeadlineTimer deadline(15000);
-        while (!registered && !deadline.hasExpired() && m_keyring.state() == QProcess::Running) {
-            registered =
-                bus.isConnected()
-                && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
-            if (!registered)
-                QThread::msleep(100);
-        }
-    }
-    QDBusConnection::disconnectFromBus(connectionName);
-    if (!registered)
-        *error = QStringLiteral("the Secret Service did not appear on the bus");
-    return registered;
-}
-
-bool SecretServiceTestSession::lock(QString* error)
-{
-    QDBusInterface service(
-        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
-        QStringLiteral("org.freedesktop.Secret.Service"), QDBusConnection::sessionBus());
-    const QDBusMessage alias = service.call(QStringLiteral("ReadAlias"), QStringLiteral("default"));
-    const QDBusObjectPath keyring = alias.arguments().value(0).value<QDBusObjectPath>();
-    const QDBusMessage locked =
-        service.call(QStringLiteral("Lock"), QVariant::fromValue(QList<QDBusObjectPath>{keyring}));
-    if (locked.type() == QDBusMessage::ErrorMessage || keyring.path().isEmpty()) {
-        *error = QStringLiteral("the keyring did not lock: ") + locked.errorMessage();
+    if (keyringDaemon().state() == QProcess::NotRunning)
+        return startDaemon(error);
+    if (!serviceIsOurs()) {
+        *error = QStringLiteral("the keyring daemon left the bus");
         return false;
     }
     return true;
 }
 
-bool SecretServiceTestSession::unlock(QString* error)
-{
-    m_keyring.terminate();
-    if (!m_keyring.waitForFinished(5000)) {
-        m_keyring.kill();
-        m_keyring.waitForFinished(5000);
-    }
-    return startKeyring(error);
-}
-
 void SecretServiceTestSession::stop()
 {
-    for (QProcess* process : {&m_keyring, &m_bus}) {
-        if (process->state() == QProcess::NotRunning)
-            continue;
-        process->terminate();
-        if (!process->waitForFinished(5000)) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
+    if (!m_locked)
+        return;
+    QString error;
+    if (!unlock(&error))
+        qWarning("the test keyring stays locked: %s", qPrintable(error));
+}
+
+bool SecretServiceTestSession::lock(QString* error)
+{
+    const QDBusObjectPath collection = defaultCollection(error);
+    if (!error->isEmpty())
+        return false;
+    const QDBusMessage locked =
+        callService(QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"),
+                    {QVariant::fromValue(QList<QDBusObjectPath>{collection})});
+    if (locked.type() == QDBusMessage::ErrorMessage) {
+        *error = QStringLiteral("the keyring did not lock: ") + locked.errorMessage();
+        return false;
     }
+    m_locked = true;
+    return true;
+}
+
+bool SecretServiceTestSession::unlock(QString* error)
+{
+    const QDBusObjectPath collection = defaultCollection(error);
+    if (!error->isEmpty())
+        return false;
+    // The password travels in a session without encryption: the bus is the test's own.
+    const QDBusMessage session =
+        callService(QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("OpenSession"),
+                    {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
+    const QDBusObjectPath sessionPath = session.arguments().value(1).value<QDBusObjectPath>();
+    if (session.type() == QDBusMessage::ErrorMessage || sessionPath.path().isEmpty()) {
+        *error = QStringLiteral("no session with the keyring: ") + session.errorMessage();
+        return false;
+    }
+    qDBusRegisterMetaType<Secret>();
+    const Secret password{sessionPath, {}, keyringPassword, QStringLiteral("text/plain")};
+    // gnome-keyring's own way to unlock without its prompt, which no one could answer here.
+    const QDBusMessage unlocked = callService(
+        QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+        QStringLiteral("UnlockWithMasterPassword"),
+        {QVariant::fromValue(collection), QVariant::fromValue(password)});
+    callService(QStringLiteral("org.freedesktop.Secret.Session"), QStringLiteral("Close"), {},
+                sessionPath.path());
+    if (unlocked.type() == QDBusMessage::ErrorMessage) {
+        *error = QStringLiteral("the keyring did not unlock: ") + unlocked.errorMessage();
+        return false;
+    }
+    m_locked = false;
+    return true;
 }

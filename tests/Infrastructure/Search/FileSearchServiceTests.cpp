@@ -4,9 +4,11 @@
 #include "Infrastructure/Search/MetadataQuery.h"
 #include "Infrastructure/Search/FileSearchService.h"
 
+#include "Support/ByteNames.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -288,4 +290,28 @@ TEST(MetadataQueryTest, KeepsTheFirstHitsInNameOrderAndStopsWhenCancelled)
     EXPECT_EQ(MetadataQuery::gather({dir->path()}, MetadataPredicate::hasUserTags(), 2, cancelled)
                   .hitCount,
               0);
+}
+
+// Both walks enter folders whose names are not UTF-8, and every hit names the item's real bytes.
+TEST_F(FileSearchServiceTest, EveryNameIsFoundInsideFoldersWhoseNamesAreNotText)
+{
+    const QByteArray folder = ByteNames::bytes(m_root) + "/dir \xE9\x80";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    QSet<QByteArray> expected;
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        const QByteArray hit = "hit" + name.bytes.left(252);
+        ASSERT_TRUE(ByteNames::writeRaw(folder + '/' + hit, "x"));
+        expected.insert(folder + '/' + hit);
+    }
+    for (const bool useRegex : {false, true}) {
+        SCOPED_TRACE(useRegex ? "expression scan" : "name search");
+        runAndWait("hit", here(), {}, useRegex);
+        QSet<QByteArray> found;
+        for (const FileItem& item : engine.results()) {
+            found.insert(ByteNames::bytes(item.localPath()));
+            EXPECT_EQ(ByteNames::readRaw(ByteNames::bytes(item.localPath())), "x");
+        }
+        EXPECT_EQ(found, expected);
+    }
+    ByteNames::removeTree(folder);
 }

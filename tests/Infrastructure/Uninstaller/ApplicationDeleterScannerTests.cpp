@@ -1,11 +1,15 @@
 #include "Support/TestSupport.h"
 
+#include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Uninstaller/ApplicationDeleterScanner.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <optional>
 
 namespace {
 
@@ -267,4 +271,94 @@ TEST_F(ApplicationDeleterScannerTest, AnAppImageComesWithItsLauncherAndGoesByIts
             .result();
     ASSERT_FALSE(entry.isEmpty());
     EXPECT_EQ(entry.first().name, "Scratch Pad");
+}
+
+TEST(ApplicationDeleterScannerLaunchers, OnlyTheUsersOwnProgramsComeWithTheirSettings)
+{
+    // A home beside stand-ins of the system's launchers and programs, and the settings of a
+    // program called "code" that every launcher below names.
+    const auto root = TestSupport::makeScratchDir();
+    const QString home = root->filePath("home");
+    ApplicationDataFolders folders = ApplicationDataFolders::forHome(home);
+    folders.systemData = {root->filePath("usr/share")};
+    const auto write = [&](const QString& relative, const QByteArray& body = {}) {
+        TestSupport::writeFile(root->filePath(relative), body);
+    };
+    const auto runs = [&](const QString& program) {
+        return "[Desktop Entry]\nType=Application\nName=Code\nExec=" + root->filePath(program).toUtf8()
+               + " %F\n";
+    };
+    write("usr/bin/code");
+    write("home/.local/bin/code");
+    write("home/Apps/code.AppImage");
+    write("usr/share/applications/code.desktop", runs("usr/bin/code"));
+    write("home/.local/share/flatpak/exports/share/applications/com.visualstudio.code.desktop",
+          runs("usr/bin/code"));
+    write("home/.config/code/settings.json");
+    write("home/.cache/code/index");
+    const QString apps = "home/.local/share/applications/";
+    write(apps + "mine.desktop", runs("home/.local/bin/code"));
+    write(apps + "image.desktop", runs("home/Apps/code.AppImage"));
+    write(apps + "code.desktop", runs("usr/bin/code"));
+    write(apps + "com.visualstudio.code.desktop", runs("home/.local/bin/code"));
+    ASSERT_TRUE(QFile::link(root->filePath("usr/share/applications/code.desktop"),
+                            root->filePath(apps + "linked.desktop")));
+
+    ApplicationDeleterScanner scanner(folders);
+    struct Case {
+        QString launcher;
+        QStringList offered; // relative to the home, ticked ones marked with "*"
+    };
+    const Case cases[] = {
+        {apps + "mine.desktop",
+         {"*.local/share/applications/mine.desktop", ".config/code", ".cache/code"}},
+        {apps + "image.desktop",
+         {"*.local/share/applications/image.desktop", ".config/code", ".cache/code"}},
+        {"home/Apps/code.AppImage",
+         {"*Apps/code.AppImage", "*.local/share/applications/image.desktop", ".config/code",
+          ".cache/code"}},
+        {apps + "code.desktop", {"*.local/share/applications/code.desktop"}},
+        {apps + "com.visualstudio.code.desktop",
+         {"*.local/share/applications/com.visualstudio.code.desktop"}},
+        {apps + "linked.desktop", {}},
+    };
+    for (const Case& c : cases) {
+        QStringList offered;
+        for (const ApplicationDeleterCandidate& candidate :
+             scanner.scan(QUrl::fromLocalFile(root->filePath(c.launcher))).result())
+            offered << QString(candidate.startsChecked ? "*" : "")
+                           + QDir(home).relativeFilePath(candidate.url.toLocalFile());
+        EXPECT_EQ(offered, c.offered) << c.launcher.toStdString();
+    }
+}
+
+TEST(ApplicationDataFolders, TheHomeIsTheOneTheAppUsesEverywhere)
+{
+    // $HOME elsewhere than the password database says, and no XDG folders of the user's.
+    const auto other = TestSupport::makeScratchDir();
+    const char* variables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                               "XDG_STATE_HOME"};
+    QList<std::optional<QByteArray>> saved;
+    for (const char* variable : variables)
+        saved << (qEnvironmentVariableIsSet(variable)
+                      ? std::optional<QByteArray>(qgetenv(variable))
+                      : std::nullopt);
+    for (const char* variable : variables)
+        qunsetenv(variable);
+    qputenv("HOME", QFile::encodeName(other->path()));
+
+    const ApplicationDataFolders folders = ApplicationDataFolders::current();
+    const QString home = AppFolders::realHome();
+
+    for (int i = 0; i < int(std::size(variables)); ++i) {
+        if (saved[i])
+            qputenv(variables[i], *saved[i]);
+        else
+            qunsetenv(variables[i]);
+    }
+    EXPECT_EQ(home, other->path());
+    ApplicationDataFolders expected = ApplicationDataFolders::forHome(other->path());
+    expected.systemData = folders.systemData; // from XDG_DATA_DIRS, whatever it says
+    EXPECT_EQ(folders, expected);
+    EXPECT_EQ(folders.applications(), other->filePath(".local/share/applications"));
 }

@@ -248,7 +248,7 @@ void ColumnPane::paintRow(QPainter& painter, const QRect& rect, const FileItem& 
     painter.setPen(text);
     const QFontMetricsF metrics(font);
     const QString name =
-        metrics.elidedText(item.name, Qt::ElideMiddle, std::max(0.0, trailing - x - kSpacing));
+        metrics.elidedText(item.displayName(), Qt::ElideMiddle, std::max(0.0, trailing - x - kSpacing));
     painter.drawText(QRectF(x, rect.top(), trailing - x, rect.height()),
                      Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
 }
@@ -527,7 +527,7 @@ void ColumnPane::dropEvent(QDropEvent* event)
     }
     QPointer<ColumnPaneController> controller = m_controller;
     const auto accept = [controller](const QList<QUrl>& urls, const QUrl& destination,
-                                     Qt::DropAction action) {
+                                     FileDropAction action) {
         if (controller)
             controller->model().acceptDrop(urls, destination, action);
     };

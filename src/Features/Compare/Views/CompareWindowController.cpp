@@ -1,13 +1,13 @@
 #include "Features/Compare/Views/CompareWindowController.h"
 
 #include "Common/UI/AuxiliaryWindowTheme.h"
+#include "Common/UI/ScreenPlacement.h"
 #include "Common/UI/WindowCloseBridge.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Compare/Views/CompareView.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <QApplication>
 
 CompareWindowController& CompareWindowController::shared()
 {
@@ -27,11 +27,7 @@ void CompareWindowController::show(const std::optional<QUrl>& prefillURL,
     window->setWindowTitle(L10n::text("compare.window.title"));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->resize(520, 560);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    ScreenPlacement::placeWindowOver(*window, QApplication::activeWindow());
     AuxiliaryWindowTheme::apply(window, UserDefaults::standard());
     new WindowCloseBridge(window, [this, window] {
         if (m_window == window)

@@ -224,19 +224,27 @@ void BookmarkChip::contextMenuEvent(QContextMenuEvent* event)
 void BookmarkChip::showItemMenu(const QPoint& globalPosition)
 {
     BookmarkItem* item = m_node.asItem();
-    const BookmarkNode node = m_node;
     DeckViewModel& model = m_model;
+    // The menu runs its own loop: the handlers may delete this chip (a remove rebuilds the bar)
+    // and find the item gone, so they capture no `this` and hold the item weakly.
+    const QPointer<BookmarkItem> target = item;
+    const QUuid id = m_node.id();
     InstantListMenu::Options options;
-    // The handlers may delete this chip (a remove rebuilds the bar): they capture no `this`.
     options.header = {
         InstantListHeaderEntry::action(L10n::text("tessaplume.menu.open"),
-                                       [&model, item] { model.openInActivePanel(*item); }),
+                                       [&model, target] {
+                                           if (target)
+                                               model.openInActivePanel(*target);
+                                       }),
         InstantListHeaderEntry::action(L10n::text("tessaplume.menu.rename"),
-                                       [&model, node] { model.setRenamingNodeID(node.id()); }),
+                                       [&model, id] { model.setRenamingNodeID(id); }),
         InstantListHeaderEntry::action(L10n::text("tessaplume.menu.remove"),
-                                       [&model, node] { model.remove(node); }),
+                                       [&model, target] {
+                                           if (target)
+                                               model.remove(BookmarkNode::item(target));
+                                       }),
     };
-    if (auto menu = InstantListMenu::make(*item, model, std::move(options)))
+    if (auto menu = InstantListMenu::make(*item, model.weakReference(), std::move(options)))
         menu->run(globalPosition);
 }
 

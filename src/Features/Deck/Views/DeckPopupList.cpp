@@ -1,5 +1,7 @@
 #include "Features/Deck/Views/DeckPopupList.h"
 
+#include "Common/UI/ScreenPlacement.h"
+
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +17,7 @@ public:
     PopupRowWidget(const DeckPopupList::Row& row, std::function<void()> click, QWidget* parent)
         : QWidget(parent)
         , m_fillMenu(row.fillMenu)
+        , m_showMenu(row.showMenu)
         , m_click(std::move(click))
     {
         setToolTip(row.toolTip);
@@ -55,18 +58,25 @@ protected:
     }
     void contextMenuEvent(QContextMenuEvent* event) override
     {
+        // The menu runs its own loop, in which a refresh of the popup may delete this row: what
+        // runs is a copy, and nothing of the row is touched after it.
+        if (m_showMenu) {
+            const std::function<void(const QPoint&)> show = m_showMenu;
+            show(event->globalPos());
+            return;
+        }
         if (!m_fillMenu)
             return;
         QMenu menu;
         m_fillMenu(menu);
-        // A row may show its own menu instead of filling this one; an empty menu would sit
-        // invisible and swallow the next key or click.
+        // An empty menu would sit invisible and swallow the next key or click.
         if (!menu.isEmpty())
             menu.exec(event->globalPos());
     }
 
 private:
     std::function<void(QMenu&)> m_fillMenu;
+    std::function<void(const QPoint&)> m_showMenu;
     std::function<void()> m_click;
     QLabel* m_title = nullptr;
     QString m_fullTitle;
@@ -122,9 +132,7 @@ void DeckPopupList::clickRow(int index)
 
 void DeckPopupList::popup(const QPoint& globalPosition)
 {
-    adjustSize();
-    move(globalPosition);
-    show();
+    ScreenPlacement::showPopup(*this, globalPosition);
 }
 
 void DeckPopupList::hideEvent(QHideEvent* event)

@@ -23,6 +23,9 @@ public:
         QString trailingText;
         std::function<void()> onClick;
         std::function<void(QMenu&)> fillMenu; // empty: no context menu
+        // In place of `fillMenu`: shows a menu of its own at the pointer and returns once it has
+        // closed. The rows may be rebuilt meanwhile, this one destroyed with them.
+        std::function<void(const QPoint& globalPosition)> showMenu;
     };
 
     DeckPopupList(int minimumWidth, QWidget* parent = nullptr);

@@ -61,8 +61,10 @@ DeckView::DeckView(DeckViewServices services, QWidget* parent)
             return chosen->first();
         return std::nullopt;
     };
+    // The picker opens at the folder the active panel shows.
     m_services.model.setAddPanel([this](const QString& message) {
-        return FileOrFolderDialog::pick(this, message, true);
+        return FileOrFolderDialog::pick(this, message, true,
+                                        m_services.model.coordinator().activeURL());
     });
     setAcceptDrops(true);
     m_layout->setContentsMargins(0, 0, 0, 0);

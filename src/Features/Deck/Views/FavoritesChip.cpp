@@ -12,9 +12,7 @@
 #include "Features/Sidebar/ViewModels/SidebarFavoritesModel.h"
 #include "Infrastructure/Persistence/ModelContext.h"
 
-#include <QCursor>
 #include <QFileInfo>
-#include <QMenu>
 
 FavoritesChip::FavoritesChip(ModelContext& context, NavigationCoordinator& coordinator,
                              QWidget* parent)
@@ -66,15 +64,19 @@ void FavoritesChip::fillPopup(DeckPopupList& popup)
             if (const auto opened = resolver->startAccess(*target))
                 coordinator.navigate(*opened);
         };
-        row.fillMenu = [source, list](QMenu&) {
+        // The row's menu may outlive this filling: it holds the source weakly, and a source
+        // replaced by a refresh meanwhile opens nothing.
+        row.showMenu = [weakSource = source->weakReference(), item = &source->placeholderItem(),
+                        list](const QPoint& globalPosition) {
+            if (weakSource.expired())
+                return;
             InstantListMenu::Options options;
             options.onActivate = [list] {
                 if (list)
                     list->close();
             };
-            if (auto menu =
-                    InstantListMenu::make(source->placeholderItem(), *source, std::move(options)))
-                menu->run(QCursor::pos());
+            if (auto menu = InstantListMenu::make(*item, weakSource, std::move(options)))
+                menu->run(globalPosition);
         };
         rows.append(row);
     }

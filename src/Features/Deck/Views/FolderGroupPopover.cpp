@@ -1,5 +1,6 @@
 #include "Features/Deck/Views/FolderGroupPopover.h"
 
+#include "Common/UI/ScreenPlacement.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
 #include "Domain/Models/BookmarkFolder.h"
@@ -44,9 +45,7 @@ FolderGroupPopover::FolderGroupPopover(BookmarkFolder& group, int depth, int max
 
 void FolderGroupPopover::popup(const QPoint& globalPosition)
 {
-    adjustSize();
-    move(globalPosition);
-    show();
+    ScreenPlacement::showPopup(*this, globalPosition);
 }
 
 void FolderGroupPopover::dismiss()

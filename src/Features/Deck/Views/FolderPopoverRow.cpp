@@ -213,20 +213,32 @@ void FolderPopoverRow::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     BookmarkItem* item = m_node.asItem();
+    // The menu runs its own loop, in which the popover may rebuild its rows and the store drop
+    // the item: the handlers hold the item and its group weakly.
+    const QPointer<BookmarkItem> target = item;
+    const QPointer<BookmarkFolder> targetGroup = group;
     InstantListMenu::Options options;
     options.header = {
         InstantListHeaderEntry::action(L10n::text("tessaplume.menu.open"),
-                                       [&model, item, close] {
-                                           model.openInActivePanel(*item);
+                                       [&model, target, close] {
+                                           if (target)
+                                               model.openInActivePanel(*target);
                                            close();
                                        }),
         InstantListHeaderEntry::action(L10n::text("tessaplume.menu.add_separator"),
-                                       [&model, node, group] { model.addSeparator(node, *group); }),
+                                       [&model, target, targetGroup] {
+                                           if (target && targetGroup)
+                                               model.addSeparator(BookmarkNode::item(target),
+                                                                  *targetGroup);
+                                       }),
         InstantListHeaderEntry::action(L10n::text("tessaplume.menu.remove"),
-                                       [&model, node] { model.remove(node); }),
+                                       [&model, target] {
+                                           if (target)
+                                               model.remove(BookmarkNode::item(target));
+                                       }),
     };
     options.onActivate = close;
-    if (auto menu = InstantListMenu::make(*item, model, std::move(options)))
+    if (auto menu = InstantListMenu::make(*item, model.weakReference(), std::move(options)))
         menu->run(event->globalPos());
 }
 

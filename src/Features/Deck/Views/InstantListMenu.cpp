@@ -7,6 +7,7 @@
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/MainThread.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -19,25 +20,29 @@ QString menuText(QString text)
 
 } // namespace
 
-std::unique_ptr<InstantListMenu> InstantListMenu::make(BookmarkItem& item,
-                                                       InstantListSource& source, Options options,
-                                                       QWidget* parent)
+std::unique_ptr<InstantListMenu> InstantListMenu::make(
+    BookmarkItem& item, const std::weak_ptr<InstantListSource>& source, Options options,
+    QWidget* parent)
 {
-    const std::optional<QUrl> folder = source.instantListRootURL(item);
+    const std::shared_ptr<InstantListSource> owner = source.lock();
+    if (!owner)
+        return nullptr;
+    const std::optional<QUrl> folder = owner->instantListRootURL(item);
     if (!folder && options.header.isEmpty())
         return nullptr;
     return std::unique_ptr<InstantListMenu>(
         new InstantListMenu(source, std::move(options), folder, parent));
 }
 
-InstantListMenu::InstantListMenu(InstantListSource& source, Options options,
+InstantListMenu::InstantListMenu(std::weak_ptr<InstantListSource> source, Options options,
                                  std::optional<QUrl> folder, QWidget* parent)
     : QMenu(parent)
-    , m_source(source)
+    , m_source(std::move(source))
     , m_options(std::move(options))
     , m_folder(std::move(folder))
 {
     setPalette(appearance(palette(), m_options.background, m_options.foreground));
+    installEventFilter(this);
     fillRoot();
     connect(this, &QMenu::aboutToShow, this, [this] {
         if (m_options.onMenuTracking)
@@ -53,26 +58,33 @@ QPalette InstantListMenu::appearance(const QPalette& base, const std::optional<Q
                                      const std::optional<QColor>& foreground)
 {
     QPalette result = base;
+    std::optional<QColor> text;
     if (background && background->isValid()) {
         const QColor rgb = background->toRgb();
         const double luminance = 0.299 * rgb.redF() + 0.587 * rgb.greenF() + 0.114 * rgb.blueF();
-        const QColor text = luminance < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+        text = luminance < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
         for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
             result.setColor(role, *background);
-        for (QPalette::ColorRole role :
-             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            result.setColor(role, text);
     }
-    if (foreground && foreground->isValid()) {
-        for (QPalette::ColorRole role :
-             {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            result.setColor(role, *foreground);
+    if (foreground && foreground->isValid())
+        text = *foreground;
+    if (!text)
+        return result;
+    QColor dimmed = *text;
+    dimmed.setAlphaF(0.5f);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        result.setColor(role, *text);
+        result.setColor(QPalette::Disabled, role, dimmed);
     }
     return result;
 }
 
 void InstantListMenu::run(const QPoint& globalPosition)
 {
+    // Until a press, or a move away from here, a release can only end the press that opened the
+    // menu (a menu opened from the keyboard sees a press first).
+    m_openedAt = globalPosition;
+    m_openingPressHeld = true;
     exec(globalPosition);
 }
 
@@ -91,25 +103,46 @@ void InstantListMenu::fillRoot()
     fillFolder(*this, *m_folder);
 }
 
+bool InstantListMenu::endsOpeningPress(const QPoint& globalPosition) const
+{
+    return m_openingPressHeld
+           && (globalPosition - m_openedAt).manhattanLength() < QApplication::startDragDistance();
+}
+
 bool InstantListMenu::eventFilter(QObject* watched, QEvent* event)
 {
-    // A menu does not trigger a row that has a submenu; a folder row is chosen on release.
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto* menu = static_cast<QMenu*>(watched);
-        const QAction* action =
-            menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_openingPressHeld = false;
+        break;
+    case QEvent::MouseMove:
+        // Dragged away from where the menu opened: the release chooses the row beneath.
+        if (!endsOpeningPress(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()))
+            m_openingPressHeld = false;
+        break;
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (endsOpeningPress(mouse->globalPosition().toPoint())) {
+            m_openingPressHeld = false;
+            return true;
+        }
+        m_openingPressHeld = false;
+        // A menu does not trigger a row that has a submenu; a folder row is chosen on release.
+        const QAction* action = static_cast<QMenu*>(watched)->actionAt(mouse->position().toPoint());
         if (action && action->menu() && action->data().canConvert<QUrl>()) {
             choose(action->data().toUrl(), true);
             return true;
         }
+        break;
+    }
+    default:
+        break;
     }
     return QMenu::eventFilter(watched, event);
 }
 
 void InstantListMenu::fillFolder(QMenu& menu, const QUrl& folder)
 {
-    menu.removeEventFilter(this);
-    menu.installEventFilter(this);
     // Listed on the blocking-work pool: a folder on a mount that stopped answering leaves the
     // menu saying so instead of stopping the window.
     QAction* checking = menu.addAction(L10n::text("tessaplume.menu.checking"));
@@ -148,6 +181,7 @@ void InstantListMenu::fillChildren(QMenu& menu,
             menu.addMenu(DeckItemIcon::forURL(child.url, true), menuText(child.name));
         // Submenus are windows of their own, which do not inherit the root's palette.
         submenu->setPalette(palette());
+        submenu->installEventFilter(this);
         connect(submenu, &QMenu::aboutToShow, submenu, [this, submenu, url = child.url] {
             submenu->clear();
             fillFolder(*submenu, url);
@@ -159,7 +193,9 @@ void InstantListMenu::fillChildren(QMenu& menu,
 void InstantListMenu::choose(const QUrl& url, bool isDirectory)
 {
     close();
-    m_source.openChild(url, isDirectory);
+    // The owner may have rebuilt its rows, and destroyed the source, while the menu was open.
+    if (const std::shared_ptr<InstantListSource> source = m_source.lock())
+        source->openChild(url, isDirectory);
     if (m_options.onActivate)
         m_options.onActivate();
 }

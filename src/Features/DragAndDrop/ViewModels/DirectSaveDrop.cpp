@@ -1,5 +1,9 @@
 #include "Features/DragAndDrop/ViewModels/DirectSaveDrop.h"
 
+#include "Common/Utilities/AppRuntime.h"
+#include "Common/Utilities/NotificationCenter.h"
+#include "Common/Utilities/NotificationNames.h"
+#include "Common/Utilities/TransferCenter.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 #include "Infrastructure/Logging/AppLog.h"
@@ -56,10 +60,10 @@ QString numbered(const QString& name, int number)
 }
 
 // Moves what the source wrote into `folder`, each item under a free name.
-std::variant<QList<QUrl>, QString> placeAll(const QString& staging, const QString& folder)
+DirectSaveDrop::Outcome placeAll(const QString& staging, const QString& folder)
 {
-    const QStringList names = QDir(staging).entryList(QDir::AllEntries | QDir::Hidden
-                                                      | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names = QDir(staging).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                      | QDir::NoDotAndDotDot);
     if (names.isEmpty())
         return failure(L10n::text("drop.direct_save.nothing_arrived"));
     QList<QUrl> placed;
@@ -103,64 +107,92 @@ bool offers(const QMimeData& data)
            && (installedFactory() || X11DirectSaveSource::isAvailable());
 }
 
-std::variant<QList<QUrl>, QString> receive(const QMimeData& data, const QUrl& folder)
+Outcome receive(const QMimeData& data, const QUrl& folder)
 {
-    const std::unique_ptr<DirectSaveSource> source =
+    std::shared_ptr<DirectSaveSource> source =
         installedFactory() ? installedFactory()(data) : X11DirectSaveSource::forDrop(data);
     if (!source)
         return failure(L10n::text("drop.direct_save.no_source"));
-    return receive(*source, folder);
+    // An outcome while this call runs is the drop's own; a later one is reported here.
+    struct Start {
+        bool returned = false;
+        std::optional<Outcome> early;
+    };
+    auto start = std::make_shared<Start>();
+    receive(std::move(source), folder, [start](const Outcome& outcome) {
+        if (!start->returned) {
+            start->early = outcome;
+            return;
+        }
+        if (const QString* reason = std::get_if<QString>(&outcome)) {
+            AppLog::error(LogCategory::transfer, QStringLiteral("Direct save failed: ") + *reason);
+            if (TransferCenter* center = AppRuntime::transferCenter())
+                center->reportError(*reason);
+            return;
+        }
+        NotificationCenter::defaultCenter().post(NotificationName::tessaplumeReloadPanels);
+    });
+    start->returned = true;
+    return start->early ? *start->early : Outcome(QList<QUrl>());
 }
 
-std::variant<QList<QUrl>, QString> receive(DirectSaveSource& source, const QUrl& folder)
+void receive(std::shared_ptr<DirectSaveSource> source, const QUrl& folder,
+             std::function<void(const Outcome&)> done)
 {
     const QString folderPath = QDir::cleanPath(folder.toLocalFile());
-    const QString name = safeName(source.suggestedName());
+    const QString name = safeName(source->suggestedName());
     // Made for this drop alone and by this process alone: nothing else writes there.
-    const QString staging = QDir(folderPath).filePath(
-        QStringLiteral(".tessaplume-drop-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString staging = QDir(folderPath)
+                                .filePath(QStringLiteral(".tessaplume-drop-")
+                                          + QUuid::createUuid().toString(QUuid::WithoutBraces));
     if (::mkdir(QFile::encodeName(staging).constData(), 0700) != 0)
-        return failure(NoReplaceRename::errorText(errno));
+        return done(failure(NoReplaceRename::errorText(errno)));
     const QString target = QDir(staging).filePath(name);
-    if (!source.offer(QUrl::fromLocalFile(target).toEncoded())) {
+    if (!source->offer(QUrl::fromLocalFile(target).toEncoded())) {
         removeStaging(staging);
-        return failure(L10n::text("drop.direct_save.no_source"));
+        return done(failure(L10n::text("drop.direct_save.no_source")));
     }
-    const QByteArray answer = source.answer();
-    AppLog::info(LogCategory::transfer,
-                 QStringLiteral("Direct save of '%1': answer '%2'")
-                     .arg(name, QString::fromLatin1(answer.left(1))));
-    if (answer.startsWith('S')) {
-        std::variant<QList<QUrl>, QString> placed = placeAll(staging, folderPath);
-        // Whatever could not be placed stays in the staging folder rather than being lost.
+    // Whatever was placed leaves the staging folder empty; what could not be placed stays there
+    // rather than being lost.
+    const auto placeFromStaging = [staging, folderPath] {
+        Outcome placed = placeAll(staging, folderPath);
         if (std::holds_alternative<QList<QUrl>>(placed))
             removeStaging(staging);
         return placed;
-    }
-    if (answer.startsWith('F')) {
-        // The source cannot write there: it sends the bytes instead.
-        const QByteArray bytes = source.fallbackData();
-        QFile file(target);
-        if (!bytes.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-            && file.write(bytes) == bytes.size() && file.flush()) {
-            file.close();
-            std::variant<QList<QUrl>, QString> placed = placeAll(staging, folderPath);
-            if (std::holds_alternative<QList<QUrl>>(placed))
-                removeStaging(staging);
-            return placed;
+    };
+    // `source` lives until its answer has come.
+    source->requestAnswer([source, name, staging, target, done,
+                           placeFromStaging](const QByteArray& answer) {
+        AppLog::info(LogCategory::transfer, QStringLiteral("Direct save of '%1': answer '%2'")
+                                                .arg(name, QString::fromLatin1(answer.left(1))));
+        if (answer.startsWith('S'))
+            return done(placeFromStaging());
+        if (answer.startsWith('F')) {
+            // The source cannot write there: it sends the bytes instead.
+            source->requestFallbackData(
+                [source, staging, target, done, placeFromStaging](const QByteArray& bytes) {
+                    QFile file(target);
+                    if (!bytes.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+                        && file.write(bytes) == bytes.size() && file.flush()) {
+                        file.close();
+                        return done(placeFromStaging());
+                    }
+                    removeStaging(staging);
+                    done(failure(L10n::text("drop.direct_save.failed")));
+                });
+            return;
+        }
+        if (answer.isEmpty()
+            && !QDir(staging).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System
+                                      | QDir::NoDotAndDotDot)) {
+            // No answer while the source has begun writing: it may still be at work, so what it
+            // wrote stays where it is.
+            return done(failure(L10n::format(QStringLiteral("drop.direct_save.unconfirmed %@"),
+                                             {QFileInfo(staging).fileName()})));
         }
         removeStaging(staging);
-        return failure(L10n::text("drop.direct_save.failed"));
-    }
-    if (answer.isEmpty() && !QDir(staging).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                    | QDir::NoDotAndDotDot)) {
-        // No answer while the source has begun writing: it may still be at work, so what it
-        // wrote stays where it is.
-        return failure(L10n::format(QStringLiteral("drop.direct_save.unconfirmed %@"),
-                                    {QFileInfo(staging).fileName()}));
-    }
-    removeStaging(staging);
-    return failure(L10n::text("drop.direct_save.failed"));
+        done(failure(L10n::text("drop.direct_save.failed")));
+    });
 }
 
 } // namespace DirectSaveDrop

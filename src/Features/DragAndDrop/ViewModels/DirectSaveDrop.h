@@ -17,8 +17,8 @@ class QMimeData;
 // on its "saved" answer every item it wrote moves beside that folder under its own name,
 // numbered ("notes 2.txt") while the name is taken. The move never replaces anything, so an item
 // that appears meanwhile is never overwritten, and an item is never seen half-written under its
-// final name. A suggested name cannot lead out of the folder. Main thread; the drop waits for the
-// source's answer, as the protocol has it.
+// final name. A suggested name cannot lead out of the folder. Main thread; the source's answer is
+// waited for without holding the event loop, however long the source takes to save.
 namespace DirectSaveDrop {
 
 // The format a direct-save drag offers.
@@ -33,7 +33,15 @@ void setSourceFactory(SourceFactory factory);
 bool offers(const QMimeData& data);
 
 // The items now in `folder`, or why none arrived (already in the user's language).
-std::variant<QList<QUrl>, QString> receive(const QMimeData& data, const QUrl& folder);
-std::variant<QList<QUrl>, QString> receive(DirectSaveSource& source, const QUrl& folder);
+using Outcome = std::variant<QList<QUrl>, QString>;
+
+// Starts the drop of `data` and returns at once: why it could not start, or an empty list while
+// the source saves. When the source has answered, the panels reload to show what arrived, and a
+// failure then goes to the transfer centre's error notes.
+Outcome receive(const QMimeData& data, const QUrl& folder);
+// Starts the drop from `source` into `folder`; `done` gets the outcome once the source has
+// answered (at once when the drop cannot start).
+void receive(std::shared_ptr<DirectSaveSource> source, const QUrl& folder,
+             std::function<void(const Outcome&)> done);
 
 } // namespace DirectSaveDrop

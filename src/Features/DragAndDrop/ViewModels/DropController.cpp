@@ -43,6 +43,15 @@ DropDecision decideLocal(const DropRequest& request)
             return refused();
         return {DropDecision::Operation::downloadRemote, Qt::CopyAction, destination, {}};
     }
+    if (!request.localFiles.isEmpty() && request.intoTrash) {
+        // What is in a Trash already is not trashed again (that would lose where it came from).
+        QList<QUrl> trashed = request.localFiles;
+        trashed.removeIf([&](const QUrl& url) { return request.alreadyTrashed.contains(url); });
+        if (trashed.isEmpty())
+            return refused();
+        return {DropDecision::Operation::transferFiles, Qt::MoveAction, destination, trashed,
+                FileDropAction::moveToTrash};
+    }
     if (!request.localFiles.isEmpty()) {
         const QString folder = standardized(destination);
         const bool intoItself =
@@ -50,9 +59,10 @@ DropDecision decideLocal(const DropRequest& request)
                         [&](const QUrl& url) { return isInside(folder, standardized(url)); });
         if (intoItself)
             return refused();
-        const Qt::DropAction action = DragModifierResolver::operation(
-            request.modifiers, request.sourceActions, request.sameVolume);
-        if (action == Qt::MoveAction) {
+        const FileDropAction fileAction = DragModifierResolver::fileAction(
+            request.modifiers, request.sourceActions, request.anyOnDestinationVolume,
+            request.anyOnOtherVolume);
+        if (fileAction == FileDropAction::move) {
             // Moving items into the folder that holds them does nothing.
             const bool anyElsewhere = std::any_of(
                 request.localFiles.cbegin(), request.localFiles.cend(), [&](const QUrl& url) {
@@ -61,7 +71,9 @@ DropDecision decideLocal(const DropRequest& request)
             if (!anyElsewhere)
                 return refused();
         }
-        return {DropDecision::Operation::transferFiles, action, destination, request.localFiles};
+        return {DropDecision::Operation::transferFiles,
+                DragModifierResolver::cursorAction(fileAction), destination, request.localFiles,
+                fileAction};
     }
     // The app's own payloads (tabs, deck nodes, sidebar rows) are no content for a folder.
     if (request.appPayload && request.fromThisProcess)
@@ -167,7 +179,7 @@ DropDecision DropController::perform(const DropRequest& request, const QMimeData
         return decision;
     case Operation::transferFiles:
         if (handlers.acceptFiles)
-            handlers.acceptFiles(decision.sources, decision.destination, decision.action);
+            handlers.acceptFiles(decision.sources, decision.destination, decision.fileAction);
         // The folder's model moves the files itself; the source must not remove them too.
         if (decision.action == Qt::MoveAction)
             decision.action = Qt::CopyAction;

@@ -18,8 +18,11 @@ class QMimeData;
 // and whether the drop is taken) and `perform` on the drop, with the same request.
 //
 // Local files dropped on a local folder go to the folder's model, which moves, copies or links
-// them as `DragModifierResolver::operation` chose (Ctrl copies, Shift moves, Ctrl+Shift links;
-// without a key a drop within one file system moves and one across file systems copies). A drag of remote rows is honoured
+// them as `DragModifierResolver::fileAction` chose (Ctrl copies, Shift moves, Ctrl+Shift links;
+// without a key the items on the folder's file system move and the others are copied, in one
+// job, and the cursor says Copy when any is copied). Dropped on the Trash (its view, a folder in
+// it, its sidebar row or path chip) they are moved to the Trash as Move to Trash does, whatever
+// the keys; items already in a Trash are refused there. A drag of remote rows is honoured
 // only when it comes from this process: it is downloaded by the remote tab it came from, into
 // the folder, through the remote transfer engine; a remote table refuses it (no remote-to-remote
 // copy). Text or an image from another program becomes a new file, and another program's direct
@@ -27,9 +30,9 @@ class QMimeData;
 // remember what is dropped, so they link or copy, never move. Main thread only.
 class DropController {
 public:
-    // Local files for a local folder, to be moved, copied or linked as `action` says.
+    // Local files for a local folder, to be moved, copied, linked or trashed as `action` says.
     using AcceptFiles = std::function<void(const QList<QUrl>& urls, const QUrl& destination,
-                                           Qt::DropAction action)>;
+                                           FileDropAction action)>;
 
     // Where `perform` hands what it decided.
     struct Handlers {

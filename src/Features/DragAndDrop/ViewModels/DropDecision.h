@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/Utilities/FileDropAction.h"
+
 #include <QList>
 #include <QUrl>
 
@@ -8,7 +10,7 @@
 struct DropDecision {
     enum class Operation {
         none, // refused
-        transferFiles, // local files into a local folder: moved or copied by the folder's model
+        transferFiles, // local files into a local folder (or the Trash), by the folder's model
         downloadRemote, // the remote drag session of this process into a local folder
         writeData, // text or an image from another program, written into a new file
         directSave, // another program's direct save: it writes the item into the folder
@@ -24,6 +26,8 @@ struct DropDecision {
     QUrl destination;
     // The files that travel (for transferFiles, uploadFiles, bookmarkFiles).
     QList<QUrl> sources;
+    // What happens to the files of transferFiles.
+    FileDropAction fileAction = FileDropAction::copy;
 
     bool accepted() const { return operation != Operation::none; }
 };

@@ -1,9 +1,13 @@
 #include "Features/DragAndDrop/ViewModels/DropRequest.h"
 
 #include "Common/Utilities/DragModifierResolver.h"
+#include "Common/Utilities/LocalFileMimeData.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Features/DragAndDrop/ViewModels/DirectSaveDrop.h"
 #include "Features/DragAndDrop/ViewModels/DroppedDataFile.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteDragSession.h"
+#include "Infrastructure/Platform/FreedesktopTrash.h"
+#include "Infrastructure/Platform/TrashItemInfo.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,21 +15,53 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace {
 
 const QString kAppTypePrefix = QStringLiteral("application/x-tessaplume");
 
-// Whether the files would travel within one file system into `folder`: a file already there says
-// nothing about the others.
-bool withinOneVolume(const QList<QUrl>& files, const QUrl& folder)
+// Which file systems the files would travel from into `folder`: files already there say
+// nothing, unless they are all there.
+void judgeVolumes(DropRequest& request)
 {
-    const QString folderPath = QDir::cleanPath(folder.toLocalFile());
-    const auto elsewhere = std::find_if(files.cbegin(), files.cend(), [&](const QUrl& url) {
-        return QFileInfo(QDir::cleanPath(url.toLocalFile())).absolutePath() != folderPath;
-    });
-    return DragModifierResolver::isSameVolume(elsewhere != files.cend() ? *elsewhere
-                                                                        : files.first(),
-                                              folder);
+    const QString folderPath = QDir::cleanPath(request.destination.toLocalFile());
+    bool anyTravels = false;
+    request.anyOnDestinationVolume = false;
+    for (const QUrl& url : std::as_const(request.localFiles)) {
+        if (QFileInfo(QDir::cleanPath(url.toLocalFile())).absolutePath() == folderPath)
+            continue;
+        anyTravels = true;
+        if (DragModifierResolver::isSameVolume(url, request.destination))
+            request.anyOnDestinationVolume = true;
+        else
+            request.anyOnOtherVolume = true;
+    }
+    if (!anyTravels)
+        request.anyOnDestinationVolume = true;
+}
+
+// Whether `folder` is a Trash's items folder or lies inside one. The home Trash is known by its
+// path; another volume's (".Trash-<uid>/files", ".Trash/<uid>/files") is checked on the disk only
+// when its names match.
+bool isInTrash(const QString& folder)
+{
+    const QString homeTrash = FreedesktopTrash().homeTrashPath();
+    const QString home = QDir::cleanPath(homeTrash + QStringLiteral("/files"));
+    const QString cleaned = QDir::cleanPath(folder);
+    if (cleaned == home || cleaned.startsWith(home + u'/'))
+        return true;
+    const QString uid = QString::number(::getuid());
+    const QStringList parts = cleaned.split(u'/');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        if (parts[i] != QLatin1String("files"))
+            continue;
+        const bool named = parts[i - 1] == QStringLiteral(".Trash-") + uid
+                           || (i >= 2 && parts[i - 1] == uid && parts[i - 2] == u".Trash");
+        if (named && TrashItemInfo::isTrashItemsFolder(parts.mid(0, i + 1).join(u'/'), homeTrash))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -62,13 +98,24 @@ DropRequest DropRequest::read(const QMimeData* data, Target target, const QUrl& 
     }
     request.appPayload = carriesAppPayload(data);
     if (data->hasUrls()) {
-        for (const QUrl& url : data->urls()) {
+        // The app's own drag as it was made; another program's URLs name real bytes.
+        const auto* own = dynamic_cast<const LocalFileMimeData*>(data);
+        for (const QUrl& url : own ? own->itemUrls() : data->urls()) {
             if (url.isLocalFile())
-                request.localFiles.append(url);
+                request.localFiles.append(own ? url : FileNameBytes::internalUrl(url));
         }
     }
-    if (target == Target::localFolder && !request.localFiles.isEmpty() && destination.isLocalFile())
-        request.sameVolume = withinOneVolume(request.localFiles, destination);
+    if (target == Target::localFolder && destination.isLocalFile()) {
+        request.intoTrash = isInTrash(destination.toLocalFile());
+        if (request.intoTrash) {
+            for (const QUrl& url : std::as_const(request.localFiles)) {
+                if (isInTrash(QFileInfo(QDir::cleanPath(url.toLocalFile())).absolutePath()))
+                    request.alreadyTrashed.append(url);
+            }
+        } else if (!request.localFiles.isEmpty()) {
+            judgeVolumes(request);
+        }
+    }
     request.rawData = DroppedDataFile::canWrite(*data);
     request.directSave = DirectSaveDrop::offers(*data);
     return request;

@@ -37,9 +37,15 @@ struct DropRequest {
     bool fromThisProcess = false;
     Qt::DropActions sourceActions = Qt::CopyAction;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    // The local files lie on the destination's file system (judged by the first one not already
-    // in the destination folder); true when there is nothing to judge.
-    bool sameVolume = true;
+    // Whether some of the local files lie on the destination's file system, and whether some lie
+    // on another (files already in the destination folder count for neither, unless they are
+    // all there: then they count as on the destination's).
+    bool anyOnDestinationVolume = true;
+    bool anyOnOtherVolume = false;
+    // The destination is one of this user's Trashes (its items folder, or a folder inside it).
+    bool intoTrash = false;
+    // Of the local files, those already in a Trash (read for a drop onto a Trash only).
+    QList<QUrl> alreadyTrashed;
 
     // Reads `data` (may be null) for `target`. Only formats are asked for when the remote
     // marker is present.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Utilities/Debouncer.h"
+#include "Common/Utilities/FileDropAction.h"
 #include "Domain/Models/AppDeleterTarget.h"
 #include "Domain/Models/ConversionOutcome.h"
 #include "Domain/Models/FileItem.h"
@@ -17,6 +18,7 @@
 #include "Domain/Repositories/FileSystemRepositoryProtocol.h"
 #include "Domain/Repositories/ViewPreferenceRepositoryProtocol.h"
 #include "Infrastructure/FileSystem/FileSystemMonitor.h"
+#include "Infrastructure/OpenWith/LauncherFile.h"
 #include "Infrastructure/Tags/TagService.h"
 
 #include <QDateTime>
@@ -89,6 +91,8 @@ public:
         QUuid id;
         QList<QUrl> urls;
         QUrl destination;
+        // What confirming runs: a move, or a move within file systems (a plain drop).
+        FileTransferOperation operation = FileTransferOperation::move;
     };
 
     // Drives the image-conversion sheet; identified by `id`, no equality.
@@ -331,12 +335,26 @@ public:
 
     // Opens an item by its kind (aliases followed): downloads a cloud placeholder, asks to run a
     // launcher (`pendingLaunch`: a desktop entry or an executable AppImage, never entered),
-    // enters a folder through `coordinator`, expands a ZIP archive beside itself, hands anything
-    // else to the system. Returns at once.
+    // enters a folder through `coordinator`, expands a ZIP archive beside itself, opens anything
+    // else in its default application, in the user's terminal when that application asks for
+    // one; without an application it asks which one (`pendingNoApplication`). Returns at once:
+    // the item is read, links followed and the application looked up on the blocking-work pool.
+    // An answer that takes longer than the places' patience with a mount (PathProbe::kPatience)
+    // is given up with an `errorMessage`, as is an item on a mount known not to answer.
     void open(const FileItem& item, NavigationCoordinator& coordinator, PanelID panelID);
-    // A launcher waiting for the user's go-ahead; the panel view asks and then runs it.
-    const std::optional<QUrl>& pendingLaunch() const { return m_pendingLaunch; }
-    void setPendingLaunch(const std::optional<QUrl>& launcher);
+    // A launcher waiting for the user's go-ahead, with what it would run; the panel view asks and
+    // then runs it.
+    struct PendingLaunch {
+        QUrl launcher;
+        LauncherFile::Summary summary;
+
+        bool operator==(const PendingLaunch&) const = default;
+    };
+    const std::optional<PendingLaunch>& pendingLaunch() const { return m_pendingLaunch; }
+    void setPendingLaunch(const std::optional<PendingLaunch>& launch);
+    // A file opened that no application opens; the panel view says so and offers Open With.
+    const std::optional<QUrl>& pendingNoApplication() const { return m_pendingNoApplication; }
+    void setPendingNoApplication(const std::optional<QUrl>& file);
 
     // --- Compress and expand (FileListViewModelArchive.cpp) ---------------------------------
 
@@ -408,6 +426,7 @@ signals:
     void pendingAppDeleteChanged();
     void pendingImageConvertChanged();
     void pendingLaunchChanged();
+    void pendingNoApplicationChanged();
     void pendingDenseExpansionChanged();
     void preferenceRepositoryChanged();
     void onRemotePasteRequestedChanged();
@@ -457,9 +476,10 @@ public:
     // they are exactly the last cut; with no files there, hands the remote clipboard over.
     void paste(bool asMove);
     // Queues the dropped items into `destination` as `action` says (the drop's decision): a copy,
-    // links made there, or a move. Items already there are left out of a move; a move across
-    // volumes or cloud folders waits in `pendingMoveConfirmation`.
-    void acceptDrop(const QList<QUrl>& urls, const QUrl& destination, Qt::DropAction action);
+    // links made there, a move, a move of the items on the destination's file system with a copy
+    // of the others (one job, one undo), or a move to the Trash. Items already there are left out
+    // of a move; a move across volumes or cloud folders waits in `pendingMoveConfirmation`.
+    void acceptDrop(const QList<QUrl>& urls, const QUrl& destination, FileDropAction action);
     // Queues the waiting move and clears it; nothing when none waits.
     void confirmPendingMove();
     // Queues a copy of the waiting move's items in its place and clears it; nothing when none
@@ -626,7 +646,8 @@ private:
     std::optional<FileItem> m_columnSelectedItem;
     std::optional<AppDeleterTarget> m_pendingAppDelete;
     std::optional<ImageConvertRequest> m_pendingImageConvert;
-    std::optional<QUrl> m_pendingLaunch;
+    std::optional<PendingLaunch> m_pendingLaunch;
+    std::optional<QUrl> m_pendingNoApplication;
     std::optional<DenseExpansion> m_pendingDenseExpansion;
     std::optional<QUrl> m_selectionAnchorID;
     std::optional<QUrl> m_selectionActiveID;

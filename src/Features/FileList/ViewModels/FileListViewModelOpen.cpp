@@ -1,41 +1,62 @@
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Features/FileList/ViewModels/FutureFailure.h"
 #include "Features/Search/ViewModels/PanelSearchState.h"
-#include "Infrastructure/Logging/AppLog.h"
-#include "Infrastructure/OpenWith/LauncherFile.h"
-#include "Infrastructure/Platform/BlockingWorkPool.h"
-#include "Infrastructure/Platform/WorkspaceOpener.h"
 #include "Infrastructure/CloudFolders/CloudItemService.h"
+#include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/OpenWith/ApplicationCatalog.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/PathProbe.h"
 
 #include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
-// What an item stands for once an alias (a symbolic link here) is followed.
+// What an item stands for once an alias (a symbolic link here) is followed, and what opens it.
 struct OpenTarget {
     QUrl url;
     bool isDirectory = false;
     bool isApplication = false;
+    LauncherFile::Summary launcher;
+    // The application that opens a document; none when no application does.
+    std::optional<ApplicationRecord> application;
 };
 
+bool isZipArchive(const QUrl& url)
+{
+    return QFileInfo(url.toLocalFile()).suffix().toLower() == QLatin1String("zip");
+}
+
+// Reads the disk and the desktop's registry: blocking-work pool only.
 OpenTarget resolveOpenTarget(const FileItem& item)
 {
-    OpenTarget target{item.url(), item.isDirectory,
-                      LauncherFile::isLauncher(item.url().toLocalFile())};
+    OpenTarget target{item.url(),
+                      item.isDirectory,
+                      LauncherFile::isLauncher(item.url().toLocalFile()),
+                      {},
+                      std::nullopt};
     const QFileInfo info(item.url().toLocalFile());
-    if (!info.isSymLink())
-        return target;
     // An unresolvable alias is opened as what was listed: the link file itself.
-    const QString resolved = info.canonicalFilePath();
-    if (resolved.isEmpty())
-        return target;
-    target.url = QUrl::fromLocalFile(resolved);
-    target.isDirectory = QFileInfo(resolved).isDir();
-    target.isApplication = LauncherFile::isLauncher(resolved);
+    const QString resolved = info.isSymLink() ? info.canonicalFilePath() : QString();
+    if (!resolved.isEmpty()) {
+        target.url = QUrl::fromLocalFile(resolved);
+        target.isDirectory = QFileInfo(resolved).isDir();
+        target.isApplication = LauncherFile::isLauncher(resolved);
+    }
+    if (target.isApplication) {
+        target.launcher = LauncherFile::summary(target.url.toLocalFile());
+    } else if (!target.isDirectory && !isZipArchive(target.url)) {
+        const QList<ApplicationRecord> applications =
+            ApplicationCatalog::shared().applicationsFor(target.url);
+        if (!applications.isEmpty() && applications.first().isDefault)
+            target.application = applications.first();
+    }
     return target;
 }
 
@@ -60,28 +81,62 @@ void FileListViewModel::open(const FileItem& item, NavigationCoordinator& coordi
         return;
     }
 
-    const OpenTarget target = resolveOpenTarget(item);
-    // A launcher runs a program: the user confirms first, as on other Linux desktops.
-    if (target.isApplication) {
-        setPendingLaunch(target.url);
+    const QString notAnswering =
+        L10n::format(QStringLiteral("filelist.open.not_answering %@"), {item.name});
+    // Each open of an item on a mount known to be silent would otherwise wait its own bound.
+    if (PathProbe::isNotAnswering(item.url().toLocalFile())) {
+        setErrorMessage(notAnswering);
         return;
     }
-    if (target.isDirectory) {
-        if (m_search->isActive())
-            m_search->close();
-        coordinator.navigate(target.url, panelID);
-        return;
-    }
-    if (QFileInfo(target.url.toLocalFile()).suffix().toLower() == QLatin1String("zip")) {
-        unzipInPlace(target.url);
-        return;
-    }
-    // A file no application takes fails silently, as the desktop leaves it.
-    WorkspaceOpener::open(target.url);
+    // The answer and the end of the patience both come on the main thread; the first one wins.
+    auto settled = std::make_shared<bool>(false);
+    QTimer::singleShot(PathProbe::kPatience, this, [this, settled, notAnswering, item] {
+        if (std::exchange(*settled, true))
+            return;
+        AppLog::notice(LogCategory::fileList,
+                       QStringLiteral("Open gave up: no answer from the disk of ")
+                           + item.url().toLocalFile());
+        setErrorMessage(notAnswering);
+    });
+    QPointer<NavigationCoordinator> navigation = &coordinator;
+    BlockingWorkPool::run([item] {
+        return resolveOpenTarget(item);
+    }).then(this, [this, settled, navigation, panelID](const OpenTarget& target) {
+        if (std::exchange(*settled, true))
+            return;
+        // A launcher runs a program: the user confirms first, as on other Linux desktops.
+        if (target.isApplication) {
+            setPendingLaunch(PendingLaunch{target.url, target.launcher});
+            return;
+        }
+        if (target.isDirectory) {
+            if (m_search->isActive())
+                m_search->close();
+            if (navigation)
+                navigation->navigate(target.url, panelID);
+            return;
+        }
+        if (isZipArchive(target.url)) {
+            unzipInPlace(target.url);
+            return;
+        }
+        if (!target.application) {
+            setPendingNoApplication(target.url);
+            return;
+        }
+        // The catalog reports a launch that fails.
+        ApplicationCatalog::shared().launch(target.application->id, {target.url});
+    });
 }
 
-void FileListViewModel::setPendingLaunch(const std::optional<QUrl>& launcher)
+void FileListViewModel::setPendingLaunch(const std::optional<PendingLaunch>& launch)
 {
-    m_pendingLaunch = launcher;
+    m_pendingLaunch = launch;
     emit pendingLaunchChanged();
+}
+
+void FileListViewModel::setPendingNoApplication(const std::optional<QUrl>& file)
+{
+    m_pendingNoApplication = file;
+    emit pendingNoApplicationChanged();
 }

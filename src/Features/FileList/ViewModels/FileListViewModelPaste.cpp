@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 QString standardizedPath(const QUrl& url)
@@ -45,17 +47,23 @@ void FileListViewModel::paste(bool asMove)
 }
 
 void FileListViewModel::acceptDrop(const QList<QUrl>& urls, const QUrl& destination,
-                                   Qt::DropAction action)
+                                   FileDropAction action)
 {
     if (urls.isEmpty())
         return;
-    if (action == Qt::LinkAction) {
+    switch (action) {
+    case FileDropAction::link:
         createSymbolicLink(urls, destination);
         return;
-    }
-    if (action != Qt::MoveAction) {
+    case FileDropAction::copy:
         enqueueTransfer({urls, destination, FileTransferOperation::copy});
         return;
+    case FileDropAction::moveToTrash:
+        moveToTrash(urls);
+        return;
+    case FileDropAction::move:
+    case FileDropAction::moveWithinFileSystem:
+        break;
     }
 
     const QString folder = standardizedPath(destination);
@@ -66,11 +74,24 @@ void FileListViewModel::acceptDrop(const QList<QUrl>& urls, const QUrl& destinat
     }
     if (kept.isEmpty())
         return;
-    if (crossesStorageBoundary(kept.first(), destination)) {
-        setPendingMoveConfirmation(MoveConfirmation{QUuid::createUuid(), kept, destination});
+    const FileTransferOperation operation = action == FileDropAction::move
+                                                ? FileTransferOperation::move
+                                                : FileTransferOperation::moveWithinFileSystem;
+    // Of a move within file systems only the items that move can cross into or out of a cloud
+    // folder; the others are copied.
+    const bool asks =
+        operation == FileTransferOperation::move
+            ? crossesStorageBoundary(kept.first(), destination)
+            : std::any_of(kept.cbegin(), kept.cend(), [&destination](const QUrl& url) {
+                  return DragModifierResolver::isSameVolume(url, destination)
+                         && crossesStorageBoundary(url, destination);
+              });
+    if (asks) {
+        setPendingMoveConfirmation(
+            MoveConfirmation{QUuid::createUuid(), kept, destination, operation});
         return;
     }
-    enqueueTransfer({kept, destination, FileTransferOperation::move});
+    enqueueTransfer({kept, destination, operation});
 }
 
 void FileListViewModel::confirmPendingMove()
@@ -79,7 +100,7 @@ void FileListViewModel::confirmPendingMove()
         return;
     const MoveConfirmation confirmation = *m_pendingMoveConfirmation;
     setPendingMoveConfirmation(std::nullopt);
-    enqueueTransfer({confirmation.urls, confirmation.destination, FileTransferOperation::move});
+    enqueueTransfer({confirmation.urls, confirmation.destination, confirmation.operation});
 }
 
 void FileListViewModel::copyPendingMove()
@@ -97,7 +118,7 @@ void FileListViewModel::enqueueTransfer(const FileTransferRequest& request,
     TransferCenter* center = AppRuntime::transferCenter();
     if (!center)
         return;
-    const bool isMove = request.operation == FileTransferOperation::move;
+    const bool isMove = request.operation != FileTransferOperation::copy;
     QStringList names;
     for (const QUrl& url : request.sources)
         names << QFileInfo(url.toLocalFile()).fileName();

@@ -2,6 +2,7 @@
 
 #include "Common/Utilities/FootprintsStore.h"
 #include "Domain/Models/FileSystemError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Features/FileList/ViewModels/FutureFailure.h"
@@ -49,7 +50,7 @@ void FileListViewModel::startRename()
 {
     if (const std::optional<FileItem> selected = selectedItem()) {
         setRenamingItemID(selected->id());
-        setRenameDraft(selected->name);
+        setRenameDraft(selected->displayName());
     }
 }
 
@@ -57,7 +58,7 @@ void FileListViewModel::startRename(const QUrl& url)
 {
     if (const std::optional<FileItem> found = item(url)) {
         setRenamingItemID(found->id());
-        setRenameDraft(found->name);
+        setRenameDraft(found->displayName());
     }
 }
 
@@ -72,7 +73,9 @@ QFuture<void> FileListViewModel::commitRename()
         setRenamingItemID(std::nullopt);
         setRenameDraft(QString());
     };
-    if (newName.isEmpty() || newName == oldName) {
+    // A name that is not valid UTF-8 was offered as shown ("caf\xE9"): what the user types is
+    // written as typed, and the offered text left as it was changes nothing.
+    if (newName.isEmpty() || newName == oldName || newName == FileNameBytes::displayed(oldName)) {
         closeField();
         return QtFuture::makeReadyFuture();
     }
@@ -105,7 +108,7 @@ QFuture<void> FileListViewModel::commitRename()
             if (m_footprints) {
                 m_footprints->record(FootprintKind::rename,
                                      L10n::format(QStringLiteral("footprints.title.rename %@ %@"),
-                                                  {oldName, newName}),
+                                                  {FileNameBytes::displayed(oldName), newName}),
                                      {ReverseStep::renameBack(newURL, oldName)});
             }
             setSelectedItemIDs({newURL});

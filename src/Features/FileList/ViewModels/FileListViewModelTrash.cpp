@@ -10,7 +10,6 @@
 #include "Domain/Models/TransferJob.h"
 #include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
-#include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/MainThread.h"
 
@@ -362,9 +361,10 @@ void FileListViewModel::reinsertItemAfterFailure(const QUrl& url)
         if (item.url() == url)
             return;
     }
-    const bool isUbiquitous = SystemFolderURLs::cloudDomainRoot(url).has_value();
+    // Read as the listing reads it (Linux has no cloud placeholders), so it offers what the
+    // listed item offered.
     QList<FileItem> items = m_items;
-    items.append(FileItemReader::read(url, isUbiquitous));
+    items.append(FileItemReader::read(url, false));
     setItems(sorted(std::move(items), m_sortDescriptor));
 }
 

@@ -77,11 +77,18 @@ QString size(const FileItem& item)
     return item.size ? byteCount(*item.size) : missing();
 }
 
+QString nameToolTip(const FileItem& item)
+{
+    if (!item.hasNameThatIsNotText())
+        return item.name;
+    return L10n::format(QStringLiteral("filelist.name.not_utf8 %@"), {item.displayName()});
+}
+
 QString text(const FileItem& item, FileListColumn column)
 {
     switch (column) {
     case FileListColumn::name:
-        return item.name;
+        return item.displayName();
     case FileListColumn::size:
         return size(item);
     case FileListColumn::kind:

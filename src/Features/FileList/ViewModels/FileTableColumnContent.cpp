@@ -127,7 +127,7 @@ struct Predictors {
 
 } // namespace
 
-FileTableColumnContent FileTableColumnContent::of(const QList<FileItem>& items)
+FileTableColumnContent FileTableColumnContent::of(const QList<FileItem>& items, bool withFolders)
 {
     FileTableColumnContent content;
     content.m_itemCount = items.size();
@@ -138,7 +138,9 @@ FileTableColumnContent FileTableColumnContent::of(const QList<FileItem>& items)
     Predictors predictors;
     for (qsizetype index = 0; index < items.size(); ++index) {
         const FileItem& item = items.at(index);
-        names.offer(item.name);
+        // The delegate's gap between the two is two spaces.
+        names.offer(withFolders ? item.name + QStringLiteral("  ") + FileTableCellText::folder(item)
+                                : item.name);
         content.m_anyCloudOnly = content.m_anyCloudOnly || item.isCloudOnly();
         content.m_anyColouredTags =
             content.m_anyColouredTags || !item.coloredTagIndices().isEmpty();

@@ -22,7 +22,8 @@ class FileTableColumnContent {
 public:
     static constexpr qsizetype exactlyFittedItems = 2000;
 
-    static FileTableColumnContent of(const QList<FileItem>& items);
+    // With `withFolders` (search results) each name counts with the folder drawn after it.
+    static FileTableColumnContent of(const QList<FileItem>& items, bool withFolders = false);
 
     qsizetype itemCount() const { return m_itemCount; }
 

@@ -59,9 +59,10 @@ double maxContentWidth(FileListColumn column, const QList<FileItem>& items, cons
     return FileTableColumnContent::of(items).maxContentWidth(column, font);
 }
 
-double autoNameColumnWidth(const QList<FileItem>& items, const QFont& cellFont, double available)
+double autoNameColumnWidth(const QList<FileItem>& items, const QFont& cellFont, double available,
+                           bool withFolders)
 {
-    return FileTableColumnContent::of(items).nameColumnWidth(cellFont, available);
+    return FileTableColumnContent::of(items, withFolders).nameColumnWidth(cellFont, available);
 }
 
 } // namespace FileTableColumns

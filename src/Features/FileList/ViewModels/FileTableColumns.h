@@ -32,8 +32,10 @@ QString title(FileListColumn column);
 QFont cellFont(const QString& family, double size);
 
 // For a listing at hand, gathered and measured at once (FileTableColumnContent), O(n): the widest
-// candidate text of a column, and the name column fitted within the space available.
+// candidate text of a column, and the name column fitted within the space available (with
+// `withFolders`, search results, each name measured with the folder drawn after it).
 double maxContentWidth(FileListColumn column, const QList<FileItem>& items, const QFont& font);
-double autoNameColumnWidth(const QList<FileItem>& items, const QFont& cellFont, double available);
+double autoNameColumnWidth(const QList<FileItem>& items, const QFont& cellFont, double available,
+                           bool withFolders = false);
 
 } // namespace FileTableColumns

@@ -69,7 +69,8 @@ QVariant FileTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return FileTableCellText::text(item, column);
     case Qt::ToolTipRole:
-        return column == FileListColumn::name ? QVariant(item.name) : QVariant();
+        return column == FileListColumn::name ? QVariant(FileTableCellText::nameToolTip(item))
+                                              : QVariant();
     case Qt::TextAlignmentRole:
         return column == FileListColumn::size ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                               : QVariant(Qt::AlignLeft | Qt::AlignVCenter);

@@ -31,6 +31,7 @@
 #include "Features/Uninstaller/ViewModels/PanelRevealingRemover.h"
 #include "Features/Uninstaller/Views/ApplicationDeleterSheet.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
+#include "Features/PanelMenu/Views/ApplicationChooserDialog.h"
 #include "Infrastructure/Persistence/ViewPreferenceRepository.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
@@ -82,7 +83,7 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
              coordinator.setActivePanel(m_panel);
          },
          [this, weakModel, &coordinator](const QList<QUrl>& urls, const QUrl& folder,
-                                         Qt::DropAction action) {
+                                         FileDropAction action) {
              if (weakModel)
                  weakModel->acceptDrop(urls, folder, action);
              coordinator.setActivePanel(m_panel);
@@ -373,6 +374,8 @@ void ActiveTabView::presentRequests(FileListViewModel& model)
             [this, source] { showAppDelete(source); });
     connect(source, &FileListViewModel::pendingLaunchChanged, this,
             [this, source] { confirmLaunch(source); });
+    connect(source, &FileListViewModel::pendingNoApplicationChanged, this,
+            [this, source] { offerOpenWith(source); });
     connect(source, &FileListViewModel::pendingDenseExpansionChanged, this,
             [this, source] { confirmDenseExpansion(source); });
 }
@@ -595,11 +598,21 @@ void ActiveTabView::confirmLaunch(FileListViewModel* source)
     QPointer<FileListViewModel> model = source;
     if (!model || !model->pendingLaunch())
         return;
-    const QUrl launcher = *model->pendingLaunch();
-    auto* box = new QMessageBox(
-        QMessageBox::Question,
-        L10n::format(QStringLiteral("filelist.launch.title %@"), {launcher.fileName()}),
-        L10n::text("filelist.launch.message"), QMessageBox::NoButton, this);
+    const FileListViewModel::PendingLaunch pending = *model->pendingLaunch();
+    const QUrl launcher = pending.launcher;
+    // What the entry says of itself and what it really starts, both as plain text: the user
+    // allows the program, whatever the name claims.
+    const QString name =
+        pending.summary.name.isEmpty() ? launcher.fileName() : pending.summary.name;
+    const QString message =
+        pending.summary.program.isEmpty()
+            ? L10n::format(QStringLiteral("filelist.launch.message.no_program %@"),
+                           {launcher.fileName()})
+            : L10n::format(QStringLiteral("filelist.launch.message %@ %@"),
+                           {launcher.fileName(), pending.summary.program});
+    auto* box = new QMessageBox(QMessageBox::Question,
+                                L10n::format(QStringLiteral("filelist.launch.title %@"), {name}),
+                                message, QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("launchConfirmation"));
     box->setTextFormat(Qt::PlainText);
     QPushButton* run = box->addButton(L10n::text("filelist.launch.run"), QMessageBox::AcceptRole);
@@ -611,6 +624,35 @@ void ActiveTabView::confirmLaunch(FileListViewModel* source)
             model->setPendingLaunch(std::nullopt);
         if (box->clickedButton() == run)
             ApplicationCatalog::shared().launchLauncher(launcher);
+    });
+    returnFocusAfter(*box);
+    box->open();
+}
+
+void ActiveTabView::offerOpenWith(FileListViewModel* source)
+{
+    QPointer<FileListViewModel> model = source;
+    if (!model || !model->pendingNoApplication())
+        return;
+    const QUrl file = *model->pendingNoApplication();
+    auto* box = new QMessageBox(
+        QMessageBox::Information,
+        L10n::format(QStringLiteral("filelist.open.no_application.title %@"), {file.fileName()}),
+        L10n::text("filelist.open.no_application.message"), QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("noApplication"));
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* choose = box->addButton(L10n::text("filelist.open.no_application.choose"),
+                                         QMessageBox::AcceptRole);
+    box->addButton(L10n::text("common.cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(choose);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QPointer<ActiveTabView> view = this;
+    connect(box, &QMessageBox::finished, this, [model, box, choose, file, view] {
+        if (model)
+            model->setPendingNoApplication(std::nullopt);
+        if (box->clickedButton() == choose && view)
+            ApplicationChooserDialog::chooseAndOpen({file}, view->window());
     });
     returnFocusAfter(*box);
     box->open();

@@ -75,6 +75,8 @@ private:
     void showImageConvert(FileListViewModel* source);
     void showAppDelete(FileListViewModel* source);
     void confirmLaunch(FileListViewModel* source);
+    // Says that no application opens the file, and offers to choose one.
+    void offerOpenWith(FileListViewModel* source);
     // Asks whether to expand an archive that the compression-ratio limit stopped.
     void confirmDenseExpansion(FileListViewModel* source);
     void updatePathBarURL();

@@ -108,7 +108,7 @@ FileOperationListeners::FileOperationListeners(FileListViewModel* viewModel,
         if (!selection.isEmpty() && m_services.showInfo)
             m_services.showInfo(selection, model.displayItems());
     });
-    listen(tessaplumeFileRevealInFinder, [this](FileListViewModel& model) {
+    listen(tessaplumeFileRevealInFileManager, [this](FileListViewModel& model) {
         const QList<QUrl> selection = model.selectedURLs();
         if (!selection.isEmpty() && m_services.revealInFileManager)
             m_services.revealInFileManager(selection);

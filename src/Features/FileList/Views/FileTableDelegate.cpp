@@ -6,12 +6,15 @@
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileTableCellText.h"
 #include "Features/FileList/ViewModels/FileTableModel.h"
+#include "Features/FileList/ViewModels/NameFolderSplit.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace {
 
@@ -96,17 +99,31 @@ void FileTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         const int left = cell.left() + 16 + 6;
         const QRect textRect(left, cell.top(), std::max(0, int(trailing) - left), cell.height());
         painter->setPen(text);
-        const QString name = metrics.elidedText(item.name, Qt::ElideMiddle, textRect.width());
-        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, name);
-        if (m_showsItemFolders) {
-            const int gap = metrics.horizontalAdvance(QStringLiteral("  "));
-            const QRect folderRect =
-                textRect.adjusted(metrics.horizontalAdvance(name) + gap, 0, 0, 0);
-            painter->setPen(dimmed(text));
-            painter->drawText(folderRect, Qt::AlignLeft | Qt::AlignVCenter,
-                              metrics.elidedText(FileTableCellText::folder(item), Qt::ElideLeft,
-                                                 folderRect.width()));
+        if (!m_showsItemFolders) {
+            painter->drawText(
+                textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                metrics.elidedText(item.displayName(), Qt::ElideMiddle, textRect.width()));
+            break;
         }
+        // The folder keeps its share of a narrow cell: the last folders of its path say most.
+        const QString folder = FileTableCellText::folder(item);
+        const qsizetype lastSlash = folder.lastIndexOf(u'/');
+        const QString tail = lastSlash > 0 ? QStringLiteral("…") + folder.mid(lastSlash) : folder;
+        // Rounded up: a text given exactly its rounded width may come out elided.
+        const QFontMetricsF exact(m_font);
+        const auto width = [&exact](const QString& text) {
+            return int(std::ceil(exact.horizontalAdvance(text)));
+        };
+        const int gap = width(QStringLiteral("  "));
+        const NameFolderSplit split = splitNameAndFolder(
+            {textRect.width(), width(item.displayName()), gap, width(folder), width(tail)});
+        const QString name = metrics.elidedText(item.displayName(), Qt::ElideMiddle, split.name);
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, name);
+        const int folderLeft = textRect.left() + metrics.horizontalAdvance(name) + gap;
+        painter->setPen(dimmed(text));
+        painter->drawText(QRect(folderLeft, cell.top(), split.folder, cell.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          metrics.elidedText(folder, Qt::ElideLeft, split.folder));
         break;
     }
     case FileListColumn::tags:
@@ -115,9 +132,19 @@ void FileTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         break;
     default: {
         const QString value = FileTableCellText::text(item, column);
-        const bool isMissing = (column == FileListColumn::size && !item.size)
-                               || (column != FileListColumn::size && column != FileListColumn::kind
-                                   && !item.date(column));
+        bool isMissing = false;
+        switch (column) {
+        case FileListColumn::size:
+            isMissing = !item.size;
+            break;
+        case FileListColumn::kind:
+            break;
+        case FileListColumn::originalLocation:
+            isMissing = !item.trashOriginalPath();
+            break;
+        default:
+            isMissing = !item.date(column);
+        }
         painter->setPen(isMissing ? dimmed(text) : text);
         const Qt::Alignment alignment =
             (column == FileListColumn::size ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;

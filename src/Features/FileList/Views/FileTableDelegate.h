@@ -24,7 +24,8 @@ public:
     void setCellFont(const QFont& font) { m_font = font; }
     const QFont& cellFont() const { return m_font; }
     void setForeground(std::optional<QColor> color) { m_foreground = color; }
-    // Whether each name is followed, dimmed, by the folder the item lies in.
+    // Whether each name is followed, dimmed, by the folder the item lies in (search results),
+    // the two sharing a narrow cell as NameFolderSplit says.
     void setShowsItemFolders(bool shows) { m_showsItemFolders = shows; }
 
     // The inline rename the owner has open: the item, its draft, and what the field reports.

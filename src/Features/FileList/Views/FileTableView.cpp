@@ -158,6 +158,7 @@ void FileTableView::createColumns(const Inputs& inputs)
 void FileTableView::apply(const Inputs& inputs)
 {
     const bool itemsSame = inputs.items == m_inputs.items;
+    const bool foldersChanged = inputs.showsItemFolders != m_inputs.showsItemFolders;
     const bool foregroundSame = inputs.foreground == m_inputs.foreground;
     const bool renameEnded = m_lastRenamingItemID && !inputs.renamingItemID;
     m_inputs = inputs;
@@ -168,7 +169,7 @@ void FileTableView::apply(const Inputs& inputs)
     m_applyingSelection = true;
     m_model->setItems(inputs.items);
     m_applyingSelection = false;
-    if (!itemsSame)
+    if (!itemsSame || foldersChanged)
         gatherContent();
     if (anchor)
         restoreScroll(*anchor);
@@ -183,7 +184,7 @@ void FileTableView::apply(const Inputs& inputs)
     applySort(inputs.sortDescriptor);
     if (!foregroundSame)
         viewport()->update();
-    if (inputs.autoSizeNameColumn && !(itemsSame && m_lastAutoSizeNameColumn))
+    if (inputs.autoSizeNameColumn && !(itemsSame && !foldersChanged && m_lastAutoSizeNameColumn))
         fitNameColumn();
     m_lastAutoSizeNameColumn = inputs.autoSizeNameColumn;
     m_savedWidths = inputs.columnWidths;
@@ -308,12 +309,15 @@ void FileTableView::applySort(const FileListSortDescriptor& sort)
 
 void FileTableView::applyVisibility(const FileListColumnSet& visible)
 {
+    // A column shown again gets its old width back from the header: no width the user gave.
+    m_applyingWidth = true;
     for (FileListColumn column : FileListColumns::tableColumns()) {
         const int section = FileTableModel::sectionOf(column);
         const bool shown = visible.contains(column) || column == FileListColumn::name;
         if (isColumnHidden(section) == shown)
             setColumnHidden(section, !shown);
     }
+    m_applyingWidth = false;
 }
 
 QList<FileListColumn> FileTableView::columnOrder() const
@@ -341,13 +345,15 @@ void FileTableView::gatherContent()
 {
     const int generation = ++m_contentGeneration;
     const QList<FileItem>& items = m_model->items();
+    const bool withFolders = m_inputs.showsItemFolders;
     if (items.size() <= FileTableColumnContent::exactlyFittedItems) {
-        m_content = FileTableColumnContent::of(items);
+        m_content = FileTableColumnContent::of(items, withFolders);
         return;
     }
     // The rows show at once; the widths follow when the pool has read every item.
     m_content.reset();
-    QtConcurrent::run([items] { return FileTableColumnContent::of(items); })
+    QtConcurrent::run(
+        [items, withFolders] { return FileTableColumnContent::of(items, withFolders); })
         .then(MainThread::continuationContext(),
               [table = QPointer(this), generation](const FileTableColumnContent& content) {
                   if (!table || generation != table->m_contentGeneration)

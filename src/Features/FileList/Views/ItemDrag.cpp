@@ -1,5 +1,7 @@
 #include "Features/FileList/Views/ItemDrag.h"
 
+#include "Common/Utilities/LocalFileMimeData.h"
+
 #include <QDrag>
 #include <QMimeData>
 #include <QWidget>
@@ -10,8 +12,7 @@ void start(QWidget* source, const QList<QUrl>& urls, const QPixmap& pixmap)
 {
     if (urls.isEmpty())
         return;
-    auto* data = new QMimeData;
-    data->setUrls(urls);
+    auto* data = new LocalFileMimeData(urls);
     auto* drag = new QDrag(source);
     drag->setMimeData(data);
     if (!pixmap.isNull())

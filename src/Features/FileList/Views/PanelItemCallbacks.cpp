@@ -39,7 +39,7 @@ PanelItemCallbacks PanelItemCallbacks::make(QPointer<FileListViewModel> model,
             model->quickLookSelected();
     };
     c.onDrop = [model, navigation, panel](const QList<QUrl>& urls, const QUrl& destination,
-                                          Qt::DropAction action) {
+                                          FileDropAction action) {
         if (model)
             model->acceptDrop(urls, destination, action);
         navigation->setActivePanel(panel);

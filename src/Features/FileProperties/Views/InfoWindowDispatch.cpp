@@ -59,7 +59,7 @@ void show(const QList<QUrl>& urls, const QList<FileItem>& displayed, QWidget* wi
                                 QMessageBox::NoButton, window);
     box->setObjectName(QStringLiteral("manyInfoWindowsQuestion"));
     box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(L10n::text("get_info.many.hint"));
+    box->setInformativeText(L10n::format(QStringLiteral("get_info.many.hint %lld"), {count}));
     QPushButton* summary =
         box->addButton(L10n::text("get_info.many.summary"), QMessageBox::AcceptRole);
     summary->setObjectName(QStringLiteral("summary"));

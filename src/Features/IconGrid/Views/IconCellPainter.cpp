@@ -57,7 +57,7 @@ QStringList nameLines(const QRectF& cell, const FileItem& item, const Style& sty
 {
     const double symbolSize = cloudSymbolSize(item, style);
     const double symbolSpace = symbolSize > 0 ? symbolSize + 4 : 0;
-    return ElidedLabel::elidedLines(item.name, style.font,
+    return ElidedLabel::elidedLines(item.displayName(), style.font,
                                     int(nameRect(cell, style.iconSize).width() - symbolSpace), 2,
                                     Qt::ElideMiddle);
 }

@@ -39,7 +39,7 @@ const QHash<QString, Rule>& rules()
         {QStringLiteral("filelist.menu.properties"), {Need::selection}},
         {QStringLiteral("filelist.menu.compress"), {Need::selection}},
         {QStringLiteral("filelist.menu.share"), {Need::selection}},
-        {QStringLiteral("filelist.menu.reveal_finder"), {Need::selection}},
+        {QStringLiteral("filelist.menu.reveal_in_file_manager"), {Need::selection}},
         {QStringLiteral("menu.undo"), {Need::undo}},
         {QStringLiteral("filelist.menu.copy"), {Need::selectionOrText}},
         {QStringLiteral("filelist.menu.cut"), {Need::selectionOrText}},

@@ -7,10 +7,10 @@
 #include "Common/Utilities/ShortcutStore.h"
 #include "Domain/Support/Localization.h"
 #include "Features/MenuBar/ViewModels/ManualPage.h"
+#include "Infrastructure/FileSystem/XdgFolders.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/WorkspaceOpener.h"
-#include "Infrastructure/CloudFolders/LocalCloudItemService.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -137,7 +137,8 @@ MenuBarCommands::Menus MenuBarCommands::install(QMenuBar& menuBar, Actions actio
     build.commandItem(menus.file, C::compress, "filelist.menu.compress", std::nullopt);
     build.commandItem(menus.file, C::share, "filelist.menu.share", std::nullopt);
     menus.file->addSeparator();
-    build.commandItem(menus.file, C::revealInFileManager, "filelist.menu.reveal_finder", std::nullopt);
+    build.commandItem(menus.file, C::revealInFileManager, "filelist.menu.reveal_in_file_manager",
+                      std::nullopt);
     // Linux has no application menu: Settings and Quit sit at the end of File, where GNOME and
     // KDE applications put them.
     menus.file->addSeparator();
@@ -188,6 +189,12 @@ MenuBarCommands::Menus MenuBarCommands::install(QMenuBar& menuBar, Actions actio
     menus.view->addSeparator();
     build.commandItem(menus.view, C::toggleHidden, "menu.toggle_hidden", F::toggleHidden);
     build.shortcutItem(menus.view, A::toggleSidebar, "shortcuts.toggle_sidebar");
+    build.item(menus.view, "menu.toggle_inspector", FixedShortcuts::key(F::toggleInspector),
+               [toggle = actions.toggleInspector] {
+                   if (toggle)
+                       toggle();
+               })
+        ->setEnabled(bool(actions.toggleInspector));
     menus.view->addSeparator();
     build.commandItem(menus.view, C::search, "menu.search", F::search);
     build.item(menus.view, "menu.reload", FixedShortcuts::key(F::reload),
@@ -209,18 +216,20 @@ MenuBarCommands::Menus MenuBarCommands::install(QMenuBar& menuBar, Actions actio
     build.commandItem(menus.go, C::goUp, "filelist.menu.go_up", F::goUp);
     menus.go->addSeparator();
     build.shortcutItem(menus.go, A::goHome, "sidebar.home");
-    build.shortcutItem(menus.go, A::goDocuments, "sidebar.documents");
-    build.shortcutItem(menus.go, A::goDesktop, "sidebar.desktop");
-    build.shortcutItem(menus.go, A::goDownloads, "sidebar.downloads");
+    // A user folder of another name than the English default is named as the desktop named it.
+    const auto userFolderItem = [&](ShortcutAction action, const char* titleKey,
+                                    XdgFolders::UserFolder folder) {
+        QAction* item = build.shortcutItem(menus.go, action, titleKey);
+        // A folder's name is outside text: an "&" in it is no mnemonic.
+        if (const QString own = XdgFolders::userFolderTitle(folder, QString()); !own.isEmpty())
+            item->setText(QString(own).replace(u'&', QStringLiteral("&&")));
+    };
+    userFolderItem(A::goDocuments, "sidebar.documents", XdgFolders::UserFolder::documents);
+    userFolderItem(A::goDesktop, "sidebar.desktop", XdgFolders::UserFolder::desktop);
+    userFolderItem(A::goDownloads, "sidebar.downloads", XdgFolders::UserFolder::downloads);
     build.shortcutItem(menus.go, A::goApplications, "sidebar.applications");
     build.shortcutItem(menus.go, A::goUtilities, "menu.utilities");
     build.shortcutItem(menus.go, A::goLibrary, "menu.library");
-    // Only where a cloud drive folder exists: elsewhere it would offer a place this desktop
-    // does not have.
-    QAction* cloudDrive = build.shortcutItem(menus.go, A::goCloudDrive, "sidebar.icloud");
-    const bool hasCloudDrive = LocalCloudItemService().cloudDriveURL().has_value();
-    cloudDrive->setEnabled(hasCloudDrive);
-    cloudDrive->setVisible(hasCloudDrive);
     menus.go->addSeparator();
     build.shortcutItem(menus.go, A::goToFolder, "menu.go_to_folder");
     menus.go->addSeparator();

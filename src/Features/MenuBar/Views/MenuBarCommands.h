@@ -38,6 +38,8 @@ public:
         std::function<bool(const QUrl&)> openURL;
         // "Settings…" in File; nothing while empty.
         std::function<void()> showSettings;
+        // View's "Show/Hide Inspector" (the right sidebar); disabled while empty.
+        std::function<void()> toggleInspector;
         // "Quit" in File; empty quits the application (its quit sequence runs on aboutToQuit).
         std::function<void()> quit;
     };

@@ -198,7 +198,7 @@ QList<Entry> selectionMenu(const MenuContext& context)
         menu.append(command(C::deleteApplication, "filelist.menu.delete_application",
                             "trash.square", urls));
     menu.append(Entry::separator());
-    menu.append(command(C::reveal, "filelist.menu.reveal_finder", "folder", urls));
+    menu.append(command(C::reveal, "filelist.menu.reveal_in_file_manager", "folder", urls));
     menu.append(Entry::separator());
     Entry heading = command(C::tagsHeading, "filelist.menu.tags", "");
     heading.kind = Entry::Kind::heading;
@@ -272,7 +272,7 @@ QList<Entry> emptyAreaMenu(const MenuContext& context)
     menu.append(withKey(
         command(C::folderProperties, "filelist.menu.properties", "info.circle", folder),
         keys(Qt::ControlModifier, Qt::Key_I)));
-    menu.append(command(C::openFolderInFileManager, "filelist.menu.reveal_finder",
+    menu.append(command(C::openFolderInFileManager, "filelist.menu.reveal_in_file_manager",
                         "folder", folder));
     return menu;
 }

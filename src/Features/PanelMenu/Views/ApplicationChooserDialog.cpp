@@ -1,11 +1,13 @@
 #include "Features/PanelMenu/Views/ApplicationChooserDialog.h"
 
 #include "Domain/Support/Localization.h"
+#include "Infrastructure/OpenWith/ApplicationCatalog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeDatabase>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -87,4 +89,32 @@ void ApplicationChooserDialog::applyFilter(const QString& text)
 {
     for (int i = 0; i < m_list->count(); ++i)
         m_list->item(i)->setHidden(!m_list->item(i)->text().contains(text, Qt::CaseInsensitive));
+    // A chosen row the filter hides is no longer chosen: Open would start nothing.
+    if (m_list->currentItem() && m_list->currentItem()->isHidden())
+        m_list->setCurrentRow(-1);
+    updateOk();
+}
+
+void ApplicationChooserDialog::chooseAndOpen(const QList<QUrl>& urls, QWidget* parent)
+{
+    ApplicationCatalog& catalog = ApplicationCatalog::shared();
+    const QString typeName =
+        urls.isEmpty() ? QString()
+                       : QMimeDatabase().mimeTypeForFile(urls.first().toLocalFile()).comment();
+    auto* dialog = new ApplicationChooserDialog(catalog.allApplications(), typeName, parent);
+    dialog->setObjectName(QStringLiteral("applicationChooser"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(&catalog, &ApplicationCatalog::changed, dialog, [dialog, &catalog] {
+        dialog->setApplications(catalog.allApplications());
+    });
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, urls, &catalog] {
+        const std::optional<ApplicationRecord> app = dialog->chosen();
+        if (!app)
+            return;
+        if (dialog->setsDefault() && !urls.isEmpty())
+            catalog.setDefault(app->id, urls.first());
+        catalog.launch(app->id, urls);
+    });
+    dialog->open();
 }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QUrl>
 
 #include <optional>
 
@@ -22,6 +23,10 @@ public:
     // `typeName` names the items' type for the default switch ("Plain text document").
     ApplicationChooserDialog(QList<ApplicationRecord> applications, const QString& typeName,
                              QWidget* parent = nullptr);
+
+    // Opens the dialog over `parent` with the catalog's applications, following its changes; the
+    // chosen application opens `urls`, and becomes their type's default when asked.
+    static void chooseAndOpen(const QList<QUrl>& urls, QWidget* parent);
 
     // Shows `applications` instead, keeping the chosen one and the filter.
     void setApplications(QList<ApplicationRecord> applications);

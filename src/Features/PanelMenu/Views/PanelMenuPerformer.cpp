@@ -24,7 +24,6 @@
 
 #include <QFuture>
 #include <QMenu>
-#include <QMimeDatabase>
 #include <QUuid>
 
 PanelMenuPerformer::PanelMenuPerformer(FileListViewModel& model,
@@ -232,26 +231,7 @@ void PanelMenuPerformer::perform(const ContextMenuEntry& entry) const
 
 void PanelMenuPerformer::openWithOther(const QList<QUrl>& urls) const
 {
-    ApplicationCatalog& catalog = ApplicationCatalog::shared();
-    const QString typeName = urls.isEmpty()
-                                 ? QString()
-                                 : QMimeDatabase().mimeTypeForFile(urls.first().toLocalFile()).comment();
-    auto* dialog = new ApplicationChooserDialog(catalog.allApplications(), typeName, m_window);
-    dialog->setObjectName(QStringLiteral("applicationChooser"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    QObject::connect(&catalog, &ApplicationCatalog::changed, dialog, [dialog, &catalog] {
-        dialog->setApplications(catalog.allApplications());
-    });
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, urls, &catalog] {
-        const std::optional<ApplicationRecord> app = dialog->chosen();
-        if (!app)
-            return;
-        if (dialog->setsDefault() && !urls.isEmpty())
-            catalog.setDefault(app->id, urls.first());
-        catalog.launch(app->id, urls);
-    });
-    dialog->open();
+    ApplicationChooserDialog::chooseAndOpen(urls, m_window);
 }
 
 void PanelMenuPerformer::confirmEmptyTrash() const

@@ -1,6 +1,7 @@
 #include "Features/PathBar/ViewModels/PathBarComponents.h"
 
 #include "Domain/Models/FolderDisplayName.h"
+#include "Domain/Support/FileNameBytes.h"
 
 #include <QTextBoundaryFinder>
 
@@ -60,7 +61,7 @@ QList<PathBarComponents::Component> fullComponents(const QString& target, const 
         if (running == home)
             result.append({Kind::home, folderURL(running), {}});
         else
-            result.append({Kind::normal, folderURL(running), part});
+            result.append({Kind::normal, folderURL(running), FileNameBytes::displayed(part)});
     }
     return result;
 }
@@ -76,7 +77,7 @@ QList<PathBarComponents::Component> collapsedComponents(PathBarComponents::Compo
     QString running = rootPath;
     for (const QString& part : parts(target.mid(rootPath.size() + 1))) {
         running += u'/' + part;
-        result.append({Kind::normal, folderURL(running), part});
+        result.append({Kind::normal, folderURL(running), FileNameBytes::displayed(part)});
     }
     return result;
 }

@@ -41,6 +41,15 @@ RemoteBrowserViewModel::Dependencies withDefaults(RemoteBrowserViewModel::Depend
     return deps;
 }
 
+// Names the server whose interrupted uploads' temporaries are swept; a bucket is a server of its
+// own.
+QString uploadServerKey(const RemoteConnection& connection)
+{
+    return connection.protocolRaw() + QStringLiteral("://") + connection.username() + u'@'
+           + connection.server().trimmed().toLower() + u':' + QString::number(connection.port())
+           + u'/' + connection.s3Bucket().value_or(QString());
+}
+
 } // namespace
 
 RemoteBrowserViewModel::RemoteBrowserViewModel(RemoteConnection& connection)
@@ -53,7 +62,7 @@ RemoteBrowserViewModel::RemoteBrowserViewModel(RemoteConnection& connection,
     : QObject(parent)
     , m_connection(&connection)
     , m_dependencies(withDefaults(std::move(dependencies)))
-    , m_transferService(m_dependencies.transferTimings)
+    , m_transferService(m_dependencies.transferTimings, uploadServerKey(connection))
     , m_transferProgress(new FileTransferProgress(this))
     , m_activityLog(new RemoteActivityLog(connection.name(), this))
 {
@@ -343,6 +352,12 @@ QFuture<void> RemoteBrowserViewModel::start()
                      {protocolDisplayName(m_connection->protocolRaw()), m_connection->server(),
                       QString::number(m_connection->port())}),
         Level::info);
+    // The keyring that withheld the secret may have been unlocked since: ask it again before
+    // the user.
+    if (m_secretUnreadable && !m_fileSystem) {
+        m_secretUnreadable = false;
+        m_secretRequested = false;
+    }
     readSecretOnce();
     auto done = startedPromise();
     QPointer<RemoteBrowserViewModel> self = this;

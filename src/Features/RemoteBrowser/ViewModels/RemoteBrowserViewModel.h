@@ -242,7 +242,8 @@ private:
     void setEntries(const QList<RemoteFileEntry>& entries);
     void setBackStack(const QStringList& stack);
     void setPasswordRequested(bool requested);
-    // Reads the secret and builds the client, once; `m_clientReady` finishes when that is done.
+    // Reads the secret and builds the client, once (again after the keyring withheld it);
+    // `m_clientReady` finishes when that is done.
     void readSecretOnce();
     // Makes the client for `secret` and lets an SFTP client put unknown host keys to the user.
     void buildClient(const QString& secret);

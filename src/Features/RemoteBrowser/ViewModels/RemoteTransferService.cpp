@@ -1,5 +1,7 @@
 #include "Features/RemoteBrowser/ViewModels/RemoteTransferService.h"
 
+#include "Features/RemoteBrowser/ViewModels/RemoteUploadJournal.h"
+
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/RemoteFileSystemError.h"
@@ -595,37 +597,99 @@ void collectUploadFiles(Run& run, const QString& localPath, bool isDirectory,
     foldersOnPath.remove(canonical);
 }
 
-void uploadOne(Run& run, const QString& localPath, const QString& target, bool replacing)
+// `name` in the folder of the remote path `target`.
+QString besideRemote(const QString& target, const QString& name)
+{
+    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? name : target.left(slash + 1) + name;
+}
+
+QString remoteFolderOf(const QString& target)
+{
+    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return {};
+    return slash == 0 ? QStringLiteral("/") : target.left(slash);
+}
+
+// Removes the temporaries that earlier uploads into `folder` left on the server (a killed app, a
+// lost connection, a failed removal), as far as the connection allows now; the ones it cannot
+// reach stay noted for the next upload.
+void removeLeftovers(Run& run, const QString& serverKey, const QString& folder)
+{
+    if (serverKey.isEmpty())
+        return;
+    for (const QString& path : RemoteUploadJournal::leftovers(serverKey, folder)) {
+        try {
+            if (run.await(run.fs().entryExists(path)))
+                run.await(run.fs().deleteFile(path));
+            RemoteUploadJournal::forget(serverKey, path);
+            AppLog::notice(LogCategory::remoteConnection,
+                           QStringLiteral("Removed an interrupted upload's temporary: ") + path);
+        } catch (...) {
+            if (describe(std::current_exception()).cancellation)
+                throwCancelled();
+        }
+    }
+}
+
+// A temporary of a failed upload goes now when the connection allows; otherwise the next upload
+// into its folder removes it.
+void dropTemporary(Run& run, const QString& serverKey, const QString& temporary)
+{
+    if (run.taskCancelled()) {
+        run.fs().deleteFile(temporary); // queued behind the cancelled upload; not waited for
+        if (!serverKey.isEmpty())
+            RemoteUploadJournal::release(serverKey, temporary);
+        return;
+    }
+    try {
+        run.await(run.fs().deleteFile(temporary));
+        if (!serverKey.isEmpty())
+            RemoteUploadJournal::forget(serverKey, temporary);
+    } catch (...) {
+        if (!serverKey.isEmpty())
+            RemoteUploadJournal::release(serverKey, temporary);
+    }
+}
+
+// Every upload goes to a hidden temporary beside its target and takes the target's name only
+// once complete and of the local file's size, so that no cut upload ever passes for the file.
+void uploadOne(Run& run, const QString& serverKey, const QString& localPath,
+               const QString& target, bool replacing)
 {
     const QUrl local = QUrl::fromLocalFile(localPath);
-    if (!replacing) {
+    if (run.fs().uploadsAreAtomic()) {
         run.await(run.fs().uploadFile(local, target));
         return;
     }
-    const QString temporary = target + QStringLiteral(".tptmp-") + upperUuid();
-    const auto dropTemporary = [&] {
-        try {
-            run.await(run.fs().deleteFile(temporary));
-        } catch (...) {
-        }
-    };
+    const QString temporary =
+        besideRemote(target, QLatin1Char('.') + upperUuid() + QStringLiteral(".tptmp"));
+    if (!serverKey.isEmpty())
+        RemoteUploadJournal::record(serverKey, temporary);
     try {
         run.await(run.fs().uploadFile(local, temporary));
+        const qint64 expected = QFileInfo(localPath).size();
+        const std::optional<qint64> stored = run.await(run.fs().fileSize(temporary));
+        if (stored && *stored != expected)
+            throw RemoteFileSystemError::other(
+                QStringLiteral("upload incomplete: the server holds %1 of %2 bytes")
+                    .arg(*stored)
+                    .arg(expected));
+        run.await(replacing ? run.fs().renameReplacing(temporary, target)
+                            : run.fs().rename(temporary, target));
     } catch (...) {
-        dropTemporary();
+        dropTemporary(run, serverKey, temporary);
         throw;
     }
-    try {
-        run.await(run.fs().deleteFile(target));
-    } catch (...) {
-        dropTemporary();
-        throw;
-    }
-    run.await(run.fs().rename(temporary, target));
+    if (!serverKey.isEmpty())
+        RemoteUploadJournal::forget(serverKey, temporary);
+    // The connection works now: what earlier attempts, or a killed app, left here goes too.
+    removeLeftovers(run, serverKey, remoteFolderOf(target));
 }
 
 void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
-               const QString& remoteDirectory)
+               const QString& remoteDirectory, const QString& serverKey)
 {
     if (items.isEmpty())
         return;
@@ -673,7 +737,8 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
                          {number(i + 1), number(count), file.displayName}),
                 Level::transfer);
         try {
-            run.withExponentialRetry([&] { uploadOne(run, file.source, file.target, replacing); });
+            run.withExponentialRetry(
+                [&] { uploadOne(run, serverKey, file.source, file.target, replacing); });
         } catch (...) {
             const Failure failure = describe(std::current_exception());
             if (failure.cancellation)
@@ -708,7 +773,7 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
         dataChannelFailures = 0;
     }
     retryAndSummarise(run, failed, count, [&](const FailedFile& entry) {
-        uploadOne(run, entry.file.source, entry.file.target, entry.replacing);
+        uploadOne(run, serverKey, entry.file.source, entry.file.target, entry.replacing);
     });
 }
 
@@ -719,8 +784,9 @@ RemoteTransferService::RemoteTransferService()
 {
 }
 
-RemoteTransferService::RemoteTransferService(Timings timings)
+RemoteTransferService::RemoteTransferService(Timings timings, QString serverKey)
     : m_timings(timings)
+    , m_serverKey(std::move(serverKey))
     , m_taskCancellation(std::make_shared<TransferCancellation>())
 {
 }
@@ -748,9 +814,10 @@ QFuture<void> RemoteTransferService::executeUpload(std::shared_ptr<RemoteFileSys
                                                    ConflictHandler onConflict, LogHandler onLog)
 {
     return QtConcurrent::run(BlockingWorkPool::instance(),
-                             [=, timings = m_timings, task = m_taskCancellation] {
+                             [=, timings = m_timings, task = m_taskCancellation,
+                              serverKey = m_serverKey] {
                                  Run run(fs, progress, onConflict, onLog, timings, task);
-                                 runUpload(run, items, remoteDirectory);
+                                 runUpload(run, items, remoteDirectory, serverKey);
                              });
 }
 

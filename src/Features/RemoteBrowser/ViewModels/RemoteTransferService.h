@@ -28,6 +28,12 @@ class RemoteFileSystem;
 // time (its progress object is its busy flag). Failures: FileTransferError::cancelled on a
 // cancel, the client's error when a folder of a download cannot be listed; every other failure
 // is logged and ends in the summary line.
+//
+// Uploads never leave a cut file under a target's name: each file goes to a hidden temporary
+// ("." + a new UUID + ".tptmp") in the target's folder and is renamed into place only once complete
+// and of the local file's size (replacing in one step where the server can); a failed or cancelled
+// upload removes its temporary. Clients whose uploads are atomic by protocol (S3) write straight
+// to the target.
 class RemoteTransferService {
 public:
     enum class Direction { download, upload };
@@ -70,7 +76,11 @@ public:
     };
 
     RemoteTransferService();
-    explicit RemoteTransferService(Timings timings);
+    // `serverKey` names the server the runs write to ("sftp://user@host:22"), so that the
+    // temporaries interrupted uploads left there are known as ours and removed by the next upload
+    // into their folder, after a restart of the app too (RemoteUploadJournal); without one they
+    // are removed only when the connection allows at once.
+    explicit RemoteTransferService(Timings timings, QString serverKey = {});
 
     // Cancels the runs of this engine as the end of their task would: each stops at its next check
     // point with FileTransferError::cancelled. Any thread; final.
@@ -103,5 +113,6 @@ public:
 
 private:
     Timings m_timings;
+    QString m_serverKey;
     std::shared_ptr<TransferCancellation> m_taskCancellation;
 };

@@ -1,5 +1,6 @@
 #include "Features/RightSidebar/ViewModels/SelectionStatsLoader.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/DirectorySizeService.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/MainThread.h"
@@ -17,7 +18,7 @@ namespace {
 // counted apart instead.
 bool canList(const QUrl& folder)
 {
-    return ::access(QFile::encodeName(folder.toLocalFile()).constData(), R_OK | X_OK) == 0;
+    return ::access(FileNameBytes::fromText(folder.toLocalFile()).constData(), R_OK | X_OK) == 0;
 }
 
 } // namespace

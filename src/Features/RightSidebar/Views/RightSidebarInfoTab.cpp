@@ -188,7 +188,7 @@ void RightSidebarInfoTab::showSelection(const QList<FileItem>& selectedItems,
     m_item = item;
     if (!sameFile)
         buildHeader(item, availableHeight);
-    m_name->setText(item.name);
+    m_name->setText(item.displayName());
     m_kind->setText(kindDescription(item));
     m_convertBlock->setVisible(canConvert(item, model));
     followProperties();

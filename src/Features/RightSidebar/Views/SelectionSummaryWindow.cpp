@@ -1,11 +1,13 @@
 #include "Features/RightSidebar/Views/SelectionSummaryWindow.h"
 
+#include "Common/UI/ScreenPlacement.h"
 #include "Domain/Support/Localization.h"
 #include "Features/RightSidebar/ViewModels/SelectionStatsLoader.h"
 #include "Features/RightSidebar/Views/MultiSelectionStatsView.h"
 #include "Infrastructure/FileSystem/DirectorySizeService.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
+#include <QApplication>
 #include <QLocale>
 #include <QVBoxLayout>
 
@@ -32,6 +34,7 @@ SelectionSummaryWindow::SelectionSummaryWindow(const QList<FileItem>& items,
 SelectionSummaryWindow* SelectionSummaryWindow::open(const QList<FileItem>& items)
 {
     auto* window = new SelectionSummaryWindow(items, UserDefaults::standard());
+    ScreenPlacement::placeWindowOver(*window, QApplication::activeWindow());
     window->show();
     window->raise();
     return window;

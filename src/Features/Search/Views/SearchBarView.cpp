@@ -1,5 +1,6 @@
 #include "Features/Search/Views/SearchBarView.h"
 
+#include "Common/UI/ScreenPlacement.h"
 #include "Common/UI/SymbolIcon.h"
 #include "Common/UI/TextStyle.h"
 #include "Domain/Support/Localization.h"
@@ -92,10 +93,16 @@ SearchBarView::SearchBarView(PanelSearchState& state, const QUrl& currentFolder,
     m_closeButton = symbolButton("xmark.circle.fill", nullptr, this);
     row->addWidget(m_closeButton);
 
-    // Escape anywhere in the row (the field included) closes the search.
+    // Escape anywhere in the row (the field included) closes the search; with the expression
+    // help open (a child of the row) it closes the help only.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { m_onClose(); });
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (showRegexHelp())
+            m_helpPopup->close();
+        else
+            m_onClose();
+    });
     connect(m_closeButton, &QToolButton::clicked, this, [this] { m_onClose(); });
     connect(m_helpButton, &QToolButton::clicked, this, &SearchBarView::toggleRegexHelp);
 
@@ -175,8 +182,8 @@ void SearchBarView::toggleRegexHelp()
     m_helpPopup->adjustSize();
     const QPoint below =
         m_helpButton->mapToGlobal(QPoint(m_helpButton->width() / 2, m_helpButton->height()));
-    m_helpPopup->move(below.x() - m_helpPopup->width() / 2, below.y());
-    m_helpPopup->show();
+    ScreenPlacement::showPopup(
+        *m_helpPopup, QPoint(below.x() - m_helpPopup->width() / 2, below.y()), m_helpButton);
 }
 
 void SearchBarView::showEvent(QShowEvent* event)
@@ -189,7 +196,10 @@ bool SearchBarView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_field && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        m_onClose();
+        if (showRegexHelp())
+            m_helpPopup->close();
+        else
+            m_onClose();
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -17,7 +17,8 @@ class QToolButton;
 // switch, the invalid-pattern mark, a help popup on expressions, a spinner while the engine
 // works, the count of what it found, and a close button. The field and the switch are bound to
 // the state both ways; every change of either (also by code) runs the search through the state's
-// delay. Escape closes the search through `onClose`. Main thread; the state outlives the row.
+// delay. Escape closes the help when it is open, else the search through `onClose`. Main thread;
+// the state outlives the row.
 class SearchBarView : public QWidget {
     Q_OBJECT
 

@@ -228,11 +228,16 @@ QList<GeneralSettingsView::BuiltInLocation> GeneralSettingsView::builtInStartLoc
     return {
         {QStringLiteral("/"), L10n::text("settings.new_tab_start.boot_disk")},
         {home, L10n::text("sidebar.home")},
-        {XdgFolders::userFolder(UserFolder::documents), L10n::text("sidebar.documents")},
-        {XdgFolders::userFolder(UserFolder::desktop), L10n::text("sidebar.desktop")},
-        {XdgFolders::userFolder(UserFolder::pictures), L10n::text("sidebar.pictures")},
-        {XdgFolders::userFolder(UserFolder::videos), L10n::text("sidebar.movies")},
-        {XdgFolders::userFolder(UserFolder::music), L10n::text("sidebar.music")},
+        {XdgFolders::userFolder(UserFolder::documents),
+         XdgFolders::userFolderTitle(UserFolder::documents, L10n::text("sidebar.documents"))},
+        {XdgFolders::userFolder(UserFolder::desktop),
+         XdgFolders::userFolderTitle(UserFolder::desktop, L10n::text("sidebar.desktop"))},
+        {XdgFolders::userFolder(UserFolder::pictures),
+         XdgFolders::userFolderTitle(UserFolder::pictures, L10n::text("sidebar.pictures"))},
+        {XdgFolders::userFolder(UserFolder::videos),
+         XdgFolders::userFolderTitle(UserFolder::videos, L10n::text("sidebar.movies"))},
+        {XdgFolders::userFolder(UserFolder::music),
+         XdgFolders::userFolderTitle(UserFolder::music, L10n::text("sidebar.music"))},
     };
 }
 

@@ -1,5 +1,6 @@
 #include "Features/Settings/Views/SettingsView.h"
 
+#include "Common/UI/ScreenPlacement.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/SettingsTabState.h"
@@ -11,6 +12,7 @@
 #include "Features/Settings/Views/SidebarSettingsView.h"
 #include "Features/Settings/Views/DeckSettingsView.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QKeyEvent>
@@ -117,8 +119,10 @@ SettingsView* SettingsView::open(UserDefaults& defaults, std::optional<SettingsT
         window->close();
         window = nullptr;
     }
-    if (!window)
+    if (!window) {
         window = new SettingsView(defaults);
+        ScreenPlacement::placeWindowOver(*window, QApplication::activeWindow());
+    }
     window->show();
     window->raise();
     window->activateWindow();

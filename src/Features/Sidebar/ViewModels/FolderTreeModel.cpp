@@ -48,11 +48,8 @@ FolderTreeNode* FolderTreeModel::makeNode(const QUrl& url, FolderTreeNode::Kind 
     return node;
 }
 
-void FolderTreeModel::rebuildRoots(const QList<QUrl>& volumes,
-                                   const std::optional<QUrl>& cloudDrive,
-                                   const QList<QUrl>& providers)
+void FolderTreeModel::rebuildRoots(const QList<QUrl>& volumes, const QList<QUrl>& providers)
 {
-    m_cloudDrive = cloudDrive;
     QHash<QUrl, FolderTreeNode*> existing;
     for (FolderTreeNode* root : std::as_const(m_roots))
         existing.insert(root->url(), root);
@@ -60,8 +57,6 @@ void FolderTreeModel::rebuildRoots(const QList<QUrl>& volumes,
     QList<std::pair<QUrl, FolderTreeNode::Kind>> sources;
     for (const QUrl& url : volumes)
         sources.append({url, FolderTreeNode::Kind::volume});
-    if (cloudDrive)
-        sources.append({*cloudDrive, FolderTreeNode::Kind::cloud});
     for (const QUrl& url : providers)
         sources.append({url, FolderTreeNode::Kind::cloud});
 
@@ -221,10 +216,6 @@ QString FolderTreeModel::displayName(const FolderTreeNode* node) const
     case FolderTreeNode::Kind::volume:
         return MountedVolumes::name(node->url());
     case FolderTreeNode::Kind::cloud:
-        if (m_cloudDrive
-            && NavigationHistory::standardized(*m_cloudDrive)
-                   == NavigationHistory::standardized(node->url()))
-            return L10n::text("sidebar.icloud");
         return SystemFolderURLs::displayName(node->url());
     case FolderTreeNode::Kind::folder:
         break;

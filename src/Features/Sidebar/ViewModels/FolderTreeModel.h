@@ -35,8 +35,7 @@ public:
 
     // New top level in this order; nodes whose URL stays are kept with their state, the others
     // are dropped (their listings abandoned).
-    void rebuildRoots(const QList<QUrl>& volumes, const std::optional<QUrl>& cloudDrive,
-                      const QList<QUrl>& providers);
+    void rebuildRoots(const QList<QUrl>& volumes, const QList<QUrl>& providers);
 
     const std::optional<QUrl>& target() const { return m_target; }
     // The active folder; opens the shown rows that lead to it.
@@ -48,7 +47,7 @@ public:
     // Opens or closes without logging a click (the view's disclosure arrow).
     void setExpanded(FolderTreeNode* node, bool expanded);
 
-    // The row's title: the volume's name, "sidebar.icloud" or the provider's name, the folder's.
+    // The row's title: the volume's name, the provider's name, the folder's.
     QString displayName(const FolderTreeNode* node) const;
     // Whether the row is the active folder (standardised URLs equal).
     bool isTarget(const FolderTreeNode* node) const;
@@ -69,6 +68,5 @@ private:
 
     ChildLister m_lister;
     QList<FolderTreeNode*> m_roots;
-    std::optional<QUrl> m_cloudDrive;
     std::optional<QUrl> m_target;
 };

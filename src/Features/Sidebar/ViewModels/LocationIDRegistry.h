@@ -8,7 +8,7 @@
 #include <optional>
 
 // Drag identities of the Locations rows for this run: a random UUID per location id ("volume:/",
-// "icloud", "cloud:<path>", "trash"), minted on first request. In memory only, so a dragged
+// "cloud:<path>", "trash"), minted on first request. In memory only, so a dragged
 // location means something only inside the running process. Main thread only.
 class LocationIDRegistry {
 public:

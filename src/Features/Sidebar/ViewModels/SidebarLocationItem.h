@@ -3,11 +3,11 @@
 #include <QString>
 #include <QUrl>
 
-// One row of the sidebar's Locations: a mounted volume, the cloud drive, a cloud-storage provider
-// folder or the Trash. `id` is its stable text id ("volume:<path>", "icloud", "cloud:<path>",
-// "trash"), the one stored in "sidebarLocationsOrder". Plain value.
+// One row of the sidebar's Locations: a mounted volume, a cloud-storage client's folder or the
+// Trash. `id` is its stable text id ("volume:<path>", "cloud:<path>", "trash"), the one stored in
+// "sidebarLocationsOrder". Plain value.
 struct SidebarLocationItem {
-    enum class Kind { volume, cloudDrive, cloud, trash };
+    enum class Kind { volume, cloud, trash };
 
     QString id;
     Kind kind = Kind::volume;

@@ -12,7 +12,6 @@
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
-#include "Infrastructure/CloudFolders/CloudItemService.h"
 
 #include "Infrastructure/Platform/MainThread.h"
 #include <QPointer>
@@ -32,8 +31,6 @@ SidebarLocationsModel::SidebarLocationsModel(UserDefaults& defaults, Sources sou
         m_sources.volumes = [] { return MountedVolumes::urls(); };
     if (!m_sources.volumeName)
         m_sources.volumeName = &MountedVolumes::name;
-    if (!m_sources.cloudDrive)
-        m_sources.cloudDrive = [] { return CloudItemService::shared()->cloudDriveURL(); };
     if (!m_sources.cloudProviders)
         m_sources.cloudProviders = &SystemFolderURLs::cloudStorageProviders;
     if (!m_sources.capacity)
@@ -124,10 +121,6 @@ QList<SidebarLocationItem> SidebarLocationsModel::items() const
             {QStringLiteral("volume:") + volume.toLocalFile(), SidebarLocationItem::Kind::volume,
              volume, title,
              ejectable ? QStringLiteral("externaldrive") : QStringLiteral("internaldrive")});
-    }
-    if (const auto cloudDrive = m_sources.cloudDrive()) {
-        built.append({QStringLiteral("icloud"), SidebarLocationItem::Kind::cloudDrive, *cloudDrive,
-                      L10n::text("sidebar.icloud"), QStringLiteral("icloud")});
     }
     for (const QUrl& provider : m_providers) {
         if (m_volumes.contains(provider))

@@ -28,7 +28,6 @@ public:
     struct Sources {
         std::function<QList<QUrl>()> volumes;
         std::function<QString(const QUrl&)> volumeName;
-        std::function<std::optional<QUrl>()> cloudDrive;
         std::function<QList<QUrl>()> cloudProviders;
         std::function<std::optional<VolumeMonitor::CapacityInfo>(const QUrl&)> capacity;
         std::function<bool(const QUrl&)> isEjectable;

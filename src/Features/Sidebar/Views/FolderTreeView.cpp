@@ -15,7 +15,6 @@
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
-#include "Infrastructure/CloudFolders/CloudItemService.h"
 
 #include <QHeaderView>
 #include <QPointer>
@@ -39,8 +38,6 @@ FolderTreeView::FolderTreeView(FolderTreeViewServices services, QWidget* parent)
 {
     if (!m_services.volumes)
         m_services.volumes = [] { return MountedVolumes::urls(); };
-    if (!m_services.cloudDrive)
-        m_services.cloudDrive = [] { return CloudItemService::shared()->cloudDriveURL(); };
     if (!m_services.cloudProviders)
         m_services.cloudProviders = &SystemFolderURLs::cloudStorageProviders;
     if (!m_services.makeVolumeMonitor)
@@ -131,7 +128,7 @@ void FolderTreeView::applyLook()
 
 void FolderTreeView::rebuildRoots()
 {
-    m_model->rebuildRoots(m_services.volumes(), m_services.cloudDrive(), m_providers);
+    m_model->rebuildRoots(m_services.volumes(), m_providers);
     // The providers come from the clients' files: read on a worker, then the roots again.
     QtConcurrent::run(BlockingWorkPool::instance(), m_services.cloudProviders)
         .then(MainThread::continuationContext(),
@@ -139,8 +136,7 @@ void FolderTreeView::rebuildRoots()
                   if (!self || providers == self->m_providers)
                       return;
                   self->m_providers = providers;
-                  self->m_model->rebuildRoots(self->m_services.volumes(),
-                                              self->m_services.cloudDrive(), providers);
+                  self->m_model->rebuildRoots(self->m_services.volumes(), providers);
               });
 }
 

@@ -24,7 +24,6 @@ struct FolderTreeViewServices {
     // "sidebarTreeFontSize" and "sidebarTreeRowPadding"; null takes the app's.
     UserDefaults* defaults = nullptr;
     std::function<QList<QUrl>()> volumes;
-    std::function<std::optional<QUrl>()> cloudDrive;
     std::function<QList<QUrl>()> cloudProviders;
     std::function<std::unique_ptr<VolumeMonitor>()> makeVolumeMonitor;
     // The waits before each attempt to scroll the active folder's row into the middle; the rows

@@ -349,7 +349,6 @@ void SidebarView::applyMode()
             treeServices.coordinator = m_services.coordinator;
             treeServices.defaults = m_services.defaults;
             treeServices.volumes = m_services.locationSources.volumes;
-            treeServices.cloudDrive = m_services.locationSources.cloudDrive;
             treeServices.cloudProviders = m_services.locationSources.cloudProviders;
             treeServices.makeVolumeMonitor = m_services.makeVolumeMonitor;
             m_tree = new FolderTreeView(treeServices, m_stack);
@@ -612,7 +611,7 @@ void SidebarView::buildFavorites(QVBoxLayout* into)
             index + 1 < shown.size() ? std::optional(shown[index + 1]->id()) : std::nullopt);
         if (favorite->kind() != SidebarFavoriteKind::custom || symbol == QLatin1String("folder"))
             drop.setFolder(url, [this](const QList<QUrl>& urls, const QUrl& folder,
-                                       Qt::DropAction action) { dropInto(urls, folder, action); });
+                                       FileDropAction action) { dropInto(urls, folder, action); });
         row->setDropDelegate(drop);
         if (SidebarFavoritesModel::isRemovable(*favorite)) {
             row->setContextMenuBuilder([this, guard](QMenu& menu) {
@@ -710,7 +709,7 @@ void SidebarView::buildLocations(QVBoxLayout* into)
         row->setObjectName(QStringLiteral("location:") + item.id);
         const QUrl url = item.url;
         if (item.kind == SidebarLocationItem::Kind::trash) {
-            row->setToolTip(L10n::text("sidebar.trash.open_in_finder.help"));
+            row->setToolTip(L10n::text("sidebar.trash.open.help"));
             row->setContextMenuBuilder([this, url](QMenu& menu) {
                 connect(menu.addAction(SymbolIcon::icon(QStringLiteral("folder")),
                                        L10n::text("sidebar.trash.menu.open")),
@@ -748,9 +747,11 @@ void SidebarView::buildLocations(QVBoxLayout* into)
         row->setInsertionMark(m_rowDropTarget, dragID);
         SidebarDropDelegate drop = SidebarDropDelegate::reorderRow(
             SidebarReorderTarget::location(item.id), dragID, *m_rowDropTarget, *m_services.center);
-        if (item.kind == SidebarLocationItem::Kind::volume)
+        // Files dropped on the Trash go to the Trash, by the one drop decision.
+        if (item.kind == SidebarLocationItem::Kind::volume
+            || item.kind == SidebarLocationItem::Kind::trash)
             drop.setFolder(url, [this](const QList<QUrl>& urls, const QUrl& folder,
-                                       Qt::DropAction action) { dropInto(urls, folder, action); });
+                                       FileDropAction action) { dropInto(urls, folder, action); });
         row->setDropDelegate(drop);
         into->addWidget(row);
     }
@@ -971,7 +972,7 @@ void SidebarView::handleReorderDrop(const QVariant& object)
     }
 }
 
-void SidebarView::dropInto(const QList<QUrl>& urls, const QUrl& folder, Qt::DropAction action)
+void SidebarView::dropInto(const QList<QUrl>& urls, const QUrl& folder, FileDropAction action)
 {
     // The active panel's folder model queues the transfer, and asks there when a move needs
     // confirming; a remote or search panel hands over to the first panel showing a local folder.

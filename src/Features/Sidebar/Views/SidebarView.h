@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Utilities/FileDropAction.h"
 #include "Infrastructure/Platform/PathProbe.h"
 
 #include "Features/Sidebar/ViewModels/SidebarLocationsModel.h"
@@ -130,7 +131,7 @@ private:
     void handleReorderDrop(const QVariant& object);
     void handleFavoriteInsert(const QVariant& object);
     // Files dropped onto a folder row.
-    void dropInto(const QList<QUrl>& urls, const QUrl& folder, Qt::DropAction action);
+    void dropInto(const QList<QUrl>& urls, const QUrl& folder, FileDropAction action);
     bool isCollapsed(const QString& key) const;
     double rowPadding() const;
 

@@ -16,7 +16,7 @@ void openFolder(const QUrl& folder, const std::function<void()>& close);
 void switchWorkspace(const QUuid& workspaceID, const std::function<void()>& close);
 void openRemoteConnection(const QUuid& connectionID, const std::function<void()>& close);
 
-// Closes at once; one turn later asks for the Menu bar tab, runs `openSettingsWindow` and posts
+// Closes at once; one turn later asks for the Tray tab, runs `openSettingsWindow` and posts
 // "TessaplumeOpenSettingsTab" so an open settings window switches to that tab.
 void openTraySettings(const std::function<void()>& close,
                          const std::function<void()>& openSettingsWindow);

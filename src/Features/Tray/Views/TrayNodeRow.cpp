@@ -93,7 +93,7 @@ void TrayNodeRow::buildItemRow(BookmarkItem& item)
 std::unique_ptr<InstantListMenu> TrayNodeRow::makeFolderMenu()
 {
     BookmarkItem* item = m_node.bookmarkItem();
-    if (!item || item->isSeparator() || !m_context->instantListSource)
+    if (!item || item->isSeparator())
         return nullptr;
     const std::shared_ptr<const Context> context = m_context;
     InstantListMenu::Options options;
@@ -105,7 +105,7 @@ std::unique_ptr<InstantListMenu> TrayNodeRow::makeFolderMenu()
     options.background = m_context->menuBackground;
     options.foreground = m_context->menuForeground;
     // No parent: the menu runs its own loop and may outlive a row rebuilt meanwhile.
-    return InstantListMenu::make(*item, *m_context->instantListSource, std::move(options));
+    return InstantListMenu::make(*item, m_context->instantListSource, std::move(options));
 }
 
 void TrayNodeRow::buildSeparatorRow()

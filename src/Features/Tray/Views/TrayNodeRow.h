@@ -33,8 +33,8 @@ public:
     // What every row of one popover shares, handed unchanged from a row to its children.
     struct Context {
         std::function<void(const QUrl&)> onActivate;
-        // Supplies and opens an item's folder menu; outlives the rows.
-        InstantListSource* instantListSource = nullptr;
+        // Supplies and opens an item's folder menu; held weakly, as the menus hold it.
+        std::weak_ptr<InstantListSource> instantListSource;
         // Told true when an item's folder menu opens and false when it closes.
         std::function<void(bool)> onMenuTracking;
         std::function<void()> closePopover;

@@ -64,7 +64,7 @@ TrayPopupView::TrayPopupView(Services services, QWidget* parent)
     m_rowContext->onActivate = [this](const QUrl& url) {
         TrayHandOver::openFolder(url, [close = m_services.onCloseRequested] { close(); });
     };
-    m_rowContext->instantListSource = &TrayInstantListSource::shared();
+    m_rowContext->instantListSource = TrayInstantListSource::shared().weakReference();
     m_rowContext->onMenuTracking = m_services.onMenuTracking;
     m_rowContext->closePopover = m_services.onCloseRequested;
 

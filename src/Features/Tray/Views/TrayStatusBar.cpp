@@ -35,7 +35,7 @@ TrayStatusBar::TrayStatusBar(UserDefaults& defaults,
     m_layout->setSpacing(2);
     m_layout->addStretch(1);
     m_settingsButton =
-        makeButton(QStringLiteral("gearshape"), L10n::text("menu_bar.open_settings"), this);
+        makeButton(QStringLiteral("gearshape"), L10n::text("tray.open_settings"), this);
     m_settingsButton->setObjectName(QStringLiteral("settings"));
     m_layout->addWidget(m_settingsButton);
     connect(m_settingsButton, &QToolButton::clicked, this,

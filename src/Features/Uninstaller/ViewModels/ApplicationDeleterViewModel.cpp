@@ -93,6 +93,8 @@ std::optional<QString> ApplicationDeleterViewModel::ownerNotice(const Applicatio
                             {file, QStringLiteral("flatpak uninstall ") + origin.flatpakID});
     case ApplicationOrigin::Kind::none:
         return L10n::format(QStringLiteral("app_deleter.owner.none"), {file});
+    case ApplicationOrigin::Kind::launcherOverride:
+        return L10n::format(QStringLiteral("app_deleter.owner.launcher_override"), {file});
     case ApplicationOrigin::Kind::userLauncher:
     case ApplicationOrigin::Kind::appImage:
         break;

@@ -45,7 +45,8 @@ public:
     const QList<Failure>& failures() const { return m_failures; }
     const std::optional<QString>& manualNotice() const { return m_manualNotice; }
     // Why nothing can be removed here, for an application that a package manager or Flatpak
-    // installed: who removes it, and how. Set by `load`.
+    // installed: who removes it, and how; or, for a launcher of the user's that overrides an
+    // installed program's, that it goes alone and the program stays. Set by `load`.
     const std::optional<QString>& ownerNotice() const { return m_ownerNotice; }
 
     // The candidates whose check mark is set, in list order.

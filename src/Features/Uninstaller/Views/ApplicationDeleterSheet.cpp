@@ -19,6 +19,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QLabel* plainLabel(const QString& text, int pointSize, QWidget* parent, bool secondary = false)
@@ -160,8 +162,9 @@ ApplicationDeleterSheet::ApplicationDeleterSheet(ApplicationDeleterViewModel* vi
     footer->setContentsMargins(16, 12, 16, 12);
     m_uncheckHint = plainLabel(L10n::text("app_deleter.uncheck_hint"), 11, this, true);
     m_uncheckHint->setObjectName(QStringLiteral("uncheckHint"));
-    footer->addWidget(m_uncheckHint);
-    footer->addStretch(1);
+    // It may carry a notice of a sentence or two in place of the hint.
+    m_uncheckHint->setWordWrap(true);
+    footer->addWidget(m_uncheckHint, 1);
     auto* cancel = new QPushButton(L10n::text("app_deleter.cancel"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setAutoDefault(false);
@@ -224,10 +227,16 @@ QWidget* ApplicationDeleterSheet::makeRow(const ApplicationDeleterCandidate& can
     name->setText(
         elidedMiddle(*name, candidate.name.isEmpty() ? info.fileName() : candidate.name, 360));
     name->setToolTip(candidate.name.isEmpty() ? QString() : info.fileName());
-    auto* folder = plainLabel(QString(), 11, row, true);
-    folder->setText(elidedMiddle(*folder, info.absolutePath(), 360));
+    // The path with the file's own name whole: an AppImage and its launcher carry one name and
+    // are told apart only by it.
+    auto* where = plainLabel(QString(), 11, row, true);
+    where->setObjectName(QStringLiteral("candidatePath"));
+    const QString ownName = u'/' + info.fileName();
+    const int folderWidth = std::max(40, 360 - where->fontMetrics().horizontalAdvance(ownName));
+    where->setText(elidedMiddle(*where, info.absolutePath(), folderWidth) + ownName);
+    where->setToolTip(info.absoluteFilePath());
     names->addWidget(name);
-    names->addWidget(folder);
+    names->addWidget(where);
     layout->addLayout(names, 1);
     layout->addSpacing(8);
     auto* size = plainLabel(candidate.sizeBytes >= 1 ? DataSizeText::format(candidate.sizeBytes)
@@ -282,8 +291,11 @@ void ApplicationDeleterSheet::refreshState()
         m_content->setCurrentIndex(1);
     else
         m_content->setCurrentIndex(2);
-    // Nothing to untick when the sheet only explains why nothing can be removed.
+    // Nothing to untick when the sheet only explains why nothing can be removed; beside a list,
+    // a notice (a launcher that goes alone) takes the hint's place.
     m_uncheckHint->setVisible(m_content->currentIndex() == 2);
+    m_uncheckHint->setText(
+        m_viewModel->ownerNotice().value_or(L10n::text("app_deleter.uncheck_hint")));
     const bool deleting = m_viewModel->isDeleting();
     m_confirm->setText(deleting ? QString() : L10n::text("app_deleter.move_to_trash"));
     m_confirmProgress->setVisible(deleting);

@@ -2,9 +2,15 @@
 
 #include "Domain/Models/WorkspaceShortcut.h"
 
+#include <QKeySequence>
+
 QString WorkspaceListEntry::keyHint() const
 {
-    return key ? QString(QChar(0x2325)) + *key : QString();
+    // The desktop's own way of writing the key, as the Workspace menu shows it ("Alt+1").
+    if (!key)
+        return {};
+    return QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(key->unicode())))
+        .toString(QKeySequence::NativeText);
 }
 
 QList<WorkspaceListEntry> WorkspaceListEntry::make(const QList<WorkspaceSnapshot>& workspaces,

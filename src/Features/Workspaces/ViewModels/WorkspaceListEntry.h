@@ -10,7 +10,7 @@
 #include <optional>
 
 // How the workspace menu and the workspace popover show one workspace: its display name (plain
-// text), whether it is the default (lock) and the active one (checkmark), and its Option key.
+// text), whether it is the default (lock) and the active one (checkmark), and its Alt key.
 struct WorkspaceListEntry {
     QUuid id;
     QString title;
@@ -20,7 +20,7 @@ struct WorkspaceListEntry {
 
     bool operator==(const WorkspaceListEntry&) const = default;
 
-    // "⌥" followed by the key, or empty without a key.
+    // Alt with the key in the desktop's notation ("Alt+1"), or empty without a key.
     QString keyHint() const;
 
     // One entry per workspace, in list order. O(n²) through the key rule; lists are short.

@@ -104,11 +104,11 @@ TEST_F(FileListPasteTest, WithoutFilesOnTheClipboardTheRemoteClipboardIsHandedOv
 TEST_F(FileListPasteTest, ADropMovesWhatIsNotAlreadyThereCopiesOrLinksAsDecided)
 {
     makeFiles({"here.txt"});
-    model->acceptDrop(urls({"here.txt"}), model->currentURL(), Qt::MoveAction);
+    model->acceptDrop(urls({"here.txt"}), model->currentURL(), FileDropAction::move);
     EXPECT_TRUE(center->jobs().isEmpty());
 
     const QUrl moved = source("moved.txt");
-    model->acceptDrop({url("here.txt"), moved}, model->currentURL(), Qt::MoveAction);
+    model->acceptDrop({url("here.txt"), moved}, model->currentURL(), FileDropAction::move);
     ASSERT_EQ(center->jobs().size(), 1);
     EXPECT_EQ(center->jobs().first()->title(),
               makeFootprintTitle(FootprintKind::move, {"moved.txt"}));
@@ -116,13 +116,13 @@ TEST_F(FileListPasteTest, ADropMovesWhatIsNotAlreadyThereCopiesOrLinksAsDecided)
     EXPECT_FALSE(inSource("moved.txt"));
     EXPECT_TRUE(QFileInfo::exists(path("moved.txt")));
 
-    model->acceptDrop(urls({"here.txt"}), model->currentURL(), Qt::CopyAction);
+    model->acceptDrop(urls({"here.txt"}), model->currentURL(), FileDropAction::copy);
     ASSERT_TRUE(queueIsIdle());
     EXPECT_TRUE(QFileInfo::exists(path("here copy.txt")));
 
     // Links go into the folder under the item's own name, or beside a namesake as "… link".
     const QUrl linked = source("linked.txt");
-    model->acceptDrop({linked, url("here.txt")}, model->currentURL(), Qt::LinkAction);
+    model->acceptDrop({linked, url("here.txt")}, model->currentURL(), FileDropAction::link);
     const QString beside = "here " + L10n::text("filelist.symlink.suffix") + ".txt";
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(path(beside)).isSymLink(); }, 20'000));
     EXPECT_EQ(QFileInfo(path("linked.txt")).symLinkTarget(), linked.toLocalFile());
@@ -132,7 +132,7 @@ TEST_F(FileListPasteTest, ADropMovesWhatIsNotAlreadyThereCopiesOrLinksAsDecided)
 TEST_F(FileListPasteTest, ADropFromASourceThatOnlyLetsCopyIsCopied)
 {
     const QUrl kept = source("kept.txt");
-    model->acceptDrop({kept}, model->currentURL(), Qt::CopyAction);
+    model->acceptDrop({kept}, model->currentURL(), FileDropAction::copy);
     ASSERT_TRUE(queueIsIdle());
     EXPECT_TRUE(inSource("kept.txt"));
     EXPECT_TRUE(QFileInfo::exists(path("kept.txt")));
@@ -150,19 +150,19 @@ TEST_F(FileListPasteTest, AMoveToAnotherVolumeWaitsForConfirmation)
     TestSupport::writeFile(other.filePath("far.txt"), "far");
     const QUrl far = QUrl::fromLocalFile(other.filePath("far.txt"));
 
-    model->acceptDrop({far}, model->currentURL(), Qt::MoveAction);
+    model->acceptDrop({far}, model->currentURL(), FileDropAction::move);
     ASSERT_TRUE(model->pendingMoveConfirmation().has_value());
     EXPECT_EQ(model->pendingMoveConfirmation()->urls, QList<QUrl>{far});
     EXPECT_TRUE(center->jobs().isEmpty());
 
     // A copy never asks.
     model->setPendingMoveConfirmation(std::nullopt);
-    model->acceptDrop({far}, model->currentURL(), Qt::CopyAction);
+    model->acceptDrop({far}, model->currentURL(), FileDropAction::copy);
     EXPECT_FALSE(model->pendingMoveConfirmation().has_value());
     ASSERT_TRUE(queueIsIdle());
     QFile::remove(path("far.txt"));
 
-    model->acceptDrop({far}, model->currentURL(), Qt::MoveAction);
+    model->acceptDrop({far}, model->currentURL(), FileDropAction::move);
     model->confirmPendingMove();
     EXPECT_FALSE(model->pendingMoveConfirmation().has_value());
     ASSERT_TRUE(queueIsIdle());
@@ -175,7 +175,7 @@ TEST_F(FileListPasteTest, AMoveToAnotherVolumeWaitsForConfirmation)
     // The question also offers to copy in place of the move.
     TestSupport::writeFile(other.filePath("kept.txt"), "kept");
     model->acceptDrop({QUrl::fromLocalFile(other.filePath("kept.txt"))}, model->currentURL(),
-                      Qt::MoveAction);
+                      FileDropAction::move);
     model->copyPendingMove();
     EXPECT_FALSE(model->pendingMoveConfirmation().has_value());
     ASSERT_TRUE(queueIsIdle());
@@ -189,7 +189,7 @@ TEST_F(FileListPasteTest, WithoutATransferQueuePasteAndDropDoNothing)
     const QUrl cut = source("cut.txt");
     FilePasteboardService::shared().cut({cut});
     model->paste(false);
-    model->acceptDrop({cut}, model->currentURL(), Qt::MoveAction);
+    model->acceptDrop({cut}, model->currentURL(), FileDropAction::move);
     QTest::qWait(50);
     EXPECT_TRUE(inSource("cut.txt"));
     EXPECT_FALSE(QFileInfo::exists(path("cut.txt")));

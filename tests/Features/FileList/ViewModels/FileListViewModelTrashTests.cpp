@@ -2,8 +2,10 @@
 
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/FootprintTitle.h"
+#include "Infrastructure/FileSystem/SystemFolderURLs.h"
 
 #include <QDirIterator>
+#include <QScopeGuard>
 
 namespace {
 
@@ -335,4 +337,38 @@ TEST_F(FileListTrashTest, ALargeSelectionLeavesExactlyItsItems)
         blocker->finish();
         ASSERT_TRUE(queueIsIdle());
     }
+}
+
+// An item that a cloud client's folder (here Nextcloud's) gets back after a failed Trash is
+// marked as the listing marks it, so its menu offers what the listed item did.
+TEST_F(FileListTrashTest, AnItemPutBackInACloudClientsFolderIsMarkedAsListed)
+{
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", m_scratch->filePath("config").toUtf8());
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_CONFIG_HOME", configHome);
+        SystemFolderURLs::cloudStorageProviders();
+    });
+    TestSupport::writeFile(m_scratch->filePath("config/Nextcloud/nextcloud.cfg"),
+                           "[Accounts]\n0\\url=https://c.example.org\n0\\dav_user=ann\n"
+                           "0\\Folders\\1\\localPath="
+                               + m_folder.toUtf8() + "\n");
+    ASSERT_EQ(SystemFolderURLs::cloudStorageProviders(), QList<QUrl>{QUrl::fromLocalFile(m_folder)});
+    makeFiles({"a.txt"});
+    reloadAndWait();
+    ASSERT_EQ(model->items().size(), 1);
+    const bool listedAsCloudItem = model->items().first().isUbiquitous;
+
+    repository->failTrash.insert(url("a.txt"));
+    // The final reload waits, so the list shows the item the job put back by itself.
+    repository->holdListing = true;
+    const int listingsBefore = repository->listingCalls;
+    model->moveToTrash(urls({"a.txt"}));
+    ASSERT_TRUE(waitFor([&] { return repository->listingCalls > listingsBefore; }));
+    ASSERT_EQ(model->items().size(), 1);
+    EXPECT_EQ(model->items().first().isUbiquitous, listedAsCloudItem);
+    EXPECT_FALSE(model->items().first().isCloudOnly());
+    repository->holdListing = false;
+    repository->listingGate.release(1000);
+    ASSERT_TRUE(queueIsIdle());
 }

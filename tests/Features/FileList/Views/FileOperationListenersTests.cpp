@@ -65,7 +65,7 @@ TEST_F(FileOperationListenersTest, WithNothingSelectedCopyRevealAndDeleteDoNothi
 {
     post(NotificationName::tessaplumeFileCopy);
     post(NotificationName::tessaplumeFileCut);
-    post(NotificationName::tessaplumeFileRevealInFinder);
+    post(NotificationName::tessaplumeFileRevealInFileManager);
     post(NotificationName::tessaplumeFileDeleteImmediately);
     post(NotificationName::tessaplumeFileShare);
     EXPECT_FALSE(FilePasteboardService::shared().currentURLs().has_value());
@@ -80,7 +80,7 @@ TEST_F(FileOperationListenersTest, SelectionCommandsReachTheirServicesInDisplayO
     model->setSelectedItemIDs({url("c.txt"), url("a.txt"), url("b.txt")});
     post(NotificationName::tessaplumeFileGetInfo);
     EXPECT_EQ(shownInfo, urls({"a.txt", "b.txt", "c.txt"}));
-    post(NotificationName::tessaplumeFileRevealInFinder);
+    post(NotificationName::tessaplumeFileRevealInFileManager);
     EXPECT_EQ(revealed, QList<QList<QUrl>>{urls({"a.txt", "b.txt", "c.txt"})});
     post(NotificationName::tessaplumeFileCopy);
     EXPECT_EQ(FilePasteboardService::shared().currentURLs(), urls({"a.txt", "b.txt", "c.txt"}));

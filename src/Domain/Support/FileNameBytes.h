@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <QUrl>
+
+// Local file names and paths as text that keeps their bytes. On Linux a name is a string of
+// bytes, not always valid UTF-8 (old archives, other systems' disks, shares in other encodings);
+// the app carries every local name and path as a QString (in FileItem, QUrl, the operations) and
+// turns it back into the very bytes at each system call.
+//
+// The text form is UTF-8 decoded, except that each byte that is not part of a valid UTF-8
+// sequence becomes a code point of its own in the private-use range U+EF80..U+EFFF (byte
+// 0x80 + n is U+EF80 + n). A valid name that itself holds such a code point has the bytes of
+// that code point carried the same way, so any byte string comes back unchanged:
+// `fromText(toText(bytes)) == bytes`. Names that are valid UTF-8 and hold none of those code
+// points, nearly all, are plain UTF-8 text: QString::fromUtf8 and toUtf8 give the same.
+//
+// QFile, QFileInfo and QDir read a path with QFile::encodeName, which gives other bytes for a
+// carried byte: code that reaches the disk with a path that may hold one uses `fromText` and a
+// system call, or keeps to their pure text functions (fileName, path, cleanPath).
+//
+// Pure; any thread. Each call is one pass over the text.
+namespace FileNameBytes {
+
+// The text of a name or path read from the system.
+QString toText(QByteArrayView bytes);
+// The bytes `toText` read: what a system call takes.
+QByteArray fromText(QStringView text);
+
+// Whether the name or path carries bytes that are not valid UTF-8.
+bool carriesBytes(QStringView text);
+
+// The name as a person reads it, unambiguous for a name that is not valid UTF-8: its valid parts
+// as text, each byte that is not UTF-8 as "\xE9", and a backslash as "\\" (for such names only, so
+// that "\xE9" cannot be the name's own text). Any other name is shown as it is.
+// O(length); a name without such bytes is returned as it is, shared.
+QString displayed(const QString& name);
+
+// The local path of a file URL, whether the URL comes from `QUrl::fromLocalFile` of the text form
+// or from outside with the name's bytes percent-encoded ("file:///caf%E9", as other programs
+// write it). Empty for a URL that is not local. (An outside URL cannot be told from one of the
+// app's when it names a code point of the carried range as UTF-8: it is read as the app's.)
+QString localPath(const QUrl& url);
+// The file URL other programs read for the local path `path`: the name's real bytes
+// percent-encoded. QUrl::fromLocalFile would encode the carried code points as UTF-8.
+QUrl externalUrl(const QString& path);
+// The same for a URL of the app's: a local file URL is given its real bytes; any other URL is
+// returned as it is.
+QUrl externalUrl(const QUrl& url);
+// The app's URL for a file URL from outside (a drop, the clipboard): the local path's text form,
+// see `localPath`. Any other URL is returned as it is.
+QUrl internalUrl(const QUrl& url);
+
+} // namespace FileNameBytes

@@ -1,0 +1,264 @@
+#include "App/AppStartup.h"
+#include "App/MainWindow.h"
+#include "Common/Utilities/AppRuntime.h"
+#include "Common/Utilities/NavigationCoordinator.h"
+#include "Common/Utilities/TransferCenter.h"
+#include "Common/Utilities/WorkspaceStore.h"
+#include "Domain/Support/FileNameBytes.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/ViewModels/FileTableModel.h"
+#include "Features/FileList/Views/FileTableView.h"
+#include "Infrastructure/OpenWith/ApplicationCatalog.h"
+#include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/FreedesktopTrash.h"
+#include "Infrastructure/Platform/UserDefaults.h"
+#include "Infrastructure/Platform/WorkspaceOpener.h"
+#include "Support/ActionLookup.h"
+#include "Support/ByteNames.h"
+#include "Support/TestSupport.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The desktop's registry and opener, standing in: what the window asks to open is recorded, not
+// launched.
+class RecordingCatalog : public ApplicationCatalog {
+public:
+    QList<ApplicationRecord> applicationsFor(const QUrl&) const override
+    {
+        return {{"viewer.desktop", "Viewer", "", true}};
+    }
+    QList<ApplicationRecord> allApplications() const override { return {}; }
+    bool launch(const QString&, const QList<QUrl>& urls) override
+    {
+        opened += urls;
+        return true;
+    }
+    bool launchLauncher(const QUrl&) override { return false; }
+    bool setDefault(const QString&, const QUrl&) override { return false; }
+    bool resetDefault(const QUrl&) override { return false; }
+    std::optional<QString> openWithDefault(const QUrl& url) override
+    {
+        opened.append(url);
+        return std::nullopt;
+    }
+    std::optional<ApplicationRecord> defaultForScheme(const QString&) const override
+    {
+        return std::nullopt;
+    }
+
+    QList<QUrl> opened;
+};
+
+// The names of the table through the real window: shown, opened, renamed, trashed and put back
+// from the table's own menu, each checked by its bytes on disk.
+class MainWindowByteNamesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppStartup::prepareServices();
+        ApplicationCatalog::setShared(&catalog);
+        WorkspaceOpener::setHandler([this](const QUrl& url) {
+            catalog.opened.append(url);
+            return true;
+        });
+        AppRuntime::setTransferCenter(&center);
+        dir = TestSupport::makeScratchDir();
+        QString failure;
+        store = AppStartup::openObjectStore(dir->filePath("Tessaplume.sqlite"), failure);
+        ASSERT_TRUE(store) << failure.toStdString();
+        defaults = std::make_unique<UserDefaults>(dir->filePath("defaults.json"));
+        workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
+        folder = ByteNames::bytes(dir->path()) + "/listing";
+        ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+        window = std::make_unique<MainWindow>(
+            MainWindow::Services{*store, *workspaces, center, *defaults});
+        window->resize(1400, 900);
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        window.reset();
+        WorkspaceOpener::setHandler({});
+        ApplicationCatalog::setShared(nullptr);
+        AppRuntime::setTransferCenter(nullptr);
+        ByteNames::removeTree(folder);
+    }
+
+    FileListViewModel& model() const
+    {
+        return *qobject_cast<FileListViewModel*>(
+            window->coordinator().activeTab(PanelID::left)->viewModel());
+    }
+
+    FileTableView* table() const
+    {
+        for (FileTableView* view : window->findChildren<FileTableView*>())
+            if (view->isVisibleTo(window.get()))
+                return view;
+        return nullptr;
+    }
+
+    // Shows the folder at `path` in the left panel, listed afresh after the test changed it
+    // behind the window's back, and waits until the table holds its `items` rows.
+    void show(const QByteArray& path, int items)
+    {
+        const QUrl url = QUrl::fromLocalFile(ByteNames::text(path));
+        // A folder shown already would keep its listing until its watcher reported the change.
+        QFuture<void> listed = QtFuture::makeReadyFuture();
+        if (model().currentURL() == url)
+            listed = model().reload();
+        else
+            window->coordinator().navigate(url, PanelID::left);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return listed.isFinished() && model().currentURL() == url
+                       && !model().isLoading() && table()
+                       && table()->model()->rowCount() == items
+                       && model().displayItems().size() == items;
+            },
+            20000));
+    }
+
+    // The table's row of the item whose name is `bytes`; -1 when it shows none.
+    int rowOf(const QByteArray& bytes) const
+    {
+        const QList<FileItem> items = model().displayItems();
+        for (qsizetype row = 0; row < items.size(); ++row)
+            if (ByteNames::bytes(items.at(row).name) == bytes)
+                return int(row);
+        return -1;
+    }
+
+    // Chooses `entry` of the menu of the row named `bytes`, opened by a right click on it.
+    void choose(const QByteArray& bytes, const char* entry)
+    {
+        const int row = rowOf(bytes);
+        ASSERT_GE(row, 0);
+        FileTableView* view = table();
+        const QPoint point = view->visualRect(view->model()->index(row, 0)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point,
+                                view->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(view->viewport(), &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        QAction* action = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                action = TestSupport::childAction(menu, QString::fromLatin1(entry));
+                return action && action->isEnabled();
+            },
+            20000))
+            << entry;
+        action->trigger();
+        menu->close();
+    }
+
+    RecordingCatalog catalog;
+    TransferCenter center;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ObjectStore> store;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<WorkspaceStore> workspaces;
+    std::unique_ptr<MainWindow> window;
+    QByteArray folder;
+};
+
+} // namespace
+
+TEST_F(MainWindowByteNamesTest, EveryNameIsShownOpenedRenamedTrashedAndPutBackByItsBytes)
+{
+    const QByteArray trashFiles = ByteNames::bytes(FreedesktopTrash().homeTrashPath()) + "/files";
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const QByteArray file = folder + '/' + name.bytes;
+        const QByteArray subfolder = folder + "/d " + name.bytes.left(250);
+        ASSERT_TRUE(ByteNames::writeRaw(file, "file"));
+        ASSERT_EQ(::mkdir(subfolder.constData(), 0755), 0);
+        ASSERT_TRUE(ByteNames::writeRaw(subfolder + "/inside", "x"));
+        show(folder, 2);
+
+        // Listed with its size and kind, shown readably, a name that is not text said so.
+        const int row = rowOf(name.bytes);
+        ASSERT_GE(row, 0);
+        const FileItem item = model().displayItems().at(row);
+        EXPECT_EQ(item.size, 4);
+        EXPECT_TRUE(item.contentType.has_value());
+        const QAbstractItemModel* cells = table()->model();
+        EXPECT_EQ(cells->index(row, 0).data(Qt::DisplayRole).toString(), item.displayName());
+        const bool text = QString::fromUtf8(name.bytes).toUtf8() == name.bytes;
+        EXPECT_EQ(cells->index(row, 0).data(Qt::ToolTipRole).toString().contains("UTF-8"), !text);
+
+        // Open: the folder lists its child, the file goes to its application by its bytes.
+        choose(subfolder.mid(folder.size() + 1), "filelist.menu.open");
+        show(subfolder, 1);
+        show(folder, 2);
+        choose(name.bytes, "filelist.menu.open");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !catalog.opened.isEmpty(); }, 20000));
+        EXPECT_EQ(ByteNames::bytes(catalog.opened.takeLast().toLocalFile()), file);
+
+        // Rename offers the name as shown and writes what is typed.
+        choose(name.bytes, "filelist.menu.rename");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model().renamingItemID().has_value(); }, 10000));
+        EXPECT_EQ(model().renameDraft(), item.displayName());
+        model().setRenameDraft(QString::fromUtf8("renamed \xC3\xA9"));
+        model().commitRename();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return ByteNames::existsRaw(folder + "/renamed \xC3\xA9"); }, 10000));
+        EXPECT_FALSE(ByteNames::existsRaw(file));
+        ASSERT_EQ(::rename((folder + "/renamed \xC3\xA9").constData(), file.constData()), 0);
+        show(folder, 2);
+
+        // Move to Trash and Put Back, from the table's menus.
+        choose(name.bytes, "filelist.menu.move_to_trash");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ByteNames::existsRaw(file); }, 20000));
+        const QList<QByteArray> trashed = ByteNames::entries(trashFiles);
+        ASSERT_EQ(trashed.size(), 1);
+        show(trashFiles, 1);
+        EXPECT_EQ(model().displayItems().first().trashOriginalPath(), ByteNames::text(file));
+        choose(trashed.first(), "filelist.menu.put_back");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ByteNames::existsRaw(file); }, 20000));
+        EXPECT_EQ(ByteNames::readRaw(file), "file");
+        EXPECT_TRUE(ByteNames::entries(trashFiles).isEmpty());
+
+        ByteNames::removeTree(file);
+        ByteNames::removeTree(subfolder);
+    }
+}
+
+// A Trash item that another program (GLib, so GNOME Files) trashed, its record written as GLib
+// writes it, shows where it came from and when, and goes back there.
+TEST_F(MainWindowByteNamesTest, AnItemTrashedByAnotherProgramIsListedAndPutBack)
+{
+    const QString home = FreedesktopTrash().homeTrashPath();
+    const QByteArray trash = ByteNames::bytes(home);
+    ASSERT_TRUE(QDir().mkpath(home + "/files") && QDir().mkpath(home + "/info"));
+    const QByteArray original = folder + "/caf\xE9";
+    ASSERT_TRUE(ByteNames::writeRaw(trash + "/files/caf\xE9", "trashed"));
+    ASSERT_TRUE(ByteNames::writeRaw(trash + "/info/caf\xE9.trashinfo",
+                                    "[Trash Info]\nPath=" + original.toPercentEncoding("/")
+                                        + "\nDeletionDate=2026-03-01T10:20:30\n"));
+    show(trash + "/files", 1);
+    const FileItem item = model().displayItems().first();
+    EXPECT_EQ(item.trashOriginalPath(), ByteNames::text(original));
+    EXPECT_EQ(item.trashDeletionDate(), QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30)));
+    EXPECT_EQ(item.size, 7);
+    EXPECT_EQ(item.displayName(), "caf\\xE9");
+
+    choose("caf\xE9", "filelist.menu.put_back");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ByteNames::existsRaw(original); }, 20000));
+    EXPECT_EQ(ByteNames::readRaw(original), "trashed");
+    EXPECT_FALSE(ByteNames::existsRaw(trash + "/info/caf\xE9.trashinfo"));
+}

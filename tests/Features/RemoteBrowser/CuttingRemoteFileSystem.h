@@ -1,0 +1,95 @@
+#pragma once
+
+#include "Infrastructure/RemoteFileSystem/RemoteFileSystem.h"
+
+#include <QFuture>
+#include <QPromise>
+#include <QtConcurrent>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// A real client with a hand on its uploads, for tests that cut an upload half-way: once an upload
+// has sent `cutAfter` bytes, `cut` runs once on the client's worker (it kills the server or the
+// connection) before the upload can go on; every upload after that waits until the test calls
+// `reopen()` (the server is back), so that the engine's retries meet the server the test means.
+class CuttingRemoteFileSystem : public RemoteFileSystem {
+public:
+    CuttingRemoteFileSystem(std::shared_ptr<RemoteFileSystem> inner, qint64 cutAfter,
+                            std::function<void()> cut)
+        : m_inner(std::move(inner))
+        , m_cutAfter(cutAfter)
+        , m_cut(std::move(cut))
+    {
+        m_reopened.start();
+    }
+    ~CuttingRemoteFileSystem() override { reopen(); }
+
+    bool wasCut() const { return m_wasCut; }
+    void reopen()
+    {
+        if (!m_reopenedOnce.exchange(true))
+            m_reopened.finish();
+    }
+
+    QFuture<void> uploadFile(const QUrl& localUrl, const QString& remotePath,
+                             RemoteByteProgress progress = {}) override
+    {
+        if (!m_wasCut) {
+            return m_inner->uploadFile(localUrl, remotePath,
+                                       [this, progress](qint64 sent, std::optional<qint64> total) {
+                                           if (sent >= m_cutAfter && !m_wasCut.exchange(true))
+                                               m_cut();
+                                           if (progress)
+                                               progress(sent, total);
+                                       });
+        }
+        auto inner = m_inner;
+        QFuture<void> reopened = m_reopened.future();
+        return QtConcurrent::run([inner, reopened, localUrl, remotePath, progress]() mutable {
+            reopened.waitForFinished();
+            inner->uploadFile(localUrl, remotePath, progress).waitForFinished();
+        });
+    }
+
+    QFuture<void> connect() override { return m_inner->connect(); }
+    QFuture<QList<RemoteFileEntry>> listDirectory(const QString& path) override
+    {
+        return m_inner->listDirectory(path);
+    }
+    QFuture<QString> homeDirectory() override { return m_inner->homeDirectory(); }
+    QFuture<void> disconnect() override { return m_inner->disconnect(); }
+    QFuture<void> downloadFile(const QString& remotePath, const QUrl& localUrl,
+                               RemoteByteProgress progress = {}) override
+    {
+        return m_inner->downloadFile(remotePath, localUrl, progress);
+    }
+    bool uploadsAreAtomic() const override { return m_inner->uploadsAreAtomic(); }
+    QFuture<bool> entryExists(const QString& path) override { return m_inner->entryExists(path); }
+    QFuture<std::optional<qint64>> fileSize(const QString& path) override
+    {
+        return m_inner->fileSize(path);
+    }
+    QFuture<void> deleteFile(const QString& path) override { return m_inner->deleteFile(path); }
+    QFuture<void> createDirectory(const QString& path) override
+    {
+        return m_inner->createDirectory(path);
+    }
+    QFuture<void> rename(const QString& from, const QString& to) override
+    {
+        return m_inner->rename(from, to);
+    }
+    QFuture<void> renameReplacing(const QString& from, const QString& to) override
+    {
+        return m_inner->renameReplacing(from, to);
+    }
+
+private:
+    std::shared_ptr<RemoteFileSystem> m_inner;
+    const qint64 m_cutAfter;
+    const std::function<void()> m_cut;
+    std::atomic<bool> m_wasCut = false;
+    std::atomic<bool> m_reopenedOnce = false;
+    QPromise<void> m_reopened;
+};
