@@ -7,9 +7,8 @@
 
 #include "Common/Utilities/LaunchArguments.h"
 #include "Common/Utilities/URLActionHandler.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Platform/SingleInstance.h"
-
-#include <QFile>
 
 using namespace FuzzSupport;
 
@@ -25,9 +24,7 @@ QString urlFor(const URLAction& action)
         separator = u'&';
     };
     for (const QUrl& url : action.urls)
-        add(QFile::encodeName(url.toLocalFile()));
-    for (const QByteArray& path : action.unnamable)
-        add(path);
+        add(FileNameBytes::fromText(url.toLocalFile()));
     return text;
 }
 
@@ -37,15 +34,12 @@ void checkURL(const QString& raw)
     const std::optional<URLAction> action = URLActionHandler::parse(raw);
     if (!action)
         return;
-    require(!action->urls.isEmpty() || !action->unnamable.isEmpty(), "an action names a path");
+    require(!action->urls.isEmpty(), "an action names a path");
     for (const QUrl& url : action->urls) {
-        const QByteArray path = QFile::encodeName(url.toLocalFile());
+        const QByteArray path = FileNameBytes::fromText(url.toLocalFile());
         require(url.isLocalFile() && path.startsWith('/') && !path.contains('\0'),
                 "an action's URL is an absolute path without NUL");
     }
-    for (const QByteArray& path : action->unnamable)
-        require(path.startsWith('/') && !path.contains('\0'),
-                "an unnamable path is absolute without NUL");
     require(URLActionHandler::parse(urlFor(*action)) == action, "an action writes back the same");
 }
 
