@@ -3,7 +3,8 @@
 // one by one the same three ways, and packs the tree with the archive service and with
 // `zip -qr`, printing the times side by side.
 //
-// Usage: CopyEngineBenchmark [runs (5)]
+// Usage: CopyEngineBenchmark [runs (5)] [single]
+//   "single" copies the files selected one by one only (for strace and perf).
 
 #include "Domain/Models/FileTransferProgress.h"
 #include "Infrastructure/FileSystem/ArchiveService.h"
@@ -30,7 +31,7 @@ constexpr int kSmallFiles = 4000;
 constexpr int kLargeFiles = 4;
 constexpr qint64 kLargeSize = 64LL * 1024 * 1024;
 
-void makeTree(const QString& root)
+void makeTree(const QString& root, bool withLargeFiles)
 {
     for (int i = 0; i < kSmallFiles; ++i) {
         const QString folder = QDir(root).filePath(QStringLiteral("d%1").arg(i / 100));
@@ -40,7 +41,7 @@ void makeTree(const QString& root)
         file.write(QByteArray(1024 + i % 4096, 'x'));
     }
     const QByteArray block(1 << 20, 'y');
-    for (int i = 0; i < kLargeFiles; ++i) {
+    for (int i = 0; withLargeFiles && i < kLargeFiles; ++i) {
         QFile file(QDir(root).filePath(QStringLiteral("large%1.bin").arg(i)));
         file.open(QIODevice::WriteOnly);
         for (qint64 written = 0; written < kLargeSize; written += block.size())
@@ -142,9 +143,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
+    const bool singleOnly = argc > 2 && QByteArray(argv[2]) == "single";
     QTemporaryDir scratch(QDir::currentPath() + QStringLiteral("/copy-bench-XXXXXX"));
     const QDir root(scratch.path());
-    makeTree(root.filePath("tree"));
+    makeTree(root.filePath("tree"), !singleOnly);
     std::printf("tree: %d small files, %d files of %lld MiB; %d runs, load %s\n", kSmallFiles,
                 kLargeFiles, kLargeSize >> 20, runs, qPrintable(loadAverage()));
 
@@ -167,16 +169,19 @@ int main(int argc, char** argv)
         ::sync();
         QElapsedTimer timer;
         timer.start();
-        wait(engine.execute({{QUrl::fromLocalFile(root.filePath("tree"))},
-                             QUrl::fromLocalFile(target + "/ours"), FileTransferOperation::copy},
-                            &progress, noConflicts));
-        tree.ours << seconds(timer);
-        ::sync();
-        tree.cp << timeShell(QStringLiteral("cp -a tree '%1/cp/'").arg(target), root.path());
-        ::sync();
-        tree.cpSync << timeShell(QStringLiteral("cp -a tree '%1/cp-sync/' && sync").arg(target),
-                                 root.path());
-        removeCopies({target + "/ours", target + "/cp", target + "/cp-sync"});
+        if (!singleOnly) {
+            wait(engine.execute({{QUrl::fromLocalFile(root.filePath("tree"))},
+                                 QUrl::fromLocalFile(target + "/ours"),
+                                 FileTransferOperation::copy},
+                                &progress, noConflicts));
+            tree.ours << seconds(timer);
+            ::sync();
+            tree.cp << timeShell(QStringLiteral("cp -a tree '%1/cp/'").arg(target), root.path());
+            ::sync();
+            tree.cpSync << timeShell(QStringLiteral("cp -a tree '%1/cp-sync/' && sync").arg(target),
+                                     root.path());
+            removeCopies({target + "/ours", target + "/cp", target + "/cp-sync"});
+        }
 
         // One item per file, as when files are selected one by one.
         FileTransferRequest separate{
@@ -196,9 +201,12 @@ int main(int argc, char** argv)
         QDir(target).removeRecursively();
     }
     std::printf("load at the end %s\n", qPrintable(loadAverage()));
-    printFigures("copy of the tree", tree);
+    if (!singleOnly)
+        printFigures("copy of the tree", tree);
     std::printf("(%lld files as separate items)\n", qint64(singleFiles.size()));
     printFigures("copy of single files", single);
+    if (singleOnly)
+        return 0;
 
     QElapsedTimer timer;
     timer.start();

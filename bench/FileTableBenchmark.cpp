@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QThreadPool>
 
 #include <cstdio>
 
@@ -43,6 +44,10 @@ int main(int argc, char** argv)
     table.show();
     QApplication::processEvents();
     BenchReport::step("show the table", clock.restart());
+    // A long listing's columns are fitted once a pool thread has read it.
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+    BenchReport::step("  its columns fitted", clock.restart());
 
     BenchReport::scrollEndToEnd(table, "scroll end to end", clock);
 

@@ -12,6 +12,7 @@
 
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -131,7 +132,10 @@ int main(int argc, char** argv)
     BenchReport::step("model reload (list, sort, publish)", clock.elapsed(),
                       QStringLiteral("items=%1").arg(model.items().size()));
 
-    // The heap a fresh listing keeps: its items and everything they own.
+    // The heap a fresh listing keeps: its items and everything they own. The load's own
+    // leftovers (the unsorted listing, the sort keys) are freed on the pools first.
+    QThreadPool::globalInstance()->waitForDone();
+    BlockingWorkPool::instance()->waitForDone();
     const qint64 heapBefore = heapInUse();
     clock.restart();
     const QList<FileItem> listed = FileSystemRepository::listFolder(folder, false);
@@ -199,6 +203,9 @@ int main(int argc, char** argv)
     const qsizetype modelCount = model.items().size();
     const qint64 heapWithModelItems = heapInUse();
     model.setItems({});
+    // A long listing is freed on the pool once the queued work has run.
+    QCoreApplication::sendPostedEvents();
+    QThreadPool::globalInstance()->waitForDone();
     if (modelCount > 0)
         std::printf("%-44s %7lld bytes per item\n", "heap of the model's items",
                     static_cast<long long>((heapWithModelItems - heapInUse()) / modelCount));

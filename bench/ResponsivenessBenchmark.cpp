@@ -4,7 +4,8 @@
 //   - select-all and the panel menu on 10,000 and 100,000 files: the menu on screen and filled in;
 //     beside it the per-item lookup the menu used to make (10,000 only; it grows with the square);
 //     then Copy and Move to Trash chosen from it;
-//   - opening a folder of 100,000 files: until the table shows every row;
+//   - opening a folder of 100,000 and of 1,000,000 files (ten times the largest): until the
+//     table shows every row, in turns with `ls -la` on the same folder; then leaving it;
 //   - Delete Immediately (confirmed) of a select-all of 10,000 and 100,000 files: until the
 //     listing is empty, then until the folder is;
 //   - Get Info on 1,000 items: the question, then the summary window;
@@ -13,9 +14,10 @@
 //     stops it): sidebar, deck, recent folders and the second panel, beside `ls` on that folder;
 //     then quitting with the mount still silent.
 //
-// Usage: ResponsivenessBenchmark [largest=100000] [selection|load]
+// Usage: ResponsivenessBenchmark [largest=100000] [selection|load|open] [turns=5]
 //   "selection" runs the select-all, menu, Copy and Move to Trash cases only; "load" the opening
-//   and Delete Immediately cases only.
+//   and Delete Immediately cases only; "open" the openings only. Each opening runs `turns` times,
+//   each beside `ls -la`, with the load average printed.
 // Runs the real main window offscreen with a throwaway home.
 
 #include "BenchPhoto.h"
@@ -61,6 +63,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -129,6 +132,29 @@ void report(const char* label, qint64 took, const StallMeter& meter, const QStri
                       QStringLiteral("longest stall %1 ms%2")
                           .arg(meter.longest())
                           .arg(more.isEmpty() ? QString() : QStringLiteral("; ") + more));
+}
+
+QString loadAverage()
+{
+    double load[3] = {};
+    if (::getloadavg(load, 3) != 3)
+        return QStringLiteral("n/a");
+    return QStringLiteral("%1 %2 %3")
+        .arg(load[0], 0, 'f', 1)
+        .arg(load[1], 0, 'f', 1)
+        .arg(load[2], 0, 'f', 1);
+}
+
+// "median ms (lowest–highest)" of a few turns.
+QString spreadOf(QList<qint64> values)
+{
+    if (values.isEmpty())
+        return QStringLiteral("n/a");
+    std::sort(values.begin(), values.end());
+    return QStringLiteral("%1 ms (%2–%3)")
+        .arg(values.at(values.size() / 2))
+        .arg(values.constFirst())
+        .arg(values.constLast());
 }
 
 void isolateUserFolders(const QString& root)
@@ -327,16 +353,51 @@ public:
         model().setSelectedItemIDs({});
     }
 
-    void openLargeFolder(int count)
+    // In turns: the app opens the folder (coming from an empty one, so every turn is a fresh
+    // listing), then `ls -la` lists it; both read the same cached folder.
+    void openLargeFolder(int count, int turns)
     {
         const QString folder = m_scratch + QStringLiteral("/open-%1").arg(count);
+        const QString elsewhere = m_scratch + QStringLiteral("/open-elsewhere");
         makeFiles(folder, count);
-        m_meter.reset();
-        QElapsedTimer clock;
-        clock.start();
-        const bool shown = show(folder, count);
-        report(qPrintable(QStringLiteral("open a folder of %1 files").arg(count)), clock.elapsed(),
-               m_meter, shown ? QString() : QStringLiteral("not listed"));
+        QDir().mkpath(elsewhere);
+        show(elsewhere, 0);
+        QList<qint64> took, stalls, listed, leaving;
+        for (int turn = 0; turn < turns; ++turn) {
+            pump(200);
+            m_meter.reset();
+            QElapsedTimer clock;
+            clock.start();
+            const bool shown = show(folder, count);
+            took << clock.elapsed();
+            stalls << m_meter.longest();
+            report(
+                qPrintable(
+                    QStringLiteral("open a folder of %1 files, turn %2").arg(count).arg(turn + 1)),
+                took.constLast(), m_meter,
+                QStringLiteral("load %1%2")
+                    .arg(loadAverage(), shown ? QString() : QStringLiteral("; not listed")));
+            QProcess ls;
+            ls.setStandardOutputFile(QProcess::nullDevice());
+            clock.restart();
+            ls.start(QStringLiteral("ls"), {QStringLiteral("-la"), folder});
+            ls.waitForFinished(600000);
+            listed << clock.elapsed();
+            BenchReport::step("  reference: ls -la", listed.constLast(),
+                              QStringLiteral("load %1").arg(loadAverage()));
+            // Leaving it: the listing is let go of, and the next folder (an empty one) shows.
+            m_meter.reset();
+            clock.restart();
+            show(elsewhere, 0);
+            pump(300);
+            leaving << m_meter.longest();
+            report("  then an empty folder (300 ms watched)", clock.elapsed(), m_meter);
+        }
+        std::printf("open a folder of %d files, %d turns: shown after %s, longest stall %s; "
+                    "ls -la %s; leaving it, longest stall %s; load %s\n",
+                    count, turns, qPrintable(spreadOf(took)), qPrintable(spreadOf(stalls)),
+                    qPrintable(spreadOf(listed)), qPrintable(spreadOf(leaving)),
+                    qPrintable(loadAverage()));
     }
 
     void deleteImmediately(int count)
@@ -625,19 +686,23 @@ int main(int argc, char** argv)
     const QStringList args = app->arguments();
     const int largest = args.size() > 1 ? args[1].toInt() : 100000;
     const QString only = args.size() > 2 ? args[2] : QString();
+    const int turns = args.size() > 3 ? std::max(1, args[3].toInt()) : 5;
 
     const QString mountPoint = scratch.filePath(QStringLiteral("mnt"));
     std::unique_ptr<QProcess> daemon;
     QElapsedTimer clock;
     {
         Bench bench(scratch.path());
-        if (only != QLatin1String("load")) {
+        if (only != QLatin1String("load") && only != QLatin1String("open")) {
             bench.selectAllAndOpenTheMenu(10000);
             if (largest != 10000)
                 bench.selectAllAndOpenTheMenu(largest);
         }
         if (only != QLatin1String("selection")) {
-            bench.openLargeFolder(largest);
+            bench.openLargeFolder(largest, turns);
+            bench.openLargeFolder(largest * 10, turns);
+        }
+        if (only != QLatin1String("selection") && only != QLatin1String("open")) {
             bench.deleteImmediately(10000);
             if (largest != 10000)
                 bench.deleteImmediately(largest);

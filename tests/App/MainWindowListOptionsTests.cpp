@@ -1,8 +1,13 @@
 #include "App/MainWindow.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Support/Localization.h"
+#include "Features/FileList/ViewModels/FileListSortOrder.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/ViewModels/FileTableColumnContent.h"
 #include "Features/FileList/ViewModels/FileTableColumns.h"
+#include "Features/FileList/ViewModels/FileTableModel.h"
+#include "Features/FileList/Views/FileTableHeaderView.h"
+#include "Features/FileList/Views/FileTableView.h"
 #include "Features/FileList/Views/ListFileView.h"
 #include "Support/AppStateTest.h"
 #include "Support/TestSupport.h"
@@ -120,4 +125,49 @@ TEST_F(MainWindowListOptionsTest, ColumnsSortAndResetFromTheViewOptionsMenu)
     EXPECT_EQ(model().sortDescriptor(), (FileListSortDescriptor{FileListColumn::name, true}));
     EXPECT_EQ(window->coordinator().columnOrder(PanelID::left), FileListColumns::allCases());
     EXPECT_TRUE(checked(name + " ▲", true));
+}
+
+// A folder too long to fit its columns at once: the rows arrive sorted from the thread that
+// listed them, the columns fit the listing once a pool thread has read it, and a sort chosen from
+// the menu applies.
+TEST_F(MainWindowListOptionsTest, ALargeFolderShowsSortedAndFitsItsColumns)
+{
+    const int count = 2500;
+    const QString folder = dir->filePath("large");
+    for (int i = 0; i < count; ++i)
+        TestSupport::writeFile(QStringLiteral("%1/file %2.txt").arg(folder).arg(count - i), "x");
+    TestSupport::writeFile(folder + "/big.bin", QByteArray(56789, 'x'));
+    window->coordinator().navigate(QUrl::fromLocalFile(folder), PanelID::left);
+    FileTableView* table = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (ListFileView* list : window->findChildren<ListFileView*>())
+                if (list->isVisibleTo(window.get()))
+                    table = list->table();
+            return table && table->tableModel().rowCount() == count + 1 && !model().isLoading();
+        },
+        30000));
+
+    const QList<FileItem>& rows = table->tableModel().items();
+    const FileListSortOrder byName({FileListColumn::name, true});
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        ASSERT_TRUE(byName.precedes(rows[i - 1], rows[i])) << i;
+    EXPECT_EQ(rows.first().name, "big.bin");
+    EXPECT_EQ(rows.last().name, "file 2500.txt");
+
+    const FileTableColumnContent content = FileTableColumnContent::of(rows);
+    FileTableHeaderView& header = table->headerView();
+    for (FileListColumn column : {FileListColumn::size, FileListColumn::modified}) {
+        const int fitted =
+            int(std::lround(content.fittedWidth(column, table->cellFont(), header.font())));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return header.sectionSize(FileTableModel::sectionOf(column)) == fitted;
+        })) << rawName(column).toStdString();
+    }
+
+    ASSERT_NO_FATAL_FAILURE(choose(FileTableColumns::title(FileListColumn::size), true));
+    ASSERT_NO_FATAL_FAILURE(choose(FileTableColumns::title(FileListColumn::size) + " ▲", true));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return table->tableModel().items().first().name == QStringLiteral("big.bin"); }));
+    EXPECT_EQ(model().sortDescriptor(), (FileListSortDescriptor{FileListColumn::size, false}));
 }

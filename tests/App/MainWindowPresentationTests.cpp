@@ -157,9 +157,12 @@ TEST_F(MainWindowPresentationTest, TheColumnBrowserNamesTheFolderTheUserIsIn)
     ASSERT_NO_FATAL_FAILURE(open(root));
     menuCommand(QStringLiteral("menu.view_as_column"))->trigger();
     const TabStatePtr tab = window->coordinator().activeTab(PanelID::left);
+    // Keys move through the first column once it has listed its folder.
+    const QUrl sub = QUrl::fromLocalFile(root + "/sub");
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return view()->columnView() && view()->keyboardTarget()
-               && view()->keyboardTarget()->hasFocus();
+        ColumnPane* first = view()->columnView() ? view()->columnView()->pane(0) : nullptr;
+        return first && first->controller().model().item(sub).has_value()
+               && view()->keyboardTarget() && view()->keyboardTarget()->hasFocus();
     }));
     const auto names = [&] {
         return QStringList{view()->pathBar()->displayedNames().last(), tab->displayName(),

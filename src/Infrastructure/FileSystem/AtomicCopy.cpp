@@ -89,7 +89,7 @@ void copyFileContents(const QByteArray& source, const QByteArray& target, const 
     const Descriptor in{openOrThrow(source, O_RDONLY | O_NOFOLLOW)};
     Descriptor out{openOrThrow(target, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600)};
     if (claim)
-        claim->lock();
+        ::flock(out.value, LOCK_EX | LOCK_NB);
 #if defined(__linux__)
     bool useCopyRange = true;
 #endif
@@ -164,11 +164,16 @@ void copyFileContents(const QByteArray& source, const QByteArray& target, const 
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     ::futimens(out.value, times);
     ::fchmod(out.value, info.st_mode & 07777);
-    // The flush to disk comes later, once for every temporary of the job.
-    if (writesBackEarly && copied > writtenBack)
+    // The flush to disk comes later, once for every temporary of the job; the write-back starts
+    // now, so that the flush finds little left to write.
+    if (copied > writtenBack)
         startWriteBack();
     const int descriptor = std::exchange(out.value, -1);
-    if (::close(descriptor) != 0)
+    // A claimed temporary stays locked through its descriptor until it has its name; the flush
+    // then reports what a close would.
+    if (claim)
+        claim->adoptLock(descriptor);
+    else if (::close(descriptor) != 0)
         throw PosixError::fromErrno();
 }
 
@@ -330,6 +335,13 @@ TemporaryClaim::~TemporaryClaim()
         ::close(m_lock);
     QMutexLocker lock(&claimedMutex);
     claimedPaths.remove(m_path);
+}
+
+void TemporaryClaim::adoptLock(int descriptor)
+{
+    if (m_lock >= 0)
+        ::close(m_lock);
+    m_lock = descriptor;
 }
 
 void TemporaryClaim::lock()

@@ -30,6 +30,9 @@ public:
     // the lock follows the item through a rename. Nothing for a symbolic link, which cannot be
     // locked.
     void lock();
+    // Takes `descriptor`, open on the item at `path()` and locked by the caller, as that lock:
+    // a file's copy locks the descriptor it writes through, with no second open.
+    void adoptLock(int descriptor);
 
 private:
     QString m_path;

@@ -8,6 +8,7 @@
 #include "Infrastructure/FileSystem/TransferFailureText.h"
 #include "Infrastructure/FileSystem/TransferTargetJournal.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/FileNameFit.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/MainThread.h"
@@ -23,6 +24,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <optional>
 #include <sys/stat.h>
@@ -100,9 +102,8 @@ void preflightCapacity(const FileTransferRequest& request, const QList<SourceSca
                        std::optional<dev_t> destinationVolume)
 {
     const std::optional<qint64> required =
-        requiredBytes(request, scans, [&request, destinationVolume](qsizetype i) {
-            return destinationVolume
-                   && volumeOf(request.sources[i].toLocalFile()) == destinationVolume;
+        requiredBytes(request, scans, [&scans, destinationVolume](qsizetype i) {
+            return destinationVolume && scans[i].volume == destinationVolume;
         });
     if (!required || *required <= 0)
         return;
@@ -239,9 +240,14 @@ template <typename Step> void guarded(BatchItem& item, Step&& step)
     }
 }
 
+// Whether an item's target may be taken by something there already: only when the user chose to
+// replace it. A target planned as free that is taken meanwhile fails the item instead, since the
+// rename into place never replaces.
+enum class TargetTaken { fails, isReplaced };
+
 // The first step, on a pool thread: a rename within a volume is done at once; a copy is
 // written under its temporary name.
-void writeItem(const JobContext& job, BatchItem& item, bool reportName)
+void writeItem(const JobContext& job, BatchItem& item, bool reportName, TargetTaken taken)
 {
     const QString source = item.work.source.toLocalFile();
     const QString destination = item.work.destination.toLocalFile();
@@ -249,7 +255,7 @@ void writeItem(const JobContext& job, BatchItem& item, bool reportName)
         job.names->set(QFileInfo(source).fileName());
     item.counter = std::make_shared<TransferProgressCounter>();
     job.aggregate->beginItem(item.counter);
-    item.replacedExisting = FileStatus::exists(destination);
+    item.replacedExisting = taken == TargetTaken::isReplaced && FileStatus::exists(destination);
     item.result.status = ItemStatus::succeeded;
     item.moves =
         job.operation == FileTransferOperation::move
@@ -364,6 +370,7 @@ FileTransferService::FileTransferService(CopyPacing pacing)
     : m_queue(QStringLiteral("co.quenby.Tessaplume.fileTransfer"))
     , m_pacing(std::move(pacing))
 {
+    m_workers.setMaxThreadCount(kItemsInFlight);
 }
 
 FileTransferService::~FileTransferService() = default;
@@ -419,14 +426,24 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
     } else {
         progressObject->beginPreparing();
     }
-    return m_queue.async([request, progress, job, onConflict, publisher] {
+    QThreadPool* pool = &m_workers;
+    return m_queue.async([request, progress, job, onConflict, publisher, pool] {
+        // The folders the job writes into are noted while it is checked and planned; no
+        // temporary is made before the note is on disk.
+        const QString destination = request.destination.toLocalFile();
+        QStringList written{destination};
+        if (request.operation != FileTransferOperation::copy) {
+            for (const QUrl& source : request.sources)
+                written << QFileInfo(source.toLocalFile()).path();
+        }
+        QFuture<void> noted =
+            BlockingWorkPool::run([written] { TransferTargetJournal::record(written); });
         try {
             validate(request);
         } catch (...) {
             onProgress(progress, [](FileTransferProgress& p) { p.finish(); });
             throw;
         }
-        const QString destination = request.destination.toLocalFile();
         QList<SourceScan> scans;
         for (const QUrl& source : request.sources)
             scans << SourceScan::of(source.toLocalFile());
@@ -438,12 +455,6 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
             throw;
         }
         AtomicCopy::sweepTempFiles(destination);
-        QStringList written{destination};
-        if (request.operation != FileTransferOperation::copy) {
-            for (const QUrl& source : request.sources)
-                written << QFileInfo(source.toLocalFile()).path();
-        }
-        TransferTargetJournal::record(written);
         qint64 total = 0;
         // The bytes to write, when every source was measured whole; else the share follows the
         // item counts.
@@ -473,7 +484,7 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
             const QUrl& source = request.sources[i];
             const QString target = childPath(request.destination, lastComponent(source));
             WorkItem item{i, source, QUrl::fromLocalFile(target), scans[i],
-                          destinationVolume && volumeOf(source.toLocalFile()) == destinationVolume};
+                          destinationVolume && scans[i].volume == destinationVolume};
             if (request.operation == FileTransferOperation::copy
                 && pathKey(source.toLocalFile()) == pathKey(target)) {
                 item.destination =
@@ -489,24 +500,28 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
         }
 
         // At most four in flight, started in plan order; an item not yet started when the job
-        // is cancelled never starts. All are written before any is flushed and named.
-        QThreadPool pool;
-        pool.setMaxThreadCount(kItemsInFlight);
+        // is cancelled never starts. All are written before any is flushed and named. Each
+        // worker takes the next item itself, so the queue wakes a worker once per job, not per
+        // item.
+        noted.waitForFinished();
         std::vector<BatchItem> batch(size_t(work.size()));
-        QList<QFuture<void>> running;
-        for (qsizetype i = 0; i < work.size(); ++i) {
-            BatchItem& item = batch[size_t(i)];
-            item.work = work[i];
-            running << QtConcurrent::run(&pool, [job, &item] {
-                if (job.cancellation->flag()) {
-                    item.result.status = ItemStatus::cancelled;
-                    return;
+        for (qsizetype i = 0; i < work.size(); ++i)
+            batch[size_t(i)].work = work[i];
+        std::atomic<size_t> next = 0;
+        QList<QFuture<void>> workers;
+        for (int worker = 0; worker < std::min<qsizetype>(kItemsInFlight, work.size()); ++worker) {
+            workers << QtConcurrent::run(pool, [job, &batch, &next] {
+                for (size_t i = next++; i < batch.size(); i = next++) {
+                    BatchItem& item = batch[i];
+                    if (job.cancellation->flag())
+                        item.result.status = ItemStatus::cancelled;
+                    else
+                        writeItem(job, item, true, TargetTaken::fails);
                 }
-                writeItem(job, item, true);
             });
         }
-        for (QFuture<void>& future : running)
-            future.waitForFinished();
+        for (QFuture<void>& worker : workers)
+            worker.waitForFinished();
         finishItems(job, destination, batch);
         FileTransferOutcome outcome;
         bool cancelled = job.cancellation->flag();
@@ -578,7 +593,7 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
                         uniqueDestination(request.destination, lastComponent(item.source));
                 std::vector<BatchItem> single(1);
                 single.front().work = item;
-                writeItem(job, single.front(), false);
+                writeItem(job, single.front(), false, TargetTaken::isReplaced);
                 finishItems(job, destination, single);
                 const ItemResult& result = single.front().result;
                 if (result.status == ItemStatus::cancelled) {

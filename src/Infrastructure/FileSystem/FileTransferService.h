@@ -9,6 +9,7 @@
 #include <QFuture>
 #include <QPointer>
 #include <QSet>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <functional>
@@ -50,6 +51,9 @@ public:
     static QUrl uniqueDestination(const QUrl& folder, const QString& name);
 
 private:
+    // The threads that write a job's items side by side; kept from job to job. Before the
+    // queue, so that it outlives the job running there.
+    QThreadPool m_workers;
     SerialQueue m_queue;
     CopyPacing m_pacing;
 };

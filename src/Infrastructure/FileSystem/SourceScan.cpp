@@ -43,6 +43,7 @@ SourceScan SourceScan::of(const QString& path, Limits limits)
     const auto info = FileStatus::of(path);
     if (!info)
         return result;
+    result.volume = info->st_dev;
     if (!S_ISDIR(info->st_mode)) {
         result.allocatedSize = qint64(info->st_blocks) * 512;
         result.logicalSize = info->st_size;
@@ -66,7 +67,7 @@ SourceScan SourceScan::of(const QString& path, Limits limits)
         return true;
     };
     if (!walk(FileStatus::encoded(path), visit))
-        return {limits.counted, result.allocatedSize, result.logicalSize, false};
+        return {limits.counted, result.allocatedSize, result.logicalSize, false, result.volume};
     result.fileCount = count;
     result.sizeComplete = measuring;
     return result;

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include <sys/types.h>
+
 // The measure of one source of a copy or move: how many items it holds and how many bytes it
 // takes, for the progress total, the capacity check and the check of a cross-volume move.
 // Bounded: sizes cover at most 49,999 entries of a folder and counting stops at 200,000.
@@ -33,6 +35,8 @@ struct SourceScan {
     qint64 logicalSize = 0;
     // Both sizes cover the whole item.
     bool sizeComplete = true;
+    // The device of the item's volume; none when the item is unreadable.
+    std::optional<dev_t> volume;
 
     // Measures the item at `path`; an unreadable item counts as one empty file. Any thread.
     static SourceScan of(const QString& path, Limits limits = {});

@@ -1,4 +1,5 @@
 #include "Features/FileList/ViewModels/FileTableCellText.h"
+#include "Features/FileList/ViewModels/FileTableColumnContent.h"
 #include "Features/FileList/ViewModels/FileTableColumns.h"
 #include "Features/FileList/ViewModels/FileTableModel.h"
 #include "Features/FileList/Views/FileTableHeaderView.h"
@@ -165,6 +166,40 @@ TEST(FileTableColumns, ALongListingFitsItsWidestSizeAndDate)
         EXPECT_GE(FileTableColumns::maxContentWidth(column, items, font), widest)
             << rawName(column).toStdString();
     }
+}
+
+// A long listing's rows show at once and its columns are fitted once the pool has read it; a
+// resize fits the name column again from what was read.
+TEST_F(FileTableViewTest, ALongListingIsFittedOnceReadAndRefittedOnResize)
+{
+    QList<FileItem> items;
+    for (int i = 0; i < 5000; ++i)
+        items << item(QStringLiteral("f%1.txt").arg(i));
+    items[4321] = item(QString(120, u'W'));
+    items[4321].size = Q_INT64_C(987654321098);
+    inputs.items = items;
+    view->apply(inputs);
+    EXPECT_EQ(view->tableModel().rowCount(), 5000);
+
+    const FileTableColumnContent content = FileTableColumnContent::of(items);
+    FileTableHeaderView& header = view->headerView();
+    const int size = FileTableModel::sectionOf(FileListColumn::size);
+    const int name = FileTableModel::sectionOf(FileListColumn::name);
+    const auto nameFitted = [&] {
+        return int(
+            std::lround(content.nameColumnWidth(view->cellFont(), view->viewport()->width())));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return header.sectionSize(size)
+                   == int(std::lround(
+                       content.fittedWidth(FileListColumn::size, view->cellFont(), header.font())))
+               && header.sectionSize(name) == nameFitted();
+    }));
+    EXPECT_GT(header.sectionSize(size), FileTableColumns::spec(FileListColumn::size).initialWidth);
+
+    view->resize(500, 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header.sectionSize(name) == nameFitted(); }));
+    EXPECT_LT(header.sectionSize(name), 500);
 }
 
 TEST_F(FileTableViewTest, SelectionFlowsBothWaysWithoutEchoes)

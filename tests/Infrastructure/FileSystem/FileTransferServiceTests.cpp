@@ -10,6 +10,7 @@
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Support/TestSupport.h"
+#include "Support/ThreadGate.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -346,6 +347,39 @@ TEST_F(FileTransferServiceTest, ACancelWhileCopyingLeavesEveryItemDoneOrRemainin
         QDir(path("dest")).entryList({"*.tptmp"}, QDir::Hidden | QDir::AllEntries).isEmpty());
     for (const TransferredItem& item : outcome.succeeded)
         EXPECT_EQ(QFileInfo(item.destination.toLocalFile()).size(), chunk.size());
+}
+
+// While a file is written, its temporary is locked against the sweeps of other processes through
+// the descriptor that writes it; a target planned as free that is taken meanwhile is never
+// replaced: that item fails and the newcomer stays.
+TEST_F(FileTransferServiceTest, AFileUnderWayIsLockedAndATargetTakenMeanwhileStays)
+{
+    write("src/held.bin", QByteArray(64 << 10, 'h'));
+    QDir().mkpath(path("dest"));
+    TestSupport::ThreadGate gate;
+    FileTransferService paced(CopyPacing{4096, [&gate](qint64) { gate.hold(); }});
+    const QFuture<FileTransferOutcome> future =
+        paced.execute({{url(path("src/held.bin"))}, url(path("dest")), FileTransferOperation::copy},
+                      &progress, [](const QUrl&) { return FileTransferResolution{}; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.held(); }, 10000));
+
+    const QStringList temporaries =
+        QDir(path("dest")).entryList({"*.tptmp"}, QDir::Hidden | QDir::Files);
+    ASSERT_EQ(temporaries.size(), 1);
+    const int sweep = ::open(QFile::encodeName(path("dest/" + temporaries.first())), O_RDONLY);
+    ASSERT_GE(sweep, 0);
+    EXPECT_NE(::flock(sweep, LOCK_EX | LOCK_NB), 0) << "another process's sweep takes the lock";
+    ::close(sweep);
+    write("dest/held.bin", "the newcomer");
+    gate.open();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
+    const FileTransferOutcome outcome = future.result();
+    EXPECT_TRUE(outcome.succeeded.isEmpty());
+    ASSERT_EQ(outcome.failed.size(), 1);
+    EXPECT_EQ(contents(path("dest/held.bin")), "the newcomer");
+    EXPECT_TRUE(
+        QDir(path("dest")).entryList({"*.tptmp"}, QDir::Hidden | QDir::AllEntries).isEmpty());
 }
 
 TEST_F(FileTransferServiceTest, CopiesKeepTheirTags)

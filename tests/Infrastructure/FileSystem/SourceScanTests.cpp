@@ -33,7 +33,7 @@ TEST(SourceScan, SizesAndCountsStopAtTheirLimits)
             << c.entries;
     }
     const SourceScan file = SourceScan::of(TestSupport::makeScratchDir()->path() + "/missing");
-    EXPECT_EQ(file, (SourceScan{1, 0, 0, true}));
+    EXPECT_EQ(file, (SourceScan{1, 0, 0, true, std::nullopt}));
     EXPECT_EQ(SourceScan::Limits().measured, 50'000);
     EXPECT_EQ(SourceScan::Limits().counted, 200'000);
 }
@@ -45,8 +45,8 @@ TEST(SourceScan, TheCapacityCheckCountsWhatChangesVolumeAndPassesEqualSpace)
                                    FileTransferOperation::copy};
     FileTransferRequest move = copy;
     move.operation = FileTransferOperation::move;
-    const QList<SourceScan> scans{{1, 1000, 900, true}, {3, 500, 400, true}};
-    const QList<SourceScan> oneTooLarge{{1, 1000, 900, true}, {200'000, 10, 10, false}};
+    const QList<SourceScan> scans{{1, 1000, 900, true, {}}, {3, 500, 400, true, {}}};
+    const QList<SourceScan> oneTooLarge{{1, 1000, 900, true, {}}, {200'000, 10, 10, false, {}}};
     const auto onVolume = [](QList<qsizetype> same) {
         return [same](qsizetype i) { return same.contains(i); };
     };

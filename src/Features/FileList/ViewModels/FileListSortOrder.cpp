@@ -5,9 +5,11 @@
 #include <QCollatorSortKey>
 #include <QHash>
 #include <QMimeDatabase>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 #include <optional>
 #include <utility>
@@ -15,9 +17,10 @@
 
 namespace {
 
-// Below this many items the keys are made on the calling thread.
-constexpr qsizetype parallelKeyThreshold = 4096;
-constexpr qsizetype parallelKeyChunk = 2048;
+// Below this many items the whole sort runs on the calling thread; above, in runs of at least
+// this many items.
+constexpr qsizetype parallelThreshold = 4096;
+constexpr qsizetype parallelRunLength = 2048;
 
 // Absent counts as greater than any value; two absent values are the same.
 template <typename Value>
@@ -126,75 +129,104 @@ QList<FileItem> FileListSortOrder::sorted(QList<FileItem> items) const
     const FileListColumn column = m_descriptor.column;
     const bool ascending = m_descriptor.ascending;
 
-    // One key per item: collation keys compare as bytes, so no comparison collates a string.
-    // Making the keys is most of the work; large listings make them on the pool, a collator per
-    // piece (a collator is not thread-safe).
-    struct Key {
+    // One record per item with its keys inside: collation keys compare as bytes, so no
+    // comparison collates a string. The position decides last, so the order is total and items
+    // the order cannot tell apart keep theirs.
+    struct Record {
         QCollatorSortKey name;
         std::optional<QCollatorSortKey> text;
         std::optional<qint64> number;
+        bool folder = false;
     };
-    std::vector<std::optional<Key>> keys(static_cast<size_t>(count));
-    const auto makeKeys = [&](const std::pair<qsizetype, qsizetype>& range) {
-        const QCollator collator = makeStandardNameCollator();
-        KindTexts kindTexts;
-        for (qsizetype index = range.first; index < range.second; ++index) {
-            const FileItem& item = items.at(index);
-            Key key{collator.sortKey(item.name), std::nullopt, std::nullopt};
-            if (column == FileListColumn::kind) {
-                key.text = collator.sortKey(kindTexts.of(item));
-            } else if (column == FileListColumn::tags) {
-                key.text = collator.sortKey(tagText(item));
-            } else if (column == FileListColumn::originalLocation) {
-                key.text = collator.sortKey(originText(item));
-            } else if (column == FileListColumn::size) {
-                key.number = item.size;
-            } else if (column != FileListColumn::name) {
-                if (const std::optional<QDateTime>& date = item.date(column))
-                    key.number = date->toMSecsSinceEpoch();
-            }
-            keys[size_t(index)].emplace(std::move(key));
-        }
-    };
-    if (count < parallelKeyThreshold) {
-        makeKeys({0, count});
-    } else {
-        std::vector<std::pair<qsizetype, qsizetype>> ranges;
-        for (qsizetype start = 0; start < count; start += parallelKeyChunk)
-            ranges.emplace_back(start, std::min(start + parallelKeyChunk, count));
-        QtConcurrent::blockingMap(ranges, makeKeys);
-    }
-
-    std::vector<qsizetype> order(static_cast<size_t>(count));
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype left, qsizetype right) {
-        const FileItem& a = items.at(left);
-        const FileItem& b = items.at(right);
-        if (listsAsFolder(a) != listsAsFolder(b))
-            return listsAsFolder(a);
-        const Key& keyA = *keys[size_t(left)];
-        const Key& keyB = *keys[size_t(right)];
+    std::vector<std::optional<Record>> records(static_cast<size_t>(count));
+    const auto precedes = [&records, column, ascending](quint32 left, quint32 right) {
+        const Record& a = *records[left];
+        const Record& b = *records[right];
+        if (a.folder != b.folder)
+            return a.folder;
         int result = 0;
         if (column == FileListColumn::name)
-            result = keyA.name.compare(keyB.name);
+            result = a.name.compare(b.name);
         else if (isTextColumn(column))
-            result = keyA.text->compare(*keyB.text);
+            result = a.text->compare(*b.text);
         else
-            result = compareOptional(keyA.number, keyB.number);
-        if (result == 0)
-            return keyA.name.compare(keyB.name) < 0;
-        return ascending ? result < 0 : result > 0;
-    });
+            result = compareOptional(a.number, b.number);
+        if (result != 0)
+            return ascending ? result < 0 : result > 0;
+        if (column != FileListColumn::name) {
+            if (const int byName = a.name.compare(b.name))
+                return byName < 0;
+        }
+        return left < right;
+    };
+    // Making the keys is most of the work: a large listing is cut into runs, each made and
+    // sorted by one task with its own collator (a collator is not thread-safe); the sorted runs'
+    // positions are then merged pairwise, side by side.
+    std::vector<quint32> order(static_cast<size_t>(count));
+    const auto sortRun = [&](qsizetype first, qsizetype last) {
+        const QCollator collator = makeStandardNameCollator();
+        KindTexts kindTexts;
+        for (qsizetype index = first; index < last; ++index) {
+            const FileItem& item = items.at(index);
+            Record& record = records[size_t(index)].emplace(Record{
+                collator.sortKey(item.name), std::nullopt, std::nullopt, listsAsFolder(item)});
+            if (column == FileListColumn::kind) {
+                record.text = collator.sortKey(kindTexts.of(item));
+            } else if (column == FileListColumn::tags) {
+                record.text = collator.sortKey(tagText(item));
+            } else if (column == FileListColumn::originalLocation) {
+                record.text = collator.sortKey(originText(item));
+            } else if (column == FileListColumn::size) {
+                record.number = item.size;
+            } else if (column != FileListColumn::name) {
+                if (const std::optional<QDateTime>& date = item.date(column))
+                    record.number = date->toMSecsSinceEpoch();
+            }
+        }
+        const auto begin = order.begin() + first;
+        const auto end = order.begin() + last;
+        std::iota(begin, end, quint32(first));
+        std::sort(begin, end, precedes);
+    };
+    if (count < parallelThreshold) {
+        sortRun(0, count);
+    } else {
+        const qsizetype length =
+            std::max(parallelRunLength,
+                     count / (qsizetype(QThreadPool::globalInstance()->maxThreadCount()) * 4) + 1);
+        std::vector<qsizetype> starts;
+        for (qsizetype start = 0; start < count; start += length)
+            starts.push_back(start);
+        QtConcurrent::blockingMap(
+            starts, [&](qsizetype start) { sortRun(start, std::min(start + length, count)); });
+        // Runs of `width` positions merge into runs of twice as many, from one buffer into the
+        // other.
+        std::vector<quint32> merged(order.size());
+        for (qsizetype width = length; width < count; width *= 2) {
+            std::vector<qsizetype> pairs;
+            for (qsizetype start = 0; start < count; start += 2 * width)
+                pairs.push_back(start);
+            QtConcurrent::blockingMap(pairs, [&](qsizetype start) {
+                const auto from = order.begin();
+                const qsizetype middle = std::min(start + width, count);
+                const qsizetype end = std::min(start + 2 * width, count);
+                std::merge(from + start, from + middle, from + middle, from + end,
+                           merged.begin() + start, precedes);
+            });
+            order.swap(merged);
+        }
+    }
 
     // Items are moved out of a list no one else holds; a shared one is copied once, not twice.
     QList<FileItem> result;
     result.reserve(count);
+    records = {};
     if (items.isDetached()) {
         FileItem* source = items.data();
-        for (const qsizetype index : order)
+        for (const quint32 index : order)
             result.append(std::move(source[index]));
     } else {
-        for (const qsizetype index : order)
+        for (const quint32 index : order)
             result.append(items.at(index));
     }
     return result;

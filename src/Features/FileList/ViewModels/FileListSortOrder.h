@@ -21,7 +21,8 @@ public:
     bool precedes(const FileItem& a, const FileItem& b) const;
 
     // `items` in this order; items the order cannot tell apart keep their relative order.
-    // O(n log n) comparisons of keys computed once per item (collation keys, not strings).
+    // O(n log n) comparisons of keys computed once per item (collation keys, not strings); a
+    // large listing is sorted in runs on the shared pool and merged there, the caller waiting.
     QList<FileItem> sorted(QList<FileItem> items) const;
 
     // Negative, zero or positive as `a` sorts before, with, or after `b` by `column` alone.

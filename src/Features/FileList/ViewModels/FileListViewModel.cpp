@@ -7,11 +7,14 @@
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/MainThreadRelay.h"
+#include "Infrastructure/Platform/PoolRelease.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPromise>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdlib>
 #include <cxxabi.h>
@@ -20,6 +23,9 @@
 #include <utility>
 
 namespace {
+
+// From this many items a listing is freed on the pool rather than on the main thread.
+constexpr qsizetype releasedOnThePool = 10000;
 
 QString lastPathComponent(const QUrl& url)
 {
@@ -101,12 +107,15 @@ void FileListViewModel::setItems(const QList<FileItem>& items)
 {
     const bool changed = m_items != items;
     // Stored even when equal: fields the equality ignores may have changed.
-    m_items = items;
+    QList<FileItem> replaced = std::exchange(m_items, items);
     if (changed) {
         emit itemsChanged();
         if (!m_search->isActive())
             emit displayItemsChanged();
     }
+    // The views let go of their copies in the updates just queued.
+    if (replaced.size() >= releasedOnThePool && !replaced.isSharedWith(m_items))
+        PoolRelease::afterQueuedWork(std::move(replaced));
 
     // While a search is active the selection belongs to its results, not to the listing.
     if (m_search->isActive() || selectionCount() == 0)
@@ -274,6 +283,7 @@ void FileListViewModel::requestReveal(const QUrl& url)
 QFuture<void> FileListViewModel::reload()
 {
     const qint64 generation = ++m_reloadGeneration;
+    m_latestReload->store(generation);
     if (m_folderSizeTask) {
         m_folderSizeTask->cancel();
         m_folderSizeTask.reset();
@@ -291,27 +301,58 @@ QFuture<void> FileListViewModel::reload()
     // returned future still finishes.
     auto finished = std::make_shared<QPromise<void>>();
     finished->start();
-    QPointer<FileListViewModel> self(this);
-    MainThread::relay(m_repository->contents(url, m_showHiddenFiles))
-        .then(MainThread::continuationContext(),
-              [self, finished, generation, url, name, clock](QFuture<QList<FileItem>> listing) {
-                  if (self)
-                      self->finishReload(generation, url, name, clock, listing);
-                  finished->finish();
-              });
+    // Sorted on the pool, so that the main thread only takes the result.
+    const FileListSortDescriptor order = m_sortDescriptor;
+    handOver(
+        MainThread::relay(m_repository->contents(url, m_showHiddenFiles))
+            .then(QThreadPool::globalInstance(),
+                  [order, latest = m_latestReload, generation](QFuture<QList<FileItem>> listing) {
+                      return sortedUnlessSuperseded(listing.result(), order, *latest, generation);
+                  }),
+        ReloadTicket{generation, url, name, clock, finished});
     return finished->future();
 }
 
-void FileListViewModel::finishReload(qint64 generation, const QUrl& url, const QString& name,
-                                     const QElapsedTimer& clock, QFuture<QList<FileItem>> listing)
+std::shared_ptr<FileListViewModel::SortedListing>
+FileListViewModel::sortedUnlessSuperseded(QList<FileItem> items, FileListSortDescriptor order,
+                                          const std::atomic<qint64>& latest, qint64 generation)
 {
+    // The main thread drops a superseded listing whatever its order.
+    if (latest.load() != generation)
+        return std::make_shared<SortedListing>(SortedListing{{}, order});
+    return std::make_shared<SortedListing>(SortedListing{sorted(std::move(items), order), order});
+}
+
+void FileListViewModel::handOver(QFuture<std::shared_ptr<SortedListing>> listing,
+                                 ReloadTicket ticket)
+{
+    QPointer<FileListViewModel> self(this);
+    MainThread::relay(listing).then(MainThread::continuationContext(),
+                                    [self, ticket](QFuture<std::shared_ptr<SortedListing>> sorted) {
+                                        if (self)
+                                            self->finishReload(ticket, sorted);
+                                        else
+                                            ticket.finished->finish();
+                                    });
+}
+
+void FileListViewModel::finishReload(ReloadTicket ticket,
+                                     QFuture<std::shared_ptr<SortedListing>> listing)
+{
+    const qint64 generation = ticket.generation;
+    const QUrl& url = ticket.url;
+    const QString& name = ticket.name;
     const auto isCurrentLoad = [&] {
         return m_reloadGeneration == generation && m_currentURL == url;
     };
+    // Taken out of the future, so that this is the listing's only holder.
     std::exception_ptr failure;
-    QList<FileItem> listed;
+    QList<FileItem> items;
+    FileListSortDescriptor order;
     try {
-        listed = listing.result();
+        const std::shared_ptr<SortedListing> listed = listing.result();
+        items = std::move(listed->items);
+        order = listed->order;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -319,15 +360,24 @@ void FileListViewModel::finishReload(qint64 generation, const QUrl& url, const Q
     if (!failure && !isCurrentLoad()) {
         AppLog::action(LogCategory::fileList,
                        QStringLiteral("reload superseded: '%1' gen=%2").arg(name).arg(generation));
+        PoolRelease::now(std::move(items));
+    } else if (!failure && order != m_sortDescriptor) {
+        // The sort changed while the folder was read.
+        handOver(QtConcurrent::run([items = std::move(items), order = m_sortDescriptor,
+                                    latest = m_latestReload, generation]() mutable {
+                     return sortedUnlessSuperseded(std::move(items), order, *latest, generation);
+                 }),
+                 std::move(ticket));
+        return;
     } else if (!failure) {
         if (hasTrashInFlight())
-            listed.removeIf([this](const FileItem& item) { return isTrashInFlight(item); });
-        setItems(sorted(std::move(listed), m_sortDescriptor));
+            items.removeIf([this](const FileItem& item) { return isTrashInFlight(item); });
+        setItems(items);
         recomputeFolderSizesIfEnabled();
         AppLog::action(LogCategory::fileList, QStringLiteral("reload done: '%1' items=%2 in %3ms")
                                                   .arg(name)
                                                   .arg(m_items.size())
-                                                  .arg(clock.elapsed()));
+                                                  .arg(ticket.clock.elapsed()));
     } else if (isCurrentLoad()) {
         if (QFileInfo::exists(url.toLocalFile())) {
             AppLog::error(LogCategory::fileList, QStringLiteral("reload failed: '%1' \u2014 %2")
@@ -343,6 +393,7 @@ void FileListViewModel::finishReload(qint64 generation, const QUrl& url, const Q
     // A superseded load leaves the flag to the current one.
     if (isCurrentLoad())
         setIsLoading(false);
+    ticket.finished->finish();
 }
 
 QFuture<void> FileListViewModel::toggleHidden()

@@ -35,6 +35,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -569,9 +570,31 @@ private:
     void setRevealItemRequest(const std::optional<RevealItemRequest>& request);
     // Re-sorts `items` under the current descriptor in one assignment.
     void applySort();
-    // Publishes or drops the result of the load `generation` of `url` (steps after the wait).
-    void finishReload(qint64 generation, const QUrl& url, const QString& name,
-                      const QElapsedTimer& clock, QFuture<QList<FileItem>> listing);
+    // One load on its way: which it is, and the future `reload` returned.
+    struct ReloadTicket {
+        qint64 generation = 0;
+        QUrl url;
+        QString name;
+        QElapsedTimer clock;
+        std::shared_ptr<QPromise<void>> finished;
+    };
+    // A listing and the order it was sorted in, off the main thread; shared, so that the main
+    // thread can take the items out of the future's result.
+    struct SortedListing {
+        QList<FileItem> items;
+        FileListSortDescriptor order;
+    };
+    // `items` in `order`, on any thread; nothing once the load `generation` is no longer the
+    // `latest`.
+    static std::shared_ptr<SortedListing> sortedUnlessSuperseded(QList<FileItem> items,
+                                                                 FileListSortDescriptor order,
+                                                                 const std::atomic<qint64>& latest,
+                                                                 qint64 generation);
+    // Hands the sorted listing (or the load's failure) to `finishReload` on the main thread.
+    void handOver(QFuture<std::shared_ptr<SortedListing>> listing, ReloadTicket ticket);
+    // Publishes or drops the result of the load (steps after the wait); a listing sorted in an
+    // order the user has changed since is sorted again on the pool first.
+    void finishReload(ReloadTicket ticket, QFuture<std::shared_ptr<SortedListing>> listing);
     // Moves the tab out of a folder that no longer exists.
     void fallbackToNearestExistingAncestor();
     // Reopens the inline rename of `url` with `draft` after a short wait.
@@ -600,6 +623,8 @@ private:
     // One set per running Trash job: its end drops the set whole.
     QList<std::shared_ptr<TrashInFlight>> m_trashInFlight;
     qint64 m_reloadGeneration = 0;
+    // The same for the threads that sort listings: one superseded before its turn goes unsorted.
+    std::shared_ptr<std::atomic<qint64>> m_latestReload = std::make_shared<std::atomic<qint64>>(0);
     QSet<QUrl> m_cloudDownloading;
     std::optional<QFuture<void>> m_cloudDownloadPoll;
     std::optional<QFuture<void>> m_folderSizeTask;

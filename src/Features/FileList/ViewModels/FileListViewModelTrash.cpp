@@ -19,13 +19,52 @@
 #include <QPromise>
 #include <QSet>
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
+#include <atomic>
+#include <numeric>
 #include <variant>
 
 namespace {
 
 // Failed items put back one by one while the job runs; the final reload shows the rest.
 constexpr int maxItemsPutBackOneByOne = 20;
+// From this many URLs a selection is first checked for a run of listed items on the pool.
+constexpr qsizetype checkedOnThePool = 4096;
+constexpr qsizetype checkedPiece = 2048;
+
+// Whether `url` names `item`, comparing names and paths instead of building the item's URL.
+bool names(const QUrl& url, const FileItem& item)
+{
+    const QString path = FileItem::localPath(url);
+    if (path.isNull())
+        return false;
+    return item.urlFileName() == QStringView(path).mid(path.lastIndexOf(u'/') + 1)
+           && item.localPath() == path;
+}
+
+// Whether `urls` name the listed items from `first` on, one after the other: a select-all or a
+// range, the usual large selection. Checked in pieces side by side on the pool, the caller taking
+// part; each check reads memory the others do not, so the pieces hardly wait for each other.
+bool namesRunFrom(const QList<FileItem>& items, qsizetype first, const QList<QUrl>& urls)
+{
+    if (first < 0 || first + urls.size() > items.size())
+        return false;
+    std::vector<qsizetype> starts;
+    for (qsizetype start = 0; start < urls.size(); start += checkedPiece)
+        starts.push_back(start);
+    std::atomic<bool> differs = false;
+    QtConcurrent::blockingMap(starts, [&](qsizetype start) {
+        const qsizetype end = std::min(start + checkedPiece, urls.size());
+        for (qsizetype index = start; index < end && !differs.load(std::memory_order_relaxed);
+             ++index) {
+            if (!names(urls.at(index), items.at(first + index)))
+                differs = true;
+        }
+    });
+    return !differs;
+}
 
 QString lastPathComponent(const QUrl& url)
 {
@@ -143,6 +182,18 @@ bool FileListViewModel::isTrashInFlight(const QUrl& url) const
 std::optional<std::vector<qsizetype>>
 FileListViewModel::positionsInOrder(const QList<FileItem>& items, const QList<QUrl>& urls)
 {
+    if (urls.size() >= checkedOnThePool) {
+        const QString path = FileItem::localPath(urls.constFirst());
+        const QStringView name = QStringView(path).mid(path.lastIndexOf(u'/') + 1);
+        qsizetype first = 0;
+        while (!path.isNull() && first < items.size() && items.at(first).urlFileName() != name)
+            ++first;
+        if (namesRunFrom(items, first, urls)) {
+            std::vector<qsizetype> run(std::size_t(urls.size()));
+            std::iota(run.begin(), run.end(), first);
+            return run;
+        }
+    }
     std::vector<qsizetype> found;
     found.reserve(std::size_t(urls.size()));
     qsizetype next = 0;

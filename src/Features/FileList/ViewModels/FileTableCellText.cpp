@@ -109,15 +109,4 @@ QString text(const FileItem& item, FileListColumn column)
     return {};
 }
 
-QStringList contentStrings(FileListColumn column, const QList<FileItem>& items)
-{
-    QStringList texts;
-    if (column == FileListColumn::tags)
-        return texts;
-    texts.reserve(items.size());
-    for (const FileItem& item : items)
-        texts.append(text(item, column));
-    return texts;
-}
-
 } // namespace FileTableCellText

@@ -9,8 +9,8 @@
 
 #include <optional>
 
-// The texts of the file table's cells, which the column fitting measures too. Main thread (the
-// locale and the MIME database are read).
+// The texts of the file table's cells, which the column fitting measures too. Any thread, but
+// `kind` (and `text` of the kind column) on the main thread only, which caches descriptions.
 namespace FileTableCellText {
 
 // The placeholder for a missing size or date, looked up as a text key.
@@ -34,7 +34,5 @@ QString text(const FileItem& item, FileListColumn column);
 // The tooltip of the name cell: the name as shown, and for a name that is not valid UTF-8 what
 // its escapes mean.
 QString nameToolTip(const FileItem& item);
-// One text per item, in item order; none for the tags column.
-QStringList contentStrings(FileListColumn column, const QList<FileItem>& items);
 
 } // namespace FileTableCellText

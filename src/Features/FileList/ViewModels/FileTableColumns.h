@@ -31,18 +31,10 @@ QString title(FileListColumn column);
 // The font of the cell texts: the family when it names one, else the system font; `size` points.
 QFont cellFont(const QString& family, double size);
 
-// The widest of the 24 longest texts (by character count) of a column; the tags column by its
-// dot count.
+// For a listing at hand, gathered and measured at once (FileTableColumnContent), O(n): the widest
+// candidate text of a column, and the name column fitted within the space available (with
+// `withFolders`, search results, each name measured with the folder drawn after it).
 double maxContentWidth(FileListColumn column, const QList<FileItem>& items, const QFont& font);
-
-// A column other than the name fitted to its title and content: at least its minimum, at most
-// 600 points.
-double fittedWidth(FileListColumn column, const QList<FileItem>& items, const QFont& cellFont,
-                   const QFont& titleFont);
-
-// The name column fitted to the names, the icon, a cloud badge and tag dots, within the space
-// available (120 to available - 20, or up to 600 before the first layout). With `withFolders`
-// (search results) each name is measured with the folder drawn after it.
 double autoNameColumnWidth(const QList<FileItem>& items, const QFont& cellFont, double available,
                            bool withFolders = false);
 

@@ -1,12 +1,15 @@
 #include "Features/FileList/Views/FileTableView.h"
 
+#include "Features/FileList/ViewModels/FileTableColumnContent.h"
 #include "Features/FileList/ViewModels/FileTableColumns.h"
-#include "Features/FileList/ViewModels/FolderDropTarget.h"
 #include "Features/FileList/ViewModels/FileTableModel.h"
+#include "Features/FileList/ViewModels/FolderDropTarget.h"
 #include "Features/FileList/Views/FileTableDelegate.h"
 #include "Features/FileList/Views/FileTableHeaderView.h"
 #include "Features/FileList/Views/ItemDrag.h"
 #include "Features/FileList/Views/ItemViewKeys.h"
+#include "Infrastructure/Platform/MainThread.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -15,6 +18,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -102,6 +106,7 @@ FileTableView::FileTableView(const Inputs& inputs, Callbacks callbacks, QWidget*
 
     m_inputs = inputs;
     m_model->setItems(inputs.items);
+    gatherContent();
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_applyingSelection)
             reportSelection();
@@ -154,6 +159,7 @@ void FileTableView::createColumns(const Inputs& inputs)
 void FileTableView::apply(const Inputs& inputs)
 {
     const bool itemsSame = inputs.items == m_inputs.items;
+    const bool foldersChanged = inputs.showsItemFolders != m_inputs.showsItemFolders;
     const bool foregroundSame = inputs.foreground == m_inputs.foreground;
     const bool renameEnded = m_lastRenamingItemID && !inputs.renamingItemID;
     m_inputs = inputs;
@@ -164,6 +170,8 @@ void FileTableView::apply(const Inputs& inputs)
     m_applyingSelection = true;
     m_model->setItems(inputs.items);
     m_applyingSelection = false;
+    if (!itemsSame || foldersChanged)
+        gatherContent();
     if (anchor)
         restoreScroll(*anchor);
     m_delegate->setForeground(inputs.foreground);
@@ -177,7 +185,7 @@ void FileTableView::apply(const Inputs& inputs)
     applySort(inputs.sortDescriptor);
     if (!foregroundSame)
         viewport()->update();
-    if (inputs.autoSizeNameColumn && !(itemsSame && m_lastAutoSizeNameColumn))
+    if (inputs.autoSizeNameColumn && !(itemsSame && !foldersChanged && m_lastAutoSizeNameColumn))
         fitNameColumn();
     m_lastAutoSizeNameColumn = inputs.autoSizeNameColumn;
     m_savedWidths = inputs.columnWidths;
@@ -334,40 +342,79 @@ void FileTableView::applyColumnOrder(const QList<FileListColumn>& desired)
     m_applyingOrder = false;
 }
 
+void FileTableView::gatherContent()
+{
+    const int generation = ++m_contentGeneration;
+    const QList<FileItem>& items = m_model->items();
+    const bool withFolders = m_inputs.showsItemFolders;
+    if (items.size() <= FileTableColumnContent::exactlyFittedItems) {
+        m_content = FileTableColumnContent::of(items, withFolders);
+        return;
+    }
+    // The rows show at once; the widths follow when the pool has read every item.
+    m_content.reset();
+    MainThread::relay(QtConcurrent::run([items, withFolders] {
+        return FileTableColumnContent::of(items, withFolders);
+    }))
+        .then(MainThread::continuationContext(),
+              [table = QPointer(this), generation](const FileTableColumnContent& content) {
+                  if (!table || generation != table->m_contentGeneration)
+                      return;
+                  table->m_content = content;
+                  table->fitColumns();
+                  if (table->m_inputs.autoSizeNameColumn)
+                      table->fitNameColumn();
+              });
+}
+
 void FileTableView::applyColumnWidths(bool itemsChanged)
 {
     // A width the user gave a column stays. The other columns fit what is listed: each folder
     // anew when it is first shown, then only wider as its listing changes, so that a first
     // folder of short texts ("--", "folder") does not leave the next one's sizes and kinds cut.
-    const bool fit = itemsChanged && !m_model->items().isEmpty();
-    const bool newFolder = m_fittedFolder != m_inputs.currentFolder;
     m_applyingWidth = true;
     for (FileListColumn column : columnOrder()) {
-        if (column == FileListColumn::name)
-            continue;
         const int section = FileTableModel::sectionOf(column);
-        if (m_savedWidths.contains(column)) {
+        if (column != FileListColumn::name && m_savedWidths.contains(column)) {
             const double width = m_savedWidths.value(column);
             if (std::abs(m_header->sectionSize(section) - width) > 0.5)
                 m_header->resizeSection(section, int(std::lround(width)));
-        } else if (fit) {
-            const int fitted = int(std::lround(FileTableColumns::fittedWidth(
-                column, m_model->items(), cellFont(), m_header->font())));
-            const int width = newFolder ? fitted : std::max(fitted, m_header->sectionSize(section));
-            if (m_header->sectionSize(section) != width)
-                m_header->resizeSection(section, width);
         }
     }
     m_applyingWidth = false;
-    if (fit)
-        m_fittedFolder = m_inputs.currentFolder;
+    if (itemsChanged) {
+        m_fitWaits = !m_model->items().isEmpty();
+        fitColumns();
+    }
+}
+
+void FileTableView::fitColumns()
+{
+    if (!m_fitWaits || !m_content)
+        return;
+    m_fitWaits = false;
+    const bool newFolder = m_fittedFolder != m_inputs.currentFolder;
+    m_applyingWidth = true;
+    for (FileListColumn column : columnOrder()) {
+        if (column == FileListColumn::name || m_savedWidths.contains(column))
+            continue;
+        const int section = FileTableModel::sectionOf(column);
+        const int fitted =
+            int(std::lround(m_content->fittedWidth(column, cellFont(), m_header->font())));
+        const int width = newFolder ? fitted : std::max(fitted, m_header->sectionSize(section));
+        if (m_header->sectionSize(section) != width)
+            m_header->resizeSection(section, width);
+    }
+    m_applyingWidth = false;
+    m_fittedFolder = m_inputs.currentFolder;
 }
 
 void FileTableView::fitNameColumn()
 {
+    if (!m_content)
+        return;
     const int section = FileTableModel::sectionOf(FileListColumn::name);
-    const double width = FileTableColumns::autoNameColumnWidth(
-        m_model->items(), cellFont(), viewport()->width(), m_inputs.showsItemFolders);
+    const double width = m_content->nameColumnWidth(cellFont(), viewport()->width());
     if (std::abs(m_header->sectionSize(section) - width) <= 0.5)
         return;
     m_applyingWidth = true;
@@ -381,8 +428,9 @@ void FileTableView::autoFitColumn(FileListColumn column)
         fitNameColumn();
         return;
     }
-    const double fitted =
-        FileTableColumns::fittedWidth(column, m_model->items(), cellFont(), m_header->font());
+    // Asked for before a long listing's content is gathered: read now, as the user waits.
+    const double fitted = (m_content ? *m_content : FileTableColumnContent::of(m_model->items()))
+                              .fittedWidth(column, cellFont(), m_header->font());
     m_applyingWidth = true;
     m_header->resizeSection(FileTableModel::sectionOf(column), int(std::lround(fitted)));
     m_applyingWidth = false;

@@ -5,6 +5,7 @@
 #include "Domain/Models/FileItem.h"
 #include "Domain/Models/FileListColumn.h"
 #include "Domain/Models/FileListSortDescriptor.h"
+#include "Features/FileList/ViewModels/FileTableColumnContent.h"
 #include "Features/FileList/ViewModels/IndexRanges.h"
 
 #include <QColor>
@@ -148,8 +149,14 @@ private:
     void applySort(const FileListSortDescriptor& sort);
     void applyVisibility(const FileListColumnSet& visible);
     void applyColumnOrder(const QList<FileListColumn>& desired);
+    // Gathers what the columns are fitted from after the rows changed: at once for a short
+    // listing, on the pool for a long one, whose columns are fitted when it is done.
+    void gatherContent();
     // Stored widths, else widths fitted to the listing when `itemsChanged`.
     void applyColumnWidths(bool itemsChanged);
+    // Fits the columns without a width of the user's, once a changed listing's content is there.
+    void fitColumns();
+    // Nothing until the listing's content is there.
     void fitNameColumn();
     void autoFitColumn(FileListColumn column);
     void applyColors(const Inputs& inputs);
@@ -177,6 +184,11 @@ private:
     QHash<FileListColumn, double> m_savedWidths;
     // The folder whose listing the unsized columns were last fitted to.
     QUrl m_fittedFolder;
+    // The shown listing's content, once gathered; the number of the latest gathering.
+    std::optional<FileTableColumnContent> m_content;
+    int m_contentGeneration = 0;
+    // The listing changed and its columns are not fitted yet.
+    bool m_fitWaits = false;
     bool m_applyingSelection = false;
     // The URLs the selection model shows, as last reported or applied; none once the rows were
     // replaced. The owner's echo of a report (the same set) then costs nothing.

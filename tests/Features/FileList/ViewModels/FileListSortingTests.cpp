@@ -100,6 +100,40 @@ TEST(FileListSortOrder, ItemsTheOrderCannotTellApartKeepTheirOrder)
     EXPECT_EQ(sorted[1].url(), twins[1].url());
 }
 
+// A listing long enough to be sorted in runs and merged comes out as one comparison at a time
+// orders it, ties kept in listing order.
+TEST(FileListSortOrder, ALongListingSortsAsItemByItemComparisonsDo)
+{
+    QList<FileItem> items;
+    for (int i = 0; i < 30000; ++i) {
+        const int scrambled = (i * 7919) % 30000;
+        FileItem file =
+            scrambled % 11 == 0
+                ? folder(QStringLiteral("dir %1").arg(scrambled % 500))
+                : dated(QStringLiteral("file %1").arg(scrambled % 3000),
+                        scrambled % 13 == 0 ? std::nullopt : std::optional(1 + scrambled % 28));
+        file.setUrl(QUrl::fromLocalFile(QStringLiteral("/f/%1").arg(i)));
+        file.size = scrambled % 17 == 0 ? std::nullopt : std::optional<qint64>(scrambled % 40);
+        items << file;
+    }
+    for (const FileListSortDescriptor descriptor :
+         {FileListSortDescriptor{FileListColumn::name, true},
+          FileListSortDescriptor{FileListColumn::size, false},
+          FileListSortDescriptor{FileListColumn::modified, true}}) {
+        const FileListSortOrder order(descriptor);
+        QList<FileItem> expected = items;
+        std::stable_sort(
+            expected.begin(), expected.end(),
+            [&](const FileItem& a, const FileItem& b) { return order.precedes(a, b); });
+        const QList<FileItem> sorted = order.sorted(items);
+        ASSERT_EQ(sorted.size(), expected.size());
+        qsizetype firstDifference = -1;
+        for (qsizetype i = 0; i < sorted.size() && firstDifference < 0; ++i)
+            firstDifference = sorted[i].url() == expected[i].url() ? -1 : i;
+        EXPECT_EQ(firstDifference, -1) << rawName(descriptor.column).toStdString();
+    }
+}
+
 TEST(FileListSortOrder, KindAndTagsSortByTheirTexts)
 {
     FileItem text = item("a.txt");

@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QSignalSpy>
 
+#include <string_view>
+#include <thread>
+
 namespace {
 
 using namespace FileListTestItems;
@@ -100,6 +103,42 @@ TEST_F(FileListViewModelLoadingTest, PublishesTheListingSortedWithTheDescriptorO
     m_repository->listings[0].succeed({item("a"), folder("m"), item("z"), folder("b")});
     ASSERT_TRUE(settle(load));
     EXPECT_EQ(namesOf(model.items()), (QStringList{"m", "b", "z", "a"}));
+}
+
+// The listing is sorted on the thread that read it, before the main thread takes its turn: what
+// happens on the main thread in between decides what is published.
+TEST_F(FileListViewModelLoadingTest, AListingSortedOnItsWorkerMeetsWhatChangedMeanwhile)
+{
+    struct Case {
+        const char* meanwhile;
+        QStringList published;
+    };
+    for (const Case& c : {Case{"nothing", {"c", "z", "a", "b"}}, Case{"sort", {"z", "c", "b", "a"}},
+                          Case{"reload", {"newer"}}}) {
+        FileListViewModel& model = makeModel(QUrl::fromLocalFile("/f"));
+        m_repository->listings.clear();
+        const QFuture<void> load = model.reload();
+        QSignalSpy published(&model, &FileListViewModel::itemsChanged);
+        std::thread([&] {
+            m_repository->listings[0].succeed({item("b"), folder("z"), item("a"), folder("c")});
+        }).join();
+        EXPECT_TRUE(published.isEmpty()) << c.meanwhile;
+        QFuture<void> newer;
+        if (c.meanwhile == std::string_view("sort"))
+            model.applySortDescriptor({FileListColumn::name, false});
+        if (c.meanwhile == std::string_view("reload"))
+            newer = model.reload();
+        ASSERT_TRUE(settle(load)) << c.meanwhile;
+        if (c.meanwhile == std::string_view("reload")) {
+            EXPECT_TRUE(published.isEmpty()) << "the superseded listing is dropped";
+            EXPECT_TRUE(model.isLoading());
+            m_repository->listings[1].succeed({item("newer")});
+            ASSERT_TRUE(settle(newer));
+        }
+        EXPECT_EQ(namesOf(model.items()), c.published) << c.meanwhile;
+        EXPECT_EQ(published.count(), 1) << c.meanwhile;
+        EXPECT_FALSE(model.isLoading()) << c.meanwhile;
+    }
 }
 
 TEST_F(FileListViewModelLoadingTest, AModelDroppedDuringItsLoadIsLeftAlone)

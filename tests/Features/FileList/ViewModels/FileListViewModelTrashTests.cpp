@@ -300,6 +300,45 @@ TEST_F(FileListTrashTest, TheSameItemsLeaveWhateverTheOrderOfTheList)
     }
 }
 
+// A large selection in display order is checked for a run of listed items side by side; one
+// that is no such run is still found item by item, and a name in another folder never matches.
+TEST_F(FileListTrashTest, ALargeSelectionLeavesExactlyItsItems)
+{
+    QList<FileItem> items;
+    QList<QUrl> all;
+    for (int i = 0; i < 6000; ++i) {
+        FileItem file;
+        file.name = QStringLiteral("f%1").arg(i, 5, 10, QChar(u'0'));
+        file.setUrl(QUrl::fromLocalFile(m_folder), file.name);
+        items << file;
+        all << url(file.name);
+    }
+    QList<QUrl> withGap = all.mid(500);
+    withGap.removeAt(2000);
+    QList<QUrl> strayFolder = all.mid(500);
+    strayFolder[3000] = QUrl::fromLocalFile(m_scratch->filePath("elsewhere/f03500"));
+    const std::pair<const char*, QList<QUrl>> cases[] = {{"select-all", all},
+                                                         {"a range", all.mid(500, 5000)},
+                                                         {"a range with a gap", withGap},
+                                                         {"a name elsewhere", strayFolder}};
+    for (const auto& [label, asked] : cases) {
+        model = std::make_unique<FileListViewModel>(QUrl::fromLocalFile(m_folder), repository);
+        model->setItems(items);
+        QPromise<void>* blocker = blockQueue();
+        model->moveToTrash(asked);
+        const QSet<QUrl> gone(asked.cbegin(), asked.cend());
+        QStringList left;
+        for (const FileItem& item : std::as_const(items)) {
+            if (!gone.contains(url(item.name)))
+                left << item.name;
+        }
+        EXPECT_EQ(listedNames(), left) << label;
+        center->cancel(center->jobs().last()->id());
+        blocker->finish();
+        ASSERT_TRUE(queueIsIdle());
+    }
+}
+
 // An item that a cloud client's folder (here Nextcloud's) gets back after a failed Trash is
 // marked as the listing marks it, so its menu offers what the listed item did.
 TEST_F(FileListTrashTest, AnItemPutBackInACloudClientsFolderIsMarkedAsListed)
