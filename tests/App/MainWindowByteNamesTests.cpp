@@ -5,9 +5,15 @@
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Support/FileNameBytes.h"
+#include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/ViewModels/FileTableColumnContent.h"
 #include "Features/FileList/ViewModels/FileTableModel.h"
+#include "Features/FileList/Views/FileTableHeaderView.h"
 #include "Features/FileList/Views/FileTableView.h"
+#include "Features/FileProperties/ViewModels/FilePropertiesLoader.h"
+#include "Features/FileProperties/Views/FilePropertiesWindow.h"
+#include "Features/FileProperties/Views/FilePropertiesWindowController.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
@@ -20,7 +26,9 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -77,6 +85,7 @@ protected:
         store = AppStartup::openObjectStore(dir->filePath("Tessaplume.sqlite"), failure);
         ASSERT_TRUE(store) << failure.toStdString();
         defaults = std::make_unique<UserDefaults>(dir->filePath("defaults.json"));
+        FilePropertiesWindowController::shared().setDefaults(defaults.get());
         workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
         folder = ByteNames::bytes(dir->path()) + "/listing";
         ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
@@ -91,6 +100,7 @@ protected:
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
         window.reset();
+        FilePropertiesWindowController::shared().setDefaults(nullptr);
         WorkspaceOpener::setHandler({});
         ApplicationCatalog::setShared(nullptr);
         AppRuntime::setTransferCenter(nullptr);
@@ -148,7 +158,20 @@ protected:
         const int row = rowOf(bytes);
         ASSERT_GE(row, 0);
         FileTableView* view = table();
-        const QPoint point = view->visualRect(view->model()->index(row, 0)).center();
+        ASSERT_NO_FATAL_FAILURE(
+            chooseAt(view->visualRect(view->model()->index(row, 0)).center(), entry));
+    }
+
+    // Chooses `entry` of the folder's own menu, opened by a right click below its rows.
+    void chooseInFolder(const char* entry)
+    {
+        const QRect area = table()->viewport()->rect();
+        ASSERT_NO_FATAL_FAILURE(chooseAt({area.left() + 20, area.bottom() - 20}, entry));
+    }
+
+    void chooseAt(const QPoint& point, const char* entry)
+    {
+        FileTableView* view = table();
         QContextMenuEvent event(QContextMenuEvent::Mouse, point,
                                 view->viewport()->mapToGlobal(point));
         QApplication::sendEvent(view->viewport(), &event);
@@ -261,4 +284,133 @@ TEST_F(MainWindowByteNamesTest, AnItemTrashedByAnotherProgramIsListedAndPutBack)
     ASSERT_TRUE(QTest::qWaitFor([&] { return ByteNames::existsRaw(original); }, 20000));
     EXPECT_EQ(ByteNames::readRaw(original), "trashed");
     EXPECT_FALSE(ByteNames::existsRaw(trash + "/info/caf\xE9.trashinfo"));
+}
+
+// A symbolic link whose name, or whose target's name, is not text opens what it leads to: the
+// folder lists its child.
+TEST_F(MainWindowByteNamesTest, ALinkToAFolderOpensTheFolderWhateverTheNames)
+{
+    struct Case {
+        const char* label;
+        QByteArray link;
+        QByteArray target;
+    };
+    const Case cases[] = {
+        {"the link's name", "link caf\xE9", "target"},
+        {"the target's name", "link", "target caf\xE9"},
+        {"both names", "\x80link", "\x80target"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QByteArray target = folder + '/' + c.target;
+        ASSERT_EQ(::mkdir(target.constData(), 0755), 0);
+        ASSERT_TRUE(ByteNames::writeRaw(target + "/inside", "x"));
+        ASSERT_EQ(::symlink(c.target.constData(), (folder + '/' + c.link).constData()), 0);
+        show(folder, 2);
+
+        choose(c.link, "filelist.menu.open");
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return ByteNames::bytes(model().currentURL().toLocalFile()).endsWith(c.target)
+                       && !model().isLoading() && model().displayItems().size() == 1
+                       && model().displayItems().first().name == "inside";
+            },
+            20000));
+        EXPECT_TRUE(catalog.opened.isEmpty());
+        catalog.opened.clear();
+
+        ByteNames::removeTree(folder + '/' + c.link);
+        ByteNames::removeTree(target);
+    }
+}
+
+// The Name column is fitted to the name as its cell shows it: each byte that is not text takes
+// four characters there.
+TEST_F(MainWindowByteNamesTest, TheNameColumnFitsTheNameAsShown)
+{
+    const QByteArray names[] = {QByteArray(16, '\xE9') + ".txt", QByteArray(16, '\x80'),
+                                "a\\b " + QByteArray(12, '\xFF')};
+    for (const QByteArray& bytes : names) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        ASSERT_TRUE(ByteNames::writeRaw(folder + '/' + bytes, "x"));
+        show(folder, 1);
+        const QString shown = model().displayItems().first().displayName();
+        const double needed = QFontMetricsF(table()->cellFont()).horizontalAdvance(shown);
+        const int section = FileTableModel::sectionOf(FileListColumn::name);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return table()->headerView().sectionSize(section) >= needed; }, 10000))
+            << table()->headerView().sectionSize(section) << " < " << needed;
+        ByteNames::removeTree(folder + '/' + bytes);
+    }
+}
+
+// A copy into a folder whose name is not text clears the temporaries an interrupted copy left
+// there, as it does anywhere else.
+TEST_F(MainWindowByteNamesTest, ACopyIntoAFolderWhateverItsNameSweepsItsLeftovers)
+{
+    ASSERT_TRUE(ByteNames::writeRaw(folder + "/a.txt", "copied"));
+    for (const QByteArray& name : {QByteArray("caf\xE9"), QByteArray("\x80x")}) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        const QByteArray target = folder + '/' + name;
+        const QByteArray leftover = target + "/.0F3C2A6E-1B2D-4C5E-8F90-A1B2C3D4E5F6.tptmp";
+        ASSERT_EQ(::mkdir(target.constData(), 0755), 0);
+        ASSERT_TRUE(ByteNames::writeRaw(leftover, "half"));
+        show(folder, 2);
+
+        choose("a.txt", "filelist.menu.copy");
+        choose(name, "filelist.menu.open");
+        show(target, 0);
+        chooseInFolder("filelist.menu.paste");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return ByteNames::readRaw(target + "/a.txt") == "copied" && center.jobs().isEmpty();
+            },
+            20000));
+        EXPECT_FALSE(ByteNames::existsRaw(leftover));
+
+        show(folder, 2);
+        ByteNames::removeTree(target);
+    }
+}
+
+// Get Info shows the item's name and path as a person reads them, a name that is not text with
+// its bytes escaped.
+TEST_F(MainWindowByteNamesTest, GetInfoShowsTheNameAndPathAsShownInTheList)
+{
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const QByteArray file = folder + '/' + name.bytes;
+        ASSERT_TRUE(ByteNames::writeRaw(file, "file"));
+        show(folder, 1);
+
+        // Get Info of the File menu, for the selected item.
+        const QUrl url = QUrl::fromLocalFile(ByteNames::text(file));
+        model().setSelectedItemIDs({url});
+        QAction* getInfo = nullptr;
+        for (QAction* action : window->menuBar()->findChildren<QAction*>()) {
+            if (action->text().remove(u'&') == L10n::text("filelist.menu.properties"))
+                getInfo = action;
+        }
+        ASSERT_TRUE(getInfo);
+        getInfo->trigger();
+        QPointer<FilePropertiesWindow> info;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                info = FilePropertiesWindowController::shared().window(url);
+                return info && info->loader()->attributes().has_value();
+            },
+            10000))
+            << ByteNames::bytes(url.toLocalFile()).toStdString();
+        const QString shownName = model().displayItems().first().displayName();
+        EXPECT_TRUE(info->windowTitle().contains(shownName)) << info->windowTitle().toStdString();
+        QStringList texts;
+        for (const QLabel* label : info->findChildren<QLabel*>())
+            texts << label->text();
+        EXPECT_TRUE(texts.contains(shownName));
+        EXPECT_TRUE(texts.contains(FileNameBytes::displayed(ByteNames::text(file))))
+            << texts.join(" | ").toStdString();
+        info->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !info; }, 10000));
+        ByteNames::removeTree(file);
+    }
 }

@@ -364,10 +364,16 @@ bool isTemporaryName(const QString& name)
 void sweepTempFiles(const QString& folder)
 {
     constexpr qint64 kUnlockableAgeSeconds = 60;
-    const QStringList candidates = QDir(folder).entryList(
-        {QStringLiteral(".*.tptmp")},
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : candidates) {
+    // Read by the folder's bytes: QDir cannot enter a folder whose name is not text.
+    QList<QByteArray> entries;
+    try {
+        entries = DirectoryEntries::names(FileStatus::encoded(folder));
+    } catch (const PosixError&) {
+        return;
+    }
+    for (const QByteArray& entry : std::as_const(entries)) {
+        // The temporary form is ASCII: any other name is none of ours.
+        const QString name = QString::fromLatin1(entry);
         if (!isTemporaryName(name))
             continue;
         const QString path = QDir(folder).filePath(name);

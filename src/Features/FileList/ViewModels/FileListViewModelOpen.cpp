@@ -9,6 +9,7 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/PathProbe.h"
 
@@ -42,12 +43,15 @@ OpenTarget resolveOpenTarget(const FileItem& item)
                       LauncherFile::isLauncher(item.url().toLocalFile()),
                       {},
                       std::nullopt};
-    const QFileInfo info(item.url().toLocalFile());
+    // By the name's bytes: QFileInfo would look for another name when it is not text.
+    const QString path = item.url().toLocalFile();
+    const std::optional<struct stat> own = FileStatus::of(path);
     // An unresolvable alias is opened as what was listed: the link file itself.
-    const QString resolved = info.isSymLink() ? info.canonicalFilePath() : QString();
+    const QString resolved = own && S_ISLNK(own->st_mode) ? FileStatus::canonical(path) : QString();
     if (!resolved.isEmpty()) {
+        const std::optional<struct stat> followed = FileStatus::followed(resolved);
         target.url = QUrl::fromLocalFile(resolved);
-        target.isDirectory = QFileInfo(resolved).isDir();
+        target.isDirectory = followed && S_ISDIR(followed->st_mode);
         target.isApplication = LauncherFile::isLauncher(resolved);
     }
     if (target.isApplication) {

@@ -138,9 +138,10 @@ FileTableColumnContent FileTableColumnContent::of(const QList<FileItem>& items, 
     Predictors predictors;
     for (qsizetype index = 0; index < items.size(); ++index) {
         const FileItem& item = items.at(index);
-        // The delegate's gap between the two is two spaces.
-        names.offer(withFolders ? item.name + QStringLiteral("  ") + FileTableCellText::folder(item)
-                                : item.name);
+        // As the cell paints it; the delegate's gap between name and folder is two spaces.
+        const QString shown = item.displayName();
+        names.offer(withFolders ? shown + QStringLiteral("  ") + FileTableCellText::folder(item)
+                                : shown);
         content.m_anyCloudOnly = content.m_anyCloudOnly || item.isCloudOnly();
         content.m_anyColouredTags =
             content.m_anyColouredTags || !item.coloredTagIndices().isEmpty();

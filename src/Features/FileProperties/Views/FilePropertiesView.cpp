@@ -5,6 +5,7 @@
 #include "Common/UI/AppFont.h"
 #include "Common/UI/FolderTagTint.h"
 #include "Domain/Support/DataSizeText.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileProperties/Views/DisclosureSection.h"
 #include "Infrastructure/Platform/UserDefaults.h"
@@ -313,8 +314,9 @@ void FilePropertiesView::render()
         value->setText(text);
         value->parentWidget()->setVisible(!text.isEmpty());
     };
-    setRow(m_path, QDir::toNativeSeparators(shown.url.toLocalFile()));
-    setRow(m_linkTarget, shown.symbolicLinkTarget.value_or(QString()));
+    // As a person reads them: a name that is not text shows its bytes escaped, as in the list.
+    setRow(m_path, FileNameBytes::displayed(QDir::toNativeSeparators(shown.url.toLocalFile())));
+    setRow(m_linkTarget, FileNameBytes::displayed(shown.symbolicLinkTarget.value_or(QString())));
     setRow(m_size, shown.size ? sizeString(*shown.size)
                    : shown.isDirectory && m_sizePending
                        ? L10n::text("file_properties.size.calculating")

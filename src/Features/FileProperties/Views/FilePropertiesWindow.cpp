@@ -2,6 +2,7 @@
 
 #include "Common/UI/AuxiliaryWindowTheme.h"
 #include "Common/UI/FileIcon.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileProperties/ViewModels/FilePropertiesLoader.h"
 #include "Features/FileProperties/Views/FilePropertiesView.h"
@@ -27,7 +28,8 @@ FilePropertiesWindow::FilePropertiesWindow(const QUrl& url, UserDefaults& defaul
     , m_view(new FilePropertiesView(false, defaults, this))
     , m_size(new QLabel(this))
 {
-    setWindowTitle(L10n::format(QStringLiteral("file_properties.window.title"), {url.fileName()}));
+    setWindowTitle(L10n::format(QStringLiteral("file_properties.window.title"),
+                                {FileNameBytes::displayed(url.fileName())}));
     resize(360, 480);
     setMinimumSize(320, 360);
 
@@ -46,7 +48,7 @@ FilePropertiesWindow::FilePropertiesWindow(const QUrl& url, UserDefaults& defaul
     header->addWidget(icon, 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    auto* name = new QLabel(url.fileName(), column);
+    auto* name = new QLabel(FileNameBytes::displayed(url.fileName()), column);
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
     name->setTextInteractionFlags(Qt::TextSelectableByMouse);
