@@ -344,6 +344,37 @@ TEST_F(MainWindowByteNamesTest, TheNameColumnFitsTheNameAsShown)
     }
 }
 
+// A double click anywhere on a name as its cell paints it opens the item: the escaped part of a
+// name that is not text is the name's, not the row's blank area.
+TEST_F(MainWindowByteNamesTest, ADoubleClickOnTheEndOfAnEscapedNameOpensTheItem)
+{
+    const QByteArray file = QByteArray(16, '\xE9') + ".txt";
+    const QByteArray subfolder = "d " + QByteArray(16, '\x80');
+    ASSERT_TRUE(ByteNames::writeRaw(folder + '/' + file, "x"));
+    ASSERT_EQ(::mkdir((folder + '/' + subfolder).constData(), 0755), 0);
+    for (const QByteArray& name : {file, subfolder}) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        show(folder, 2);
+        const int row = rowOf(name);
+        ASSERT_GE(row, 0);
+        FileTableView* view = table();
+        const QString shown = model().displayItems().at(row).displayName();
+        const QRect cell = view->visualRect(view->model()->index(row, 0));
+        // The name's text starts after its icon; the point is near the end of what is painted.
+        const double end = QFontMetricsF(view->cellFont()).horizontalAdvance(shown);
+        ASSERT_GT(cell.width(), 24 + end);
+        const QPoint point(cell.left() + 24 + int(end) - 6, cell.center().y());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, point);
+        if (name == file) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !catalog.opened.isEmpty(); }, 20000));
+            EXPECT_EQ(ByteNames::bytes(catalog.opened.takeLast().toLocalFile()),
+                      folder + '/' + file);
+        } else {
+            show(folder + '/' + subfolder, 0);
+        }
+    }
+}
+
 // A copy into a folder whose name is not text clears the temporaries an interrupted copy left
 // there, as it does anywhere else.
 TEST_F(MainWindowByteNamesTest, ACopyIntoAFolderWhateverItsNameSweepsItsLeftovers)

@@ -512,16 +512,16 @@ bool FileTableView::isOverNameText(QPoint point, int row) const
     const double start = cell.left() + 24;
     if (point.x() < start)
         return false;
-    const double width =
-        std::ceil(QFontMetricsF(cellFont()).horizontalAdvance(m_model->items().at(row).name));
+    const double width = std::ceil(
+        QFontMetricsF(cellFont()).horizontalAdvance(m_model->items().at(row).displayName()));
     return point.x() <= std::min<double>(cell.right() + 1, start + width + 8);
 }
 
 bool FileTableView::isEmptyRowArea(QPoint point, int row) const
 {
     const QRect cell = nameCellRect(row);
-    const double width =
-        std::ceil(QFontMetricsF(cellFont()).horizontalAdvance(m_model->items().at(row).name));
+    const double width = std::ceil(
+        QFontMetricsF(cellFont()).horizontalAdvance(m_model->items().at(row).displayName()));
     if (!(point.x() > cell.left() + 24 + width + 8))
         return false;
     return point.x() < cell.right() + 1 || point.x() >= columnsRight();
