@@ -56,9 +56,13 @@ mkdir -p "$dir/root"
 chown "$user" "$dir/root"
 chmod 0755 "$dir" "$dir/root"
 
-printf '%s\n%s\n' "$password" "$password" |
-    "$passwords" useradd "$user" -u "$user" -d "$dir/root" \
-        -f "$dir/pureftpd.passwd" -F "$dir/pureftpd.pdb" -m >/dev/null
+# pure-pw would store an argon2id hash tuned to cost seconds of CPU at every login (and at
+# `useradd`), which a loaded test machine stretches past any bound: the test account is written
+# with a crypt(3) SHA-512 hash instead, which the server checks in a millisecond. The fields are
+# pure-pw's own: name, hash, uid, gid, gecos, home ("/./" chroots there), then the limits, unset.
+printf '%s:%s:%s:%s::%s/./::::::::::::\n' "$user" "$(openssl passwd -6 "$password")" \
+    "$(id -u "$user")" "$(id -g "$user")" "$dir/root" >"$dir/pureftpd.passwd"
+"$passwords" mkdb "$dir/pureftpd.pdb" -f "$dir/pureftpd.passwd"
 
 # -E: no anonymous logins; -A: chroot everyone; -H: no reverse look-ups; -u 1: any non-root id;
 # -f none: no syslog.

@@ -158,6 +158,12 @@ protected:
         const int row = rowOf(bytes);
         ASSERT_GE(row, 0);
         FileTableView* view = table();
+        // The table takes a new listing on its next turn: until then its row may show the item
+        // listed there before, of the same row count.
+        const QString shown = model().displayItems().at(row).displayName();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return view->model()->index(row, 0).data(Qt::DisplayRole).toString() == shown; },
+            20000));
         ASSERT_NO_FATAL_FAILURE(
             chooseAt(view->visualRect(view->model()->index(row, 0)).center(), entry));
     }

@@ -375,7 +375,9 @@ TEST_F(MainWindowDropTest, APlainDropFromTwoFileSystemsMovesSomeAndCopiesTheRest
         },
         kWait));
     EXPECT_TRUE(QFile::exists(other.filePath("far.txt")));
-    EXPECT_FALSE(undo->isEnabled()) << "the drop was more than one step";
+    // The undo ends on the main thread after its files are back: then nothing is left to undo.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !undo->isEnabled(); }, kWait))
+        << "the drop was more than one step";
 }
 
 TEST_F(MainWindowDropTest, FilesDroppedOntoASidebarFolderGoInsideAndBetweenRowsBecomeFavourites)

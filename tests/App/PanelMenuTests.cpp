@@ -36,6 +36,7 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Tags/XdgTagsAttribute.h"
 #include "Support/ActionLookup.h"
+#include "Support/ByteNames.h"
 #include "Support/PoolHold.h"
 #include "Support/TestSupport.h"
 #include "Support/ThreadGate.h"
@@ -251,15 +252,20 @@ protected:
         QPoint point(40, view->viewport()->height() - 5);
         if (!name.isEmpty()) {
             const QUrl url = QUrl::fromLocalFile(QDir(model().currentURL().toLocalFile()).filePath(name));
-            // The table takes a new listing on its next turn.
+            // The table takes a new listing on its next turn: until then its rows may show the
+            // items listed before, as many as now.
+            const auto row = [&] {
+                const std::optional<FileItem> item = model().item(url);
+                return item ? int(model().displayItems().indexOf(*item)) : -1;
+            };
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] {
-                    return model().item(url).has_value()
-                           && view->model()->rowCount() == model().displayItems().size();
+                    return row() >= 0 && view->model()->rowCount() == model().displayItems().size()
+                           && view->model()->index(row(), 0).data(Qt::DisplayRole).toString()
+                                  == model().item(url)->displayName();
                 },
                 10000));
-            const int row = int(model().displayItems().indexOf(*model().item(url)));
-            point = view->visualRect(view->model()->index(row, 0)).center();
+            point = view->visualRect(view->model()->index(row(), 0)).center();
         }
         QContextMenuEvent event(QContextMenuEvent::Mouse, point,
                                 view->viewport()->mapToGlobal(point));
@@ -708,26 +714,36 @@ TEST_F(PanelMenuTest, DeletingTrashedItemsForGoodLeavesNoRecordBehind)
 
 TEST_F(PanelMenuTest, LaunchersAskBeforeTheyRun)
 {
-    const QString launcher = dir->filePath("listing/tool.desktop");
-    TestSupport::writeFile(launcher, "[Desktop Entry]\nType=Application\nName=Backup <b>Tool</b>\n"
-                                     "Exec=\"rsync-backup\" --all %f\n");
-    model().reload();
-    ASSERT_TRUE(choose("tool.desktop", "filelist.menu.open"));
-    QMessageBox* box = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = messageBox("launchConfirmation")); }));
-    EXPECT_TRUE(catalog.launchers.isEmpty());
-    // The name it gives itself, the file and the program it really runs, as plain text.
-    EXPECT_EQ(box->windowTitle(), QStringLiteral("Run “Backup <b>Tool</b>”?"));
-    EXPECT_EQ(box->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(box->text().contains(QStringLiteral("“tool.desktop” starts the program “rsync-backup”")))
-        << box->text().toStdString();
-    for (QAbstractButton* button : box->buttons())
-        if (box->buttonRole(button) == QMessageBox::AcceptRole)
-            button->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return catalog.launchers.size() == 1; }));
-    EXPECT_EQ(catalog.launchers.first(), QUrl::fromLocalFile(launcher));
-    // A launcher outside the applications folders is a plain file to the uninstaller.
-    EXPECT_FALSE(entry(rightClick("tool.desktop"), "filelist.menu.delete_application"));
+    // A launcher whose name is not text is a launcher too, not a document to hand on unasked.
+    for (const QByteArray& fileName : {QByteArray("tool.desktop"), QByteArray("tool\xE9.desktop")}) {
+        SCOPED_TRACE(fileName.toStdString());
+        catalog.launchers.clear();
+        const QString name = ByteNames::text(fileName);
+        const QString launcher = dir->filePath("listing/" + name);
+        ASSERT_TRUE(ByteNames::writeRaw(ByteNames::bytes(launcher),
+                                        "[Desktop Entry]\nType=Application\nName=Backup <b>Tool</b>\n"
+                                        "Exec=\"rsync-backup\" --all %f\n"));
+        model().reload();
+        ASSERT_TRUE(choose(name, "filelist.menu.open"));
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (box = messageBox("launchConfirmation")); }));
+        EXPECT_TRUE(catalog.launchers.isEmpty());
+        // The name it gives itself, the file and the program it really runs, as plain text.
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Run “Backup <b>Tool</b>”?"));
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(box->text().contains(QStringLiteral("starts the program “rsync-backup”")))
+            << box->text().toStdString();
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::AcceptRole)
+                button->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return catalog.launchers.size() == 1; }));
+        EXPECT_EQ(catalog.launchers.first(), QUrl::fromLocalFile(launcher));
+        // A launcher outside the applications folders is a plain file to the uninstaller.
+        QMenu* menu = rightClick(name);
+        EXPECT_FALSE(entry(menu, "filelist.menu.delete_application"));
+        if (menu)
+            menu->close();
+    }
 }
 
 TEST_F(PanelMenuTest, CompareToggleSidebarAndRevealFromTheMenuBar)

@@ -1,22 +1,28 @@
 #include "Infrastructure/OpenWith/LauncherFile.h"
 
-#include <QFile>
+#include "Infrastructure/Platform/FileStatus.h"
+
 #include <QFileInfo>
 
 #include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace LauncherFile {
 
 bool isLauncher(const QString& path)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile())
+    if (path.isEmpty())
         return false;
-    const QString suffix = info.suffix();
+    // By the name's bytes: QFileInfo would look for another name when it is not text.
+    const std::optional<struct stat> status = FileStatus::followed(path);
+    if (!status || !S_ISREG(status->st_mode))
+        return false;
+    const QString suffix = QFileInfo(path).suffix();
     if (suffix == QLatin1String("desktop"))
         return true;
     return suffix.compare(QLatin1String("appimage"), Qt::CaseInsensitive) == 0
-           && info.isExecutable();
+           && ::access(FileStatus::encoded(path).constData(), X_OK) == 0;
 }
 
 Summary summary(const QString& path)
@@ -25,7 +31,7 @@ Summary summary(const QString& path)
         return {QString(), path};
     Summary result;
     GKeyFile* keys = g_key_file_new();
-    const QByteArray local = QFile::encodeName(path);
+    const QByteArray local = FileStatus::encoded(path);
     if (g_key_file_load_from_file(keys, local.constData(), G_KEY_FILE_NONE, nullptr)) {
         char* name = g_key_file_get_locale_string(keys, G_KEY_FILE_DESKTOP_GROUP,
                                                   G_KEY_FILE_DESKTOP_KEY_NAME, nullptr, nullptr);
