@@ -14,7 +14,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace {
@@ -159,29 +161,62 @@ bool isNotAnswering(const QString& path)
     return false;
 }
 
-Kind kindWithin(const QString& path, std::chrono::milliseconds bound)
+namespace {
+
+// What `work` answers about `path` on the blocking-work pool, waited for at most `bound`; `silent`
+// when it takes longer, and at once while the mount is known not to answer or an earlier call on
+// the path has not returned.
+template <typename Work>
+auto answerWithin(const QString& path, std::chrono::milliseconds bound, Work work,
+                  std::invoke_result_t<Work&> silent) -> std::invoke_result_t<Work&>
 {
-    if (!mayStopAnswering(path))
-        return statNow(path);
     // Each place on a silent mount would otherwise wait its bound in turn, and a window showing
     // several of them would stop for all those waits together.
     if (isNotAnswering(path))
-        return Kind::notAnswering;
+        return silent;
     {
         const std::lock_guard<std::mutex> guard(outstandingLock());
         if (outstanding().contains(path))
-            return Kind::notAnswering;
+            return silent;
         outstanding().insert(path);
     }
-    QFuture<Kind> answer = BlockingWorkPool::runWaitingAtMost(bound, [path] {
-        const Kind kind = statNow(path);
+    auto answer = BlockingWorkPool::runWaitingAtMost(bound, [path, work]() mutable {
+        auto result = work();
         markAnswered(path);
-        return kind;
+        return result;
     });
     if (answer.isFinished())
         return answer.result();
     markOverdue(path);
-    return Kind::notAnswering;
+    return silent;
+}
+
+// Where `path` leads, every link followed, and the kind of what is there.
+Resolution resolveNow(const QString& path)
+{
+    char* resolved = ::realpath(FileNameBytes::fromText(path).constData(), nullptr);
+    if (!resolved)
+        return {Kind::missing, {}};
+    const QString target = FileNameBytes::toText(resolved);
+    std::free(resolved);
+    return {statNow(target), target};
+}
+
+} // namespace
+
+Kind kindWithin(const QString& path, std::chrono::milliseconds bound)
+{
+    if (!mayStopAnswering(path))
+        return statNow(path);
+    return answerWithin(path, bound, [path] { return statNow(path); }, Kind::notAnswering);
+}
+
+Resolution resolveWithin(const QString& path, std::chrono::milliseconds bound)
+{
+    if (!mayStopAnswering(path))
+        return resolveNow(path);
+    return answerWithin(path, bound, [path] { return resolveNow(path); },
+                        Resolution{Kind::notAnswering, {}});
 }
 
 QFuture<Answers> probe(const QStringList& paths, std::chrono::milliseconds patience, Stat stat)
