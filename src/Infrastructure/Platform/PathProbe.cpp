@@ -1,12 +1,12 @@
 #include "Infrastructure/Platform/PathProbe.h"
 
 #include "Domain/Support/FileNameBytes.h"
-#include "Infrastructure/FileSystem/MountTable.h"
+#include "Infrastructure/FileSystem/CurrentMountTable.h"
+#include "Infrastructure/FileSystem/MountEntry.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/MainThread.h"
 
 #include <QDir>
-#include <QFile>
 #include <QPromise>
 #include <QSet>
 #include <QTimer>
@@ -101,16 +101,18 @@ namespace {
 // nullopt when the table cannot be read.
 std::optional<MountEntry> holderOf(const QString& path)
 {
-    QFile table(QStringLiteral("/proc/self/mountinfo"));
-    if (!table.open(QIODevice::ReadOnly))
+    const std::shared_ptr<const QList<MountEntry>> entries = CurrentMountTable::entries();
+    if (!entries)
         return std::nullopt;
     const QString cleaned = QDir::cleanPath(path);
     const MountEntry* holder = nullptr;
-    const QList<MountEntry> entries = MountTable::parse(table.readAll());
-    for (const MountEntry& entry : entries) {
+    for (const MountEntry& entry : *entries) {
         const QString& point = entry.mountPoint;
-        const bool holds = point == QLatin1String("/") || cleaned == point
-                           || cleaned.startsWith(point + u'/');
+        // No string built per entry: this runs for every link of a listing.
+        const bool holds = point == QLatin1String("/")
+                           || (cleaned.startsWith(point)
+                               && (cleaned.size() == point.size()
+                                   || cleaned.at(point.size()) == u'/'));
         if (holds && (!holder || point.size() >= holder->mountPoint.size()))
             holder = &entry;
     }

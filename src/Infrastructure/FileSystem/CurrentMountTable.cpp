@@ -1,0 +1,56 @@
+#include "Infrastructure/FileSystem/CurrentMountTable.h"
+
+#include "Infrastructure/FileSystem/MountTable.h"
+
+#include <QByteArray>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+// The whole text of the open table, read from its start; nothing on an error.
+std::optional<QByteArray> readFromStart(int descriptor)
+{
+    if (::lseek(descriptor, 0, SEEK_SET) != 0)
+        return std::nullopt;
+    QByteArray text;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            return text;
+        text.append(buffer, count);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<const QList<MountEntry>> CurrentMountTable::entries()
+{
+    static std::mutex lock;
+    static std::shared_ptr<const QList<MountEntry>> current;
+    // Opened once, the file is never closed: its marks tell every change from then on.
+    static const int descriptor = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return nullptr;
+    // Each poll reports a change once, to the one caller that reads the table again; the others
+    // go on with the table before it meanwhile.
+    pollfd watched{descriptor, POLLPRI, 0};
+    const bool changed = ::poll(&watched, 1, 0) != 0;
+    const std::lock_guard<std::mutex> guard(lock);
+    if (changed || !current) {
+        const std::optional<QByteArray> text = readFromStart(descriptor);
+        current = text ? std::make_shared<const QList<MountEntry>>(MountTable::parse(*text))
+                       : nullptr;
+    }
+    return current;
+}
