@@ -192,8 +192,9 @@ FileItem readFields(FileItem item, const FolderChild& child, const QString& comp
     item.isAlias = type == S_IFLNK;
     bool targetAnswers = true;
     if (item.isAlias) {
-        // The target's kind is asked of its mount only where that answers for sure: a link into
-        // a dead NFS or sshfs mount would otherwise hold the whole listing.
+        // Where the target's file system may stop answering (NFS, sshfs), the walk to it and its
+        // stat wait a short bound: a link into a dead mount would otherwise hold the whole
+        // listing. A local target keeps the single walk.
         const std::optional<QString> written = linkTargetAsWritten(child.path());
         if (written && PathProbe::mayStopAnswering(*written)) {
             const PathProbe::Resolution resolution = PathProbe::resolveWithin(*written);
