@@ -1,5 +1,7 @@
 #include "Common/Utilities/UnambiguousText.h"
 
+#include "Domain/Support/Utf8Sequence.h"
+
 namespace {
 
 bool needsEscape(char32_t c)
@@ -46,42 +48,6 @@ void appendText(QString& out, QStringView text)
     }
 }
 
-// The length of the valid UTF-8 sequence at `at`, or 0 when the byte there starts none.
-qsizetype validSequenceAt(const QByteArray& bytes, qsizetype at)
-{
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    qsizetype length = 0;
-    char32_t minimum = 0;
-    char32_t value = 0;
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        minimum = 0x80;
-        value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        minimum = 0x800;
-        value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        minimum = 0x10000;
-        value = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (at + length > bytes.size())
-        return 0;
-    for (qsizetype i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(bytes[at + i]);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    return length;
-}
 
 } // namespace
 
@@ -100,14 +66,14 @@ QString fromBytes(const QByteArray& bytes)
     QString out;
     out.reserve(bytes.size());
     for (qsizetype at = 0; at < bytes.size();) {
-        const qsizetype length = validSequenceAt(bytes, at);
-        if (length == 0) {
+        const std::optional<Utf8Sequence> sequence = utf8SequenceAt(bytes, at);
+        if (!sequence) {
             out += escapedByte(static_cast<unsigned char>(bytes[at]));
             ++at;
             continue;
         }
-        appendText(out, QString::fromUtf8(bytes.constData() + at, length));
-        at += length;
+        appendText(out, QString::fromUtf8(bytes.constData() + at, sequence->length));
+        at += sequence->length;
     }
     return out;
 }

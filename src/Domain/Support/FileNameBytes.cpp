@@ -1,5 +1,7 @@
 #include "Domain/Support/FileNameBytes.h"
 
+#include "Domain/Support/Utf8Sequence.h"
+
 namespace {
 
 constexpr char16_t carriedFirst = 0xEF80;
@@ -20,39 +22,10 @@ QChar carried(unsigned char byte)
 // code point of the carried range.
 qsizetype decodedSequenceAt(QByteArrayView bytes, qsizetype at)
 {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    if (lead < 0x80)
-        return 1;
-    qsizetype length = 0;
-    char32_t minimum = 0;
-    char32_t value = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        minimum = 0x80;
-        value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        minimum = 0x800;
-        value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        minimum = 0x10000;
-        value = lead & 0x07;
-    } else {
+    const std::optional<Utf8Sequence> sequence = utf8SequenceAt(bytes, at);
+    if (!sequence || (sequence->codePoint >= carriedFirst && sequence->codePoint <= carriedLast))
         return 0;
-    }
-    if (at + length > bytes.size())
-        return 0;
-    for (qsizetype i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(bytes[at + i]);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (next & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)
-        || (value >= carriedFirst && value <= carriedLast))
-        return 0;
-    return length;
+    return sequence->length;
 }
 
 // Whether every byte decodes as text: no byte needs carrying.

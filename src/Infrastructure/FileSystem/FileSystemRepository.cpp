@@ -8,6 +8,7 @@
 #include "Infrastructure/Platform/FolderChild.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 #include "Infrastructure/Platform/TrashItemInfo.h"
+#include "Infrastructure/Platform/DescriptorContents.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,24 +75,10 @@ QSet<QByteArray> hiddenNamesOf(int folderDescriptor)
     const int descriptor = ::openat(folderDescriptor, ".hidden", O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return {};
-    QByteArray contents;
-    char buffer[1 << 14];
-    for (;;) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        contents.append(buffer, count);
-    }
+    const QByteArray contents = descriptorContents(descriptor).value_or(QByteArray());
     ::close(descriptor);
-    QSet<QByteArray> names;
-    for (const QByteArray& line : contents.split('\n')) {
-        const QByteArray name = line.endsWith('\r') ? line.chopped(1) : line;
-        if (!name.isEmpty())
-            names.insert(name);
-    }
-    return names;
+    const QList<QByteArray> names = nonEmptyLines(contents);
+    return QSet<QByteArray>(names.begin(), names.end());
 }
 
 struct DirectoryCloser {

@@ -2,6 +2,7 @@
 
 #include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/FileAttributesError.h"
+#include "Infrastructure/Platform/DescriptorContents.h"
 
 #include <QFileInfo>
 
@@ -65,30 +66,12 @@ QList<QByteArray> storedLines(const QString& target)
             return {};
         throw FileAttributesError(FileAttributesError::Case::hiddenListUnreadable, errno, target);
     }
-    QByteArray contents;
-    char buffer[1 << 14];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw FileAttributesError(FileAttributesError::Case::hiddenListUnreadable, error,
-                                      target);
-        }
-        if (count == 0)
-            break;
-        contents.append(buffer, count);
-    }
+    const std::optional<QByteArray> contents = descriptorContents(fd);
+    const int error = errno;
     ::close(fd);
-    QList<QByteArray> lines;
-    for (const QByteArray& line : contents.split('\n')) {
-        const QByteArray name = line.endsWith('\r') ? line.chopped(1) : line;
-        if (!name.isEmpty())
-            lines.append(name);
-    }
-    return lines;
+    if (!contents)
+        throw FileAttributesError(FileAttributesError::Case::hiddenListUnreadable, error, target);
+    return nonEmptyLines(*contents);
 }
 
 } // namespace

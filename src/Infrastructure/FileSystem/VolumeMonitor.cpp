@@ -3,6 +3,7 @@
 #include "Infrastructure/FileSystem/MountTable.h"
 #include "Infrastructure/FileSystem/VolumeError.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/DescriptorContents.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -41,19 +42,9 @@ std::optional<bool> readFlag(const QString& path)
 
 QByteArray readAll(int fd)
 {
-    QByteArray contents;
     if (::lseek(fd, 0, SEEK_SET) != 0)
-        return contents;
-    char buffer[16 * 1024];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        contents.append(buffer, count);
-    }
-    return contents;
+        return {};
+    return descriptorContents(fd).value_or(QByteArray());
 }
 
 QVariant dbusProperty(const QString& object, const QString& interface, const QString& name)

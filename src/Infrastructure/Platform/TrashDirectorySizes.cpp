@@ -3,6 +3,7 @@
 #include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/PosixError.h"
+#include "Infrastructure/Platform/DescriptorContents.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -29,18 +30,9 @@ QByteArray readAll(const QByteArray& path)
     const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0)
         return {};
-    QByteArray contents;
-    char buffer[1 << 14];
-    for (;;) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        contents.append(buffer, count);
-    }
+    const std::optional<QByteArray> contents = descriptorContents(descriptor);
     ::close(descriptor);
-    return contents;
+    return contents.value_or(QByteArray());
 }
 
 // Replaces the file with `entries` through a temporary beside it; none left when it fails.

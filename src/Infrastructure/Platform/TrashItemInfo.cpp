@@ -2,6 +2,7 @@
 
 #include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
+#include "Infrastructure/Platform/DescriptorContents.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,19 +50,8 @@ std::optional<QByteArray> recordContents(const QString& path)
         ::open(FileNameBytes::fromText(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (descriptor < 0)
         return std::nullopt;
-    QByteArray contents(maximumRecordSize, '\0');
-    qsizetype filled = 0;
-    while (filled < contents.size()) {
-        const ssize_t count =
-            ::read(descriptor, contents.data() + filled, size_t(contents.size() - filled));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        filled += count;
-    }
+    std::optional<QByteArray> contents = descriptorContents(descriptor, maximumRecordSize);
     ::close(descriptor);
-    contents.truncate(filled);
     return contents;
 }
 

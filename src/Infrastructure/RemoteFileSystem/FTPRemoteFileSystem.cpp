@@ -1152,10 +1152,7 @@ void FTPRemoteFileSystem::removeRemnant(const QString& remotePath)
 std::optional<bool> FTPRemoteFileSystem::fileExists(const QString& path)
 {
     m_quietMode = true;
-    struct QuietOff {
-        bool& quiet;
-        ~QuietOff() { quiet = false; }
-    } quietOff{m_quietMode};
+    const auto quietOff = qScopeGuard([this] { m_quietMode = false; });
     for (const QString& command : {QStringLiteral("SIZE "), QStringLiteral("MDTM ")}) {
         const int code = exchange(command + path).code;
         if (code == 213)
@@ -1172,10 +1169,7 @@ bool FTPRemoteFileSystem::entryExistsInternal(const QString& path)
     requireControl();
     requireSingleLine(path);
     m_quietMode = true;
-    struct QuietOff {
-        bool& quiet;
-        ~QuietOff() { quiet = false; }
-    } quietOff{m_quietMode};
+    const auto quietOff = qScopeGuard([this] { m_quietMode = false; });
 
     if (exchange(QStringLiteral("SIZE ") + path).code == 213)
         return true;
@@ -1311,10 +1305,7 @@ std::optional<qint64> FTPRemoteFileSystem::fileSizeInternal(const QString& path)
     requireControl();
     requireSingleLine(path);
     m_quietMode = true;
-    struct QuietOff {
-        bool& quiet;
-        ~QuietOff() { quiet = false; }
-    } quietOff{m_quietMode};
+    const auto quietOff = qScopeGuard([this] { m_quietMode = false; });
     const FTPReply reply = exchange(QStringLiteral("SIZE ") + path);
     if (reply.code == 213)
         return readSize(reply.message);
