@@ -1,38 +1,15 @@
 #include "Infrastructure/FileSystem/CurrentMountTable.h"
 
 #include "Infrastructure/FileSystem/MountTable.h"
+#include "Infrastructure/Platform/DescriptorContents.h"
 
 #include <QByteArray>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <poll.h>
 #include <unistd.h>
-
-namespace {
-
-// The whole text of the open table, read from its start; nothing on an error.
-std::optional<QByteArray> readFromStart(int descriptor)
-{
-    if (::lseek(descriptor, 0, SEEK_SET) != 0)
-        return std::nullopt;
-    QByteArray text;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return std::nullopt;
-        if (count == 0)
-            return text;
-        text.append(buffer, count);
-    }
-}
-
-} // namespace
 
 std::shared_ptr<const QList<MountEntry>> CurrentMountTable::entries()
 {
@@ -48,7 +25,8 @@ std::shared_ptr<const QList<MountEntry>> CurrentMountTable::entries()
     const bool changed = ::poll(&watched, 1, 0) != 0;
     const std::lock_guard<std::mutex> guard(lock);
     if (changed || !current) {
-        const std::optional<QByteArray> text = readFromStart(descriptor);
+        const std::optional<QByteArray> text =
+            ::lseek(descriptor, 0, SEEK_SET) == 0 ? descriptorContents(descriptor) : std::nullopt;
         current = text ? std::make_shared<const QList<MountEntry>>(MountTable::parse(*text))
                        : nullptr;
     }
