@@ -192,6 +192,58 @@ TEST_F(MainWindowSilentMountTest, OpeningALinkIntoTheSilentMountKeepsTheWindowGo
     EXPECT_EQ(shown.currentURL(), QUrl::fromLocalFile(elsewhere));
 }
 
+// A folder holding a link into a mount lists the link as the folder it opens while the mount
+// answers, and at once, as a link whose target is not known, once the mount stopped answering:
+// its other items come with it and the panel stops loading.
+TEST_F(MainWindowSilentMountTest, AFolderWithALinkIntoTheSilentMountListsAtOnce)
+{
+    const QString answering = dir->filePath(QStringLiteral("answering"));
+    const QString held = dir->filePath(QStringLiteral("held"));
+    for (const QString& folder : {answering, held}) {
+        TestSupport::writeFile(folder + QStringLiteral("/b.txt"), "b");
+        ASSERT_TRUE(QFile::link(silent(), folder + QStringLiteral("/into-mount")));
+    }
+    FileListViewModel& shown = model(PanelID::left);
+    const auto listed = [&](const QString& folder) {
+        return shown.currentURL() == QUrl::fromLocalFile(folder) && !shown.isLoading()
+               && shown.displayItems().size() == 2;
+    };
+
+    window->coordinator().navigate(QUrl::fromLocalFile(answering), PanelID::left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed(answering); }, 20000));
+    const FileItem whileAnswering =
+        *shown.item(QUrl::fromLocalFile(answering + QStringLiteral("/into-mount")));
+    EXPECT_TRUE(whileAnswering.isAlias);
+    EXPECT_EQ(whileAnswering.aliasTargetIsDirectory(), std::optional<bool>(true));
+    EXPECT_EQ(whileAnswering.resolvedAliasTargetPath(), std::optional<QString>(silent()));
+    EXPECT_FALSE(whileAnswering.size.has_value());
+
+    mount->silence();
+    window->coordinator().navigate(QUrl::fromLocalFile(held), PanelID::left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed(held); }, 20000));
+    const FileItem whileSilent =
+        *shown.item(QUrl::fromLocalFile(held + QStringLiteral("/into-mount")));
+    EXPECT_TRUE(whileSilent.isAlias);
+    EXPECT_FALSE(whileSilent.isDirectory);
+    EXPECT_FALSE(whileSilent.aliasTargetIsDirectory().has_value());
+    EXPECT_FALSE(whileSilent.resolvedAliasTargetPath().has_value());
+    EXPECT_EQ(whileSilent.size, std::optional<qint64>(linkText(held + QStringLiteral("/into-mount")).size()));
+    EXPECT_TRUE(shown.item(QUrl::fromLocalFile(held + QStringLiteral("/b.txt"))).has_value());
+
+    // Opened, it says that the disk does not answer, and the window goes on meanwhile.
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    shown.open(whileSilent, window->coordinator(), PanelID::left);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 50; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.errorMessage().has_value(); }, 20000));
+    EXPECT_TRUE(shown.errorMessage()->contains(QStringLiteral("into-mount")));
+    EXPECT_TRUE(shown.errorMessage()->contains(QStringLiteral("not answering")));
+    EXPECT_EQ(shown.currentURL(), QUrl::fromLocalFile(held));
+}
+
 // Logout sends SIGTERM to the real app while workers of its listing wait on the silent mount: the
 // state is saved and the process that was started ends, with the mount still silent. The threads
 // the kernel holds there stay until the mount answers or goes; once the app has released the rest

@@ -5,6 +5,7 @@
 
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Infrastructure/Platform/FolderChild.h"
+#include "Infrastructure/Platform/PathProbe.h"
 #include "Infrastructure/Platform/PropertyList.h"
 #include "Infrastructure/Tags/TagService.h"
 #include "Infrastructure/Tags/XdgTagsAttribute.h"
@@ -15,6 +16,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,6 +64,34 @@ std::optional<QString> resolveLink(const QByteArray& path)
     const QString target = FileNameBytes::toText(resolved);
     std::free(resolved);
     return target;
+}
+
+// The target of the link at `path` as its text names it, a relative one joined to the link's
+// folder (not cleaned: ".." after a linked folder is the kernel's to resolve); nothing when it
+// cannot be read. Asks only the link's own file system.
+std::optional<QString> linkTargetAsWritten(const QByteArray& path)
+{
+    QByteArray text(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length = ::readlink(path.constData(), text.data(), size_t(text.size()));
+    if (length <= 0 || length >= text.size())
+        return std::nullopt;
+    text.truncate(length);
+    if (!text.startsWith('/'))
+        text.prepend(path.left(path.lastIndexOf('/') + 1));
+    return FileNameBytes::toText(text);
+}
+
+// The link `item` leads to `target`.
+void showTarget(FileItem& item, const QString& component, const QString& target,
+                bool targetIsDirectory)
+{
+    item.setAliasTargetIsDirectory(targetIsDirectory);
+    item.setResolvedAliasTargetPath(target);
+    // A link to a folder shows as the folder it opens: no byte size of its own text.
+    if (targetIsDirectory) {
+        item.size.reset();
+        item.contentType = FileItemReader::contentType(component, S_IFDIR);
+    }
 }
 
 // As much of a file's head as content sniffing looks at.
@@ -159,8 +189,31 @@ FileItem readFields(FileItem item, const FolderChild& child, const QString& comp
             item.contentType = sniffedContentType(child, *item.contentType);
     }
 
-    // Untagged items, nearly all of them, keep no tag lists at all.
-    const QList<FileItem::TagEntry> entries = tagEntriesAt(child);
+    item.isAlias = type == S_IFLNK;
+    bool targetAnswers = true;
+    if (item.isAlias) {
+        // Where the target's file system may stop answering (NFS, sshfs), the walk to it and its
+        // stat wait a short bound: a link into a dead mount would otherwise hold the whole
+        // listing. A local target keeps the single walk.
+        const std::optional<QString> written = linkTargetAsWritten(child.path());
+        if (written && PathProbe::mayStopAnswering(*written)) {
+            const PathProbe::Resolution resolution = PathProbe::resolveWithin(*written);
+            targetAnswers = resolution.kind != PathProbe::Kind::notAnswering;
+            if (targetAnswers && !resolution.target.isEmpty())
+                showTarget(item, component, resolution.target,
+                           resolution.kind == PathProbe::Kind::folder);
+        } else if (const std::optional<QString> target = resolveLink(child.path())) {
+            struct statx targetInfo {};
+            showTarget(item, component, *target,
+                       statItem(*target, targetInfo, true)
+                           && (targetInfo.stx_mode & S_IFMT) == S_IFDIR);
+        }
+    }
+
+    // Untagged items, nearly all of them, keep no tag lists at all. A link's attributes are its
+    // target's, which a silent mount would not give.
+    const QList<FileItem::TagEntry> entries =
+        targetAnswers ? tagEntriesAt(child) : QList<FileItem::TagEntry>();
     if (!entries.isEmpty()) {
         QStringList names;
         names.reserve(entries.size());
@@ -179,21 +232,6 @@ FileItem readFields(FileItem item, const FolderChild& child, const QString& comp
     if (isUbiquitous)
         item.setDownloadingStatusRaw(FileItem::downloadingStatusCurrent());
 
-    item.isAlias = type == S_IFLNK;
-    if (item.isAlias) {
-        if (const std::optional<QString> target = resolveLink(child.path())) {
-            struct statx targetInfo {};
-            const bool targetIsDirectory =
-                statItem(*target, targetInfo, true) && (targetInfo.stx_mode & S_IFMT) == S_IFDIR;
-            item.setAliasTargetIsDirectory(targetIsDirectory);
-            item.setResolvedAliasTargetPath(*target);
-            // A link to a folder shows as the folder it opens: no byte size of its own text.
-            if (targetIsDirectory) {
-                item.size.reset();
-                item.contentType = FileItemReader::contentType(component, S_IFDIR);
-            }
-        }
-    }
     return item;
 }
 

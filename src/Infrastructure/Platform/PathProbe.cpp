@@ -1,12 +1,12 @@
 #include "Infrastructure/Platform/PathProbe.h"
 
 #include "Domain/Support/FileNameBytes.h"
-#include "Infrastructure/FileSystem/MountTable.h"
+#include "Infrastructure/FileSystem/CurrentMountTable.h"
+#include "Infrastructure/FileSystem/MountEntry.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/MainThread.h"
 
 #include <QDir>
-#include <QFile>
 #include <QPromise>
 #include <QSet>
 #include <QTimer>
@@ -14,7 +14,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace {
@@ -99,16 +101,18 @@ namespace {
 // nullopt when the table cannot be read.
 std::optional<MountEntry> holderOf(const QString& path)
 {
-    QFile table(QStringLiteral("/proc/self/mountinfo"));
-    if (!table.open(QIODevice::ReadOnly))
+    const std::shared_ptr<const QList<MountEntry>> entries = CurrentMountTable::entries();
+    if (!entries)
         return std::nullopt;
     const QString cleaned = QDir::cleanPath(path);
     const MountEntry* holder = nullptr;
-    const QList<MountEntry> entries = MountTable::parse(table.readAll());
-    for (const MountEntry& entry : entries) {
+    for (const MountEntry& entry : *entries) {
         const QString& point = entry.mountPoint;
-        const bool holds = point == QLatin1String("/") || cleaned == point
-                           || cleaned.startsWith(point + u'/');
+        // No string built per entry: this runs for every link of a listing.
+        const bool holds = point == QLatin1String("/")
+                           || (cleaned.startsWith(point)
+                               && (cleaned.size() == point.size()
+                                   || cleaned.at(point.size()) == u'/'));
         if (holds && (!holder || point.size() >= holder->mountPoint.size()))
             holder = &entry;
     }
@@ -159,29 +163,62 @@ bool isNotAnswering(const QString& path)
     return false;
 }
 
-Kind kindWithin(const QString& path, std::chrono::milliseconds bound)
+namespace {
+
+// What `work` answers about `path` on the blocking-work pool, waited for at most `bound`; `silent`
+// when it takes longer, and at once while the mount is known not to answer or an earlier call on
+// the path has not returned.
+template <typename Work>
+auto answerWithin(const QString& path, std::chrono::milliseconds bound, Work work,
+                  std::invoke_result_t<Work&> silent) -> std::invoke_result_t<Work&>
 {
-    if (!mayStopAnswering(path))
-        return statNow(path);
     // Each place on a silent mount would otherwise wait its bound in turn, and a window showing
     // several of them would stop for all those waits together.
     if (isNotAnswering(path))
-        return Kind::notAnswering;
+        return silent;
     {
         const std::lock_guard<std::mutex> guard(outstandingLock());
         if (outstanding().contains(path))
-            return Kind::notAnswering;
+            return silent;
         outstanding().insert(path);
     }
-    QFuture<Kind> answer = BlockingWorkPool::runWaitingAtMost(bound, [path] {
-        const Kind kind = statNow(path);
+    auto answer = BlockingWorkPool::runWaitingAtMost(bound, [path, work]() mutable {
+        auto result = work();
         markAnswered(path);
-        return kind;
+        return result;
     });
     if (answer.isFinished())
         return answer.result();
     markOverdue(path);
-    return Kind::notAnswering;
+    return silent;
+}
+
+// Where `path` leads, every link followed, and the kind of what is there.
+Resolution resolveNow(const QString& path)
+{
+    char* resolved = ::realpath(FileNameBytes::fromText(path).constData(), nullptr);
+    if (!resolved)
+        return {Kind::missing, {}};
+    const QString target = FileNameBytes::toText(resolved);
+    std::free(resolved);
+    return {statNow(target), target};
+}
+
+} // namespace
+
+Kind kindWithin(const QString& path, std::chrono::milliseconds bound)
+{
+    if (!mayStopAnswering(path))
+        return statNow(path);
+    return answerWithin(path, bound, [path] { return statNow(path); }, Kind::notAnswering);
+}
+
+Resolution resolveWithin(const QString& path, std::chrono::milliseconds bound)
+{
+    if (!mayStopAnswering(path))
+        return resolveNow(path);
+    return answerWithin(path, bound, [path] { return resolveNow(path); },
+                        Resolution{Kind::notAnswering, {}});
 }
 
 QFuture<Answers> probe(const QStringList& paths, std::chrono::milliseconds patience, Stat stat)

@@ -55,4 +55,14 @@ bool isNotAnswering(const QString& path);
 inline constexpr std::chrono::milliseconds kQuickAnswer{50};
 Kind kindWithin(const QString& path, std::chrono::milliseconds bound = kQuickAnswer);
 
+// Where `path` leads with every link followed (the canonical path; empty when a link on the way
+// dangles or loops) and the kind of what is there, within a bound as `kindWithin`: for a
+// listing that shows a link into a mount that may stop answering. The walk that resolves the
+// path stats each component, so it is the bounded work itself.
+struct Resolution {
+    Kind kind = Kind::missing;
+    QString target;
+};
+Resolution resolveWithin(const QString& path, std::chrono::milliseconds bound = kQuickAnswer);
+
 } // namespace PathProbe

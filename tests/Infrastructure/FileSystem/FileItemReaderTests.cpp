@@ -3,6 +3,7 @@
 #include "Infrastructure/Platform/PropertyList.h"
 
 #include "Domain/Models/StandardTag.h"
+#include "Support/SilentMount.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -223,6 +225,41 @@ TEST_F(FileItemReaderTest, SymbolicLinksAreAliasesListedAsThemselves)
         EXPECT_FALSE(item.resolvedAliasTargetPath().has_value()) << broken;
     }
     EXPECT_FALSE(FileItemReader::read(url("file.txt"), false).isAlias);
+}
+
+// A link into a mount that may stop answering, written whole or relative to its folder: the
+// folder it opens while the mount answers; once the mount is silent, a link whose target is not
+// known, read without waiting on the mount (a stat there would never return).
+TEST_F(FileItemReaderTest, LinksIntoASilentMountAreReadWithoutTheirTarget)
+{
+    SilentMount mount(path("mnt"));
+    ASSERT_TRUE(mount.mounted());
+    ASSERT_TRUE(QDir(m_root).mkpath(QStringLiteral("home")));
+    // Each link with the text it holds.
+    const QList<std::pair<QString, QByteArray>> texts{
+        {QStringLiteral("home/whole"), QFile::encodeName(mount.sub())},
+        {QStringLiteral("home/relative"), QByteArrayLiteral("../mnt/sub")}};
+    const QString canonicalTarget = QFileInfo(mount.sub()).canonicalFilePath();
+    for (const auto& [link, text] : texts) {
+        ASSERT_EQ(::symlink(text.constData(), QFile::encodeName(path(link)).constData()), 0);
+        const FileItem item = FileItemReader::read(url(link), false);
+        EXPECT_TRUE(item.isAlias) << link.toStdString();
+        EXPECT_EQ(item.aliasTargetIsDirectory(), std::optional<bool>(true)) << link.toStdString();
+        EXPECT_EQ(item.resolvedAliasTargetPath(), std::optional<QString>(canonicalTarget))
+            << link.toStdString();
+        EXPECT_EQ(item.contentType, QStringLiteral("inode/directory")) << link.toStdString();
+    }
+
+    mount.silence();
+    for (const auto& [link, text] : texts) {
+        const FileItem item = FileItemReader::read(url(link), false);
+        EXPECT_TRUE(item.isAlias) << link.toStdString();
+        EXPECT_FALSE(item.isDirectory) << link.toStdString();
+        EXPECT_FALSE(item.aliasTargetIsDirectory().has_value()) << link.toStdString();
+        EXPECT_FALSE(item.resolvedAliasTargetPath().has_value()) << link.toStdString();
+        EXPECT_EQ(item.contentType, QStringLiteral("inode/symlink")) << link.toStdString();
+        EXPECT_EQ(item.size, std::optional<qint64>(text.size())) << link.toStdString();
+    }
 }
 
 TEST_F(FileItemReaderTest, ApplicationBundlesByFolderName)

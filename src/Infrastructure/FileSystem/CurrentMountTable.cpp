@@ -1,0 +1,34 @@
+#include "Infrastructure/FileSystem/CurrentMountTable.h"
+
+#include "Infrastructure/FileSystem/MountTable.h"
+#include "Infrastructure/Platform/DescriptorContents.h"
+
+#include <QByteArray>
+
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <unistd.h>
+
+std::shared_ptr<const QList<MountEntry>> CurrentMountTable::entries()
+{
+    static std::mutex lock;
+    static std::shared_ptr<const QList<MountEntry>> current;
+    // Opened once, the file is never closed: its marks tell every change from then on.
+    static const int descriptor = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return nullptr;
+    // Each poll reports a change once, to the one caller that reads the table again; the others
+    // go on with the table before it meanwhile.
+    pollfd watched{descriptor, POLLPRI, 0};
+    const bool changed = ::poll(&watched, 1, 0) != 0;
+    const std::lock_guard<std::mutex> guard(lock);
+    if (changed || !current) {
+        const std::optional<QByteArray> text =
+            ::lseek(descriptor, 0, SEEK_SET) == 0 ? descriptorContents(descriptor) : std::nullopt;
+        current = text ? std::make_shared<const QList<MountEntry>>(MountTable::parse(*text))
+                       : nullptr;
+    }
+    return current;
+}
