@@ -160,12 +160,26 @@ protected:
         FileTableView* view = table();
         // The table takes a new listing on its next turn: until then its row may show the item
         // listed there before, of the same row count.
+        // The same goes for the selection it shows, which a right-click on a row shown selected
+        // keeps: the menu acts on the selection the model holds.
         const QString shown = model().displayItems().at(row).displayName();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return view->model()->index(row, 0).data(Qt::DisplayRole).toString() == shown; },
-            20000));
-        ASSERT_NO_FATAL_FAILURE(
-            chooseAt(view->visualRect(view->model()->index(row, 0)).center(), entry));
+        const auto inStep = [&] {
+            if (view->model()->index(row, 0).data(Qt::DisplayRole).toString() != shown)
+                return false;
+            const QList<FileItem> listed = model().displayItems();
+            QSet<QUrl> held;
+            for (const FileItem& item : listed)
+                if (model().isSelected(item))
+                    held << item.url();
+            QSet<QUrl> selectedRows;
+            for (const QModelIndex& index : view->selectionModel()->selectedRows())
+                selectedRows << listed.value(index.row()).url();
+            return held == selectedRows;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(inStep, 20000));
+        // On the name's text, just after its icon: the rest of the cell is the folder's blank.
+        const QRect cell = view->visualRect(view->model()->index(row, 0));
+        ASSERT_NO_FATAL_FAILURE(chooseAt({cell.left() + 30, cell.center().y()}, entry));
     }
 
     // Chooses `entry` of the folder's own menu, opened by a right click below its rows.
@@ -184,13 +198,16 @@ protected:
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_TRUE(menu);
         QAction* action = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor(
+        const bool found = QTest::qWaitFor(
             [&] {
                 action = TestSupport::childAction(menu, QString::fromLatin1(entry));
                 return action && action->isEnabled();
             },
-            20000))
-            << entry;
+            20000);
+        QStringList shown;
+        for (QAction* each : menu->findChildren<QAction*>())
+            shown << each->objectName() + (each->isEnabled() ? QString() : QStringLiteral("(off)"));
+        ASSERT_TRUE(found) << entry << " among " << shown.join(u' ').toStdString();
         action->trigger();
         menu->close();
     }
@@ -247,6 +264,9 @@ TEST_F(MainWindowByteNamesTest, EveryNameIsShownOpenedRenamedTrashedAndPutBackBy
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return ByteNames::existsRaw(folder + "/renamed \xC3\xA9"); }, 10000));
         EXPECT_FALSE(ByteNames::existsRaw(file));
+        // The name goes back behind the app's back once the app has taken the rename in.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return rowOf("renamed \xC3\xA9") >= 0 && !model().renamingItemID(); }, 20000));
         ASSERT_EQ(::rename((folder + "/renamed \xC3\xA9").constData(), file.constData()), 0);
         show(folder, 2);
 

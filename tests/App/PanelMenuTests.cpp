@@ -265,7 +265,10 @@ protected:
                                   == model().item(url)->displayName();
                 },
                 10000));
-            point = view->visualRect(view->model()->index(row(), 0)).center();
+            // On the name's text, just after its icon: the rest of the cell is the folder's
+            // blank.
+            const QRect cell = view->visualRect(view->model()->index(row(), 0));
+            point = {cell.left() + 30, cell.center().y()};
         }
         QContextMenuEvent event(QContextMenuEvent::Mouse, point,
                                 view->viewport()->mapToGlobal(point));

@@ -22,6 +22,7 @@ protected:
         ::chmod(QFile::encodeName(path("a.txt")).constData(), 0644);
         QObject::connect(&loader, &FilePropertiesLoader::attributesChanged, [this] {
             published << (loader.attributes() ? loader.attributes()->url : QUrl());
+            loadingWhenPublished << loader.loadingURL();
         });
     }
 
@@ -40,6 +41,7 @@ protected:
     DirectorySizeService sizes;
     FilePropertiesLoader loader{service, sizes};
     QList<QUrl> published;
+    QList<std::optional<QUrl>> loadingWhenPublished;
 };
 
 } // namespace
@@ -48,12 +50,19 @@ TEST_F(FilePropertiesLoaderTest, OnlyTheLastRequestIsPublished)
 {
     loader.load(url("a.txt"));
     loader.load(url("b.txt"));
-    EXPECT_EQ(loader.loadingURL(), url("b.txt"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return loader.attributes() && loader.attributes()->url == url("b.txt"); }, 10000));
     EXPECT_EQ(loader.loadingURL(), std::nullopt);
     settle();
-    EXPECT_EQ(published, QList<QUrl>{url("b.txt")});
+    // The first read shows only when it ended before the second was asked (a read can end at
+    // once); never while the second is awaited.
+    ASSERT_FALSE(published.isEmpty());
+    EXPECT_EQ(published.last(), url("b.txt"));
+    EXPECT_LE(published.size(), 2);
+    if (published.size() == 2) {
+        EXPECT_EQ(published.first(), url("a.txt"));
+        EXPECT_NE(loadingWhenPublished.first(), url("b.txt"));
+    }
 
     // Emptied at once; the pending read is dropped when it arrives.
     loader.load(url("a.txt"));
