@@ -56,14 +56,64 @@ QString lastComponent(const QString& path)
 }
 
 // Fully resolved target of a symbolic link, or nothing when it dangles or loops.
-std::optional<QString> resolveLink(const QByteArray& path)
+// Where the walk from a link to its target went: the target (none when it leads nowhere), or
+// the path left to walk once it reached a file system that may stop answering, which only a
+// bounded walk may enter.
+struct LocalWalk {
+    std::optional<QString> target;
+    std::optional<QString> restOnFileSystemThatMayStop;
+};
+
+// realpath(3) one part at a time, stopping before it would ask a file system that may stop
+// answering: a link to a local link into an NFS mount passes through that mount only at its
+// last steps, which the target as written does not show.
+LocalWalk walkLocally(const QByteArray& path)
 {
-    char* resolved = ::realpath(path.constData(), nullptr);
-    if (!resolved)
-        return std::nullopt;
-    const QString target = FileNameBytes::toText(resolved);
-    std::free(resolved);
-    return target;
+    // The link's own folder is being listed, so it answers: it is resolved in one call, and only
+    // the walk from the link on is checked part by part.
+    const qsizetype slash = path.lastIndexOf('/');
+    char* folder = ::realpath(slash > 0 ? path.left(slash).constData() : "/", nullptr);
+    if (!folder)
+        return {};
+    QByteArray resolved(folder); // without its trailing slash: empty is the root
+    std::free(folder);
+    if (resolved == "/")
+        resolved.clear();
+    QList<QByteArray> pending{path.mid(slash + 1)};
+    int links = 0;
+    while (!pending.isEmpty()) {
+        const QByteArray part = pending.takeFirst();
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..") {
+            resolved.truncate(std::max<qsizetype>(0, resolved.lastIndexOf('/')));
+            continue;
+        }
+        const QByteArray candidate = resolved + '/' + part;
+        if (PathProbe::mayStopAnswering(FileNameBytes::toText(candidate))) {
+            pending.prepend(candidate);
+            return {std::nullopt, FileNameBytes::toText(pending.join('/'))};
+        }
+        struct stat status {};
+        if (::lstat(candidate.constData(), &status) != 0)
+            return {};
+        if (!S_ISLNK(status.st_mode)) {
+            resolved = candidate;
+            continue;
+        }
+        // As the kernel's limit on links followed in one walk.
+        if (++links > 40)
+            return {};
+        QByteArray text(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(candidate.constData(), text.data(), size_t(text.size()));
+        if (length <= 0 || length >= text.size())
+            return {};
+        text.truncate(length);
+        if (text.startsWith('/'))
+            resolved.clear();
+        pending = text.split('/') + pending;
+    }
+    return {FileNameBytes::toText(resolved.isEmpty() ? QByteArray("/") : resolved), std::nullopt};
 }
 
 // The target of the link at `path` as its text names it, a relative one joined to the link's
@@ -196,16 +246,22 @@ FileItem readFields(FileItem item, const FolderChild& child, const QString& comp
         // stat wait a short bound: a link into a dead mount would otherwise hold the whole
         // listing. A local target keeps the single walk.
         const std::optional<QString> written = linkTargetAsWritten(child.path());
-        if (written && PathProbe::mayStopAnswering(*written)) {
-            const PathProbe::Resolution resolution = PathProbe::resolveWithin(*written);
+        const auto walkWithinBound = [&](const QString& path) {
+            const PathProbe::Resolution resolution = PathProbe::resolveWithin(path);
             targetAnswers = resolution.kind != PathProbe::Kind::notAnswering;
             if (targetAnswers && !resolution.target.isEmpty())
                 showTarget(item, component, resolution.target,
                            resolution.kind == PathProbe::Kind::folder);
-        } else if (const std::optional<QString> target = resolveLink(child.path())) {
+        };
+        if (written && PathProbe::mayStopAnswering(*written)) {
+            walkWithinBound(*written);
+        } else if (const LocalWalk walk = walkLocally(child.path());
+                   walk.restOnFileSystemThatMayStop) {
+            walkWithinBound(*walk.restOnFileSystemThatMayStop);
+        } else if (walk.target) {
             struct statx targetInfo {};
-            showTarget(item, component, *target,
-                       statItem(*target, targetInfo, true)
+            showTarget(item, component, *walk.target,
+                       statItem(*walk.target, targetInfo, true)
                            && (targetInfo.stx_mode & S_IFMT) == S_IFDIR);
         }
     }

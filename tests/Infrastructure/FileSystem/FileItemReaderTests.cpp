@@ -235,10 +235,13 @@ TEST_F(FileItemReaderTest, LinksIntoASilentMountAreReadWithoutTheirTarget)
     SilentMount mount(path("mnt"));
     ASSERT_TRUE(mount.mounted());
     ASSERT_TRUE(QDir(m_root).mkpath(QStringLiteral("home")));
+    // A local link to the mount, which a link's text can pass through unseen.
+    ASSERT_EQ(::symlink("../mnt", QFile::encodeName(path("home/mount")).constData()), 0);
     // Each link with the text it holds.
     const QList<std::pair<QString, QByteArray>> texts{
         {QStringLiteral("home/whole"), QFile::encodeName(mount.sub())},
-        {QStringLiteral("home/relative"), QByteArrayLiteral("../mnt/sub")}};
+        {QStringLiteral("home/relative"), QByteArrayLiteral("../mnt/sub")},
+        {QStringLiteral("home/through a local link"), QByteArrayLiteral("mount/sub")}};
     const QString canonicalTarget = QFileInfo(mount.sub()).canonicalFilePath();
     for (const auto& [link, text] : texts) {
         ASSERT_EQ(::symlink(text.constData(), QFile::encodeName(path(link)).constData()), 0);
