@@ -309,7 +309,9 @@ TEST_F(MainWindowByteNamesTest, AnItemTrashedByAnotherProgramIsListedAndPutBack)
     choose("caf\xE9", "filelist.menu.put_back");
     ASSERT_TRUE(QTest::qWaitFor([&] { return ByteNames::existsRaw(original); }, 20000));
     EXPECT_EQ(ByteNames::readRaw(original), "trashed");
-    EXPECT_FALSE(ByteNames::existsRaw(trash + "/info/caf\xE9.trashinfo"));
+    // The record goes once the item is back.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !ByteNames::existsRaw(trash + "/info/caf\xE9.trashinfo"); }, 20000));
 }
 
 // A symbolic link whose name, or whose target's name, is not text opens what it leads to: the
