@@ -13,9 +13,10 @@
 #include <QPointer>
 
 CompareViewModel::CompareViewModel(const std::optional<QUrl>& prefillURL,
-                                   const std::optional<QUrl>& secondPrefillURL, QObject* parent)
+                                   const std::optional<QUrl>& secondPrefillURL, QObject* parent,
+                                   std::shared_ptr<FileCompareService> service)
     : QObject(parent)
-    , m_service(std::make_unique<FileCompareService>())
+    , m_service(service ? std::move(service) : std::make_shared<FileCompareService>())
 {
     if (!prefillURL)
         return;

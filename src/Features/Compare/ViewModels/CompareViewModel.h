@@ -39,9 +39,11 @@ public:
     // An existing prefill becomes the first target and sets the mode by its kind; a missing one
     // is ignored. With a second prefill and both existing folders, the two are the pair to
     // compare (the folders of the two panes shown).
+    // `service` compares in place of one of its own (tests hold its worker).
     explicit CompareViewModel(const std::optional<QUrl>& prefillURL,
                               const std::optional<QUrl>& secondPrefillURL = std::nullopt,
-                              QObject* parent = nullptr);
+                              QObject* parent = nullptr,
+                              std::shared_ptr<FileCompareService> service = nullptr);
     ~CompareViewModel() override;
 
     Mode mode() const { return m_mode; }
@@ -106,5 +108,5 @@ private:
     std::optional<QString> m_errorMessage;
     std::shared_ptr<TransferCancellation> m_runCancellation;
     TargetPicker m_picker;
-    std::unique_ptr<FileCompareService> m_service;
+    std::shared_ptr<FileCompareService> m_service;
 };

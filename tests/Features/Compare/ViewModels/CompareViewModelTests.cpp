@@ -1,7 +1,9 @@
 #include "Support/TestSupport.h"
+#include "Support/ThreadGate.h"
 
 #include "Domain/Support/Localization.h"
 #include "Features/Compare/ViewModels/CompareViewModel.h"
+#include "Infrastructure/Compare/FileCompareService.h"
 
 #include <QDir>
 #include <QTest>
@@ -98,10 +100,17 @@ TEST_F(CompareViewModelTest, ACancelledRunShowsNothing)
         TestSupport::writeFile(dir->filePath(QStringLiteral("L/%1").arg(i)), QByteArray(1000, 'a'));
         TestSupport::writeFile(dir->filePath(QStringLiteral("R/%1").arg(i)), QByteArray(1000, 'a'));
     }
-    CompareViewModel model(std::nullopt);
+    // The service's worker is busy with another comparison, held at its first file, until the
+    // run has been cancelled: the run starts cancelled however fast the machine.
+    auto service = std::make_shared<FileCompareService>();
+    TestSupport::ThreadGate gate;
+    const QFuture<FolderCompareResult> busy = service->compareFolders(
+        url("L"), url("R"), false, [&gate](const QString&) { gate.hold(); }, nullptr);
+    CompareViewModel model(std::nullopt, std::nullopt, nullptr, service);
     pickBoth(model, url("L"), url("R"));
     model.run();
     model.cancelRun();
+    gate.open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isRunning(); }));
     EXPECT_FALSE(model.outcome());
     EXPECT_FALSE(model.errorMessage());
