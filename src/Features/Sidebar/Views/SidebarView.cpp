@@ -64,6 +64,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -399,9 +400,13 @@ void SidebarView::rebuild()
             buildSection(section, column);
     }
     column->addStretch(1);
+    // The rows stay where they were: a rebuild comes with every mount, save and folder change,
+    // and a column that jumped back to the top would put another row under the pointer.
+    const int scrolled = m_scroll->verticalScrollBar()->value();
     if (QWidget* old = m_scroll->takeWidget())
         old->deleteLater();
     m_scroll->setWidget(container);
+    m_scroll->verticalScrollBar()->setValue(scrolled);
     // The scroll area turns filling on; the sidebar's colour and picture lie beneath.
     container->setAutoFillBackground(false);
     m_sections = container;
