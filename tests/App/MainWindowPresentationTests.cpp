@@ -421,6 +421,35 @@ TEST_F(MainWindowPresentationTest, IconNamesShowWholeWhenTheyFitTheCellsLines)
         << cut[1].toStdString();
 }
 
+// A picture of two colours is stored with a one-bit palette; its icon shows those colours.
+TEST_F(MainWindowPresentationTest, AOneBitPaletteThumbnailKeepsItsColours)
+{
+    QImage picture(400, 300, QImage::Format_Mono);
+    picture.setColorTable({qRgb(255, 165, 0), qRgb(0, 0, 255)});
+    picture.fill(0);
+    QDir().mkpath(dir->filePath("palette"));
+    ASSERT_TRUE(picture.save(dir->filePath("palette/orange.png")));
+    ASSERT_NO_FATAL_FAILURE(open(dir->filePath("palette")));
+    window->findChild<QAction*>(QStringLiteral("toolbar.view_mode.icon"))->trigger();
+    IconCollectionView* grid = nullptr;
+    QColor shown;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            grid = view() && view()->iconView()
+                       ? view()->iconView()->findChild<IconCollectionView*>()
+                       : nullptr;
+            if (!grid || !grid->isVisible() || grid->inputs().items.size() != 1)
+                return false;
+            const QPointF centre =
+                IconCellPainter::pictureRect(grid->itemViewportRect(0), grid->inputs().iconSize)
+                    .center();
+            shown = grid->viewport()->grab().toImage().pixelColor(centre.toPoint());
+            return shown == QColor(255, 165, 0);
+        },
+        10000))
+        << shown.name().toStdString();
+}
+
 } // namespace
 // The Trash's own columns fit what they show as the other columns do: where an item came from
 // and when it was deleted read whole at the window's default widths.
