@@ -378,6 +378,7 @@ void MainWindow::buildContent()
     sidebarServices.workspaceStore = &m_services.workspaces;
     sidebarServices.modelContext = &m_services.store.mainContext();
     sidebarServices.defaults = &m_services.defaults;
+    sidebarServices.transferCenter = &m_services.transferCenter;
     m_sidebar = new SidebarView(sidebarServices, m_sidebarColumn);
     sidebarLayout->addWidget(m_sidebar);
     // The divider stops where the sidebar does, so no blank strip opens between it and the panes.

@@ -1,5 +1,6 @@
 #include "Infrastructure/FileSystem/MountedVolumes.h"
 
+#include "Infrastructure/FileSystem/DiskService.h"
 #include "Infrastructure/FileSystem/MountTable.h"
 
 #include <QFile>
@@ -26,8 +27,12 @@ QList<QUrl> urls(const QString& mountInfoPath)
 QString name(const QUrl& volume)
 {
     const QString path = volume.toLocalFile();
-    const QString label = QStorageInfo(path).name();
-    if (!label.isEmpty())
+    const QStorageInfo storage(path);
+    // The kernel's own links name labelled disks; the disk service knows the others (where no
+    // device manager keeps those links) and the volumes it mounted itself.
+    if (const QString label = storage.name(); !label.isEmpty())
+        return label;
+    if (const QString label = DiskService::label(storage.device()); !label.isEmpty())
         return label;
     const QString last = path.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty);
     return last.isEmpty() ? path : last;

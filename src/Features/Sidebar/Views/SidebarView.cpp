@@ -13,6 +13,7 @@
 #include "Common/Utilities/RecentFoldersStore.h"
 #include "Domain/Models/FolderDisplayName.h"
 #include "Common/Utilities/SidebarFavoriteResolver.h"
+#include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Models/RemoteConnection.h"
 #include "Domain/Models/SidebarFavorite.h"
@@ -209,6 +210,10 @@ SidebarView::SidebarView(SidebarViewServices services, QWidget* parent)
                 &SidebarView::scheduleRebuild);
     }
     connect(m_locations, &SidebarLocationsModel::changed, this, &SidebarView::scheduleRebuild);
+    // A copy, move or delete changes what is free on the volumes it touched.
+    if (m_services.transferCenter)
+        connect(m_services.transferCenter, &TransferCenter::jobsChanged, this,
+                &SidebarView::scheduleVolumeRefresh);
     m_services.center->addObserver(NotificationName::tessaplumeSidebarReorderDrop, this,
                                    [this](const Notification& n) { handleReorderDrop(n.object); });
     m_services.center->addObserver(
@@ -322,6 +327,19 @@ void SidebarView::scheduleRebuild()
     QTimer::singleShot(0, this, [this] {
         m_rebuildScheduled = false;
         rebuild();
+    });
+}
+
+void SidebarView::scheduleVolumeRefresh()
+{
+    if (m_volumeRefreshScheduled)
+        return;
+    m_volumeRefreshScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_volumeRefreshScheduled = false;
+        // The tree lists volumes of its own; the locations show only in the sections.
+        if (m_stack->currentWidget() == m_scroll)
+            m_locations->refreshVolumes();
     });
 }
 
@@ -774,7 +792,10 @@ void SidebarView::emptyTrash()
         })).then(MainThread::continuationContext(), [self](const QStringList& failed) {
             // The panels showing a Trash list what is left.
             NotificationCenter::defaultCenter().post(NotificationName::tessaplumeReloadPanels);
-            if (failed.isEmpty() || !self)
+            if (!self)
+                return;
+            self->scheduleVolumeRefresh();
+            if (failed.isEmpty())
                 return;
             const QString text =
                 L10n::format(QStringLiteral("trash.empty.failed %@"), {failed.join(u", ")});
