@@ -269,6 +269,7 @@ void MainWindow::installCommands()
     new MainWindowPanelRequests(*this);
     MenuBarCommands::Actions actions = MainWindowSettings::menuActions(*this);
     actions.showCompareWindow = [this] { showCompareWindow(); };
+    actions.showMainWindow = [this] { bringToFront(); };
     actions.goBack = [this] { m_coordinator->goBack(); };
     actions.goForward = [this] { m_coordinator->goForward(); };
     actions.toggleInspector = [this] { toggleRightSidebar(); };

@@ -920,7 +920,12 @@ TEST_F(PanelMenuTest, GetInfoOnManyItemsAsksAndOffersOneSummary)
         return false;
     }));
     EXPECT_TRUE(summary->statsView().itemsText().contains(QStringLiteral("15")));
-    summary->close();
+    // Escape closes it, as it closes a properties window.
+    const QPointer<SelectionSummaryWindow> summaryShown(summary);
+    QTest::keyClick(summary, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !summaryShown || !summaryShown->isVisible(); }));
+    if (summaryShown)
+        summaryShown->close();
 
     // The panel menu asks too; cancelled, nothing opens.
     ASSERT_TRUE(choose("alpha.txt", "filelist.menu.properties"));

@@ -282,6 +282,13 @@ void CompareView::keyPressEvent(QKeyEvent* event)
         m_viewModel->cancelRun();
         return;
     }
+    // Idle, the window closes on Escape and Ctrl+W, as the app's other tool windows do.
+    if (event->keyCombination() == QKeyCombination(Qt::Key_Escape)
+        || event->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_W)
+        || event->matches(QKeySequence::Close)) {
+        close();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !running) {
         m_viewModel->run();
         return;

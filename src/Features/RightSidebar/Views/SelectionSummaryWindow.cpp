@@ -8,6 +8,7 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QVBoxLayout>
 
@@ -29,6 +30,18 @@ SelectionSummaryWindow::SelectionSummaryWindow(const QList<FileItem>& items,
     connect(m_loader, &SelectionStatsLoader::statsChanged, this,
             [this] { m_view->setStats(m_loader->stats()); });
     m_loader->load(items);
+}
+
+void SelectionSummaryWindow::keyPressEvent(QKeyEvent* event)
+{
+    // As a properties window: Escape and Ctrl+W (the desktop's Close) close it.
+    const QKeyCombination keys = event->keyCombination();
+    if (keys == QKeyCombination(Qt::Key_Escape) || keys == QKeyCombination(Qt::CTRL, Qt::Key_W)
+        || event->matches(QKeySequence::Close)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 SelectionSummaryWindow* SelectionSummaryWindow::open(const QList<FileItem>& items)
