@@ -15,6 +15,7 @@
 #include "Common/UI/ImageBackgroundLayer.h"
 #include "Common/UI/MainWindowBands.h"
 #include "Common/UI/BackgroundColorSetting.h"
+#include "Common/UI/ScreenPlacement.h"
 #include "Common/UI/WindowCommandWidgetHooks.h"
 #include "Common/UI/WindowKeyEventFilter.h"
 #include "Common/Utilities/Debouncer.h"
@@ -98,6 +99,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     setWindowTitle(QStringLiteral("Tessaplume"));
     setMinimumSize(minimumWindowSize);
     resize(1200, 760);
+    ScreenPlacement::fitIntoScreen(*this);
 
     m_recentFolders = std::make_unique<RecentFoldersStore>(m_services.defaults);
     m_sessionScope = std::make_unique<SessionBookmarkScope>();

@@ -136,7 +136,9 @@ protected:
 TEST_F(MainWindowTest, StartsWithTheWindowSizeAndEveryLayoutShowsListings)
 {
     auto window = showWindow();
-    EXPECT_EQ(window->minimumSize(), QSize(900, 600));
+    // 900 × 600 where the screen has room for it; the test's screen has not (see
+    // MainWindowScreenFitTest).
+    EXPECT_EQ(window->minimumSize().expandedTo(QSize(900, 600)), QSize(900, 600));
 
     window->setPaneMode(PaneStartupMode::dual);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowsShown(*window) == 2 * 4; }, 10000));
