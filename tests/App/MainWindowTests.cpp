@@ -30,6 +30,7 @@
 #include "Features/RightSidebar/Views/RightSidebarView.h"
 #include "Features/Sidebar/Views/SidebarView.h"
 #include "Features/Transfers/Views/ConflictResolutionView.h"
+#include "Features/Transfers/Views/TransferSummaryView.h"
 #include "Infrastructure/Persistence/BackgroundImageStore.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/AppFolders.h"
@@ -276,6 +277,29 @@ TEST_F(MainWindowTest, CopyBetweenPanelsAsksAboutAConflictAndUndoTakesTheCopyBac
     window->router().performUndo();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(copy); }, 10000));
     EXPECT_TRUE(QFile::exists(dir->filePath("target/alpha.txt")));
+
+    // Pasted again and skipped: the summary says what the user chose, not that it went wrong.
+    notifications.post(NotificationName::tessaplumeFilePaste,
+                       PanelNotificationObject::box(PanelID::right));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            question = window->findChild<ConflictResolutionView*>();
+            return question && question->isVisible();
+        },
+        10000));
+    for (QPushButton* button : question->findChildren<QPushButton*>())
+        if (button->text() == L10n::text("conflict.skip"))
+            button->click();
+    TransferSummaryView* summary = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            summary = window->findChild<TransferSummaryView*>();
+            return summary && summary->isVisible();
+        },
+        10000));
+    EXPECT_EQ(summary->content().title, L10n::text("transfer.summary.title.skipped"));
+    EXPECT_EQ(L10n::text("transfer.summary.title.skipped"), QStringLiteral("Skipped"));
+    summary->closeButton()->click();
     AppRuntime::setTransferCenter(nullptr);
 }
 
