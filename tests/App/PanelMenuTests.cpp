@@ -373,6 +373,9 @@ TEST_F(PanelMenuTest, TheApplicationChooserOpensOnlyAShownApplication)
         if (button->text() == L10n::text("filelist.menu.open_with.choose_prompt"))
             open = button;
     ASSERT_TRUE(list && filter && open);
+    // Applications whose entries name no icon, or one the icon theme lacks, still show one.
+    for (int row = 0; row < list->count(); ++row)
+        EXPECT_FALSE(list->item(row)->icon().isNull()) << list->item(row)->text().toStdString();
     list->setCurrentRow(1);
     EXPECT_TRUE(open->isEnabled());
     QTest::keyClicks(filter, QStringLiteral("nothing like it"));
