@@ -48,6 +48,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QLabel>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -177,17 +178,28 @@ TEST_F(MainWindowTest, TheDecksAddPickerOpensAtTheFolderShown)
             add = action;
     ASSERT_TRUE(add);
     QString opened;
+    QStringList labels;
+    bool typesShown = true;
     QTimer answer;
     answer.setInterval(20);
     QObject::connect(&answer, &QTimer::timeout, [&] {
         if (auto* dialog = qobject_cast<FileOrFolderDialog*>(QApplication::activeModalWidget())) {
             opened = dialog->directory().absolutePath();
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                if (label->isVisible())
+                    labels << label->text();
+            typesShown = dialog->findChild<QWidget*>(QStringLiteral("fileTypeCombo"))->isVisible();
             dialog->reject();
         }
     });
     answer.start();
     add->trigger();
     EXPECT_EQ(opened, shown);
+    // It chooses files and folders alike: its field is no "Directory:", it offers no types.
+    EXPECT_TRUE(labels.contains(L10n::text("file_dialog.name"))) << labels.join(u',').toStdString();
+    EXPECT_FALSE(labels.join(u',').contains(QStringLiteral("Director")))
+        << labels.join(u',').toStdString();
+    EXPECT_FALSE(typesShown);
 }
 
 TEST_F(MainWindowTest, TheLayoutAndTabsComeBackAfterARestart)
