@@ -357,7 +357,7 @@ void CompareView::refreshOutcome()
     case Kind::folderDifferences:
         m_verdict->setText(QStringLiteral("⚠ ")
                            + L10n::format(QStringLiteral("compare.result.diff_count"),
-                                          {QString::number(outcome->result.differences.size())}));
+                                          {L10n::count(outcome->result.differences.size())}));
         palette.setColor(QPalette::WindowText, QColor(255, 149, 0));
         {
             QList<QTreeWidgetItem*> rows;

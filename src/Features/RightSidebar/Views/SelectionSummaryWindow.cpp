@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QVBoxLayout>
 
 SelectionSummaryWindow::SelectionSummaryWindow(const QList<FileItem>& items,
@@ -21,7 +20,7 @@ SelectionSummaryWindow::SelectionSummaryWindow(const QList<FileItem>& items,
     setObjectName(QStringLiteral("selectionSummaryWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(L10n::format(QStringLiteral("get_info.summary.title %lld"),
-                                {QLocale().toString(items.size())}));
+                                {L10n::count(items.size())}));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->addWidget(m_view);

@@ -7,7 +7,7 @@ namespace {
 
 QString counted(const char* key, qsizetype count)
 {
-    return L10n::format(QString::fromLatin1(key), {QString::number(count)});
+    return L10n::format(QString::fromLatin1(key), {L10n::count(count)});
 }
 
 } // namespace
