@@ -34,6 +34,10 @@ class RemoteFileSystem;
 // and of the local file's size (replacing in one step where the server can); a failed or cancelled
 // upload removes its temporary. Clients whose uploads are atomic by protocol (S3) write straight
 // to the target.
+//
+// Names are bytes (FileNameBytes): local files and folders are read, listed and made by their
+// names' bytes, from URLs of the app's own or from outside; a remote name keeps the bytes its
+// listing gave it, locally too; activity lines and the progress show names as the lists do.
 class RemoteTransferService {
 public:
     enum class Direction { download, upload };
