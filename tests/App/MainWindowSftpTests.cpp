@@ -430,8 +430,8 @@ TEST_F(MainWindowSftpTest, ANameThatIsNotUtf8GoesUpByADropAndComesBackThroughThe
     ASSERT_EQ(::mkdir(local + "/up\xE9", 0700), 0);
     ASSERT_EQ(::mkdir(local + "/down\xE9", 0700), 0);
     ASSERT_TRUE(ByteNames::writeRaw(local + "/up\xE9/" + name, "menu"));
-    RemoteBrowserViewModel* browser = openRemoteTab(*window, store->mainContext(), server.port(),
-                                                    QString::fromUtf8(root));
+    RemoteBrowserViewModel* browser =
+        openRemoteTab(*window, store->mainContext(), server.port(), QString::fromUtf8(root));
     ASSERT_TRUE(browser);
     RemoteFileListView* view = nullptr;
     for (auto* candidate : window->findChildren<RemoteFileListView*>())
@@ -451,8 +451,8 @@ TEST_F(MainWindowSftpTest, ANameThatIsNotUtf8GoesUpByADropAndComesBackThroughThe
     ASSERT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ByteNames::readRaw(root + '/' + name) == "menu"; },
-                                30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ByteNames::readRaw(root + '/' + name) == "menu"; }, 30000));
 
     // The tab lists it by its bytes and shows it as the local lists do.
     const QString listed = ByteNames::text(root + '/' + name);

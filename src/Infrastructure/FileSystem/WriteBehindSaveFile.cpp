@@ -53,8 +53,8 @@ bool WriteBehindSaveFile::open(OpenMode mode)
     int descriptor = -1;
     for (int attempt = 0; descriptor < 0; ++attempt) {
         const QByteArray candidate = DirectoryEntries::join(
-            folder, ".tp-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36)
-                        + ".part");
+            folder,
+            ".tp-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part");
         descriptor = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                             replaces ? 0600 : 0666);
         if (descriptor >= 0) {

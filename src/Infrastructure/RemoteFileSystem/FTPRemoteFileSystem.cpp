@@ -455,18 +455,16 @@ QFuture<void> FTPRemoteFileSystem::downloadFile(const QString& remotePath, const
                                                 RemoteByteProgress progress)
 {
     return submit<void>(Retry::onDeadControlChannel,
-                        [this, remotePath, localPath = FileNameBytes::localPath(localUrl), progress] {
-                            downloadFileInternal(remotePath, localPath, progress);
-                        });
+                        [this, remotePath, localPath = FileNameBytes::localPath(localUrl),
+                         progress] { downloadFileInternal(remotePath, localPath, progress); });
 }
 
 QFuture<void> FTPRemoteFileSystem::uploadFile(const QUrl& localUrl, const QString& remotePath,
                                               RemoteByteProgress progress)
 {
     return submit<void>(Retry::onDeadControlChannel,
-                        [this, localPath = FileNameBytes::localPath(localUrl), remotePath, progress] {
-                            uploadFileInternal(localPath, remotePath, progress);
-                        });
+                        [this, localPath = FileNameBytes::localPath(localUrl), remotePath,
+                         progress] { uploadFileInternal(localPath, remotePath, progress); });
 }
 
 QFuture<bool> FTPRemoteFileSystem::entryExists(const QString& path)

@@ -2,8 +2,8 @@
 
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Support/FileNameBytes.h"
-#include "Domain/Support/Utf8Sequence.h"
 #include "Domain/Support/Localization.h"
+#include "Domain/Support/Utf8Sequence.h"
 #include "Infrastructure/FileSystem/WriteBehindSaveFile.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/RemoteFileSystem/InitiateMultipartUploadXMLParser.h"
@@ -627,7 +627,8 @@ void S3RemoteFileSystem::uploadNow(const QUrl& localUrl, const QString& remotePa
     const ParsedPath parsed = parse(remotePath);
     if (!parsed.bucket || parsed.key.isEmpty())
         throw RemoteFileSystemError::other(localized("remote.error.s3.bucket_required"));
-    const std::unique_ptr<QFile> source = LocalUploadSource::open(FileNameBytes::localPath(localUrl));
+    const std::unique_ptr<QFile> source =
+        LocalUploadSource::open(FileNameBytes::localPath(localUrl));
     const HttpRequest request =
         makeSignedRequest(QStringLiteral("PUT"), parsed.bucket, parsed.key, {},
                           QStringLiteral("UNSIGNED-PAYLOAD"), false, {});

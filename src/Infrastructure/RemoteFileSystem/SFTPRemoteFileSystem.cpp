@@ -214,7 +214,8 @@ QFuture<void> SFTPRemoteFileSystem::uploadFile(const QUrl& localUrl, const QStri
 QFuture<bool> SFTPRemoteFileSystem::entryExists(const QString& path)
 {
     return m_worker.run([this, path] {
-        const Attributes attributes(sftp_stat(requireChannel(), FileNameBytes::fromText(path).constData()));
+        const Attributes attributes(
+            sftp_stat(requireChannel(), FileNameBytes::fromText(path).constData()));
         return attributes != nullptr;
     });
 }
@@ -694,8 +695,8 @@ void SFTPRemoteFileSystem::uploadFileInternal(Channel sftp, const QString& local
     const std::unique_ptr<QFile> source = LocalUploadSource::open(localPath);
     const std::optional<qint64> total = source->size();
 
-    RemoteFile file(
-        sftp_open(sftp, FileNameBytes::fromText(remotePath).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    RemoteFile file(sftp_open(sftp, FileNameBytes::fromText(remotePath).constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC, 0644));
     if (!file) {
         const SFTPFailure failure = lastFailure(sftp);
         const QString diagnostic = SFTPFailure::diagnosticMessage(failure);
@@ -780,7 +781,9 @@ void SFTPRemoteFileSystem::renameInternal(Channel sftp, const QString& from,
                                           const QString& to) const
 {
     qCInfo(remoteLog).noquote() << QStringLiteral("SFTP rename: %1 → %2").arg(from, to);
-    if (sftp_rename(sftp, FileNameBytes::fromText(from).constData(), FileNameBytes::fromText(to).constData()) == SSH_OK)
+    if (sftp_rename(sftp, FileNameBytes::fromText(from).constData(),
+                    FileNameBytes::fromText(to).constData())
+        == SSH_OK)
         return;
     const SFTPFailure failure = lastFailure(sftp);
     AppLog::error(LogCategory::remoteConnection,
@@ -794,7 +797,8 @@ void SFTPRemoteFileSystem::renameReplacingInternal(Channel sftp, const QString& 
     qCInfo(remoteLog).noquote() << QStringLiteral("SFTP rename replacing: %1 → %2").arg(from, to);
     if (sftp_extension_supported(sftp, "posix-rename@openssh.com", "1") != 0) {
         try {
-            SFTPRawRequests(sftp).posixRename(FileNameBytes::fromText(from), FileNameBytes::fromText(to));
+            SFTPRawRequests(sftp).posixRename(FileNameBytes::fromText(from),
+                                              FileNameBytes::fromText(to));
             return;
         } catch (const std::exception& error) {
             AppLog::error(LogCategory::remoteConnection,

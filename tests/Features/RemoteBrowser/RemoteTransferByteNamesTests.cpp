@@ -266,8 +266,7 @@ void runTable(const NamesServer& server)
             RemoteTransferService::joinRemote(server.remoteFolder, entry->name + ".moved");
         result(server.client->rename(entry->path, moved));
         EXPECT_FALSE(ByteNames::existsRaw(server.fileOnDisk(stored)));
-        EXPECT_EQ(ByteNames::readRaw(server.fileOnDisk(stored + ".moved")),
-                  contentsOf(name.bytes));
+        EXPECT_EQ(ByteNames::readRaw(server.fileOnDisk(stored + ".moved")), contentsOf(name.bytes));
         result(server.client->deleteFile(moved));
         EXPECT_FALSE(ByteNames::existsRaw(server.fileOnDisk(stored + ".moved")));
     }
@@ -286,8 +285,9 @@ std::shared_ptr<SFTPRemoteFileSystem> sftpClient(int port, const QString& user,
     return client;
 }
 
-std::shared_ptr<FTPRemoteFileSystem> ftpClient(int port, const char* user, const char* password,
-                                               const QSslCertificate& certificate = QSslCertificate())
+std::shared_ptr<FTPRemoteFileSystem>
+ftpClient(int port, const char* user, const char* password,
+          const QSslCertificate& certificate = QSslCertificate())
 {
     FTPClientOptions options;
     const bool tls = !certificate.isNull();
@@ -299,7 +299,6 @@ std::shared_ptr<FTPRemoteFileSystem> ftpClient(int port, const char* user, const
     client->connect().waitForFinished();
     return client;
 }
-
 
 } // namespace
 
@@ -327,9 +326,8 @@ TEST(RemoteTransferByteNames, RcloneSftpServer)
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
     const auto keys = TestSupport::makeScratchDir();
     NamesServer table;
-    table.client = sftpClient(server.port(), RcloneSftpServer::userName,
-                              RcloneSftpServer::password, server.hostKeyFingerprint(),
-                              keys->filePath("hostkeys.json"));
+    table.client = sftpClient(server.port(), RcloneSftpServer::userName, RcloneSftpServer::password,
+                              server.hostKeyFingerprint(), keys->filePath("hostkeys.json"));
     table.remoteFolder = "/names";
     table.folderOnDisk = (server.rootPath() + table.remoteFolder).toUtf8();
     runTable(table);

@@ -84,7 +84,8 @@ TEST(WriteBehindSaveFile, ReachesTheTargetByItsBytesAndKeepsItsPermissions)
 {
     // Names QFile cannot reach, and one that fills the file system's limit, which leaves no room
     // for a temporary named after it.
-    const QByteArray names[] = {"caf\xE9.bin", "\xEE\xBE\x80.bin", QByteArray(251, '\xE9') + ".bin"};
+    const QByteArray names[] = {"caf\xE9.bin", "\xEE\xBE\x80.bin",
+                                QByteArray(251, '\xE9') + ".bin"};
     for (const QByteArray& name : names) {
         SCOPED_TRACE(name.toHex().toStdString());
         const auto dir = TestSupport::makeScratchDir();

@@ -28,10 +28,10 @@
 #include <QtConcurrent>
 
 #include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <future>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -714,8 +714,7 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
         run.checkTask();
         QSet<QString> foldersOnPath;
         collectUploadFiles(run, FileNameBytes::localPath(item.localURL), item.isDirectory,
-                           remoteDirectory,
-                           foldersOnPath, files);
+                           remoteDirectory, foldersOnPath, files);
     }
     reportSkippedUnsafe(run);
     const qsizetype count = files.size();
