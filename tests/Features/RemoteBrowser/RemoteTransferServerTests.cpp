@@ -105,11 +105,13 @@ TEST(RemoteTransferShortReplies, ADownloadFromAServerThatAnswersShortKeepsItsPip
 namespace {
 
 // A batch of one large file into `folder` whose upload is cut half-way by `cut`; the server is
-// back when `bringBack` returns. The local file of the server's folder must never appear cut.
+// back when `bringBack` returns, called at once or, with `afterTheCleanUp`, once the engine has
+// dealt with the cut upload (its clean-up and reconnects met the server down). The local file of
+// the server's folder must never appear cut.
 void expectACutUploadLeavesNoFileAndARetryCompletes(
     const std::shared_ptr<RemoteFileSystem>& client, const QString& remoteFolder,
     const QString& serverFolder, const std::function<void()>& cut,
-    const std::function<void()>& bringBack)
+    const std::function<void()>& bringBack, bool afterTheCleanUp = false)
 {
     const auto local = TestSupport::makeScratchDir();
     const QByteArray payload = patternBytes(24 * 1024 * 1024 + 123);
@@ -129,6 +131,9 @@ void expectACutUploadLeavesNoFileAndARetryCompletes(
                              &batch.progress, {}, batch.logger());
     ASSERT_TRUE(QTest::qWaitFor([&] { return cutting->wasCut(); }, 60'000));
     EXPECT_FALSE(QFileInfo::exists(serverFolder + "/cut.bin")) << "a cut file under its name";
+    if (afterTheCleanUp) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cutting->holdsAnUpload(); }, 60'000));
+    }
     bringBack();
     cutting->reopen();
     ASSERT_TRUE(await(run));
@@ -181,6 +186,30 @@ TEST(RemoteTransferCutUploads, FtpAndFtpsSessionsKilledMidUpload)
         client->connect().waitForFinished();
         expectACutUploadLeavesNoFileAndARetryCompletes(
             client, "/up", server.localPath("/up"), [&] { server.dropSessions(); }, [] {});
+        client->disconnect().waitForFinished();
+    }
+}
+
+TEST(RemoteTransferCutUploads, FtpAndFtpsServersRestartedMidUploadComeBackByThemselves)
+{
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "FTPS" : "FTP");
+        VsftpdServer server(tls);
+        ASSERT_TRUE(server.isRunning());
+        server.makeFolder("/up");
+        FTPClientOptions options;
+        options.reconnectPause = std::chrono::milliseconds(10);
+        if (tls)
+            options.additionalCaCertificates = {server.certificate()};
+        auto client = std::make_shared<FTPRemoteFileSystem>(
+            tls ? FTPRemoteFileSystem::Variant::ftps : FTPRemoteFileSystem::Variant::ftp,
+            "127.0.0.1", server.port(), VsftpdServer::user, VsftpdServer::password,
+            RemoteServerMessageHandler{}, options);
+        client->connect().waitForFinished();
+        // The upload's own reconnect and the clean-up's requests meet the server down.
+        expectACutUploadLeavesNoFileAndARetryCompletes(
+            client, "/up", server.localPath("/up"), [&] { server.kill(); },
+            [&] { ASSERT_TRUE(server.restart()); }, true);
         client->disconnect().waitForFinished();
     }
 }
