@@ -13,6 +13,7 @@
 #include "Features/RemoteBrowser/RemoteBrowserTestSupport.h"
 #include "Features/RemoteBrowser/RemoteDragTestSupport.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
+#include "Features/RemoteBrowser/ViewModels/RemoteEntryTableModel.h"
 #include "Features/RemoteBrowser/Views/RemoteFileListView.h"
 #include "Features/RemoteBrowser/Views/RemoteFileTableView.h"
 #include "Infrastructure/Persistence/ModelContext.h"
@@ -21,6 +22,8 @@
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
 #include "Infrastructure/RemoteFileSystem/KeychainError.h"
 #include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
+#include "Common/UI/RenameTextField.h"
+#include "Support/ActionLookup.h"
 #include "Support/AppStateTest.h"
 #include "Support/SshdTestServer.h"
 #include "Support/TestSupport.h"
@@ -269,6 +272,52 @@ TEST_F(MainWindowSftpTest, AChangedHostKeyNamesTheServerAndTheWayOut)
     for (auto* label : window->findChildren<QLabel*>())
         shown = shown || (label->isVisible() && label->text() == message);
     EXPECT_TRUE(shown);
+}
+
+TEST_F(MainWindowSftpTest, ARenameOntoATakenNameIsRefusedAsALocalOneIs)
+{
+    const QString root = server.userHome() + QStringLiteral("/tp-taken-")
+                         + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    server.createFoldersAsUser({root}, HostKeyStore::shared());
+    const auto cleanup = qScopeGuard([&] { QDir(root).removeRecursively(); });
+    TestSupport::writeFile(root + "/a.txt", "alpha");
+    TestSupport::writeFile(root + "/b.txt", "bravo");
+    RemoteBrowserViewModel* browser =
+        openRemoteTab(*window, store->mainContext(), server.port(), root);
+    ASSERT_TRUE(browser);
+    RemoteFileListView* view = nullptr;
+    for (auto* candidate : window->findChildren<RemoteFileListView*>())
+        if (candidate->viewModel() == browser)
+            view = candidate;
+    ASSERT_TRUE(view);
+
+    // The user clicks a.txt, chooses Edit > Rename and types the other file's name.
+    RemoteFileTableView* table = view->table();
+    const RemoteEntryTableModel* rows = table->entryModel();
+    QPoint row;
+    for (int index = 0; index < rows->rowCount(); ++index) {
+        const QModelIndex name = rows->index(index, RemoteEntryTableModel::name);
+        if (name.data(RemoteEntryTableModel::PathRole).toString() == root + "/a.txt")
+            row = table->visualRect(name).center();
+    }
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+    ASSERT_EQ(browser->selectedEntryIDs(), QSet<QString>{root + "/a.txt"});
+    QAction* rename = TestSupport::childAction(window->menuBar(), "filelist.menu.rename");
+    ASSERT_TRUE(rename);
+    rename->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->renameField() != nullptr; }, 10000));
+    RenameTextField* field = view->renameField();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 10000));
+    field->selectAll();
+    QTest::keyClicks(field, "b.txt");
+    QTest::keyClick(field, Qt::Key_Return);
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->errorAlert() && view->errorAlert()->isVisible(); }, 20000));
+    EXPECT_EQ(view->errorAlert()->text(),
+              L10n::format("filelist.rename.name_in_use %@", {"b.txt"}));
+    EXPECT_EQ(RemoteBrowserTestSupport::readAll(root + "/b.txt"), "bravo");
+    EXPECT_EQ(RemoteBrowserTestSupport::readAll(root + "/a.txt"), "alpha");
 }
 
 TEST_F(MainWindowSftpTest, AnUploadCutByAKilledServerNeverShowsUnderItsNameAndRecovers)

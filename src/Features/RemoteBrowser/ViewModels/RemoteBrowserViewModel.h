@@ -169,7 +169,11 @@ public:
     QFuture<void> goBack() override;
 
     // --- File operations ---
+    // Makes a folder under the first default name that neither the listing nor the server
+    // holds, then opens its rename.
     QFuture<void> createNewFolder();
+    // Renames or (with a "/" in the name) moves the entry; refuses a name another item holds,
+    // with the text a local rename shows, and replaces nothing.
     QFuture<void> commitRename(const RemoteFileEntry& entry, const QString& newName);
     QFuture<void> confirmDelete(const QList<RemoteFileEntry>& entries);
 
@@ -256,6 +260,17 @@ private:
     void reportFailure(std::exception_ptr error, RemoteActivityLog::Level level);
     void selectFirstNamed(const QString& name);
     void continueStart(const std::shared_ptr<QPromise<void>>& done);
+    // Makes the first of `candidates` that the server does not hold yet.
+    void createFirstFreeFolder(const std::shared_ptr<QPromise<void>>& done,
+                               QStringList candidates);
+    void createFolderNamed(const std::shared_ptr<QPromise<void>>& done, const QString& name,
+                           const QString& newPath);
+    // Whether `newPath` (`newName` in the entry's folder, or a path elsewhere) names an item other
+    // than `entry`; fails with the client's error when the server cannot tell.
+    QFuture<bool> isTakenByAnother(const RemoteFileEntry& entry, const QString& newPath,
+                                   const QString& newName) const;
+    QFuture<void> renameEntry(const RemoteFileEntry& entry, const QString& newPath,
+                              const QString& newName);
     QFuture<void> renameS3Folder(const RemoteFileEntry& entry, const QString& newPath,
                                  const QString& newName);
     void deleteNext(const std::shared_ptr<QPromise<void>>& done, QList<RemoteFileEntry> entries,
