@@ -3,6 +3,8 @@
 
 #include "Features/RemoteBrowser/ViewModels/RemoteTransferService.h"
 
+#include "Features/RemoteBrowser/ViewModels/RemoteUploadJournal.h"
+
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
@@ -15,9 +17,14 @@
 #include "Support/TestSupport.h"
 #include "Support/VsftpdServer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
+
+#include <iostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +219,94 @@ TEST(RemoteTransferCutUploads, FtpAndFtpsServersRestartedMidUploadComeBackByThem
             [&] { ASSERT_TRUE(server.restart()); }, true);
         client->disconnect().waitForFinished();
     }
+}
+
+} // namespace
+
+namespace {
+
+const char* const kOwnerDataHome = "TESSAPLUME_UPLOAD_OWNER_DATA_HOME";
+const char* const kOwnerServer = "TESSAPLUME_UPLOAD_OWNER_SERVER";
+const char* const kOwnerPath = "TESSAPLUME_UPLOAD_OWNER_PATH";
+
+// Run only inside the process the owner test starts: another app process with the same data
+// folder, whose upload of a temporary runs until the test ends the process, as a crash would.
+TEST(RemoteUploadOwners, DISABLED_ChildRunsAnUpload)
+{
+    ASSERT_FALSE(qEnvironmentVariable(kOwnerDataHome).isEmpty());
+    qputenv("XDG_DATA_HOME", qgetenv(kOwnerDataHome));
+    RemoteUploadJournal::record(qEnvironmentVariable(kOwnerServer),
+                                qEnvironmentVariable(kOwnerPath));
+    std::cout << "recorded" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+TEST(RemoteUploadOwners, AnotherProcesssRunningUploadStaysUntilThatProcessEnds)
+{
+    SshdTestServer server;
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    const auto local = TestSupport::makeScratchDir();
+    auto hostKeys = std::make_shared<HostKeyStore>(local->filePath("hostkeys.json"));
+    server.trustHostKey(*hostKeys);
+    const QString root =
+        server.userHome() + "/tp-owners-" + QUuid::createUuid().toString(QUuid::Id128);
+    server.createFoldersAsUser({root}, hostKeys);
+    const auto cleanup = qScopeGuard([&] { QDir(root).removeRecursively(); });
+    const QString serverKey = "sftp://owners@" + root;
+    // The other process's upload has written part of its temporary so far.
+    const QString theirs =
+        root + "/." + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".tptmp";
+    TestSupport::writeFile(theirs, "half of theirs");
+
+    QProcess other;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kOwnerDataHome, qEnvironmentVariable("XDG_DATA_HOME"));
+    environment.insert(kOwnerServer, serverKey);
+    environment.insert(kOwnerPath, theirs);
+    other.setProcessEnvironment(environment);
+    other.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=RemoteUploadOwners.DISABLED_ChildRunsAnUpload"});
+    const auto stopOther = qScopeGuard([&] {
+        other.kill();
+        other.waitForFinished(10'000);
+    });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return other.readAllStandardOutput().contains("recorded") || !other.isOpen(); },
+        30'000));
+    ASSERT_EQ(other.state(), QProcess::Running);
+
+    auto client = std::make_shared<SFTPRemoteFileSystem>(
+        "127.0.0.1", server.port(), SshdTestServer::userName, SshdTestServer::password,
+        RemoteServerMessageHandler{}, hostKeys);
+    client->connect().waitForFinished();
+    RemoteTransferService engine(quickTimings(), serverKey);
+    const auto upload = [&](const QString& name) {
+        TestSupport::writeFile(local->filePath(name), name.toUtf8());
+        Batch batch;
+        QFuture<void> run =
+            engine.executeUpload(client, {{QUrl::fromLocalFile(local->filePath(name)), false}},
+                                 root, &batch.progress, {}, batch.logger());
+        EXPECT_TRUE(await(run));
+        EXPECT_TRUE(batch.logged(L10n::format("remote.activity.batch.done %lld", {"1"})))
+            << batch.text().toStdString();
+    };
+
+    // An upload of this process into the same folder leaves the running one alone.
+    upload("mine.txt");
+    EXPECT_EQ(readAll(theirs), "half of theirs");
+    EXPECT_EQ(readAll(root + "/mine.txt"), "mine.txt");
+
+    // The other process ends without a word: its temporary is a leftover now, and goes.
+    other.kill();
+    ASSERT_TRUE(other.waitForFinished(10'000));
+    upload("second.txt");
+    EXPECT_FALSE(QFileInfo::exists(theirs));
+    EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"mine.txt", "second.txt"}));
+    client->disconnect().waitForFinished();
 }
 
 } // namespace

@@ -11,6 +11,11 @@
 #include "Support/TestSupport.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
@@ -317,3 +322,50 @@ TEST_F(RemoteTransferServiceTest, AnInterruptedUploadsTemporaryGoesWithTheNextUp
                   .size(),
               1);
 }
+
+namespace {
+
+// Journals as other processes, hosts and earlier versions leave them: which temporaries are
+// leftovers a sweep may remove, and which belong to an upload that may still run.
+TEST(RemoteUploadJournalOwners, OnlyTemporariesWhoseOwnerEndedAreLeftovers)
+{
+    const QString data = AppFolders::applicationSupport();
+    const QString host = QSysInfo::machineHostName();
+    QProcess ended;
+    ended.start("true", QStringList());
+    ASSERT_TRUE(ended.waitForFinished(10'000));
+    const qint64 endedProcess = ended.processId() > 0 ? ended.processId() : 999'999'999;
+    // A lock file nobody holds: its owner ended, wherever it ran.
+    QDir().mkpath(data + "/remote-upload-locks");
+    TestSupport::writeFile(data + "/remote-upload-locks/free.lock", {});
+    struct Row {
+        const char* name;
+        QJsonObject owner;
+        bool leftover;
+    };
+    const Row rows[] = {
+        {"earlier-version", {}, true},
+        {"ended-here", {{"host", host}, {"pid", double(endedProcess)}}, true},
+        {"living-here", {{"host", host}, {"pid", 1.0}}, false},
+        {"elsewhere", {{"host", host + ".elsewhere"}, {"pid", 1.0}}, false},
+        {"elsewhere-free", {{"host", host + ".elsewhere"}, {"pid", 1.0}, {"lock", "free.lock"}},
+         true},
+        {"living-here-free", {{"host", host}, {"pid", 1.0}, {"lock", "free.lock"}}, true},
+    };
+    QJsonArray journal;
+    for (const Row& row : rows) {
+        QJsonObject entry = row.owner;
+        entry.insert("server", "test://owners");
+        entry.insert("path", QStringLiteral("/dst/.%1.tptmp").arg(row.name));
+        journal.append(entry);
+    }
+    TestSupport::writeFile(data + "/remote-uploads.json", QJsonDocument(journal).toJson());
+    const QStringList leftovers = RemoteUploadJournal::leftovers("test://owners");
+    for (const Row& row : rows)
+        EXPECT_EQ(leftovers.contains(QStringLiteral("/dst/.%1.tptmp").arg(row.name)), row.leftover)
+            << row.name;
+    EXPECT_EQ(RemoteUploadJournal::leftovers("test://owners", "/dst"), leftovers);
+    EXPECT_TRUE(RemoteUploadJournal::leftovers("test://owners", "/elsewhere").isEmpty());
+}
+
+} // namespace
