@@ -107,6 +107,9 @@ public:
     static std::shared_ptr<RemoteFileSystem> makeClient(const RemoteConnection& connection,
                                                         const QString& secret,
                                                         RemoteServerMessageHandler onMessage);
+    // The server under whose name the journal of uploads notes this connection's temporaries; a
+    // bucket is a server of its own.
+    static QString uploadJournalKey(const RemoteConnection& connection);
     // "SFTP", "FTP", "FTP+TLS" or "Amazon S3"; SFTP for a name that matches no protocol.
     static QString protocolDisplayName(const QString& protocolRaw);
     // The path of `name` inside the remote folder `base`.
@@ -152,9 +155,10 @@ public:
     void declinePassword();
 
     // --- Session ---
-    // Connects and lists the first folder; does nothing once a start has reached `ready`, unless
-    // the session was lost since (Retry then connects again), nor while the tab waits for the
-    // user to open it.
+    // Connects and lists the first folder, then removes in the background what interrupted
+    // uploads left on the server; does nothing once a start has reached `ready`, unless the
+    // session was lost since (Retry then connects again), nor while the tab waits for the user to
+    // open it.
     QFuture<void> start();
     // The user opens the connection: ends the wait of a restored tab, then start().
     QFuture<void> openConnection();

@@ -612,14 +612,12 @@ QString remoteFolderOf(const QString& target)
     return slash == 0 ? QStringLiteral("/") : target.left(slash);
 }
 
-// Removes the temporaries that earlier uploads into `folder` left on the server (a killed app, a
-// lost connection, a failed removal), as far as the connection allows now; the ones it cannot
-// reach stay noted for the next upload.
-void removeLeftovers(Run& run, const QString& serverKey, const QString& folder)
+// Removes temporaries that earlier uploads left on the server (a killed app, a lost connection,
+// a failed removal), as far as the connection allows now; the ones it cannot reach stay noted
+// for the next upload or connection.
+void removeLeftovers(Run& run, const QString& serverKey, const QStringList& paths)
 {
-    if (serverKey.isEmpty())
-        return;
-    for (const QString& path : RemoteUploadJournal::leftovers(serverKey, folder)) {
+    for (const QString& path : paths) {
         try {
             if (run.await(run.fs().entryExists(path)))
                 run.await(run.fs().deleteFile(path));
@@ -685,7 +683,9 @@ void uploadOne(Run& run, const QString& serverKey, const QString& localPath,
     if (!serverKey.isEmpty())
         RemoteUploadJournal::forget(serverKey, temporary);
     // The connection works now: what earlier attempts, or a killed app, left here goes too.
-    removeLeftovers(run, serverKey, remoteFolderOf(target));
+    if (!serverKey.isEmpty())
+        removeLeftovers(run, serverKey,
+                        RemoteUploadJournal::leftovers(serverKey, remoteFolderOf(target)));
 }
 
 void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
@@ -819,6 +819,18 @@ QFuture<void> RemoteTransferService::executeUpload(std::shared_ptr<RemoteFileSys
                                  Run run(fs, progress, onConflict, onLog, timings, task);
                                  runUpload(run, items, remoteDirectory, serverKey);
                              });
+}
+
+QFuture<void> RemoteTransferService::removeInterruptedUploads(std::shared_ptr<RemoteFileSystem> fs)
+{
+    return QtConcurrent::run(BlockingWorkPool::instance(), [=, timings = m_timings,
+                                                            task = m_taskCancellation,
+                                                            serverKey = m_serverKey] {
+        if (serverKey.isEmpty())
+            return;
+        Run run(fs, {}, {}, {}, timings, task);
+        removeLeftovers(run, serverKey, RemoteUploadJournal::leftovers(serverKey));
+    });
 }
 
 QString RemoteTransferService::descriptionText(const std::exception& error)

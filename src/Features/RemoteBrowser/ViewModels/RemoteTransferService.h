@@ -78,8 +78,9 @@ public:
     RemoteTransferService();
     // `serverKey` names the server the runs write to ("sftp://user@host:22"), so that the
     // temporaries interrupted uploads left there are known as ours and removed by the next upload
-    // into their folder, after a restart of the app too (RemoteUploadJournal); without one they
-    // are removed only when the connection allows at once.
+    // into their folder or the next connection (removeInterruptedUploads), after a restart of the
+    // app too (RemoteUploadJournal); without one they are removed only when the connection allows
+    // at once.
     explicit RemoteTransferService(Timings timings, QString serverKey = {});
 
     // Cancels the runs of this engine as the end of their task would: each stops at its next check
@@ -93,6 +94,11 @@ public:
     QFuture<void> executeUpload(std::shared_ptr<RemoteFileSystem> fs, QList<UploadItem> items,
                                 QString remoteDirectory, QPointer<FileTransferProgress> progress,
                                 ConflictHandler onConflict, LogHandler onLog);
+
+    // Removes from the server every temporary that interrupted uploads left there and whose
+    // upload no longer runs (in any process), as far as the connection allows; the rest stay
+    // noted. Nothing without a server key. Fails only when cancelled.
+    QFuture<void> removeInterruptedUploads(std::shared_ptr<RemoteFileSystem> fs);
 
     // A failure that no retry can mend: lost permissions, missing files, unsupported operations.
     static bool isPermanentError(const std::exception& error);
