@@ -47,6 +47,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 const char* const kChildPortVariable = "TESSAPLUME_QUIT_CHILD_SSHD_PORT";
@@ -318,6 +320,73 @@ TEST_F(MainWindowSftpTest, ARenameOntoATakenNameIsRefusedAsALocalOneIs)
               L10n::format("filelist.rename.name_in_use %@", {"b.txt"}));
     EXPECT_EQ(RemoteBrowserTestSupport::readAll(root + "/b.txt"), "bravo");
     EXPECT_EQ(RemoteBrowserTestSupport::readAll(root + "/a.txt"), "alpha");
+}
+
+TEST_F(MainWindowSftpTest, AFileInAFolderThatTakesNoNewFilesIsReplacedInPlaceWhenAllowed)
+{
+    const QString root = server.userHome() + QStringLiteral("/tp-in-place-")
+                         + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    server.createFoldersAsUser({root, root + "/locked"}, HostKeyStore::shared());
+    const auto cleanup = qScopeGuard([&] { QDir(root).removeRecursively(); });
+    SFTPRemoteFileSystem setup("127.0.0.1", server.port(), SshdTestServer::userName,
+                               SshdTestServer::password, {}, HostKeyStore::shared());
+    setup.connect().waitForFinished();
+    TestSupport::writeFile(dir->filePath("report.txt"), "the old report");
+    setup.uploadFile(QUrl::fromLocalFile(dir->filePath("report.txt")), root + "/locked/report.txt")
+        .waitForFinished();
+    setup.disconnect().waitForFinished();
+    // The server's account may write the file but not make new ones beside it.
+    ASSERT_EQ(::chown(QFile::encodeName(root + "/locked").constData(), 0, 0), 0);
+    RemoteBrowserViewModel* browser =
+        openRemoteTab(*window, store->mainContext(), server.port(), root + "/locked");
+    ASSERT_TRUE(browser);
+    RemoteFileListView* view = nullptr;
+    for (auto* candidate : window->findChildren<RemoteFileListView*>())
+        if (candidate->viewModel() == browser)
+            view = candidate;
+    ASSERT_TRUE(view);
+
+    // The user drops a newer report on the tab and chooses Replace.
+    TestSupport::writeFile(dir->filePath("report.txt"), "the new report");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(dir->filePath("report.txt"))});
+    QWidget* viewport = view->table()->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    const auto click = [&](const QString& text) {
+        QAbstractButton* found = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (view->conflictSheet())
+                    for (auto* button : view->conflictSheet()->findChildren<QAbstractButton*>())
+                        if (button->text() == text && button->isVisible())
+                            found = button;
+                return found != nullptr;
+            },
+            20000))
+            << text.toStdString();
+        if (found)
+            found->click();
+        return found != nullptr;
+    };
+    ASSERT_TRUE(click(L10n::text("conflict.replace")));
+
+    // The window says that the folder takes no new files and what writing in place risks.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return qobject_cast<QMessageBox*>(view->conflictSheet()) != nullptr; }, 20000));
+    auto* question = qobject_cast<QMessageBox*>(view->conflictSheet());
+    EXPECT_EQ(question->text(), L10n::format("remote.transfer.in_place.message %@ %@",
+                                             {"report.txt", root + "/locked"}));
+    EXPECT_EQ(question->informativeText(), L10n::text("remote.transfer.in_place.detail"));
+    ASSERT_TRUE(click(L10n::text("remote.transfer.in_place.confirm")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !browser->transferProgress()->isActive(); }, 30000));
+    EXPECT_EQ(RemoteBrowserTestSupport::readAll(root + "/locked/report.txt"), "the new report");
+    EXPECT_EQ(QDir(root + "/locked").entryList(QDir::Files | QDir::Hidden),
+              QStringList{"report.txt"});
+    EXPECT_FALSE(browser->errorMessage()) << browser->errorMessage().value_or("").toStdString();
 }
 
 TEST_F(MainWindowSftpTest, AnUploadCutByAKilledServerNeverShowsUnderItsNameAndRecovers)

@@ -1,9 +1,11 @@
 // A remote tab never replaces an item by a rename, a move or a new folder, on every real server
 // the suite starts: some of them (rclone's SFTP, FTP servers that rename with rename(2)) would
-// replace what was there. Each case is checked on the server's disk.
+// replace what was there. And a file in a folder that refuses new files is replaced only in
+// place, when the user allows it. Each case is checked on the server's disk.
 
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 
+#include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/RemoteFileSystem/FTPRemoteFileSystem.h"
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
@@ -20,6 +22,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace RemoteBrowserTestSupport;
 using namespace std::chrono_literals;
@@ -42,7 +48,24 @@ public:
     virtual void makeFolder(const QString& relative) = 0;
     virtual void writeFile(const QString& relative, const QByteArray& contents) = 0;
     virtual std::shared_ptr<RemoteFileSystem> makeClient(RemoteServerMessageHandler onMessage) = 0;
+
+    // Takes the folder from the server's account (owned by root, 0755): what is in it can still
+    // be written, but nothing new can be made there.
+    void refuseNewFiles(const QString& relative) const
+    {
+        const QByteArray folder = QFile::encodeName(diskRoot() + u'/' + relative);
+        ASSERT_EQ(::chown(folder.constData(), 0, 0), 0);
+        ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+    }
 };
+
+// Hands a file written as root to the server's account.
+void handTo(const QString& account, const QString& path)
+{
+    const passwd* owner = ::getpwnam(account.toUtf8().constData());
+    ASSERT_NE(owner, nullptr);
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner->pw_uid, owner->pw_gid), 0);
+}
 
 class OpenSshServer : public ServerUnderTest {
 public:
@@ -71,6 +94,7 @@ public:
     void writeFile(const QString& relative, const QByteArray& contents) override
     {
         TestSupport::writeFile(m_root + u'/' + relative, contents);
+        handTo(SshdTestServer::userName, m_root + u'/' + relative);
     }
     std::shared_ptr<RemoteFileSystem> makeClient(RemoteServerMessageHandler onMessage) override
     {
@@ -235,6 +259,83 @@ void expectNothingIsReplaced(ServerUnderTest& server)
     EXPECT_FALSE(model.errorMessage()) << model.errorMessage().value_or("").toStdString();
     EXPECT_EQ(readAll(disk + "/c.txt"), "alpha");
     EXPECT_FALSE(QFileInfo::exists(disk + "/a.txt"));
+}
+
+// A file in a folder that refuses new files: its replacement cannot go through a temporary
+// beside it. The user is told so and may write the file in place or skip it; a new file there
+// fails with that reason, not a bare "permission denied".
+void expectAReplacementInALockedFolderIsWrittenInPlaceOnlyWhenAllowed(ServerUnderTest& server)
+{
+    server.makeFolder("locked");
+    server.writeFile("locked/report.txt", "old report");
+    server.refuseNewFiles("locked");
+    const auto local = TestSupport::makeScratchDir();
+    TestSupport::writeFile(local->filePath("report.txt"), "the new report");
+    TestSupport::writeFile(local->filePath("new.txt"), "new");
+    auto connection = makeConnection(server.protocol(), "127.0.0.1", server.port(), server.user(),
+                                     server.remoteRoot());
+    RemoteBrowserViewModel model(
+        *connection, testDependencies(server.password(), local->filePath("drag"),
+                                      [&](const RemoteConnection&, const QString&,
+                                          RemoteServerMessageHandler onMessage) {
+                                          return server.makeClient(std::move(onMessage));
+                                      }));
+    ASSERT_TRUE(await(model.start()));
+    ASSERT_EQ(model.state().kind, Case::ready) << model.state().message.toStdString();
+    const QString locked = RemoteBrowserViewModel::joinRemotePath(server.remoteRoot(), "locked");
+    const QString onDisk = server.diskRoot() + "/locked";
+    const auto prompted = [&](RemoteTransferService::ConflictReason reason) {
+        return QTest::qWaitFor(
+            [&] { return model.pendingConflict() && model.pendingConflict()->reason == reason; },
+            30'000);
+    };
+
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed ? "written in place" : "skipped");
+        QFuture<void> upload =
+            model.performUpload({QUrl::fromLocalFile(local->filePath("report.txt"))}, locked);
+        ASSERT_TRUE(prompted(RemoteTransferService::ConflictReason::exists));
+        model.resolveConflict({FileTransferConflictPolicy::replace, false});
+        ASSERT_TRUE(prompted(RemoteTransferService::ConflictReason::newFilesRefused));
+        EXPECT_EQ(model.pendingConflict()->displayPath, locked + "/report.txt");
+        model.resolveConflict(
+            {allowed ? FileTransferConflictPolicy::replace : FileTransferConflictPolicy::skip,
+             false});
+        ASSERT_TRUE(await(upload));
+        EXPECT_FALSE(model.errorMessage()) << model.errorMessage().value_or("").toStdString();
+        EXPECT_EQ(readAll(onDisk + "/report.txt"), allowed ? "the new report" : "old report");
+        EXPECT_EQ(QDir(onDisk).entryList(QDir::Files | QDir::Hidden), QStringList{"report.txt"});
+    }
+    EXPECT_TRUE(messages(*model.activityLog())
+                    .contains(L10n::format("remote.activity.upload.in_place %@", {"report.txt"})));
+
+    // A new file cannot be made there at all: the log says why.
+    ASSERT_TRUE(
+        await(model.performUpload({QUrl::fromLocalFile(local->filePath("new.txt"))}, locked)));
+    const QString refused = L10n::format("remote.transfer.error.new_files_refused %@", {locked});
+    EXPECT_TRUE(messages(*model.activityLog())
+                    .contains(L10n::format("remote.activity.transfer.fail %@ %@",
+                                           {"new.txt", refused})))
+        << messages(*model.activityLog()).join(u'\n').toStdString();
+    EXPECT_EQ(QDir(onDisk).entryList(QDir::Files | QDir::Hidden), QStringList{"report.txt"});
+}
+
+TEST(RemoteInPlaceReplace, OpenSsh)
+{
+    OpenSshServer server;
+    expectAReplacementInALockedFolderIsWrittenInPlaceOnlyWhenAllowed(server);
+}
+
+TEST(RemoteInPlaceReplace, Vsftpd)
+{
+    FtpServer<VsftpdServer> server(false);
+    expectAReplacementInALockedFolderIsWrittenInPlaceOnlyWhenAllowed(server);
+}
+
+TEST(RemoteInPlaceReplace, PureFtpd)
+{
+    FtpServer<PureFtpdServer> server;
+    expectAReplacementInALockedFolderIsWrittenInPlaceOnlyWhenAllowed(server);
 }
 
 TEST(RemoteTakenNames, OpenSsh)

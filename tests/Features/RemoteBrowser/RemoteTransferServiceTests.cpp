@@ -212,26 +212,35 @@ TEST(RemoteTransferServiceNames, JoinAndFreeNumberedNames)
         EXPECT_EQ(RemoteTransferService::uniqueRemoteDestination("/d", c.name, fs), c.expected);
 }
 
-TEST(RemoteTransferServiceClasses, PermanentAndDataChannelFailures)
+TEST(RemoteTransferServiceClasses, PermanentDataChannelAndRefusedCreationFailures)
 {
     struct Case {
         RemoteFileSystemError error;
         bool permanent;
         bool dataChannel;
+        bool creationRefused;
     };
     const Case cases[] = {
-        {RemoteFileSystemError::other("PERMISSION DENIED"), true, false},
-        {RemoteFileSystemError::other("open failed: No such file"), true, false},
-        {RemoteFileSystemError::other("SSH_FX_OP_UNSUPPORTED [code=8]"), true, false},
-        {RemoteFileSystemError::other("SSH_FX_FAILURE [code=4]"), false, false},
-        {RemoteFileSystemError::dataChannelFailure("reset"), false, true},
-        {RemoteFileSystemError::other(QStringLiteral("Data connection failed")), false, true},
-        {RemoteFileSystemError::timeout(), false, false},
+        {RemoteFileSystemError::other("PERMISSION DENIED"), true, false, true},
+        {RemoteFileSystemError::other("open failed: No such file"), true, false, false},
+        {RemoteFileSystemError::other("SSH_FX_OP_UNSUPPORTED [code=8]"), true, false, false},
+        {RemoteFileSystemError::other("SSH_FX_FAILURE [code=4]"), false, false, false},
+        {RemoteFileSystemError::dataChannelFailure("reset"), false, true, false},
+        {RemoteFileSystemError::other(QStringLiteral("Data connection failed")), false, true, false},
+        {RemoteFileSystemError::timeout(), false, false, false},
+        // How OpenSSH, vsftpd and Pure-FTPd refuse a new file in a folder the account cannot write.
+        {RemoteFileSystemError::other("SFTP permission denied [code=3]: Permission denied"), true,
+         false, true},
+        {RemoteFileSystemError::other("STOR: Could not create file."), false, false, true},
+        {RemoteFileSystemError::other("STOR: Can't open that file: Permission denied"), true, false,
+         true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RemoteTransferService::isPermanentError(c.error), c.permanent)
             << c.error.logDescription().toStdString();
         EXPECT_EQ(RemoteTransferService::isDataChannelFailure(c.error), c.dataChannel)
+            << c.error.logDescription().toStdString();
+        EXPECT_EQ(RemoteTransferService::isCreationRefused(c.error), c.creationRefused)
             << c.error.logDescription().toStdString();
     }
 }

@@ -58,12 +58,14 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    // A name conflict a running transfer waits on; answered once through `resume`.
+    // A name conflict a running transfer waits on; answered once through `resume`. For a folder
+    // that refuses new files, replace means writing the file in place.
     struct ConflictPrompt {
         QUuid id;
         QString displayPath;
         RemoteTransferService::Direction direction = RemoteTransferService::Direction::download;
         qsizetype remaining = 0;
+        RemoteTransferService::ConflictReason reason = RemoteTransferService::ConflictReason::exists;
         std::function<void(const FileTransferResolution&)> resume;
 
         bool operator==(const ConflictPrompt& other) const { return id == other.id; }
