@@ -4,12 +4,12 @@
 
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 
+#include "CuttingRemoteFileSystem.h"
 #include "Domain/Models/FileTransferProgress.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteUploadJournal.h"
 #include "Infrastructure/RemoteFileSystem/FTPRemoteFileSystem.h"
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
 #include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
-#include "CuttingRemoteFileSystem.h"
 #include "RemoteBrowserTestSupport.h"
 #include "Support/SshdTestServer.h"
 #include "Support/TestSupport.h"
@@ -61,14 +61,14 @@ void expectTheNextConnectionRemovesACutUploadsTemporary(const ServerSide& server
     auto connection =
         makeConnection(server.protocol, "127.0.0.1", server.port, server.user, server.tabFolder);
     RemoteBrowserViewModel model(
-        *connection, testDependencies(server.password, local->filePath("drag"),
-                                      [&](const RemoteConnection&, const QString&,
-                                          RemoteServerMessageHandler onMessage) {
-                                          cutting = std::make_shared<CuttingRemoteFileSystem>(
-                                              server.makeClient(std::move(onMessage)),
-                                              2 * 1024 * 1024, server.kill);
-                                          return cutting;
-                                      }));
+        *connection,
+        testDependencies(
+            server.password, local->filePath("drag"),
+            [&](const RemoteConnection&, const QString&, RemoteServerMessageHandler onMessage) {
+                cutting = std::make_shared<CuttingRemoteFileSystem>(
+                    server.makeClient(std::move(onMessage)), 2 * 1024 * 1024, server.kill);
+                return cutting;
+            }));
     ASSERT_TRUE(await(model.start()));
     ASSERT_EQ(model.state().kind, Case::ready) << model.state().message.toStdString();
 
@@ -109,8 +109,13 @@ TEST(RemoteBrowserLeftovers, OpenSsh)
         sshd.userHome() + "/tp-leftovers-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
     sshd.createFoldersAsUser({root, root + "/up"}, hostKeys);
     const auto cleanup = qScopeGuard([&] { QDir(root).removeRecursively(); });
-    ServerSide server{"sftp", sshd.port(), SshdTestServer::userName, SshdTestServer::password,
-                      root, root + "/up", root + "/up",
+    ServerSide server{"sftp",
+                      sshd.port(),
+                      SshdTestServer::userName,
+                      SshdTestServer::password,
+                      root,
+                      root + "/up",
+                      root + "/up",
                       [&](RemoteServerMessageHandler onMessage) {
                           auto client = std::make_shared<SFTPRemoteFileSystem>(
                               "127.0.0.1", sshd.port(), SshdTestServer::userName,
@@ -134,8 +139,13 @@ TEST(RemoteBrowserLeftovers, Vsftpd)
     ASSERT_TRUE(vsftpd.isRunning());
     vsftpd.makeFolder("/home");
     vsftpd.makeFolder("/up");
-    ServerSide server{"ftp", vsftpd.port(), VsftpdServer::user, VsftpdServer::password,
-                      "/home", "/up", vsftpd.localPath("/up"),
+    ServerSide server{"ftp",
+                      vsftpd.port(),
+                      VsftpdServer::user,
+                      VsftpdServer::password,
+                      "/home",
+                      "/up",
+                      vsftpd.localPath("/up"),
                       [&](RemoteServerMessageHandler onMessage) {
                           FTPClientOptions options;
                           options.controlConnectTimeout = 20s;
@@ -146,7 +156,8 @@ TEST(RemoteBrowserLeftovers, Vsftpd)
                               VsftpdServer::user, VsftpdServer::password, std::move(onMessage),
                               options);
                       },
-                      [&] { vsftpd.kill(); }, [&] { return vsftpd.restart(); }};
+                      [&] { vsftpd.kill(); },
+                      [&] { return vsftpd.restart(); }};
     expectTheNextConnectionRemovesACutUploadsTemporary(server);
 }
 

@@ -21,15 +21,15 @@
 #include "RemoteBrowserTestSupport.h"
 #include "Support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QAbstractButton>
-#include <QCheckBox>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStackedWidget>

@@ -174,8 +174,8 @@ public:
         FTPClientOptions options;
         options.controlConnectTimeout = 20s;
         options.replyTimeout = 30s;
-        return std::make_shared<FTPRemoteFileSystem>(FTPRemoteFileSystem::Variant::ftp,
-                                                     "127.0.0.1", port(), user(), password(),
+        return std::make_shared<FTPRemoteFileSystem>(FTPRemoteFileSystem::Variant::ftp, "127.0.0.1",
+                                                     port(), user(), password(),
                                                      std::move(onMessage), options);
     }
 
@@ -220,9 +220,9 @@ void expectNothingIsReplaced(ServerUnderTest& server)
         const char* newName;
         const char* taken;
     };
-    for (const Refused& row : {Refused{"a.txt", "b.txt", "b.txt"},
-                               Refused{"first", "second", "second"},
-                               Refused{"a.txt", "sub/b.txt", "sub/b.txt"}}) {
+    for (const Refused& row :
+         {Refused{"a.txt", "b.txt", "b.txt"}, Refused{"first", "second", "second"},
+          Refused{"a.txt", "sub/b.txt", "sub/b.txt"}}) {
         SCOPED_TRACE(row.newName);
         model.setErrorMessage(std::nullopt);
         ASSERT_TRUE(await(model.commitRename(entry(row.entry), row.newName)));
@@ -313,9 +313,9 @@ void expectAReplacementInALockedFolderIsWrittenInPlaceOnlyWhenAllowed(ServerUnde
     ASSERT_TRUE(
         await(model.performUpload({QUrl::fromLocalFile(local->filePath("new.txt"))}, locked)));
     const QString refused = L10n::format("remote.transfer.error.new_files_refused %@", {locked});
-    EXPECT_TRUE(messages(*model.activityLog())
-                    .contains(L10n::format("remote.activity.transfer.fail %@ %@",
-                                           {"new.txt", refused})))
+    EXPECT_TRUE(
+        messages(*model.activityLog())
+            .contains(L10n::format("remote.activity.transfer.fail %@ %@", {"new.txt", refused})))
         << messages(*model.activityLog()).join(u'\n').toStdString();
     EXPECT_EQ(QDir(onDisk).entryList(QDir::Files | QDir::Hidden), QStringList{"report.txt"});
 }

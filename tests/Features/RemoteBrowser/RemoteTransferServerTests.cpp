@@ -115,10 +115,12 @@ namespace {
 // back when `bringBack` returns, called at once or, with `afterTheCleanUp`, once the engine has
 // dealt with the cut upload (its clean-up and reconnects met the server down). The local file of
 // the server's folder must never appear cut.
-void expectACutUploadLeavesNoFileAndARetryCompletes(
-    const std::shared_ptr<RemoteFileSystem>& client, const QString& remoteFolder,
-    const QString& serverFolder, const std::function<void()>& cut,
-    const std::function<void()>& bringBack, bool afterTheCleanUp = false)
+void expectACutUploadLeavesNoFileAndARetryCompletes(const std::shared_ptr<RemoteFileSystem>& client,
+                                                    const QString& remoteFolder,
+                                                    const QString& serverFolder,
+                                                    const std::function<void()>& cut,
+                                                    const std::function<void()>& bringBack,
+                                                    bool afterTheCleanUp = false)
 {
     const auto local = TestSupport::makeScratchDir();
     const QByteArray payload = patternBytes(24 * 1024 * 1024 + 123);

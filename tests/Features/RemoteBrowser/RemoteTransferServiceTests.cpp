@@ -226,7 +226,8 @@ TEST(RemoteTransferServiceClasses, PermanentDataChannelAndRefusedCreationFailure
         {RemoteFileSystemError::other("SSH_FX_OP_UNSUPPORTED [code=8]"), true, false, false},
         {RemoteFileSystemError::other("SSH_FX_FAILURE [code=4]"), false, false, false},
         {RemoteFileSystemError::dataChannelFailure("reset"), false, true, false},
-        {RemoteFileSystemError::other(QStringLiteral("Data connection failed")), false, true, false},
+        {RemoteFileSystemError::other(QStringLiteral("Data connection failed")), false, true,
+         false},
         {RemoteFileSystemError::timeout(), false, false, false},
         // How OpenSSH, vsftpd and Pure-FTPd refuse a new file in a folder the account cannot write.
         {RemoteFileSystemError::other("SFTP permission denied [code=3]: Permission denied"), true,
@@ -357,7 +358,8 @@ TEST(RemoteUploadJournalOwners, OnlyTemporariesWhoseOwnerEndedAreLeftovers)
         {"ended-here", {{"host", host}, {"pid", double(endedProcess)}}, true},
         {"living-here", {{"host", host}, {"pid", 1.0}}, false},
         {"elsewhere", {{"host", host + ".elsewhere"}, {"pid", 1.0}}, false},
-        {"elsewhere-free", {{"host", host + ".elsewhere"}, {"pid", 1.0}, {"lock", "free.lock"}},
+        {"elsewhere-free",
+         {{"host", host + ".elsewhere"}, {"pid", 1.0}, {"lock", "free.lock"}},
          true},
         {"living-here-free", {{"host", host}, {"pid", 1.0}, {"lock", "free.lock"}}, true},
     };

@@ -65,7 +65,8 @@ public:
         QString displayPath;
         RemoteTransferService::Direction direction = RemoteTransferService::Direction::download;
         qsizetype remaining = 0;
-        RemoteTransferService::ConflictReason reason = RemoteTransferService::ConflictReason::exists;
+        RemoteTransferService::ConflictReason reason =
+            RemoteTransferService::ConflictReason::exists;
         std::function<void(const FileTransferResolution&)> resume;
 
         bool operator==(const ConflictPrompt& other) const { return id == other.id; }
@@ -267,8 +268,7 @@ private:
     void selectFirstNamed(const QString& name);
     void continueStart(const std::shared_ptr<QPromise<void>>& done);
     // Makes the first of `candidates` that the server does not hold yet.
-    void createFirstFreeFolder(const std::shared_ptr<QPromise<void>>& done,
-                               QStringList candidates);
+    void createFirstFreeFolder(const std::shared_ptr<QPromise<void>>& done, QStringList candidates);
     void createFolderNamed(const std::shared_ptr<QPromise<void>>& done, const QString& name,
                            const QString& newPath);
     // Whether `newPath` (`newName` in the entry's folder, or a path elsewhere) names an item other

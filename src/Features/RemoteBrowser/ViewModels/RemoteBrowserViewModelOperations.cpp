@@ -86,23 +86,23 @@ void RemoteBrowserViewModel::createFirstFreeFolder(const std::shared_ptr<QPromis
     QPointer<RemoteBrowserViewModel> self = this;
     // The listing may be older than the folder: a name someone took since is passed over, so
     // that nothing already there is merged into or written over.
-    whenDone(m_fileSystem->entryExists(newPath), [self, done, candidates, name,
-                                                  newPath](QFuture<bool> exists) {
-        if (!self) {
-            done->finish();
-            return;
-        }
-        if (std::exception_ptr error = errorOf(exists)) {
-            self->reportFailure(error, Level::error);
-            done->finish();
-            return;
-        }
-        if (exists.result() && !candidates.isEmpty()) {
-            self->createFirstFreeFolder(done, candidates);
-            return;
-        }
-        self->createFolderNamed(done, name, newPath);
-    });
+    whenDone(m_fileSystem->entryExists(newPath),
+             [self, done, candidates, name, newPath](QFuture<bool> exists) {
+                 if (!self) {
+                     done->finish();
+                     return;
+                 }
+                 if (std::exception_ptr error = errorOf(exists)) {
+                     self->reportFailure(error, Level::error);
+                     done->finish();
+                     return;
+                 }
+                 if (exists.result() && !candidates.isEmpty()) {
+                     self->createFirstFreeFolder(done, candidates);
+                     return;
+                 }
+                 self->createFolderNamed(done, name, newPath);
+             });
 }
 
 void RemoteBrowserViewModel::createFolderNamed(const std::shared_ptr<QPromise<void>>& done,
@@ -157,30 +157,30 @@ QFuture<void> RemoteBrowserViewModel::commitRename(const RemoteFileEntry& entry,
     // Servers differ on a rename onto a taken name: some refuse it, others (rclone's SFTP, FTP
     // servers on rename(2)) replace what was there. The name is refused first, as a local rename
     // onto a taken name is.
-    whenDone(isTakenByAnother(entry, newPath, trimmed), [self, done, entry, newPath,
-                                                          trimmed](QFuture<bool> taken) {
-        if (!self) {
-            done->finish();
-            return;
-        }
-        if (std::exception_ptr error = errorOf(taken)) {
-            self->reportFailure(error, Level::error);
-            done->finish();
-            return;
-        }
-        if (taken.result()) {
-            const QString message =
-                L10n::format(QStringLiteral("filelist.rename.name_in_use %@"), {trimmed});
-            self->log(message, Level::error);
-            self->setErrorMessage(message);
-            done->finish();
-            return;
-        }
-        QFuture<void> renamed = entry.isDirectory && self->isS3()
-                                    ? self->renameS3Folder(entry, newPath, trimmed)
-                                    : self->renameEntry(entry, newPath, trimmed);
-        whenDone(renamed, [done](QFuture<void>) { done->finish(); });
-    });
+    whenDone(isTakenByAnother(entry, newPath, trimmed),
+             [self, done, entry, newPath, trimmed](QFuture<bool> taken) {
+                 if (!self) {
+                     done->finish();
+                     return;
+                 }
+                 if (std::exception_ptr error = errorOf(taken)) {
+                     self->reportFailure(error, Level::error);
+                     done->finish();
+                     return;
+                 }
+                 if (taken.result()) {
+                     const QString message =
+                         L10n::format(QStringLiteral("filelist.rename.name_in_use %@"), {trimmed});
+                     self->log(message, Level::error);
+                     self->setErrorMessage(message);
+                     done->finish();
+                     return;
+                 }
+                 QFuture<void> renamed = entry.isDirectory && self->isS3()
+                                             ? self->renameS3Folder(entry, newPath, trimmed)
+                                             : self->renameEntry(entry, newPath, trimmed);
+                 whenDone(renamed, [done](QFuture<void>) { done->finish(); });
+             });
     return done->future();
 }
 

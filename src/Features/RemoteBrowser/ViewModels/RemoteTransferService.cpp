@@ -69,7 +69,8 @@ public:
     }
     QString description() const override
     {
-        return L10n::format(localizationKey(), {m_folder.isEmpty() ? QStringLiteral("/") : m_folder});
+        return L10n::format(localizationKey(),
+                            {m_folder.isEmpty() ? QStringLiteral("/") : m_folder});
     }
 
 private:
@@ -923,14 +924,14 @@ QFuture<void> RemoteTransferService::executeUpload(std::shared_ptr<RemoteFileSys
 
 QFuture<void> RemoteTransferService::removeInterruptedUploads(std::shared_ptr<RemoteFileSystem> fs)
 {
-    return QtConcurrent::run(BlockingWorkPool::instance(), [=, timings = m_timings,
-                                                            task = m_taskCancellation,
-                                                            serverKey = m_serverKey] {
-        if (serverKey.isEmpty())
-            return;
-        Run run(fs, {}, {}, {}, timings, task);
-        removeLeftovers(run, serverKey, RemoteUploadJournal::leftovers(serverKey));
-    });
+    return QtConcurrent::run(
+        BlockingWorkPool::instance(),
+        [=, timings = m_timings, task = m_taskCancellation, serverKey = m_serverKey] {
+            if (serverKey.isEmpty())
+                return;
+            Run run(fs, {}, {}, {}, timings, task);
+            removeLeftovers(run, serverKey, RemoteUploadJournal::leftovers(serverKey));
+        });
 }
 
 QString RemoteTransferService::descriptionText(const std::exception& error)

@@ -18,8 +18,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -69,8 +69,8 @@ class JournalFileLock {
 public:
     JournalFileLock()
     {
-        const QByteArray path =
-            QFile::encodeName(AppFolders::applicationSupport() + QStringLiteral("/remote-uploads.lock"));
+        const QByteArray path = QFile::encodeName(AppFolders::applicationSupport()
+                                                  + QStringLiteral("/remote-uploads.lock"));
         m_descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_descriptor >= 0) {
             while (::flock(m_descriptor, LOCK_EX) != 0 && errno == EINTR) {
@@ -172,7 +172,8 @@ bool stillRuns(const Entry& entry)
         }
     }
     // No lock to test (it could not be made, or this file system keeps no locks): an owner on
-    // this host runs while its process lives; one elsewhere cannot be asked, so its temporary stays.
+    // this host runs while its process lives; one elsewhere cannot be asked, so its temporary
+    // stays.
     if (entry.host != QSysInfo::machineHostName())
         return true;
     return entry.process > 0 && (::kill(pid_t(entry.process), 0) == 0 || errno == EPERM);

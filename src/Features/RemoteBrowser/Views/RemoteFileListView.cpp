@@ -651,10 +651,10 @@ void RemoteFileListView::showWriteInPlaceSheet(const QUuid& id, const QString& d
 {
     const QString folder = RemoteBrowserViewModel::parentRemotePath(displayPath);
     const QString name = displayPath.mid(displayPath.lastIndexOf(u'/') + 1);
-    auto* sheet = new QMessageBox(QMessageBox::Warning, L10n::text("remote.transfer.in_place.title"),
-                                  L10n::format(QStringLiteral("remote.transfer.in_place.message %@ %@"),
-                                               {name, folder}),
-                                  QMessageBox::NoButton, this);
+    auto* sheet = new QMessageBox(
+        QMessageBox::Warning, L10n::text("remote.transfer.in_place.title"),
+        L10n::format(QStringLiteral("remote.transfer.in_place.message %@ %@"), {name, folder}),
+        QMessageBox::NoButton, this);
     sheet->setTextFormat(Qt::PlainText);
     sheet->setInformativeText(L10n::text("remote.transfer.in_place.detail"));
     QPushButton* inPlace =
