@@ -6,11 +6,14 @@
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/RemoteFileSystemError.h"
 #include "Domain/Support/AppError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/FileTransferService.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/FileStatus.h"
+#include "Infrastructure/Platform/FolderCreation.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/PosixError.h"
 #include "Infrastructure/RemoteFileSystem/RemoteEntryName.h"
@@ -18,7 +21,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
@@ -28,6 +30,8 @@
 #include <cstdio>
 #include <future>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -55,6 +59,39 @@ QString upperUuid()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
+// A server's refusal of a new name in a folder (an upload's temporary): the folder does not allow
+// new files, though a file already in it may still be written in place.
+class NewFilesRefused : public AppError {
+public:
+    explicit NewFilesRefused(const QString& folder)
+        : m_folder(folder)
+    {
+    }
+    QString localizationKey() const override
+    {
+        return QStringLiteral("remote.transfer.error.new_files_refused %@");
+    }
+    QString description() const override
+    {
+        return L10n::format(localizationKey(),
+                            {m_folder.isEmpty() ? QStringLiteral("/") : m_folder});
+    }
+
+private:
+    QString m_folder;
+};
+
+bool isNewFilesRefused(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NewFilesRefused&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // What the engine needs to know about one caught failure.
 struct Failure {
     std::exception_ptr pointer;
@@ -73,6 +110,9 @@ Failure describe(std::exception_ptr pointer)
     } catch (const FileTransferError& error) {
         failure.cancellation = error.errorCase() == FileTransferError::Case::cancelled;
         failure.localized = RemoteTransferService::localizedDescription(error);
+    } catch (const NewFilesRefused& error) {
+        failure.permanent = true;
+        failure.localized = error.description();
     } catch (const std::exception& error) {
         failure.permanent = RemoteTransferService::isPermanentError(error);
         failure.dataChannel = RemoteTransferService::isDataChannelFailure(error);
@@ -299,6 +339,8 @@ struct PlannedFile {
 struct FailedFile {
     PlannedFile file;
     bool replacing = false;
+    // Written over the existing file, as the user allowed for a folder that takes no new files.
+    bool inPlace = false;
 };
 
 QString activity(const char* key, const QStringList& arguments = {})
@@ -428,10 +470,14 @@ void collectDownloadFiles(Run& run, const RemoteTransferService::DownloadItem& i
     }
     const QString localPath = QDir(localFolder).filePath(item.name);
     if (!item.isDirectory) {
-        output.append({item.remotePath, localPath, item.name});
+        output.append({item.remotePath, localPath, FileNameBytes::displayed(item.name)});
         return;
     }
-    QDir().mkpath(localPath);
+    // A folder that cannot be made fails each of its files' downloads, each told in the log.
+    try {
+        FolderCreation::createWithParents(localPath);
+    } catch (const PosixError&) {
+    }
     const QList<RemoteFileEntry> children = run.await(run.fs().listDirectory(item.remotePath));
     for (const RemoteFileEntry& child : children) {
         run.checkTask();
@@ -450,7 +496,7 @@ void downloadFileSafely(Run& run, const QString& remotePath, const QString& targ
     try {
         run.await(run.fs().downloadFile(remotePath, QUrl::fromLocalFile(temporary)));
     } catch (...) {
-        QFile::remove(temporary);
+        ::unlink(FileStatus::encoded(temporary).constData());
         throw;
     }
     // rename(2) swaps the new file in at once: the old one is never half overwritten.
@@ -458,7 +504,7 @@ void downloadFileSafely(Run& run, const QString& remotePath, const QString& targ
                     FileStatus::encoded(target).constData())
         != 0) {
         const PosixError error = PosixError::fromErrno();
-        QFile::remove(temporary);
+        ::unlink(FileStatus::encoded(temporary).constData());
         throw error;
     }
 }
@@ -471,7 +517,7 @@ void runDownload(Run& run, const QList<RemoteTransferService::DownloadItem>& ite
     QList<PlannedFile> files;
     for (const auto& item : items) {
         run.checkTask();
-        collectDownloadFiles(run, item, destination.toLocalFile(), files);
+        collectDownloadFiles(run, item, FileNameBytes::localPath(destination), files);
     }
     reportSkippedUnsafe(run);
     const qsizetype count = files.size();
@@ -550,11 +596,11 @@ void collectUploadFiles(Run& run, const QString& localPath, bool isDirectory,
     }
     const QString remotePath = RemoteTransferService::joinRemote(remoteFolder, name);
     if (!isDirectory) {
-        output.append({localPath, remotePath, name});
+        output.append({localPath, remotePath, FileNameBytes::displayed(name)});
         return;
     }
     // A symbolic link back to a folder being expanded would recurse without end.
-    const QString canonical = QFileInfo(localPath).canonicalFilePath();
+    const QString canonical = FileStatus::canonical(localPath);
     if (foldersOnPath.contains(canonical))
         return;
 
@@ -577,9 +623,9 @@ void collectUploadFiles(Run& run, const QString& localPath, bool isDirectory,
             if (failure.cancellation)
                 throwCancelled();
             if (!exists()) {
-                run.log(
-                    activity("remote.activity.mkdir.fail %@ %@", {remotePath, failure.localized}),
-                    Level::error);
+                run.log(activity("remote.activity.mkdir.fail %@ %@",
+                                 {FileNameBytes::displayed(remotePath), failure.localized}),
+                        Level::error);
                 AppLog::error(LogCategory::remoteConnection,
                               QStringLiteral("Upload subtree skipped — mkdir failed: ") + remotePath
                                   + QStringLiteral(" — ") + failure.localized);
@@ -588,11 +634,19 @@ void collectUploadFiles(Run& run, const QString& localPath, bool isDirectory,
         }
     }
     foldersOnPath.insert(canonical);
-    const QFileInfoList children = QDir(localPath).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QFileInfo& child : children) {
+    // Children by their bytes, hidden ones too, in the order the folder holds them; a folder that
+    // cannot be read counts as empty.
+    QList<QByteArray> children;
+    try {
+        children = DirectoryEntries::names(FileStatus::encoded(localPath));
+    } catch (const PosixError&) {
+    }
+    for (const QByteArray& child : children) {
         run.checkTask();
-        collectUploadFiles(run, child.filePath(), child.isDir(), remotePath, foldersOnPath, output);
+        const QString childPath = QDir(localPath).filePath(FileNameBytes::toText(child));
+        const std::optional<struct stat> status = FileStatus::followed(childPath);
+        collectUploadFiles(run, childPath, status && S_ISDIR(status->st_mode), remotePath,
+                           foldersOnPath, output);
     }
     foldersOnPath.remove(canonical);
 }
@@ -612,14 +666,12 @@ QString remoteFolderOf(const QString& target)
     return slash == 0 ? QStringLiteral("/") : target.left(slash);
 }
 
-// Removes the temporaries that earlier uploads into `folder` left on the server (a killed app, a
-// lost connection, a failed removal), as far as the connection allows now; the ones it cannot
-// reach stay noted for the next upload.
-void removeLeftovers(Run& run, const QString& serverKey, const QString& folder)
+// Removes temporaries that earlier uploads left on the server (a killed app, a lost connection,
+// a failed removal), as far as the connection allows now; the ones it cannot reach stay noted
+// for the next upload or connection.
+void removeLeftovers(Run& run, const QString& serverKey, const QStringList& paths)
 {
-    if (serverKey.isEmpty())
-        return;
-    for (const QString& path : RemoteUploadJournal::leftovers(serverKey, folder)) {
+    for (const QString& path : paths) {
         try {
             if (run.await(run.fs().entryExists(path)))
                 run.await(run.fs().deleteFile(path));
@@ -668,14 +720,20 @@ void uploadOne(Run& run, const QString& serverKey, const QString& localPath,
     if (!serverKey.isEmpty())
         RemoteUploadJournal::record(serverKey, temporary);
     try {
-        run.await(run.fs().uploadFile(local, temporary));
-        const qint64 expected = QFileInfo(localPath).size();
+        try {
+            run.await(run.fs().uploadFile(local, temporary));
+        } catch (const std::exception& error) {
+            if (RemoteTransferService::isCreationRefused(error))
+                throw NewFilesRefused(remoteFolderOf(target));
+            throw;
+        }
+        const std::optional<struct stat> status = FileStatus::followed(localPath);
         const std::optional<qint64> stored = run.await(run.fs().fileSize(temporary));
-        if (stored && *stored != expected)
+        if (stored && status && *stored != status->st_size)
             throw RemoteFileSystemError::other(
                 QStringLiteral("upload incomplete: the server holds %1 of %2 bytes")
                     .arg(*stored)
-                    .arg(expected));
+                    .arg(status->st_size));
         run.await(replacing ? run.fs().renameReplacing(temporary, target)
                             : run.fs().rename(temporary, target));
     } catch (...) {
@@ -685,7 +743,41 @@ void uploadOne(Run& run, const QString& serverKey, const QString& localPath,
     if (!serverKey.isEmpty())
         RemoteUploadJournal::forget(serverKey, temporary);
     // The connection works now: what earlier attempts, or a killed app, left here goes too.
-    removeLeftovers(run, serverKey, remoteFolderOf(target));
+    if (!serverKey.isEmpty())
+        removeLeftovers(run, serverKey,
+                        RemoteUploadJournal::leftovers(serverKey, remoteFolderOf(target)));
+}
+
+// Writes over the existing file itself, for a folder that refuses the temporary: a cut transfer
+// leaves the file incomplete, which the user accepted.
+void uploadInPlace(Run& run, const QString& localPath, const QString& target)
+{
+    run.await(run.fs().uploadFile(QUrl::fromLocalFile(localPath), target));
+    const std::optional<struct stat> status = FileStatus::followed(localPath);
+    const std::optional<qint64> stored = run.await(run.fs().fileSize(target));
+    if (stored && status && *stored != status->st_size)
+        throw RemoteFileSystemError::other(
+            QStringLiteral("upload incomplete: the server holds %1 of %2 bytes")
+                .arg(*stored)
+                .arg(status->st_size));
+}
+
+// Whether to write `file` in place in a folder that refuses new files: asked once, or for the
+// rest of the run when the answer says so (kept in `stored`).
+bool allowsWritingInPlace(Run& run, const PlannedFile& file, std::optional<Policy>& stored)
+{
+    Policy policy;
+    if (stored) {
+        policy = *stored;
+    } else {
+        const FileTransferResolution answer =
+            run.askConflict({file.target, RemoteTransferService::Direction::upload,
+                             RemoteTransferService::ConflictReason::newFilesRefused});
+        policy = answer.policy;
+        if (answer.applyToAll)
+            stored = policy;
+    }
+    return policy == Policy::replace;
 }
 
 void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
@@ -697,8 +789,8 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
     for (const auto& item : items) {
         run.checkTask();
         QSet<QString> foldersOnPath;
-        collectUploadFiles(run, item.localURL.toLocalFile(), item.isDirectory, remoteDirectory,
-                           foldersOnPath, files);
+        collectUploadFiles(run, FileNameBytes::localPath(item.localURL), item.isDirectory,
+                           remoteDirectory, foldersOnPath, files);
     }
     reportSkippedUnsafe(run);
     const qsizetype count = files.size();
@@ -707,6 +799,7 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
 
     QList<FailedFile> failed;
     std::optional<Policy> storedPolicy;
+    std::optional<Policy> storedInPlace;
     int consecutiveFailures = 0;
     int dataChannelFailures = 0;
     for (qsizetype i = 0; i < count; ++i) {
@@ -736,14 +829,35 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
         run.log(activity("remote.activity.upload.start %lld %lld %@",
                          {number(i + 1), number(count), file.displayName}),
                 Level::transfer);
+        std::exception_ptr error;
+        bool inPlace = false;
         try {
             run.withExponentialRetry(
                 [&] { uploadOne(run, serverKey, file.source, file.target, replacing); });
         } catch (...) {
-            const Failure failure = describe(std::current_exception());
+            error = std::current_exception();
+        }
+        if (error && replacing && isNewFilesRefused(error)) {
+            if (!allowsWritingInPlace(run, file, storedInPlace)) {
+                run.log(activity("remote.activity.skip %@", {file.displayName}), Level::warning);
+                run.countFile(file.displayName);
+                continue;
+            }
+            inPlace = true;
+            run.log(activity("remote.activity.upload.in_place %@", {file.displayName}),
+                    Level::warning);
+            error = nullptr;
+            try {
+                run.withExponentialRetry([&] { uploadInPlace(run, file.source, file.target); });
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
+        if (error) {
+            const Failure failure = describe(error);
             if (failure.cancellation)
                 throwCancelled();
-            failed.append({file, replacing});
+            failed.append({file, replacing, inPlace});
             run.log(activity("remote.activity.transfer.fail %@ %@",
                              {file.displayName, failure.localized}),
                     Level::error);
@@ -773,7 +887,10 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
         dataChannelFailures = 0;
     }
     retryAndSummarise(run, failed, count, [&](const FailedFile& entry) {
-        uploadOne(run, serverKey, entry.file.source, entry.file.target, entry.replacing);
+        if (entry.inPlace)
+            uploadInPlace(run, entry.file.source, entry.file.target);
+        else
+            uploadOne(run, serverKey, entry.file.source, entry.file.target, entry.replacing);
     });
 }
 
@@ -821,6 +938,18 @@ QFuture<void> RemoteTransferService::executeUpload(std::shared_ptr<RemoteFileSys
                              });
 }
 
+QFuture<void> RemoteTransferService::removeInterruptedUploads(std::shared_ptr<RemoteFileSystem> fs)
+{
+    return QtConcurrent::run(
+        BlockingWorkPool::instance(),
+        [=, timings = m_timings, task = m_taskCancellation, serverKey = m_serverKey] {
+            if (serverKey.isEmpty())
+                return;
+            Run run(fs, {}, {}, {}, timings, task);
+            removeLeftovers(run, serverKey, RemoteUploadJournal::leftovers(serverKey));
+        });
+}
+
 QString RemoteTransferService::descriptionText(const std::exception& error)
 {
     if (const auto* remote = dynamic_cast<const RemoteFileSystemError*>(&error))
@@ -842,6 +971,19 @@ bool RemoteTransferService::isPermanentError(const std::exception& error)
     const QString text = descriptionText(error);
     for (const char* marker :
          {"permission denied", "no such file", "[code=2]", "[code=3]", "[code=8]"}) {
+        if (text.contains(QLatin1String(marker)))
+            return true;
+    }
+    return false;
+}
+
+bool RemoteTransferService::isCreationRefused(const std::exception& error)
+{
+    if (!dynamic_cast<const RemoteFileSystemError*>(&error))
+        return false;
+    const QString text = descriptionText(error);
+    for (const char* marker : {"permission denied", "[code=3]", "could not create file",
+                               "can't open that file", "cannot create", "access denied"}) {
         if (text.contains(QLatin1String(marker)))
             return true;
     }
