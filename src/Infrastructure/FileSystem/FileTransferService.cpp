@@ -8,7 +8,6 @@
 #include "Infrastructure/FileSystem/TransferFailureText.h"
 #include "Infrastructure/FileSystem/TransferTargetJournal.h"
 #include "Infrastructure/Logging/AppLog.h"
-#include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/FileNameFit.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/MainThread.h"
@@ -27,6 +26,7 @@
 #include <atomic>
 #include <cerrno>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <vector>
@@ -34,6 +34,19 @@
 namespace {
 
 constexpr int kItemsInFlight = 4;
+
+// Items written before their batch is flushed and named: an eighth of the open files the process
+// may hold (32 under a limit of 256, 128 under a desktop's usual 1,024), so that the job leaves
+// the rest to the app and to the other work of its own items.
+qsizetype itemsPerBatch()
+{
+    constexpr qsizetype kFewest = 16;
+    constexpr qsizetype kMost = 1024;
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kMost;
+    return std::clamp(qsizetype(limit.rlim_cur / 8), kFewest, kMost);
+}
 
 // Two paths name the same place when their cleaned, composed forms are equal.
 QString pathKey(const QString& path)
@@ -429,7 +442,9 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
     QThreadPool* pool = &m_workers;
     return m_queue.async([request, progress, job, onConflict, publisher, pool] {
         // The folders the job writes into are noted while it is checked and planned; no
-        // temporary is made before the note is on disk.
+        // temporary is made before the note is on disk. The note takes one of the job's own
+        // threads, idle until the items start: the shared pool may be full of calls that wait
+        // on a mount that stopped answering.
         const QString destination = request.destination.toLocalFile();
         QStringList written{destination};
         if (request.operation != FileTransferOperation::copy) {
@@ -437,7 +452,7 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
                 written << QFileInfo(source.toLocalFile()).path();
         }
         QFuture<void> noted =
-            BlockingWorkPool::run([written] { TransferTargetJournal::record(written); });
+            QtConcurrent::run(pool, [written] { TransferTargetJournal::record(written); });
         try {
             validate(request);
         } catch (...) {
@@ -500,48 +515,51 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
         }
 
         // At most four in flight, started in plan order; an item not yet started when the job
-        // is cancelled never starts. All are written before any is flushed and named. Each
-        // worker takes the next item itself, so the queue wakes a worker once per job, not per
-        // item.
+        // is cancelled never starts. The items of a batch are all written before any is flushed
+        // and named; each keeps its temporary open until then, so a batch stays well inside the
+        // open-file limit whatever the job's size. Each worker takes the next item itself, so
+        // the queue wakes a worker once per batch, not per item.
         noted.waitForFinished();
-        std::vector<BatchItem> batch(size_t(work.size()));
-        for (qsizetype i = 0; i < work.size(); ++i)
-            batch[size_t(i)].work = work[i];
-        std::atomic<size_t> next = 0;
-        QList<QFuture<void>> workers;
-        for (int worker = 0; worker < std::min<qsizetype>(kItemsInFlight, work.size()); ++worker) {
-            workers << QtConcurrent::run(pool, [job, &batch, &next] {
-                for (size_t i = next++; i < batch.size(); i = next++) {
-                    BatchItem& item = batch[i];
-                    if (job.cancellation->flag())
-                        item.result.status = ItemStatus::cancelled;
-                    else
-                        writeItem(job, item, true, TargetTaken::fails);
-                }
-            });
-        }
-        for (QFuture<void>& worker : workers)
-            worker.waitForFinished();
-        finishItems(job, destination, batch);
+        const qsizetype perBatch = itemsPerBatch();
         FileTransferOutcome outcome;
-        bool cancelled = job.cancellation->flag();
         QList<QUrl> cancelledSources;
-        for (const BatchItem& item : batch) {
-            const ItemResult& result = item.result;
-            if (result.status == ItemStatus::cancelled) {
-                cancelled = true;
-                cancelledSources << item.work.source;
-            } else if (result.status == ItemStatus::succeeded) {
-                outcome.succeeded << result.item;
-                addLeftoverWarning(outcome, result);
-            } else {
-                outcome.failed << result.failure;
+        for (qsizetype first = 0; first < work.size(); first += perBatch) {
+            std::vector<BatchItem> batch(size_t(std::min(perBatch, work.size() - first)));
+            for (size_t i = 0; i < batch.size(); ++i)
+                batch[i].work = work[first + qsizetype(i)];
+            std::atomic<size_t> next = 0;
+            QList<QFuture<void>> workers;
+            for (size_t worker = 0; worker < std::min<size_t>(kItemsInFlight, batch.size());
+                 ++worker) {
+                workers << QtConcurrent::run(pool, [job, &batch, &next] {
+                    for (size_t i = next++; i < batch.size(); i = next++) {
+                        BatchItem& item = batch[i];
+                        if (job.cancellation->flag())
+                            item.result.status = ItemStatus::cancelled;
+                        else
+                            writeItem(job, item, true, TargetTaken::fails);
+                    }
+                });
+            }
+            for (QFuture<void>& worker : workers)
+                worker.waitForFinished();
+            finishItems(job, destination, batch);
+            for (const BatchItem& item : batch) {
+                const ItemResult& result = item.result;
+                if (result.status == ItemStatus::cancelled) {
+                    cancelledSources << item.work.source;
+                } else if (result.status == ItemStatus::succeeded) {
+                    outcome.succeeded << result.item;
+                    addLeftoverWarning(outcome, result);
+                } else {
+                    outcome.failed << result.failure;
+                }
             }
         }
-        cancelled = cancelled || job.cancellation->flag();
+        const bool cancelled = !cancelledSources.isEmpty() || job.cancellation->flag();
 
         auto remainingFrom = [&](qsizetype firstConflict) {
-            QList<QUrl> remaining = cancelledSources;
+            QSet<QUrl> remaining(cancelledSources.begin(), cancelledSources.end());
             for (qsizetype i = firstConflict; i < conflicts.size(); ++i)
                 remaining << conflicts[i].source;
             // Request order.
