@@ -123,42 +123,86 @@ void copyFileContents(const QByteArray& source, const QByteArray& target, const 
     };
     // A large file goes in stretches, so that its write-back starts early.
     const qint64 chunk = writesBackEarly ? std::min(step, kWriteBackStretch) : step;
-    for (;;) {
-        ssize_t done = -1;
+    // Copies from the current offsets on: `length` bytes, or to the end of the source when
+    // negative.
+    auto copySpan = [&](qint64 length) {
+        for (qint64 left = length; length < 0 || left > 0;) {
+            const qint64 want = length < 0 ? chunk : std::min(chunk, left);
+            ssize_t done = -1;
 #if defined(__linux__)
-        if (useCopyRange) {
-            done = ::copy_file_range(in.value, nullptr, out.value, nullptr, size_t(chunk), 0);
-            if (done < 0
-                && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-                useCopyRange = false;
+            if (useCopyRange) {
+                done = ::copy_file_range(in.value, nullptr, out.value, nullptr, size_t(want), 0);
+                if (done < 0
+                    && (errno == EXDEV || errno == ENOSYS || errno == EINVAL
+                        || errno == EOPNOTSUPP)) {
+                    useCopyRange = false;
+                    continue;
+                }
+                if (done < 0)
+                    throw PosixError::fromErrno();
+                if (done == 0)
+                    return;
+                left -= done;
+                advance(done);
                 continue;
             }
-            if (done < 0)
-                throw PosixError::fromErrno();
-            if (done == 0)
-                break;
-            advance(done);
-            continue;
-        }
 #endif
-        done = ::read(in.value, buffer, size_t(std::min<qint64>(qint64(sizeof buffer), step)));
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            throw PosixError::fromErrno();
-        }
-        if (done == 0)
-            break;
-        for (ssize_t written = 0; written < done;) {
-            const ssize_t step = ::write(out.value, buffer + written, size_t(done - written));
-            if (step < 0) {
+            done = ::read(in.value, buffer,
+                          size_t(std::min<qint64>({qint64(sizeof buffer), step, want})));
+            if (done < 0) {
                 if (errno == EINTR)
                     continue;
                 throw PosixError::fromErrno();
             }
-            written += step;
+            if (done == 0)
+                return;
+            for (ssize_t written = 0; written < done;) {
+                const ssize_t step = ::write(out.value, buffer + written, size_t(done - written));
+                if (step < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    throw PosixError::fromErrno();
+                }
+                written += step;
+            }
+            left -= done;
+            advance(done);
         }
-        advance(done);
+    };
+    // A file with fewer blocks than its size has holes: only its data is copied, and the holes
+    // stay holes in the copy, as `cp` keeps them (the kernel's copy would fill them with zeros).
+    if (qint64(info.st_blocks) * 512 >= qint64(info.st_size)) {
+        copySpan(-1);
+    } else {
+        off_t position = 0;
+        for (;;) {
+            const off_t data = ::lseek(in.value, position, SEEK_DATA);
+            if (data < 0 && errno == ENXIO)
+                break;
+            // A file system that cannot tell holes: the whole file, as any other.
+            const off_t hole = data < 0 ? -1 : ::lseek(in.value, data, SEEK_HOLE);
+            if (data < 0 || hole < 0) {
+                if (errno != EINVAL && errno != EOPNOTSUPP)
+                    throw PosixError::fromErrno();
+                if (::lseek(in.value, position, SEEK_SET) < 0
+                    || ::lseek(out.value, position, SEEK_SET) < 0)
+                    throw PosixError::fromErrno();
+                copySpan(-1);
+                position = ::lseek(in.value, 0, SEEK_CUR);
+                break;
+            }
+            if (::lseek(in.value, data, SEEK_SET) < 0 || ::lseek(out.value, data, SEEK_SET) < 0)
+                throw PosixError::fromErrno();
+            // The hole before the data counts as done, as the scan counted it.
+            advance(data - position);
+            copySpan(hole - data);
+            position = hole;
+        }
+        // A hole at the end has no data to write: the copy takes the source's length.
+        const off_t end = ::lseek(in.value, 0, SEEK_END);
+        if (end < 0 || ::ftruncate(out.value, std::max(end, position)) != 0)
+            throw PosixError::fromErrno();
+        advance(std::max<qint64>(end - position, 0));
     }
     copyAttributes(in.value, out.value);
     const struct timespec times[2] = {info.st_atim, info.st_mtim};

@@ -788,3 +788,80 @@ TEST_F(FileTransferServiceTest, ItemsWithTheLongestNamesAreDuplicatedUnderShorte
         QDir(path("dup")).removeRecursively();
     }
 }
+
+namespace {
+
+constexpr qint64 kSparseSize = qint64(50) << 20;
+
+// A file of `kSparseSize` bytes with data only in a few short stretches (one at the start, one
+// in the middle, none at the end): the rest is holes, with no blocks on the disk.
+bool writeSparse(const QString& path, QByteArray* expected)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (descriptor < 0)
+        return false;
+    *expected = QByteArray(kSparseSize, '\0');
+    bool written = ::ftruncate(descriptor, kSparseSize) == 0;
+    for (const qint64 offset : {qint64(0), qint64(20) << 20, (qint64(20) << 20) + 4096}) {
+        const QByteArray data = QByteArray("data at ") + QByteArray::number(offset);
+        written = written && ::pwrite(descriptor, data.constData(), size_t(data.size()), offset)
+                                 == data.size();
+        expected->replace(offset, data.size(), data);
+    }
+    return ::close(descriptor) == 0 && written;
+}
+
+qint64 allocatedBytes(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_blocks) * 512
+                                                                   : -1;
+}
+
+} // namespace
+
+// A file without data blocks arrives as one: copied on its disk, into a memory file system, and
+// moved across, alone or inside a folder, its holes stay holes and its bytes are the source's.
+TEST_F(FileTransferServiceTest, SparseFilesKeepTheirHoles)
+{
+    QByteArray expected;
+    ASSERT_TRUE(writeSparse(path("src/sparse.img"), &expected));
+    if (allocatedBytes(path("src/sparse.img")) >= kSparseSize / 2)
+        GTEST_SKIP() << "this file system keeps no holes";
+    ASSERT_TRUE(writeSparse(path("src/folder/inner.img"), &expected));
+    QTemporaryDir memory("/dev/shm/tp-sparse-XXXXXX");
+    const bool otherVolume = memory.isValid() && deviceOf(memory.path()) != deviceOf(path(""));
+
+    struct Case {
+        const char* name;
+        QString source;
+        QString destination;
+        FileTransferOperation operation;
+        QString arrived;
+    };
+    QList<Case> cases{
+        {"file copied", path("src/sparse.img"), "copies", FileTransferOperation::copy,
+         path("copies/sparse.img")},
+        {"folder copied", path("src/folder"), "copies", FileTransferOperation::copy,
+         path("copies/folder/inner.img")},
+    };
+    if (otherVolume) {
+        cases.append({"file copied to memory", path("src/sparse.img"), memory.path(),
+                      FileTransferOperation::copy, memory.filePath("sparse.img")});
+        cases.append({"folder moved from memory", memory.filePath("moved"), "moved",
+                      FileTransferOperation::move, path("moved/moved/inner.img")});
+        ASSERT_TRUE(writeSparse(memory.filePath("moved/inner.img"), &expected));
+    }
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        QDir().mkpath(test.destination.startsWith('/') ? test.destination
+                                                       : path(test.destination));
+        const FileTransferOutcome outcome = run({test.source}, test.destination, test.operation);
+        ASSERT_EQ(outcome.succeeded.size(), 1);
+        EXPECT_EQ(QFileInfo(test.arrived).size(), kSparseSize);
+        EXPECT_LT(allocatedBytes(test.arrived), qint64(1) << 20);
+        EXPECT_TRUE(contents(test.arrived) == expected);
+    }
+}
