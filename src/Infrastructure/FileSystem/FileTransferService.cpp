@@ -2,6 +2,7 @@
 
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/FileTransferProgress.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 #include "Infrastructure/FileSystem/SourceScan.h"
@@ -25,10 +26,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -70,6 +74,28 @@ std::optional<dev_t> volumeOf(const QString& path)
 {
     const auto info = FileStatus::of(path);
     return info ? std::optional(info->st_dev) : std::nullopt;
+}
+
+// A relative path names a place under the process's working folder, as a system call reads it:
+// the engine checks, plans, notes and writes only absolute paths, so that nothing it notes for
+// later depends on where the app was started.
+QUrl absoluteUrl(const QUrl& url)
+{
+    const QString path = url.toLocalFile();
+    if (path.isEmpty() || path.startsWith(u'/'))
+        return url;
+    const std::unique_ptr<char, decltype(&std::free)> working(::getcwd(nullptr, 0), &std::free);
+    if (!working)
+        return url;
+    return QUrl::fromLocalFile(FileNameBytes::toText(working.get()) + u'/' + path);
+}
+
+FileTransferRequest withAbsolutePaths(FileTransferRequest request)
+{
+    request.destination = absoluteUrl(request.destination);
+    for (QUrl& source : request.sources)
+        source = absoluteUrl(source);
+    return request;
 }
 
 void validate(const FileTransferRequest& request)
@@ -419,10 +445,11 @@ QUrl FileTransferService::uniqueDestination(const QUrl& folder, const QString& n
     }
 }
 
-QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequest& request,
+QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequest& asked,
                                                           FileTransferProgress* progressObject,
                                                           ConflictHandler onConflict)
 {
+    const FileTransferRequest request = withAbsolutePaths(asked);
     QPointer<FileTransferProgress> progress(progressObject);
     JobContext job{request.operation, progressObject->cancellation(), progressObject->aggregate(),
                    progressObject->nameHolder(), m_pacing};

@@ -482,6 +482,51 @@ TEST_F(FileTransferServiceTest, ADamagedJournalNamesOnlyAbsoluteFolders)
     EXPECT_EQ(TransferTargetJournal::folders(), QStringList{path("kept")});
 }
 
+// A copy between relative folders goes between the folders under the working folder and notes
+// its target whole; a journal of an earlier build that noted such a folder as it was given is
+// sound: the next start sweeps the rest and keeps nothing aside.
+TEST_F(FileTransferServiceTest, RelativeFoldersAreTakenAsAbsoluteAndTheJournalStaysSound)
+{
+    TestSupport::isolateUserFolders();
+    const QString journalPath = AppFolders::applicationSupport() + "/transfer-targets";
+    const auto keptAside = [&] {
+        return QDir(AppFolders::applicationSupport())
+            .entryList({"transfer-targets.corrupt-*"}, QDir::Files);
+    };
+    const auto forget = [&] {
+        QFile::remove(journalPath);
+        for (const QString& aside : keptAside())
+            QFile::remove(AppFolders::applicationSupport() + "/" + aside);
+    };
+    forget();
+    const QString working = QDir::currentPath();
+    const auto restore = qScopeGuard([&] {
+        QDir::setCurrent(working);
+        forget();
+    });
+    write("src/a.txt", "a");
+    QDir().mkpath(path("dest"));
+    ASSERT_TRUE(QDir::setCurrent(path("")));
+    FileTransferRequest request{{url("src/a.txt")}, url("dest"), FileTransferOperation::copy};
+    QFuture<FileTransferOutcome> copied = engine.execute(request, &progress, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copied.isFinished(); }, 10000));
+    ASSERT_EQ(copied.result().succeeded.size(), 1);
+    EXPECT_EQ(copied.result().succeeded.first().destination, url(path("dest/a.txt")));
+    EXPECT_EQ(contents(path("dest/a.txt")), "a");
+    EXPECT_EQ(TransferTargetJournal::folders(), QStringList{path("dest")});
+
+    QFile journal(journalPath);
+    ASSERT_TRUE(journal.open(QIODevice::Append));
+    journal.write("8:1\tdest\n\tother\n");
+    journal.close();
+    const QString leftover = "dest/.0F3C2A6E-1B2D-4C5E-8F90-A1B2C3D4E5F6.tptmp";
+    write(leftover, "half");
+    TransferTargetJournal::sweepRecorded();
+    EXPECT_FALSE(QFileInfo::exists(path(leftover)));
+    EXPECT_TRUE(keptAside().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(journalPath));
+}
+
 // A damaged journal still names temporaries to sweep: it is kept for the user and logged, the
 // folders it can still name are swept of the exact temporary form only, and a later note keeps
 // them.
