@@ -9,6 +9,8 @@
 #include "Infrastructure/Logging/LogFolder.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Support/PoolHold.h"
 #include "Support/TestSupport.h"
 #include "Support/ThreadGate.h"
 
@@ -909,4 +911,21 @@ TEST_F(FileTransferServiceTest, SparseFilesKeepTheirHoles)
         EXPECT_LT(allocatedBytes(test.arrived), qint64(1) << 20);
         EXPECT_TRUE(contents(test.arrived) == expected);
     }
+}
+
+// Every thread of the shared blocking pool stuck, as on mounts that stopped answering: a copy
+// and a move still run to their end, since the engine waits only on threads of its own.
+TEST_F(FileTransferServiceTest, CopiesNeedNoThreadOfTheSharedBlockingPool)
+{
+    write("src/a.txt", "a");
+    write("src/b/inner.txt", "b");
+    QDir().mkpath(path("dest"));
+    TestSupport::PoolHold stuck(*BlockingWorkPool::instance());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stuck.allHeld(); }, 10000));
+    FileTransferOutcome outcome = run({"src/a.txt", "src/b"}, "dest", FileTransferOperation::copy);
+    EXPECT_EQ(outcome.succeeded.size(), 2);
+    outcome = run({"dest/a.txt"}, "", FileTransferOperation::move);
+    EXPECT_EQ(outcome.succeeded.size(), 1);
+    EXPECT_EQ(contents(path("a.txt")), "a");
+    EXPECT_EQ(contents(path("dest/b/inner.txt")), "b");
 }
