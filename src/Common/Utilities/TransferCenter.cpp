@@ -265,6 +265,9 @@ void TransferCenter::registerTransferUndo(const FileTransferOutcome& outcome,
                                 && item.sourceKept);
         steps << (copied ? ReverseStep::trashCreated(item.destination)
                          : ReverseStep::moveBack(item.destination, item.source));
+        // Once the item has left its place, the one it replaced comes back from the Trash.
+        if (item.replacedInTrash)
+            steps << ReverseStep::moveBack(*item.replacedInTrash, item.destination);
         anyMoved = anyMoved || !copied;
         sources << item.source;
     }

@@ -34,7 +34,8 @@ struct FileTransferOutcome {
     // The sources of `failed`, in order: what a retry covers. Skipped and remaining sources are
     // not in it. O(n).
     QList<QUrl> failedSources() const;
-    // The succeeded items that replaced nothing, in order: the only ones the journal may undo.
+    // The succeeded items that replaced nothing, or whose replaced item is in the Trash, in
+    // order: the only ones the journal may undo.
     QList<TransferredItem> undoableItems() const;
 
     bool operator==(const FileTransferOutcome&) const = default;

@@ -1,9 +1,11 @@
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 
 #include "Domain/Models/FileTransferError.h"
+#include "Domain/Support/AppError.h"
 #include "Infrastructure/FileSystem/FileCopyWorkers.h"
 #include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/FileStatus.h"
+#include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/ItemRemoval.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 #include "Infrastructure/Platform/PosixError.h"
@@ -453,53 +455,26 @@ void removeItem(const QString& path)
     ItemRemoval::removeTree(FileStatus::encoded(path));
 }
 
-std::optional<QString> replaceItem(const QString& replacement, const QString& target)
+QString replaceItem(const QString& replacement, const QString& target)
 {
-    const QByteArray from = FileStatus::encoded(replacement);
-    const QByteArray to = FileStatus::encoded(target);
-    const auto targetInfo = FileStatus::of(target);
-    if (!targetInfo) {
+    if (!FileStatus::of(target)) {
         if (const int error = NoReplaceRename::rename(replacement, target))
             throw PosixError{error};
-        return std::nullopt;
+        return {};
     }
-    // From here on the swap is done once the rename succeeds: a failed removal of the old item
-    // is only a leftover, reported by its path.
-    auto removeOld = [](const QString& old) -> std::optional<QString> {
+    // The old item steps into the Trash before the new one takes its name, so that whatever
+    // fails it is either back in its place or in the Trash with its record, never lost: the name
+    // is free only for the moment between the two renames.
+    const FreedesktopTrash trash;
+    const QString trashed = trash.trash(target);
+    if (const int error = NoReplaceRename::rename(replacement, target)) {
         try {
-            removeItem(old);
-            return std::nullopt;
-        } catch (const PosixError&) {
-            return old;
+            trash.restore(trashed, target);
+        } catch (const AppError&) {
         }
-    };
-#if defined(__linux__)
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
-        // The old item now stands where the replacement was, perhaps a moved source's place: it
-        // goes under a temporary name first, so nothing mistakes a leftover for that source.
-        if (isTemporaryName(QFileInfo(replacement).fileName()))
-            return removeOld(replacement);
-        const TemporaryClaim aside(replacement);
-        if (::rename(from.constData(), FileStatus::encoded(aside.path()).constData()) != 0)
-            return removeOld(replacement);
-        return removeOld(aside.path());
-    }
-#endif
-    if (!S_ISDIR(targetInfo->st_mode)) {
-        if (::rename(from.constData(), to.constData()) != 0)
-            throw PosixError::fromErrno();
-        return std::nullopt;
-    }
-    const TemporaryClaim claim(target);
-    const QString& aside = claim.path();
-    if (::rename(to.constData(), FileStatus::encoded(aside).constData()) != 0)
-        throw PosixError::fromErrno();
-    if (::rename(from.constData(), to.constData()) != 0) {
-        const int error = errno;
-        ::rename(FileStatus::encoded(aside).constData(), to.constData());
         throw PosixError{error};
     }
-    return removeOld(aside);
+    return trashed;
 }
 
 PendingCopy::PendingCopy(const QString& target)
@@ -534,15 +509,15 @@ void PendingCopy::flush() const
         throw PosixError::fromErrno();
 }
 
-std::optional<QString> PendingCopy::commit(bool replacingExisting)
+QString PendingCopy::commit(bool replacingExisting)
 {
-    std::optional<QString> leftover;
+    QString trashed;
     if (replacingExisting)
-        leftover = replaceItem(temporary(), m_target);
+        trashed = replaceItem(temporary(), m_target);
     else if (const int error = NoReplaceRename::rename(temporary(), m_target))
         throw PosixError{error};
     m_committed = true;
-    return leftover;
+    return trashed;
 }
 
 std::unique_ptr<PendingCopy> writeTemporary(const QString& source, const QString& target,
@@ -583,7 +558,7 @@ int flushFolder(const QString& folder)
     return error;
 }
 
-std::optional<QString> copy(const QString& source, const QString& target, bool replacingExisting,
+QString copy(const QString& source, const QString& target, bool replacingExisting,
                             const TransferCancellation& cancel, TransferProgressCounter& counter,
                             std::optional<qint64> expectedItems, const CopyPacing& pacing,
                             FolderFlush flush)
@@ -591,11 +566,11 @@ std::optional<QString> copy(const QString& source, const QString& target, bool r
     const std::unique_ptr<PendingCopy> pending =
         writeTemporary(source, target, cancel, counter, expectedItems, pacing);
     pending->flush();
-    const std::optional<QString> leftover = pending->commit(replacingExisting);
+    const QString trashed = pending->commit(replacingExisting);
     if (const int error = flushFolder(QFileInfo(target).path());
         error != 0 && flush == FolderFlush::required)
         throw PosixError{error};
-    return leftover;
+    return trashed;
 }
 
 void setFolderSync(FolderSync sync)

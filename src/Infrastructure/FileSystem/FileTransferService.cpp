@@ -3,7 +3,6 @@
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Support/FileNameBytes.h"
-#include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 #include "Infrastructure/FileSystem/SourceScan.h"
 #include "Infrastructure/FileSystem/TransferFailureText.h"
@@ -164,8 +163,8 @@ struct ItemResult {
     ItemStatus status = ItemStatus::failed;
     TransferredItem item;
     FileTransferOutcome::FailedItem failure;
-    // Where a replaced item was left when it could not be removed.
-    std::optional<QString> leftover;
+    // Where the item the transfer replaced went in the Trash.
+    QString replacedInTrash;
 };
 
 // The shared objects of one job that workers may touch.
@@ -199,12 +198,12 @@ bool holdsAnySource(const QString& folder, const QList<QUrl>& sources)
 
 // A rename; false when the two places turn out to lie on different mounts after all.
 bool moveWithinVolume(const WorkItem& work, bool replacedExisting, TransferProgressCounter& counter,
-                      std::optional<QString>& leftover)
+                      QString& replacedInTrash)
 {
     const QString source = work.source.toLocalFile();
     const QString destination = work.destination.toLocalFile();
     if (replacedExisting && FileStatus::exists(destination)) {
-        leftover = AtomicCopy::replaceItem(source, destination);
+        replacedInTrash = AtomicCopy::replaceItem(source, destination);
     } else if (const int error = NoReplaceRename::rename(source, destination)) {
         if (error == EXDEV)
             return false;
@@ -302,7 +301,7 @@ void writeItem(const JobContext& job, BatchItem& item, bool reportName, TargetTa
     guarded(item, [&] {
         if (item.moves && item.work.sameVolume
             && moveWithinVolume(item.work, item.replacedExisting, *item.counter,
-                                item.result.leftover))
+                                item.result.replacedInTrash))
             return;
         item.removesSource = item.moves;
         item.pending = AtomicCopy::writeTemporary(source, destination, *job.cancellation,
@@ -337,7 +336,7 @@ void finishItems(const JobContext& job, const QString& destinationFolder,
         if (flushed) {
             for (BatchItem* item : pending) {
                 guarded(*item, [item] {
-                    item->result.leftover = item->pending->commit(item->replacedExisting);
+                    item->result.replacedInTrash = item->pending->commit(item->replacedExisting);
                 });
                 item->pending.reset();
             }
@@ -359,26 +358,17 @@ void finishItems(const JobContext& job, const QString& destinationFolder,
         if (!item.counter)
             continue;
         if (result.status == ItemStatus::succeeded) {
-            if (result.leftover) {
-                AppLog::error(LogCategory::transfer,
-                              QStringLiteral("Replaced item not removed whole; left at %1")
-                                  .arg(*result.leftover));
-            }
-            result.item = TransferredItem{item.work.source, item.work.destination,
-                                          item.replacedExisting, !item.moves};
+            result.item = TransferredItem{
+                item.work.source, item.work.destination, item.replacedExisting, !item.moves,
+                result.replacedInTrash.isEmpty() ? std::nullopt
+                                                 : std::optional(QUrl::fromLocalFile(
+                                                       result.replacedInTrash))};
             job.aggregate->commit(item.counter, item.work.scan.fileCount,
                                   plannedBytes(item.work.scan, *item.counter));
         } else {
             job.aggregate->abandon(item.counter);
         }
     }
-}
-
-void addLeftoverWarning(FileTransferOutcome& outcome, const ItemResult& result)
-{
-    if (result.leftover)
-        outcome.warnings << L10n::format(QStringLiteral("transfer.warn.leftover %@"),
-                                         {*result.leftover});
 }
 
 QString stemOf(const QString& name, QString* extension)
@@ -577,7 +567,6 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
                     cancelledSources << item.work.source;
                 } else if (result.status == ItemStatus::succeeded) {
                     outcome.succeeded << result.item;
-                    addLeftoverWarning(outcome, result);
                 } else {
                     outcome.failed << result.failure;
                 }
@@ -648,7 +637,6 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
                 }
                 if (result.status == ItemStatus::succeeded) {
                     outcome.succeeded << result.item;
-                    addLeftoverWarning(outcome, result);
                 } else {
                     outcome.failed << result.failure;
                 }

@@ -9,6 +9,7 @@
 #include "Infrastructure/Logging/LogFolder.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
+#include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Support/PoolHold.h"
 #include "Support/TestSupport.h"
@@ -24,9 +25,7 @@
 
 #include <atomic>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,7 +172,7 @@ TEST_F(FileTransferServiceTest, CopiesATreeAtomicallyAndCountsEveryItem)
     const FileTransferOutcome outcome = run({"src/tree"}, "dest", FileTransferOperation::copy);
     ASSERT_EQ(outcome.succeeded.size(), 1);
     EXPECT_EQ(outcome.succeeded[0],
-              (TransferredItem{url(path("src/tree")), url(path("dest/tree")), false, true}));
+              (TransferredItem{url(path("src/tree")), url(path("dest/tree")), false, true, std::nullopt}));
     EXPECT_EQ(contents(path("dest/tree/a.txt")), "alpha");
     EXPECT_EQ(contents(path("dest/tree/deep/b.txt")), "beta");
     EXPECT_EQ(contents(path("dest/tree/.hidden")), "h");
@@ -285,9 +284,11 @@ TEST_F(FileTransferServiceTest, AMoveWithinFileSystemsCopiesWhatLiesOnAnother)
             FileTransferOperation::moveWithinFileSystem);
     ASSERT_EQ(outcome.succeeded.size(), 2);
     EXPECT_EQ(outcome.succeeded[0],
-              (TransferredItem{url(path("src/near.txt")), url(path("dest/near.txt")), false, false}));
+              (TransferredItem{url(path("src/near.txt")), url(path("dest/near.txt")), false, false,
+                               std::nullopt}));
     EXPECT_EQ(outcome.succeeded[1], (TransferredItem{QUrl::fromLocalFile(otherVolume.filePath("far")),
-                                                     url(path("dest/far")), false, true}));
+                                                     url(path("dest/far")), false, true,
+                                                     std::nullopt}));
     EXPECT_FALSE(QFileInfo::exists(path("src/near.txt")));
     EXPECT_EQ(contents(path("dest/far/file.txt")), "far away");
     EXPECT_EQ(contents(otherVolume.filePath("far/file.txt")), "far away");
@@ -624,63 +625,71 @@ TEST_F(FileTransferServiceTest, TheStartupSweepCoversBothEndsOfAMoveAndKeepsWhat
     EXPECT_TRUE(TransferTargetJournal::folders().isEmpty());
 }
 
-namespace {
-
-// Makes the file at `path` impossible to remove, even for root; undone by `release`.
-bool pin(const QString& path, bool pinned)
+// What Replace replaces goes to the Trash whole, recorded where it stood, so that Put Back and
+// Undo bring it back; when no Trash can take it, nothing changes and the item fails.
+TEST_F(FileTransferServiceTest, AReplacedItemGoesToTheTrashOrNothingChanges)
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (descriptor < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = pinned ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    done = done && ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(descriptor);
-    return done;
-}
-
-} // namespace
-
-TEST_F(FileTransferServiceTest, AReplaceSucceedsOnceTheSwapIsDoneAndReportsWhatCouldNotBeRemoved)
-{
+    TestSupport::isolateUserFolders();
+    const QString homeTrash = FreedesktopTrash().homeTrashPath();
+    if (deviceOf(QFileInfo(homeTrash).path()) != deviceOf(path("")))
+        GTEST_SKIP() << "the home Trash is on another volume than the scratch folder";
     const auto replace = [](const QUrl&) {
-        return FileTransferResolution{FileTransferConflictPolicy::replace, true};
+        return FileTransferResolution{FileTransferConflictPolicy::replace, false};
     };
     struct Case {
         const char* label;
         FileTransferOperation operation;
-        bool sourceRemains;
+        const char* item;
+        const char* oldFile;
     };
     const Case cases[] = {
-        {"copy", FileTransferOperation::copy, true},
-        {"move", FileTransferOperation::move, false},
+        {"folder copied", FileTransferOperation::copy, "Folder", "Folder/only-here.txt"},
+        {"folder moved", FileTransferOperation::move, "Folder", "Folder/only-here.txt"},
+        {"file copied", FileTransferOperation::copy, "notes.txt", "notes.txt"},
+        {"file moved", FileTransferOperation::move, "notes.txt", "notes.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        write("src/Folder/new.txt", "new");
-        write("dest/Folder/stuck/old.txt", "old");
-        if (!pin(path("dest/Folder/stuck/old.txt"), true))
-            GTEST_SKIP() << "this file system cannot pin a file";
-        const FileTransferOutcome outcome = run({"src/Folder"}, "dest", c.operation, replace);
-        pin(path("dest/Folder/stuck/old.txt"), false);
-        for (const QString& name :
-             QDir(path("src")).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot))
-            pin(path("src/" + name + "/stuck/old.txt"), false);
-        for (const QString& name :
-             QDir(path("dest")).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot))
-            pin(path("dest/" + name + "/stuck/old.txt"), false);
+        const QString item = QString::fromLatin1(c.item);
+        const bool folder = item == "Folder";
+        write(folder ? "src/Folder/new.txt" : "src/notes.txt", "new");
+        write(QStringLiteral("dest/") + c.oldFile, "old");
 
-        EXPECT_EQ(outcome.succeeded.size(), 1);
-        EXPECT_TRUE(outcome.failed.isEmpty());
-        EXPECT_EQ(contents(path("dest/Folder/new.txt")), "new");
-        // The old item never stays under the source's name, where a retry would take it up.
-        EXPECT_EQ(QFileInfo::exists(path("src/Folder/new.txt")), c.sourceRemains);
-        EXPECT_FALSE(QFileInfo::exists(path("src/Folder/stuck")));
-        ASSERT_EQ(outcome.warnings.size(), 1);
-        EXPECT_TRUE(outcome.warnings[0].contains(".tptmp")) << outcome.warnings[0].toStdString();
+        const FileTransferOutcome outcome = run({"src/" + item}, "dest", c.operation, replace);
+        ASSERT_EQ(outcome.succeeded.size(), 1);
+        const TransferredItem& done = outcome.succeeded.first();
+        EXPECT_TRUE(done.replacedExisting);
+        ASSERT_TRUE(done.replacedInTrash);
+        const QString trashed = done.replacedInTrash->toLocalFile();
+        EXPECT_EQ(contents(folder ? trashed + "/only-here.txt" : trashed), "old");
+        EXPECT_EQ(contents(path(folder ? "dest/Folder/new.txt" : "dest/notes.txt")), "new");
+        EXPECT_FALSE(QFileInfo::exists(path("dest/" + item + "/only-here.txt")));
+        EXPECT_EQ(QFileInfo::exists(path("src/" + item)),
+                  c.operation == FileTransferOperation::copy);
+        const std::optional<QString> info = FreedesktopTrash().infoFileFor(trashed);
+        ASSERT_TRUE(info);
+        EXPECT_TRUE(contents(*info).contains("Path=" + QUrl::toPercentEncoding(path("dest/" + item), "/")))
+            << contents(*info).toStdString();
         QDir(path("src")).removeRecursively();
         QDir(path("dest")).removeRecursively();
+    }
+
+    // A Trash that cannot be made (a file stands where it would be).
+    QDir(homeTrash).removeRecursively();
+    write(QDir(path("")).relativeFilePath(homeTrash), "not a folder");
+    const auto restore = qScopeGuard([&] { QFile::remove(homeTrash); });
+    write("src/Folder/new.txt", "new");
+    write("dest/Folder/only-here.txt", "old");
+    for (const FileTransferOperation operation :
+         {FileTransferOperation::copy, FileTransferOperation::move}) {
+        const FileTransferOutcome outcome = run({"src/Folder"}, "dest", operation, replace);
+        EXPECT_TRUE(outcome.succeeded.isEmpty());
+        EXPECT_EQ(outcome.failed.size(), 1);
+        EXPECT_EQ(contents(path("dest/Folder/only-here.txt")), "old");
+        EXPECT_EQ(contents(path("src/Folder/new.txt")), "new");
+        EXPECT_FALSE(QFileInfo::exists(path("dest/Folder/new.txt")));
+        EXPECT_EQ(QDir(path("dest")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"Folder"});
     }
 }
 
