@@ -38,17 +38,18 @@ namespace {
 
 constexpr int kItemsInFlight = 4;
 
-// Items written before their batch is flushed and named: an eighth of the open files the process
-// may hold (32 under a limit of 256, 128 under a desktop's usual 1,024), so that the job leaves
-// the rest to the app and to the other work of its own items.
+// Items written before their batch is flushed and named, each holding its temporary open: a
+// quarter of the open files the process may hold (64 under a limit of 256, 256 under a desktop's
+// usual 1,024), which leaves the rest to the app and to the files each item has open while it is
+// written. Each batch costs one flush of the volume.
 qsizetype itemsPerBatch()
 {
     constexpr qsizetype kFewest = 16;
-    constexpr qsizetype kMost = 1024;
+    constexpr qsizetype kMost = 4096;
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return kMost;
-    return std::clamp(qsizetype(limit.rlim_cur / 8), kFewest, kMost);
+    return std::clamp(qsizetype(limit.rlim_cur / 4), kFewest, kMost);
 }
 
 // Two paths name the same place when their cleaned, composed forms are equal.
@@ -310,6 +311,33 @@ void writeItem(const JobContext& job, BatchItem& item, bool reportName, TargetTa
     });
 }
 
+// Items written side by side by the engine's workers, each worker taking the next item itself,
+// so that the pool wakes a worker once per batch, not per item.
+struct Batch {
+    std::vector<BatchItem> items;
+    std::atomic<size_t> next = 0;
+
+    // Writes every item, or marks it cancelled once the job is; returns when all are done.
+    void write(const JobContext& job, QThreadPool& pool)
+    {
+        QList<QFuture<void>> writers;
+        for (size_t worker = 0; worker < std::min<size_t>(kItemsInFlight, items.size());
+             ++worker) {
+            writers << QtConcurrent::run(&pool, [this, job] {
+                for (size_t i = next++; i < items.size(); i = next++) {
+                    BatchItem& item = items[i];
+                    if (job.cancellation->flag())
+                        item.result.status = ItemStatus::cancelled;
+                    else
+                        writeItem(job, item, true, TargetTaken::fails);
+                }
+            });
+        }
+        for (QFuture<void>& writer : writers)
+            writer.waitForFinished();
+    }
+};
+
 // Carries written items to their end: one flush of the target volume for all their data, the
 // renames, one flush of the target folder, and only then the removal of moved sources. A
 // single file is flushed on its own, which is cheaper than the whole volume.
@@ -533,43 +561,27 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
 
         // At most four in flight, started in plan order; an item not yet started when the job
         // is cancelled never starts. The items of a batch are all written before any is flushed
-        // and named; each keeps its temporary open until then, so a batch stays well inside the
-        // open-file limit whatever the job's size. Each worker takes the next item itself, so
-        // the queue wakes a worker once per batch, not per item.
+        // and named; each keeps its temporary open until then, so the job holds one batch's
+        // worth of open files whatever its size.
         noted.waitForFinished();
         const qsizetype perBatch = itemsPerBatch();
         FileTransferOutcome outcome;
         QList<QUrl> cancelledSources;
         for (qsizetype first = 0; first < work.size(); first += perBatch) {
-            std::vector<BatchItem> batch(size_t(std::min(perBatch, work.size() - first)));
-            for (size_t i = 0; i < batch.size(); ++i)
-                batch[i].work = work[first + qsizetype(i)];
-            std::atomic<size_t> next = 0;
-            QList<QFuture<void>> workers;
-            for (size_t worker = 0; worker < std::min<size_t>(kItemsInFlight, batch.size());
-                 ++worker) {
-                workers << QtConcurrent::run(pool, [job, &batch, &next] {
-                    for (size_t i = next++; i < batch.size(); i = next++) {
-                        BatchItem& item = batch[i];
-                        if (job.cancellation->flag())
-                            item.result.status = ItemStatus::cancelled;
-                        else
-                            writeItem(job, item, true, TargetTaken::fails);
-                    }
-                });
-            }
-            for (QFuture<void>& worker : workers)
-                worker.waitForFinished();
-            finishItems(job, destination, batch);
-            for (const BatchItem& item : batch) {
+            Batch batch;
+            batch.items.resize(size_t(std::min(perBatch, work.size() - first)));
+            for (size_t i = 0; i < batch.items.size(); ++i)
+                batch.items[i].work = work[first + qsizetype(i)];
+            batch.write(job, *pool);
+            finishItems(job, destination, batch.items);
+            for (const BatchItem& item : batch.items) {
                 const ItemResult& result = item.result;
-                if (result.status == ItemStatus::cancelled) {
+                if (result.status == ItemStatus::cancelled)
                     cancelledSources << item.work.source;
-                } else if (result.status == ItemStatus::succeeded) {
+                else if (result.status == ItemStatus::succeeded)
                     outcome.succeeded << result.item;
-                } else {
+                else
                     outcome.failed << result.failure;
-                }
             }
         }
         const bool cancelled = !cancelledSources.isEmpty() || job.cancellation->flag();
