@@ -51,8 +51,8 @@ QString itemName(int index)
 // The names directly in `folder`, hidden ones included.
 QStringList entriesOf(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Whether `folder` holds exactly the job's items, each with its own name as its contents.
@@ -132,8 +132,7 @@ public:
 
     FileListViewModel& show(const QString& shown, int items)
     {
-        return *TestSupport::showInPanel(*window, PanelID::left, QUrl::fromLocalFile(shown),
-                                         items);
+        return *TestSupport::showInPanel(*window, PanelID::left, QUrl::fromLocalFile(shown), items);
     }
 
     FileListViewModel& model() const
@@ -179,7 +178,8 @@ public:
                           << summary.outcome.failed.size() << " failed"
                           << (summary.outcome.failed.isEmpty()
                                   ? std::string()
-                                  : ", first: " + summary.outcome.failed.first().message.toStdString());
+                                  : ", first: "
+                                        + summary.outcome.failed.first().message.toStdString());
         }
         for (const TransferNote& note : center.pendingErrors())
             ADD_FAILURE() << note.message.toStdString();
@@ -221,7 +221,8 @@ std::optional<QString> noMemoryFileSystem()
 // From a memory file system to the disk: every item is copied and its source removed.
 void cutAndPasteAcrossFileSystems(MainWindowLargeJobTest& test)
 {
-    QTemporaryDir memory(QString::fromLatin1(kMemoryFolder) + QStringLiteral("/tessaplume-large-move-XXXXXX"));
+    QTemporaryDir memory(QString::fromLatin1(kMemoryFolder)
+                         + QStringLiteral("/tessaplume-large-move-XXXXXX"));
     ASSERT_TRUE(memory.isValid());
     const QString target = test.folder("target");
     makeItems(memory.path());
@@ -241,11 +242,10 @@ void duplicate(MainWindowLargeJobTest& test)
     test.openWindow(shown, kItems);
     ASSERT_NO_FATAL_FAILURE(test.selectAll(kItems));
     ASSERT_NO_FATAL_FAILURE(test.choose("filelist.menu.duplicate"));
-    ASSERT_NO_FATAL_FAILURE(
-        test.finishJobs([&] { return entriesOf(shown).size() == 2 * kItems; }));
+    ASSERT_NO_FATAL_FAILURE(test.finishJobs([&] { return entriesOf(shown).size() == 2 * kItems; }));
     for (int i = 0; i < kItems; i += 499) {
-        QFile copy(QDir(shown).filePath(QStringLiteral("item-%1 copy.txt")
-                                            .arg(i, 4, 10, QLatin1Char('0'))));
+        QFile copy(QDir(shown).filePath(
+            QStringLiteral("item-%1 copy.txt").arg(i, 4, 10, QLatin1Char('0'))));
         EXPECT_TRUE(copy.open(QIODevice::ReadOnly) && copy.readAll() == itemName(i).toUtf8())
             << copy.fileName().toStdString();
     }

@@ -32,10 +32,10 @@ bool continueUnderOpenFileLimit(rlim_t limit)
     environment.insert(QString::fromLatin1(kLimitVariable), QString::number(limit));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=%1.%2")
-                     .arg(QString::fromUtf8(test->test_suite_name()),
-                          QString::fromUtf8(test->name()))});
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=%1.%2")
+             .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()))});
     const bool ended = child.waitForFinished(kChildWaitMs);
     if (!ended) {
         child.kill();

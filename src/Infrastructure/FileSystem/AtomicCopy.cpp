@@ -559,9 +559,8 @@ int flushFolder(const QString& folder)
 }
 
 QString copy(const QString& source, const QString& target, bool replacingExisting,
-                            const TransferCancellation& cancel, TransferProgressCounter& counter,
-                            std::optional<qint64> expectedItems, const CopyPacing& pacing,
-                            FolderFlush flush)
+             const TransferCancellation& cancel, TransferProgressCounter& counter,
+             std::optional<qint64> expectedItems, const CopyPacing& pacing, FolderFlush flush)
 {
     const std::unique_ptr<PendingCopy> pending =
         writeTemporary(source, target, cancel, counter, expectedItems, pacing);

@@ -103,10 +103,9 @@ int flushFolder(const QString& folder);
 // `replaceItem` returns. With `FolderFlush::required`, a failed flush of the target's folder
 // throws PosixError after the copy took its name (the copy stays).
 QString copy(const QString& source, const QString& target, bool replacingExisting,
-                            const TransferCancellation& cancel, TransferProgressCounter& counter,
-                            std::optional<qint64> expectedItems = std::nullopt,
-                            const CopyPacing& pacing = {},
-                            FolderFlush flush = FolderFlush::bestEffort);
+             const TransferCancellation& cancel, TransferProgressCounter& counter,
+             std::optional<qint64> expectedItems = std::nullopt, const CopyPacing& pacing = {},
+             FolderFlush flush = FolderFlush::bestEffort);
 
 // The call that flushes a folder's entries to the disk (fsync by default); tests stand in a disk
 // that fails. Null restores fsync. Any thread.

@@ -321,8 +321,7 @@ struct Batch {
     void write(const JobContext& job, QThreadPool& pool)
     {
         QList<QFuture<void>> writers;
-        for (size_t worker = 0; worker < std::min<size_t>(kItemsInFlight, items.size());
-             ++worker) {
+        for (size_t worker = 0; worker < std::min<size_t>(kItemsInFlight, items.size()); ++worker) {
             writers << QtConcurrent::run(&pool, [this, job] {
                 for (size_t i = next++; i < items.size(); i = next++) {
                     BatchItem& item = items[i];
@@ -388,9 +387,9 @@ void finishItems(const JobContext& job, const QString& destinationFolder,
         if (result.status == ItemStatus::succeeded) {
             result.item = TransferredItem{
                 item.work.source, item.work.destination, item.replacedExisting, !item.moves,
-                result.replacedInTrash.isEmpty() ? std::nullopt
-                                                 : std::optional(QUrl::fromLocalFile(
-                                                       result.replacedInTrash))};
+                result.replacedInTrash.isEmpty()
+                    ? std::nullopt
+                    : std::optional(QUrl::fromLocalFile(result.replacedInTrash))};
             job.aggregate->commit(item.counter, item.work.scan.fileCount,
                                   plannedBytes(item.work.scan, *item.counter));
         } else {

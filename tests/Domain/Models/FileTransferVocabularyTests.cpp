@@ -32,9 +32,9 @@ TEST(FileTransferOutcome, DerivedListsKeepOrderAndLeaveOutTheRest)
     outcome.remaining = {local("/s/r1"), local("/s/r2")};
 
     EXPECT_EQ(outcome.failedSources(), (QList<QUrl>{local("/s/x"), local("/s/y")}));
-    EXPECT_EQ(outcome.undoableItems(),
-              (QList<TransferredItem>{outcome.succeeded[0], outcome.succeeded[2],
-                                      outcome.succeeded[3]}));
+    EXPECT_EQ(
+        outcome.undoableItems(),
+        (QList<TransferredItem>{outcome.succeeded[0], outcome.succeeded[2], outcome.succeeded[3]}));
 
     // A replaced item that is not in the Trash cannot be brought back.
     FileTransferOutcome onlyReplacements;

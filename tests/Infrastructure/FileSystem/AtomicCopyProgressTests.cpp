@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 // A file of `size` bytes of data (a file of holes would be copied in no time).

@@ -8,9 +8,9 @@
 #include "Infrastructure/Logging/DiagnosticLog.h"
 #include "Infrastructure/Logging/LogFolder.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
-#include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Support/PoolHold.h"
 #include "Support/TestSupport.h"
 #include "Support/ThreadGate.h"
@@ -171,8 +171,8 @@ TEST_F(FileTransferServiceTest, CopiesATreeAtomicallyAndCountsEveryItem)
 
     const FileTransferOutcome outcome = run({"src/tree"}, "dest", FileTransferOperation::copy);
     ASSERT_EQ(outcome.succeeded.size(), 1);
-    EXPECT_EQ(outcome.succeeded[0],
-              (TransferredItem{url(path("src/tree")), url(path("dest/tree")), false, true, std::nullopt}));
+    EXPECT_EQ(outcome.succeeded[0], (TransferredItem{url(path("src/tree")), url(path("dest/tree")),
+                                                     false, true, std::nullopt}));
     EXPECT_EQ(contents(path("dest/tree/a.txt")), "alpha");
     EXPECT_EQ(contents(path("dest/tree/deep/b.txt")), "beta");
     EXPECT_EQ(contents(path("dest/tree/.hidden")), "h");
@@ -286,9 +286,9 @@ TEST_F(FileTransferServiceTest, AMoveWithinFileSystemsCopiesWhatLiesOnAnother)
     EXPECT_EQ(outcome.succeeded[0],
               (TransferredItem{url(path("src/near.txt")), url(path("dest/near.txt")), false, false,
                                std::nullopt}));
-    EXPECT_EQ(outcome.succeeded[1], (TransferredItem{QUrl::fromLocalFile(otherVolume.filePath("far")),
-                                                     url(path("dest/far")), false, true,
-                                                     std::nullopt}));
+    EXPECT_EQ(outcome.succeeded[1],
+              (TransferredItem{QUrl::fromLocalFile(otherVolume.filePath("far")),
+                               url(path("dest/far")), false, true, std::nullopt}));
     EXPECT_FALSE(QFileInfo::exists(path("src/near.txt")));
     EXPECT_EQ(contents(path("dest/far/file.txt")), "far away");
     EXPECT_EQ(contents(otherVolume.filePath("far/file.txt")), "far away");
@@ -668,7 +668,8 @@ TEST_F(FileTransferServiceTest, AReplacedItemGoesToTheTrashOrNothingChanges)
                   c.operation == FileTransferOperation::copy);
         const std::optional<QString> info = FreedesktopTrash().infoFileFor(trashed);
         ASSERT_TRUE(info);
-        EXPECT_TRUE(contents(*info).contains("Path=" + QUrl::toPercentEncoding(path("dest/" + item), "/")))
+        EXPECT_TRUE(
+            contents(*info).contains("Path=" + QUrl::toPercentEncoding(path("dest/" + item), "/")))
             << contents(*info).toStdString();
         QDir(path("src")).removeRecursively();
         QDir(path("dest")).removeRecursively();
@@ -688,8 +689,9 @@ TEST_F(FileTransferServiceTest, AReplacedItemGoesToTheTrashOrNothingChanges)
         EXPECT_EQ(contents(path("dest/Folder/only-here.txt")), "old");
         EXPECT_EQ(contents(path("src/Folder/new.txt")), "new");
         EXPECT_FALSE(QFileInfo::exists(path("dest/Folder/new.txt")));
-        EXPECT_EQ(QDir(path("dest")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList{"Folder"});
+        EXPECT_EQ(
+            QDir(path("dest")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"Folder"});
     }
 }
 
@@ -862,8 +864,9 @@ bool writeSparse(const QString& path, QByteArray* expected)
     bool written = ::ftruncate(descriptor, kSparseSize) == 0;
     for (const qint64 offset : {qint64(0), qint64(20) << 20, (qint64(20) << 20) + 4096}) {
         const QByteArray data = QByteArray("data at ") + QByteArray::number(offset);
-        written = written && ::pwrite(descriptor, data.constData(), size_t(data.size()), offset)
-                                 == data.size();
+        written =
+            written
+            && ::pwrite(descriptor, data.constData(), size_t(data.size()), offset) == data.size();
         expected->replace(offset, data.size(), data);
     }
     return ::close(descriptor) == 0 && written;
@@ -912,8 +915,7 @@ TEST_F(FileTransferServiceTest, SparseFilesKeepTheirHoles)
     }
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        QDir().mkpath(test.destination.startsWith('/') ? test.destination
-                                                       : path(test.destination));
+        QDir().mkpath(test.destination.startsWith('/') ? test.destination : path(test.destination));
         const FileTransferOutcome outcome = run({test.source}, test.destination, test.operation);
         ASSERT_EQ(outcome.succeeded.size(), 1);
         EXPECT_EQ(QFileInfo(test.arrived).size(), kSparseSize);
