@@ -228,10 +228,6 @@ void TransferCenter::concludeTransfer(const QFuture<FileTransferOutcome>& finish
     try {
         const FileTransferOutcome outcome = finished.result();
         registerTransferUndo(outcome, request);
-        for (const QString& warning : outcome.warnings)
-            m_pendingErrors.append(TransferNote{.message = warning});
-        if (!outcome.warnings.isEmpty())
-            emit pendingErrorsChanged();
         const bool clean = outcome.failed.isEmpty() && !outcome.cancelled
                            && (!outcome.succeeded.isEmpty() || outcome.skipped.isEmpty());
         if (!clean) {

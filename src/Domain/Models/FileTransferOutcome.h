@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 
 // What one local copy or move run did. The copy engine fills it while it runs; the transfer
@@ -27,9 +26,6 @@ struct FileTransferOutcome {
     bool cancelled = false;
     // Sources never started because the run was cancelled.
     QList<QUrl> remaining;
-    // Things to know about succeeded items (a replaced item that could not be removed whole),
-    // already in the user's language.
-    QStringList warnings;
 
     // The sources of `failed`, in order: what a retry covers. Skipped and remaining sources are
     // not in it. O(n).
