@@ -33,6 +33,7 @@
 #include "Infrastructure/Persistence/BackgroundImageStore.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/ActionLookup.h"
 #include "Support/AppStateTest.h"
@@ -49,6 +50,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QToolBar>
@@ -296,6 +298,25 @@ TEST_F(MainWindowTest, ReplacingAFolderKeepsTheOldOneInTheTrashForUndo)
     }
     const QString replaced = dir->filePath("target/Folder");
     TestSupport::writeFile(replaced + "/only-here.txt", "old");
+    // What the test puts in this process's Trash leaves with it, for the tests that count the
+    // Trash's items.
+    const FreedesktopTrash trash;
+    const QString trashFiles = trash.homeTrashPath() + "/files";
+    const QStringList trashedBefore =
+        QDir(trashFiles).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const auto emptyWhatWasTrashed = qScopeGuard([&] {
+        for (const QString& name :
+             QDir(trashFiles).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (trashedBefore.contains(name))
+                continue;
+            const QString item = trashFiles + u'/' + name;
+            trash.removeRecords(item);
+            if (QFileInfo(item).isDir())
+                QDir(item).removeRecursively();
+            else
+                QFile::remove(item);
+        }
+    });
     auto window = showWindow();
     window->setPaneMode(PaneStartupMode::dual);
     NavigationCoordinator& coordinator = window->coordinator();
@@ -338,7 +359,7 @@ TEST_F(MainWindowTest, ReplacingAFolderKeepsTheOldOneInTheTrashForUndo)
     ASSERT_EQ(::stat(QFile::encodeName(replaced + "/disk.img").constData(), &copied), 0);
     EXPECT_EQ(copied.st_size, kSparseSize);
     EXPECT_LT(qint64(copied.st_blocks) * 512, qint64(1) << 20);
-    const QString trashed = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/Folder";
+    const QString trashed = trashFiles + "/Folder";
     QFile kept(trashed + "/only-here.txt");
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "old");
