@@ -253,7 +253,18 @@ void MainWindow::installCommands()
     hooks.paneMode = [this] { return m_paneMode; };
     hooks.setPaneMode = [this](PaneStartupMode mode) { setPaneMode(mode); };
     hooks.workspaces = [this] { return m_services.workspaces.workspaces(); };
-    hooks.undoInWindow = [this] { m_undoStack->undo(); };
+    // A step that leaves nothing to go back to drops itself from the stack, which the stack does
+    // not announce: Undo and Redo are brought up to date here.
+    hooks.undoInWindow = [this] {
+        m_undoStack->undo();
+        if (m_commandStates)
+            m_commandStates->refresh();
+    };
+    hooks.redoInWindow = [this] {
+        m_undoStack->redo();
+        if (m_commandStates)
+            m_commandStates->refresh();
+    };
     hooks.toggleSidebar = [this] { m_sidebarColumn->setVisible(!m_sidebarColumn->isVisible()); };
     hooks.closeCompareWindow = [] {
         if (CompareView* compare = CompareWindowController::shared().window())
