@@ -12,6 +12,7 @@
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Infrastructure/Platform/UserSetting.h"
 
+#include "Common/UI/DamagedStateNoticeBox.h"
 #include "Common/UI/ImageBackgroundLayer.h"
 #include "Common/UI/MainWindowBands.h"
 #include "Common/UI/BackgroundColorSetting.h"
@@ -98,6 +99,8 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     setWindowTitle(QStringLiteral("Tessaplume"));
     setMinimumSize(minimumWindowSize);
     resize(1200, 760);
+    // Damaged state files, those found before this window too, are said once it is up.
+    new DamagedStateNoticeBox(*this);
 
     m_recentFolders = std::make_unique<RecentFoldersStore>(m_services.defaults);
     m_sessionScope = std::make_unique<SessionBookmarkScope>();
@@ -288,7 +291,7 @@ void MainWindow::installCommands()
     MainWindowSettings::observeOpenRequests(*this);
     menuBar()->insertMenu(menus.help->menuAction(),
                           new WorkspaceCommands(m_services.workspaces, this));
-    MainWindowThemes::install(*menus.view, m_services.defaults, *this);
+    MainWindowThemes::install(*menus.view, m_services.defaults);
 }
 
 void MainWindow::setPaneMode(PaneStartupMode mode)
