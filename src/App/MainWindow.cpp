@@ -12,10 +12,10 @@
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Infrastructure/Platform/UserSetting.h"
 
+#include "Common/UI/BackgroundColorSetting.h"
 #include "Common/UI/DamagedStateNoticeBox.h"
 #include "Common/UI/ImageBackgroundLayer.h"
 #include "Common/UI/MainWindowBands.h"
-#include "Common/UI/BackgroundColorSetting.h"
 #include "Common/UI/WindowCommandWidgetHooks.h"
 #include "Common/UI/WindowKeyEventFilter.h"
 #include "Common/Utilities/Debouncer.h"

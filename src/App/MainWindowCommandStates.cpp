@@ -224,8 +224,7 @@ QString MainWindowCommandStates::undoTitle(const CommandContext& context) const
 
 QString MainWindowCommandStates::redoTitle(const CommandContext& context) const
 {
-    const QString step =
-        context.isEditingText ? QString() : m_window.undoStack().redoText();
+    const QString step = context.isEditingText ? QString() : m_window.undoStack().redoText();
     return menuText(step.isEmpty() ? L10n::text("menu.redo")
                                    : L10n::format(QStringLiteral("menu.redo_named %@"), {step}));
 }

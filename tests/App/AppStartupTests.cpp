@@ -220,7 +220,8 @@ TEST(AppStartup, ARelativeFileURLOpensItsFolderAtAFirstStartAndWhenHandedOver)
 
     AppProcess later(home->path(), "offscreen", {"file:later-notes"}, work);
     ASSERT_TRUE(later.process().waitForFinished(60000));
-    EXPECT_EQ(later.process().exitCode(), 0) << later.process().readAllStandardError().toStdString();
+    EXPECT_EQ(later.process().exitCode(), 0)
+        << later.process().readAllStandardError().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return opened("later-notes"); }, 60000))
         << logsUnder(home->path()).toStdString();
 }

@@ -1,5 +1,4 @@
 #include "App/MainWindow.h"
-#include "Features/Deck/ViewModels/DeckViewModel.h"
 #include "App/MainWindowToolbar.h"
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/FilePasteboardService.h"
@@ -8,6 +7,7 @@
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/WorkspaceStore.h"
+#include "Features/Deck/ViewModels/DeckViewModel.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/QuickLook/ViewModels/QuickLookController.h"

@@ -100,26 +100,34 @@ protected:
             if (!popover.rect().contains(row->geometry()))
                 return {QStringLiteral("cut off: ") + row->node().name()};
             names << (row->kind() == FolderPopoverRow::Kind::separator ? QStringLiteral("|")
-                                                                        : row->node().name());
+                                                                       : row->node().name());
         }
         return names;
     }
 
     static FolderPopoverRow* row(const FolderGroupPopover& popover, const QString& name)
     {
+        // Rows the popover let go of wait hidden for their deletion, their nodes maybe gone.
         for (FolderPopoverRow* found : popover.findChildren<FolderPopoverRow*>()) {
+            if (!found->isVisible())
+                continue;
             const QString shown = found->kind() == FolderPopoverRow::Kind::separator
                                       ? QStringLiteral("|")
                                       : found->node().name();
-            if (shown == name && found->isVisible())
+            if (shown == name)
                 return found;
         }
         return nullptr;
     }
 
-    // Right-clicks `row` and, once its menu is up, clicks the entry titled with `key`.
-    static bool chooseFromMenu(FolderPopoverRow& target, const char* key)
+    // Right-clicks the row `rowName` of `popover` and, once its menu is up, clicks the entry
+    // titled with `key`; false when there is no such row or entry.
+    static bool chooseFromMenu(const FolderGroupPopover* popover, const char* rowName,
+                               const char* key)
     {
+        FolderPopoverRow* target = popover ? row(*popover, rowName) : nullptr;
+        if (!target)
+            return false;
         bool chosen = false;
         QTimer timer;
         timer.setInterval(10);
@@ -137,9 +145,9 @@ protected:
             }
         });
         timer.start();
-        const QPoint at = target.rect().center();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, target.mapToGlobal(at));
-        QCoreApplication::sendEvent(&target, &event);
+        const QPoint at = target->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QCoreApplication::sendEvent(target, &event);
         return chosen;
     }
 
@@ -161,19 +169,20 @@ TEST_F(MainWindowDeckPopoverTest, ThePopoverStaysOpenAndFilledAcrossSaves)
     };
     ASSERT_TRUE(shows({"Alpha", "Beta", "Gamma", "Sub"}));
 
-    ASSERT_TRUE(chooseFromMenu(*row(*popover, "Alpha"), "tessaplume.menu.add_separator"));
+    ASSERT_TRUE(chooseFromMenu(popover, "Alpha", "tessaplume.menu.add_separator"));
     EXPECT_TRUE(shows({"Alpha", "|", "Beta", "Gamma", "Sub"}));
-    ASSERT_TRUE(chooseFromMenu(*row(*popover, "Sub"), "tessaplume.menu.move_up"));
+    ASSERT_TRUE(chooseFromMenu(popover, "Sub", "tessaplume.menu.move_up"));
     EXPECT_TRUE(shows({"Alpha", "|", "Beta", "Sub", "Gamma"}));
-    ASSERT_TRUE(chooseFromMenu(*row(*popover, "|"), "tessaplume.menu.remove_separator"));
+    ASSERT_TRUE(chooseFromMenu(popover, "|", "tessaplume.menu.remove_separator"));
     EXPECT_TRUE(shows({"Alpha", "Beta", "Sub", "Gamma"}));
-    ASSERT_TRUE(chooseFromMenu(*row(*popover, "Beta"), "tessaplume.menu.remove"));
+    ASSERT_TRUE(chooseFromMenu(popover, "Beta", "tessaplume.menu.remove"));
     EXPECT_TRUE(shows({"Alpha", "Sub", "Gamma"}));
 
     // A file from another program dropped on a row becomes an entry at the row's place.
     auto* data = new QMimeData;
     data->setUrls({folder("Dropped")});
-    FolderPopoverRow* gamma = row(*popover, "Gamma");
+    FolderPopoverRow* gamma = popover ? row(*popover, "Gamma") : nullptr;
+    ASSERT_TRUE(gamma);
     const DragSimulation::Outcome dropped = DragSimulation::fromOtherProgram(
         gamma, gamma->rect().center(), data, Qt::CopyAction | Qt::LinkAction);
     EXPECT_TRUE(dropped.dropped);

@@ -81,8 +81,8 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
         const QString aside = DamagedFile::moveAside(filePath);
         AppLog::error(LogCategory::general,
                       QStringLiteral("user defaults unreadable, kept as ") + aside);
-        DamagedStateNotices::shared().addKept(QStringLiteral("state.damaged.settings %@"),
-                                              filePath, aside);
+        DamagedStateNotices::shared().addKept(QStringLiteral("state.damaged.settings %@"), filePath,
+                                              aside);
         m_settings = std::make_unique<QSettings>(filePath, jsonFormat());
     }
     m_writeTimer = new QTimer(this);

@@ -25,8 +25,8 @@
 #include "Infrastructure/Platform/UserSetting.h"
 
 #include <QDropEvent>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>

@@ -52,7 +52,7 @@ void FavoritesChip::fillPopup(DeckPopupList& popup)
         std::unique_ptr<FavoriteInstantListSource>& source = sources[favorite->id()];
         source = kept ? std::move(kept.mapped())
                       : std::make_unique<FavoriteInstantListSource>(*favorite, *m_resolver,
-                                                                     m_coordinator);
+                                                                    m_coordinator);
         DeckPopupList::Row row;
         row.icon = FavoriteIconView::iconFor(url, SidebarFavoritesModel::iconSymbol(*favorite, url));
         row.title = SidebarFavoritesModel::title(*favorite);

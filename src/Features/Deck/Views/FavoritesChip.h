@@ -7,8 +7,8 @@
 #include <QUuid>
 
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 
 class FavoriteInstantListSource;
 class SidebarFavoriteResolver;

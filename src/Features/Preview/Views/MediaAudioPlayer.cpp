@@ -37,8 +37,8 @@ MediaAudioPlayer::MediaAudioPlayer(const QUrl& url, QObject* parent,
             [this](QMediaPlayer::Error, const QString& reason) {
                 m_ticker.stop();
                 AppLog::notice(LogCategory::general, QStringLiteral("audio preview cannot play ")
-                                                         + m_url.fileName()
-                                                         + QStringLiteral(": ") + reason);
+                                                         + m_url.fileName() + QStringLiteral(": ")
+                                                         + reason);
             });
 }
 
@@ -90,4 +90,3 @@ void MediaAudioPlayer::report(double seconds)
     if (m_tick)
         m_tick(seconds);
 }
-
