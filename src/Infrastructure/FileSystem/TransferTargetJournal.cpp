@@ -5,6 +5,7 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/DamagedFile.h"
+#include "Infrastructure/Platform/DamagedStateNotices.h"
 #include "Infrastructure/Platform/FileStatus.h"
 
 #include <QFile>
@@ -112,6 +113,8 @@ Journal readJournal(Damage damage = Damage::ignore)
                                          : QStringLiteral("kept as ") + aside)
                       + QStringLiteral("; the %1 folders it still names are kept")
                             .arg(result.size()));
+    DamagedStateNotices::shared().addKept(QStringLiteral("state.damaged.transfer_journal %@"),
+                                          journalPath(), aside);
     return {result, !aside.isEmpty()};
 }
 
