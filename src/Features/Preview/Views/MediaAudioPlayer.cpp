@@ -1,6 +1,7 @@
 #include "Features/Preview/Views/MediaAudioPlayer.h"
 
 #include "Domain/Support/Localization.h"
+#include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/LaunchFailureReport.h"
 
 #include <QAudioDevice>
@@ -30,10 +31,14 @@ MediaAudioPlayer::MediaAudioPlayer(const QUrl& url, QObject* parent,
                     report(duration());
                 }
             });
+    // A file the player cannot play shows no message: its length stays unknown and its times at
+    // 0:00. The reason is kept in the log.
     connect(m_player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString& reason) {
                 m_ticker.stop();
-                reportFailure(reason);
+                AppLog::notice(LogCategory::general, QStringLiteral("audio preview cannot play ")
+                                                         + m_url.fileName() + QStringLiteral(": ")
+                                                         + reason);
             });
 }
 
@@ -55,7 +60,9 @@ bool MediaAudioPlayer::hasAudioOutput()
 void MediaAudioPlayer::play()
 {
     if (!m_hasOutput()) {
-        reportFailure(L10n::text("preview.audio.no_output"));
+        LaunchFailureReport::report(
+            L10n::format(QStringLiteral("preview.audio.failed %@"), {m_url.fileName()}),
+            L10n::text("preview.audio.no_output"));
         return;
     }
     m_player->play();
@@ -82,10 +89,4 @@ void MediaAudioPlayer::report(double seconds)
 {
     if (m_tick)
         m_tick(seconds);
-}
-
-void MediaAudioPlayer::reportFailure(const QString& reason)
-{
-    LaunchFailureReport::report(
-        L10n::format(QStringLiteral("preview.audio.failed %@"), {m_url.fileName()}), reason);
 }
