@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// A program started with its arguments and working folder as bytes. QProcess hands each
+// argument and its working folder over as UTF-8 text, which turns a name that is not text into
+// another name; here a name reaches the program as the file system's bytes. Nothing goes
+// through a shell. Any thread; blocking where said.
+namespace ProgramCommand {
+
+struct Command {
+    // A path, or a name looked up on PATH.
+    QByteArray program;
+    QList<QByteArray> arguments;
+    // Empty: the app's own.
+    QByteArray workingFolder;
+};
+
+// The command of paths and texts in the app's text form (FileNameBytes), each turned back into
+// its bytes.
+Command fromText(const QString& program, const QStringList& arguments,
+                 const QString& workingFolder = {});
+
+struct Outcome {
+    // The program's exit status; none when it could not start, was stopped by a signal or ran
+    // out of time.
+    std::optional<int> exitCode;
+    // Why it did not start, when it did not.
+    QString failure;
+};
+
+// Runs the command with its input, output and errors on /dev/null and waits for its end until
+// `deadline`; then it is killed. Blocking.
+Outcome run(const Command& command, QDeadlineTimer deadline);
+
+// Starts the command on its own, in a session of its own, so that the app's end does not end it
+// and it leaves no process behind to wait for; the reason when it did not start (a program or
+// working folder that is missing). Blocks until the program has been started.
+std::optional<QString> startDetached(const Command& command);
+
+} // namespace ProgramCommand
