@@ -14,6 +14,8 @@
 #include "Features/FileProperties/ViewModels/FilePropertiesLoader.h"
 #include "Features/FileProperties/Views/FilePropertiesWindow.h"
 #include "Features/FileProperties/Views/FilePropertiesWindowController.h"
+#include "Features/ImageConversion/ViewModels/ImageConvertViewModel.h"
+#include "Features/ImageConversion/Views/ImageConvertSheet.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
@@ -24,6 +26,7 @@
 #include "Support/TestSupport.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QLabel>
@@ -471,5 +474,46 @@ TEST_F(MainWindowByteNamesTest, GetInfoShowsTheNameAndPathAsShownInTheList)
         info->close();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !info; }, 10000));
         ByteNames::removeTree(file);
+    }
+}
+
+// A picture converts whatever its name, from the Quick Convert menu, beside itself under the same
+// name; the conversion sheet reads it as the picture it is and previews it.
+TEST_F(MainWindowByteNamesTest, APictureConvertsWhateverItsName)
+{
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const QByteArray stem = name.bytes.left(240);
+        ASSERT_TRUE(ByteNames::writeRaw(folder + '/' + stem + ".png", png));
+        show(folder, 1);
+
+        choose(stem + ".png", "image_convert.menu.dialog");
+        ImageConvertSheet* sheet = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (ImageConvertSheet* shown : window->findChildren<ImageConvertSheet*>())
+                    if (shown->isVisible())
+                        sheet = shown;
+                return sheet && sheet->viewModel().sourceInfo()
+                       && !sheet->viewModel().previewImage().isNull();
+            },
+            20000));
+        EXPECT_EQ(sheet->viewModel().sourceInfo()->pixelWidth, 30);
+        sheet->reject();
+
+        choose(stem + ".png", "image_convert.format.jpeg");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return ByteNames::existsRaw(folder + '/' + stem + ".jpg") && center.jobs().isEmpty(); },
+            20000));
+        EXPECT_EQ(QImage::fromData(ByteNames::readRaw(folder + '/' + stem + ".jpg")).size(),
+                  QSize(30, 20));
+        EXPECT_EQ(ByteNames::entries(folder).size(), 2);
+        ByteNames::removeTree(folder + '/' + stem + ".png");
+        ByteNames::removeTree(folder + '/' + stem + ".jpg");
     }
 }
