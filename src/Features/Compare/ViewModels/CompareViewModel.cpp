@@ -3,8 +3,10 @@
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Domain/Models/FootprintTitle.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Compare/FileCompareError.h"
 #include "Infrastructure/Compare/FileCompareService.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/MainThreadRelay.h"
 
@@ -20,12 +22,13 @@ CompareViewModel::CompareViewModel(const std::optional<QUrl>& prefillURL,
 {
     if (!prefillURL)
         return;
-    const QFileInfo item(prefillURL->toLocalFile());
-    if (!item.exists())
+    // By the paths' bytes, whatever the names.
+    if (!FileStatus::exists(prefillURL->toLocalFile()))
         return;
-    setMode(item.isDir() ? Mode::folder : Mode::file);
+    const bool folder = FileStatus::isFolder(prefillURL->toLocalFile());
+    setMode(folder ? Mode::folder : Mode::file);
     m_firstURL = prefillURL;
-    if (secondPrefillURL && item.isDir() && QFileInfo(secondPrefillURL->toLocalFile()).isDir())
+    if (secondPrefillURL && folder && FileStatus::isFolder(secondPrefillURL->toLocalFile()))
         m_secondURL = secondPrefillURL;
 }
 
@@ -155,7 +158,8 @@ void CompareViewModel::copyAcross(const CompareDifference& difference, Side from
     const QString name = QFileInfo(source.toLocalFile()).fileName();
     center->enqueueTransfer({{source}, destination, FileTransferOperation::copy},
                             FileTransferProgressKind::copy,
-                            makeFootprintTitle(FootprintKind::copy, {name}));
+                            makeFootprintTitle(FootprintKind::copy,
+                                               {FileNameBytes::displayed(name)}));
 }
 
 void CompareViewModel::cancelRun()
