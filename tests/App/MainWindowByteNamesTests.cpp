@@ -671,3 +671,37 @@ TEST_F(MainWindowByteNamesTest, AVanishedFolderFallsBackToItsParentWhateverItsNa
         ByteNames::removeTree(parent);
     }
 }
+
+// New Folder, chosen twice in a folder of any name, makes two folders: the second passes over
+// the name the first took.
+TEST_F(MainWindowByteNamesTest, NewFoldersInAFolderOfAnyNameTakeFreeNames)
+{
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const QByteArray parent = folder + '/' + name.bytes;
+        ASSERT_EQ(::mkdir(parent.constData(), 0755), 0);
+        show(parent, 0);
+        // New Folder of the File menu.
+        QAction* newFolder = TestSupport::childAction(window->menuBar(), "menu.new_folder");
+        ASSERT_TRUE(newFolder);
+        for (int made = 1; made <= 2; ++made) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return newFolder->isEnabled(); }, 10000));
+            newFolder->trigger();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return ByteNames::entries(parent).size() == made
+                           && model().renamingItemID().has_value();
+                },
+                20000));
+            model().commitRename();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !model().renamingItemID(); }, 20000));
+        }
+        EXPECT_FALSE(model().errorMessage().has_value());
+        const QByteArray base = L10n::text("filelist.new_folder.default_name").toUtf8();
+        QList<QByteArray> made = ByteNames::entries(parent);
+        std::sort(made.begin(), made.end());
+        EXPECT_EQ(made, (QList<QByteArray>{base, base + " 2"}));
+        show(folder, 1);
+        ByteNames::removeTree(parent);
+    }
+}
