@@ -2,6 +2,11 @@
 
 #include "Domain/Support/FileNameBytes.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -45,9 +50,11 @@ QString errorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Starts the command with /dev/null for its input, output and errors, the signal mask and
-// SIGPIPE as a fresh process has them; the errno value when it did not start.
-int spawn(const ProgramCommand::Command& command, bool ownSession, pid_t& child)
+// Starts the command with /dev/null for its input, output and errors (its errors into
+// `errorOutput` when that is a descriptor), the signal mask and SIGPIPE as a fresh process has
+// them; the errno value when it did not start.
+int spawn(const ProgramCommand::Command& command, bool ownSession, pid_t& child,
+          int errorOutput = -1)
 {
     if (command.program.isEmpty())
         return ENOENT;
@@ -58,6 +65,8 @@ int spawn(const ProgramCommand::Command& command, bool ownSession, pid_t& child)
     for (int descriptor = 0; descriptor <= 2; ++descriptor)
         posix_spawn_file_actions_addopen(&actions, descriptor, "/dev/null",
                                          descriptor == 0 ? O_RDONLY : O_WRONLY, 0);
+    if (errorOutput >= 0)
+        posix_spawn_file_actions_adddup2(&actions, errorOutput, 2);
     if (!command.workingFolder.isEmpty())
         posix_spawn_file_actions_addchdir_np(&actions, command.workingFolder.constData());
     sigset_t none;
@@ -109,6 +118,87 @@ std::optional<int> waitFor(pid_t child, const QDeadlineTimer& deadline)
     return std::nullopt;
 }
 
+// Reaps one started child once it has ended, heard of through its process descriptor on the
+// main thread's loop (or a short timer where the kernel has none), and reads what it wrote to
+// its error output.
+class ChildWatch : public QObject {
+public:
+    // Owned by the application object until the child has ended.
+    ChildWatch(pid_t child, int errorOutput, QObject* context,
+               std::function<void(const ProgramCommand::Outcome&)> finished)
+        : QObject(QCoreApplication::instance())
+        , m_child(child)
+        , m_errorOutput(errorOutput)
+        , m_context(context)
+        , m_finished(std::move(finished))
+    {
+        m_handle = int(::syscall(SYS_pidfd_open, child, 0));
+        if (m_handle >= 0) {
+            m_notifier = new QSocketNotifier(m_handle, QSocketNotifier::Read, this);
+            connect(m_notifier, &QSocketNotifier::activated, this, &ChildWatch::look);
+        } else {
+            auto* timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, &ChildWatch::look);
+            timer->start(50);
+        }
+        auto* drain = new QSocketNotifier(m_errorOutput, QSocketNotifier::Read, this);
+        connect(drain, &QSocketNotifier::activated, this, [this, drain] {
+            if (!readErrors())
+                drain->setEnabled(false);
+        });
+    }
+    ~ChildWatch() override
+    {
+        if (m_handle >= 0)
+            ::close(m_handle);
+        ::close(m_errorOutput);
+    }
+
+private:
+    // Reads what is there now; false once the output has ended.
+    bool readErrors()
+    {
+        for (;;) {
+            char buffer[4096];
+            const ssize_t got = ::read(m_errorOutput, buffer, sizeof buffer);
+            if (got > 0) {
+                constexpr qsizetype kKept = 64 * 1024;
+                m_errors.append(buffer, std::min<qsizetype>(got, kKept - m_errors.size()));
+                continue;
+            }
+            if (got < 0 && errno == EINTR)
+                continue;
+            return got < 0 && errno == EAGAIN;
+        }
+    }
+
+    void look()
+    {
+        int status = 0;
+        const pid_t ended = ::waitpid(m_child, &status, WNOHANG);
+        if (ended == 0 || (ended < 0 && errno == EINTR))
+            return;
+        if (m_notifier)
+            m_notifier->setEnabled(false);
+        readErrors();
+        ProgramCommand::Outcome outcome;
+        if (ended == m_child && WIFEXITED(status))
+            outcome.exitCode = WEXITSTATUS(status);
+        outcome.standardError = m_errors;
+        if (m_context && m_finished)
+            m_finished(outcome);
+        deleteLater();
+    }
+
+    pid_t m_child;
+    int m_errorOutput;
+    int m_handle = -1;
+    QSocketNotifier* m_notifier = nullptr;
+    QPointer<QObject> m_context;
+    std::function<void(const ProgramCommand::Outcome&)> m_finished;
+    QByteArray m_errors;
+};
+
 } // namespace
 
 namespace ProgramCommand {
@@ -126,18 +216,36 @@ Outcome run(const Command& command, QDeadlineTimer deadline)
 {
     pid_t child = 0;
     if (const int error = spawn(command, false, child); error != 0)
-        return {std::nullopt, errorText(error)};
+        return {std::nullopt, errorText(error), {}};
     const std::optional<int> status = waitFor(child, deadline);
     if (!status) {
         ::kill(child, SIGKILL);
         int ignored = 0;
         while (::waitpid(child, &ignored, 0) < 0 && errno == EINTR) {
         }
-        return {std::nullopt, QString()};
+        return {std::nullopt, QString(), {}};
     }
     if (!WIFEXITED(*status))
-        return {std::nullopt, QString()};
-    return {WEXITSTATUS(*status), QString()};
+        return {std::nullopt, QString(), {}};
+    return {WEXITSTATUS(*status), QString(), {}};
+}
+
+void start(const Command& command, QObject* context, std::function<void(const Outcome&)> finished)
+{
+    int errors[2];
+    if (::pipe2(errors, O_CLOEXEC | O_NONBLOCK) != 0) {
+        finished({std::nullopt, errorText(errno), {}});
+        return;
+    }
+    pid_t child = 0;
+    const int error = spawn(command, false, child, errors[1]);
+    ::close(errors[1]);
+    if (error != 0) {
+        ::close(errors[0]);
+        finished({std::nullopt, errorText(error), {}});
+        return;
+    }
+    new ChildWatch(child, errors[0], context, std::move(finished));
 }
 
 std::optional<QString> startDetached(const Command& command)
