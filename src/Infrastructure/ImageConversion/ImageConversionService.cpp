@@ -160,6 +160,13 @@ ImageConversionService::convertBatch(const QList<QUrl>& urls, const ImageConvert
         QList<ConversionOutcome> outcomes;
         const int total = int(urls.size());
         for (const QUrl& url : urls) {
+            std::function<void(const QUrl&)> gate;
+            {
+                const QMutexLocker lock(&m_gateLock);
+                gate = m_batchFileGate;
+            }
+            if (gate)
+                gate(url);
             if (cancellation && cancellation->flag()) {
                 outcomes << ConversionOutcome::skipped(url, SkipReason::cancelled);
             } else {
@@ -174,6 +181,12 @@ ImageConversionService::convertBatch(const QList<QUrl>& urls, const ImageConvert
         }
         return outcomes;
     });
+}
+
+void ImageConversionService::setBatchFileGate(std::function<void(const QUrl&)> gate)
+{
+    const QMutexLocker lock(&m_gateLock);
+    m_batchFileGate = std::move(gate);
 }
 
 QFuture<void> ImageConversionService::clearProxyCache()
