@@ -705,3 +705,29 @@ TEST_F(MainWindowByteNamesTest, NewFoldersInAFolderOfAnyNameTakeFreeNames)
         ByteNames::removeTree(parent);
     }
 }
+
+// Duplicate, chosen twice in a folder of any name, makes two copies under free names.
+TEST_F(MainWindowByteNamesTest, DuplicatesInAFolderOfAnyNameTakeFreeNames)
+{
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const QByteArray parent = folder + '/' + name.bytes;
+        ASSERT_EQ(::mkdir(parent.constData(), 0755), 0);
+        ASSERT_TRUE(ByteNames::writeRaw(parent + "/a.txt", "a"));
+        for (int copies = 1; copies <= 2; ++copies) {
+            show(parent, copies);
+            choose("a.txt", "filelist.menu.duplicate");
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return ByteNames::entries(parent).size() == copies + 1
+                           && center.jobs().isEmpty();
+                },
+                20000));
+        }
+        EXPECT_TRUE(center.pendingErrors().isEmpty());
+        for (const QByteArray& entry : ByteNames::entries(parent))
+            EXPECT_EQ(ByteNames::readRaw(parent + '/' + entry), "a");
+        show(folder, 1);
+        ByteNames::removeTree(parent);
+    }
+}
