@@ -3,7 +3,6 @@
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Domain/Models/FootprintTitle.h"
-#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Compare/FileCompareError.h"
 #include "Infrastructure/Compare/FileCompareService.h"
 #include "Infrastructure/Platform/FileStatus.h"
@@ -158,8 +157,7 @@ void CompareViewModel::copyAcross(const CompareDifference& difference, Side from
     const QString name = QFileInfo(source.toLocalFile()).fileName();
     center->enqueueTransfer({{source}, destination, FileTransferOperation::copy},
                             FileTransferProgressKind::copy,
-                            makeFootprintTitle(FootprintKind::copy,
-                                               {FileNameBytes::displayed(name)}));
+                            makeFootprintTitle(FootprintKind::copy, {name}));
 }
 
 void CompareViewModel::cancelRun()
