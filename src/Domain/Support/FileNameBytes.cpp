@@ -87,12 +87,15 @@ struct ShownPieces {
     qsizetype pieces() const { return bounds.size() - 1; }
 };
 
-ShownPieces shownPieces(QByteArrayView bytes)
+// The shown name; its pieces' bounds only when `withBounds` (an edit needs them, a paint not).
+ShownPieces shownPieces(QByteArrayView bytes, bool withBounds)
 {
     ShownPieces result;
     result.shown.reserve(bytes.size() + 8);
-    result.bounds.reserve(bytes.size() + 1);
-    result.bounds.append(ShownPieces::Bound{});
+    if (withBounds) {
+        result.bounds.reserve(bytes.size() + 1);
+        result.bounds.append(ShownPieces::Bound{});
+    }
     for (qsizetype at = 0; at < bytes.size();) {
         const std::optional<Utf8Sequence> sequence = utf8SequenceAt(bytes, at);
         if (!sequence) {
@@ -109,7 +112,8 @@ ShownPieces shownPieces(QByteArrayView bytes)
             result.shown.append(QString::fromUcs4(&codePoint, 1));
             at += sequence->length;
         }
-        result.bounds.append(ShownPieces::Bound{result.shown.size(), at});
+        if (withBounds)
+            result.bounds.append(ShownPieces::Bound{result.shown.size(), at});
     }
     return result;
 }
@@ -176,7 +180,7 @@ QString displayed(const QString& name)
 {
     if (!carriesBytes(name) && !name.contains(u'\\'))
         return name;
-    return shownPieces(fromText(name)).shown;
+    return shownPieces(fromText(name), false).shown;
 }
 
 QString typed(const QString& text)
@@ -187,7 +191,7 @@ QString typed(const QString& text)
 QString edited(const QString& name, const QString& shown)
 {
     const QByteArray bytes = fromText(name);
-    const ShownPieces original = shownPieces(bytes);
+    const ShownPieces original = shownPieces(bytes, true);
     const QString& before = original.shown;
     if (shown == before)
         return name;
