@@ -30,8 +30,8 @@
 #include <QBuffer>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QLabel>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -511,7 +511,10 @@ TEST_F(MainWindowByteNamesTest, APictureConvertsWhateverItsName)
 
         choose(stem + ".png", "image_convert.format.jpeg");
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return ByteNames::existsRaw(folder + '/' + stem + ".jpg") && center.jobs().isEmpty(); },
+            [&] {
+                return ByteNames::existsRaw(folder + '/' + stem + ".jpg")
+                       && center.jobs().isEmpty();
+            },
             20000));
         EXPECT_EQ(QImage::fromData(ByteNames::readRaw(folder + '/' + stem + ".jpg")).size(),
                   QSize(30, 20));
@@ -588,8 +591,8 @@ TEST_F(MainWindowByteNamesTest, TheRenameFieldKeepsWhatTheUserLeftAndWritesWhatW
 // like two.
 TEST_F(MainWindowByteNamesTest, TwoNamesNeverLookAlike)
 {
-    const QByteArray names[] = {"caf\xE9.txt", "caf\\xE9.txt", "caf\\\\xE9.txt",
-                                "\xEE\xBE\x80.txt", "\x80.txt"};
+    const QByteArray names[] = {"caf\xE9.txt", "caf\\xE9.txt", "caf\\\\xE9.txt", "\xEE\xBE\x80.txt",
+                                "\x80.txt"};
     for (const QByteArray& name : names)
         ASSERT_TRUE(ByteNames::writeRaw(folder + '/' + name, "x"));
     show(folder, int(std::size(names)));
@@ -614,8 +617,8 @@ TEST_F(MainWindowByteNamesTest, PutBackMakesAGoneFolderAgainByItsBytes)
         ASSERT_TRUE(ByteNames::writeRaw(parent + "/child.txt", "child"));
         show(parent, 1);
         choose("child.txt", "filelist.menu.move_to_trash");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !ByteNames::existsRaw(parent + "/child.txt"); },
-                                    20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !ByteNames::existsRaw(parent + "/child.txt"); }, 20000));
         show(folder, 1);
         ASSERT_EQ(::rmdir(parent.constData()), 0);
 
@@ -625,12 +628,12 @@ TEST_F(MainWindowByteNamesTest, PutBackMakesAGoneFolderAgainByItsBytes)
         QString shownFolder;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                shownFolder = table()
-                                  ->model()
-                                  ->index(0, FileTableModel::sectionOf(
-                                                 FileListColumn::originalLocation))
-                                  .data(Qt::DisplayRole)
-                                  .toString();
+                shownFolder =
+                    table()
+                        ->model()
+                        ->index(0, FileTableModel::sectionOf(FileListColumn::originalLocation))
+                        .data(Qt::DisplayRole)
+                        .toString();
                 return shownFolder.endsWith(expected);
             },
             10000))
@@ -640,8 +643,8 @@ TEST_F(MainWindowByteNamesTest, PutBackMakesAGoneFolderAgainByItsBytes)
             [&] { return ByteNames::readRaw(parent + "/child.txt") == "child"; }, 20000));
         EXPECT_FALSE(model().errorMessage().has_value());
         EXPECT_EQ(ByteNames::entries(folder), QList<QByteArray>{name.bytes});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ByteNames::entries(trashFiles).isEmpty(); },
-                                    20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return ByteNames::entries(trashFiles).isEmpty(); }, 20000));
         ByteNames::removeTree(parent);
     }
 }

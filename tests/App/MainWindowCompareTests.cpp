@@ -194,9 +194,8 @@ TEST_F(MainWindowCompareTest, EveryNameIsListedAsShownAndCopiedByItsBytes)
         SCOPED_TRACE(name.label);
         const QString text = ByteNames::text(name.bytes);
         EXPECT_TRUE(rows.contains(FileNameBytes::displayed(text)));
-        const auto found = std::ranges::find_if(differences, [&](const CompareDifference& each) {
-            return each.relativePath == text;
-        });
+        const auto found = std::ranges::find_if(
+            differences, [&](const CompareDifference& each) { return each.relativePath == text; });
         ASSERT_NE(found, differences.end());
         std::unique_ptr<QMenu> menu(view->makeRowMenu(*found, nullptr));
         QAction* copy = menu->findChild<QAction*>(QStringLiteral("compare.copy_to_second"));

@@ -34,19 +34,19 @@
 #include "Infrastructure/Platform/TrashItemInfo.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/ActionLookup.h"
+#include "Support/AppStateTest.h"
 #include "Support/ByteNames.h"
 #include "Support/DragSimulation.h"
-#include "Support/AppStateTest.h"
 #include "Support/PanelListing.h"
 #include "Support/TestSupport.h"
 
-#include <QDir>
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -611,7 +611,8 @@ TEST_F(MainWindowDropTest, DroppedDataLandsInAFolderOfAnyName)
         ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
         ASSERT_TRUE(TestSupport::showInPanel(*window, PanelID::right,
                                              QUrl::fromLocalFile(ByteNames::text(folder)), 0));
-        QWidget* area = tabView(PanelID::right)->listView()->findChild<FileTableView*>()->viewport();
+        QWidget* area =
+            tabView(PanelID::right)->listView()->findChild<FileTableView*>()->viewport();
         const QPoint below(area->width() / 2, area->height() - 5);
 
         auto* text = new QMimeData;

@@ -48,7 +48,8 @@ TEST(FileNameBytes, EveryNameComesBackByteForByteAndShowsUnambiguously)
         const QString text = FileNameBytes::toText(name.bytes);
         EXPECT_EQ(FileNameBytes::fromText(text), name.bytes) << name.bytes.toHex().constData();
         const bool valid = QString::fromUtf8(name.bytes).toUtf8() == name.bytes;
-        const bool carried = !valid || name.bytes.contains("\xEE\xBE") || name.bytes.contains("\xEE\xBF");
+        const bool carried =
+            !valid || name.bytes.contains("\xEE\xBE") || name.bytes.contains("\xEE\xBF");
         EXPECT_EQ(FileNameBytes::carriesBytes(text), carried) << name.bytes.toHex().constData();
         EXPECT_EQ(FileNameBytes::isText(text), valid) << name.bytes.toHex().constData();
         if (!carried) {
@@ -81,9 +82,9 @@ TEST(FileNameBytes, NoTwoNamesLookAlike)
         const QString shown = FileNameBytes::displayed(FileNameBytes::toText(name.bytes));
         EXPECT_FALSE(seen.contains(shown)) << shown.toStdString();
         seen.insert(shown, name.bytes);
-        EXPECT_EQ(FileNameBytes::fromText(FileNameBytes::edited(FileNameBytes::toText("other"),
-                                                                shown)),
-                  QString(shown).toUtf8())
+        EXPECT_EQ(
+            FileNameBytes::fromText(FileNameBytes::edited(FileNameBytes::toText("other"), shown)),
+            QString(shown).toUtf8())
             << "a name typed afresh is its text";
     }
 }
@@ -116,9 +117,9 @@ TEST(FileNameBytes, TypedTextIsTextAndAnEditKeepsWhatItLeft)
         {"nothing changed", "caf\xE9", "caf\\xE9", "caf\xE9"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FileNameBytes::fromText(
-                      FileNameBytes::edited(FileNameBytes::toText(c.name), c.shown)),
-                  c.written)
+        EXPECT_EQ(
+            FileNameBytes::fromText(FileNameBytes::edited(FileNameBytes::toText(c.name), c.shown)),
+            c.written)
             << c.label;
     }
 }

@@ -201,8 +201,8 @@ QList<Request> requests()
         if (fields.size() < 2)
             continue;
         // In the app's text form, so that a name that is not text compares by its bytes.
-        Request request{FileNameBytes::toText(fields.at(0)), FileNameBytes::toText(fields.at(1)),
-                        {}};
+        Request request{
+            FileNameBytes::toText(fields.at(0)), FileNameBytes::toText(fields.at(1)), {}};
         for (qsizetype index = 2; index < fields.size(); ++index)
             request.arguments << FileNameBytes::toText(fields.at(index));
         found << request;

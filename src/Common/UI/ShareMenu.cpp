@@ -40,8 +40,8 @@ void send(const Target& target)
     // outlives a closed window, and the mail program it starts is never stopped by the app
     // quitting.
     ProgramCommand::start(
-        ProgramCommand::fromText(target.program, target.arguments),
-        QCoreApplication::instance(), [what](const ProgramCommand::Outcome& outcome) {
+        ProgramCommand::fromText(target.program, target.arguments), QCoreApplication::instance(),
+        [what](const ProgramCommand::Outcome& outcome) {
             if (!outcome.failure.isEmpty()) {
                 LaunchFailureReport::report(what, outcome.failure);
                 return;

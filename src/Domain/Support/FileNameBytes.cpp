@@ -207,7 +207,8 @@ QString edited(const QString& name, const QString& shown)
         ++first;
     const qsizetype kept = original.bounds[first].shown;
     qsizetype tail = 0;
-    while (tail < limit - kept && before[before.size() - 1 - tail] == shown[shown.size() - 1 - tail])
+    while (tail < limit - kept
+           && before[before.size() - 1 - tail] == shown[shown.size() - 1 - tail])
         ++tail;
     qsizetype last = pieces; // the first piece kept at the end
     while (last > first && before.size() - original.bounds[last - 1].shown <= tail)

@@ -63,7 +63,7 @@ bool makeFolders(const QString& path)
     if (bytes.isEmpty())
         return false;
     // Each folder from the top down; one that exists, or appears meanwhile, is passed by.
-    for (qsizetype slash = bytes.indexOf('/', 1); ; slash = bytes.indexOf('/', slash + 1)) {
+    for (qsizetype slash = bytes.indexOf('/', 1);; slash = bytes.indexOf('/', slash + 1)) {
         const QByteArray part = slash < 0 ? bytes : bytes.left(slash);
         if (!part.endsWith('/') && ::mkdir(part.constData(), 0777) != 0 && errno != EEXIST)
             return false;

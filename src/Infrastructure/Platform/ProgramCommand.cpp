@@ -102,9 +102,8 @@ std::optional<int> waitFor(pid_t child, const QDeadlineTimer& deadline)
         }
         if (deadline.hasExpired())
             break;
-        const int wait = int(std::min<qint64>(deadline.remainingTime() < 0 ? 1000
-                                                                            : deadline.remainingTime(),
-                                              1000));
+        const int wait = int(
+            std::min<qint64>(deadline.remainingTime() < 0 ? 1000 : deadline.remainingTime(), 1000));
         if (handle >= 0) {
             pollfd entry{handle, POLLIN, 0};
             ::poll(&entry, 1, std::max(1, wait));
@@ -203,8 +202,7 @@ private:
 
 namespace ProgramCommand {
 
-Command fromText(const QString& program, const QStringList& arguments,
-                 const QString& workingFolder)
+Command fromText(const QString& program, const QStringList& arguments, const QString& workingFolder)
 {
     Command command{FileNameBytes::fromText(program), {}, FileNameBytes::fromText(workingFolder)};
     for (const QString& argument : arguments)

@@ -47,8 +47,7 @@ Outcome run(const Command& command, QDeadlineTimer deadline);
 // Starts the command with its input and output on /dev/null and its error output collected,
 // and calls `finished` on the main thread once it has ended (at once when it could not start),
 // unless `context` has gone by then. Main thread; never waits for the program.
-void start(const Command& command, QObject* context,
-           std::function<void(const Outcome&)> finished);
+void start(const Command& command, QObject* context, std::function<void(const Outcome&)> finished);
 
 // Starts the command on its own, in a session of its own, so that the app's end does not end it
 // and it leaves no process behind to wait for; the reason when it did not start (a program or

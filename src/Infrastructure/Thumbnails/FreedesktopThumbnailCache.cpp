@@ -49,8 +49,7 @@ std::optional<FileKeys> fileKeys(const QString& path)
 }
 
 // A picture at `cached` that is valid for the file now.
-std::optional<QImage> readValid(const QString& cached, const QString& fileURI,
-                                const QString& mtime)
+std::optional<QImage> readValid(const QString& cached, const QString& fileURI, const QString& mtime)
 {
     const std::unique_ptr<QFile> file = RegularFile::open(cached);
     if (!file)
@@ -142,9 +141,8 @@ std::optional<QImage> lookup(const QString& path)
     const QString name = fileName(path);
     // Largest first: the first valid picture is the best one.
     for (auto flavor = flavors.rbegin(); flavor != flavors.rend(); ++flavor) {
-        if (std::optional<QImage> image =
-                readValid(root() + u'/' + QLatin1String(flavor->folder) + u'/' + name, fileURI,
-                          keys->mtime))
+        if (std::optional<QImage> image = readValid(
+                root() + u'/' + QLatin1String(flavor->folder) + u'/' + name, fileURI, keys->mtime))
             return image;
     }
     return std::nullopt;

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QtConcurrent>
 
-
 TrashApplicationRemover& TrashApplicationRemover::shared()
 {
     static TrashApplicationRemover remover{FreedesktopTrash()};
@@ -51,10 +50,9 @@ QFuture<std::optional<QString>> TrashApplicationRemover::removeSingly(const QUrl
             if (!FileStatus::exists(path))
                 return std::nullopt;
             const QString reason = error.description();
-            AppLog::error(LogCategory::general, QStringLiteral("Trash retry failed for %1: %2")
-                                                    .arg(FileNameBytes::displayed(
-                                                             QFileInfo(path).fileName()),
-                                                         reason));
+            AppLog::error(LogCategory::general,
+                          QStringLiteral("Trash retry failed for %1: %2")
+                              .arg(FileNameBytes::displayed(QFileInfo(path).fileName()), reason));
             return reason;
         }
     });

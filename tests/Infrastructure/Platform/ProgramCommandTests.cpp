@@ -21,11 +21,12 @@ TEST(ProgramCommand, RunsWithItsBytesAndSaysHowItEnded)
     const QByteArray record = ByteNames::bytes(scratch->path()) + "/record";
 
     // The shell writes its working folder and its argument, each ended by a NUL.
-    const ProgramCommand::Outcome ran = ProgramCommand::run(
-        {"sh", {"-c", "printf '%s\\0%s\\0' \"$PWD\" \"$1\" > \"$0\"; exit 3", record,
-                "\xFF arg \xEE\xBE\x80"},
-         folder},
-        QDeadlineTimer(20s));
+    const ProgramCommand::Outcome ran =
+        ProgramCommand::run({"sh",
+                             {"-c", "printf '%s\\0%s\\0' \"$PWD\" \"$1\" > \"$0\"; exit 3", record,
+                              "\xFF arg \xEE\xBE\x80"},
+                             folder},
+                            QDeadlineTimer(20s));
     EXPECT_EQ(ran.exitCode, 3);
     EXPECT_EQ(ByteNames::readRaw(record), folder + '\0' + "\xFF arg \xEE\xBE\x80" + '\0');
 
@@ -43,7 +44,8 @@ TEST(ProgramCommand, RunsWithItsBytesAndSaysHowItEnded)
         SCOPED_TRACE(c.label);
         QElapsedTimer clock;
         clock.start();
-        const ProgramCommand::Outcome outcome = ProgramCommand::run(c.command, QDeadlineTimer(300ms));
+        const ProgramCommand::Outcome outcome =
+            ProgramCommand::run(c.command, QDeadlineTimer(300ms));
         EXPECT_FALSE(outcome.exitCode);
         EXPECT_EQ(outcome.failure.isEmpty(), c.started);
         EXPECT_LT(clock.elapsed(), 20000);

@@ -185,17 +185,14 @@ TEST_F(DesktopThumbnailerTest, EveryNameReachesTheThumbnailerAndTheCacheByItsByt
         ASSERT_TRUE(ByteNames::writeRaw(file, QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')));
         const QString text = ByteNames::text(file);
         ASSERT_TRUE(ContentThumbnailer::make(text, 200));
-        const QList<QByteArray> arguments = ByteNames::readRaw(QFile::encodeName(path("calls")))
-                                                .split('\0');
+        const QList<QByteArray> arguments =
+            ByteNames::readRaw(QFile::encodeName(path("calls"))).split('\0');
         ASSERT_EQ(arguments.size(), 4);
         EXPECT_EQ(arguments.at(0), file);
         EXPECT_EQ(arguments.at(1), "file://" + file.toPercentEncoding("/!$&'()*+,=:@~"));
-        const QByteArray stored = QFile::encodeName(FreedesktopThumbnailCache::root())
-                                  + "/large/"
-                                  + QCryptographicHash::hash(arguments.at(1),
-                                                             QCryptographicHash::Md5)
-                                        .toHex()
-                                  + ".png";
+        const QByteArray stored =
+            QFile::encodeName(FreedesktopThumbnailCache::root()) + "/large/"
+            + QCryptographicHash::hash(arguments.at(1), QCryptographicHash::Md5).toHex() + ".png";
         EXPECT_TRUE(ByteNames::existsRaw(stored));
         ASSERT_TRUE(FreedesktopThumbnailCache::lookup(text));
         ByteNames::removeTree(file);

@@ -65,14 +65,14 @@ void revealInFolder(const QUrl& item)
 void openItem(const QUrl& item)
 {
     // Whether it is a folder is asked of the disk off the main thread.
-    MainThread::relay(
-        BlockingWorkPool::run([path = item.toLocalFile()] { return FileStatus::isFolder(path); }))
-        .then(MainThread::continuationContext(), [item](bool isFolder) {
-            if (isFolder)
-                revealInFolder(item);
-            else
-                WorkspaceOpener::open(item);
-        });
+    MainThread::relay(BlockingWorkPool::run([path = item.toLocalFile()] {
+        return FileStatus::isFolder(path);
+    })).then(MainThread::continuationContext(), [item](bool isFolder) {
+        if (isFolder)
+            revealInFolder(item);
+        else
+            WorkspaceOpener::open(item);
+    });
 }
 
 } // namespace

@@ -77,9 +77,8 @@ void BookmarkRepository::addItems(const QList<QUrl>& urls, BookmarkFolder* folde
     qint64 order = nextSortOrder(folder);
     for (const QUrl& url : urls) {
         const QByteArray data = ItemReference::createScopedOrPlain(url);
-        m_context.insert(
-            std::make_unique<BookmarkItem>(FileNameBytes::displayed(url.fileName()), data,
-                                           order, folder, false));
+        m_context.insert(std::make_unique<BookmarkItem>(FileNameBytes::displayed(url.fileName()),
+                                                        data, order, folder, false));
         ++order;
     }
     saveAndNotify();

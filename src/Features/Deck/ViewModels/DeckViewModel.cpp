@@ -11,8 +11,8 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Persistence/BookmarkResolver.h"
 #include "Infrastructure/Persistence/ModelContext.h"
-#include "Infrastructure/Platform/PathProbe.h"
 #include "Infrastructure/Platform/ItemReference.h"
+#include "Infrastructure/Platform/PathProbe.h"
 
 #include <QSet>
 

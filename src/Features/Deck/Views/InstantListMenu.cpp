@@ -181,9 +181,8 @@ void InstantListMenu::fillChildren(QMenu& menu,
             continue;
         }
         // A folder opens its submenu on hover and is itself chosen by a click on its row.
-        QMenu* submenu =
-            menu.addMenu(DeckItemIcon::forURL(child.url, true),
-                         menuText(FileNameBytes::displayed(child.name)));
+        QMenu* submenu = menu.addMenu(DeckItemIcon::forURL(child.url, true),
+                                      menuText(FileNameBytes::displayed(child.name)));
         // Submenus are windows of their own, which do not inherit the root's palette.
         submenu->setPalette(palette());
         submenu->installEventFilter(this);

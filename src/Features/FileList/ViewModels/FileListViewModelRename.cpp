@@ -88,8 +88,7 @@ QFuture<void> FileListViewModel::commitRename()
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     MainThread::relay(m_repository->rename(url, newName))
-        .then(this, [this, url, draft, newName, oldName, closeField,
-                     done](QFuture<QUrl> renamed) {
+        .then(this, [this, url, draft, newName, oldName, closeField, done](QFuture<QUrl> renamed) {
             const QString shownName = FileNameBytes::displayed(newName);
             if (const std::exception_ptr failure = FutureFailure::of(renamed)) {
                 if (isNameTaken(failure)) {

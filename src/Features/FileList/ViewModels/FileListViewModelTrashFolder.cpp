@@ -69,10 +69,10 @@ QFuture<void> FileListViewModel::putBack(const QList<QUrl>& urls)
                            // Never over an item that took the old place meanwhile.
                            const QFileInfo place(*original);
                            if (FileStatus::exists(*original)) {
-                               failures.append(L10n::format(
-                                   QStringLiteral("trash.put_back.occupied %@ %@"),
-                                   {FileNameBytes::displayed(place.fileName()),
-                                    FileNameBytes::displayed(place.absolutePath())}));
+                               failures.append(
+                                   L10n::format(QStringLiteral("trash.put_back.occupied %@ %@"),
+                                                {FileNameBytes::displayed(place.fileName()),
+                                                 FileNameBytes::displayed(place.absolutePath())}));
                                continue;
                            }
                            // A folder on the way that went meanwhile is made again, by its
@@ -82,8 +82,7 @@ QFuture<void> FileListViewModel::putBack(const QList<QUrl>& urls)
                                FreedesktopTrash().restore(trashed, *original);
                            } catch (...) {
                                failures.append(
-                                   FileNameBytes::displayed(url.fileName())
-                                   + QStringLiteral(": ")
+                                   FileNameBytes::displayed(url.fileName()) + QStringLiteral(": ")
                                    + FileCommandFailure::describe(std::current_exception()));
                            }
                        }

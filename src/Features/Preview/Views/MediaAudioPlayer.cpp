@@ -99,8 +99,7 @@ void MediaAudioPlayer::report(double seconds)
 
 void MediaAudioPlayer::reportFailure(const QString& reason)
 {
-    LaunchFailureReport::report(
-        L10n::format(QStringLiteral("preview.audio.failed %@"),
-                     {FileNameBytes::displayed(m_url.fileName())}),
-        reason);
+    LaunchFailureReport::report(L10n::format(QStringLiteral("preview.audio.failed %@"),
+                                             {FileNameBytes::displayed(m_url.fileName())}),
+                                reason);
 }

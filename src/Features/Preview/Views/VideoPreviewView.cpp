@@ -2,8 +2,8 @@
 
 #include "Common/UI/SymbolIcon.h"
 #include "Domain/Support/Localization.h"
-#include "Features/Preview/Views/LocalMediaSource.h"
 #include "Features/Preview/Views/AspectRatioFrame.h"
+#include "Features/Preview/Views/LocalMediaSource.h"
 
 #include <QAudioOutput>
 #include <QHBoxLayout>
