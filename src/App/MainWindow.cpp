@@ -12,9 +12,10 @@
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Infrastructure/Platform/UserSetting.h"
 
+#include "Common/UI/BackgroundColorSetting.h"
+#include "Common/UI/DamagedStateNoticeBox.h"
 #include "Common/UI/ImageBackgroundLayer.h"
 #include "Common/UI/MainWindowBands.h"
-#include "Common/UI/BackgroundColorSetting.h"
 #include "Common/UI/WindowCommandWidgetHooks.h"
 #include "Common/UI/WindowKeyEventFilter.h"
 #include "Common/Utilities/Debouncer.h"
@@ -98,6 +99,8 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     setWindowTitle(QStringLiteral("Tessaplume"));
     setMinimumSize(minimumWindowSize);
     resize(1200, 760);
+    // Damaged state files, those found before this window too, are said once it is up.
+    new DamagedStateNoticeBox(*this);
 
     m_recentFolders = std::make_unique<RecentFoldersStore>(m_services.defaults);
     m_sessionScope = std::make_unique<SessionBookmarkScope>();
@@ -253,7 +256,18 @@ void MainWindow::installCommands()
     hooks.paneMode = [this] { return m_paneMode; };
     hooks.setPaneMode = [this](PaneStartupMode mode) { setPaneMode(mode); };
     hooks.workspaces = [this] { return m_services.workspaces.workspaces(); };
-    hooks.undoInWindow = [this] { m_undoStack->undo(); };
+    // A step that leaves nothing to go back to drops itself from the stack, which the stack does
+    // not announce: Undo and Redo are brought up to date here.
+    hooks.undoInWindow = [this] {
+        m_undoStack->undo();
+        if (m_commandStates)
+            m_commandStates->refresh();
+    };
+    hooks.redoInWindow = [this] {
+        m_undoStack->redo();
+        if (m_commandStates)
+            m_commandStates->refresh();
+    };
     hooks.toggleSidebar = [this] { m_sidebarColumn->setVisible(!m_sidebarColumn->isVisible()); };
     hooks.closeCompareWindow = [] {
         if (CompareView* compare = CompareWindowController::shared().window())
@@ -277,7 +291,7 @@ void MainWindow::installCommands()
     MainWindowSettings::observeOpenRequests(*this);
     menuBar()->insertMenu(menus.help->menuAction(),
                           new WorkspaceCommands(m_services.workspaces, this));
-    MainWindowThemes::install(*menus.view, m_services.defaults, *this);
+    MainWindowThemes::install(*menus.view, m_services.defaults);
 }
 
 void MainWindow::setPaneMode(PaneStartupMode mode)

@@ -7,6 +7,7 @@
 #include "Common/Utilities/FootprintsStore.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/RemotePasteboard.h"
+#include "Domain/Support/Localization.h"
 #include "Features/ColumnBrowser/Views/ColumnFileView.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/ActiveTabView.h"
@@ -48,6 +49,12 @@ const char* viewModeItem(FileListViewMode mode)
     return "";
 }
 
+// A file's name in a step's title shows as itself rather than mark a mnemonic.
+QString menuText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 } // namespace
 
 MainWindowCommandStates::MainWindowCommandStates(MainWindow& window, FootprintsStore& footprints)
@@ -68,8 +75,10 @@ MainWindowCommandStates::MainWindowCommandStates(MainWindow& window, FootprintsS
     });
     connect(&footprints, &FootprintsStore::footprintsChanged, this,
             &MainWindowCommandStates::refresh);
-    connect(&window.undoStack(), &QUndoStack::canUndoChanged, this,
-            &MainWindowCommandStates::refresh);
+    for (const auto changed : {&QUndoStack::canUndoChanged, &QUndoStack::canRedoChanged})
+        connect(&window.undoStack(), changed, this, &MainWindowCommandStates::refresh);
+    for (const auto changed : {&QUndoStack::undoTextChanged, &QUndoStack::redoTextChanged})
+        connect(&window.undoStack(), changed, this, &MainWindowCommandStates::refresh);
     connect(qApp, &QApplication::focusChanged, this, &MainWindowCommandStates::refresh);
     // What nothing announces (the app's remote clipboard) is read again when a menu opens.
     for (QAction* top : window.menuBar()->actions()) {
@@ -114,6 +123,7 @@ CommandContext MainWindowCommandStates::readContext() const
     context.tabCount = int(coordinator.tabs().size());
     context.canGoBack = coordinator.canGoBack();
     context.canUndo = m_footprints.canUndo() || m_window.undoStack().canUndo();
+    context.canRedo = m_window.undoStack().canRedo();
     // Only a text field of this window takes the commands over.
     const QWidget* focus = QApplication::focusWidget();
     context.isEditingText =
@@ -188,5 +198,33 @@ void MainWindowCommandStates::refresh()
             action->setEnabled(CommandAvailability::isAvailable(id, context));
         else if (id.startsWith(QStringLiteral("menu.view_as_")))
             action->setChecked(id == shownMode);
+        if (id == QLatin1String("menu.undo"))
+            action->setText(undoTitle(context));
+        else if (id == QLatin1String("menu.redo"))
+            action->setText(redoTitle(context));
     }
+}
+
+QString MainWindowCommandStates::undoTitle(const CommandContext& context) const
+{
+    // Named after what Undo takes back, in the order it looks (see WindowCommandRouter).
+    QString step;
+    if (context.isEditingText) {
+    } else if (const std::optional<QUuid> top = m_footprints.topUndoableID()) {
+        for (const Footprint& footprint : m_footprints.footprints()) {
+            if (footprint.id == *top)
+                step = footprint.title;
+        }
+    } else if (m_window.undoStack().canUndo()) {
+        step = m_window.undoStack().undoText();
+    }
+    return menuText(step.isEmpty() ? L10n::text("menu.undo")
+                                   : L10n::format(QStringLiteral("menu.undo_named %@"), {step}));
+}
+
+QString MainWindowCommandStates::redoTitle(const CommandContext& context) const
+{
+    const QString step = context.isEditingText ? QString() : m_window.undoStack().redoText();
+    return menuText(step.isEmpty() ? L10n::text("menu.redo")
+                                   : L10n::format(QStringLiteral("menu.redo_named %@"), {step}));
 }

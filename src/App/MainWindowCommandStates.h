@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class ColumnFileView;
 class FootprintsStore;
@@ -32,6 +33,9 @@ private:
     void followColumns();
     void readClipboard();
     CommandContext readContext() const;
+    // Edit's Undo and Redo, named after the step each would take.
+    QString undoTitle(const CommandContext& context) const;
+    QString redoTitle(const CommandContext& context) const;
     QList<QAction*> commands() const;
 
     MainWindow& m_window;

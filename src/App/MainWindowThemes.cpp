@@ -8,45 +8,15 @@
 #include "Features/Themes/Views/ThemeSectionView.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
-#include <QMessageBox>
 #include <QPointer>
-#include <QTimer>
-
-namespace {
-
-// Every notice not yet shown, in one box; none when another part showed them already.
-void showDamagedNotices(ThemeManager& themes, QWidget& window)
-{
-    const QStringList notices = themes.takeDamagedNotices();
-    if (notices.isEmpty())
-        return;
-    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tessaplume"),
-                                notices.join(QStringLiteral("\n\n")), QMessageBox::Ok, &window);
-    box->setObjectName(QStringLiteral("themeRecoveryNotice"));
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-}
-
-} // namespace
 
 namespace MainWindowThemes {
 
-void install(QMenu& viewMenu, UserDefaults& defaults, QWidget& window)
+void install(QMenu& viewMenu, UserDefaults& defaults)
 {
     ThemeManager& manager = ThemeManager::forDefaults(defaults);
     const QPointer<UserDefaults> settings(&defaults);
     const QPointer<ThemeManager> themes(&manager);
-    // The snapshot of the applied theme is read when the manager is made, before any window.
-    QTimer::singleShot(0, &window, [themes, &window] {
-        if (themes)
-            showDamagedNotices(*themes, window);
-    });
-    QObject::connect(&manager, &ThemeManager::damagedThemeKept, &window,
-                     [themes, &window] {
-                         if (themes)
-                             showDamagedNotices(*themes, window);
-                     });
     AppearanceSettingsView::setThemeSectionFactory([settings, themes](QWidget* parent) -> QWidget* {
         if (!settings || !themes)
             return new QWidget(parent);

@@ -1,7 +1,6 @@
 #pragma once
 
 class QMenu;
-class QWidget;
 class UserDefaults;
 
 // Where a user reaches the themes: the section at the top of the settings window's Appearance
@@ -9,8 +8,7 @@ class UserDefaults;
 namespace MainWindowThemes {
 
 // Over `defaults` (the window's settings), which must outlive the menu. A theme file found
-// damaged is told in a notice over `window` (a damaged store's is shown the same way), once the
-// window's loop runs.
-void install(QMenu& viewMenu, UserDefaults& defaults, QWidget& window);
+// damaged is told as every damaged state file is (DamagedStateNoticeBox).
+void install(QMenu& viewMenu, UserDefaults& defaults);
 
 } // namespace MainWindowThemes

@@ -153,7 +153,7 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
     QAction* quickLook =
         addCommand(m_toolBar, themed("document-preview"), "toolbar.quick_look",
                    [this] { m_router.postPanelCommand(NotificationName::tessaplumeQuickLook); });
-    quickLook->setShortcut(FixedShortcuts::key(FixedCommand::quickLookButton));
+    quickLook->setShortcuts(FixedShortcuts::keys(FixedCommand::quickLookButton));
 
     m_viewModes = new QActionGroup(this);
     struct Mode {

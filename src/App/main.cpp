@@ -26,6 +26,7 @@
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/FileSystem/XdgFolders.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/DamagedStateNotices.h"
 #include "Infrastructure/Platform/ExitRelay.h"
 #include "Infrastructure/Platform/LoginItemService.h"
 #include "Infrastructure/Platform/QuitDeadline.h"
@@ -142,6 +143,9 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     }
 
+    // Said in the window with every other damaged state file.
+    if (!recoveryNotice.isEmpty())
+        DamagedStateNotices::shared().add(recoveryNotice);
     AppStartup::tracePhase("store");
     // These live as long as the process; panels queue their long file jobs on the centre.
     const std::unique_ptr<WorkspaceStore> workspaces = WorkspaceStore::bootstrap();
@@ -197,15 +201,6 @@ int main(int argc, char** argv)
     const QStringList refused = LaunchArguments::route(arguments, URLActionHandler::shared());
     window.show();
     reportRefused(refused, &window);
-    // Shown without a loop of its own: a quit (a signal at logout) while it is open ends the app.
-    if (!recoveryNotice.isEmpty()) {
-        auto* notice = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tessaplume"),
-                                       recoveryNotice, QMessageBox::Ok, &window);
-        notice->setObjectName(QStringLiteral("storeRecoveryNotice"));
-        notice->setTextFormat(Qt::PlainText);
-        notice->setAttribute(Qt::WA_DeleteOnClose);
-        notice->open();
-    }
     delegate.applicationDidFinishLaunching();
     // The media and picture decoder libraries, and the network and archive libraries, load once
     // the window is up, off the main thread, so that neither start-up nor the first preview,

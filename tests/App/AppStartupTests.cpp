@@ -26,15 +26,19 @@ QByteArray fileDigest(const QString& path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-// The real app, started on its own home folder.
+// The real app, started on its own home folder (in `workingFolder`, when given, with
+// `arguments`).
 class AppProcess {
 public:
-    explicit AppProcess(const QString& home, const QString& platform = "offscreen")
+    explicit AppProcess(const QString& home, const QString& platform = "offscreen",
+                        const QStringList& arguments = {}, const QString& workingFolder = {})
     {
         QProcessEnvironment environment = TestSupport::environmentWithHome(home);
         environment.insert("QT_QPA_PLATFORM", platform);
         m_process.setProcessEnvironment(environment);
-        m_process.start(TestSupport::appPath(), {});
+        if (!workingFolder.isEmpty())
+            m_process.setWorkingDirectory(workingFolder);
+        m_process.start(TestSupport::appPath(), arguments);
     }
     ~AppProcess()
     {
@@ -50,6 +54,19 @@ public:
 private:
     QProcess m_process;
 };
+
+// Everything the app logged under `home` so far.
+QString logsUnder(const QString& home)
+{
+    QString log;
+    QDirIterator logs(home + "/.local/state", {"*.log"}, QDir::Files, QDirIterator::Subdirectories);
+    while (logs.hasNext()) {
+        QFile file(logs.next());
+        if (file.open(QIODevice::ReadOnly))
+            log += QString::fromUtf8(file.readAll());
+    }
+    return log;
+}
 
 // The deck groups in the store the running app holds, read without writing; -1 while unreadable.
 int deckGroupsIn(const QString& storePath)
@@ -182,15 +199,31 @@ TEST(AppStartup, ATerminationSignalQuitsInOrder)
         << app.process().readAllStandardError().toStdString();
     EXPECT_EQ(app.process().exitCode(), 0);
 
-    QString log;
-    QDirIterator logs(home->path() + "/.local/state", {"*.log"}, QDir::Files,
-                      QDirIterator::Subdirectories);
-    while (logs.hasNext()) {
-        QFile file(logs.next());
-        if (file.open(QIODevice::ReadOnly))
-            log += QString::fromUtf8(file.readAll());
-    }
+    const QString log = logsUnder(home->path());
     EXPECT_TRUE(log.contains("quitting on signal 15")) << log.toStdString();
+}
+
+// A relative file URL names a folder of the caller's working folder: the first start opens it,
+// and a later start hands it to the running app, which opens it too.
+TEST(AppStartup, ARelativeFileURLOpensItsFolderAtAFirstStartAndWhenHandedOver)
+{
+    auto home = TestSupport::makeScratchDir();
+    const QString work = home->path() + "/work";
+    QDir().mkpath(work + "/first-notes");
+    QDir().mkpath(work + "/later-notes");
+    const auto opened = [&](const char* folder) {
+        return logsUnder(home->path()).contains(QStringLiteral("navigate \u2192 '%1'").arg(folder));
+    };
+    AppProcess running(home->path(), "offscreen", {"file:first-notes"}, work);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened("first-notes"); }, 60000))
+        << running.process().readAllStandardError().toStdString();
+
+    AppProcess later(home->path(), "offscreen", {"file:later-notes"}, work);
+    ASSERT_TRUE(later.process().waitForFinished(60000));
+    EXPECT_EQ(later.process().exitCode(), 0)
+        << later.process().readAllStandardError().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened("later-notes"); }, 60000))
+        << logsUnder(home->path()).toStdString();
 }
 
 // A running app that has stopped answering (here: stopped by a signal) keeps a later start from

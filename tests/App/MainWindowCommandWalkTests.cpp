@@ -7,6 +7,7 @@
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/WorkspaceStore.h"
+#include "Features/Deck/ViewModels/DeckViewModel.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/QuickLook/ViewModels/QuickLookController.h"
@@ -56,7 +57,7 @@ const QHash<QString, const char*> exempt{
 };
 
 // Commands that act only in a state the neutral window does not have: what to set up first.
-enum class Precondition { none, history, secondTab, clipboard, undoStep, changedFolder };
+enum class Precondition { none, history, secondTab, clipboard, undoStep, redoStep, changedFolder };
 
 Precondition preconditionFor(const QString& id)
 {
@@ -72,6 +73,7 @@ Precondition preconditionFor(const QString& id)
         {QStringLiteral("toolbar.paste"), Precondition::clipboard},
         {QStringLiteral("menu.undo"), Precondition::undoStep},
         {QStringLiteral("toolbar.undo"), Precondition::undoStep},
+        {QStringLiteral("menu.redo"), Precondition::redoStep},
         // Nothing on disk differs from the listing until something changes behind its back.
         {QStringLiteral("menu.reload"), Precondition::changedFolder},
     };
@@ -377,6 +379,10 @@ protected:
             ASSERT_TRUE(QTest::qWaitFor([&] { return linked.isFinished(); }, 20000));
             break;
         }
+        case Precondition::redoStep:
+            window->deck().addURL(QUrl::fromLocalFile(listing()), nullptr);
+            window->undoStack().undo();
+            break;
         case Precondition::changedFolder:
             model().stopMonitoring();
             TestSupport::writeFile(listing() + QStringLiteral("/arrived.txt"), "n");

@@ -62,8 +62,16 @@ protected:
         DeckPopupList* popup = favoritesChip().popup();
         if (!popup || !QTest::qWaitForWindowExposed(popup))
             return nullptr;
-        for (QWidget* row : popup->findChildren<QWidget*>()) {
-            if (row->toolTip() == dir->filePath("Work"))
+        return workRow();
+    }
+
+    // The row of "Work" the open popover shows in full, if any.
+    QWidget* workRow() const
+    {
+        DeckPopupList* popup = favoritesChip().popup();
+        for (QWidget* row : popup ? popup->findChildren<QWidget*>() : QList<QWidget*>()) {
+            if (row->toolTip() == dir->filePath("Work") && row->isVisible()
+                && popup->rect().contains(row->geometry()))
                 return row;
         }
         return nullptr;
@@ -125,25 +133,47 @@ protected:
 
 } // namespace
 
-TEST_F(MainWindowDeckMenusTest, AChoiceInAMenuWhoseRowsWereRebuiltOpensNothingAndClosesThePopover)
+// Any save of the store refills the popover with new rows while a row's menu is open; a choice
+// in that menu still opens what was chosen while its favourite is listed, and nothing once the
+// favourite is gone. Either way the popover closes.
+TEST_F(MainWindowDeckMenusTest, AChoiceInAMenuWhoseRowsWereRebuiltOpensItWhileItsFavouriteIsListed)
 {
-    QWidget* row = openWorkRow();
-    ASSERT_TRUE(row);
-    const bool ran = rightPress(*row, {
-        [&](InstantListMenu&) {
-            // Any save of the store refills the popover with new rows and new menu sources.
-            favorite->setDisplayName("Work, renamed");
-            store->mainContext().save();
-            return true;
-        },
-        [&](InstantListMenu& menu) {
-            QTest::mouseClick(menu.windowHandle(), Qt::LeftButton, {}, centreOf(menu, "Notes"));
-            return true;
-        },
-    });
-    ASSERT_TRUE(ran);
-    EXPECT_EQ(shown(), start);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !favoritesChip().popup(); }, kWait));
+    struct Case {
+        const char* change;
+        bool removes;
+        QUrl opens;
+    };
+    const Case cases[] = {
+        {"renamed", false, url("Work/Notes")},
+        {"removed", true, start},
+    };
+    for (const Case& test : cases) {
+        window->coordinator().navigate(start);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == start; }, kWait));
+        QWidget* row = openWorkRow();
+        ASSERT_TRUE(row) << test.change;
+        const bool ran = rightPress(*row, {
+            [&](InstantListMenu&) {
+                if (test.removes)
+                    store->mainContext().remove(favorite);
+                else
+                    favorite->setDisplayName("Work, renamed");
+                store->mainContext().save();
+                return true;
+            },
+            [&](InstantListMenu& menu) {
+                // The refilled popover shows its rows, not an empty strip.
+                EXPECT_EQ(workRow() != nullptr, !test.removes) << test.change;
+                QTest::mouseClick(menu.windowHandle(), Qt::LeftButton, {}, centreOf(menu, "Notes"));
+                return true;
+            },
+        });
+        ASSERT_TRUE(ran) << test.change;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !favoritesChip().popup(); }, kWait))
+            << test.change;
+        // The choice is handed over before the popover closes.
+        EXPECT_EQ(shown(), test.opens) << test.change;
+    }
 }
 
 TEST_F(MainWindowDeckMenusTest, TheReleaseOfTheOpeningRightClickChoosesNothingADragOntoARowDoes)

@@ -3,17 +3,18 @@
 #include "App/MainWindowToolbar.h"
 #include "Common/UI/AppearanceModeApplier.h"
 #include "Common/UI/ToolbarImageBackgroundView.h"
-#include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/ThemeManager.h"
+#include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/WorkspaceStore.h"
+#include "Domain/Models/SettingsTab.h"
 #include "Domain/Support/Localization.h"
+#include "Features/Settings/Views/SettingsView.h"
 #include "Features/Sidebar/Views/SidebarRow.h"
 #include "Features/Sidebar/Views/SidebarView.h"
 #include "Features/Themes/Views/ThemeSectionView.h"
-#include "Features/Settings/Views/SettingsView.h"
-#include "Domain/Models/SettingsTab.h"
 #include "Infrastructure/Persistence/BackgroundImageStore.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/DamagedStateNotices.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/TestSupport.h"
 #include "Support/ThemeBundleFixture.h"
@@ -46,6 +47,7 @@ protected:
     void SetUp() override
     {
         AppStartup::prepareServices();
+        DamagedStateNotices::shared().take();
         QDir(ThemeManager::themesDir()).removeRecursively();
         BackgroundImageStore::toolbar().removeAll();
         BackgroundImageStore::sidebar().removeAll();
@@ -238,24 +240,48 @@ TEST_F(MainWindowThemesTest, ClosingTheThemesWindowEndsAPreviewAndErrorsShowInAl
     EXPECT_EQ(view->themeActionError(), L10n::text("settings.theme.error.invalid_bundle"));
 }
 
-TEST_F(MainWindowThemesTest, ADamagedThemeFileIsToldOverTheWindowAndKept)
+// A damaged theme file is kept aside and said once: the applied theme's snapshot at start over the
+// main window, a saved theme when picked in Settings over Settings, which stays in front.
+TEST_F(MainWindowThemesTest, ADamagedThemeFileIsToldOverTheWindowTheUserWorksInAndKept)
 {
     const QString snapshot = ThemeManager::themesDir() + "/system_applied_theme_1.json";
     TestSupport::writeFile(snapshot, "{ damaged");
+    TestSupport::writeFile(ThemeManager::themesDir() + "/Torn.json", "{ torn");
     UserDefaults defaults(dir->filePath("defaults.json"));
     auto window = showWindow(defaults);
-    QMessageBox* notice = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            notice = window->findChild<QMessageBox*>(QStringLiteral("themeRecoveryNotice"));
-            return notice && notice->isVisible();
-        },
-        10000));
-    const QStringList kept = QDir(ThemeManager::themesDir())
-                                 .entryList({"system_applied_theme_1.json.corrupt-*"}, QDir::Files);
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_TRUE(notice->text().contains(kept.first())) << notice->text().toStdString();
+    const auto shownNotice = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->objectName() == "damagedStateNotice" && box->isVisible())
+                return box;
+        }
+        return static_cast<QMessageBox*>(nullptr);
+    };
+    const auto keptAs = [](const QString& file) {
+        return QDir(ThemeManager::themesDir()).entryList({file + ".corrupt-*"}, QDir::Files);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownNotice(); }, 10000));
+    QMessageBox* notice = shownNotice();
+    ASSERT_EQ(keptAs("system_applied_theme_1.json").size(), 1);
+    EXPECT_TRUE(notice->text().contains(keptAs("system_applied_theme_1.json").first()))
+        << notice->text().toStdString();
+    EXPECT_EQ(notice->parentWidget(), window.get());
     EXPECT_FALSE(QFileInfo::exists(snapshot));
+    notice->accept();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownNotice(); }, 10000));
+
+    ThemeSectionView* view = section(*window);
+    SettingsView* settings = SettingsView::current();
+    settings->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    view->selectTheme(QStringLiteral("Torn"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownNotice(); }, 10000));
+    notice = shownNotice();
+    ASSERT_EQ(keptAs("Torn.json").size(), 1);
+    EXPECT_TRUE(notice->text().contains(keptAs("Torn.json").first()))
+        << notice->text().toStdString();
+    EXPECT_FALSE(notice->text().contains("system_applied_theme_1")) << "said twice";
+    EXPECT_EQ(notice->parentWidget(), settings);
     notice->accept();
 }
 

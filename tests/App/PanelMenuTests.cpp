@@ -415,6 +415,16 @@ TEST_F(PanelMenuTest, TheQuickConvertSubmenuConvertsInOneClick)
             formats << action->objectName();
     EXPECT_EQ(formats, QStringList({"image_convert.format.png", "image_convert.format.jpeg",
                                     "image_convert.format.pdf"}));
+    // The lossy formats show a picture of their own.
+    const auto look = [&](const char* format) {
+        for (const QAction* action : quick->menu()->actions())
+            if (action->objectName() == QLatin1String(format))
+                return action->icon().pixmap(16, 16).toImage();
+        return QImage();
+    };
+    EXPECT_FALSE(look("image_convert.format.png").isNull());
+    EXPECT_EQ(look("image_convert.format.png"), look("image_convert.format.pdf"));
+    EXPECT_NE(look("image_convert.format.png"), look("image_convert.format.jpeg"));
     menu->close();
 
     ASSERT_TRUE(choose("gamma.png", "image_convert.format.jpeg"));

@@ -4,6 +4,7 @@
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/DamagedStateNotices.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/TestSupport.h"
 
@@ -21,6 +22,8 @@ protected:
     void openAppState()
     {
         AppStartup::prepareServices();
+        // What earlier tests of the process found damaged is no concern of this one's window.
+        DamagedStateNotices::shared().take();
         dir = TestSupport::makeScratchDir();
         QString failure;
         store = AppStartup::openObjectStore(dir->filePath("Tessaplume.sqlite"), failure);

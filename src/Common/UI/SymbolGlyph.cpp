@@ -127,6 +127,16 @@ void draw(QPainter& painter, Shape shape, const QColor& color)
         painter.drawPolyline(
             QPolygonF({QPointF(0.14, 0.27), QPointF(0.5, 0.54), QPointF(0.86, 0.27)}));
         break;
+    case Shape::photos:
+        painter.drawPolyline(
+            QPolygonF({QPointF(0.24, 0.24), QPointF(0.24, 0.12), QPointF(0.9, 0.12),
+                       QPointF(0.9, 0.62), QPointF(0.78, 0.62)}));
+        painter.drawRect(QRectF(0.1, 0.26, 0.66, 0.56));
+        painter.drawPolyline(QPolygonF({QPointF(0.14, 0.78), QPointF(0.34, 0.54), QPointF(0.5, 0.7),
+                                        QPointF(0.6, 0.6), QPointF(0.72, 0.78)}));
+        painter.setBrush(color);
+        painter.drawEllipse(QPointF(0.58, 0.42), 0.05, 0.05);
+        break;
     }
 }
 

@@ -24,6 +24,7 @@ enum class Shape {
     flag,
     bookmark,
     envelope,
+    photos, // a picture in front of another
 };
 
 QIcon icon(Shape shape, const QColor& color);

@@ -46,7 +46,8 @@ const QHash<QString, SymbolEntry>& table()
         {"square.grid.2x2", styled("view-grid", S::SP_FileDialogListView)},
         {"music.note", styled("folder-music", S::SP_MediaVolume)},
         {"photo", styled("image-x-generic", S::SP_FileIcon)},
-        {"photo.on.rectangle", styled("image-x-generic", S::SP_FileIcon)},
+        // Not the picture of "photo": lossless and lossy conversions show apart.
+        {"photo.on.rectangle", drawn("emblem-photos", Shape::photos)},
         {"film", styled("folder-videos", S::SP_MediaPlay)},
         {"film.fill", styled("video-x-generic", S::SP_MediaPlay)},
         {"tv", styled("video-display", S::SP_DesktopIcon)},

@@ -24,6 +24,8 @@ const char* slotSignature(StandardEditAction action)
         return "selectAll()";
     case StandardEditAction::undo:
         return "undo()";
+    case StandardEditAction::redo:
+        return "redo()";
     }
     return "";
 }

@@ -23,6 +23,8 @@ QList<FixedShortcut> table()
     const QList<QKeySequence> nextTab{keys(shiftCtrl, Qt::Key_BracketRight)};
     const QList<QKeySequence> reload{keys(ctrl, Qt::Key_R)};
     const QList<QKeySequence> help{keys(ctrl, Qt::Key_Question)};
+    const QList<QKeySequence> quickLookButton{keys(ctrl, Qt::Key_Y)};
+    const QList<QKeySequence> redo{keys(shiftCtrl, Qt::Key_Z)};
 #else
     const QList<QKeySequence> back{keys(alt, Qt::Key_Left)};
     const QList<QKeySequence> forward{keys(alt, Qt::Key_Right)};
@@ -32,12 +34,16 @@ QList<FixedShortcut> table()
     const QList<QKeySequence> nextTab{keys(ctrl, Qt::Key_PageDown), keys(ctrl, Qt::Key_Tab)};
     const QList<QKeySequence> reload{keys(none, Qt::Key_F5)};
     const QList<QKeySequence> help{keys(none, Qt::Key_F1)};
+    // Redo takes Ctrl+Y too, as Linux file managers do; Quick Look keeps Space and Y.
+    const QList<QKeySequence> quickLookButton;
+    const QList<QKeySequence> redo{keys(shiftCtrl, Qt::Key_Z), keys(ctrl, Qt::Key_Y)};
 #endif
     return {
         {C::goBack, back, "shortcuts.reserved.go_back"},
         {C::goForward, forward, "shortcuts.reserved.go_forward"},
-        {C::quickLookButton, {keys(ctrl, Qt::Key_Y)}, "toolbar.quick_look"},
+        {C::quickLookButton, quickLookButton, "toolbar.quick_look"},
         {C::undo, {keys(ctrl, Qt::Key_Z)}, "toolbar.undo"},
+        {C::redo, redo, "menu.redo"},
         {C::newWindow, {keys(ctrl, Qt::Key_N)}, "shortcuts.reserved.new_window"},
         {C::toggleDeck, {keys(shiftCtrl, Qt::Key_B)}, "toolbar.toggle_tessaplume"},
         {C::newTab, {keys(ctrl, Qt::Key_T)}, "menu.new_tab"},
@@ -80,7 +86,7 @@ const QList<QKeySequence>& keys(FixedCommand command)
 
 QKeySequence key(FixedCommand command)
 {
-    return keys(command).constFirst();
+    return keys(command).value(0);
 }
 
 } // namespace FixedShortcuts

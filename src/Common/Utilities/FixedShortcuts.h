@@ -12,6 +12,7 @@ enum class FixedCommand {
     goForward,
     quickLookButton,
     undo,
+    redo,
     newWindow,
     toggleDeck,
     newTab,
@@ -38,6 +39,7 @@ enum class FixedCommand {
 struct FixedShortcut {
     FixedCommand command;
     // The first key is the one menus show; the others act too (Ctrl+Tab beside Ctrl+PgDown).
+    // Empty for a command that has no key on this system.
     QList<QKeySequence> keys;
     // Names the owner in a conflict message.
     const char* nameKey;
@@ -48,6 +50,7 @@ namespace FixedShortcuts {
 // Every fixed command in declaration order.
 const QList<FixedShortcut>& all();
 const QList<QKeySequence>& keys(FixedCommand command);
+// The first key; an empty sequence for a command without one.
 QKeySequence key(FixedCommand command);
 
 } // namespace FixedShortcuts

@@ -58,6 +58,7 @@ inline const QString tessaplumeSidebarFavoriteInsert =
 
 // No object.
 inline const QString tessaplumeUndo = QStringLiteral("TessaplumeUndo");
+inline const QString tessaplumeRedo = QStringLiteral("TessaplumeRedo");
 inline const QString tessaplumeReloadPanels = QStringLiteral("TessaplumeReloadPanels");
 
 // The object is the saved connection's id (QUuid).

@@ -9,6 +9,7 @@
 #include "Infrastructure/Persistence/ThemeSettingsDefaults.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/DamagedFile.h"
+#include "Infrastructure/Platform/DamagedStateNotices.h"
 #include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 #include "Infrastructure/Platform/UserDefaults.h"
@@ -168,6 +169,9 @@ ThemeManager::ThemeManager(UserDefaults& defaults, QObject* parent)
     m_currentThemeName = m_defaults.string(currentNameKey);
     m_appliedSettings = loadLatestHiddenSnapshot();
     reload();
+    // A damaged current theme is told at start, not when the user next picks a theme.
+    if (!m_currentThemeName.isEmpty())
+        readTheme(m_currentThemeName);
 }
 
 QString ThemeManager::themesDir()
@@ -250,15 +254,8 @@ void ThemeManager::keepDamaged(const QString& name, const QString& filePath, con
     if (name == m_currentThemeName)
         setCurrentThemeName(QString());
     reload();
-    const QString notice =
-        L10n::format(QStringLiteral("settings.theme.damaged %@"), {aside.isEmpty() ? filePath : aside});
-    m_damagedNotices.append(notice);
-    emit damagedThemeKept(notice);
-}
-
-QStringList ThemeManager::takeDamagedNotices()
-{
-    return std::exchange(m_damagedNotices, {});
+    DamagedStateNotices::shared().addKept(QStringLiteral("settings.theme.damaged %@"), filePath,
+                                          aside);
 }
 
 void ThemeManager::preview(const QString& name)

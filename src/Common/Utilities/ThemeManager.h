@@ -17,7 +17,9 @@ class UserDefaults;
 // after the theme, beside a folder of copies of its two background pictures. Previews a theme
 // live (with a way back to the settings from before the first preview), applies, saves, deletes,
 // exports and imports themes, and installs the shipped themes once per build. A theme acts only
-// through the user defaults: views that read the theme keys follow by themselves.
+// through the user defaults: views that read the theme keys follow by themselves. A damaged theme
+// file is told the user once, through DamagedStateNotices; the current theme's file and the
+// applied theme's snapshot are read when the manager is made, so their damage is told at start.
 // Main thread only; bundle work runs on the archiver's worker and ends back on the main thread.
 class ThemeManager : public QObject {
     Q_OBJECT
@@ -74,9 +76,6 @@ public:
     void preview(const QString& name);
     // Applies a theme and makes it current; does nothing when it cannot be read.
     void confirmApply(const QString& name);
-    // What the user is to be told of theme files found damaged (moved aside, see
-    // `damagedThemeKept`) and not yet taken; taking them clears the list.
-    QStringList takeDamagedNotices();
     // Restores the settings from before the first preview, when one is pending.
     void revertPreviewIfNeeded();
     // Save the live settings as a new theme / over an existing one; return the cleaned name.
@@ -103,11 +102,6 @@ signals:
     void themeNamesChanged();
     void currentThemeNameChanged();
     void appliedSettingsChanged();
-    // A theme file (a saved theme, or the snapshot of the applied one) could not be decoded: it
-    // was moved aside as "<file>.corrupt-<time>" and logged, the default theme is used in its
-    // place (a damaged current theme is no longer current), and `notice` says so for the user;
-    // the notice also waits in `takeDamagedNotices` for whoever shows it first.
-    void damagedThemeKept(const QString& notice);
 
 private:
     struct ThemePaths {
@@ -117,7 +111,10 @@ private:
     // The one gate before a name becomes a path: nothing for an unsafe name.
     static std::optional<ThemePaths> pathsFor(const QString& name);
 
-    // The theme's settings; none when its file is missing or damaged (then kept aside).
+    // The theme's settings; none when its file is missing or damaged. A damaged file (a saved
+    // theme, or the snapshot of the applied one) is moved aside as "<file>.corrupt-<time>",
+    // logged and told the user (DamagedStateNotices); the default theme is used in its place,
+    // and a damaged current theme is no longer current.
     std::optional<ThemeSettings> readTheme(const QString& name);
     void keepDamaged(const QString& name, const QString& filePath, const QString& reason);
     QString saveTheme(const QString& typedName, bool overwriting);
@@ -143,5 +140,4 @@ private:
     QString m_currentThemeName;
     std::optional<ThemeSettings> m_appliedSettings;
     std::optional<ThemeSettings> m_previewBaseline;
-    QStringList m_damagedNotices;
 };

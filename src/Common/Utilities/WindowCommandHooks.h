@@ -30,8 +30,9 @@ struct WindowCommandHooks {
     std::function<bool()> isEditingText;
     std::function<bool(StandardEditAction)> sendEditAction;
 
-    // The window's own undo steps (the deck's edits).
+    // The window's own undo steps (the deck's edits), back and forth.
     std::function<void()> undoInWindow;
+    std::function<void()> redoInWindow;
 
     // The saved workspaces in list order, for the Option-key switch.
     std::function<QList<WorkspaceSnapshot>()> workspaces;

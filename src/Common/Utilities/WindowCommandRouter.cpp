@@ -125,6 +125,8 @@ void WindowCommandRouter::observeNotifications()
                        });
     center.addObserver(NotificationName::tessaplumeUndo, this,
                        [this](const Notification&) { performUndo(); });
+    center.addObserver(NotificationName::tessaplumeRedo, this,
+                       [this](const Notification&) { performRedo(); });
 }
 
 // --- Keys and mouse ---
@@ -387,6 +389,17 @@ void WindowCommandRouter::performUndo()
     }
     if (m_hooks.undoInWindow)
         m_hooks.undoInWindow();
+}
+
+void WindowCommandRouter::performRedo()
+{
+    if (isEditingText()) {
+        sendEditAction(StandardEditAction::redo);
+        return;
+    }
+    // File operations have no redo: their journal only goes back.
+    if (m_hooks.redoInWindow)
+        m_hooks.redoInWindow();
 }
 
 void WindowCommandRouter::openTerminalAtActiveFolder()

@@ -54,8 +54,9 @@ public:
     WindowCommandRouter(NavigationCoordinator& coordinator, Services services,
                         WindowCommandHooks hooks, QObject* parent = nullptr);
 
-    // Starts handling "TessaplumeRunShortcut", "TessaplumeRunMenuCommand" and "TessaplumeUndo"
-    // for as long as the router lives; objects that name no action or command are ignored.
+    // Starts handling "TessaplumeRunShortcut", "TessaplumeRunMenuCommand", "TessaplumeUndo" and
+    // "TessaplumeRedo" for as long as the router lives; objects that name no action or command
+    // are ignored.
     void observeNotifications();
 
     // The command a key press stands for, or nothing: nothing unless the main window has the
@@ -78,6 +79,8 @@ public:
     // Text undo while a text editor has the focus; else the newest file operation that can be
     // undone (started, not waited for); else the window's own undo steps.
     void performUndo();
+    // Text redo while a text editor has the focus; else the window's own steps undone last.
+    void performRedo();
     // Opens the active tab's folder in the terminal of "terminalApp" (unknown: the system's).
     void openTerminalAtActiveFolder();
 

@@ -21,8 +21,8 @@ std::unique_ptr<WorkspaceStore> WorkspaceStore::bootstrap(const QString& filePat
         file = WorkspacesFile{1, QDateTime::currentDateTimeUtc(), fresh.id, {fresh}};
     }
     auto store = std::make_unique<WorkspaceStore>(*file, path);
-    if (const std::optional<WorkspacesFile> sessions =
-            WorkspaceFile::read(store->sessionsFilePath())) {
+    if (const std::optional<WorkspacesFile> sessions = WorkspaceFile::read(
+            store->sessionsFilePath(), QStringLiteral("state.damaged.workspace_tabs %@"))) {
         for (const WorkspaceSnapshot& session : sessions->workspaces) {
             if (store->indexOf(session.id) >= 0)
                 store->m_sessions.insert(session.id, session);

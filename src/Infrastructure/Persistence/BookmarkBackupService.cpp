@@ -10,6 +10,7 @@
 #include "Infrastructure/Persistence/ModelContext.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/DamagedFile.h"
+#include "Infrastructure/Platform/DamagedStateNotices.h"
 
 #include <QDir>
 #include <QFile>
@@ -254,6 +255,8 @@ void BookmarkBackupService::restoreIfNeeded(ModelContext& context) const
                       QStringLiteral("bookmarks file unreadable, ")
                           + (aside.isEmpty() ? QStringLiteral("could not be moved aside")
                                              : QStringLiteral("kept as ") + aside));
+        DamagedStateNotices::shared().addKept(QStringLiteral("state.damaged.deck_backup %@"),
+                                              m_filePath, aside);
         return;
     }
     try {

@@ -4,6 +4,7 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/DamagedFile.h"
+#include "Infrastructure/Platform/DamagedStateNotices.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,13 +25,14 @@ private:
     QString m_reason;
 };
 
-void keepDamaged(const QString& filePath, const QString& reason)
+void keepDamaged(const QString& filePath, const QString& reason, const QString& noticeKey)
 {
     const QString aside = DamagedFile::moveAside(filePath);
     AppLog::error(LogCategory::general,
                   QStringLiteral("workspaces file unreadable (") + reason + QStringLiteral("), ")
                       + (aside.isEmpty() ? QStringLiteral("could not be moved aside")
                                          : QStringLiteral("kept as ") + aside));
+    DamagedStateNotices::shared().addKept(noticeKey, filePath, aside);
 }
 
 } // namespace
@@ -44,13 +46,13 @@ QString defaultFilePath()
     return QDir(folder).filePath(QStringLiteral("workspaces.json"));
 }
 
-std::optional<WorkspacesFile> read(const QString& filePath)
+std::optional<WorkspacesFile> read(const QString& filePath, const QString& damagedNoticeKey)
 {
     QFile file(filePath);
     if (!file.exists())
         return std::nullopt;
     if (!file.open(QIODevice::ReadOnly)) {
-        keepDamaged(filePath, file.errorString());
+        keepDamaged(filePath, file.errorString(), damagedNoticeKey);
         return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
@@ -58,7 +60,7 @@ std::optional<WorkspacesFile> read(const QString& filePath)
     try {
         return WorkspacesFile::fromJson(bytes);
     } catch (const AppError& error) {
-        keepDamaged(filePath, error.description());
+        keepDamaged(filePath, error.description(), damagedNoticeKey);
     }
     return std::nullopt;
 }

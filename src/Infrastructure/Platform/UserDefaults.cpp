@@ -3,6 +3,7 @@
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/DamagedFile.h"
+#include "Infrastructure/Platform/DamagedStateNotices.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,6 +81,8 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
         const QString aside = DamagedFile::moveAside(filePath);
         AppLog::error(LogCategory::general,
                       QStringLiteral("user defaults unreadable, kept as ") + aside);
+        DamagedStateNotices::shared().addKept(QStringLiteral("state.damaged.settings %@"), filePath,
+                                              aside);
         m_settings = std::make_unique<QSettings>(filePath, jsonFormat());
     }
     m_writeTimer = new QTimer(this);

@@ -217,6 +217,10 @@ TEST_F(ShortcutStoreTest, ConflictNamesTheFirstOwner)
         // The command itself is skipped.
         {{"d", shift | command}, A::goDesktop, std::nullopt},
         {{"z", command}, A::goHome, L10n::text("toolbar.undo")},
+        {{"z", shift | command}, A::goHome, L10n::text("menu.redo")},
+#ifndef Q_OS_MACOS
+        {{"y", command}, A::goHome, L10n::text("menu.redo")},
+#endif
         {{"3", option}, A::goHome, L10n::text("menu.workspace")},
         {{"h", command}, A::goHome, L10n::text("menu.toggle_hidden")},
         {{"left", option | function}, A::goHome, L10n::text("shortcuts.reserved.go_back")},

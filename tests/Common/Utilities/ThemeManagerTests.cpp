@@ -2,6 +2,7 @@
 #include "Domain/Models/ThemeSettings.h"
 #include "Infrastructure/Persistence/BackgroundImageStore.h"
 #include "Infrastructure/Persistence/ThemeSettingsDefaults.h"
+#include "Infrastructure/Platform/DamagedStateNotices.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/TestSupport.h"
 #include "Support/ThemeBundleFixture.h"
@@ -187,11 +188,15 @@ TEST_F(ThemeManagerTest, DamagedThemeFilesAreKeptAsideToldAndGiveWayToTheDefault
 {
     defaults->set("tabBarBackgroundColor", "#A2845E");
     manager->saveNewTheme("Brown");
+    defaults->set("tabBarBackgroundColor", "#5E84A2");
+    manager->saveNewTheme("Blue");
+    manager->confirmApply("Brown");
     const QDir themes(ThemeManager::themesDir());
     const QStringList snapshot = themes.entryList({"system_applied_theme_*.json"}, QDir::Files);
     ASSERT_EQ(snapshot.size(), 1);
     TestSupport::writeFile(themes.filePath(snapshot.first()), "{\"strings\": [");
     TestSupport::writeFile(themes.filePath("Brown.json"), "not a theme");
+    TestSupport::writeFile(themes.filePath("Blue.json"), "{ torn");
     const auto keptAs = [&](const QString& file) {
         return themes.entryList({file + ".corrupt-*"}, QDir::Files);
     };
@@ -199,32 +204,32 @@ TEST_F(ThemeManagerTest, DamagedThemeFilesAreKeptAsideToldAndGiveWayToTheDefault
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     };
+    DamagedStateNotices::shared().take();
 
-    // The snapshot of the applied theme is read when a manager starts.
+    // The snapshot of the applied theme and the current theme are read when a manager starts:
+    // both are kept aside and told, and the damaged current theme is no longer current.
     ThemeManager again(*defaults);
-    QSignalSpy told(&again, &ThemeManager::damagedThemeKept);
     EXPECT_FALSE(again.hasUnsavedChanges());
     EXPECT_FALSE(QFileInfo::exists(themes.filePath(snapshot.first())));
     ASSERT_EQ(keptAs(snapshot.first()).size(), 1);
     EXPECT_EQ(contents(themes.filePath(keptAs(snapshot.first()).first())), "{\"strings\": [");
-    QStringList notices = again.takeDamagedNotices();
-    ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(notices.first().contains(keptAs(snapshot.first()).first()))
-        << notices.first().toStdString();
-    EXPECT_TRUE(again.takeDamagedNotices().isEmpty());
-
-    // The current theme, damaged, is no longer current nor listed; its file is kept.
-    EXPECT_EQ(again.currentThemeName(), "Brown");
-    again.confirmApply("Brown");
-    EXPECT_EQ(told.size(), 1);
-    EXPECT_EQ(again.currentThemeName(), QString());
-    EXPECT_EQ(defaults->string("themeCurrentName"), QString());
-    EXPECT_TRUE(again.themeNames().isEmpty());
     ASSERT_EQ(keptAs("Brown.json").size(), 1);
     EXPECT_EQ(contents(themes.filePath(keptAs("Brown.json").first())), "not a theme");
-    notices = again.takeDamagedNotices();
+    EXPECT_EQ(again.currentThemeName(), QString());
+    EXPECT_EQ(defaults->string("themeCurrentName"), QString());
+    EXPECT_EQ(again.themeNames(), QStringList{"Blue"});
+    QStringList notices = DamagedStateNotices::shared().take();
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_TRUE(notices[0].contains(keptAs(snapshot.first()).first())) << notices[0].toStdString();
+    EXPECT_TRUE(notices[1].contains(keptAs("Brown.json").first())) << notices[1].toStdString();
+
+    // Another damaged theme is told when it is picked.
+    again.confirmApply("Blue");
+    EXPECT_TRUE(again.themeNames().isEmpty());
+    ASSERT_EQ(keptAs("Blue.json").size(), 1);
+    notices = DamagedStateNotices::shared().take();
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(notices.first().contains(keptAs("Brown.json").first()));
+    EXPECT_TRUE(notices.first().contains(keptAs("Blue.json").first()));
 }
 
 TEST_F(ThemeManagerTest, AThemeFileSetsOnlyThemeKeysWithCheckedValues)

@@ -48,6 +48,9 @@ TEST(CommandAvailability, CommandsAreAvailableExactlyWhenTheyCanAct)
         {"toolbar.paste", same, false},
         {"menu.undo", same, false},
         {"menu.undo", [](CommandContext& c) { c.canUndo = true; }, true},
+        {"menu.redo", same, false},
+        {"menu.redo", [](CommandContext& c) { c.canRedo = true; }, true},
+        {"menu.redo", [](CommandContext& c) { c.canUndo = true; }, false},
         {"menu.select_all", same, true},
         {"menu.select_all", [](CommandContext& c) { c.selectionCount = 2; }, false},
         // A tab the window cannot look into (a remote one) decides for itself.
@@ -63,6 +66,7 @@ TEST(CommandAvailability, CommandsAreAvailableExactlyWhenTheyCanAct)
          true},
         {"filelist.menu.paste", editing, true},
         {"menu.undo", editing, true},
+        {"menu.redo", editing, true},
         {"menu.select_all",
          [](CommandContext& c) {
              c.selectionCount = 2;

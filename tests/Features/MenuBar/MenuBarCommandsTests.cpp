@@ -54,7 +54,8 @@ protected:
         defaults = std::make_unique<UserDefaults>(m_scratch->path() + "/defaults.json");
         for (const QString& name :
              {NotificationName::tessaplumeRunMenuCommand, NotificationName::tessaplumeRunShortcut,
-              NotificationName::tessaplumeUndo, NotificationName::tessaplumeCheckForUpdates}) {
+              NotificationName::tessaplumeUndo, NotificationName::tessaplumeRedo,
+              NotificationName::tessaplumeCheckForUpdates}) {
             center.addObserver(name, &context, [this](const Notification& n) {
                 posted.push_back({n.name, n.object.toString()});
             });
@@ -128,6 +129,7 @@ TEST_F(MenuBarCommandsTest, MenusItemsAndDefaultKeys)
 
     const std::vector<Row> edit{
         {"menu.undo", keys(cmd | Qt::Key_Z)},
+        {"menu.redo", keys(shiftCmd | Qt::Key_Z)},
         {"-", {}},
         {"filelist.menu.copy", keys(cmd | Qt::Key_C)},
         {"filelist.menu.cut", keys(cmd | Qt::Key_X)},
@@ -198,12 +200,14 @@ TEST_F(MenuBarCommandsTest, ItemsPostTheirCommands)
     item(menus.edit, "menu.delete_immediately")->trigger();
     item(menus.go, "menu.previous_tab")->trigger();
     item(menus.edit, "menu.undo")->trigger();
+    item(menus.edit, "menu.redo")->trigger();
     menus.checkForUpdates->trigger();
     const std::vector<std::pair<QString, QString>> expected{
         {NotificationName::tessaplumeRunMenuCommand, "getInfo"},
         {NotificationName::tessaplumeRunShortcut, "fileDeleteImmediately"},
         {NotificationName::tessaplumeRunMenuCommand, "prevTab"},
         {NotificationName::tessaplumeUndo, ""},
+        {NotificationName::tessaplumeRedo, ""},
         {NotificationName::tessaplumeCheckForUpdates, ""},
     };
     EXPECT_EQ(posted, expected);

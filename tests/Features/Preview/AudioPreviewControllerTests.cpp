@@ -4,6 +4,7 @@
 #include "Infrastructure/Platform/LaunchFailureReport.h"
 #include "Support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTest>
 
@@ -182,4 +183,30 @@ TEST(MediaAudioPlayerTest, PlayingWithoutASoundOutputSaysWhy)
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports.first().contains("tone.wav"));
     EXPECT_TRUE(reports.first().endsWith(L10n::text("preview.audio.no_output")));
+}
+
+// A file the player cannot play shows no message, whether it is loaded or played: the times stay
+// at 0:00 and the reason goes to the log.
+TEST(MediaAudioPlayerTest, AFileThePlayerCannotPlayShowsNoMessage)
+{
+    auto scratch = TestSupport::makeScratchDir();
+    const QString path = scratch->path() + QStringLiteral("/noise.mp3");
+    TestSupport::writeFile(path, QByteArray("this is no sound at all. ").repeated(800));
+    QStringList reports;
+    LaunchFailureReport::setPresenter(
+        [&](const QString& what, const QString& reason) { reports << what + " | " + reason; });
+    MediaAudioPlayer player(QUrl::fromLocalFile(path), nullptr, [] { return true; });
+    player.play();
+    // The media library's player, read through its properties: this suite links no media library.
+    QObject* media = nullptr;
+    for (QObject* child : player.children()) {
+        if (child->inherits("QMediaPlayer"))
+            media = child;
+    }
+    ASSERT_TRUE(media);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return media->property("error").toInt() != 0; }, 20000));
+    QCoreApplication::processEvents();
+    LaunchFailureReport::setPresenter({});
+    EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
+    EXPECT_EQ(player.duration(), 0);
 }

@@ -24,10 +24,10 @@ void DeckUndoCommand::redo()
     run(m_redo, m_undo);
 }
 
-void DeckUndoCommand::record(Handler handler, const QString& actionName)
+void DeckUndoCommand::record(Handler handler)
 {
+    // The step keeps its name both ways: Redo does again what Undo took back.
     m_recorded.append(std::move(handler));
-    setText(actionName);
 }
 
 void DeckUndoCommand::run(QList<Handler>& handlers, QList<Handler>& opposite)

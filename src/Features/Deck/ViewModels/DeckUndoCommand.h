@@ -10,7 +10,8 @@ class DeckViewModel;
 // One deck step on the window's undo stack, behaving like a step of a handler-based undo manager:
 // undoing runs the registered handlers, and whatever the handlers register meanwhile becomes the
 // redo; redoing likewise records the next undo. A side that records nothing leaves nothing to go
-// back to, so the step drops itself from the stack. Main thread only.
+// back to, so the step drops itself from the stack. The step is named after the action that made
+// it, for Undo and Redo alike. Main thread only.
 class DeckUndoCommand : public QUndoCommand {
 public:
     using Handler = std::function<void(DeckViewModel&)>;
@@ -21,7 +22,7 @@ public:
     void redo() override;
 
     // Adds a handler registered while this step runs; it becomes the opposite side.
-    void record(Handler handler, const QString& actionName);
+    void record(Handler handler);
 
 private:
     void run(QList<Handler>& handlers, QList<Handler>& opposite);

@@ -171,7 +171,7 @@ void DeckViewModel::registerUndo(UndoHandler handler, const QString& actionName)
     if (!m_undoManager)
         return;
     if (m_runningUndoStep) {
-        m_runningUndoStep->record(std::move(handler), actionName);
+        m_runningUndoStep->record(std::move(handler));
         return;
     }
     m_undoManager->push(new DeckUndoCommand(*this, std::move(handler), actionName));

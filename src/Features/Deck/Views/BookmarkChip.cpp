@@ -42,14 +42,7 @@ BookmarkChip::BookmarkChip(const BookmarkNode& node, int depth, DeckViewModel& m
     setAttribute(Qt::WA_Hover);
     connect(&DeckItemIcon::notifier(), &DeckItemIcon::Notifier::changed, this,
             qOverload<>(&QWidget::update));
-    setAcceptDrops(node.isFolder());
-    setAccessibleName(node.name());
-    setAccessibleDescription(L10n::text("tessaplume.a11y.chip_hint"));
-    if (BookmarkItem* item = node.asItem()) {
-        m_unresolved = !model.resolver().resolve(*item).isResolved();
-        if (m_unresolved)
-            setAccessibleDescription(L10n::text("tessaplume.a11y.chip_unresolved_hint"));
-    }
+    readNode();
     for (QTimer* timer : {&m_hoverOpenTimer, &m_hoverCloseTimer})
         timer->setSingleShot(true);
     m_hoverOpenTimer.setInterval(kSpringOpenMs);
@@ -64,8 +57,26 @@ BookmarkChip::BookmarkChip(const BookmarkNode& node, int depth, DeckViewModel& m
             &BookmarkChip::syncRenameField);
     connect(&model, &DeckViewModel::hoveredFolderIDChanged, this, &BookmarkChip::syncPopover);
     syncRenameField();
-    // A chip made while its group's popover is meant to be open shows it once on screen.
-    QTimer::singleShot(0, this, &BookmarkChip::syncPopover);
+}
+
+void BookmarkChip::refresh(const BookmarkNode& node)
+{
+    m_node = node;
+    m_style = DeckChipStyle::read(m_defaults);
+    readNode();
+    updateGeometry();
+    update();
+}
+
+void BookmarkChip::readNode()
+{
+    setAcceptDrops(m_node.isFolder());
+    setAccessibleName(m_node.name());
+    m_unresolved = false;
+    if (BookmarkItem* item = m_node.asItem())
+        m_unresolved = !m_model.resolver().resolve(*item).isResolved();
+    setAccessibleDescription(L10n::text(m_unresolved ? "tessaplume.a11y.chip_unresolved_hint"
+                                                     : "tessaplume.a11y.chip_hint"));
 }
 
 BookmarkChip::~BookmarkChip()
@@ -400,6 +411,13 @@ void BookmarkChip::dropEvent(QDropEvent* event)
         if (group)
             DeckDropActions::dropOnGroupChip(model, *group, urls);
     });
+}
+
+void BookmarkChip::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A chip made while its group's popover is meant to be open shows it once on screen.
+    syncPopover();
 }
 
 void BookmarkChip::hideEvent(QHideEvent* event)

@@ -33,6 +33,9 @@ public:
     ~BookmarkChip() override;
 
     const BookmarkNode& node() const { return m_node; }
+    // Shows the node anew after a change of the deck (its name, its target, the chip settings);
+    // the chip and its open popover stay.
+    void refresh(const BookmarkNode& node);
     // Shortens the spring-open and hover-close delays (tests).
     void setDelays(int springOpenMs, int hoverCloseMs);
     FolderGroupPopover* popover() const { return m_popover; }
@@ -58,6 +61,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -66,6 +70,7 @@ private:
     void showItemMenu(const QPoint& globalPosition);
     void showGroupMenu(const QPoint& globalPosition);
     void editGroup();
+    void readNode();
     void syncRenameField();
     void syncPopover();
     void scheduleHoverOpen(int delayMs);

@@ -100,8 +100,11 @@ DeckPopupList::DeckPopupList(int minimumWidth, QWidget* parent)
 void DeckPopupList::setRows(const QList<Row>& rows, const QString& emptyText)
 {
     while (QLayoutItem* item = m_layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            // Gone from sight at once; deleted later, for a row's own handler may be running.
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     m_rows = rows;
@@ -116,6 +119,10 @@ void DeckPopupList::setRows(const QList<Row>& rows, const QString& emptyText)
     for (int index = 0; index < rows.size(); ++index)
         m_layout->addWidget(new PopupRowWidget(
             rows[index], [this, index] { clickRow(index); }, this));
+    // Rows made while the popup is shown are hidden until shown; a size taken before would
+    // leave only the margins.
+    for (int index = 0; index < m_layout->count(); ++index)
+        m_layout->itemAt(index)->widget()->show();
     adjustSize();
 }
 

@@ -26,6 +26,7 @@
 
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -224,9 +225,16 @@ void DeckView::scheduleNodeRebuild()
 
 void DeckView::rebuildNodes()
 {
+    // A chip whose node is still shown stays, with the open popover of its group: every save
+    // rebuilds the row, and a popover that went with its chip would close under the user.
+    QHash<QUuid, BookmarkChip*> kept;
     while (QLayoutItem* item = m_nodeLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (auto* chip = qobject_cast<BookmarkChip*>(item->widget())) {
+            kept.insert(chip->node().id(), chip);
+        } else if (QWidget* widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     m_emptyHint = nullptr;
@@ -247,14 +255,28 @@ void DeckView::rebuildNodes()
     } else {
         for (qsizetype index = 0; index < nodes.size(); ++index) {
             m_nodeLayout->addWidget(new DeckDropSeparator(index, m_services.model, m_nodeRow));
-            auto* chip =
-                new BookmarkChip(nodes[index], 0, m_services.model, m_services.defaults, m_nodeRow);
+            BookmarkChip* chip = kept.take(nodes[index].id());
+            if (chip)
+                chip->refresh(nodes[index]);
+            else
+                chip = new BookmarkChip(nodes[index], 0, m_services.model, m_services.defaults,
+                                        m_nodeRow);
             chip->setContentsMargins(0, margin, 0, margin);
             m_nodeLayout->addWidget(chip, 0, Qt::AlignVCenter);
         }
         m_nodeLayout->addWidget(new DeckDropSeparator(nodes.size(), m_services.model, m_nodeRow));
     }
     m_nodeLayout->addStretch(1);
+    // The group whose popover is open may have left the row (removed, moved into another group,
+    // bound to another workspace): its popover went with its chip, and the next click on any
+    // group must open, not close, a popover.
+    const std::optional<QUuid> open = m_services.model.hoveredFolderID();
+    if (open && kept.contains(*open))
+        m_services.model.setHoveredFolderID(std::nullopt);
+    for (BookmarkChip* chip : std::as_const(kept)) {
+        chip->hide();
+        chip->deleteLater();
+    }
 }
 
 QList<BookmarkChip*> DeckView::chips() const

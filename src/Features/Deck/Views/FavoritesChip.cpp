@@ -36,7 +36,6 @@ void FavoritesChip::fillPopup(DeckPopupList& popup)
             m_resolver.reset();
         });
     }
-    m_sources.clear();
     QList<SidebarFavorite*> favorites;
     try {
         favorites = m_context.fetch<SidebarFavorite>();
@@ -45,12 +44,15 @@ void FavoritesChip::fillPopup(DeckPopupList& popup)
     QList<DeckPopupList::Row> rows;
     NavigationCoordinator& coordinator = m_coordinator;
     QPointer<DeckPopupList> list = &popup;
+    std::map<QUuid, std::unique_ptr<FavoriteInstantListSource>> sources;
     for (SidebarFavorite* favorite : favorites) {
         const QUrl url =
             m_resolver->displayURL(*favorite).value_or(QUrl::fromLocalFile(favorite->pathString()));
-        m_sources.push_back(
-            std::make_unique<FavoriteInstantListSource>(*favorite, *m_resolver, m_coordinator));
-        FavoriteInstantListSource* source = m_sources.back().get();
+        auto kept = m_sources.extract(favorite->id());
+        std::unique_ptr<FavoriteInstantListSource>& source = sources[favorite->id()];
+        source = kept ? std::move(kept.mapped())
+                      : std::make_unique<FavoriteInstantListSource>(*favorite, *m_resolver,
+                                                                    m_coordinator);
         DeckPopupList::Row row;
         row.icon = FavoriteIconView::iconFor(url, SidebarFavoritesModel::iconSymbol(*favorite, url));
         row.title = SidebarFavoritesModel::title(*favorite);
@@ -64,8 +66,8 @@ void FavoritesChip::fillPopup(DeckPopupList& popup)
             if (const auto opened = resolver->startAccess(*target))
                 coordinator.navigate(*opened);
         };
-        // The row's menu may outlive this filling: it holds the source weakly, and a source
-        // replaced by a refresh meanwhile opens nothing.
+        // The row's menu may outlive this filling: it holds the source weakly, which stays while
+        // the favourite is listed; the source of a favourite removed meanwhile opens nothing.
         row.showMenu = [weakSource = source->weakReference(), item = &source->placeholderItem(),
                         list](const QPoint& globalPosition) {
             if (weakSource.expired())
@@ -80,5 +82,6 @@ void FavoritesChip::fillPopup(DeckPopupList& popup)
         };
         rows.append(row);
     }
+    m_sources = std::move(sources);
     popup.setRows(rows, L10n::text("tessaplume.favorites.empty"));
 }

@@ -4,8 +4,10 @@
 #include "Features/Deck/Views/DeckFixedChip.h"
 
 #include <QUrl>
+#include <QUuid>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class FavoriteInstantListSource;
@@ -33,5 +35,7 @@ private:
     ModelContext& m_context;
     NavigationCoordinator& m_coordinator;
     std::shared_ptr<SidebarFavoriteResolver> m_resolver;
-    std::vector<std::unique_ptr<FavoriteInstantListSource>> m_sources;
+    // One per listed favourite, by its id: a row's menu source lives as long as its favourite is
+    // listed, across refills, as a row's state does.
+    std::map<QUuid, std::unique_ptr<FavoriteInstantListSource>> m_sources;
 };

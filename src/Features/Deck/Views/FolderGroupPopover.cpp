@@ -56,10 +56,23 @@ void FolderGroupPopover::dismiss()
 void FolderGroupPopover::rebuild()
 {
     while (QLayoutItem* item = m_layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            // Gone from sight at once; deleted later, for a row's own handler may be running.
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
+    fill();
+    // Rows made while the popover is shown are hidden until shown; a size taken before would
+    // leave only the margins.
+    for (int index = 0; index < m_layout->count(); ++index)
+        m_layout->itemAt(index)->widget()->show();
+    adjustSize();
+}
+
+void FolderGroupPopover::fill()
+{
     const auto message = [this](const char* key) {
         auto* label = new QLabel(L10n::text(key), this);
         label->setTextFormat(Qt::PlainText);
@@ -67,27 +80,26 @@ void FolderGroupPopover::rebuild()
         label->setForegroundRole(QPalette::PlaceholderText);
         m_layout->addWidget(label);
     };
-    if (!m_group) {
-        message("tessaplume.menu.empty");
-        return;
-    }
-    if (m_depth + 1 >= m_maxDepth) {
-        message("tessaplume.menu.depth_limit");
-        return;
-    }
+    if (!m_group)
+        return message("tessaplume.menu.empty");
+    if (m_depth + 1 >= m_maxDepth)
+        return message("tessaplume.menu.depth_limit");
     QList<BookmarkNode> children;
     try {
         children = m_model.repository().children(*m_group);
     } catch (const AppError&) {
     }
-    if (children.isEmpty()) {
-        message("tessaplume.menu.empty");
-        return;
-    }
+    if (children.isEmpty())
+        return message("tessaplume.menu.empty");
+    // A row's handler may outlive the popover (its menu runs a loop of its own).
+    const QPointer<FolderGroupPopover> self(this);
+    const auto close = [self] {
+        if (self)
+            self->dismiss();
+    };
     for (qsizetype index = 0; index < children.size(); ++index)
-        m_layout->addWidget(new FolderPopoverRow(
-            children[index], *m_group, index, m_model, [this] { dismiss(); }, this));
-    adjustSize();
+        m_layout->addWidget(
+            new FolderPopoverRow(children[index], *m_group, index, m_model, close, this));
 }
 
 void FolderGroupPopover::enterEvent(QEnterEvent* event)

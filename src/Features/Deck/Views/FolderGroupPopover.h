@@ -39,6 +39,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void fill();
+
     QPointer<BookmarkFolder> m_group;
     int m_depth;
     int m_maxDepth;

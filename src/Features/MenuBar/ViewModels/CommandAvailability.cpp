@@ -10,6 +10,7 @@ enum class Need {
     pasteboard,       // items on the clipboard
     pasteboardOrText, // the same, or a text field that pastes
     undo,             // something to undo, or a text field that undoes
+    redo,             // something undone to do again, or a text field that redoes
     unselectedItem,   // an item select-all would add, or a text field
     back,
     forward,
@@ -44,6 +45,7 @@ const QHash<QString, Rule>& rules()
         {QStringLiteral("filelist.menu.share"), {Need::selection}},
         {QStringLiteral("filelist.menu.reveal_in_file_manager"), {Need::selection}},
         {QStringLiteral("menu.undo"), {Need::undo}},
+        {QStringLiteral("menu.redo"), {Need::redo}},
         {QStringLiteral("filelist.menu.copy"), {Need::selectionOrText}},
         {QStringLiteral("filelist.menu.cut"), {Need::selectionOrText}},
         {QStringLiteral("filelist.menu.paste"), {Need::pasteboardOrText}},
@@ -108,6 +110,8 @@ bool isAvailable(const QString& commandID, const CommandContext& context)
         return context.canPaste || text;
     case Need::undo:
         return context.canUndo || text;
+    case Need::redo:
+        return context.canRedo || text;
     case Need::unselectedItem:
         return text || !context.selectionCount || context.itemCount > *context.selectionCount;
     case Need::back:

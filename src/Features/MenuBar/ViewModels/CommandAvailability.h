@@ -15,6 +15,8 @@ struct CommandContext {
     bool canPaste = false;
     // A file operation or a window edit (deck) can be undone.
     bool canUndo = false;
+    // An undone window edit can be done again.
+    bool canRedo = false;
     // A text field of the main window has the keyboard focus.
     bool isEditingText = false;
     bool canGoBack = false;

@@ -159,8 +159,12 @@ MenuBarCommands::Menus MenuBarCommands::install(QMenuBar& menuBar, Actions actio
 
     menus.edit = menuBar.addMenu(title("menu.edit"));
     menus.edit->setObjectName(QStringLiteral("menu.edit"));
+    // Both name the step they take back or do again; the window keeps their titles current.
     build.item(menus.edit, "menu.undo", FixedShortcuts::key(F::undo),
                [&center] { center.post(NotificationName::tessaplumeUndo); });
+    QAction* redo = build.item(menus.edit, "menu.redo", std::nullopt,
+                               [&center] { center.post(NotificationName::tessaplumeRedo); });
+    redo->setShortcuts(FixedShortcuts::keys(F::redo));
     menus.edit->addSeparator();
     build.shortcutItem(menus.edit, A::fileCopy, "filelist.menu.copy");
     build.shortcutItem(menus.edit, A::fileCut, "filelist.menu.cut");

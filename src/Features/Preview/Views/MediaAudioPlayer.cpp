@@ -3,6 +3,7 @@
 #include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Preview/Views/LocalMediaSource.h"
+#include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/LaunchFailureReport.h"
 
 #include <QAudioDevice>
@@ -38,10 +39,15 @@ MediaAudioPlayer::MediaAudioPlayer(const QUrl& url, QObject* parent,
                     report(duration());
                 }
             });
+    // A file the player cannot play shows no message: its length stays unknown and its times at
+    // 0:00. The reason is kept in the log.
     connect(m_player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString& reason) {
                 m_ticker.stop();
-                reportFailure(reason);
+                AppLog::notice(LogCategory::general,
+                               QStringLiteral("audio preview cannot play ")
+                                   + FileNameBytes::displayed(m_url.fileName())
+                                   + QStringLiteral(": ") + reason);
             });
 }
 
@@ -63,7 +69,10 @@ bool MediaAudioPlayer::hasAudioOutput()
 void MediaAudioPlayer::play()
 {
     if (!m_hasOutput()) {
-        reportFailure(L10n::text("preview.audio.no_output"));
+        LaunchFailureReport::report(
+            L10n::format(QStringLiteral("preview.audio.failed %@"),
+                         {FileNameBytes::displayed(m_url.fileName())}),
+            L10n::text("preview.audio.no_output"));
         return;
     }
     // Pressed before the file is open, play starts once it is.
@@ -95,11 +104,4 @@ void MediaAudioPlayer::report(double seconds)
 {
     if (m_tick)
         m_tick(seconds);
-}
-
-void MediaAudioPlayer::reportFailure(const QString& reason)
-{
-    LaunchFailureReport::report(L10n::format(QStringLiteral("preview.audio.failed %@"),
-                                             {FileNameBytes::displayed(m_url.fileName())}),
-                                reason);
 }

@@ -13,8 +13,9 @@ class QMediaPlayer;
 
 // The audio preview's player over QtMultimedia (GStreamer on Linux): paused at creation, position
 // reports every 0.2 s while playing and one at the end of the item. Playing without any sound
-// output (no sound server, no device), or an item the player cannot play, is reported with its
-// reason (LaunchFailureReport) instead of staying silent. Main thread only.
+// output (no sound server, no device) is reported with its reason (LaunchFailureReport) instead
+// of staying silent; an item the player cannot play shows no message, only its reason in the log.
+// Main thread only.
 class MediaAudioPlayer : public QObject, public AudioPlayer {
     Q_OBJECT
 public:
@@ -35,7 +36,6 @@ public:
 
 private:
     void report(double seconds);
-    void reportFailure(const QString& reason);
 
     QMediaPlayer* m_player;
     QAudioOutput* m_output;

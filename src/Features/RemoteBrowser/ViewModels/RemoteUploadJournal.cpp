@@ -3,6 +3,7 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/DamagedFile.h"
+#include "Infrastructure/Platform/DamagedStateNotices.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,6 +120,8 @@ QList<Entry> readEntries()
                       QStringLiteral("remote-uploads.json is damaged — moved to ")
                           + (aside.isEmpty() ? QStringLiteral("(nowhere: the move failed)") : aside)
                           + QStringLiteral("; temporaries it named stay on their servers"));
+        DamagedStateNotices::shared().addKept(QStringLiteral("state.damaged.upload_journal %@"),
+                                              journalPath(), aside);
     }
     return entries;
 }
