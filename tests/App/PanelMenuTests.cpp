@@ -583,7 +583,11 @@ TEST_F(PanelMenuTest, TheTrashOffersPutBackDeleteAndEmpty)
     // An item back at the old place is never overwritten.
     const QString again = trash.trash(alpha);
     TestSupport::writeFile(alpha, "new");
+    // Put Back reloads the view itself: the listing it started before the item came back to the
+    // Trash must not land after the menu opens.
     model().reload();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !model().isLoading() && model().item(QUrl::fromLocalFile(again)); }, 10000));
     ASSERT_TRUE(choose(QFileInfo(again).fileName(), "filelist.menu.put_back"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model().errorMessage().has_value(); }, 10000));
     EXPECT_TRUE(QFileInfo::exists(again));
