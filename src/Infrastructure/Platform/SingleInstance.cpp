@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <expected>
 #include <thread>
 #include <utility>
 
@@ -54,22 +53,28 @@ bool peerIsCurrentUser(QLocalSocket* socket)
 // an empty file of that name would be a lock held forever.
 class ClaimLock {
 public:
-    // The lock of `name` in the folder open as `folder`, else the system's error: EWOULDBLOCK when
-    // another start still held it after `timeout`.
-    static std::expected<ClaimLock, int> acquire(int folder, const QString& name,
-                                                 std::chrono::milliseconds timeout)
+    // The lock of `name` in the folder open as `folder`; else nothing, with the system's error in
+    // `error` (EWOULDBLOCK when another start still held it after `timeout`).
+    static std::optional<ClaimLock> acquire(int folder, const QString& name,
+                                            std::chrono::milliseconds timeout, int& error)
     {
         const int fd = ::openat(folder, QFile::encodeName(name).constData(),
                                 O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return std::unexpected(errno);
+        if (fd < 0) {
+            error = errno;
+            return std::nullopt;
+        }
         ClaimLock lock(fd);
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR)
-                return std::unexpected(errno);
-            if (std::chrono::steady_clock::now() >= deadline)
-                return std::unexpected(EWOULDBLOCK);
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                error = errno;
+                return std::nullopt;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                error = EWOULDBLOCK;
+                return std::nullopt;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return lock;
@@ -180,13 +185,14 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& arguments,
     QLocalSocket socket;
     {
         // Two starts at once must not both find the socket dead and both remove and re-create it.
-        const std::expected<ClaimLock, int> lock =
-            ClaimLock::acquire(m_folder, socketFile.fileName() + QStringLiteral(".claim"), timeout);
+        int error = 0;
+        const std::optional<ClaimLock> lock = ClaimLock::acquire(
+            m_folder, socketFile.fileName() + QStringLiteral(".claim"), timeout, error);
         if (!lock) {
-            if (lock.error() == EWOULDBLOCK)
+            if (error == EWOULDBLOCK)
                 return Claim::handOverFailed;
             m_failure = Failure{m_socketPath + QStringLiteral(".claim"),
-                                QString::fromLocal8Bit(std::strerror(lock.error()))};
+                                QString::fromLocal8Bit(std::strerror(error))};
             return Claim::unavailable;
         }
         socket.connectToServer(address);
