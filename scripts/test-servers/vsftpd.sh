@@ -3,9 +3,10 @@
 #   vsftpd.sh DIR PORT ftp|ftps [EXTRA_CONFIG_LINE...]
 # DIR is a fresh folder owned by the caller; the server serves DIR/root as "/" to the test user
 # (made once, shared by every run). For ftps it writes a self-signed certificate for 127.0.0.1 only
-# to DIR/cert.pem, which clients must trust explicitly; data connections must resume the control
-# connection's TLS session, as vsftpd requires by default. The protocol log goes to
-# DIR/vsftpd.log. Needs root (vsftpd logs local users in through PAM).
+# to DIR/cert.pem (kept when the server starts again in DIR), which clients must trust
+# explicitly; data connections must resume the control connection's TLS session, as vsftpd
+# requires by default. The protocol log goes to DIR/vsftpd.log. Needs root (vsftpd logs local
+# users in through PAM).
 set -euo pipefail
 
 dir=$1
@@ -64,7 +65,8 @@ vsftpd_log_file=$dir/vsftpd.log
 CONF
 
 if [ "$variant" = ftps ]; then
-    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=127.0.0.1" \
+    # A restart keeps its certificate, as a real server's does.
+    [ -s "$dir/cert.pem" ] || openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=127.0.0.1" \
         -addext "subjectAltName=IP:127.0.0.1" \
         -keyout "$dir/key.pem" -out "$dir/cert.pem" >/dev/null 2>&1
     cat >>"$conf" <<CONF

@@ -129,6 +129,7 @@ CommandContext MainWindowCommandStates::readContext() const
         return context;
     }
     context.canGoUp = tab->history().current.toLocalFile() != QStringLiteral("/");
+    context.showsTrash = model->isInTrash();
     context.canPaste = m_clipboardHoldsItems || RemotePasteboard::shared().item().has_value();
     // The column browser acts on its focused column, whose selection is its own.
     const FileListViewModel* target = model;

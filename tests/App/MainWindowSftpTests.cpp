@@ -1,6 +1,7 @@
 #include "App/AppStartup.h"
 #include "App/MainWindow.h"
 #include "App/MainWindowToolbar.h"
+#include "Common/UI/RenameTextField.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
@@ -13,6 +14,7 @@
 #include "Features/RemoteBrowser/RemoteBrowserTestSupport.h"
 #include "Features/RemoteBrowser/RemoteDragTestSupport.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
+#include "Features/RemoteBrowser/ViewModels/RemoteEntryTableModel.h"
 #include "Features/RemoteBrowser/Views/RemoteFileListView.h"
 #include "Features/RemoteBrowser/Views/RemoteFileTableView.h"
 #include "Infrastructure/Persistence/ModelContext.h"
@@ -21,6 +23,7 @@
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
 #include "Infrastructure/RemoteFileSystem/KeychainError.h"
 #include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
+#include "Support/ActionLookup.h"
 #include "Support/AppStateTest.h"
 #include "Support/SshdTestServer.h"
 #include "Support/TestSupport.h"
@@ -43,6 +46,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -269,6 +274,119 @@ TEST_F(MainWindowSftpTest, AChangedHostKeyNamesTheServerAndTheWayOut)
     for (auto* label : window->findChildren<QLabel*>())
         shown = shown || (label->isVisible() && label->text() == message);
     EXPECT_TRUE(shown);
+}
+
+TEST_F(MainWindowSftpTest, ARenameOntoATakenNameIsRefusedAsALocalOneIs)
+{
+    const QString root = server.userHome() + QStringLiteral("/tp-taken-")
+                         + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    server.createFoldersAsUser({root}, HostKeyStore::shared());
+    const auto cleanup = qScopeGuard([&] { QDir(root).removeRecursively(); });
+    TestSupport::writeFile(root + "/a.txt", "alpha");
+    TestSupport::writeFile(root + "/b.txt", "bravo");
+    RemoteBrowserViewModel* browser =
+        openRemoteTab(*window, store->mainContext(), server.port(), root);
+    ASSERT_TRUE(browser);
+    RemoteFileListView* view = nullptr;
+    for (auto* candidate : window->findChildren<RemoteFileListView*>())
+        if (candidate->viewModel() == browser)
+            view = candidate;
+    ASSERT_TRUE(view);
+
+    // The user clicks a.txt, chooses Edit > Rename and types the other file's name.
+    RemoteFileTableView* table = view->table();
+    const RemoteEntryTableModel* rows = table->entryModel();
+    QPoint row;
+    for (int index = 0; index < rows->rowCount(); ++index) {
+        const QModelIndex name = rows->index(index, RemoteEntryTableModel::name);
+        if (name.data(RemoteEntryTableModel::PathRole).toString() == root + "/a.txt")
+            row = table->visualRect(name).center();
+    }
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, row);
+    ASSERT_EQ(browser->selectedEntryIDs(), QSet<QString>{root + "/a.txt"});
+    QAction* rename = TestSupport::childAction(window->menuBar(), "filelist.menu.rename");
+    ASSERT_TRUE(rename);
+    rename->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->renameField() != nullptr; }, 10000));
+    RenameTextField* field = view->renameField();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 10000));
+    field->selectAll();
+    QTest::keyClicks(field, "b.txt");
+    QTest::keyClick(field, Qt::Key_Return);
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->errorAlert() && view->errorAlert()->isVisible(); }, 20000));
+    EXPECT_EQ(view->errorAlert()->text(),
+              L10n::format("filelist.rename.name_in_use %@", {"b.txt"}));
+    EXPECT_EQ(RemoteBrowserTestSupport::readAll(root + "/b.txt"), "bravo");
+    EXPECT_EQ(RemoteBrowserTestSupport::readAll(root + "/a.txt"), "alpha");
+}
+
+TEST_F(MainWindowSftpTest, AFileInAFolderThatTakesNoNewFilesIsReplacedInPlaceWhenAllowed)
+{
+    const QString root = server.userHome() + QStringLiteral("/tp-in-place-")
+                         + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    server.createFoldersAsUser({root, root + "/locked"}, HostKeyStore::shared());
+    const auto cleanup = qScopeGuard([&] { QDir(root).removeRecursively(); });
+    SFTPRemoteFileSystem setup("127.0.0.1", server.port(), SshdTestServer::userName,
+                               SshdTestServer::password, {}, HostKeyStore::shared());
+    setup.connect().waitForFinished();
+    TestSupport::writeFile(dir->filePath("report.txt"), "the old report");
+    setup.uploadFile(QUrl::fromLocalFile(dir->filePath("report.txt")), root + "/locked/report.txt")
+        .waitForFinished();
+    setup.disconnect().waitForFinished();
+    // The server's account may write the file but not make new ones beside it.
+    ASSERT_EQ(::chown(QFile::encodeName(root + "/locked").constData(), 0, 0), 0);
+    RemoteBrowserViewModel* browser =
+        openRemoteTab(*window, store->mainContext(), server.port(), root + "/locked");
+    ASSERT_TRUE(browser);
+    RemoteFileListView* view = nullptr;
+    for (auto* candidate : window->findChildren<RemoteFileListView*>())
+        if (candidate->viewModel() == browser)
+            view = candidate;
+    ASSERT_TRUE(view);
+
+    // The user drops a newer report on the tab and chooses Replace.
+    TestSupport::writeFile(dir->filePath("report.txt"), "the new report");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(dir->filePath("report.txt"))});
+    QWidget* viewport = view->table()->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    const auto click = [&](const QString& text) {
+        QAbstractButton* found = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (view->conflictSheet())
+                    for (auto* button : view->conflictSheet()->findChildren<QAbstractButton*>())
+                        if (button->text() == text && button->isVisible())
+                            found = button;
+                return found != nullptr;
+            },
+            20000))
+            << text.toStdString();
+        if (found)
+            found->click();
+        return found != nullptr;
+    };
+    ASSERT_TRUE(click(L10n::text("conflict.replace")));
+
+    // The window says that the folder takes no new files and what writing in place risks.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return qobject_cast<QMessageBox*>(view->conflictSheet()) != nullptr; }, 20000));
+    auto* question = qobject_cast<QMessageBox*>(view->conflictSheet());
+    EXPECT_EQ(question->text(), L10n::format("remote.transfer.in_place.message %@ %@",
+                                             {"report.txt", root + "/locked"}));
+    EXPECT_EQ(question->informativeText(), L10n::text("remote.transfer.in_place.detail"));
+    ASSERT_TRUE(click(L10n::text("remote.transfer.in_place.confirm")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !browser->transferProgress()->isActive(); }, 30000));
+    EXPECT_EQ(RemoteBrowserTestSupport::readAll(root + "/locked/report.txt"), "the new report");
+    EXPECT_EQ(QDir(root + "/locked").entryList(QDir::Files | QDir::Hidden),
+              QStringList{"report.txt"});
+    EXPECT_FALSE(browser->errorMessage()) << browser->errorMessage().value_or("").toStdString();
 }
 
 TEST_F(MainWindowSftpTest, AnUploadCutByAKilledServerNeverShowsUnderItsNameAndRecovers)

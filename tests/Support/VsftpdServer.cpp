@@ -103,9 +103,28 @@ VsftpdServer::Start VsftpdServer::start(bool implicitTls, const QStringList& ext
     stop();
     m_dir = makeTestServerFolder();
     m_port = TestServerPort::freeLoopbackPort();
+    m_implicitTls = implicitTls;
+    m_extraConfig = extraConfig;
+    return launch();
+}
+
+bool VsftpdServer::restart(bool newCertificate)
+{
+    stop();
+    if (newCertificate) {
+        QFile::remove(m_dir->filePath(QStringLiteral("cert.pem")));
+        QFile::remove(m_dir->filePath(QStringLiteral("key.pem")));
+    }
+    // The port was just given up: a test on the same machine may take it meanwhile, and the
+    // server then ends at once.
+    return launch() == Start::listening;
+}
+
+VsftpdServer::Start VsftpdServer::launch()
+{
     QStringList arguments{launcherPath(), m_dir->path(), QString::number(m_port),
-                          implicitTls ? QStringLiteral("ftps") : QStringLiteral("ftp")};
-    arguments.append(extraConfig);
+                          m_implicitTls ? QStringLiteral("ftps") : QStringLiteral("ftp")};
+    arguments.append(m_extraConfig);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral("bash"), arguments);
     if (!m_process.waitForStarted(5000))
@@ -142,6 +161,14 @@ QString VsftpdServer::protocolLog() const
     if (!log.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(log.readAll());
+}
+
+void VsftpdServer::kill()
+{
+    const qint64 listener = m_process.processId();
+    dropSessions();
+    if (listener > 0)
+        ::kill(pid_t(listener), SIGKILL);
 }
 
 void VsftpdServer::dropSessions()

@@ -34,16 +34,26 @@ public:
     // Kills the processes serving the open sessions, as a crash or a dropped line would; the
     // listener keeps accepting new connections.
     void dropSessions();
-    // Stops the server for good.
+    // Kills the listener and every session at once, as a crash would; any thread. restart()
+    // brings it back.
+    void kill();
+    // Stops the server, listener and sessions.
     void stop();
+    // Starts the stopped server again on the same port and folder, as a server that comes back
+    // after a restart: with its certificate, or with a fresh one that no client trusts; false
+    // when it does not listen again.
+    bool restart(bool newCertificate = false);
 
 private:
     // How a start ended: the server listens, or ended before it did (its port was taken), or
     // neither within a generous bound (stopped again).
     enum class Start { listening, ended, hung };
     Start start(bool implicitTls, const QStringList& extraConfig);
+    Start launch();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_process;
     int m_port = 0;
+    bool m_implicitTls = false;
+    QStringList m_extraConfig;
 };

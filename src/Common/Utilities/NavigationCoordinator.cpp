@@ -9,8 +9,8 @@
 #include "Domain/Support/AppError.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/AppFolders.h"
-#include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/ItemReference.h"
+#include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
 
@@ -219,6 +219,14 @@ void NavigationCoordinator::navigate(const QUrl& folder, std::optional<PanelID> 
     m_services.recentFolders->record(folder);
 }
 
+void NavigationCoordinator::springOpen(const QUrl& folder, PanelID panel)
+{
+    m_services.logAction(QStringLiteral("spring \u2192 '") + lastPathComponent(folder)
+                         + QStringLiteral("' panel=") + rawName(panel));
+    if (const TabStatePtr tab = activeTab(panel))
+        tab->push(folder);
+}
+
 void NavigationCoordinator::postToRemoteBrowser(const TabStatePtr& tab,
                                                 QFuture<void> (RemoteTabBrowser::*action)())
 {
@@ -301,8 +309,7 @@ std::optional<QUrl> NavigationCoordinator::configuredNewTabStartURL()
     if (!bookmark)
         return QUrl::fromLocalFile(path);
     try {
-        const auto resolution = ItemReference::resolve(
-            *bookmark, ItemReference::Scope::withAccess);
+        const auto resolution = ItemReference::resolve(*bookmark, ItemReference::Scope::withAccess);
         if (m_bookmarkScope)
             m_bookmarkScope->startAccess(resolution.url);
         return resolution.url;

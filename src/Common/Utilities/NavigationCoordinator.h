@@ -120,6 +120,9 @@ public:
     // Logs the navigation, moves the panel's active tab (remote ones too) to `folder` and records
     // it as a recent folder, even when the panel has no active tab.
     void navigate(const QUrl& folder, std::optional<PanelID> panel = std::nullopt);
+    // A drag that rested on `folder` opens it in the panel as `navigate` does, but records no
+    // recent folder: the user only passed through it on the way to a drop.
+    void springOpen(const QUrl& folder, PanelID panel);
     // To the parent folder and records it (nothing at the root); a remote tab's browser goes up.
     void goUp(std::optional<PanelID> panel = std::nullopt);
     // One step back in the tab's history; a remote tab's browser goes back instead.

@@ -6,9 +6,11 @@
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/PathProbe.h"
+#include "Infrastructure/Platform/TrashItemInfo.h"
 #include "Infrastructure/Platform/ItemReference.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
@@ -99,9 +101,12 @@ void RecentFoldersStore::record(const QUrl& url)
     if (!url.isLocalFile())
         return;
     const QUrl folder = NavigationHistory::standardized(url);
+    // The Trash goes by its item folder, which shows as the Trash; the folders that store it
+    // with its records are none of the user's and are never offered as recent ones.
     const auto entryFor = [folder]() {
         const QString path = folder.toLocalFile();
         return PathProbe::statNow(path) == PathProbe::Kind::folder
+                       && !TrashItemInfo::isTrashStorage(path, FreedesktopTrash().homeTrashPath())
                    ? std::optional(RecentFolderEntry{path, bookmarkOutsideHome(folder)})
                    : std::nullopt;
     };

@@ -1,8 +1,8 @@
 #include "Infrastructure/Platform/TrashItemInfo.h"
 
 #include "Domain/Support/FileNameBytes.h"
-#include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/DescriptorContents.h"
+#include "Infrastructure/Platform/FreedesktopTrash.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,6 +87,40 @@ bool isTrashItemsFolder(const QString& folder, const QString& homeTrash)
     return rootOf(folder, homeTrash).has_value();
 }
 
+bool isInsideTrashItems(const QString& folder, const QString& homeTrash)
+{
+    const QString home = QDir::cleanPath(homeTrash + QStringLiteral("/files"));
+    const QString cleaned = QDir::cleanPath(folder);
+    if (cleaned == home || cleaned.startsWith(home + u'/'))
+        return true;
+    // Another volume's Trash is checked on the disk only where the names match.
+    const QString uid = QString::number(::getuid());
+    const QStringList parts = cleaned.split(u'/');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        if (parts[i] != QLatin1String("files"))
+            continue;
+        const bool named = parts[i - 1] == QStringLiteral(".Trash-") + uid
+                           || (i >= 2 && parts[i - 1] == uid && parts[i - 2] == u".Trash");
+        if (named && isTrashItemsFolder(parts.mid(0, i + 1).join(u'/'), homeTrash))
+            return true;
+    }
+    return false;
+}
+
+bool isTrashStorage(const QString& folder, const QString& homeTrash)
+{
+    const QString cleaned = QDir::cleanPath(folder);
+    const FreedesktopTrash trash(homeTrash);
+    for (QString candidate = cleaned; candidate.size() > 1;
+         candidate = QFileInfo(candidate).absolutePath()) {
+        if (!trash.isTrashFolder(candidate))
+            continue;
+        const QString items = candidate + QStringLiteral("/files");
+        return cleaned != items && !cleaned.startsWith(items + u'/');
+    }
+    return false;
+}
+
 Record record(const QString& trashedPath, const QString& homeTrash)
 {
     const QFileInfo item(QDir::cleanPath(trashedPath));
@@ -110,8 +144,8 @@ Record record(const QString& trashedPath, const QString& homeTrash)
             continue;
         if (line.startsWith("Path=") && !sawPath) {
             sawPath = true;
-            found.originalPath = resolvedPath(line.mid(5), root->top,
-                                              root->trash == QDir::cleanPath(homeTrash));
+            found.originalPath =
+                resolvedPath(line.mid(5), root->top, root->trash == QDir::cleanPath(homeTrash));
         } else if (line.startsWith("DeletionDate=") && !found.deletionDate) {
             // Local time without a zone, as the Trash's other users write it.
             const QDateTime date =

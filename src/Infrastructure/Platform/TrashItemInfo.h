@@ -17,6 +17,14 @@ namespace TrashItemInfo {
 // Trash ("$XDG_DATA_HOME/Trash").
 bool isTrashItemsFolder(const QString& folder, const QString& homeTrash);
 
+// Whether `folder` is the item folder of one of this user's Trashes or lies inside one: what
+// enters such a folder must go through the Trash, which records where it came from.
+bool isInsideTrashItems(const QString& folder, const QString& homeTrash);
+
+// Whether `folder` is one of this user's Trash folders or lies inside one outside its item
+// folder: where the Trash keeps its records, which is no place of the user's.
+bool isTrashStorage(const QString& folder, const QString& homeTrash);
+
 // What a trashed item's info file records: the absolute path the item had, resolved by
 // `resolvedPath`, and when it was trashed (local time, as the file stores it). Each is none when
 // the item is not directly in a Trash's item folder or its info file does not give it usably.

@@ -20,6 +20,9 @@ struct FTPClientOptions {
     std::chrono::milliseconds listingIdleTimeout{30'000};
     std::chrono::milliseconds downloadIdleTimeout{60'000};
     std::chrono::milliseconds reconnectPause{500};
+    // After a failed reconnect, the least time before the next request tries again; requests
+    // sooner fail at once with that attempt's error.
+    std::chrono::milliseconds reconnectInterval{1'000};
     std::chrono::milliseconds drainDeadline{5'000};
     // Deeper folder trees than this are taken for a server that lists a folder inside itself,
     // and a recursive delete stops there.

@@ -377,6 +377,7 @@ QFuture<Result> FTPRemoteFileSystem::submit(Retry retry, Body body)
 template <typename Result>
 Result FTPRemoteFileSystem::withReconnectOnControlError(const std::function<Result()>& operation)
 {
+    restoreLostConnection();
     try {
         return operation();
     } catch (const std::exception& error) {
@@ -392,7 +393,7 @@ Result FTPRemoteFileSystem::withReconnectOnControlError(const std::function<Resu
     QThread::msleep(quint64(m_options.reconnectPause.count()));
     tearDown();
     try {
-        connectInternal();
+        reconnectAfterLoss();
     } catch (...) {
         m_reconnecting = false;
         throw;
@@ -407,7 +408,11 @@ Result FTPRemoteFileSystem::withReconnectOnControlError(const std::function<Resu
 
 QFuture<void> FTPRemoteFileSystem::connect()
 {
-    return submit<void>(Retry::none, [this] { connectInternal(); });
+    return submit<void>(Retry::none, [this] {
+        connectInternal();
+        m_wantsConnection = true;
+        m_lastConnectError = nullptr;
+    });
 }
 
 QFuture<QList<RemoteFileEntry>> FTPRemoteFileSystem::listDirectory(const QString& path)
@@ -419,6 +424,7 @@ QFuture<QList<RemoteFileEntry>> FTPRemoteFileSystem::listDirectory(const QString
 QFuture<QString> FTPRemoteFileSystem::homeDirectory()
 {
     return submit<QString>(Retry::none, [this] {
+        restoreLostConnection();
         const FTPReply reply = exchange(QStringLiteral("PWD"));
         const qsizetype open = reply.message.indexOf(u'"');
         const qsizetype close = open < 0 ? -1 : reply.message.indexOf(u'"', open + 1);
@@ -431,7 +437,10 @@ QFuture<QString> FTPRemoteFileSystem::homeDirectory()
 QFuture<void> FTPRemoteFileSystem::disconnect()
 {
     m_keepalive.stop();
-    return submit<void>(Retry::none, [this] { disconnectInternal(); });
+    return submit<void>(Retry::none, [this] {
+        m_wantsConnection = false;
+        disconnectInternal();
+    });
 }
 
 QFuture<void> FTPRemoteFileSystem::downloadFile(const QString& remotePath, const QUrl& localUrl,
@@ -602,6 +611,29 @@ void FTPRemoteFileSystem::connectInternal()
     }
     qCInfo(ftpLog).noquote() << protocolName() << "login OK:" << m_host << m_port;
     m_keepalive.start();
+}
+
+void FTPRemoteFileSystem::restoreLostConnection()
+{
+    if (!m_control && m_wantsConnection)
+        reconnectAfterLoss();
+}
+
+void FTPRemoteFileSystem::reconnectAfterLoss()
+{
+    // A server that is down refuses at once: without a bound every request of a batch's retries
+    // would knock, and a silent one would hold each request for the connect timeout.
+    const auto now = std::chrono::steady_clock::now();
+    if (m_lastConnectError && m_lastAttempt && now - *m_lastAttempt < m_options.reconnectInterval)
+        std::rethrow_exception(m_lastConnectError);
+    m_lastAttempt = now;
+    try {
+        connectInternal();
+        m_lastConnectError = nullptr;
+    } catch (...) {
+        m_lastConnectError = std::current_exception();
+        throw;
+    }
 }
 
 void FTPRemoteFileSystem::disconnectInternal()

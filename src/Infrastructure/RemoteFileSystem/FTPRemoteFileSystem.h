@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,7 +28,10 @@ class QTcpSocket;
 // Runs on its own worker ("co.quenby.Tessaplume.ftp.<uuid>"): every call returns at once with a
 // future, and operations run one after another in call order, each holding the control channel
 // for its whole duration. An operation that finds the control channel dead reconnects once and
-// runs again. While connected a quiet "NOOP" keeps the session alive. The worker's sockets block
+// runs again; when that reconnect fails, later requests connect again themselves (at most one
+// attempt per reconnect interval; sooner ones fail with the last attempt's error, and every
+// attempt checks the server's certificate as the first connect did), until the owner
+// disconnects. While connected a quiet "NOOP" keeps the session alive. The worker's sockets block
 // with bounded waits; nothing here blocks the caller. A call cancelled before its turn fails with
 // FileTransferError::cancelled without touching the server. Paths go to the server as they are;
 // one holding a line break is refused, since it would smuggle in a second command.
@@ -89,6 +93,9 @@ private:
 
     // Connection and command channel.
     void connectInternal();
+    // After a lost connection, a new one when the owner still wants one and the interval allows.
+    void restoreLostConnection();
+    void reconnectAfterLoss();
     void disconnectInternal();
     void tearDown();
     std::unique_ptr<QTcpSocket> makeSocket() const;
@@ -147,6 +154,11 @@ private:
     QByteArray m_responseBuffer;
     bool m_quietMode = false;
     bool m_reconnecting = false;
+    // Set by the owner's connect(), cleared by its disconnect(): while set, a lost connection is
+    // connected again by the next request.
+    bool m_wantsConnection = false;
+    std::optional<std::chrono::steady_clock::time_point> m_lastAttempt;
+    std::exception_ptr m_lastConnectError;
     // Whether the caller of the running operation has cancelled it; read by uploads.
     RemoteClientWorker::CancelCheck m_callerCancelled;
 

@@ -225,7 +225,7 @@ TEST_F(DropControllerTest, FilesAreMovedCopiedOrLinkedByTheKeysAndEachItemsFileS
 }
 
 // A drop onto the Trash, or a folder in it, trashes the items whatever the keys; what is in the
-// Trash already is not trashed again.
+// Trash already is not trashed again, and nothing else enters it.
 TEST_F(DropControllerTest, FilesDroppedOnTheTrashGoToTheTrash)
 {
     const FreedesktopTrash trash;
@@ -251,6 +251,17 @@ TEST_F(DropControllerTest, FilesDroppedOnTheTrashGoToTheTrash)
                                            QUrl::fromLocalFile(destination), all,
                                            Qt::NoModifier, true))
                          .accepted());
+        // A download or written content would enter the Trash without a record.
+        holdRemoteSession();
+        for (QMimeData* other : {static_cast<QMimeData*>(new LazyRemoteData), text("hello")}) {
+            std::unique_ptr<QMimeData> owned(other);
+            EXPECT_FALSE(DropController::decide(
+                             DropRequest::read(owned.get(), Target::localFolder,
+                                               QUrl::fromLocalFile(destination), all,
+                                               Qt::NoModifier, true))
+                             .accepted());
+        }
+        RemoteDragSession::shared().setActive(std::nullopt);
     }
     // A folder that only looks like a Trash is an ordinary folder.
     std::unique_ptr<QMimeData> data(files({"/data/a.txt"}));

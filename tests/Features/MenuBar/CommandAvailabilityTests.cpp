@@ -72,6 +72,18 @@ TEST(CommandAvailability, CommandsAreAvailableExactlyWhenTheyCanAct)
         {"filelist.menu.rename", editing, false},
         {"sidebar.home", editing, false},
         {"sidebar.home", same, true},
+        // In a Trash only its own commands add or change items; pasting there trashes.
+        {"menu.new_folder", same, true},
+        {"menu.new_folder", [](CommandContext& c) { c.showsTrash = true; }, false},
+        {"toolbar.new_folder", [](CommandContext& c) { c.showsTrash = true; }, false},
+        {"filelist.menu.duplicate", [](CommandContext& c) { c.showsTrash = true; }, false},
+        {"filelist.menu.rename", [](CommandContext& c) { c.showsTrash = true; }, false},
+        {"filelist.menu.paste",
+         [](CommandContext& c) {
+             c.canPaste = true;
+             c.showsTrash = true;
+         },
+         true},
         {"menu.paste_move",
          [](CommandContext& c) {
              c.canPaste = true;

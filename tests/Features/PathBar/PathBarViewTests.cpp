@@ -13,8 +13,8 @@ TEST(PathBarView, ChipsNavigateAndTheToggleExpands)
     UserDefaults defaults(dir->filePath(QStringLiteral("defaults.json")));
     QList<QUrl> navigated;
     int wentUp = 0;
-    PathBarView bar({[&] { ++wentUp; }, [&](const QUrl& url) { navigated.append(url); }, {}, {}},
-                    defaults);
+    PathBarView bar(
+        {[&] { ++wentUp; }, [&](const QUrl& url) { navigated.append(url); }, {}, {}, {}}, defaults);
     bar.resize(800, 28);
     bar.show();
     bar.setUrl(QUrl::fromLocalFile("/usr/share/doc"));

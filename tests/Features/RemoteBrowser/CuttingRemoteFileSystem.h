@@ -27,6 +27,8 @@ public:
     ~CuttingRemoteFileSystem() override { reopen(); }
 
     bool wasCut() const { return m_wasCut; }
+    // Whether an upload after the cut waits for reopen(): the engine has dealt with the cut one.
+    bool holdsAnUpload() const { return m_held; }
     void reopen()
     {
         if (!m_reopenedOnce.exchange(true))
@@ -45,6 +47,7 @@ public:
                                                progress(sent, total);
                                        });
         }
+        m_held = true;
         auto inner = m_inner;
         QFuture<void> reopened = m_reopened.future();
         return QtConcurrent::run([inner, reopened, localUrl, remotePath, progress]() mutable {
@@ -90,6 +93,7 @@ private:
     const qint64 m_cutAfter;
     const std::function<void()> m_cut;
     std::atomic<bool> m_wasCut = false;
+    std::atomic<bool> m_held = false;
     std::atomic<bool> m_reopenedOnce = false;
     QPromise<void> m_reopened;
 };

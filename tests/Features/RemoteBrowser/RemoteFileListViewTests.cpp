@@ -21,7 +21,9 @@
 #include "RemoteBrowserTestSupport.h"
 #include "Support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QInputDialog>
@@ -235,6 +237,39 @@ TEST_F(RemoteFileListViewTest, DialogsFollowTheModelAndAlwaysAnswer)
     ASSERT_TRUE(await(waiting));
     EXPECT_EQ(waiting.result(), (FileTransferResolution{FileTransferConflictPolicy::skip, true}));
     EXPECT_FALSE(m_model->pendingConflict());
+
+    // A folder that refuses new files: the sheet says so and what writing in place risks; only
+    // its button allows it, and any other way out skips.
+    const RemoteTransferService::RemoteTransferConflict locked{
+        "/srv/locked/report.txt", RemoteTransferService::Direction::upload,
+        RemoteTransferService::ConflictReason::newFilesRefused};
+    for (const bool allow : {true, false}) {
+        SCOPED_TRACE(allow ? "allowed" : "closed");
+        waiting = m_model->requestConflict(locked, 3);
+        auto* sheet = qobject_cast<QMessageBox*>(m_view->conflictSheet());
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->text(), L10n::format("remote.transfer.in_place.message %@ %@",
+                                              {"report.txt", "/srv/locked"}));
+        EXPECT_EQ(sheet->informativeText(), L10n::text("remote.transfer.in_place.detail"));
+        ASSERT_TRUE(sheet->checkBox());
+        sheet->checkBox()->setChecked(true);
+        if (allow) {
+            QAbstractButton* inPlace = nullptr;
+            for (QAbstractButton* button : sheet->buttons())
+                if (button->text() == L10n::text("remote.transfer.in_place.confirm"))
+                    inPlace = button;
+            ASSERT_TRUE(inPlace);
+            inPlace->click();
+        } else {
+            sheet->reject();
+        }
+        ASSERT_TRUE(await(waiting));
+        EXPECT_EQ(waiting.result(),
+                  (FileTransferResolution{allow ? FileTransferConflictPolicy::replace
+                                                : FileTransferConflictPolicy::skip,
+                                          true}));
+        EXPECT_FALSE(m_model->pendingConflict());
+    }
 }
 
 TEST_F(RemoteFileListViewTest, SelectionDragAndPanelCommands)

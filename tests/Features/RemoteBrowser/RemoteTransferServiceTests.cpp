@@ -11,6 +11,11 @@
 #include "Support/TestSupport.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
@@ -207,26 +212,36 @@ TEST(RemoteTransferServiceNames, JoinAndFreeNumberedNames)
         EXPECT_EQ(RemoteTransferService::uniqueRemoteDestination("/d", c.name, fs), c.expected);
 }
 
-TEST(RemoteTransferServiceClasses, PermanentAndDataChannelFailures)
+TEST(RemoteTransferServiceClasses, PermanentDataChannelAndRefusedCreationFailures)
 {
     struct Case {
         RemoteFileSystemError error;
         bool permanent;
         bool dataChannel;
+        bool creationRefused;
     };
     const Case cases[] = {
-        {RemoteFileSystemError::other("PERMISSION DENIED"), true, false},
-        {RemoteFileSystemError::other("open failed: No such file"), true, false},
-        {RemoteFileSystemError::other("SSH_FX_OP_UNSUPPORTED [code=8]"), true, false},
-        {RemoteFileSystemError::other("SSH_FX_FAILURE [code=4]"), false, false},
-        {RemoteFileSystemError::dataChannelFailure("reset"), false, true},
-        {RemoteFileSystemError::other(QStringLiteral("Data connection failed")), false, true},
-        {RemoteFileSystemError::timeout(), false, false},
+        {RemoteFileSystemError::other("PERMISSION DENIED"), true, false, true},
+        {RemoteFileSystemError::other("open failed: No such file"), true, false, false},
+        {RemoteFileSystemError::other("SSH_FX_OP_UNSUPPORTED [code=8]"), true, false, false},
+        {RemoteFileSystemError::other("SSH_FX_FAILURE [code=4]"), false, false, false},
+        {RemoteFileSystemError::dataChannelFailure("reset"), false, true, false},
+        {RemoteFileSystemError::other(QStringLiteral("Data connection failed")), false, true,
+         false},
+        {RemoteFileSystemError::timeout(), false, false, false},
+        // How OpenSSH, vsftpd and Pure-FTPd refuse a new file in a folder the account cannot write.
+        {RemoteFileSystemError::other("SFTP permission denied [code=3]: Permission denied"), true,
+         false, true},
+        {RemoteFileSystemError::other("STOR: Could not create file."), false, false, true},
+        {RemoteFileSystemError::other("STOR: Can't open that file: Permission denied"), true, false,
+         true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RemoteTransferService::isPermanentError(c.error), c.permanent)
             << c.error.logDescription().toStdString();
         EXPECT_EQ(RemoteTransferService::isDataChannelFailure(c.error), c.dataChannel)
+            << c.error.logDescription().toStdString();
+        EXPECT_EQ(RemoteTransferService::isCreationRefused(c.error), c.creationRefused)
             << c.error.logDescription().toStdString();
     }
 }
@@ -317,3 +332,51 @@ TEST_F(RemoteTransferServiceTest, AnInterruptedUploadsTemporaryGoesWithTheNextUp
                   .size(),
               1);
 }
+
+namespace {
+
+// Journals as other processes, hosts and earlier versions leave them: which temporaries are
+// leftovers a sweep may remove, and which belong to an upload that may still run.
+TEST(RemoteUploadJournalOwners, OnlyTemporariesWhoseOwnerEndedAreLeftovers)
+{
+    const QString data = AppFolders::applicationSupport();
+    const QString host = QSysInfo::machineHostName();
+    QProcess ended;
+    ended.start("true", QStringList());
+    ASSERT_TRUE(ended.waitForFinished(10'000));
+    const qint64 endedProcess = ended.processId() > 0 ? ended.processId() : 999'999'999;
+    // A lock file nobody holds: its owner ended, wherever it ran.
+    QDir().mkpath(data + "/remote-upload-locks");
+    TestSupport::writeFile(data + "/remote-upload-locks/free.lock", {});
+    struct Row {
+        const char* name;
+        QJsonObject owner;
+        bool leftover;
+    };
+    const Row rows[] = {
+        {"earlier-version", {}, true},
+        {"ended-here", {{"host", host}, {"pid", double(endedProcess)}}, true},
+        {"living-here", {{"host", host}, {"pid", 1.0}}, false},
+        {"elsewhere", {{"host", host + ".elsewhere"}, {"pid", 1.0}}, false},
+        {"elsewhere-free",
+         {{"host", host + ".elsewhere"}, {"pid", 1.0}, {"lock", "free.lock"}},
+         true},
+        {"living-here-free", {{"host", host}, {"pid", 1.0}, {"lock", "free.lock"}}, true},
+    };
+    QJsonArray journal;
+    for (const Row& row : rows) {
+        QJsonObject entry = row.owner;
+        entry.insert("server", "test://owners");
+        entry.insert("path", QStringLiteral("/dst/.%1.tptmp").arg(row.name));
+        journal.append(entry);
+    }
+    TestSupport::writeFile(data + "/remote-uploads.json", QJsonDocument(journal).toJson());
+    const QStringList leftovers = RemoteUploadJournal::leftovers("test://owners");
+    for (const Row& row : rows)
+        EXPECT_EQ(leftovers.contains(QStringLiteral("/dst/.%1.tptmp").arg(row.name)), row.leftover)
+            << row.name;
+    EXPECT_EQ(RemoteUploadJournal::leftovers("test://owners", "/dst"), leftovers);
+    EXPECT_TRUE(RemoteUploadJournal::leftovers("test://owners", "/elsewhere").isEmpty());
+}
+
+} // namespace

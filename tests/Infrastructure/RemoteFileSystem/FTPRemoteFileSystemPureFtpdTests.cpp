@@ -1,6 +1,6 @@
 #include "Infrastructure/RemoteFileSystem/FTPRemoteFileSystem.h"
 
-#include "PureFtpdServer.h"
+#include "Support/PureFtpdServer.h"
 #include "Support/TestSupport.h"
 
 #include <QFile>

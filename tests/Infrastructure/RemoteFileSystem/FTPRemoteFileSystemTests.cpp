@@ -6,6 +6,7 @@
 #include "Support/TestSupport.h"
 #include "Support/VsftpdServer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -304,17 +305,54 @@ TEST_P(FTPRemoteFileSystemTest, ReconnectsOnceWhenTheControlChannelDied)
     EXPECT_FALSE(transcript.messages().contains(QStringLiteral("Reconnected — resuming")));
 }
 
-TEST_P(FTPRemoteFileSystemTest, ReconnectFailureReportsTheReconnectError)
+TEST_P(FTPRemoteFileSystemTest, AfterAFailedReconnectTheNextRequestsComeBackWithTheServer)
 {
     ASSERT_TRUE(server.isRunning());
-    FTPClientOptions shortOptions = options();
-    auto client = makeClient(shortOptions);
-    await(client->connect());
-    // A server that is gone for good: the caller learns it cannot be reached.
+    server.writeFile("/here.txt", "x");
+    auto client = connectedClient();
+    // The server restarts: while it is down the caller learns it cannot be reached, never that
+    // the client gave up ("not connected").
     server.stop();
     const RemoteFileSystemError error = awaitError(client->listDirectory("/"));
     EXPECT_EQ(error.errorCase(), RemoteFileSystemError::Case::serverUnreachable);
     EXPECT_FALSE(transcript.messages().contains(QStringLiteral("Reconnected — resuming")));
+    EXPECT_EQ(awaitError(client->entryExists("/here.txt")).errorCase(),
+              RemoteFileSystemError::Case::serverUnreachable);
+
+    ASSERT_TRUE(server.restart());
+    // Requests within a second of the failed attempt fail with its error; a later one connects.
+    const auto comesBack = [&] {
+        const QDeadlineTimer deadline(30'000);
+        while (!deadline.hasExpired()) {
+            try {
+                return names(await(client->listDirectory("/"))) == QStringList({"here.txt"});
+            } catch (const RemoteFileSystemError& failure) {
+                if (failure == RemoteFileSystemError::connection("not connected"))
+                    return false;
+            }
+            QThread::msleep(100);
+        }
+        return false;
+    };
+    EXPECT_TRUE(comesBack());
+    EXPECT_TRUE(await(client->entryExists("/here.txt")));
+
+    if (tls()) {
+        // A server that comes back with another certificate is refused as at the first connect:
+        // nothing, the password least, reaches it.
+        server.stop();
+        awaitError(client->listDirectory("/"));
+        const qsizetype logins = server.protocolLog().count(QStringLiteral("\"USER "));
+        ASSERT_TRUE(server.restart(true));
+        QThread::msleep(1'100);
+        awaitError(client->listDirectory("/"));
+        EXPECT_EQ(server.protocolLog().count(QStringLiteral("\"USER ")), logins);
+    }
+
+    // Once the owner disconnects, nothing connects again by itself.
+    await(client->disconnect());
+    EXPECT_EQ(awaitError(client->listDirectory("/")),
+              RemoteFileSystemError::connection("not connected"));
 }
 
 TEST_P(FTPRemoteFileSystemTest, KeepAliveSendsQuietNoops)

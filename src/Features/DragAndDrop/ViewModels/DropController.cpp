@@ -37,13 +37,11 @@ DropDecision refused()
 DropDecision decideLocal(const DropRequest& request)
 {
     const QUrl& destination = request.destination;
-    if (request.remoteMarker) {
-        // Only a drag of this process names rows whose tab can still download them.
-        if (!request.remoteSessionHeld)
+    if (request.intoTrash) {
+        // Only Move to Trash puts items there, with the record of where each came from: a
+        // download or written content would be an item that cannot be put back.
+        if (request.remoteMarker || request.localFiles.isEmpty())
             return refused();
-        return {DropDecision::Operation::downloadRemote, Qt::CopyAction, destination, {}};
-    }
-    if (!request.localFiles.isEmpty() && request.intoTrash) {
         // What is in a Trash already is not trashed again (that would lose where it came from).
         QList<QUrl> trashed = request.localFiles;
         trashed.removeIf([&](const QUrl& url) { return request.alreadyTrashed.contains(url); });
@@ -51,6 +49,12 @@ DropDecision decideLocal(const DropRequest& request)
             return refused();
         return {DropDecision::Operation::transferFiles, Qt::MoveAction, destination, trashed,
                 FileDropAction::moveToTrash};
+    }
+    if (request.remoteMarker) {
+        // Only a drag of this process names rows whose tab can still download them.
+        if (!request.remoteSessionHeld)
+            return refused();
+        return {DropDecision::Operation::downloadRemote, Qt::CopyAction, destination, {}};
     }
     if (!request.localFiles.isEmpty()) {
         const QString folder = standardized(destination);
@@ -115,9 +119,9 @@ bool downloadRemote(const QUrl& destination)
     RemoteBrowserViewModel* source = session->sourceViewModel;
     const QList<RemoteFileEntry> entries =
         session->entries.isEmpty() ? source->selectedEntries() : session->entries;
-    AppLog::info(LogCategory::remoteConnection,
-                 QStringLiteral("Drop via remote multi-drag session: %1 entries")
-                     .arg(entries.size()));
+    AppLog::info(
+        LogCategory::remoteConnection,
+        QStringLiteral("Drop via remote multi-drag session: %1 entries").arg(entries.size()));
     source->performDownload(entries, destination);
     return true;
 }

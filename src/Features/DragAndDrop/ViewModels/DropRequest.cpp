@@ -15,8 +15,6 @@
 
 #include <algorithm>
 
-#include <unistd.h>
-
 namespace {
 
 const QString kAppTypePrefix = QStringLiteral("application/x-tessaplume");
@@ -41,27 +39,9 @@ void judgeVolumes(DropRequest& request)
         request.anyOnDestinationVolume = true;
 }
 
-// Whether `folder` is a Trash's items folder or lies inside one. The home Trash is known by its
-// path; another volume's (".Trash-<uid>/files", ".Trash/<uid>/files") is checked on the disk only
-// when its names match.
 bool isInTrash(const QString& folder)
 {
-    const QString homeTrash = FreedesktopTrash().homeTrashPath();
-    const QString home = QDir::cleanPath(homeTrash + QStringLiteral("/files"));
-    const QString cleaned = QDir::cleanPath(folder);
-    if (cleaned == home || cleaned.startsWith(home + u'/'))
-        return true;
-    const QString uid = QString::number(::getuid());
-    const QStringList parts = cleaned.split(u'/');
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        if (parts[i] != QLatin1String("files"))
-            continue;
-        const bool named = parts[i - 1] == QStringLiteral(".Trash-") + uid
-                           || (i >= 2 && parts[i - 1] == uid && parts[i - 2] == u".Trash");
-        if (named && TrashItemInfo::isTrashItemsFolder(parts.mid(0, i + 1).join(u'/'), homeTrash))
-            return true;
-    }
-    return false;
+    return TrashItemInfo::isInsideTrashItems(folder, FreedesktopTrash().homeTrashPath());
 }
 
 } // namespace
@@ -87,6 +67,8 @@ DropRequest DropRequest::read(const QMimeData* data, Target target, const QUrl& 
     request.fromThisProcess = fromThisProcess;
     if (!data)
         return request;
+    if (target == Target::localFolder && destination.isLocalFile())
+        request.intoTrash = isInTrash(destination.toLocalFile());
     // The file URL of a remote row is made by downloading it: never ask for it here.
     request.remoteMarker = data->hasFormat(QLatin1String(RemoteDragSession::markerMimeType));
     if (request.remoteMarker) {
@@ -106,7 +88,6 @@ DropRequest DropRequest::read(const QMimeData* data, Target target, const QUrl& 
         }
     }
     if (target == Target::localFolder && destination.isLocalFile()) {
-        request.intoTrash = isInTrash(destination.toLocalFile());
         if (request.intoTrash) {
             for (const QUrl& url : std::as_const(request.localFiles)) {
                 if (isInTrash(QFileInfo(QDir::cleanPath(url.toLocalFile())).absolutePath()))

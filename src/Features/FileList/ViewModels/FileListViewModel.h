@@ -454,6 +454,9 @@ public:
 
     // Whether the shown folder is the item folder of one of this user's Trashes.
     bool showsTrash() const;
+    // Whether the shown folder is a Trash's item folder or lies inside one: items enter it only
+    // through Move to Trash, and nothing is made or changed there in place.
+    bool isInTrash() const;
     // Whether every item lies directly in a Trash's item folder; false for none.
     static bool isInsideTrash(const QList<QUrl>& urls);
     // Moves trashed items back to where their info files say they came from, never over an item

@@ -142,6 +142,10 @@ QFuture<void> FileListViewModel::createNewDocument()
 
 QFuture<void> FileListViewModel::createNewItem(bool folder)
 {
+    if (isInTrash()) {
+        setErrorMessage(L10n::text("trash.change_refused"));
+        return QtFuture::makeReadyFuture();
+    }
     const QString folderPath = m_currentURL.toLocalFile();
     const QString name =
         folder ? uniqueNewFolderName(folderPath) : uniqueNewDocumentName(folderPath);

@@ -3,14 +3,28 @@
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Domain/Models/FootprintTitle.h"
+#include "Domain/Support/Localization.h"
+#include "Infrastructure/Platform/FreedesktopTrash.h"
+#include "Infrastructure/Platform/TrashItemInfo.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 void FileListViewModel::duplicate(const QList<QUrl>& urls)
 {
     if (urls.isEmpty())
         return;
+    // A copy made in a Trash would have no record of where it came from.
+    const QString homeTrash = FreedesktopTrash().homeTrashPath();
+    if (std::any_of(urls.cbegin(), urls.cend(), [&](const QUrl& url) {
+            return TrashItemInfo::isInsideTrashItems(QFileInfo(url.toLocalFile()).absolutePath(),
+                                                     homeTrash);
+        })) {
+        setErrorMessage(L10n::text("trash.change_refused"));
+        return;
+    }
     QList<QUrl> folders;
     QHash<QUrl, QList<QUrl>> groups;
     for (const QUrl& url : urls) {

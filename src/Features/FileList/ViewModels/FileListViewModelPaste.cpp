@@ -6,6 +6,7 @@
 #include "Common/Utilities/RemotePasteboard.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Domain/Models/FootprintTitle.h"
+#include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 
 #include <QDir>
@@ -30,6 +31,19 @@ QString parentPath(const QUrl& url)
 void FileListViewModel::paste(bool asMove)
 {
     const std::optional<QList<QUrl>> pasted = FilePasteboardService::shared().currentURLs();
+    // Whatever enters a Trash goes through Move to Trash, which records where it came from, as a
+    // drop there does; a bare move would leave an item that cannot be put back.
+    if (isInTrash()) {
+        if (!pasted || pasted->isEmpty()) {
+            setErrorMessage(L10n::text("trash.paste.remote_refused"));
+            return;
+        }
+        QList<QUrl> trashed = *pasted;
+        trashed.removeIf([](const QUrl& url) { return isInsideTrash({url}); });
+        FilePasteboardService::shared().clearPendingMoveURLs();
+        moveToTrash(trashed);
+        return;
+    }
     if (pasted && !pasted->isEmpty()) {
         FilePasteboardService& pasteboard = FilePasteboardService::shared();
         const bool move = asMove || pasteboard.holdsPendingMove(*pasted);

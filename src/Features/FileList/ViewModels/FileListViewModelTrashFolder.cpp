@@ -28,6 +28,11 @@ bool FileListViewModel::showsTrash() const
     return TrashItemInfo::isTrashItemsFolder(m_currentURL.toLocalFile(), homeTrash());
 }
 
+bool FileListViewModel::isInTrash() const
+{
+    return TrashItemInfo::isInsideTrashItems(m_currentURL.toLocalFile(), homeTrash());
+}
+
 bool FileListViewModel::isInsideTrash(const QList<QUrl>& urls)
 {
     if (urls.isEmpty())

@@ -82,6 +82,10 @@ ActiveTabView::ActiveTabView(PanelID panel, TabStatePtr tab, Environment environ
              coordinator.navigate(url, m_panel);
              coordinator.setActivePanel(m_panel);
          },
+         [this, &coordinator](const QUrl& url) {
+             coordinator.springOpen(url, m_panel);
+             coordinator.setActivePanel(m_panel);
+         },
          [this, weakModel, &coordinator](const QList<QUrl>& urls, const QUrl& folder,
                                          FileDropAction action) {
              if (weakModel)

@@ -48,7 +48,7 @@ PanelItemCallbacks PanelItemCallbacks::make(QPointer<FileListViewModel> model,
         if (!model)
             return;
         spring->hover(folder, model->currentURL(), [navigation, panel](const QUrl& target) {
-            navigation->navigate(target, panel);
+            navigation->springOpen(target, panel);
             navigation->setActivePanel(panel);
         });
     };

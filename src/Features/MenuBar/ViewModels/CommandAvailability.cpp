@@ -23,11 +23,14 @@ struct Rule {
     // Menu items of rebindable shortcuts: while a text field has the focus, the window leaves
     // everything but copy, cut and paste to the field, so the rest can do nothing.
     bool textTakesOver = false;
+    // Commands that make or change items in place, which a Trash takes only through its records.
+    bool outsideTrash = false;
 };
 
 const QHash<QString, Rule>& rules()
 {
     static const QHash<QString, Rule> table{
+        {QStringLiteral("menu.new_folder"), {Need::noText, false, true}},
         {QStringLiteral("menu.close_tab"), {Need::otherTab}},
         {QStringLiteral("menu.previous_tab"), {Need::otherTab}},
         {QStringLiteral("menu.next_tab"), {Need::otherTab}},
@@ -37,7 +40,7 @@ const QHash<QString, Rule>& rules()
         {QStringLiteral("filelist.menu.open"), {Need::selection, true}},
         {QStringLiteral("filelist.menu.quick_look"), {Need::selection}},
         {QStringLiteral("filelist.menu.properties"), {Need::selection}},
-        {QStringLiteral("filelist.menu.compress"), {Need::selection}},
+        {QStringLiteral("filelist.menu.compress"), {Need::selection, false, true}},
         {QStringLiteral("filelist.menu.share"), {Need::selection}},
         {QStringLiteral("filelist.menu.reveal_in_file_manager"), {Need::selection}},
         {QStringLiteral("menu.undo"), {Need::undo}},
@@ -45,8 +48,8 @@ const QHash<QString, Rule>& rules()
         {QStringLiteral("filelist.menu.cut"), {Need::selectionOrText}},
         {QStringLiteral("filelist.menu.paste"), {Need::pasteboardOrText}},
         {QStringLiteral("menu.paste_move"), {Need::pasteboard, true}},
-        {QStringLiteral("filelist.menu.duplicate"), {Need::selection, true}},
-        {QStringLiteral("filelist.menu.rename"), {Need::selection, true}},
+        {QStringLiteral("filelist.menu.duplicate"), {Need::selection, true, true}},
+        {QStringLiteral("filelist.menu.rename"), {Need::selection, true, true}},
         {QStringLiteral("menu.select_all"), {Need::unselectedItem}},
         {QStringLiteral("filelist.menu.move_to_trash"), {Need::selection, true}},
         {QStringLiteral("menu.delete_immediately"), {Need::selection, true}},
@@ -62,7 +65,8 @@ const QHash<QString, Rule>& rules()
         // The toolbar posts to the panel whatever has the focus.
         {QStringLiteral("toolbar.copy"), {Need::selection}},
         {QStringLiteral("toolbar.paste"), {Need::pasteboard}},
-        {QStringLiteral("toolbar.duplicate"), {Need::selection}},
+        {QStringLiteral("toolbar.duplicate"), {Need::selection, false, true}},
+        {QStringLiteral("toolbar.new_folder"), {Need::noText, false, true}},
         {QStringLiteral("toolbar.share"), {Need::selection}},
         {QStringLiteral("toolbar.undo"), {Need::undo}},
         {QStringLiteral("toolbar.move_to_trash"), {Need::selection}},
@@ -87,6 +91,8 @@ bool isAvailable(const QString& commandID, const CommandContext& context)
         return true;
     const Rule rule = *found;
     if (rule.textTakesOver && context.isEditingText)
+        return false;
+    if (rule.outsideTrash && context.showsTrash)
         return false;
     // A tab the window cannot look into answers its file commands itself.
     const bool selected = !context.selectionCount || *context.selectionCount > 0;

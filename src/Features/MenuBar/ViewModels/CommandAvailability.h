@@ -22,6 +22,9 @@ struct CommandContext {
     bool canGoUp = false;
     // Tabs of the active panel.
     int tabCount = 1;
+    // The active tab shows a Trash or a folder in one, where only the Trash's own commands may
+    // add or change items (each item there needs its record of where it came from).
+    bool showsTrash = false;
 
     bool operator==(const CommandContext&) const = default;
 };

@@ -125,12 +125,17 @@ QList<Component> components(const std::optional<QUrl>& url, bool expanded, const
             {Component::Kind::normal, folderURL(standardPath(provider->folder)), provider->name},
             target);
     }
-    // The Trash shows as one place, as the sidebar names it, not as the data folder it lives in.
+    // The Trash shows as one place, as the sidebar names it, never as the data folder it lives
+    // in: its folders there are no places of the user's, and what is dropped on its chip goes to
+    // the Trash. So it has no toggle and never expands.
     const QString trash = FolderDisplayName::homeTrashItemsPath();
-    if (!expanded && (target == trash || target.startsWith(trash + u'/')))
-        return collapsedComponents(
+    if (target == trash || target.startsWith(trash + u'/')) {
+        QList<Component> result = collapsedComponents(
             {Component::Kind::normal, folderURL(trash), FolderDisplayName::of(folderURL(trash))},
             target);
+        result.removeFirst();
+        return result;
+    }
     if (isUnderHome(target, homeURL)) {
         if (expanded)
             return fullComponents(target, homeURL, rootVolumeName);

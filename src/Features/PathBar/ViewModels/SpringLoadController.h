@@ -22,6 +22,7 @@ public:
     // Cancels the timer and forgets the armed folder; the suppression stays.
     void leaveFolder();
 
+    std::chrono::milliseconds delay() const { return m_timer.intervalAsDuration(); }
     const std::optional<QUrl>& armedFolder() const { return m_armedFolder; }
     bool suppressedUntilLeave() const { return m_suppressedUntilLeave; }
     void setSuppressedUntilLeave(bool value) { m_suppressedUntilLeave = value; }

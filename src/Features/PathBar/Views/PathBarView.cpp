@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -87,29 +88,45 @@ private:
     std::function<void(const QUrl&)> m_onFire;
 };
 
-// The collapsed bar's toggle: hovering it, or a drag of files over it, expands the bar.
+// The collapsed bar's toggle: hovering it expands the bar, and so does a drag of files that rests
+// on it as long as a spring takes; a drop on it is refused.
 class CollapsedToggle : public QLabel {
 public:
-    CollapsedToggle(std::function<void()> expand, QWidget* parent)
+    CollapsedToggle(std::function<void()> expand, std::chrono::milliseconds restDelay,
+                    QWidget* parent)
         : QLabel(QStringLiteral("»"), parent)
         , m_expand(std::move(expand))
     {
         setAcceptDrops(true);
         setToolTip(L10n::text("pathbar.collapse.help.hover"));
+        m_rest.setSingleShot(true);
+        m_rest.setInterval(restDelay);
+        QObject::connect(&m_rest, &QTimer::timeout, this, [this] { m_expand(); });
     }
 
 protected:
     void enterEvent(QEnterEvent*) override { m_expand(); }
+    // The drag is taken, unlike the drop, so that its moves and its leaving arrive here.
     void dragEnterEvent(QDragEnterEvent* event) override
     {
-        if (DropController::carriesUsable(
+        if (!DropController::carriesUsable(
                 DropController::request(*event, DropRequest::Target::localFolder, QUrl())))
-            m_expand();
+            return event->ignore();
+        m_rest.start();
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override { event->ignore(); }
+    void dragLeaveEvent(QDragLeaveEvent*) override { m_rest.stop(); }
+    void dropEvent(QDropEvent* event) override
+    {
+        m_rest.stop();
         event->ignore();
     }
 
 private:
     std::function<void()> m_expand;
+    QTimer m_rest;
 };
 
 } // namespace
@@ -214,16 +231,20 @@ void PathBarView::rebuild()
         if (m_actions.onNavigate)
             m_actions.onNavigate(url);
     };
+    const auto springOpen = [this](const QUrl& url) {
+        if (m_actions.onSpringOpen)
+            m_actions.onSpringOpen(url);
+    };
     for (int i = 0; i < m_components.size(); ++i) {
         const PathBarComponents::Component& component = m_components.at(i);
         QWidget* chip = nullptr;
         if (component.kind == PathBarComponents::Component::Kind::collapsedToggle) {
-            chip = new CollapsedToggle([this] { setExpanded(true); }, m_chips);
+            chip =
+                new CollapsedToggle([this] { setExpanded(true); }, m_springLoad->delay(), m_chips);
         } else {
-            auto* button =
-                new PathChip(component.url, m_url.value_or(QUrl()),
-                             {m_actions.onDropInto, {}, {}, m_actions.onDropError}, *m_springLoad,
-                             navigate, m_chips);
+            auto* button = new PathChip(component.url, m_url.value_or(QUrl()),
+                                        {m_actions.onDropInto, {}, {}, m_actions.onDropError},
+                                        *m_springLoad, springOpen, m_chips);
             if (component.kind == PathBarComponents::Component::Kind::home) {
                 button->setIcon(QIcon::fromTheme(QStringLiteral("go-home")));
                 if (button->icon().isNull())

@@ -19,13 +19,17 @@ class UserDefaults;
 // The breadcrumb bar of a local folder: one chip per folder level (collapsed to a toggle and the
 // home or cloud-provider root when inside those), a go-up button at the end. A chip click opens its
 // folder; files dropped on a chip go into its folder, and a drag resting on a chip opens it.
-// Hovering the toggle shows the whole path until the pointer leaves the bar.
+// Hovering the toggle shows the whole path until the pointer leaves the bar; a drag expands it
+// only once it rests on the toggle, so a drag passing over it on its way to a chip never finds
+// the bar rebuilt under the pointer.
 class PathBarView : public QWidget {
     Q_OBJECT
 public:
     struct Actions {
         std::function<void()> onGoUp;
         std::function<void(const QUrl&)> onNavigate;
+        // A drag rested on a chip: its folder opens, but it is no visit of the user's.
+        std::function<void(const QUrl&)> onSpringOpen;
         // Dropped local files for a chip's folder; the model decides between move and copy.
         DropController::AcceptFiles onDropInto;
         // A drop that was taken and then failed.

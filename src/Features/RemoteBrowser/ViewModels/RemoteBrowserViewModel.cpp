@@ -41,15 +41,6 @@ RemoteBrowserViewModel::Dependencies withDefaults(RemoteBrowserViewModel::Depend
     return deps;
 }
 
-// Names the server whose interrupted uploads' temporaries are swept; a bucket is a server of its
-// own.
-QString uploadServerKey(const RemoteConnection& connection)
-{
-    return connection.protocolRaw() + QStringLiteral("://") + connection.username() + u'@'
-           + connection.server().trimmed().toLower() + u':' + QString::number(connection.port())
-           + u'/' + connection.s3Bucket().value_or(QString());
-}
-
 } // namespace
 
 RemoteBrowserViewModel::RemoteBrowserViewModel(RemoteConnection& connection)
@@ -62,7 +53,7 @@ RemoteBrowserViewModel::RemoteBrowserViewModel(RemoteConnection& connection,
     : QObject(parent)
     , m_connection(&connection)
     , m_dependencies(withDefaults(std::move(dependencies)))
-    , m_transferService(m_dependencies.transferTimings, uploadServerKey(connection))
+    , m_transferService(m_dependencies.transferTimings, uploadJournalKey(connection))
     , m_transferProgress(new FileTransferProgress(this))
     , m_activityLog(new RemoteActivityLog(connection.name(), this))
 {
@@ -118,6 +109,13 @@ RemoteBrowserViewModel::~RemoteBrowserViewModel()
         (void)QtConcurrent::run(BlockingWorkPool::instance(),
                                 [fileSystem] { fileSystem->disconnect().waitForFinished(); });
     }
+}
+
+QString RemoteBrowserViewModel::uploadJournalKey(const RemoteConnection& connection)
+{
+    return connection.protocolRaw() + QStringLiteral("://") + connection.username() + u'@'
+           + connection.server().trimmed().toLower() + u':' + QString::number(connection.port())
+           + u'/' + connection.s3Bucket().value_or(QString());
 }
 
 std::shared_ptr<RemoteFileSystem>
@@ -398,8 +396,12 @@ void RemoteBrowserViewModel::continueStart(const std::shared_ptr<QPromise<void>>
     QPointer<RemoteBrowserViewModel> self = this;
     const auto openFirst = [self, done](const QString& folder) {
         whenDone(self->navigate(folder), [self, done](QFuture<void>) {
-            if (self && self->m_state.kind == State::Case::ready)
+            if (self && self->m_state.kind == State::Case::ready) {
                 self->m_hasStartedSuccessfully = true;
+                // What cut uploads left on this server goes now, not only with the next upload
+                // into the same folder; after the first listing, which it must not hold up.
+                (void)self->m_transferService.removeInterruptedUploads(self->m_fileSystem);
+            }
             done->finish();
         });
     };

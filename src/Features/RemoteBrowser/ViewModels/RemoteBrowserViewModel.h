@@ -58,12 +58,15 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    // A name conflict a running transfer waits on; answered once through `resume`.
+    // A name conflict a running transfer waits on; answered once through `resume`. For a folder
+    // that refuses new files, replace means writing the file in place.
     struct ConflictPrompt {
         QUuid id;
         QString displayPath;
         RemoteTransferService::Direction direction = RemoteTransferService::Direction::download;
         qsizetype remaining = 0;
+        RemoteTransferService::ConflictReason reason =
+            RemoteTransferService::ConflictReason::exists;
         std::function<void(const FileTransferResolution&)> resume;
 
         bool operator==(const ConflictPrompt& other) const { return id == other.id; }
@@ -107,6 +110,9 @@ public:
     static std::shared_ptr<RemoteFileSystem> makeClient(const RemoteConnection& connection,
                                                         const QString& secret,
                                                         RemoteServerMessageHandler onMessage);
+    // The server under whose name the journal of uploads notes this connection's temporaries; a
+    // bucket is a server of its own.
+    static QString uploadJournalKey(const RemoteConnection& connection);
     // "SFTP", "FTP", "FTP+TLS" or "Amazon S3"; SFTP for a name that matches no protocol.
     static QString protocolDisplayName(const QString& protocolRaw);
     // The path of `name` inside the remote folder `base`.
@@ -152,9 +158,10 @@ public:
     void declinePassword();
 
     // --- Session ---
-    // Connects and lists the first folder; does nothing once a start has reached `ready`, unless
-    // the session was lost since (Retry then connects again), nor while the tab waits for the
-    // user to open it.
+    // Connects and lists the first folder, then removes in the background what interrupted
+    // uploads left on the server; does nothing once a start has reached `ready`, unless the
+    // session was lost since (Retry then connects again), nor while the tab waits for the user to
+    // open it.
     QFuture<void> start();
     // The user opens the connection: ends the wait of a restored tab, then start().
     QFuture<void> openConnection();
@@ -169,7 +176,11 @@ public:
     QFuture<void> goBack() override;
 
     // --- File operations ---
+    // Makes a folder under the first default name that neither the listing nor the server
+    // holds, then opens its rename.
     QFuture<void> createNewFolder();
+    // Renames or (with a "/" in the name) moves the entry; refuses a name another item holds,
+    // with the text a local rename shows, and replaces nothing.
     QFuture<void> commitRename(const RemoteFileEntry& entry, const QString& newName);
     QFuture<void> confirmDelete(const QList<RemoteFileEntry>& entries);
 
@@ -256,6 +267,16 @@ private:
     void reportFailure(std::exception_ptr error, RemoteActivityLog::Level level);
     void selectFirstNamed(const QString& name);
     void continueStart(const std::shared_ptr<QPromise<void>>& done);
+    // Makes the first of `candidates` that the server does not hold yet.
+    void createFirstFreeFolder(const std::shared_ptr<QPromise<void>>& done, QStringList candidates);
+    void createFolderNamed(const std::shared_ptr<QPromise<void>>& done, const QString& name,
+                           const QString& newPath);
+    // Whether `newPath` (`newName` in the entry's folder, or a path elsewhere) names an item other
+    // than `entry`; fails with the client's error when the server cannot tell.
+    QFuture<bool> isTakenByAnother(const RemoteFileEntry& entry, const QString& newPath,
+                                   const QString& newName) const;
+    QFuture<void> renameEntry(const RemoteFileEntry& entry, const QString& newPath,
+                              const QString& newName);
     QFuture<void> renameS3Folder(const RemoteFileEntry& entry, const QString& newPath,
                                  const QString& newName);
     void deleteNext(const std::shared_ptr<QPromise<void>>& done, QList<RemoteFileEntry> entries,

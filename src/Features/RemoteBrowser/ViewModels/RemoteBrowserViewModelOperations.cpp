@@ -62,18 +62,52 @@ QFuture<void> RemoteBrowserViewModel::createNewFolder()
     QSet<QString> taken;
     for (const RemoteFileEntry& entry : m_listedEntries)
         taken.insert(entry.name);
-    QString name = base;
-    if (taken.contains(base)) {
-        for (int n = 2; n <= 999; ++n) {
-            const QString candidate = base + QLatin1Char(' ') + QString::number(n);
-            if (!taken.contains(candidate)) {
-                name = candidate;
-                break;
-            }
-        }
+    QStringList candidates;
+    if (!taken.contains(base))
+        candidates.append(base);
+    for (int n = 2; n <= 999; ++n) {
+        const QString candidate = base + QLatin1Char(' ') + QString::number(n);
+        if (!taken.contains(candidate))
+            candidates.append(candidate);
     }
-    const QString newPath = joinRemotePath(m_currentPath, name);
+    // With every numbered name taken, the base name goes to the server, which refuses it.
+    if (candidates.isEmpty())
+        candidates.append(base);
     auto done = startedPromise();
+    createFirstFreeFolder(done, candidates);
+    return done->future();
+}
+
+void RemoteBrowserViewModel::createFirstFreeFolder(const std::shared_ptr<QPromise<void>>& done,
+                                                   QStringList candidates)
+{
+    const QString name = candidates.takeFirst();
+    const QString newPath = joinRemotePath(m_currentPath, name);
+    QPointer<RemoteBrowserViewModel> self = this;
+    // The listing may be older than the folder: a name someone took since is passed over, so
+    // that nothing already there is merged into or written over.
+    whenDone(m_fileSystem->entryExists(newPath),
+             [self, done, candidates, name, newPath](QFuture<bool> exists) {
+                 if (!self) {
+                     done->finish();
+                     return;
+                 }
+                 if (std::exception_ptr error = errorOf(exists)) {
+                     self->reportFailure(error, Level::error);
+                     done->finish();
+                     return;
+                 }
+                 if (exists.result() && !candidates.isEmpty()) {
+                     self->createFirstFreeFolder(done, candidates);
+                     return;
+                 }
+                 self->createFolderNamed(done, name, newPath);
+             });
+}
+
+void RemoteBrowserViewModel::createFolderNamed(const std::shared_ptr<QPromise<void>>& done,
+                                               const QString& name, const QString& newPath)
+{
     QPointer<RemoteBrowserViewModel> self = this;
     whenDone(m_fileSystem->createDirectory(newPath), [self, done, name](QFuture<void> created) {
         if (!self) {
@@ -104,7 +138,6 @@ QFuture<void> RemoteBrowserViewModel::createNewFolder()
             done->finish();
         });
     });
-    return done->future();
 }
 
 QFuture<void> RemoteBrowserViewModel::commitRename(const RemoteFileEntry& entry,
@@ -119,13 +152,63 @@ QFuture<void> RemoteBrowserViewModel::commitRename(const RemoteFileEntry& entry,
         return finishedFuture();
     }
     const QString newPath = joinRemotePath(parentRemotePath(entry.path), trimmed);
-    if (entry.isDirectory && isS3())
-        return renameS3Folder(entry, newPath, trimmed);
+    auto done = startedPromise();
+    QPointer<RemoteBrowserViewModel> self = this;
+    // Servers differ on a rename onto a taken name: some refuse it, others (rclone's SFTP, FTP
+    // servers on rename(2)) replace what was there. The name is refused first, as a local rename
+    // onto a taken name is.
+    whenDone(isTakenByAnother(entry, newPath, trimmed),
+             [self, done, entry, newPath, trimmed](QFuture<bool> taken) {
+                 if (!self) {
+                     done->finish();
+                     return;
+                 }
+                 if (std::exception_ptr error = errorOf(taken)) {
+                     self->reportFailure(error, Level::error);
+                     done->finish();
+                     return;
+                 }
+                 if (taken.result()) {
+                     const QString message =
+                         L10n::format(QStringLiteral("filelist.rename.name_in_use %@"), {trimmed});
+                     self->log(message, Level::error);
+                     self->setErrorMessage(message);
+                     done->finish();
+                     return;
+                 }
+                 QFuture<void> renamed = entry.isDirectory && self->isS3()
+                                             ? self->renameS3Folder(entry, newPath, trimmed)
+                                             : self->renameEntry(entry, newPath, trimmed);
+                 whenDone(renamed, [done](QFuture<void>) { done->finish(); });
+             });
+    return done->future();
+}
 
+QFuture<bool> RemoteBrowserViewModel::isTakenByAnother(const RemoteFileEntry& entry,
+                                                       const QString& newPath,
+                                                       const QString& newName) const
+{
+    const bool sameFolder = !newName.contains(QLatin1Char('/'));
+    if (sameFolder) {
+        for (const RemoteFileEntry& listed : m_listedEntries) {
+            if (listed.path != entry.path && listed.name == newName)
+                return QtFuture::makeReadyFuture(true);
+        }
+        // A change of letter case alone finds the entry itself on a server that ignores case.
+        if (newName.compare(entry.name, Qt::CaseInsensitive) == 0)
+            return QtFuture::makeReadyFuture(false);
+    }
+    // The listing may be older than the folder, and a move goes elsewhere: the server tells.
+    return m_fileSystem->entryExists(newPath);
+}
+
+QFuture<void> RemoteBrowserViewModel::renameEntry(const RemoteFileEntry& entry,
+                                                  const QString& newPath, const QString& newName)
+{
     auto done = startedPromise();
     QPointer<RemoteBrowserViewModel> self = this;
     whenDone(m_fileSystem->rename(entry.path, newPath), [self, done, oldName = entry.name,
-                                                         trimmed](QFuture<void> renamed) {
+                                                         newName](QFuture<void> renamed) {
         if (!self) {
             done->finish();
             return;
@@ -135,11 +218,11 @@ QFuture<void> RemoteBrowserViewModel::commitRename(const RemoteFileEntry& entry,
             done->finish();
             return;
         }
-        self->log(L10n::format(QStringLiteral("remote.activity.rename %@ %@"), {oldName, trimmed}),
+        self->log(L10n::format(QStringLiteral("remote.activity.rename %@ %@"), {oldName, newName}),
                   Level::success);
-        whenDone(self->navigate(self->m_currentPath), [self, done, trimmed](QFuture<void>) {
+        whenDone(self->navigate(self->m_currentPath), [self, done, newName](QFuture<void>) {
             if (self)
-                self->selectFirstNamed(trimmed);
+                self->selectFirstNamed(newName);
             done->finish();
         });
     });

@@ -309,7 +309,11 @@ QFuture<FileTransferResolution> RemoteBrowserViewModel::requestConflict(
     auto answer = std::make_shared<QPromise<FileTransferResolution>>();
     answer->start();
     auto answered = std::make_shared<std::atomic_bool>(false);
-    ConflictPrompt prompt{QUuid::createUuid(), conflict.displayPath, conflict.direction, remaining,
+    ConflictPrompt prompt{QUuid::createUuid(),
+                          conflict.displayPath,
+                          conflict.direction,
+                          remaining,
+                          conflict.reason,
                           [answer, answered](const FileTransferResolution& resolution) {
                               if (answered->exchange(true))
                                   return;

@@ -55,6 +55,39 @@ QString upperUuid()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
+// A server's refusal of a new name in a folder (an upload's temporary): the folder does not allow
+// new files, though a file already in it may still be written in place.
+class NewFilesRefused : public AppError {
+public:
+    explicit NewFilesRefused(const QString& folder)
+        : m_folder(folder)
+    {
+    }
+    QString localizationKey() const override
+    {
+        return QStringLiteral("remote.transfer.error.new_files_refused %@");
+    }
+    QString description() const override
+    {
+        return L10n::format(localizationKey(),
+                            {m_folder.isEmpty() ? QStringLiteral("/") : m_folder});
+    }
+
+private:
+    QString m_folder;
+};
+
+bool isNewFilesRefused(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NewFilesRefused&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // What the engine needs to know about one caught failure.
 struct Failure {
     std::exception_ptr pointer;
@@ -73,6 +106,9 @@ Failure describe(std::exception_ptr pointer)
     } catch (const FileTransferError& error) {
         failure.cancellation = error.errorCase() == FileTransferError::Case::cancelled;
         failure.localized = RemoteTransferService::localizedDescription(error);
+    } catch (const NewFilesRefused& error) {
+        failure.permanent = true;
+        failure.localized = error.description();
     } catch (const std::exception& error) {
         failure.permanent = RemoteTransferService::isPermanentError(error);
         failure.dataChannel = RemoteTransferService::isDataChannelFailure(error);
@@ -299,6 +335,8 @@ struct PlannedFile {
 struct FailedFile {
     PlannedFile file;
     bool replacing = false;
+    // Written over the existing file, as the user allowed for a folder that takes no new files.
+    bool inPlace = false;
 };
 
 QString activity(const char* key, const QStringList& arguments = {})
@@ -612,14 +650,12 @@ QString remoteFolderOf(const QString& target)
     return slash == 0 ? QStringLiteral("/") : target.left(slash);
 }
 
-// Removes the temporaries that earlier uploads into `folder` left on the server (a killed app, a
-// lost connection, a failed removal), as far as the connection allows now; the ones it cannot
-// reach stay noted for the next upload.
-void removeLeftovers(Run& run, const QString& serverKey, const QString& folder)
+// Removes temporaries that earlier uploads left on the server (a killed app, a lost connection,
+// a failed removal), as far as the connection allows now; the ones it cannot reach stay noted
+// for the next upload or connection.
+void removeLeftovers(Run& run, const QString& serverKey, const QStringList& paths)
 {
-    if (serverKey.isEmpty())
-        return;
-    for (const QString& path : RemoteUploadJournal::leftovers(serverKey, folder)) {
+    for (const QString& path : paths) {
         try {
             if (run.await(run.fs().entryExists(path)))
                 run.await(run.fs().deleteFile(path));
@@ -668,7 +704,13 @@ void uploadOne(Run& run, const QString& serverKey, const QString& localPath,
     if (!serverKey.isEmpty())
         RemoteUploadJournal::record(serverKey, temporary);
     try {
-        run.await(run.fs().uploadFile(local, temporary));
+        try {
+            run.await(run.fs().uploadFile(local, temporary));
+        } catch (const std::exception& error) {
+            if (RemoteTransferService::isCreationRefused(error))
+                throw NewFilesRefused(remoteFolderOf(target));
+            throw;
+        }
         const qint64 expected = QFileInfo(localPath).size();
         const std::optional<qint64> stored = run.await(run.fs().fileSize(temporary));
         if (stored && *stored != expected)
@@ -685,7 +727,41 @@ void uploadOne(Run& run, const QString& serverKey, const QString& localPath,
     if (!serverKey.isEmpty())
         RemoteUploadJournal::forget(serverKey, temporary);
     // The connection works now: what earlier attempts, or a killed app, left here goes too.
-    removeLeftovers(run, serverKey, remoteFolderOf(target));
+    if (!serverKey.isEmpty())
+        removeLeftovers(run, serverKey,
+                        RemoteUploadJournal::leftovers(serverKey, remoteFolderOf(target)));
+}
+
+// Writes over the existing file itself, for a folder that refuses the temporary: a cut transfer
+// leaves the file incomplete, which the user accepted.
+void uploadInPlace(Run& run, const QString& localPath, const QString& target)
+{
+    run.await(run.fs().uploadFile(QUrl::fromLocalFile(localPath), target));
+    const qint64 expected = QFileInfo(localPath).size();
+    const std::optional<qint64> stored = run.await(run.fs().fileSize(target));
+    if (stored && *stored != expected)
+        throw RemoteFileSystemError::other(
+            QStringLiteral("upload incomplete: the server holds %1 of %2 bytes")
+                .arg(*stored)
+                .arg(expected));
+}
+
+// Whether to write `file` in place in a folder that refuses new files: asked once, or for the
+// rest of the run when the answer says so (kept in `stored`).
+bool allowsWritingInPlace(Run& run, const PlannedFile& file, std::optional<Policy>& stored)
+{
+    Policy policy;
+    if (stored) {
+        policy = *stored;
+    } else {
+        const FileTransferResolution answer =
+            run.askConflict({file.target, RemoteTransferService::Direction::upload,
+                             RemoteTransferService::ConflictReason::newFilesRefused});
+        policy = answer.policy;
+        if (answer.applyToAll)
+            stored = policy;
+    }
+    return policy == Policy::replace;
 }
 
 void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
@@ -707,6 +783,7 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
 
     QList<FailedFile> failed;
     std::optional<Policy> storedPolicy;
+    std::optional<Policy> storedInPlace;
     int consecutiveFailures = 0;
     int dataChannelFailures = 0;
     for (qsizetype i = 0; i < count; ++i) {
@@ -736,14 +813,35 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
         run.log(activity("remote.activity.upload.start %lld %lld %@",
                          {number(i + 1), number(count), file.displayName}),
                 Level::transfer);
+        std::exception_ptr error;
+        bool inPlace = false;
         try {
             run.withExponentialRetry(
                 [&] { uploadOne(run, serverKey, file.source, file.target, replacing); });
         } catch (...) {
-            const Failure failure = describe(std::current_exception());
+            error = std::current_exception();
+        }
+        if (error && replacing && isNewFilesRefused(error)) {
+            if (!allowsWritingInPlace(run, file, storedInPlace)) {
+                run.log(activity("remote.activity.skip %@", {file.displayName}), Level::warning);
+                run.countFile(file.displayName);
+                continue;
+            }
+            inPlace = true;
+            run.log(activity("remote.activity.upload.in_place %@", {file.displayName}),
+                    Level::warning);
+            error = nullptr;
+            try {
+                run.withExponentialRetry([&] { uploadInPlace(run, file.source, file.target); });
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
+        if (error) {
+            const Failure failure = describe(error);
             if (failure.cancellation)
                 throwCancelled();
-            failed.append({file, replacing});
+            failed.append({file, replacing, inPlace});
             run.log(activity("remote.activity.transfer.fail %@ %@",
                              {file.displayName, failure.localized}),
                     Level::error);
@@ -773,7 +871,10 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
         dataChannelFailures = 0;
     }
     retryAndSummarise(run, failed, count, [&](const FailedFile& entry) {
-        uploadOne(run, serverKey, entry.file.source, entry.file.target, entry.replacing);
+        if (entry.inPlace)
+            uploadInPlace(run, entry.file.source, entry.file.target);
+        else
+            uploadOne(run, serverKey, entry.file.source, entry.file.target, entry.replacing);
     });
 }
 
@@ -821,6 +922,18 @@ QFuture<void> RemoteTransferService::executeUpload(std::shared_ptr<RemoteFileSys
                              });
 }
 
+QFuture<void> RemoteTransferService::removeInterruptedUploads(std::shared_ptr<RemoteFileSystem> fs)
+{
+    return QtConcurrent::run(
+        BlockingWorkPool::instance(),
+        [=, timings = m_timings, task = m_taskCancellation, serverKey = m_serverKey] {
+            if (serverKey.isEmpty())
+                return;
+            Run run(fs, {}, {}, {}, timings, task);
+            removeLeftovers(run, serverKey, RemoteUploadJournal::leftovers(serverKey));
+        });
+}
+
 QString RemoteTransferService::descriptionText(const std::exception& error)
 {
     if (const auto* remote = dynamic_cast<const RemoteFileSystemError*>(&error))
@@ -842,6 +955,19 @@ bool RemoteTransferService::isPermanentError(const std::exception& error)
     const QString text = descriptionText(error);
     for (const char* marker :
          {"permission denied", "no such file", "[code=2]", "[code=3]", "[code=8]"}) {
+        if (text.contains(QLatin1String(marker)))
+            return true;
+    }
+    return false;
+}
+
+bool RemoteTransferService::isCreationRefused(const std::exception& error)
+{
+    if (!dynamic_cast<const RemoteFileSystemError*>(&error))
+        return false;
+    const QString text = descriptionText(error);
+    for (const char* marker : {"permission denied", "[code=3]", "could not create file",
+                               "can't open that file", "cannot create", "access denied"}) {
         if (text.contains(QLatin1String(marker)))
             return true;
     }

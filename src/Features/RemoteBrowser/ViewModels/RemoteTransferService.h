@@ -33,7 +33,9 @@ class RemoteFileSystem;
 // ("." + a new UUID + ".tptmp") in the target's folder and is renamed into place only once complete
 // and of the local file's size (replacing in one step where the server can); a failed or cancelled
 // upload removes its temporary. Clients whose uploads are atomic by protocol (S3) write straight
-// to the target.
+// to the target. A folder that refuses new files fails a new file with that reason; a
+// replacement there is written over the file in place only when the user allows it when asked
+// (ConflictReason::newFilesRefused), knowing that a cut transfer then leaves it incomplete.
 class RemoteTransferService {
 public:
     enum class Direction { download, upload };
@@ -51,10 +53,16 @@ public:
         bool operator==(const UploadItem&) const = default;
     };
 
+    // Why a run asks: the target exists (replace, skip or keep both), or the target's folder
+    // refuses new files, so a replacement can only write over the file in place (replace) or
+    // skip it.
+    enum class ConflictReason { exists, newFilesRefused };
+
     // The existing target of one file: the full local path (download) or remote path (upload).
     struct RemoteTransferConflict {
         QString displayPath;
         Direction direction = Direction::download;
+        ConflictReason reason = ConflictReason::exists;
         bool operator==(const RemoteTransferConflict&) const = default;
     };
 
@@ -78,8 +86,9 @@ public:
     RemoteTransferService();
     // `serverKey` names the server the runs write to ("sftp://user@host:22"), so that the
     // temporaries interrupted uploads left there are known as ours and removed by the next upload
-    // into their folder, after a restart of the app too (RemoteUploadJournal); without one they
-    // are removed only when the connection allows at once.
+    // into their folder or the next connection (removeInterruptedUploads), after a restart of the
+    // app too (RemoteUploadJournal); without one they are removed only when the connection allows
+    // at once.
     explicit RemoteTransferService(Timings timings, QString serverKey = {});
 
     // Cancels the runs of this engine as the end of their task would: each stops at its next check
@@ -94,10 +103,17 @@ public:
                                 QString remoteDirectory, QPointer<FileTransferProgress> progress,
                                 ConflictHandler onConflict, LogHandler onLog);
 
+    // Removes from the server every temporary that interrupted uploads left there and whose
+    // upload no longer runs (in any process), as far as the connection allows; the rest stay
+    // noted. Nothing without a server key. Fails only when cancelled.
+    QFuture<void> removeInterruptedUploads(std::shared_ptr<RemoteFileSystem> fs);
+
     // A failure that no retry can mend: lost permissions, missing files, unsupported operations.
     static bool isPermanentError(const std::exception& error);
     // A failure of the FTP data connection, by case or by its text.
     static bool isDataChannelFailure(const std::exception& error);
+    // A server's refusal to create a file (no permission in its folder), by its text.
+    static bool isCreationRefused(const std::exception& error);
     // The folder path and the name with one "/" between them; the name alone for an empty folder.
     static QString joinRemote(const QString& directory, const QString& name);
     // The first "stem (n).ext", n from 2, that the client does not report as existing; a failed

@@ -6,12 +6,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
 #include <QSaveFile>
-#include <QSet>
+#include <QSysInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace RemoteUploadJournal {
 
@@ -20,12 +30,17 @@ namespace {
 struct Entry {
     QString server;
     QString path;
-    bool operator==(const Entry&) const = default;
+    // The owner: its host and process, and the name of the lock file it holds while the upload
+    // runs. Entries written before owners were noted have none.
+    QString host;
+    qint64 process = 0;
+    QString lock;
 };
 
 QMutex journalMutex;
-// The uploads of this process that still run.
-QSet<QString> running;
+// The uploads of this process that still run, by server and path: the descriptor that holds each
+// one's lock (-1 where no lock could be taken).
+QHash<QString, int> running;
 
 QString runningKey(const QString& server, const QString& path)
 {
@@ -36,6 +51,43 @@ QString journalPath()
 {
     return AppFolders::applicationSupport() + QStringLiteral("/remote-uploads.json");
 }
+
+QString lockFolder()
+{
+    return AppFolders::applicationSupport() + QStringLiteral("/remote-upload-locks");
+}
+
+QByteArray lockPath(const QString& lock)
+{
+    return QFile::encodeName(lockFolder() + u'/' + lock);
+}
+
+// Held while one process reads and rewrites the journal, so that two processes never write over
+// each other's entries. Without it (the data folder cannot be written) the journal is used as it
+// is.
+class JournalFileLock {
+public:
+    JournalFileLock()
+    {
+        const QByteArray path = QFile::encodeName(AppFolders::applicationSupport()
+                                                  + QStringLiteral("/remote-uploads.lock"));
+        m_descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_descriptor >= 0) {
+            while (::flock(m_descriptor, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~JournalFileLock()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    JournalFileLock(const JournalFileLock&) = delete;
+    JournalFileLock& operator=(const JournalFileLock&) = delete;
+
+private:
+    int m_descriptor = -1;
+};
 
 QList<Entry> readEntries()
 {
@@ -49,13 +101,16 @@ QList<Entry> readEntries()
     bool damaged = error.error != QJsonParseError::NoError || !document.isArray();
     for (const QJsonValue& value : document.array()) {
         const QJsonObject object = value.toObject();
-        const QString server = object.value(QLatin1String("server")).toString();
-        const QString path = object.value(QLatin1String("path")).toString();
-        if (server.isEmpty() || path.isEmpty()) {
+        Entry entry{object.value(QLatin1String("server")).toString(),
+                    object.value(QLatin1String("path")).toString(),
+                    object.value(QLatin1String("host")).toString(),
+                    qint64(object.value(QLatin1String("pid")).toDouble()),
+                    object.value(QLatin1String("lock")).toString()};
+        if (entry.server.isEmpty() || entry.path.isEmpty() || entry.lock.contains(u'/')) {
             damaged = true;
             continue;
         }
-        entries.append({server, path});
+        entries.append(entry);
     }
     if (damaged) {
         // The names it held are lost; keep the file for the user instead of writing over it.
@@ -71,15 +126,67 @@ QList<Entry> readEntries()
 void writeEntries(const QList<Entry>& entries)
 {
     QJsonArray array;
-    for (const Entry& entry : entries)
-        array.append(QJsonObject{{QStringLiteral("path"), entry.path},
-                                 {QStringLiteral("server"), entry.server}});
+    for (const Entry& entry : entries) {
+        QJsonObject object{{QStringLiteral("path"), entry.path},
+                           {QStringLiteral("server"), entry.server}};
+        if (!entry.host.isEmpty()) {
+            object.insert(QStringLiteral("host"), entry.host);
+            object.insert(QStringLiteral("pid"), double(entry.process));
+        }
+        if (!entry.lock.isEmpty())
+            object.insert(QStringLiteral("lock"), entry.lock);
+        array.append(object);
+    }
     QDir().mkpath(AppFolders::applicationSupport());
     QSaveFile file(journalPath());
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(array).toJson()) < 0
         || !file.commit())
         AppLog::error(LogCategory::remoteConnection,
                       QStringLiteral("remote-uploads.json write failed: ") + file.errorString());
+}
+
+bool isThisProcess(const Entry& entry)
+{
+    return entry.host == QSysInfo::machineHostName() && entry.process == qint64(::getpid());
+}
+
+// Whether the upload that wrote the temporary of `entry` still runs somewhere.
+bool stillRuns(const Entry& entry)
+{
+    if (running.contains(runningKey(entry.server, entry.path)))
+        return true;
+    // What this process runs it knows; an entry of an earlier version names no owner.
+    if (isThisProcess(entry) || entry.host.isEmpty())
+        return false;
+    if (!entry.lock.isEmpty()) {
+        const int descriptor =
+            ::open(lockPath(entry.lock).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (descriptor >= 0) {
+            const int locked = ::flock(descriptor, LOCK_SH | LOCK_NB);
+            const int error = errno;
+            ::close(descriptor);
+            if (locked == 0)
+                return false;
+            if (error == EWOULDBLOCK)
+                return true;
+        }
+    }
+    // No lock to test (it could not be made, or this file system keeps no locks): an owner on
+    // this host runs while its process lives; one elsewhere cannot be asked, so its temporary
+    // stays.
+    if (entry.host != QSysInfo::machineHostName())
+        return true;
+    return entry.process > 0 && (::kill(pid_t(entry.process), 0) == 0 || errno == EPERM);
+}
+
+void letGo(const QString& key)
+{
+    const auto found = running.constFind(key);
+    if (found == running.cend())
+        return;
+    if (*found >= 0)
+        ::close(*found);
+    running.erase(found);
 }
 
 QString parentOf(const QString& path)
@@ -90,31 +197,71 @@ QString parentOf(const QString& path)
     return slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
+QStringList leftoversWhere(const QString& server, const std::function<bool(const Entry&)>& keep)
+{
+    QMutexLocker lock(&journalMutex);
+    const JournalFileLock fileLock;
+    QStringList paths;
+    for (const Entry& entry : readEntries()) {
+        if (entry.server == server && keep(entry) && !stillRuns(entry))
+            paths.append(entry.path);
+    }
+    return paths;
+}
+
 } // namespace
 
 void record(const QString& server, const QString& path)
 {
     QMutexLocker lock(&journalMutex);
-    running.insert(runningKey(server, path));
-    QList<Entry> entries = readEntries();
-    if (!entries.contains(Entry{server, path})) {
-        entries.append({server, path});
-        writeEntries(entries);
+    const QString key = runningKey(server, path);
+    if (running.contains(key))
+        return;
+    // The lock is held before the entry can be read, so no other process ever sees the entry
+    // without it.
+    QDir().mkpath(lockFolder());
+    QString lockName = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".lock");
+    int descriptor = ::open(lockPath(lockName).constData(),
+                            O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (descriptor < 0) {
+        lockName.clear();
+        AppLog::error(LogCategory::remoteConnection,
+                      QStringLiteral("remote upload lock not made: ")
+                          + QString::fromLocal8Bit(std::strerror(errno)));
+    } else if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        AppLog::notice(LogCategory::remoteConnection,
+                       QStringLiteral("remote upload lock not taken: ")
+                           + QString::fromLocal8Bit(std::strerror(errno)));
     }
+    running.insert(key, descriptor);
+
+    const JournalFileLock fileLock;
+    QList<Entry> entries = readEntries();
+    entries.append({server, path, QSysInfo::machineHostName(), qint64(::getpid()), lockName});
+    writeEntries(entries);
 }
 
 void release(const QString& server, const QString& path)
 {
     QMutexLocker lock(&journalMutex);
-    running.remove(runningKey(server, path));
+    letGo(runningKey(server, path));
 }
 
 void forget(const QString& server, const QString& path)
 {
     QMutexLocker lock(&journalMutex);
-    running.remove(runningKey(server, path));
+    letGo(runningKey(server, path));
+    const JournalFileLock fileLock;
     QList<Entry> entries = readEntries();
-    if (entries.removeAll(Entry{server, path}) > 0)
+    const qsizetype before = entries.size();
+    entries.removeIf([&](const Entry& entry) {
+        if (entry.server != server || entry.path != path)
+            return false;
+        if (!entry.lock.isEmpty())
+            ::unlink(lockPath(entry.lock).constData());
+        return true;
+    });
+    if (entries.size() != before)
         writeEntries(entries);
 }
 
@@ -125,14 +272,13 @@ QStringList leftovers(const QString& server, const QString& folder)
         normalised.chop(1);
     if (normalised == QStringLiteral("."))
         normalised.clear();
-    QMutexLocker lock(&journalMutex);
-    QStringList paths;
-    for (const Entry& entry : readEntries()) {
-        if (entry.server == server && parentOf(entry.path) == normalised
-            && !running.contains(runningKey(server, entry.path)))
-            paths.append(entry.path);
-    }
-    return paths;
+    return leftoversWhere(server,
+                          [&](const Entry& entry) { return parentOf(entry.path) == normalised; });
+}
+
+QStringList leftovers(const QString& server)
+{
+    return leftoversWhere(server, [](const Entry&) { return true; });
 }
 
 } // namespace RemoteUploadJournal

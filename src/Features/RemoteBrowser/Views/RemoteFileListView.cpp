@@ -18,6 +18,7 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QDrag>
@@ -616,6 +617,10 @@ void RemoteFileListView::refreshConflictSheet()
         m_conflictSheet->close();
     }
     m_shownConflict = prompt->id;
+    if (prompt->reason == RemoteTransferService::ConflictReason::newFilesRefused) {
+        showWriteInPlaceSheet(prompt->id, prompt->displayPath, prompt->remaining);
+        return;
+    }
     auto* sheet = new QDialog(this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
@@ -636,6 +641,39 @@ void RemoteFileListView::refreshConflictSheet()
         if (!*answered && m_viewModel && m_viewModel->pendingConflict()
             && m_viewModel->pendingConflict()->id == id)
             m_viewModel->resolveConflict({FileTransferConflictPolicy::skip, true});
+    });
+    m_conflictSheet = sheet;
+    sheet->open();
+}
+
+void RemoteFileListView::showWriteInPlaceSheet(const QUuid& id, const QString& displayPath,
+                                               qsizetype remaining)
+{
+    const QString folder = RemoteBrowserViewModel::parentRemotePath(displayPath);
+    const QString name = displayPath.mid(displayPath.lastIndexOf(u'/') + 1);
+    auto* sheet = new QMessageBox(
+        QMessageBox::Warning, L10n::text("remote.transfer.in_place.title"),
+        L10n::format(QStringLiteral("remote.transfer.in_place.message %@ %@"), {name, folder}),
+        QMessageBox::NoButton, this);
+    sheet->setTextFormat(Qt::PlainText);
+    sheet->setInformativeText(L10n::text("remote.transfer.in_place.detail"));
+    QPushButton* inPlace =
+        sheet->addButton(L10n::text("remote.transfer.in_place.confirm"), QMessageBox::AcceptRole);
+    sheet->addButton(L10n::text("conflict.skip"), QMessageBox::RejectRole);
+    if (remaining > 1)
+        sheet->setCheckBox(new QCheckBox(L10n::text("conflict.apply_to_all"), sheet));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    // Any way of closing answers: without the button that allows it, nothing is written.
+    connect(sheet, &QDialog::finished, this, [this, sheet, inPlace, id] {
+        if (!m_viewModel || !m_viewModel->pendingConflict()
+            || m_viewModel->pendingConflict()->id != id)
+            return;
+        const bool allowed = sheet->clickedButton() == inPlace;
+        const bool forAll = sheet->checkBox() && sheet->checkBox()->isChecked();
+        m_viewModel->resolveConflict(
+            {allowed ? FileTransferConflictPolicy::replace : FileTransferConflictPolicy::skip,
+             forAll});
     });
     m_conflictSheet = sheet;
     sheet->open();

@@ -119,6 +119,8 @@ private:
     void refreshHostKeyPrompt();
     void refreshDeleteAlert();
     void refreshConflictSheet();
+    // Asks whether to write a file in place in a folder that refuses new files.
+    void showWriteInPlaceSheet(const QUuid& id, const QString& displayPath, qsizetype remaining);
     void followActivePanel(bool initial);
     void startDrag(const QString& path);
     QList<RemoteFileEntry> entriesFor(const QSet<QString>& paths) const;

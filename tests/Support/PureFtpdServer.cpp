@@ -17,7 +17,7 @@
 
 namespace {
 
-QString launcherPath()
+QString pureFtpdLauncherPath()
 {
     return TestSupport::sourcePath(QStringLiteral("scripts/test-servers/pure-ftpd.sh"));
 }
@@ -65,7 +65,7 @@ PureFtpdServer::Start PureFtpdServer::start()
         QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath());
     m_process.setProcessEnvironment(environment);
     m_process.start(QStringLiteral("bash"),
-                    {launcherPath(), m_dir->path(), QString::number(m_port)});
+                    {pureFtpdLauncherPath(), m_dir->path(), QString::number(m_port)});
     if (!m_process.waitForStarted(5000))
         return Start::hung;
     // The launcher becomes the server, which listens itself; the first start unpacks it, which
