@@ -58,8 +58,8 @@ void reportUnansweredInstance()
 void reportUnavailableInstance(const QString& path, const QString& reason)
 {
     L10n::loadTables(QStringLiteral(":/i18n/en"));
-    reportFailedStart(L10n::format(QStringLiteral("app.error.instance_unavailable %@ %@"),
-                                   {path, reason}));
+    reportFailedStart(
+        L10n::format(QStringLiteral("app.error.instance_unavailable %@ %@"), {path, reason}));
 }
 
 void preloadImageFormats()

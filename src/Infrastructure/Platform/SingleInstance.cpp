@@ -170,8 +170,8 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& arguments,
     const QFileInfo socketFile(m_socketPath);
     const QString folderPath = socketFile.path();
     if (m_folder < 0) {
-        m_folder = ::open(QFile::encodeName(folderPath).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_folder =
+            ::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_folder < 0) {
             m_failure = Failure{folderPath, QString::fromLocal8Bit(std::strerror(errno))};
             return Claim::unavailable;

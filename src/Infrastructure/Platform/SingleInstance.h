@@ -20,8 +20,8 @@ class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Claim {
-        primary,       // no other instance: this one now serves hand-overs
-        handedOver,    // another instance took the arguments; this process should exit
+        primary,        // no other instance: this one now serves hand-overs
+        handedOver,     // another instance took the arguments; this process should exit
         handOverFailed, // another instance holds the socket but did not confirm in time
         unavailable     // the socket's folder or address cannot be used: see `failure()`
     };

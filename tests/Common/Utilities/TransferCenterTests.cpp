@@ -323,15 +323,16 @@ TEST(TransferCenter, GoingAwayWhileAJobRunsKeepsItsProgressUntilTheBodyEnds)
     bool queuedRan = false;
     {
         TransferCenter center;
-        center.enqueue(new TransferJob(FileTransferProgressKind::trash, "running",
-                                       [&](TransferJob& job) {
-                                           progress = job.progress();
-                                           return work.future();
-                                       }));
-        center.enqueue(new TransferJob(FileTransferProgressKind::trash, "queued", [&](TransferJob&) {
-            queuedRan = true;
-            return QtFuture::makeReadyFuture();
-        }));
+        center.enqueue(
+            new TransferJob(FileTransferProgressKind::trash, "running", [&](TransferJob& job) {
+                progress = job.progress();
+                return work.future();
+            }));
+        center.enqueue(
+            new TransferJob(FileTransferProgressKind::trash, "queued", [&](TransferJob&) {
+                queuedRan = true;
+                return QtFuture::makeReadyFuture();
+            }));
         ASSERT_TRUE(waitFor([&] { return !progress.isNull(); }));
     }
     ASSERT_TRUE(progress);

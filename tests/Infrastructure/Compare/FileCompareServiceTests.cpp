@@ -43,11 +43,11 @@ protected:
 
     FolderCompareResult compare(bool hidden = false, QStringList* reported = nullptr)
     {
-        return resultOf(service.compareFolders(url("L"), url("R"), hidden,
-                                               [reported](const QString& relative) {
-                                                   if (reported)
-                                                       reported->append(relative);
-                                               }));
+        return resultOf(
+            service.compareFolders(url("L"), url("R"), hidden, [reported](const QString& relative) {
+                if (reported)
+                    reported->append(relative);
+            }));
     }
 };
 

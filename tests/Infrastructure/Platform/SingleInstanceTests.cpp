@@ -92,14 +92,14 @@ TEST_F(SingleInstanceTest, MalformedOrOversizedMessagesAreDropped)
                                       QByteArray(SingleInstance::maxMessageBytes + 10, 'x')}) {
         const QString path = m_socket;
         // The answer; nothing when the connection was never made.
-        QFuture<std::optional<QByteArray>> answer = QtConcurrent::run(
-            [path, message]() -> std::optional<QByteArray> {
+        QFuture<std::optional<QByteArray>> answer =
+            QtConcurrent::run([path, message]() -> std::optional<QByteArray> {
                 // Through the folder's descriptor: the path is too long for a socket address.
                 const int folder = ::open(QFile::encodeName(QFileInfo(path).path()).constData(),
                                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
                 QLocalSocket socket;
-                socket.connectToServer(
-                    QStringLiteral("/proc/self/fd/%1/").arg(folder) + QFileInfo(path).fileName());
+                socket.connectToServer(QStringLiteral("/proc/self/fd/%1/").arg(folder)
+                                       + QFileInfo(path).fileName());
                 const bool connected = socket.waitForConnected(5000);
                 ::close(folder);
                 if (!connected)
