@@ -9,6 +9,7 @@
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/RemoteConnection.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/RemoteBrowser/CuttingRemoteFileSystem.h"
 #include "Features/RemoteBrowser/RemoteBrowserTestSupport.h"
@@ -25,6 +26,7 @@
 #include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
 #include "Support/ActionLookup.h"
 #include "Support/AppStateTest.h"
+#include "Support/ByteNames.h"
 #include "Support/SshdTestServer.h"
 #include "Support/TestSupport.h"
 
@@ -38,6 +40,7 @@
 #include <QElapsedTimer>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPromise>
@@ -47,6 +50,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -525,4 +529,72 @@ TEST_F(MainWindowSftpTest, OneDragOutWritesTheRemoteFileWhereADirectSaveTargetAs
     EXPECT_EQ(QDir(dir->filePath("Desktop")).entryList(QDir::Files | QDir::Hidden),
               QStringList{"report.txt"})
         << "no partial file is left beside it";
+}
+
+TEST_F(MainWindowSftpTest, ANameThatIsNotUtf8GoesUpByADropAndComesBackThroughTheMenu)
+{
+    const QByteArray name = "caf\xE9.txt";
+    const QByteArray root = (server.userHome() + QStringLiteral("/tp-names-")
+                             + QUuid::createUuid().toString(QUuid::WithoutBraces))
+                                .toUtf8();
+    server.createFoldersAsUser({QString::fromUtf8(root)}, HostKeyStore::shared());
+    const QByteArray local = dir->path().toUtf8();
+    const auto cleanup = qScopeGuard([&] {
+        ByteNames::removeTree(root);
+        ByteNames::removeTree(local + "/up\xE9");
+        ByteNames::removeTree(local + "/down\xE9");
+    });
+    ASSERT_EQ(::mkdir(local + "/up\xE9", 0700), 0);
+    ASSERT_EQ(::mkdir(local + "/down\xE9", 0700), 0);
+    ASSERT_TRUE(ByteNames::writeRaw(local + "/up\xE9/" + name, "menu"));
+    RemoteBrowserViewModel* browser =
+        openRemoteTab(*window, store->mainContext(), server.port(), QString::fromUtf8(root));
+    ASSERT_TRUE(browser);
+    RemoteFileListView* view = nullptr;
+    for (auto* candidate : window->findChildren<RemoteFileListView*>())
+        if (candidate->viewModel() == browser)
+            view = candidate;
+    ASSERT_TRUE(view);
+    // The other panel shows a local folder whose own name is not UTF-8 either.
+    window->coordinator().navigate(QUrl::fromLocalFile(ByteNames::text(local + "/down\xE9")),
+                                   PanelID::right);
+
+    // A file manager drops the file, its name's bytes percent-encoded in the URL.
+    QMimeData files;
+    files.setUrls({FileNameBytes::externalUrl(ByteNames::text(local + "/up\xE9/" + name))});
+    QWidget* viewport = view->table()->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ByteNames::readRaw(root + '/' + name) == "menu"; }, 30000));
+
+    // The tab lists it by its bytes and shows it as the local lists do.
+    const QString listed = ByteNames::text(root + '/' + name);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto entries = browser->entries();
+            return std::any_of(entries.begin(), entries.end(),
+                               [&](const RemoteFileEntry& e) { return e.path == listed; });
+        },
+        20000));
+    QAbstractItemModel* rows = view->table()->model();
+    QStringList shown;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        shown.append(rows->index(row, 0).data().toString());
+    EXPECT_TRUE(shown.contains(QStringLiteral("caf\\xE9.txt"))) << shown.join(", ").toStdString();
+
+    // Copy to the other panel, from the tab's own menu.
+    std::unique_ptr<QMenu> menu = view->buildContextMenu({listed});
+    QAction* copy = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->objectName() == QLatin1String("remote.menu.copy_to_other_panel"))
+            copy = action;
+    ASSERT_TRUE(copy && copy->isEnabled());
+    copy->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return ByteNames::readRaw(local + "/down\xE9/" + name) == "menu"; }, 30000));
+    EXPECT_EQ(ByteNames::entries(local + "/down\xE9"), QList<QByteArray>{name});
 }

@@ -33,7 +33,9 @@
 #include "Infrastructure/Persistence/BackgroundImageStore.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Support/ActionLookup.h"
 #include "Support/AppStateTest.h"
 #include "Support/TestSupport.h"
 
@@ -48,11 +50,14 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -274,6 +279,104 @@ TEST_F(MainWindowTest, CopyBetweenPanelsAsksAboutAConflictAndUndoTakesTheCopyBac
     window->router().performUndo();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(copy); }, 10000));
     EXPECT_TRUE(QFile::exists(dir->filePath("target/alpha.txt")));
+    AppRuntime::setTransferCenter(nullptr);
+}
+
+// Replace on a folder conflict, answered in the window's own prompt, puts the folder in place as
+// a whole and its old contents in the Trash; Edit › Undo brings them back and takes the copy
+// away. A sparse file of the folder arrives with its holes.
+TEST_F(MainWindowTest, ReplacingAFolderKeepsTheOldOneInTheTrashForUndo)
+{
+    AppRuntime::setTransferCenter(&center);
+    const QString arriving = dir->filePath("listing/Folder");
+    TestSupport::writeFile(arriving + "/new.txt", "new");
+    constexpr qint64 kSparseSize = qint64(50) << 20;
+    {
+        QFile sparse(arriving + "/disk.img");
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(kSparseSize));
+        ASSERT_TRUE(sparse.seek(kSparseSize / 2) && sparse.write("data") == 4);
+    }
+    const QString replaced = dir->filePath("target/Folder");
+    TestSupport::writeFile(replaced + "/only-here.txt", "old");
+    // What the test puts in this process's Trash leaves with it, for the tests that count the
+    // Trash's items.
+    const FreedesktopTrash trash;
+    const QString trashFiles = trash.homeTrashPath() + "/files";
+    const QStringList trashedBefore =
+        QDir(trashFiles).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const auto emptyWhatWasTrashed = qScopeGuard([&] {
+        for (const QString& name :
+             QDir(trashFiles).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (trashedBefore.contains(name))
+                continue;
+            const QString item = trashFiles + u'/' + name;
+            trash.removeRecords(item);
+            if (QFileInfo(item).isDir())
+                QDir(item).removeRecursively();
+            else
+                QFile::remove(item);
+        }
+    });
+    auto window = showWindow();
+    window->setPaneMode(PaneStartupMode::dual);
+    NavigationCoordinator& coordinator = window->coordinator();
+    coordinator.navigate(QUrl::fromLocalFile(dir->filePath("target")), PanelID::right);
+    auto* left =
+        qobject_cast<FileListViewModel*>(coordinator.activeTab(PanelID::left)->viewModel());
+    auto* right =
+        qobject_cast<FileListViewModel*>(coordinator.activeTab(PanelID::right)->viewModel());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return left->items().size() == 4 && right->items().size() == 1; }, 10000));
+    const auto choose = [&](const char* name) {
+        QAction* action = TestSupport::childAction(window->menuBar(), QString::fromLatin1(name));
+        ASSERT_TRUE(action) << name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return action->isEnabled(); }, 10000)) << name;
+        action->trigger();
+    };
+
+    coordinator.setActivePanel(PanelID::left);
+    left->setSelectedItemIDs({QUrl::fromLocalFile(arriving)});
+    ASSERT_NO_FATAL_FAILURE(choose("filelist.menu.copy"));
+    coordinator.setActivePanel(PanelID::right);
+    ASSERT_NO_FATAL_FAILURE(choose("filelist.menu.paste"));
+    QPushButton* replace = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto* question = window->findChild<ConflictResolutionView*>();
+            if (!question || !question->isVisible())
+                return false;
+            for (QPushButton* button : question->findChildren<QPushButton*>())
+                if (button->text() == L10n::text("conflict.replace"))
+                    replace = button;
+            return replace != nullptr;
+        },
+        10000));
+    replace->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFile::exists(replaced + "/new.txt") && center.jobs().isEmpty(); }, 10000));
+    EXPECT_FALSE(QFile::exists(replaced + "/only-here.txt"));
+    struct stat copied {};
+    ASSERT_EQ(::stat(QFile::encodeName(replaced + "/disk.img").constData(), &copied), 0);
+    EXPECT_EQ(copied.st_size, kSparseSize);
+    EXPECT_LT(qint64(copied.st_blocks) * 512, qint64(1) << 20);
+    const QString trashed = trashFiles + "/Folder";
+    QFile kept(trashed + "/only-here.txt");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old");
+    kept.close();
+
+    ASSERT_NO_FATAL_FAILURE(choose("menu.undo"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile back(replaced + "/only-here.txt");
+            return back.open(QIODevice::ReadOnly) && back.readAll() == "old"
+                   && !QFile::exists(replaced + "/new.txt");
+        },
+        10000));
+    EXPECT_TRUE(QFile::exists(arriving + "/new.txt"));
+    // One step took the whole copy back.
+    QAction* undo = TestSupport::childAction(window->menuBar(), QStringLiteral("menu.undo"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !undo->isEnabled(); }, 10000));
     AppRuntime::setTransferCenter(nullptr);
 }
 

@@ -15,7 +15,6 @@
 #include "Support/PanelListing.h"
 #include "Support/TestSupport.h"
 
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QLabel>
@@ -25,6 +24,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -71,14 +72,25 @@ protected:
         return nullptr;
     }
 
-    // Trashes a first item, so that the Trash exists; the items its view shows (the Trash may
-    // hold those of earlier tests of this process).
-    int seedTrash()
+    // Trashes a first item, so that the Trash exists, and shows the Trash in the right panel
+    // once it lists that item (it may hold others of earlier tests of this process).
+    void showTrashWithASeed()
     {
         TestSupport::writeFile(path("seed.txt"), "seed");
-        EXPECT_FALSE(trash.trash(path("seed.txt")).isEmpty());
-        return int(
-            QDir(items).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size());
+        ASSERT_FALSE(trash.trash(path("seed.txt")).isEmpty());
+        const QUrl folder = QUrl::fromLocalFile(items);
+        window->coordinator().navigate(folder, PanelID::right);
+        auto* model = qobject_cast<FileListViewModel*>(
+            window->coordinator().activeTab(PanelID::right)->viewModel());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return model->currentURL() == folder && !model->isLoading()
+                       && std::any_of(model->items().cbegin(), model->items().cend(),
+                                      [](const FileItem& item) {
+                                          return item.url().fileName() == u"seed.txt";
+                                      });
+            },
+            kWait));
     }
 
     const FreedesktopTrash trash;
@@ -91,12 +103,10 @@ protected:
 // made there in place.
 TEST_F(MainWindowTrashEntryTest, WhatIsPastedIntoTheTrashGoesThroughMoveToTrash)
 {
-    const int inTrashBefore = seedTrash();
+    ASSERT_NO_FATAL_FAILURE(showTrashWithASeed());
     for (const char* name : {"cut.txt", "moved.txt", "toolbar.txt"})
         TestSupport::writeFile(path(QStringLiteral("listing/") + name), name);
     FileListViewModel* left = TestSupport::showInPanel(*window, PanelID::left, url("listing"), 3);
-    ASSERT_TRUE(TestSupport::showInPanel(*window, PanelID::right, QUrl::fromLocalFile(items),
-                                         inTrashBefore));
 
     const struct {
         const char* file;
@@ -149,11 +159,9 @@ TEST_F(MainWindowTrashEntryTest, WhatIsPastedIntoTheTrashGoesThroughMoveToTrash)
 // folder.
 TEST_F(MainWindowTrashEntryTest, TheTrashChipTakesDropsAndADragNeverRebuildsTheBarInPassing)
 {
-    const int inTrashBefore = seedTrash();
     TestSupport::writeFile(path("home/listing/dropped.txt"), "dropped");
     TestSupport::writeFile(path("home/listing/deeper/inside.txt"), "inside");
-    ASSERT_TRUE(TestSupport::showInPanel(*window, PanelID::right, QUrl::fromLocalFile(items),
-                                         inTrashBefore));
+    ASSERT_NO_FATAL_FAILURE(showTrashWithASeed());
     PathBarView* trashBar = tabView(PanelID::right)->pathBar();
     ASSERT_EQ(trashBar->components().size(), 1);
     trashBar->setExpanded(true);

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cerrno>
 
@@ -46,10 +47,19 @@ std::optional<QUrl> oldPlace(const ReverseStep& step)
     return std::nullopt;
 }
 
-bool isBlocked(const ReverseStep& step)
+QString placeKey(const QUrl& url)
+{
+    return QDir::cleanPath(url.toLocalFile());
+}
+
+// Whether an item at the step's old place stands in its way. An item that an earlier step of the
+// same entry takes away does not: a replacing copy is undone by trashing the copy and then
+// bringing back from the Trash what it replaced.
+bool isBlocked(const ReverseStep& step, const QSet<QString>& clearedBefore)
 {
     const std::optional<QUrl> target = oldPlace(step);
-    return target && exists(step.url) && exists(*target);
+    return target && !clearedBefore.contains(placeKey(*target)) && exists(step.url)
+           && exists(*target);
 }
 
 // A move back to another volume copies, checks the copy's size and only then removes the item.
@@ -174,11 +184,14 @@ QFuture<void> FootprintsStore::undoTop()
         --position;
     const QList<ReverseStep> steps = m_footprints[position].steps;
 
+    QSet<QString> cleared;
     for (const ReverseStep& step : steps) {
-        if (isBlocked(step)) {
+        if (isBlocked(step, cleared)) {
             setErrorMessage(L10n::text("footprints.undo.blocked"));
             return QtFuture::makeReadyFuture();
         }
+        // Every kind of step takes its item away from `url`.
+        cleared.insert(placeKey(step.url));
     }
 
     m_undoRunning = true;

@@ -246,10 +246,6 @@ void TransferCenter::concludeTransfer(const QFuture<FileTransferOutcome>& finish
     try {
         const FileTransferOutcome outcome = finished.result();
         registerTransferUndo(outcome, request);
-        for (const QString& warning : outcome.warnings)
-            m_pendingErrors.append(TransferNote{.message = warning});
-        if (!outcome.warnings.isEmpty())
-            emit pendingErrorsChanged();
         const bool clean = outcome.failed.isEmpty() && !outcome.cancelled
                            && (!outcome.succeeded.isEmpty() || outcome.skipped.isEmpty());
         if (!clean) {
@@ -283,6 +279,9 @@ void TransferCenter::registerTransferUndo(const FileTransferOutcome& outcome,
                                 && item.sourceKept);
         steps << (copied ? ReverseStep::trashCreated(item.destination)
                          : ReverseStep::moveBack(item.destination, item.source));
+        // Once the item has left its place, the one it replaced comes back from the Trash.
+        if (item.replacedInTrash)
+            steps << ReverseStep::moveBack(*item.replacedInTrash, item.destination);
         anyMoved = anyMoved || !copied;
         sources << item.source;
     }

@@ -13,7 +13,7 @@ QList<TransferredItem> FileTransferOutcome::undoableItems() const
 {
     QList<TransferredItem> items;
     for (const TransferredItem& item : succeeded) {
-        if (!item.replacedExisting)
+        if (!item.replacedExisting || item.replacedInTrash)
             items.append(item);
     }
     return items;

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 
 // What one local copy or move run did. The copy engine fills it while it runs; the transfer
@@ -27,14 +26,12 @@ struct FileTransferOutcome {
     bool cancelled = false;
     // Sources never started because the run was cancelled.
     QList<QUrl> remaining;
-    // Things to know about succeeded items (a replaced item that could not be removed whole),
-    // already in the user's language.
-    QStringList warnings;
 
     // The sources of `failed`, in order: what a retry covers. Skipped and remaining sources are
     // not in it. O(n).
     QList<QUrl> failedSources() const;
-    // The succeeded items that replaced nothing, in order: the only ones the journal may undo.
+    // The succeeded items that replaced nothing, or whose replaced item is in the Trash, in
+    // order: the only ones the journal may undo.
     QList<TransferredItem> undoableItems() const;
 
     bool operator==(const FileTransferOutcome&) const = default;

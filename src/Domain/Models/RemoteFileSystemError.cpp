@@ -1,5 +1,6 @@
 #include "Domain/Models/RemoteFileSystemError.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 
 #include <tuple>
@@ -88,7 +89,8 @@ QString RemoteFileSystemError::description() const
 {
     switch (m_case) {
     case Case::connection:
-    case Case::dataChannelFailure: return L10n::format(localizationKey(), {m_message});
+    case Case::dataChannelFailure:
+        return L10n::format(localizationKey(), {FileNameBytes::displayed(m_message)});
     case Case::serverUnreachable:
         // The protocol name leads and the port comes last, as the key's values are ordered.
         return L10n::format(localizationKey(), {m_protocolName, m_host, QString::number(m_port)});
@@ -96,7 +98,7 @@ QString RemoteFileSystemError::description() const
         return L10n::format(localizationKey(),
                             {m_host + u':' + QString::number(m_port), m_presented, m_stored});
     case Case::notImplemented: return L10n::format(localizationKey(), {m_protocolName});
-    case Case::other: return m_message;
+    case Case::other: return FileNameBytes::displayed(m_message);
     case Case::authentication:
     case Case::timeout: return L10n::text(localizationKey());
     }

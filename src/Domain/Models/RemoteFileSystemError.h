@@ -54,6 +54,7 @@ public:
     QString localizationKey() const override;
     // The key's text with the values filled in order; without a translation the key's prefix
     // followed by the values, separated by single spaces. Never empty except for an empty `other`.
+    // A message may name files by their bytes (FileNameBytes); it shows them as the lists do.
     QString description() const override;
     QString errorDescription() const { return description(); }
 

@@ -1,9 +1,11 @@
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 
 #include "Domain/Models/FileTransferError.h"
+#include "Domain/Support/AppError.h"
 #include "Infrastructure/FileSystem/FileCopyWorkers.h"
 #include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/FileStatus.h"
+#include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/ItemRemoval.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 #include "Infrastructure/Platform/PosixError.h"
@@ -123,42 +125,86 @@ void copyFileContents(const QByteArray& source, const QByteArray& target, const 
     };
     // A large file goes in stretches, so that its write-back starts early.
     const qint64 chunk = writesBackEarly ? std::min(step, kWriteBackStretch) : step;
-    for (;;) {
-        ssize_t done = -1;
+    // Copies from the current offsets on: `length` bytes, or to the end of the source when
+    // negative.
+    auto copySpan = [&](qint64 length) {
+        for (qint64 left = length; length < 0 || left > 0;) {
+            const qint64 want = length < 0 ? chunk : std::min(chunk, left);
+            ssize_t done = -1;
 #if defined(__linux__)
-        if (useCopyRange) {
-            done = ::copy_file_range(in.value, nullptr, out.value, nullptr, size_t(chunk), 0);
-            if (done < 0
-                && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-                useCopyRange = false;
+            if (useCopyRange) {
+                done = ::copy_file_range(in.value, nullptr, out.value, nullptr, size_t(want), 0);
+                if (done < 0
+                    && (errno == EXDEV || errno == ENOSYS || errno == EINVAL
+                        || errno == EOPNOTSUPP)) {
+                    useCopyRange = false;
+                    continue;
+                }
+                if (done < 0)
+                    throw PosixError::fromErrno();
+                if (done == 0)
+                    return;
+                left -= done;
+                advance(done);
                 continue;
             }
-            if (done < 0)
-                throw PosixError::fromErrno();
-            if (done == 0)
-                break;
-            advance(done);
-            continue;
-        }
 #endif
-        done = ::read(in.value, buffer, size_t(std::min<qint64>(qint64(sizeof buffer), step)));
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            throw PosixError::fromErrno();
-        }
-        if (done == 0)
-            break;
-        for (ssize_t written = 0; written < done;) {
-            const ssize_t step = ::write(out.value, buffer + written, size_t(done - written));
-            if (step < 0) {
+            done = ::read(in.value, buffer,
+                          size_t(std::min<qint64>({qint64(sizeof buffer), step, want})));
+            if (done < 0) {
                 if (errno == EINTR)
                     continue;
                 throw PosixError::fromErrno();
             }
-            written += step;
+            if (done == 0)
+                return;
+            for (ssize_t written = 0; written < done;) {
+                const ssize_t step = ::write(out.value, buffer + written, size_t(done - written));
+                if (step < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    throw PosixError::fromErrno();
+                }
+                written += step;
+            }
+            left -= done;
+            advance(done);
         }
-        advance(done);
+    };
+    // A file with fewer blocks than its size has holes: only its data is copied, and the holes
+    // stay holes in the copy, as `cp` keeps them (the kernel's copy would fill them with zeros).
+    if (qint64(info.st_blocks) * 512 >= qint64(info.st_size)) {
+        copySpan(-1);
+    } else {
+        off_t position = 0;
+        for (;;) {
+            const off_t data = ::lseek(in.value, position, SEEK_DATA);
+            if (data < 0 && errno == ENXIO)
+                break;
+            // A file system that cannot tell holes: the whole file, as any other.
+            const off_t hole = data < 0 ? -1 : ::lseek(in.value, data, SEEK_HOLE);
+            if (data < 0 || hole < 0) {
+                if (errno != EINVAL && errno != EOPNOTSUPP)
+                    throw PosixError::fromErrno();
+                if (::lseek(in.value, position, SEEK_SET) < 0
+                    || ::lseek(out.value, position, SEEK_SET) < 0)
+                    throw PosixError::fromErrno();
+                copySpan(-1);
+                position = ::lseek(in.value, 0, SEEK_CUR);
+                break;
+            }
+            if (::lseek(in.value, data, SEEK_SET) < 0 || ::lseek(out.value, data, SEEK_SET) < 0)
+                throw PosixError::fromErrno();
+            // The hole before the data counts as done, as the scan counted it.
+            advance(data - position);
+            copySpan(hole - data);
+            position = hole;
+        }
+        // A hole at the end has no data to write: the copy takes the source's length.
+        const off_t end = ::lseek(in.value, 0, SEEK_END);
+        if (end < 0 || ::ftruncate(out.value, std::max(end, position)) != 0)
+            throw PosixError::fromErrno();
+        advance(std::max<qint64>(end - position, 0));
     }
     copyAttributes(in.value, out.value);
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
@@ -409,53 +455,26 @@ void removeItem(const QString& path)
     ItemRemoval::removeTree(FileStatus::encoded(path));
 }
 
-std::optional<QString> replaceItem(const QString& replacement, const QString& target)
+QString replaceItem(const QString& replacement, const QString& target)
 {
-    const QByteArray from = FileStatus::encoded(replacement);
-    const QByteArray to = FileStatus::encoded(target);
-    const auto targetInfo = FileStatus::of(target);
-    if (!targetInfo) {
+    if (!FileStatus::of(target)) {
         if (const int error = NoReplaceRename::rename(replacement, target))
             throw PosixError{error};
-        return std::nullopt;
+        return {};
     }
-    // From here on the swap is done once the rename succeeds: a failed removal of the old item
-    // is only a leftover, reported by its path.
-    auto removeOld = [](const QString& old) -> std::optional<QString> {
+    // The old item steps into the Trash before the new one takes its name, so that whatever
+    // fails it is either back in its place or in the Trash with its record, never lost: the name
+    // is free only for the moment between the two renames.
+    const FreedesktopTrash trash;
+    const QString trashed = trash.trash(target);
+    if (const int error = NoReplaceRename::rename(replacement, target)) {
         try {
-            removeItem(old);
-            return std::nullopt;
-        } catch (const PosixError&) {
-            return old;
+            trash.restore(trashed, target);
+        } catch (const AppError&) {
         }
-    };
-#if defined(__linux__)
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
-        // The old item now stands where the replacement was, perhaps a moved source's place: it
-        // goes under a temporary name first, so nothing mistakes a leftover for that source.
-        if (isTemporaryName(QFileInfo(replacement).fileName()))
-            return removeOld(replacement);
-        const TemporaryClaim aside(replacement);
-        if (::rename(from.constData(), FileStatus::encoded(aside.path()).constData()) != 0)
-            return removeOld(replacement);
-        return removeOld(aside.path());
-    }
-#endif
-    if (!S_ISDIR(targetInfo->st_mode)) {
-        if (::rename(from.constData(), to.constData()) != 0)
-            throw PosixError::fromErrno();
-        return std::nullopt;
-    }
-    const TemporaryClaim claim(target);
-    const QString& aside = claim.path();
-    if (::rename(to.constData(), FileStatus::encoded(aside).constData()) != 0)
-        throw PosixError::fromErrno();
-    if (::rename(from.constData(), to.constData()) != 0) {
-        const int error = errno;
-        ::rename(FileStatus::encoded(aside).constData(), to.constData());
         throw PosixError{error};
     }
-    return removeOld(aside);
+    return trashed;
 }
 
 PendingCopy::PendingCopy(const QString& target)
@@ -490,15 +509,15 @@ void PendingCopy::flush() const
         throw PosixError::fromErrno();
 }
 
-std::optional<QString> PendingCopy::commit(bool replacingExisting)
+QString PendingCopy::commit(bool replacingExisting)
 {
-    std::optional<QString> leftover;
+    QString trashed;
     if (replacingExisting)
-        leftover = replaceItem(temporary(), m_target);
+        trashed = replaceItem(temporary(), m_target);
     else if (const int error = NoReplaceRename::rename(temporary(), m_target))
         throw PosixError{error};
     m_committed = true;
-    return leftover;
+    return trashed;
 }
 
 std::unique_ptr<PendingCopy> writeTemporary(const QString& source, const QString& target,
@@ -539,19 +558,18 @@ int flushFolder(const QString& folder)
     return error;
 }
 
-std::optional<QString> copy(const QString& source, const QString& target, bool replacingExisting,
-                            const TransferCancellation& cancel, TransferProgressCounter& counter,
-                            std::optional<qint64> expectedItems, const CopyPacing& pacing,
-                            FolderFlush flush)
+QString copy(const QString& source, const QString& target, bool replacingExisting,
+             const TransferCancellation& cancel, TransferProgressCounter& counter,
+             std::optional<qint64> expectedItems, const CopyPacing& pacing, FolderFlush flush)
 {
     const std::unique_ptr<PendingCopy> pending =
         writeTemporary(source, target, cancel, counter, expectedItems, pacing);
     pending->flush();
-    const std::optional<QString> leftover = pending->commit(replacingExisting);
+    const QString trashed = pending->commit(replacingExisting);
     if (const int error = flushFolder(QFileInfo(target).path());
         error != 0 && flush == FolderFlush::required)
         throw PosixError{error};
-    return leftover;
+    return trashed;
 }
 
 void setFolderSync(FolderSync sync)

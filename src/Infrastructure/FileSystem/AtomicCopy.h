@@ -67,7 +67,7 @@ public:
 
     // Gives the flushed copy its final name (see `copy` for `replacingExisting`); on failure the
     // temporary is removed. Returns what `replaceItem` returns. Does not flush the folder.
-    std::optional<QString> commit(bool replacingExisting);
+    QString commit(bool replacingExisting);
 
 private:
     TemporaryClaim m_claim;
@@ -102,22 +102,22 @@ int flushFolder(const QString& folder);
 // every entry is copied exactly, whether or not its name is valid text. Returns what
 // `replaceItem` returns. With `FolderFlush::required`, a failed flush of the target's folder
 // throws PosixError after the copy took its name (the copy stays).
-std::optional<QString> copy(const QString& source, const QString& target, bool replacingExisting,
-                            const TransferCancellation& cancel, TransferProgressCounter& counter,
-                            std::optional<qint64> expectedItems = std::nullopt,
-                            const CopyPacing& pacing = {},
-                            FolderFlush flush = FolderFlush::bestEffort);
+QString copy(const QString& source, const QString& target, bool replacingExisting,
+             const TransferCancellation& cancel, TransferProgressCounter& counter,
+             std::optional<qint64> expectedItems = std::nullopt, const CopyPacing& pacing = {},
+             FolderFlush flush = FolderFlush::bestEffort);
 
 // The call that flushes a folder's entries to the disk (fsync by default); tests stand in a disk
 // that fails. Null restores fsync. Any thread.
 using FolderSync = int (*)(int descriptor);
 void setFolderSync(FolderSync sync);
 
-// Puts the item at `replacement` in place of the one at `target`: a file or link in one step, a
-// folder by swapping and then removing the old one, so the target never goes missing. Throws
-// when the swap fails; once it succeeded, a failed removal of the old item is no failure: the
-// path where the old item was left (a temporary name, never `replacement`'s) is returned.
-std::optional<QString> replaceItem(const QString& replacement, const QString& target);
+// Puts the item at `replacement` in place of the one at `target` (a file, a link or a whole
+// folder) and moves the replaced item to the Trash of its volume, where Put Back and Undo find
+// it: returns its path there, or empty when nothing stood at `target` any more. Throws the
+// Trash's FileSystemError when the Trash cannot take the old item (nothing changed then), or
+// PosixError when the rename fails (the old item is put back first).
+QString replaceItem(const QString& replacement, const QString& target);
 
 // Removes the item at `path` with everything inside; nothing when it is gone already.
 void removeItem(const QString& path);

@@ -2,13 +2,12 @@
 
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/FileTransferProgress.h"
-#include "Domain/Support/Localization.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 #include "Infrastructure/FileSystem/SourceScan.h"
 #include "Infrastructure/FileSystem/TransferFailureText.h"
 #include "Infrastructure/FileSystem/TransferTargetJournal.h"
 #include "Infrastructure/Logging/AppLog.h"
-#include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/FileNameFit.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/MainThread.h"
@@ -26,14 +25,32 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int kItemsInFlight = 4;
+
+// Items written before their batch is flushed and named, each holding its temporary open: a
+// quarter of the open files the process may hold (64 under a limit of 256, 256 under a desktop's
+// usual 1,024), which leaves the rest to the app and to the files each item has open while it is
+// written. Each batch costs one flush of the volume.
+qsizetype itemsPerBatch()
+{
+    constexpr qsizetype kFewest = 16;
+    constexpr qsizetype kMost = 4096;
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kMost;
+    return std::clamp(qsizetype(limit.rlim_cur / 4), kFewest, kMost);
+}
 
 // Two paths name the same place when their cleaned, composed forms are equal.
 QString pathKey(const QString& path)
@@ -57,6 +74,28 @@ std::optional<dev_t> volumeOf(const QString& path)
 {
     const auto info = FileStatus::of(path);
     return info ? std::optional(info->st_dev) : std::nullopt;
+}
+
+// A relative path names a place under the process's working folder, as a system call reads it:
+// the engine checks, plans, notes and writes only absolute paths, so that nothing it notes for
+// later depends on where the app was started.
+QUrl absoluteUrl(const QUrl& url)
+{
+    const QString path = url.toLocalFile();
+    if (path.isEmpty() || path.startsWith(u'/'))
+        return url;
+    const std::unique_ptr<char, decltype(&std::free)> working(::getcwd(nullptr, 0), &std::free);
+    if (!working)
+        return url;
+    return QUrl::fromLocalFile(FileNameBytes::toText(working.get()) + u'/' + path);
+}
+
+FileTransferRequest withAbsolutePaths(FileTransferRequest request)
+{
+    request.destination = absoluteUrl(request.destination);
+    for (QUrl& source : request.sources)
+        source = absoluteUrl(source);
+    return request;
 }
 
 void validate(const FileTransferRequest& request)
@@ -125,8 +164,8 @@ struct ItemResult {
     ItemStatus status = ItemStatus::failed;
     TransferredItem item;
     FileTransferOutcome::FailedItem failure;
-    // Where a replaced item was left when it could not be removed.
-    std::optional<QString> leftover;
+    // Where the item the transfer replaced went in the Trash.
+    QString replacedInTrash;
 };
 
 // The shared objects of one job that workers may touch.
@@ -160,12 +199,12 @@ bool holdsAnySource(const QString& folder, const QList<QUrl>& sources)
 
 // A rename; false when the two places turn out to lie on different mounts after all.
 bool moveWithinVolume(const WorkItem& work, bool replacedExisting, TransferProgressCounter& counter,
-                      std::optional<QString>& leftover)
+                      QString& replacedInTrash)
 {
     const QString source = work.source.toLocalFile();
     const QString destination = work.destination.toLocalFile();
     if (replacedExisting && FileStatus::exists(destination)) {
-        leftover = AtomicCopy::replaceItem(source, destination);
+        replacedInTrash = AtomicCopy::replaceItem(source, destination);
     } else if (const int error = NoReplaceRename::rename(source, destination)) {
         if (error == EXDEV)
             return false;
@@ -263,7 +302,7 @@ void writeItem(const JobContext& job, BatchItem& item, bool reportName, TargetTa
     guarded(item, [&] {
         if (item.moves && item.work.sameVolume
             && moveWithinVolume(item.work, item.replacedExisting, *item.counter,
-                                item.result.leftover))
+                                item.result.replacedInTrash))
             return;
         item.removesSource = item.moves;
         item.pending = AtomicCopy::writeTemporary(source, destination, *job.cancellation,
@@ -271,6 +310,32 @@ void writeItem(const JobContext& job, BatchItem& item, bool reportName, TargetTa
                                                   job.pacing);
     });
 }
+
+// Items written side by side by the engine's workers, each worker taking the next item itself,
+// so that the pool wakes a worker once per batch, not per item.
+struct Batch {
+    std::vector<BatchItem> items;
+    std::atomic<size_t> next = 0;
+
+    // Writes every item, or marks it cancelled once the job is; returns when all are done.
+    void write(const JobContext& job, QThreadPool& pool)
+    {
+        QList<QFuture<void>> writers;
+        for (size_t worker = 0; worker < std::min<size_t>(kItemsInFlight, items.size()); ++worker) {
+            writers << QtConcurrent::run(&pool, [this, job] {
+                for (size_t i = next++; i < items.size(); i = next++) {
+                    BatchItem& item = items[i];
+                    if (job.cancellation->flag())
+                        item.result.status = ItemStatus::cancelled;
+                    else
+                        writeItem(job, item, true, TargetTaken::fails);
+                }
+            });
+        }
+        for (QFuture<void>& writer : writers)
+            writer.waitForFinished();
+    }
+};
 
 // Carries written items to their end: one flush of the target volume for all their data, the
 // renames, one flush of the target folder, and only then the removal of moved sources. A
@@ -298,7 +363,7 @@ void finishItems(const JobContext& job, const QString& destinationFolder,
         if (flushed) {
             for (BatchItem* item : pending) {
                 guarded(*item, [item] {
-                    item->result.leftover = item->pending->commit(item->replacedExisting);
+                    item->result.replacedInTrash = item->pending->commit(item->replacedExisting);
                 });
                 item->pending.reset();
             }
@@ -320,26 +385,17 @@ void finishItems(const JobContext& job, const QString& destinationFolder,
         if (!item.counter)
             continue;
         if (result.status == ItemStatus::succeeded) {
-            if (result.leftover) {
-                AppLog::error(LogCategory::transfer,
-                              QStringLiteral("Replaced item not removed whole; left at %1")
-                                  .arg(*result.leftover));
-            }
-            result.item = TransferredItem{item.work.source, item.work.destination,
-                                          item.replacedExisting, !item.moves};
+            result.item = TransferredItem{
+                item.work.source, item.work.destination, item.replacedExisting, !item.moves,
+                result.replacedInTrash.isEmpty()
+                    ? std::nullopt
+                    : std::optional(QUrl::fromLocalFile(result.replacedInTrash))};
             job.aggregate->commit(item.counter, item.work.scan.fileCount,
                                   plannedBytes(item.work.scan, *item.counter));
         } else {
             job.aggregate->abandon(item.counter);
         }
     }
-}
-
-void addLeftoverWarning(FileTransferOutcome& outcome, const ItemResult& result)
-{
-    if (result.leftover)
-        outcome.warnings << L10n::format(QStringLiteral("transfer.warn.leftover %@"),
-                                         {*result.leftover});
 }
 
 QString stemOf(const QString& name, QString* extension)
@@ -406,10 +462,11 @@ QUrl FileTransferService::uniqueDestination(const QUrl& folder, const QString& n
     }
 }
 
-QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequest& request,
+QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequest& asked,
                                                           FileTransferProgress* progressObject,
                                                           ConflictHandler onConflict)
 {
+    const FileTransferRequest request = withAbsolutePaths(asked);
     QPointer<FileTransferProgress> progress(progressObject);
     JobContext job{request.operation, progressObject->cancellation(), progressObject->aggregate(),
                    progressObject->nameHolder(), m_pacing};
@@ -429,7 +486,9 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
     QThreadPool* pool = &m_workers;
     return m_queue.async([request, progress, job, onConflict, publisher, pool] {
         // The folders the job writes into are noted while it is checked and planned; no
-        // temporary is made before the note is on disk.
+        // temporary is made before the note is on disk. The note takes one of the job's own
+        // threads, idle until the items start: the shared pool may be full of calls that wait
+        // on a mount that stopped answering.
         const QString destination = request.destination.toLocalFile();
         QStringList written{destination};
         if (request.operation != FileTransferOperation::copy) {
@@ -437,7 +496,7 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
                 written << QFileInfo(source.toLocalFile()).path();
         }
         QFuture<void> noted =
-            BlockingWorkPool::run([written] { TransferTargetJournal::record(written); });
+            QtConcurrent::run(pool, [written] { TransferTargetJournal::record(written); });
         try {
             validate(request);
         } catch (...) {
@@ -500,48 +559,34 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
         }
 
         // At most four in flight, started in plan order; an item not yet started when the job
-        // is cancelled never starts. All are written before any is flushed and named. Each
-        // worker takes the next item itself, so the queue wakes a worker once per job, not per
-        // item.
+        // is cancelled never starts. The items of a batch are all written before any is flushed
+        // and named; each keeps its temporary open until then, so the job holds one batch's
+        // worth of open files whatever its size.
         noted.waitForFinished();
-        std::vector<BatchItem> batch(size_t(work.size()));
-        for (qsizetype i = 0; i < work.size(); ++i)
-            batch[size_t(i)].work = work[i];
-        std::atomic<size_t> next = 0;
-        QList<QFuture<void>> workers;
-        for (int worker = 0; worker < std::min<qsizetype>(kItemsInFlight, work.size()); ++worker) {
-            workers << QtConcurrent::run(pool, [job, &batch, &next] {
-                for (size_t i = next++; i < batch.size(); i = next++) {
-                    BatchItem& item = batch[i];
-                    if (job.cancellation->flag())
-                        item.result.status = ItemStatus::cancelled;
-                    else
-                        writeItem(job, item, true, TargetTaken::fails);
-                }
-            });
-        }
-        for (QFuture<void>& worker : workers)
-            worker.waitForFinished();
-        finishItems(job, destination, batch);
+        const qsizetype perBatch = itemsPerBatch();
         FileTransferOutcome outcome;
-        bool cancelled = job.cancellation->flag();
         QList<QUrl> cancelledSources;
-        for (const BatchItem& item : batch) {
-            const ItemResult& result = item.result;
-            if (result.status == ItemStatus::cancelled) {
-                cancelled = true;
-                cancelledSources << item.work.source;
-            } else if (result.status == ItemStatus::succeeded) {
-                outcome.succeeded << result.item;
-                addLeftoverWarning(outcome, result);
-            } else {
-                outcome.failed << result.failure;
+        for (qsizetype first = 0; first < work.size(); first += perBatch) {
+            Batch batch;
+            batch.items.resize(size_t(std::min(perBatch, work.size() - first)));
+            for (size_t i = 0; i < batch.items.size(); ++i)
+                batch.items[i].work = work[first + qsizetype(i)];
+            batch.write(job, *pool);
+            finishItems(job, destination, batch.items);
+            for (const BatchItem& item : batch.items) {
+                const ItemResult& result = item.result;
+                if (result.status == ItemStatus::cancelled)
+                    cancelledSources << item.work.source;
+                else if (result.status == ItemStatus::succeeded)
+                    outcome.succeeded << result.item;
+                else
+                    outcome.failed << result.failure;
             }
         }
-        cancelled = cancelled || job.cancellation->flag();
+        const bool cancelled = !cancelledSources.isEmpty() || job.cancellation->flag();
 
         auto remainingFrom = [&](qsizetype firstConflict) {
-            QList<QUrl> remaining = cancelledSources;
+            QSet<QUrl> remaining(cancelledSources.begin(), cancelledSources.end());
             for (qsizetype i = firstConflict; i < conflicts.size(); ++i)
                 remaining << conflicts[i].source;
             // Request order.
@@ -603,7 +648,6 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
                 }
                 if (result.status == ItemStatus::succeeded) {
                     outcome.succeeded << result.item;
-                    addLeftoverWarning(outcome, result);
                 } else {
                     outcome.failed << result.failure;
                 }

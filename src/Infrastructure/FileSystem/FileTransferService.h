@@ -24,7 +24,9 @@ class FileTransferProgress;
 // Copies are written to a hidden ".<uuid>.tptmp" item beside the target and renamed into place
 // without replacing; a cross-volume move removes its source only after the copy's size matches.
 // A move within file systems renames the items on the destination's file system and copies the
-// others, which stay where they are.
+// others, which stay where they are. What Replace replaces goes to the Trash, where Undo finds
+// it. A job holds a bounded number of files open whatever its size: its items are written,
+// flushed and named in batches.
 class FileTransferService {
 public:
     // Called on the engine's worker with the taken target; blocks that worker until the answer.

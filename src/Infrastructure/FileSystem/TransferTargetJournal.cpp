@@ -70,10 +70,12 @@ struct Journal {
 };
 
 // One folder per line: the device, a tab and the encoded path (a path alone in the form before
-// devices were noted). A path holding a line break cannot be noted and is left out. Lines that
-// have neither form, or a last line without its end (a torn write), are damage: never a folder
-// to sweep, and with `keepAside` the file is moved aside and logged; the readable folders are
-// still given, to be swept of temporaries of the exact form only, as always.
+// devices were noted). A path holding a line break cannot be noted and is left out. A line of
+// the device form whose path is not absolute is one an earlier build wrote for a copy into a
+// relative folder: it names no place that can be found again and is left out, but the journal is
+// sound. Lines that have neither form, or a last line without its end (a torn write), are damage:
+// never a folder to sweep, and with `keepAside` the file is moved aside and logged; the readable
+// folders are still given, to be swept of temporaries of the exact form only, as always.
 Journal readJournal(Damage damage = Damage::ignore)
 {
     QFile file(journalPath());
@@ -91,12 +93,14 @@ Journal readJournal(Damage damage = Damage::ignore)
         const qsizetype tab = line.startsWith('/') ? -1 : line.indexOf('\t');
         const QByteArray path = tab < 0 ? line : line.mid(tab + 1);
         const QByteArray device = tab < 0 ? QByteArray() : line.left(tab);
-        // Only absolute paths were ever noted; anything else is damage, never a folder to sweep.
-        if (!path.startsWith('/') || !isDevice(device) || path.contains('\0')) {
+        if ((tab < 0 && !path.startsWith('/')) || !isDevice(device) || path.contains('\0')) {
             ++damagedLines;
             continue;
         }
-        result.append({QFile::decodeName(path), QString::fromLatin1(device)});
+        // Only an absolute folder is ever swept: a relative one would be taken from wherever
+        // the app was started.
+        if (path.startsWith('/'))
+            result.append({QFile::decodeName(path), QString::fromLatin1(device)});
     }
     if (damagedLines == 0 || damage == Damage::ignore)
         return {result};
@@ -149,7 +153,8 @@ void record(const QStringList& folders)
     // A damaged journal was moved aside: what could be read of it is written anew.
     bool changed = !list.isEmpty() && !FileStatus::exists(journalPath());
     for (const QString& folder : folders) {
-        if (folder.contains(u'\n'))
+        // Only what the reader takes for a folder to sweep is noted.
+        if (folder.contains(u'\n') || !folder.startsWith(u'/'))
             continue;
         const Noted noted{folder, deviceOf(folder)};
         if (!list.isEmpty() && list.last().folder == folder && list.last().device == noted.device)

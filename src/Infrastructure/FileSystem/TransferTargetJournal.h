@@ -10,7 +10,8 @@
 // thread; each call reads or rewrites the small file.
 namespace TransferTargetJournal {
 
-// Notes `folders` as written into (each once; the most recent 200 folders are kept).
+// Notes `folders` as written into (each once; the most recent 200 folders are kept). Only
+// absolute folders are noted.
 void record(const QStringList& folders);
 
 // The folders noted so far, most recent last.

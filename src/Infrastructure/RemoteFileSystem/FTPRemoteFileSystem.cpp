@@ -2,24 +2,23 @@
 
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/RemoteFileSystemError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/RemoteFileSystem/FTPErrorRules.h"
 #include "Infrastructure/RemoteFileSystem/FTPListingParser.h"
 #include "Infrastructure/RemoteFileSystem/FTPPassiveAddress.h"
 #include "Infrastructure/RemoteFileSystem/FTPReplyParser.h"
 #include "Infrastructure/RemoteFileSystem/FTPTransportError.h"
+#include "Infrastructure/RemoteFileSystem/LocalUploadSource.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QPromise>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSslSocket>
-#include <QStringDecoder>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -91,13 +90,18 @@ bool isPreliminary(int code)
     return code == 150 || code == 125;
 }
 
+// Each name by itself: a valid UTF-8 name reads as text beside one that is not, which keeps its
+// bytes (FileNameBytes) for the commands that name it.
 QString decodeListing(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return QString::fromLatin1(bytes);
-    return text;
+    return FileNameBytes::toText(bytes);
+}
+
+// Text the user typed (a user name, a password) in the form commands are written in: what goes
+// out is its UTF-8, whatever code points it holds.
+QString typedText(const QString& text)
+{
+    return FileNameBytes::toText(text.toUtf8());
 }
 
 // A decimal with one optional sign, after trimming spaces and tabs only.
@@ -211,58 +215,71 @@ void readUntilClosed(QTcpSocket& socket, std::chrono::milliseconds idleTimeout,
 
 // The local side of a download: the bytes go to a hidden file beside the target, which replaces
 // the target only once the whole file has arrived, so a failed download leaves an existing file as
-// it was. Unlike QSaveFile it does not force the file to disk, which would halve throughput.
+// it was. Unlike WriteBehindSaveFile it does not force the file to disk, which would halve
+// throughput. Both are reached by their names' bytes; the staging name is short, so a target whose
+// name fills the file system's limit gets one too.
 class StagedLocalFile {
 public:
     explicit StagedLocalFile(const QString& target)
-        : m_target(target)
+        : m_target(FileNameBytes::fromText(target))
     {
-        const QFileInfo info(target);
-        m_staging.setFileName(
-            info.dir().filePath(u'.' + info.fileName() + u'.'
-                                + QString::number(QRandomGenerator::global()->generate64(), 36)
-                                + QStringLiteral(".part")));
+        const qsizetype slash = m_target.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArrayLiteral(".") : m_target.left(slash + 1);
+        m_staging = folder + ".tp-"
+                    + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
     }
     ~StagedLocalFile() { discard(); }
     StagedLocalFile(const StagedLocalFile&) = delete;
     StagedLocalFile& operator=(const StagedLocalFile&) = delete;
 
-    bool open() { return m_staging.open(QIODevice::WriteOnly | QIODevice::NewOnly); }
-    bool write(const QByteArray& bytes) { return m_staging.write(bytes) == bytes.size(); }
-    QString errorString() const { return m_staging.errorString(); }
+    bool open()
+    {
+        const int descriptor =
+            ::open(m_staging.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0) {
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        m_opened = m_file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+        if (!m_opened) {
+            ::close(descriptor);
+            ::unlink(m_staging.constData());
+        }
+        return m_opened;
+    }
+    bool write(const QByteArray& bytes) { return m_file.write(bytes) == bytes.size(); }
+    QString errorString() const { return m_error.isEmpty() ? m_file.errorString() : m_error; }
 
     // Moves the complete file over the target in one step.
     bool commit()
     {
-        if (!m_staging.flush())
+        if (!m_file.flush())
             return false;
-        m_staging.close();
-        if (std::rename(QFile::encodeName(m_staging.fileName()).constData(),
-                        QFile::encodeName(m_target).constData())
-            != 0) {
-            m_renameError = QString::fromLocal8Bit(std::strerror(errno));
+        m_file.close();
+        if (std::rename(m_staging.constData(), m_target.constData()) != 0) {
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
             return false;
         }
         m_committed = true;
         return true;
     }
-    QString commitError() const
-    {
-        return m_renameError.isEmpty() ? m_staging.errorString() : m_renameError;
-    }
+    QString commitError() const { return errorString(); }
 
     void discard()
     {
-        if (m_committed || !m_staging.exists())
+        if (m_committed || !m_opened)
             return;
-        m_staging.close();
-        m_staging.remove();
+        m_file.close();
+        ::unlink(m_staging.constData());
+        m_opened = false;
     }
 
 private:
-    QString m_target;
-    QFile m_staging;
-    QString m_renameError;
+    QByteArray m_target;
+    QByteArray m_staging;
+    QFile m_file;
+    QString m_error;
+    bool m_opened = false;
     bool m_committed = false;
 };
 
@@ -447,18 +464,16 @@ QFuture<void> FTPRemoteFileSystem::downloadFile(const QString& remotePath, const
                                                 RemoteByteProgress progress)
 {
     return submit<void>(Retry::onDeadControlChannel,
-                        [this, remotePath, localPath = localUrl.toLocalFile(), progress] {
-                            downloadFileInternal(remotePath, localPath, progress);
-                        });
+                        [this, remotePath, localPath = FileNameBytes::localPath(localUrl),
+                         progress] { downloadFileInternal(remotePath, localPath, progress); });
 }
 
 QFuture<void> FTPRemoteFileSystem::uploadFile(const QUrl& localUrl, const QString& remotePath,
                                               RemoteByteProgress progress)
 {
     return submit<void>(Retry::onDeadControlChannel,
-                        [this, localPath = localUrl.toLocalFile(), remotePath, progress] {
-                            uploadFileInternal(localPath, remotePath, progress);
-                        });
+                        [this, localPath = FileNameBytes::localPath(localUrl), remotePath,
+                         progress] { uploadFileInternal(localPath, remotePath, progress); });
 }
 
 QFuture<bool> FTPRemoteFileSystem::entryExists(const QString& path)
@@ -581,10 +596,10 @@ void FTPRemoteFileSystem::connectInternal()
             throw RemoteFileSystemError::connection(QStringLiteral("welcome: ") + welcome.message);
 
         const QString password = withoutLineBreaks(m_password);
-        const FTPReply userReply = exchange(QStringLiteral("USER ") + user);
+        const FTPReply userReply = exchange(QStringLiteral("USER ") + typedText(user));
         if (userReply.code == 331 || userReply.code == 332) {
             qCDebug(ftpLog).noquote() << "→ PASS ****";
-            const FTPReply passReply = exchange(QStringLiteral("PASS ") + password);
+            const FTPReply passReply = exchange(QStringLiteral("PASS ") + typedText(password));
             if (passReply.code != 202 && passReply.code != 230) {
                 AppLog::error(LogCategory::remoteConnection,
                               protocolName() + QStringLiteral(" auth failed: ")
@@ -681,7 +696,9 @@ void FTPRemoteFileSystem::sendCommand(const QString& command)
         qCDebug(ftpLog).noquote() << protocolName() << "(quiet) →" << display;
     else
         m_worker.message(QStringLiteral("→ ") + display, RemoteActivityLog::Level::info);
-    writeAll(*m_control, (command + QStringLiteral("\r\n")).toUtf8(), m_options.replyTimeout);
+    // A command names a path by its bytes.
+    writeAll(*m_control, FileNameBytes::fromText(command + QStringLiteral("\r\n")),
+             m_options.replyTimeout);
 }
 
 FTPReply FTPRemoteFileSystem::readResponse()
@@ -1085,12 +1102,9 @@ void FTPRemoteFileSystem::uploadFileInternal(const QString& localPath, const QSt
     requireSingleLine(remotePath);
     qCInfo(ftpLog).noquote() << protocolName() << "upload:" << localPath << "→" << remotePath;
 
-    const QFileInfo info(localPath);
-    const std::optional<qint64> total =
-        info.exists() ? std::optional<qint64>(info.size()) : std::nullopt;
-    QFile file(localPath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw RemoteFileSystemError::other(file.errorString());
+    const std::unique_ptr<QFile> source = LocalUploadSource::open(localPath);
+    QFile& file = *source;
+    const std::optional<qint64> total = file.size();
     // Some servers store an upload under a temporary name and keep the original when they refuse
     // it at the end; a failed upload may remove only a file it made itself.
     const bool targetIsNew = fileExists(remotePath) == false;

@@ -1,16 +1,14 @@
 #include "Infrastructure/RemoteFileSystem/FTPReplyParser.h"
 
-#include <QStringDecoder>
+#include "Domain/Support/FileNameBytes.h"
 
 namespace {
 
+// A reply may quote a path ("257 \"/home/caf\xE9\" is the current directory"): its bytes are
+// kept, as a listing's names are.
 QString decodeLine(QByteArrayView bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return QString::fromLatin1(bytes);
-    return text;
+    return FileNameBytes::toText(bytes);
 }
 
 struct ReplyLine {

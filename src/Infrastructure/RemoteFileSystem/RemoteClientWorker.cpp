@@ -1,5 +1,7 @@
 #include "Infrastructure/RemoteFileSystem/RemoteClientWorker.h"
 
+#include "Domain/Support/FileNameBytes.h"
+
 #include <QUuid>
 
 RemoteClientWorker::RemoteClientWorker(const QString& protocol,
@@ -12,6 +14,7 @@ RemoteClientWorker::RemoteClientWorker(const QString& protocol,
 
 void RemoteClientWorker::message(const QString& text, RemoteActivityLog::Level level) const
 {
+    // Commands and replies name files by their bytes; the log shows them as the lists do.
     if (m_onMessage)
-        m_onMessage(text, level);
+        m_onMessage(FileNameBytes::displayed(text), level);
 }

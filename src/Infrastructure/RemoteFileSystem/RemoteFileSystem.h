@@ -34,6 +34,12 @@ using RemoteServerMessageHandler =
 // The one interface of the SFTP, FTP/FTPS and S3 clients. Every operation runs on the client's
 // own worker and returns a future; failures arrive as RemoteFileSystemError (a caller's own
 // cancellation as FileTransferError::cancelled). Paths are absolute with "/" as separator.
+//
+// Names and paths are bytes, as local ones are (FileNameBytes): remote paths and listed names are
+// the text form of the server's bytes, each name decoded by itself, so a name that is not valid
+// UTF-8 reaches every later request with its own bytes; local files are named by URLs of the
+// app's own or from outside (FileNameBytes::localPath) and reached by their bytes. Where a
+// protocol's names are text (S3 keys), the client says how bytes that are not text are named.
 // Callers call connect() first; disconnect() never fails and may be called at any time.
 class RemoteFileSystem {
 public:

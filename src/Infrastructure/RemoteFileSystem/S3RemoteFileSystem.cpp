@@ -1,12 +1,15 @@
 #include "Infrastructure/RemoteFileSystem/S3RemoteFileSystem.h"
 
 #include "Domain/Models/FileTransferError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
+#include "Domain/Support/Utf8Sequence.h"
 #include "Infrastructure/FileSystem/WriteBehindSaveFile.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/RemoteFileSystem/InitiateMultipartUploadXMLParser.h"
 #include "Infrastructure/RemoteFileSystem/ListBucketsXMLParser.h"
 #include "Infrastructure/RemoteFileSystem/ListObjectsV2XMLParser.h"
+#include "Infrastructure/RemoteFileSystem/LocalUploadSource.h"
 #include "Infrastructure/RemoteFileSystem/RemoteEntryName.h"
 #include "Infrastructure/RemoteFileSystem/RemoteListingOrder.h"
 #include "Infrastructure/RemoteFileSystem/S3ErrorXMLParser.h"
@@ -165,8 +168,37 @@ S3RemoteFileSystem::normalizeEndpoint(const std::optional<QString>& endpoint)
     return result;
 }
 
-S3RemoteFileSystem::ParsedPath S3RemoteFileSystem::parse(const QString& path)
+namespace {
+
+QString keyText(const QString& path)
 {
+    if (!FileNameBytes::carriesBytes(path))
+        return path;
+    const QByteArray bytes = FileNameBytes::fromText(path);
+    QString text;
+    text.reserve(bytes.size());
+    for (qsizetype at = 0; at < bytes.size();) {
+        if (const std::optional<Utf8Sequence> sequence = utf8SequenceAt(bytes, at)) {
+            text.append(QString::fromUtf8(bytes.sliced(at, sequence->length)));
+            at += sequence->length;
+        } else {
+            text.append(QChar(char16_t(static_cast<unsigned char>(bytes[at]))));
+            ++at;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+QString S3RemoteFileSystem::pathOf(const QString& keyText)
+{
+    return FileNameBytes::toText(keyText.toUtf8());
+}
+
+S3RemoteFileSystem::ParsedPath S3RemoteFileSystem::parse(const QString& bytesPath)
+{
+    const QString path = keyText(bytesPath);
     qsizetype start = 0;
     while (start < path.size() && path[start] == u'/')
         ++start;
@@ -336,8 +368,8 @@ QFuture<QString> S3RemoteFileSystem::homeDirectory()
         if (m_configuredBucket.isEmpty())
             return QStringLiteral("/");
         if (m_startPrefix.isEmpty())
-            return u'/' + m_configuredBucket;
-        return u'/' + m_configuredBucket + u'/' + folderPrefix(m_startPrefix);
+            return pathOf(u'/' + m_configuredBucket);
+        return pathOf(u'/' + m_configuredBucket + u'/' + folderPrefix(m_startPrefix));
     });
 }
 
@@ -488,7 +520,8 @@ QList<RemoteFileEntry> S3RemoteFileSystem::listDirectoryNow(const QString& path)
     QList<RemoteFileEntry> entries;
     if (!parsed.bucket) {
         for (const BucketSummary& bucket : listBuckets())
-            entries.append({u'/' + bucket.name, bucket.name, true, std::nullopt, bucket.created});
+            entries.append({pathOf(u'/' + bucket.name), pathOf(bucket.name), true, std::nullopt,
+                            bucket.created});
         return entries;
     }
 
@@ -498,16 +531,16 @@ QList<RemoteFileEntry> S3RemoteFileSystem::listDirectoryNow(const QString& path)
     for (const QString& commonPrefix : page.prefixes) {
         const QString name = displayName(commonPrefix);
         if (RemoteEntryName::isAcceptable(name))
-            entries.append(
-                {u'/' + bucket + u'/' + commonPrefix, name, true, std::nullopt, std::nullopt});
+            entries.append({pathOf(u'/' + bucket + u'/' + commonPrefix), pathOf(name), true,
+                            std::nullopt, std::nullopt});
     }
     for (const ListedObject& object : page.objects) {
         if (object.key == prefix)
             continue;
         const QString name = displayName(object.key);
         if (RemoteEntryName::isAcceptable(name))
-            entries.append(
-                {u'/' + bucket + u'/' + object.key, name, false, object.size, object.lastModified});
+            entries.append({pathOf(u'/' + bucket + u'/' + object.key), pathOf(name), false,
+                            object.size, object.lastModified});
     }
     RemoteListingOrder::sortCaseInsensitive(entries);
     return entries;
@@ -573,7 +606,7 @@ void S3RemoteFileSystem::downloadNow(const QString& remotePath, const QUrl& loca
 
     // The bytes go to a temporary file beside the target that replaces it only when complete and
     // on disk. libcurl hands over whole TLS records, so they go to the file without Qt's buffer.
-    WriteBehindSaveFile target(localUrl.toLocalFile());
+    WriteBehindSaveFile target(FileNameBytes::localPath(localUrl));
     if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw RemoteFileSystemError::other(target.errorString());
     HttpResponse response;
@@ -594,15 +627,14 @@ void S3RemoteFileSystem::uploadNow(const QUrl& localUrl, const QString& remotePa
     const ParsedPath parsed = parse(remotePath);
     if (!parsed.bucket || parsed.key.isEmpty())
         throw RemoteFileSystemError::other(localized("remote.error.s3.bucket_required"));
-    QFile source(localUrl.toLocalFile());
-    if (!source.open(QIODevice::ReadOnly))
-        throw RemoteFileSystemError::other(source.errorString());
+    const std::unique_ptr<QFile> source =
+        LocalUploadSource::open(FileNameBytes::localPath(localUrl));
     const HttpRequest request =
         makeSignedRequest(QStringLiteral("PUT"), parsed.bucket, parsed.key, {},
                           QStringLiteral("UNSIGNED-PAYLOAD"), false, {});
     HttpResponse response;
     try {
-        response = m_session->upload(request, source, source.size(), progress);
+        response = m_session->upload(request, *source, source->size(), progress);
     } catch (const HttpTransportError& error) {
         throw mapTransportError(error);
     }
@@ -671,7 +703,7 @@ void S3RemoteFileSystem::renameDirectoryNow(
                 copyObjectSingle(bucket, object.key, newKey);
             else
                 copyObjectMultipart(bucket, object.key, newKey, size, cancellation);
-            deleteFileNow(u'/' + bucket + u'/' + object.key);
+            deleteFileNow(pathOf(u'/' + bucket + u'/' + object.key));
         } catch (const FileTransferError&) {
             throw;
         } catch (const RemoteFileSystemError& error) {
@@ -686,7 +718,7 @@ void S3RemoteFileSystem::renameDirectoryNow(
                               + QStringLiteral(": ") + error.description());
         }
         if (progress)
-            progress({i + 1, total, displayName(object.key)});
+            progress({i + 1, total, pathOf(displayName(object.key))});
     }
     if (failures > 0)
         throw RemoteFileSystemError::other(

@@ -103,7 +103,12 @@ public:
 
     // Any scheme and path dropped (requests always use HTTPS); a trailing ":digits" is the port.
     static Endpoint normalizeEndpoint(const std::optional<QString>& endpoint);
+    // The bucket and object key a path of this client names. Paths are the text form of bytes
+    // (FileNameBytes), keys are text: a path's bytes that are not valid UTF-8 (a local name
+    // uploaded here) are read as ISO Latin-1, so such a name still gets a key that reads well.
     static ParsedPath parse(const QString& path);
+    // The path of this client for a key or bucket listed as text: parse() gives that text back.
+    static QString pathOf(const QString& keyText);
     // Each "/"-separated segment percent-encoded except A–Z a–z 0–9 - _ . ~; slashes kept.
     static QByteArray encodeKeyPath(const QString& key);
     static RemoteFileSystemError mapStatus(int status, const std::optional<QString>& code,

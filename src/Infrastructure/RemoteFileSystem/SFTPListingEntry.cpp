@@ -1,5 +1,6 @@
 #include "Infrastructure/RemoteFileSystem/SFTPListingEntry.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/RemoteFileSystem/RemoteEntryName.h"
 
 #include <limits>
@@ -24,7 +25,8 @@ std::optional<RemoteFileEntry> from(const QString& folder, const sftp_attributes
     if (!attributes.name)
         return std::nullopt;
     RemoteFileEntry entry;
-    entry.name = QString::fromUtf8(attributes.name);
+    // The name's own bytes, decoded where they are text, reach every later request unchanged.
+    entry.name = FileNameBytes::toText(attributes.name);
     if (!RemoteEntryName::isAcceptable(entry.name))
         return std::nullopt;
     entry.path = joinedPath(folder, entry.name);

@@ -2,9 +2,11 @@
 
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/RemoteFileSystemError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/WriteBehindSaveFile.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/RemoteFileSystem/LocalUploadSource.h"
 #include "Infrastructure/RemoteFileSystem/RemoteHostText.h"
 #include "Infrastructure/RemoteFileSystem/RemoteListingOrder.h"
 #include "Infrastructure/RemoteFileSystem/SFTPFailure.h"
@@ -13,7 +15,6 @@
 #include "Infrastructure/RemoteFileSystem/TOFUHostKeyValidator.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QThread>
 
@@ -180,7 +181,7 @@ QFuture<QString> SFTPRemoteFileSystem::homeDirectory()
         char* resolved = sftp_canonicalize_path(requireChannel(), ".");
         if (!resolved)
             return QStringLiteral("/");
-        const QString home = QString::fromUtf8(resolved);
+        const QString home = FileNameBytes::toText(resolved);
         ssh_string_free_char(resolved);
         return home;
     });
@@ -189,7 +190,7 @@ QFuture<QString> SFTPRemoteFileSystem::homeDirectory()
 QFuture<void> SFTPRemoteFileSystem::downloadFile(const QString& remotePath, const QUrl& localUrl,
                                                  RemoteByteProgress progress)
 {
-    const QString localPath = localUrl.toLocalFile();
+    const QString localPath = FileNameBytes::localPath(localUrl);
     return m_worker.runCancellable<void>([this, remotePath, localPath,
                                           progress](const CancelCheck& cancelled) {
         withReconnectOnChannelError([&](Channel sftp) {
@@ -201,7 +202,7 @@ QFuture<void> SFTPRemoteFileSystem::downloadFile(const QString& remotePath, cons
 QFuture<void> SFTPRemoteFileSystem::uploadFile(const QUrl& localUrl, const QString& remotePath,
                                                RemoteByteProgress progress)
 {
-    const QString localPath = localUrl.toLocalFile();
+    const QString localPath = FileNameBytes::localPath(localUrl);
     return m_worker.runCancellable<void>([this, remotePath, localPath,
                                           progress](const CancelCheck& cancelled) {
         withReconnectOnChannelError([&](Channel sftp) {
@@ -213,7 +214,8 @@ QFuture<void> SFTPRemoteFileSystem::uploadFile(const QUrl& localUrl, const QStri
 QFuture<bool> SFTPRemoteFileSystem::entryExists(const QString& path)
 {
     return m_worker.run([this, path] {
-        const Attributes attributes(sftp_stat(requireChannel(), path.toUtf8().constData()));
+        const Attributes attributes(
+            sftp_stat(requireChannel(), FileNameBytes::fromText(path).constData()));
         return attributes != nullptr;
     });
 }
@@ -222,7 +224,7 @@ QFuture<std::optional<qint64>> SFTPRemoteFileSystem::fileSize(const QString& pat
 {
     return m_worker.run([this, path] {
         return withReconnectOnChannelError([&](Channel sftp) -> std::optional<qint64> {
-            const Attributes attributes(sftp_stat(sftp, path.toUtf8().constData()));
+            const Attributes attributes(sftp_stat(sftp, FileNameBytes::fromText(path).constData()));
             if (!attributes)
                 throwMapped(lastFailure(sftp));
             if (!(attributes->flags & SSH_FILEXFER_ATTR_SIZE)
@@ -487,7 +489,7 @@ QList<RemoteFileEntry> SFTPRemoteFileSystem::listDirectoryInternal(Channel sftp,
     const QString folder = path.isEmpty() ? QStringLiteral(".") : path;
     QList<RemoteFileEntry> entries;
     try {
-        sftp_dir directory = sftp_opendir(sftp, folder.toUtf8().constData());
+        sftp_dir directory = sftp_opendir(sftp, FileNameBytes::fromText(folder).constData());
         if (!directory)
             throw lastFailure(sftp);
         while (const Attributes attributes{sftp_readdir(sftp, directory)}) {
@@ -517,7 +519,7 @@ void SFTPRemoteFileSystem::downloadFileInternal(Channel sftp, const QString& rem
 {
     qCInfo(remoteLog).noquote()
         << QStringLiteral("SFTP download: %1 → %2").arg(remotePath, localPath);
-    const QByteArray remote = remotePath.toUtf8();
+    const QByteArray remote = FileNameBytes::fromText(remotePath);
     std::optional<qint64> expected;
     if (const Attributes attributes{sftp_stat(sftp, remote.constData())};
         attributes && (attributes->flags & SSH_FILEXFER_ATTR_SIZE)
@@ -541,7 +543,6 @@ void SFTPRemoteFileSystem::downloadFileInternal(Channel sftp, const QString& rem
     // The bytes go to a temporary file that replaces the target only once complete, checked and
     // on disk; the disk writes them back while the next ones arrive.
     WriteBehindSaveFile target(localPath);
-    target.setDirectWriteFallback(false);
     try {
         if (!target.open(QIODevice::WriteOnly))
             throw RemoteFileSystemError::other(target.errorString());
@@ -691,15 +692,11 @@ void SFTPRemoteFileSystem::uploadFileInternal(Channel sftp, const QString& local
 {
     qCInfo(remoteLog).noquote()
         << QStringLiteral("SFTP upload: %1 → %2").arg(localPath, remotePath);
-    const QFileInfo info(localPath);
-    const std::optional<qint64> total =
-        info.exists() ? std::optional<qint64>(info.size()) : std::nullopt;
-    QFile source(localPath);
-    if (!source.open(QIODevice::ReadOnly))
-        throw RemoteFileSystemError::other(source.errorString());
+    const std::unique_ptr<QFile> source = LocalUploadSource::open(localPath);
+    const std::optional<qint64> total = source->size();
 
-    RemoteFile file(
-        sftp_open(sftp, remotePath.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    RemoteFile file(sftp_open(sftp, FileNameBytes::fromText(remotePath).constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC, 0644));
     if (!file) {
         const SFTPFailure failure = lastFailure(sftp);
         const QString diagnostic = SFTPFailure::diagnosticMessage(failure);
@@ -716,9 +713,9 @@ void SFTPRemoteFileSystem::uploadFileInternal(Channel sftp, const QString& local
         const qint64 transferred = SFTPRawRequests(sftp).writePipelined(
             file.get(), m_writeSize, writesInFlight,
             [&](char* into, qint64 size) {
-                const qint64 count = source.read(into, size);
+                const qint64 count = source->read(into, size);
                 if (count < 0)
-                    throw RemoteFileSystemError::other(source.errorString());
+                    throw RemoteFileSystemError::other(source->errorString());
                 return count;
             },
             [&](qint64 confirmed) {
@@ -743,7 +740,7 @@ void SFTPRemoteFileSystem::uploadFileInternal(Channel sftp, const QString& local
 
 void SFTPRemoteFileSystem::deleteFileInternal(Channel sftp, const QString& path) const
 {
-    const QByteArray bytes = path.toUtf8();
+    const QByteArray bytes = FileNameBytes::fromText(path);
     if (sftp_unlink(sftp, bytes.constData()) == SSH_OK)
         return;
     if (sftp_rmdir(sftp, bytes.constData()) == SSH_OK)
@@ -761,18 +758,18 @@ void SFTPRemoteFileSystem::deleteDirectoryRecursively(Channel sftp, const QStrin
     for (const RemoteFileEntry& entry : entries) {
         if (entry.isDirectory) {
             deleteDirectoryRecursively(sftp, entry.path);
-        } else if (sftp_unlink(sftp, entry.path.toUtf8().constData()) != SSH_OK) {
+        } else if (sftp_unlink(sftp, FileNameBytes::fromText(entry.path).constData()) != SSH_OK) {
             throwMapped(lastFailure(sftp));
         }
     }
-    if (sftp_rmdir(sftp, path.toUtf8().constData()) != SSH_OK)
+    if (sftp_rmdir(sftp, FileNameBytes::fromText(path).constData()) != SSH_OK)
         throwMapped(lastFailure(sftp));
 }
 
 void SFTPRemoteFileSystem::createDirectoryInternal(Channel sftp, const QString& path) const
 {
     qCInfo(remoteLog).noquote() << QStringLiteral("SFTP mkdir: %1").arg(path);
-    if (sftp_mkdir(sftp, path.toUtf8().constData(), 0755) == SSH_OK)
+    if (sftp_mkdir(sftp, FileNameBytes::fromText(path).constData(), 0755) == SSH_OK)
         return;
     const SFTPFailure failure = lastFailure(sftp);
     AppLog::error(LogCategory::remoteConnection,
@@ -784,7 +781,9 @@ void SFTPRemoteFileSystem::renameInternal(Channel sftp, const QString& from,
                                           const QString& to) const
 {
     qCInfo(remoteLog).noquote() << QStringLiteral("SFTP rename: %1 → %2").arg(from, to);
-    if (sftp_rename(sftp, from.toUtf8().constData(), to.toUtf8().constData()) == SSH_OK)
+    if (sftp_rename(sftp, FileNameBytes::fromText(from).constData(),
+                    FileNameBytes::fromText(to).constData())
+        == SSH_OK)
         return;
     const SFTPFailure failure = lastFailure(sftp);
     AppLog::error(LogCategory::remoteConnection,
@@ -798,7 +797,8 @@ void SFTPRemoteFileSystem::renameReplacingInternal(Channel sftp, const QString& 
     qCInfo(remoteLog).noquote() << QStringLiteral("SFTP rename replacing: %1 → %2").arg(from, to);
     if (sftp_extension_supported(sftp, "posix-rename@openssh.com", "1") != 0) {
         try {
-            SFTPRawRequests(sftp).posixRename(from.toUtf8(), to.toUtf8());
+            SFTPRawRequests(sftp).posixRename(FileNameBytes::fromText(from),
+                                              FileNameBytes::fromText(to));
             return;
         } catch (const std::exception& error) {
             AppLog::error(LogCategory::remoteConnection,
@@ -808,7 +808,7 @@ void SFTPRemoteFileSystem::renameReplacingInternal(Channel sftp, const QString& 
         }
     }
     // Protocol version 3 renames only onto a free name.
-    if (sftp_unlink(sftp, to.toUtf8().constData()) != SSH_OK) {
+    if (sftp_unlink(sftp, FileNameBytes::fromText(to).constData()) != SSH_OK) {
         const SFTPFailure failure = lastFailure(sftp);
         if (failure.kind() != SFTPFailure::Kind::statusReply
             || failure.code() != SSH_FX_NO_SUCH_FILE)

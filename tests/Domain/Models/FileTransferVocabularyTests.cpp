@@ -21,9 +21,10 @@ QUrl local(const char* path)
 TEST(FileTransferOutcome, DerivedListsKeepOrderAndLeaveOutTheRest)
 {
     FileTransferOutcome outcome;
-    outcome.succeeded = {{local("/s/a"), local("/d/a"), false},
-                         {local("/s/b"), local("/d/b"), true},
-                         {local("/s/c"), local("/d/c 2"), false}};
+    outcome.succeeded = {{local("/s/a"), local("/d/a"), false, false, std::nullopt},
+                         {local("/s/b"), local("/d/b"), true, false, std::nullopt},
+                         {local("/s/c"), local("/d/c 2"), false, false, std::nullopt},
+                         {local("/s/e"), local("/d/e"), true, false, local("/t/files/e")}};
     outcome.skipped = {local("/s/skip")};
     outcome.failed = {{local("/s/x"), QStringLiteral("denied")},
                       {local("/s/y"), QStringLiteral("gone")}};
@@ -31,11 +32,13 @@ TEST(FileTransferOutcome, DerivedListsKeepOrderAndLeaveOutTheRest)
     outcome.remaining = {local("/s/r1"), local("/s/r2")};
 
     EXPECT_EQ(outcome.failedSources(), (QList<QUrl>{local("/s/x"), local("/s/y")}));
-    EXPECT_EQ(outcome.undoableItems(),
-              (QList<TransferredItem>{outcome.succeeded[0], outcome.succeeded[2]}));
+    EXPECT_EQ(
+        outcome.undoableItems(),
+        (QList<TransferredItem>{outcome.succeeded[0], outcome.succeeded[2], outcome.succeeded[3]}));
 
+    // A replaced item that is not in the Trash cannot be brought back.
     FileTransferOutcome onlyReplacements;
-    onlyReplacements.succeeded = {{local("/s/a"), local("/d/a"), true}};
+    onlyReplacements.succeeded = {{local("/s/a"), local("/d/a"), true, false, std::nullopt}};
     EXPECT_TRUE(onlyReplacements.undoableItems().isEmpty());
     EXPECT_TRUE(onlyReplacements.failedSources().isEmpty());
 

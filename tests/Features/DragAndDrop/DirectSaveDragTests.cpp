@@ -1,5 +1,7 @@
 #include "Features/DragAndDrop/ViewModels/DirectSaveDrag.h"
 
+#include "Domain/Support/FileNameBytes.h"
+
 #include <QSysInfo>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,9 @@ TEST(DirectSaveDrag, WritesOnlyWhereALocalPlainFileIsNamed)
         {"file:///home/ann/My%20Report.pdf\r\n", QStringLiteral("/home/ann/My Report.pdf")},
         {"file://localhost/tmp/a.txt", QStringLiteral("/tmp/a.txt")},
         {"file://" + host + "/tmp/a.txt", QStringLiteral("/tmp/a.txt")},
+        // A name's bytes, whether they are UTF-8 or not.
+        {"file:///tmp/caf%E9/r%C3%A9sum%C3%A9.txt",
+         FileNameBytes::toText("/tmp/caf\xE9/r\xC3\xA9sum\xC3\xA9.txt")},
         // Another machine, another scheme, or no file name: nothing is written.
         {"file://elsewhere.invalid/tmp/a.txt", std::nullopt},
         {"smb://server/share/a.txt", std::nullopt},

@@ -1,4 +1,6 @@
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
+
+#include "Domain/Support/FileNameBytes.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteConnectionForm.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteDragSession.h"
 #include "Features/RemoteBrowser/ViewModels/RemotePanelText.h"
@@ -35,6 +37,9 @@ TEST(RemoteBrowserRules, PathJoinParentAndBreadcrumbs)
     EXPECT_EQ(remotePathComponents(""), (QList<RemotePathComponent>{{"/", "/"}}));
     EXPECT_EQ(remotePathComponents("/bücher & co/x y").last(),
               (RemotePathComponent{"/bücher & co/x y", "x y"}));
+    // A folder whose name is not UTF-8 keeps its bytes in the path and reads as the lists show it.
+    const QString bytes = FileNameBytes::toText("/caf\xE9");
+    EXPECT_EQ(remotePathComponents(bytes).last(), (RemotePathComponent{bytes, "caf\\xE9"}));
 }
 
 TEST(RemoteBrowserRules, HeaderSubtitleSymbolAndOppositePanel)

@@ -9,17 +9,19 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 namespace {
 
-// A large file without allocated blocks: cheap to make, copied like any other.
+// A file of `size` bytes of data (a file of holes would be copied in no time).
 QString makeLargeFile(const QString& path, qint64 size)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
+    if (!file.open(QIODevice::WriteOnly))
         return {};
+    const QByteArray block(1 << 20, 'x');
+    for (qint64 written = 0; written < size; written += block.size()) {
+        if (file.write(block) != block.size())
+            return {};
+    }
     return path;
 }
 
@@ -34,35 +36,30 @@ QStringList leftovers(const QString& folder)
 TEST(AtomicCopyProgress, ALargeFileCountsItsBytesAndStopsWhenCancelledInside)
 {
     auto dir = TestSupport::makeScratchDir();
-    const QString source = makeLargeFile(dir->filePath("large.bin"), qint64(2) << 30);
+    const QString source = makeLargeFile(dir->filePath("large.bin"), qint64(64) << 20);
     ASSERT_FALSE(source.isEmpty());
     const QString target = dir->filePath("copy/large.bin");
     QDir().mkpath(dir->filePath("copy"));
 
-    // Cancel as soon as the copy reports a share of the file: the file is then far from done.
+    // Cancel once the copy has reported a share of the file, walked in steps of 1 MiB: the file
+    // is then far from done.
     TransferCancellation cancel;
     TransferProgressCounter counter;
-    std::atomic<bool> stop = false;
     double seen = 0;
-    std::thread watcher([&] {
-        while (!stop) {
-            const double done = counter.workDone();
-            if (done > 0 && done < 1) {
-                seen = done;
-                cancel.setFlag(true);
-                return;
-            }
-            std::this_thread::yield();
+    CopyPacing pacing;
+    pacing.stepBytes = qint64(1) << 20;
+    pacing.afterStep = [&](qint64 copied) {
+        if (copied >= qint64(4) << 20 && !cancel.flag()) {
+            seen = counter.workDone();
+            cancel.setFlag(true);
         }
-    });
+    };
     bool cancelled = false;
     try {
-        AtomicCopy::copy(source, target, false, cancel, counter);
+        AtomicCopy::copy(source, target, false, cancel, counter, std::nullopt, pacing);
     } catch (const FileTransferError& error) {
         cancelled = error.errorCase() == FileTransferError::Case::cancelled;
     }
-    stop = true;
-    watcher.join();
     EXPECT_TRUE(cancelled) << "the copy ran to its end; share seen: " << seen;
     EXPECT_GT(seen, 0.0);
     EXPECT_LT(seen, 0.5);

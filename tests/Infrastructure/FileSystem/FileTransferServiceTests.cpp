@@ -8,7 +8,10 @@
 #include "Infrastructure/Logging/DiagnosticLog.h"
 #include "Infrastructure/Logging/LogFolder.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
+#include "Infrastructure/Platform/FreedesktopTrash.h"
+#include "Support/PoolHold.h"
 #include "Support/TestSupport.h"
 #include "Support/ThreadGate.h"
 
@@ -22,9 +25,7 @@
 
 #include <atomic>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,8 +171,8 @@ TEST_F(FileTransferServiceTest, CopiesATreeAtomicallyAndCountsEveryItem)
 
     const FileTransferOutcome outcome = run({"src/tree"}, "dest", FileTransferOperation::copy);
     ASSERT_EQ(outcome.succeeded.size(), 1);
-    EXPECT_EQ(outcome.succeeded[0],
-              (TransferredItem{url(path("src/tree")), url(path("dest/tree")), false, true}));
+    EXPECT_EQ(outcome.succeeded[0], (TransferredItem{url(path("src/tree")), url(path("dest/tree")),
+                                                     false, true, std::nullopt}));
     EXPECT_EQ(contents(path("dest/tree/a.txt")), "alpha");
     EXPECT_EQ(contents(path("dest/tree/deep/b.txt")), "beta");
     EXPECT_EQ(contents(path("dest/tree/.hidden")), "h");
@@ -283,9 +284,11 @@ TEST_F(FileTransferServiceTest, AMoveWithinFileSystemsCopiesWhatLiesOnAnother)
             FileTransferOperation::moveWithinFileSystem);
     ASSERT_EQ(outcome.succeeded.size(), 2);
     EXPECT_EQ(outcome.succeeded[0],
-              (TransferredItem{url(path("src/near.txt")), url(path("dest/near.txt")), false, false}));
-    EXPECT_EQ(outcome.succeeded[1], (TransferredItem{QUrl::fromLocalFile(otherVolume.filePath("far")),
-                                                     url(path("dest/far")), false, true}));
+              (TransferredItem{url(path("src/near.txt")), url(path("dest/near.txt")), false, false,
+                               std::nullopt}));
+    EXPECT_EQ(outcome.succeeded[1],
+              (TransferredItem{QUrl::fromLocalFile(otherVolume.filePath("far")),
+                               url(path("dest/far")), false, true, std::nullopt}));
     EXPECT_FALSE(QFileInfo::exists(path("src/near.txt")));
     EXPECT_EQ(contents(path("dest/far/file.txt")), "far away");
     EXPECT_EQ(contents(otherVolume.filePath("far/file.txt")), "far away");
@@ -482,6 +485,51 @@ TEST_F(FileTransferServiceTest, ADamagedJournalNamesOnlyAbsoluteFolders)
     EXPECT_EQ(TransferTargetJournal::folders(), QStringList{path("kept")});
 }
 
+// A copy between relative folders goes between the folders under the working folder and notes
+// its target whole; a journal of an earlier build that noted such a folder as it was given is
+// sound: the next start sweeps the rest and keeps nothing aside.
+TEST_F(FileTransferServiceTest, RelativeFoldersAreTakenAsAbsoluteAndTheJournalStaysSound)
+{
+    TestSupport::isolateUserFolders();
+    const QString journalPath = AppFolders::applicationSupport() + "/transfer-targets";
+    const auto keptAside = [&] {
+        return QDir(AppFolders::applicationSupport())
+            .entryList({"transfer-targets.corrupt-*"}, QDir::Files);
+    };
+    const auto forget = [&] {
+        QFile::remove(journalPath);
+        for (const QString& aside : keptAside())
+            QFile::remove(AppFolders::applicationSupport() + "/" + aside);
+    };
+    forget();
+    const QString working = QDir::currentPath();
+    const auto restore = qScopeGuard([&] {
+        QDir::setCurrent(working);
+        forget();
+    });
+    write("src/a.txt", "a");
+    QDir().mkpath(path("dest"));
+    ASSERT_TRUE(QDir::setCurrent(path("")));
+    FileTransferRequest request{{url("src/a.txt")}, url("dest"), FileTransferOperation::copy};
+    QFuture<FileTransferOutcome> copied = engine.execute(request, &progress, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copied.isFinished(); }, 10000));
+    ASSERT_EQ(copied.result().succeeded.size(), 1);
+    EXPECT_EQ(copied.result().succeeded.first().destination, url(path("dest/a.txt")));
+    EXPECT_EQ(contents(path("dest/a.txt")), "a");
+    EXPECT_EQ(TransferTargetJournal::folders(), QStringList{path("dest")});
+
+    QFile journal(journalPath);
+    ASSERT_TRUE(journal.open(QIODevice::Append));
+    journal.write("8:1\tdest\n\tother\n");
+    journal.close();
+    const QString leftover = "dest/.0F3C2A6E-1B2D-4C5E-8F90-A1B2C3D4E5F6.tptmp";
+    write(leftover, "half");
+    TransferTargetJournal::sweepRecorded();
+    EXPECT_FALSE(QFileInfo::exists(path(leftover)));
+    EXPECT_TRUE(keptAside().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(journalPath));
+}
+
 // A damaged journal still names temporaries to sweep: it is kept for the user and logged, the
 // folders it can still name are swept of the exact temporary form only, and a later note keeps
 // them.
@@ -577,63 +625,73 @@ TEST_F(FileTransferServiceTest, TheStartupSweepCoversBothEndsOfAMoveAndKeepsWhat
     EXPECT_TRUE(TransferTargetJournal::folders().isEmpty());
 }
 
-namespace {
-
-// Makes the file at `path` impossible to remove, even for root; undone by `release`.
-bool pin(const QString& path, bool pinned)
+// What Replace replaces goes to the Trash whole, recorded where it stood, so that Put Back and
+// Undo bring it back; when no Trash can take it, nothing changes and the item fails.
+TEST_F(FileTransferServiceTest, AReplacedItemGoesToTheTrashOrNothingChanges)
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (descriptor < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = pinned ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    done = done && ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(descriptor);
-    return done;
-}
-
-} // namespace
-
-TEST_F(FileTransferServiceTest, AReplaceSucceedsOnceTheSwapIsDoneAndReportsWhatCouldNotBeRemoved)
-{
+    TestSupport::isolateUserFolders();
+    const QString homeTrash = FreedesktopTrash().homeTrashPath();
+    if (deviceOf(QFileInfo(homeTrash).path()) != deviceOf(path("")))
+        GTEST_SKIP() << "the home Trash is on another volume than the scratch folder";
     const auto replace = [](const QUrl&) {
-        return FileTransferResolution{FileTransferConflictPolicy::replace, true};
+        return FileTransferResolution{FileTransferConflictPolicy::replace, false};
     };
     struct Case {
         const char* label;
         FileTransferOperation operation;
-        bool sourceRemains;
+        const char* item;
+        const char* oldFile;
     };
     const Case cases[] = {
-        {"copy", FileTransferOperation::copy, true},
-        {"move", FileTransferOperation::move, false},
+        {"folder copied", FileTransferOperation::copy, "Folder", "Folder/only-here.txt"},
+        {"folder moved", FileTransferOperation::move, "Folder", "Folder/only-here.txt"},
+        {"file copied", FileTransferOperation::copy, "notes.txt", "notes.txt"},
+        {"file moved", FileTransferOperation::move, "notes.txt", "notes.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        write("src/Folder/new.txt", "new");
-        write("dest/Folder/stuck/old.txt", "old");
-        if (!pin(path("dest/Folder/stuck/old.txt"), true))
-            GTEST_SKIP() << "this file system cannot pin a file";
-        const FileTransferOutcome outcome = run({"src/Folder"}, "dest", c.operation, replace);
-        pin(path("dest/Folder/stuck/old.txt"), false);
-        for (const QString& name :
-             QDir(path("src")).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot))
-            pin(path("src/" + name + "/stuck/old.txt"), false);
-        for (const QString& name :
-             QDir(path("dest")).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot))
-            pin(path("dest/" + name + "/stuck/old.txt"), false);
+        const QString item = QString::fromLatin1(c.item);
+        const bool folder = item == "Folder";
+        write(folder ? "src/Folder/new.txt" : "src/notes.txt", "new");
+        write(QStringLiteral("dest/") + c.oldFile, "old");
 
-        EXPECT_EQ(outcome.succeeded.size(), 1);
-        EXPECT_TRUE(outcome.failed.isEmpty());
-        EXPECT_EQ(contents(path("dest/Folder/new.txt")), "new");
-        // The old item never stays under the source's name, where a retry would take it up.
-        EXPECT_EQ(QFileInfo::exists(path("src/Folder/new.txt")), c.sourceRemains);
-        EXPECT_FALSE(QFileInfo::exists(path("src/Folder/stuck")));
-        ASSERT_EQ(outcome.warnings.size(), 1);
-        EXPECT_TRUE(outcome.warnings[0].contains(".tptmp")) << outcome.warnings[0].toStdString();
+        const FileTransferOutcome outcome = run({"src/" + item}, "dest", c.operation, replace);
+        ASSERT_EQ(outcome.succeeded.size(), 1);
+        const TransferredItem& done = outcome.succeeded.first();
+        EXPECT_TRUE(done.replacedExisting);
+        ASSERT_TRUE(done.replacedInTrash);
+        const QString trashed = done.replacedInTrash->toLocalFile();
+        EXPECT_EQ(contents(folder ? trashed + "/only-here.txt" : trashed), "old");
+        EXPECT_EQ(contents(path(folder ? "dest/Folder/new.txt" : "dest/notes.txt")), "new");
+        EXPECT_FALSE(QFileInfo::exists(path("dest/" + item + "/only-here.txt")));
+        EXPECT_EQ(QFileInfo::exists(path("src/" + item)),
+                  c.operation == FileTransferOperation::copy);
+        const std::optional<QString> info = FreedesktopTrash().infoFileFor(trashed);
+        ASSERT_TRUE(info);
+        EXPECT_TRUE(
+            contents(*info).contains("Path=" + QUrl::toPercentEncoding(path("dest/" + item), "/")))
+            << contents(*info).toStdString();
         QDir(path("src")).removeRecursively();
         QDir(path("dest")).removeRecursively();
+    }
+
+    // A Trash that cannot be made (a file stands where it would be).
+    QDir(homeTrash).removeRecursively();
+    write(QDir(path("")).relativeFilePath(homeTrash), "not a folder");
+    const auto restore = qScopeGuard([&] { QFile::remove(homeTrash); });
+    write("src/Folder/new.txt", "new");
+    write("dest/Folder/only-here.txt", "old");
+    for (const FileTransferOperation operation :
+         {FileTransferOperation::copy, FileTransferOperation::move}) {
+        const FileTransferOutcome outcome = run({"src/Folder"}, "dest", operation, replace);
+        EXPECT_TRUE(outcome.succeeded.isEmpty());
+        EXPECT_EQ(outcome.failed.size(), 1);
+        EXPECT_EQ(contents(path("dest/Folder/only-here.txt")), "old");
+        EXPECT_EQ(contents(path("src/Folder/new.txt")), "new");
+        EXPECT_FALSE(QFileInfo::exists(path("dest/Folder/new.txt")));
+        EXPECT_EQ(
+            QDir(path("dest")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"Folder"});
     }
 }
 
@@ -787,4 +845,98 @@ TEST_F(FileTransferServiceTest, ItemsWithTheLongestNamesAreDuplicatedUnderShorte
         EXPECT_TRUE(QFileInfo::exists(path("dup/" + copyName)));
         QDir(path("dup")).removeRecursively();
     }
+}
+
+namespace {
+
+constexpr qint64 kSparseSize = qint64(50) << 20;
+
+// A file of `kSparseSize` bytes with data only in a few short stretches (one at the start, one
+// in the middle, none at the end): the rest is holes, with no blocks on the disk.
+bool writeSparse(const QString& path, QByteArray* expected)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (descriptor < 0)
+        return false;
+    *expected = QByteArray(kSparseSize, '\0');
+    bool written = ::ftruncate(descriptor, kSparseSize) == 0;
+    for (const qint64 offset : {qint64(0), qint64(20) << 20, (qint64(20) << 20) + 4096}) {
+        const QByteArray data = QByteArray("data at ") + QByteArray::number(offset);
+        written =
+            written
+            && ::pwrite(descriptor, data.constData(), size_t(data.size()), offset) == data.size();
+        expected->replace(offset, data.size(), data);
+    }
+    return ::close(descriptor) == 0 && written;
+}
+
+qint64 allocatedBytes(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_blocks) * 512
+                                                                   : -1;
+}
+
+} // namespace
+
+// A file without data blocks arrives as one: copied on its disk, into a memory file system, and
+// moved across, alone or inside a folder, its holes stay holes and its bytes are the source's.
+TEST_F(FileTransferServiceTest, SparseFilesKeepTheirHoles)
+{
+    QByteArray expected;
+    ASSERT_TRUE(writeSparse(path("src/sparse.img"), &expected));
+    if (allocatedBytes(path("src/sparse.img")) >= kSparseSize / 2)
+        GTEST_SKIP() << "this file system keeps no holes";
+    ASSERT_TRUE(writeSparse(path("src/folder/inner.img"), &expected));
+    QTemporaryDir memory("/dev/shm/tp-sparse-XXXXXX");
+    const bool otherVolume = memory.isValid() && deviceOf(memory.path()) != deviceOf(path(""));
+
+    struct Case {
+        const char* name;
+        QString source;
+        QString destination;
+        FileTransferOperation operation;
+        QString arrived;
+    };
+    QList<Case> cases{
+        {"file copied", path("src/sparse.img"), "copies", FileTransferOperation::copy,
+         path("copies/sparse.img")},
+        {"folder copied", path("src/folder"), "copies", FileTransferOperation::copy,
+         path("copies/folder/inner.img")},
+    };
+    if (otherVolume) {
+        cases.append({"file copied to memory", path("src/sparse.img"), memory.path(),
+                      FileTransferOperation::copy, memory.filePath("sparse.img")});
+        cases.append({"folder moved from memory", memory.filePath("moved"), "moved",
+                      FileTransferOperation::move, path("moved/moved/inner.img")});
+        ASSERT_TRUE(writeSparse(memory.filePath("moved/inner.img"), &expected));
+    }
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        QDir().mkpath(test.destination.startsWith('/') ? test.destination : path(test.destination));
+        const FileTransferOutcome outcome = run({test.source}, test.destination, test.operation);
+        ASSERT_EQ(outcome.succeeded.size(), 1);
+        EXPECT_EQ(QFileInfo(test.arrived).size(), kSparseSize);
+        EXPECT_LT(allocatedBytes(test.arrived), qint64(1) << 20);
+        EXPECT_TRUE(contents(test.arrived) == expected);
+    }
+}
+
+// Every thread of the shared blocking pool stuck, as on mounts that stopped answering: a copy
+// and a move still run to their end, since the engine waits only on threads of its own.
+TEST_F(FileTransferServiceTest, CopiesNeedNoThreadOfTheSharedBlockingPool)
+{
+    write("src/a.txt", "a");
+    write("src/b/inner.txt", "b");
+    QDir().mkpath(path("dest"));
+    TestSupport::PoolHold stuck(*BlockingWorkPool::instance());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stuck.allHeld(); }, 10000));
+    FileTransferOutcome outcome = run({"src/a.txt", "src/b"}, "dest", FileTransferOperation::copy);
+    EXPECT_EQ(outcome.succeeded.size(), 2);
+    outcome = run({"dest/a.txt"}, "", FileTransferOperation::move);
+    EXPECT_EQ(outcome.succeeded.size(), 1);
+    EXPECT_EQ(contents(path("a.txt")), "a");
+    EXPECT_EQ(contents(path("dest/b/inner.txt")), "b");
 }

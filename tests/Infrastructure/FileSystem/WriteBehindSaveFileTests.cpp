@@ -1,11 +1,15 @@
 #include "Infrastructure/FileSystem/WriteBehindSaveFile.h"
 
+#include "Support/ByteNames.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -74,4 +78,33 @@ TEST(WriteBehindSaveFile, AFileNeverCommittedLeavesNothingBehind)
     }
     EXPECT_EQ(readAll(existing), "keep");
     EXPECT_EQ(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"existing.bin"});
+}
+
+TEST(WriteBehindSaveFile, ReachesTheTargetByItsBytesAndKeepsItsPermissions)
+{
+    // Names QFile cannot reach, and one that fills the file system's limit, which leaves no room
+    // for a temporary named after it.
+    const QByteArray names[] = {"caf\xE9.bin", "\xEE\xBE\x80.bin",
+                                QByteArray(251, '\xE9') + ".bin"};
+    for (const QByteArray& name : names) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        const auto dir = TestSupport::makeScratchDir();
+        const QByteArray folder = dir->path().toUtf8();
+        const QByteArray target = folder + '/' + name;
+        const auto cleanup = qScopeGuard([&] { ByteNames::removeTree(target); });
+        for (const bool existing : {false, true}) {
+            WriteBehindSaveFile file(ByteNames::text(target));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(file.errorString());
+            ASSERT_EQ(file.write(existing ? "second" : "first"), existing ? 6 : 5);
+            ASSERT_TRUE(file.commit()) << qPrintable(file.errorString());
+            EXPECT_EQ(ByteNames::readRaw(target), existing ? "second" : "first");
+            EXPECT_EQ(ByteNames::entries(folder), QList<QByteArray>{name});
+            if (!existing) {
+                ASSERT_EQ(::chmod(target.constData(), 0640), 0);
+            }
+        }
+        struct stat status {};
+        ASSERT_EQ(::stat(target.constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+    }
 }

@@ -1,5 +1,7 @@
 #include "Infrastructure/RemoteFileSystem/FTPReplyParser.h"
 
+#include "Domain/Support/FileNameBytes.h"
+
 #include <gtest/gtest.h>
 
 TEST(FTPReplyParser, FindsTheFirstCompleteReply)
@@ -20,7 +22,8 @@ TEST(FTPReplyParser, FindsTheFirstCompleteReply)
         {"200\r\n200 \r\n", FTPReply{200, "", 11}},
         {"junk line\r\n331 Password\r\n", FTPReply{331, "Password", 25}},
         {"200 first\r\n226 second\r\n", FTPReply{200, "first", 11}},
-        {"550 caf\xe9\r\n", FTPReply{550, QString::fromLatin1("caf\xe9"), 10}},
+        // A quoted path keeps its bytes, decoded where they are text.
+        {"257 \"/caf\xe9\"\r\n", FTPReply{257, FileNameBytes::toText("\"/caf\xe9\""), 13}},
         {"550 caf\xc3\xa9\r\n", FTPReply{550, QString::fromUtf8("caf\xc3\xa9"), 11}},
     };
     for (const Case& c : cases) {

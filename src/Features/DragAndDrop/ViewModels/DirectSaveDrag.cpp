@@ -1,5 +1,6 @@
 #include "Features/DragAndDrop/ViewModels/DirectSaveDrag.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Platform/X11DirectSaveOffer.h"
 #include "Infrastructure/RemoteFileSystem/RemoteEntryName.h"
 
@@ -45,7 +46,10 @@ std::optional<QString> localPath(const QByteArray& uri)
     if (!host.isEmpty() && host != QLatin1String("localhost")
         && host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) != 0)
         return std::nullopt;
-    const QString path = url.path();
+    // The percent-encoded bytes of the name, which need not be UTF-8 (a folder from an old
+    // archive).
+    const QString path = FileNameBytes::toText(
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
     if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path
         || !RemoteEntryName::isAcceptable(QFileInfo(path).fileName()))
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/RemoteConnection.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteFutureWatch.h"
 #include "Infrastructure/Logging/AppLog.h"
@@ -328,10 +329,11 @@ void RemoteBrowserViewModel::deleteNext(const std::shared_ptr<QPromise<void>>& d
         if (std::exception_ptr error = errorOf(deleted)) {
             ++failed;
             self->log(L10n::format(QStringLiteral("remote.activity.delete.fail %@ %@"),
-                                   {entry.name, describe(error)}),
+                                   {FileNameBytes::displayed(entry.name), describe(error)}),
                       Level::error);
         } else {
-            self->log(L10n::format(QStringLiteral("remote.activity.delete.done %@"), {entry.name}),
+            self->log(L10n::format(QStringLiteral("remote.activity.delete.done %@"),
+                                   {FileNameBytes::displayed(entry.name)}),
                       Level::success);
         }
         self->deleteNext(done, entries, index + 1, failed);

@@ -4,8 +4,11 @@
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/RemoteConnection.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteFutureWatch.h"
+#include "Infrastructure/Platform/FileStatus.h"
+#include "Infrastructure/Platform/FolderCreation.h"
 #include "Infrastructure/Platform/PosixError.h"
 #include "Infrastructure/RemoteFileSystem/RemoteEntryName.h"
 
@@ -14,6 +17,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <sys/stat.h>
 
 using Level = RemoteActivityLog::Level;
 using namespace RemoteFutureWatch;
@@ -112,8 +116,11 @@ QFuture<void> RemoteBrowserViewModel::performUpload(const QList<QUrl>& localURLs
         return finishedFuture();
     }
     QList<RemoteTransferService::UploadItem> items;
-    for (const QUrl& url : localURLs)
-        items.append({url, QFileInfo(url.toLocalFile()).isDir()});
+    for (const QUrl& url : localURLs) {
+        const std::optional<struct stat> status =
+            FileStatus::followed(FileNameBytes::localPath(url));
+        items.append({url, status && S_ISDIR(status->st_mode)});
+    }
     auto done = startedPromise();
     if (!m_fileSystem) {
         done->finish();
@@ -216,7 +223,13 @@ QString RemoteBrowserViewModel::makeDragOutFolder() const
         QDir(m_dependencies.dragOutFolder)
             .filePath(QStringLiteral("Tessaplume-RemoteDrag-")
                       + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    return QDir().mkpath(folder) ? folder : QString();
+    try {
+        FolderCreation::createWithParents(folder);
+    } catch (const PosixError& error) {
+        errno = error.errorNumber();
+        return {};
+    }
+    return folder;
 }
 
 std::optional<QUrl> RemoteBrowserViewModel::localDragOutCopy(const RemoteFileEntry& entry) const
@@ -225,7 +238,7 @@ std::optional<QUrl> RemoteBrowserViewModel::localDragOutCopy(const RemoteFileEnt
     if (known == m_dragOutFiles.cend() || !known->isFinished() || errorOf(*known))
         return std::nullopt;
     const QUrl file = known->result();
-    return QFileInfo::exists(file.toLocalFile()) ? std::optional(file) : std::nullopt;
+    return FileStatus::exists(file.toLocalFile()) ? std::optional(file) : std::nullopt;
 }
 
 QFuture<std::optional<QUrl>>
@@ -243,12 +256,14 @@ RemoteBrowserViewModel::downloadForDragOut(const RemoteFileEntry& entry)
     whenDone(downloadItems({{entry.path, entry.name, false}}, QUrl::fromLocalFile(folder)),
              [self, result, entry, file](QFuture<void>) {
                  // The engine reports its own failures; what counts here is the file.
-                 const bool arrived = self && QFileInfo(file.toLocalFile()).isFile();
+                 const std::optional<struct stat> status = FileStatus::followed(file.toLocalFile());
+                 const bool arrived = self && status && S_ISREG(status->st_mode);
                  if (arrived) {
                      self->m_dragOutFiles.insert(entry, QtFuture::makeReadyFuture(file));
                      self->log(
                          L10n::format(QStringLiteral("remote.activity.drag_out.ready_at %@ %@"),
-                                      {entry.name, file.toLocalFile()}),
+                                      {FileNameBytes::displayed(entry.name),
+                                       FileNameBytes::displayed(file.toLocalFile())}),
                          Level::success);
                  }
                  result->addResult(arrived ? std::optional(file) : std::nullopt);
@@ -279,17 +294,18 @@ std::optional<QUrl> RemoteBrowserViewModel::dragOutFile(const RemoteFileEntry& e
     if (known != m_dragOutFiles.cend()) {
         if (!known->isFinished())
             return std::nullopt;
-        if (!errorOf(*known) && QFileInfo::exists(known->result().toLocalFile()))
+        if (!errorOf(*known) && FileStatus::exists(known->result().toLocalFile()))
             return known->result();
         // Failed, or the copy was swept away since: the next ask starts over.
         m_dragOutFiles.erase(known);
     }
-    log(L10n::format(QStringLiteral("remote.activity.drag_out.preparing %@"), {entry.name}),
+    log(L10n::format(QStringLiteral("remote.activity.drag_out.preparing %@"),
+                     {FileNameBytes::displayed(entry.name)}),
         Level::info);
     QFuture<QUrl> download = downloadToTemp(entry.path, entry.name);
     m_dragOutFiles.insert(entry, download);
     QPointer<RemoteBrowserViewModel> self = this;
-    whenDone(download, [self, name = entry.name](QFuture<QUrl> finished) {
+    whenDone(download, [self, name = FileNameBytes::displayed(entry.name)](QFuture<QUrl> finished) {
         if (!self)
             return;
         if (std::exception_ptr error = errorOf(finished))

@@ -2,6 +2,7 @@
 
 #include "Common/UI/SymbolIcon.h"
 #include "Domain/Support/DataSizeText.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 
 #include <QLocale>
@@ -52,7 +53,7 @@ QVariant RemoteEntryTableModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         if (index.column() == name)
-            return entry.name;
+            return FileNameBytes::displayed(entry.name);
         if (index.column() == size)
             return sizeText(entry);
         return dateText(entry);
@@ -62,7 +63,7 @@ QVariant RemoteEntryTableModel::data(const QModelIndex& index, int role) const
         return SymbolIcon::icon(entry.isDirectory ? QStringLiteral("folder")
                                                   : QStringLiteral("doc"));
     case Qt::ToolTipRole:
-        return index.column() == name ? QVariant(entry.path) : QVariant();
+        return index.column() == name ? QVariant(FileNameBytes::displayed(entry.path)) : QVariant();
     case Qt::TextAlignmentRole:
         return index.column() == size ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
                                       : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));

@@ -11,5 +11,6 @@ struct RemotePathComponent {
 };
 
 // The root "/" and one component per non-empty piece of `currentPath` (empty counts as "/").
-// Component paths never end with "/" except the root. Pure.
+// Component paths never end with "/" except the root; a component's text shows a name that is not
+// UTF-8 as the lists do (FileNameBytes::displayed). Pure.
 QList<RemotePathComponent> remotePathComponents(const QString& currentPath);

@@ -6,11 +6,14 @@
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/RemoteFileSystemError.h"
 #include "Domain/Support/AppError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/FileTransferService.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/FileStatus.h"
+#include "Infrastructure/Platform/FolderCreation.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/PosixError.h"
 #include "Infrastructure/RemoteFileSystem/RemoteEntryName.h"
@@ -18,7 +21,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
@@ -28,6 +30,8 @@
 #include <cstdio>
 #include <future>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -466,10 +470,14 @@ void collectDownloadFiles(Run& run, const RemoteTransferService::DownloadItem& i
     }
     const QString localPath = QDir(localFolder).filePath(item.name);
     if (!item.isDirectory) {
-        output.append({item.remotePath, localPath, item.name});
+        output.append({item.remotePath, localPath, FileNameBytes::displayed(item.name)});
         return;
     }
-    QDir().mkpath(localPath);
+    // A folder that cannot be made fails each of its files' downloads, each told in the log.
+    try {
+        FolderCreation::createWithParents(localPath);
+    } catch (const PosixError&) {
+    }
     const QList<RemoteFileEntry> children = run.await(run.fs().listDirectory(item.remotePath));
     for (const RemoteFileEntry& child : children) {
         run.checkTask();
@@ -488,7 +496,7 @@ void downloadFileSafely(Run& run, const QString& remotePath, const QString& targ
     try {
         run.await(run.fs().downloadFile(remotePath, QUrl::fromLocalFile(temporary)));
     } catch (...) {
-        QFile::remove(temporary);
+        ::unlink(FileStatus::encoded(temporary).constData());
         throw;
     }
     // rename(2) swaps the new file in at once: the old one is never half overwritten.
@@ -496,7 +504,7 @@ void downloadFileSafely(Run& run, const QString& remotePath, const QString& targ
                     FileStatus::encoded(target).constData())
         != 0) {
         const PosixError error = PosixError::fromErrno();
-        QFile::remove(temporary);
+        ::unlink(FileStatus::encoded(temporary).constData());
         throw error;
     }
 }
@@ -509,7 +517,7 @@ void runDownload(Run& run, const QList<RemoteTransferService::DownloadItem>& ite
     QList<PlannedFile> files;
     for (const auto& item : items) {
         run.checkTask();
-        collectDownloadFiles(run, item, destination.toLocalFile(), files);
+        collectDownloadFiles(run, item, FileNameBytes::localPath(destination), files);
     }
     reportSkippedUnsafe(run);
     const qsizetype count = files.size();
@@ -588,11 +596,11 @@ void collectUploadFiles(Run& run, const QString& localPath, bool isDirectory,
     }
     const QString remotePath = RemoteTransferService::joinRemote(remoteFolder, name);
     if (!isDirectory) {
-        output.append({localPath, remotePath, name});
+        output.append({localPath, remotePath, FileNameBytes::displayed(name)});
         return;
     }
     // A symbolic link back to a folder being expanded would recurse without end.
-    const QString canonical = QFileInfo(localPath).canonicalFilePath();
+    const QString canonical = FileStatus::canonical(localPath);
     if (foldersOnPath.contains(canonical))
         return;
 
@@ -615,9 +623,9 @@ void collectUploadFiles(Run& run, const QString& localPath, bool isDirectory,
             if (failure.cancellation)
                 throwCancelled();
             if (!exists()) {
-                run.log(
-                    activity("remote.activity.mkdir.fail %@ %@", {remotePath, failure.localized}),
-                    Level::error);
+                run.log(activity("remote.activity.mkdir.fail %@ %@",
+                                 {FileNameBytes::displayed(remotePath), failure.localized}),
+                        Level::error);
                 AppLog::error(LogCategory::remoteConnection,
                               QStringLiteral("Upload subtree skipped — mkdir failed: ") + remotePath
                                   + QStringLiteral(" — ") + failure.localized);
@@ -626,11 +634,19 @@ void collectUploadFiles(Run& run, const QString& localPath, bool isDirectory,
         }
     }
     foldersOnPath.insert(canonical);
-    const QFileInfoList children = QDir(localPath).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QFileInfo& child : children) {
+    // Children by their bytes, hidden ones too, in the order the folder holds them; a folder that
+    // cannot be read counts as empty.
+    QList<QByteArray> children;
+    try {
+        children = DirectoryEntries::names(FileStatus::encoded(localPath));
+    } catch (const PosixError&) {
+    }
+    for (const QByteArray& child : children) {
         run.checkTask();
-        collectUploadFiles(run, child.filePath(), child.isDir(), remotePath, foldersOnPath, output);
+        const QString childPath = QDir(localPath).filePath(FileNameBytes::toText(child));
+        const std::optional<struct stat> status = FileStatus::followed(childPath);
+        collectUploadFiles(run, childPath, status && S_ISDIR(status->st_mode), remotePath,
+                           foldersOnPath, output);
     }
     foldersOnPath.remove(canonical);
 }
@@ -711,13 +727,13 @@ void uploadOne(Run& run, const QString& serverKey, const QString& localPath,
                 throw NewFilesRefused(remoteFolderOf(target));
             throw;
         }
-        const qint64 expected = QFileInfo(localPath).size();
+        const std::optional<struct stat> status = FileStatus::followed(localPath);
         const std::optional<qint64> stored = run.await(run.fs().fileSize(temporary));
-        if (stored && *stored != expected)
+        if (stored && status && *stored != status->st_size)
             throw RemoteFileSystemError::other(
                 QStringLiteral("upload incomplete: the server holds %1 of %2 bytes")
                     .arg(*stored)
-                    .arg(expected));
+                    .arg(status->st_size));
         run.await(replacing ? run.fs().renameReplacing(temporary, target)
                             : run.fs().rename(temporary, target));
     } catch (...) {
@@ -737,13 +753,13 @@ void uploadOne(Run& run, const QString& serverKey, const QString& localPath,
 void uploadInPlace(Run& run, const QString& localPath, const QString& target)
 {
     run.await(run.fs().uploadFile(QUrl::fromLocalFile(localPath), target));
-    const qint64 expected = QFileInfo(localPath).size();
+    const std::optional<struct stat> status = FileStatus::followed(localPath);
     const std::optional<qint64> stored = run.await(run.fs().fileSize(target));
-    if (stored && *stored != expected)
+    if (stored && status && *stored != status->st_size)
         throw RemoteFileSystemError::other(
             QStringLiteral("upload incomplete: the server holds %1 of %2 bytes")
                 .arg(*stored)
-                .arg(expected));
+                .arg(status->st_size));
 }
 
 // Whether to write `file` in place in a folder that refuses new files: asked once, or for the
@@ -773,8 +789,8 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
     for (const auto& item : items) {
         run.checkTask();
         QSet<QString> foldersOnPath;
-        collectUploadFiles(run, item.localURL.toLocalFile(), item.isDirectory, remoteDirectory,
-                           foldersOnPath, files);
+        collectUploadFiles(run, FileNameBytes::localPath(item.localURL), item.isDirectory,
+                           remoteDirectory, foldersOnPath, files);
     }
     reportSkippedUnsafe(run);
     const qsizetype count = files.size();

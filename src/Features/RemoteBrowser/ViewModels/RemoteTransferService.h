@@ -36,6 +36,10 @@ class RemoteFileSystem;
 // to the target. A folder that refuses new files fails a new file with that reason; a
 // replacement there is written over the file in place only when the user allows it when asked
 // (ConflictReason::newFilesRefused), knowing that a cut transfer then leaves it incomplete.
+//
+// Names are bytes (FileNameBytes): local files and folders are read, listed and made by their
+// names' bytes, from URLs of the app's own or from outside; a remote name keeps the bytes its
+// listing gave it, locally too; activity lines and the progress show names as the lists do.
 class RemoteTransferService {
 public:
     enum class Direction { download, upload };

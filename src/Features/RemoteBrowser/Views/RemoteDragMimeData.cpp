@@ -1,5 +1,6 @@
 #include "Features/RemoteBrowser/Views/RemoteDragMimeData.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/DragAndDrop/ViewModels/DirectSaveDrag.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
@@ -60,7 +61,7 @@ void RemoteDragMimeData::announceDirectSave()
     if (!m_offersDirectSave || m_directSave)
         return;
     m_directSave = DirectSaveDrag::offerForRunningDrag();
-    if (!m_directSave || !m_directSave->announce(m_entry.name.toUtf8()))
+    if (!m_directSave || !m_directSave->announce(FileNameBytes::fromText(m_entry.name)))
         AppLog::error(LogCategory::remoteConnection,
                       QStringLiteral("Direct save not offered: %1").arg(m_entry.path));
 }
@@ -76,7 +77,8 @@ QByteArray RemoteDragMimeData::directSaveAnswer() const
                           .arg(m_entry.path));
         if (m_viewModel)
             m_viewModel->activityLog()->append(
-                L10n::format(QStringLiteral("remote.activity.drag_out.refused %@"), {m_entry.name}),
+                L10n::format(QStringLiteral("remote.activity.drag_out.refused %@"),
+                             {FileNameBytes::displayed(m_entry.name)}),
                 RemoteActivityLog::Level::error);
         return DirectSaveDrag::failed;
     }
@@ -102,7 +104,9 @@ QVariant RemoteDragMimeData::retrieveData(const QString& mimeType, QMetaType typ
     const std::optional<QUrl> file = m_viewModel ? m_viewModel->dragOutFile(m_entry) : std::nullopt;
     if (!file)
         return {};
+    // The local copy's real bytes, as the program that takes the drop reads a file URL.
+    const QUrl external = FileNameBytes::externalUrl(*file);
     if (type.id() == QMetaType::QByteArray || type.id() == QMetaType::QString)
-        return QVariant(file->toEncoded() + "\r\n");
-    return QVariant(QList<QVariant>{*file});
+        return QVariant(external.toEncoded() + "\r\n");
+    return QVariant(QList<QVariant>{external});
 }

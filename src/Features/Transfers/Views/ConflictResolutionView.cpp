@@ -1,5 +1,6 @@
 #include "Features/Transfers/Views/ConflictResolutionView.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 
 #include <QCheckBox>
@@ -72,7 +73,7 @@ ConflictResolutionView::ConflictResolutionView(const QUrl& conflictingURL, bool 
 
 QString ConflictResolutionView::displayName(const QUrl& url)
 {
-    return url.adjusted(QUrl::StripTrailingSlash).fileName();
+    return FileNameBytes::displayed(url.adjusted(QUrl::StripTrailingSlash).fileName());
 }
 
 void ConflictResolutionView::answer(FileTransferConflictPolicy policy)
