@@ -44,8 +44,7 @@ void benchmarkGrid(int count)
     }
     BenchReport::step("make items", clock.restart());
 
-    ThumbnailDecodeGate gate(2);
-    IconThumbnailProvider thumbnails(gate);
+    IconThumbnailProvider thumbnails(std::make_shared<ThumbnailDecodeGate>(2));
     IconCollectionView grid(inputs, {}, thumbnails);
     grid.resize(1200, 800);
     grid.show();
@@ -85,8 +84,7 @@ void benchmarkThumbnails(int count)
 
     QElapsedTimer clock;
     clock.start();
-    ThumbnailDecodeGate& gate = ThumbnailDecodeGate::shared();
-    IconThumbnailProvider provider(gate);
+    IconThumbnailProvider provider(ThumbnailDecodeGate::shared());
     provider.setScale(2.0);
     int pending = count;
     int made = 0;

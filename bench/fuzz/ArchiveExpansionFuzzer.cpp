@@ -23,7 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     bool expanded = false;
     try {
-        const QUrl result = ArchiveService::expand(QUrl::fromLocalFile(archive)).result();
+        // Waited for first: Qt 6.4's result() checks for an error before it takes the future's
+        // lock, and when the expansion fails just then, it reads a result that was never stored.
+        QFuture<QUrl> expansion = ArchiveService::expand(QUrl::fromLocalFile(archive));
+        expansion.waitForFinished();
+        const QUrl result = expansion.result();
         require(result == QUrl::fromLocalFile(folder + QStringLiteral("/archive")),
                 "the archive expands into a new folder named after it");
         expanded = true;

@@ -36,14 +36,30 @@ void prepareServices()
     LaunchFailureNotice::install();
 }
 
+namespace {
+
+// On stderr and, on a real screen, in a dialog: nobody could answer one on the offscreen platform
+// (tests, CI).
+void reportFailedStart(const QString& message)
+{
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QMessageBox::critical(nullptr, QStringLiteral("Tessaplume"), message);
+}
+
+} // namespace
+
 void reportUnansweredInstance()
 {
     L10n::loadTables(QStringLiteral(":/i18n/en"));
-    const QString message = L10n::text("app.error.instance_not_answering");
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    // Nobody could answer a dialog on the offscreen platform (tests, CI).
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        QMessageBox::critical(nullptr, QStringLiteral("Tessaplume"), message);
+    reportFailedStart(L10n::text("app.error.instance_not_answering"));
+}
+
+void reportUnavailableInstance(const QString& path, const QString& reason)
+{
+    L10n::loadTables(QStringLiteral(":/i18n/en"));
+    reportFailedStart(
+        L10n::format(QStringLiteral("app.error.instance_unavailable %@ %@"), {path, reason}));
 }
 
 void preloadImageFormats()

@@ -18,6 +18,9 @@ void prepareServices();
 // Tells the user, on stderr and (on a real screen) in a dialog, that the running instance holds
 // the claim but does not answer, so this start did nothing.
 void reportUnansweredInstance();
+// The same for a start that cannot tell whether another runs: the folder or socket at `path`
+// cannot be used, for the system's `reason`.
+void reportUnavailableInstance(const QString& path, const QString& reason);
 
 // Loads Qt's image format plugins on a worker while the window is being built. The first picture
 // read loads every one of them, with their libraries, to ask which reads its format: the main

@@ -105,6 +105,9 @@ int main(int argc, char** argv)
     case SingleInstance::Claim::handOverFailed:
         AppStartup::reportUnansweredInstance();
         return EXIT_FAILURE;
+    case SingleInstance::Claim::unavailable:
+        AppStartup::reportUnavailableInstance(instance.failure()->path, instance.failure()->reason);
+        return EXIT_FAILURE;
     }
 
     AppStartup::preloadImageFormats();

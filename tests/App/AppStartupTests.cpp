@@ -14,6 +14,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -32,8 +33,12 @@ class AppProcess {
 public:
     explicit AppProcess(const QString& home, const QString& platform = "offscreen",
                         const QStringList& arguments = {}, const QString& workingFolder = {})
+        : AppProcess(TestSupport::environmentWithHome(home), arguments, platform, workingFolder)
     {
-        QProcessEnvironment environment = TestSupport::environmentWithHome(home);
+    }
+    AppProcess(QProcessEnvironment environment, const QStringList& arguments,
+               const QString& platform = "offscreen", const QString& workingFolder = {})
+    {
         environment.insert("QT_QPA_PLATFORM", platform);
         m_process.setProcessEnvironment(environment);
         if (!workingFolder.isEmpty())
@@ -55,19 +60,6 @@ private:
     QProcess m_process;
 };
 
-// Everything the app logged under `home` so far.
-QString logsUnder(const QString& home)
-{
-    QString log;
-    QDirIterator logs(home + "/.local/state", {"*.log"}, QDir::Files, QDirIterator::Subdirectories);
-    while (logs.hasNext()) {
-        QFile file(logs.next());
-        if (file.open(QIODevice::ReadOnly))
-            log += QString::fromUtf8(file.readAll());
-    }
-    return log;
-}
-
 // The deck groups in the store the running app holds, read without writing; -1 while unreadable.
 int deckGroupsIn(const QString& storePath)
 {
@@ -84,6 +76,29 @@ int deckGroupsIn(const QString& storePath)
     }
     QSqlDatabase::removeDatabase("peek");
     return count;
+}
+
+// Every log line the app wrote under the home at `home`.
+QString logsOf(const QString& home)
+{
+    QString log;
+    QDirIterator logs(home + "/.local/state", {"*.log"}, QDir::Files, QDirIterator::Subdirectories);
+    while (logs.hasNext()) {
+        QFile file(logs.next());
+        if (file.open(QIODevice::ReadOnly))
+            log += QString::fromUtf8(file.readAll());
+    }
+    return log;
+}
+
+// `parent` with nested folders added until its path has at least `length` characters (made).
+QString folderOfLength(const QString& parent, qsizetype length)
+{
+    QString path = parent;
+    while (path.size() < length)
+        path += u'/' + QString(std::min<qsizetype>(length - path.size(), 60), u'r');
+    EXPECT_TRUE(QDir().mkpath(path));
+    return path;
 }
 
 // A store written by a later version of the app.
@@ -199,7 +214,7 @@ TEST(AppStartup, ATerminationSignalQuitsInOrder)
         << app.process().readAllStandardError().toStdString();
     EXPECT_EQ(app.process().exitCode(), 0);
 
-    const QString log = logsUnder(home->path());
+    const QString log = logsOf(home->path());
     EXPECT_TRUE(log.contains("quitting on signal 15")) << log.toStdString();
 }
 
@@ -212,7 +227,7 @@ TEST(AppStartup, ARelativeFileURLOpensItsFolderAtAFirstStartAndWhenHandedOver)
     QDir().mkpath(work + "/first-notes");
     QDir().mkpath(work + "/later-notes");
     const auto opened = [&](const char* folder) {
-        return logsUnder(home->path()).contains(QStringLiteral("navigate \u2192 '%1'").arg(folder));
+        return logsOf(home->path()).contains(QStringLiteral("navigate \u2192 '%1'").arg(folder));
     };
     AppProcess running(home->path(), "offscreen", {"file:first-notes"}, work);
     EXPECT_TRUE(QTest::qWaitFor([&] { return opened("first-notes"); }, 60000))
@@ -223,7 +238,7 @@ TEST(AppStartup, ARelativeFileURLOpensItsFolderAtAFirstStartAndWhenHandedOver)
     EXPECT_EQ(later.process().exitCode(), 0)
         << later.process().readAllStandardError().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return opened("later-notes"); }, 60000))
-        << logsUnder(home->path()).toStdString();
+        << logsOf(home->path()).toStdString();
 }
 
 // A running app that has stopped answering (here: stopped by a signal) keeps a later start from
@@ -246,6 +261,62 @@ TEST(AppStartup, AStartThatTheRunningAppDoesNotAnswerSaysSoAndFails)
     EXPECT_EQ(later.process().exitStatus(), QProcess::NormalExit);
     EXPECT_NE(later.process().exitCode(), 0);
     EXPECT_TRUE(later.process().readAllStandardError().contains("does not answer"));
+}
+
+// A socket address holds about a hundred bytes, less than the runtime folder (or, without one, the
+// home's cache folder) may take: the first start still becomes the one that later starts hand
+// their arguments to.
+TEST(AppStartup, TheFirstStartServesLaterOnesWhateverTheLengthOfItsFolders)
+{
+    struct Case {
+        const char* name;
+        bool runtimeFolder;
+    };
+    for (const Case& test : {Case{"a runtime folder of 150 characters", true},
+                             Case{"no runtime folder, and a long home", false}}) {
+        SCOPED_TRACE(test.name);
+        auto scratch = TestSupport::makeScratchDir();
+        const QString home = folderOfLength(scratch->path() + "/home", 120);
+        QProcessEnvironment environment = TestSupport::environmentWithHome(home);
+        if (test.runtimeFolder)
+            environment.insert("XDG_RUNTIME_DIR", folderOfLength(scratch->path() + "/run", 150));
+        else
+            environment.remove("XDG_RUNTIME_DIR");
+        const QString storePath = home + "/.local/share/Tessaplume/Tessaplume.sqlite";
+        AppProcess first(environment, {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return deckGroupsIn(storePath) >= 0; }, 60000))
+            << first.process().readAllStandardError().toStdString();
+
+        // A folder that does not exist: the first start says it cannot open it, in its log.
+        const QString missing = scratch->path() + "/no such folder";
+        AppProcess later(environment, {missing});
+        ASSERT_TRUE(later.process().waitForFinished(60000));
+        EXPECT_EQ(later.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(later.process().exitCode(), 0)
+            << later.process().readAllStandardError().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return logsOf(home).contains(missing); }, 30000))
+            << logsOf(home).toStdString();
+        EXPECT_EQ(first.process().state(), QProcess::Running);
+    }
+}
+
+// A runtime folder that cannot hold the app's folder stops the start with that reason, not with
+// words about another start that does not answer.
+TEST(AppStartup, ARuntimeFolderThatIsAFileStopsTheStartWithTheReason)
+{
+    auto home = TestSupport::makeScratchDir();
+    const QString runtime = home->path() + "/runtime-file";
+    TestSupport::writeFile(runtime, "not a folder");
+    QProcessEnvironment environment = TestSupport::environmentWithHome(home->path());
+    environment.insert("XDG_RUNTIME_DIR", runtime);
+    AppProcess app(environment, {});
+    ASSERT_TRUE(app.process().waitForFinished(60000));
+    EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(app.process().exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(app.process().readAllStandardError());
+    EXPECT_TRUE(said.contains(runtime + "/Tessaplume, which cannot be used: Not a directory"))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("does not answer")) << said.toStdString();
 }
 
 // Qt's PDF and multimedia libraries, the sound server's client, libheif with its codecs, and

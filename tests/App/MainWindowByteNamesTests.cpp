@@ -1,5 +1,6 @@
 #include "App/AppStartup.h"
 #include "App/MainWindow.h"
+#include "Common/UI/RenameTextField.h"
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/TransferCenter.h"
@@ -14,6 +15,8 @@
 #include "Features/FileProperties/ViewModels/FilePropertiesLoader.h"
 #include "Features/FileProperties/Views/FilePropertiesWindow.h"
 #include "Features/FileProperties/Views/FilePropertiesWindowController.h"
+#include "Features/ImageConversion/ViewModels/ImageConvertViewModel.h"
+#include "Features/ImageConversion/Views/ImageConvertSheet.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
@@ -24,9 +27,12 @@
 #include "Support/TestSupport.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -471,5 +477,260 @@ TEST_F(MainWindowByteNamesTest, GetInfoShowsTheNameAndPathAsShownInTheList)
         info->close();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !info; }, 10000));
         ByteNames::removeTree(file);
+    }
+}
+
+// A picture converts whatever its name, from the Quick Convert menu, beside itself under the same
+// name; the conversion sheet reads it as the picture it is and previews it.
+TEST_F(MainWindowByteNamesTest, APictureConvertsWhateverItsName)
+{
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const QByteArray stem = name.bytes.left(240);
+        ASSERT_TRUE(ByteNames::writeRaw(folder + '/' + stem + ".png", png));
+        show(folder, 1);
+
+        choose(stem + ".png", "image_convert.menu.dialog");
+        ImageConvertSheet* sheet = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (ImageConvertSheet* shown : window->findChildren<ImageConvertSheet*>())
+                    if (shown->isVisible())
+                        sheet = shown;
+                return sheet && sheet->viewModel().sourceInfo()
+                       && !sheet->viewModel().previewImage().isNull();
+            },
+            20000));
+        EXPECT_EQ(sheet->viewModel().sourceInfo()->pixelWidth, 30);
+        sheet->reject();
+
+        choose(stem + ".png", "image_convert.format.jpeg");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return ByteNames::existsRaw(folder + '/' + stem + ".jpg")
+                       && center.jobs().isEmpty();
+            },
+            20000));
+        EXPECT_EQ(QImage::fromData(ByteNames::readRaw(folder + '/' + stem + ".jpg")).size(),
+                  QSize(30, 20));
+        EXPECT_EQ(ByteNames::entries(folder).size(), 2);
+        ByteNames::removeTree(folder + '/' + stem + ".png");
+        ByteNames::removeTree(folder + '/' + stem + ".jpg");
+    }
+}
+
+// Typed into the real rename field, a letter added before the name keeps every byte of the name
+// behind it; a name typed afresh, characters of U+EF80..U+EFFF included, is written as its UTF-8.
+TEST_F(MainWindowByteNamesTest, TheRenameFieldKeepsWhatTheUserLeftAndWritesWhatWasTyped)
+{
+    const auto renameTo = [&](const QByteArray& from, const std::function<void(QLineEdit&)>& edit) {
+        // Rename of the File menu, for the selected item.
+        model().setSelectedItemIDs({QUrl::fromLocalFile(ByteNames::text(folder + '/' + from))});
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QAction* rename = TestSupport::childAction(window->menuBar(), "filelist.menu.rename");
+        ASSERT_TRUE(rename);
+        // The command follows the selection on a later turn.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rename->isEnabled(); }, 10000));
+        rename->trigger();
+        RenameTextField* field = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                // Return reaches the field, not the window's Open, once the field has the focus.
+                field = nullptr;
+                for (auto* shown : table()->findChildren<RenameTextField*>())
+                    if (shown->isVisible())
+                        field = shown;
+                return field && field->hasFocus();
+            },
+            10000));
+        EXPECT_EQ(field->text(), FileNameBytes::displayed(ByteNames::text(from)));
+        edit(*field);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const QByteArray stem = name.bytes.left(250);
+        ASSERT_TRUE(ByteNames::writeRaw(folder + '/' + stem, "file"));
+        show(folder, 1);
+        renameTo(stem, [](QLineEdit& field) {
+            QTest::keyClick(&field, Qt::Key_Home);
+            QTest::keyClicks(&field, QStringLiteral("x"));
+        });
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return ByteNames::readRaw(folder + "/x" + stem) == "file"; }, 10000))
+            << ByteNames::entries(folder).value(0).toHex().toStdString() << " "
+            << ByteNames::entries(folder).value(0).toHex().toStdString();
+        EXPECT_EQ(ByteNames::entries(folder).size(), 1);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return rowOf("x" + stem) >= 0 && !model().renamingItemID(); }, 20000));
+        ByteNames::removeTree(folder + "/x" + stem);
+    }
+
+    ASSERT_TRUE(ByteNames::writeRaw(folder + "/old", "file"));
+    show(folder, 1);
+    renameTo("old", [](QLineEdit& field) {
+        field.selectAll();
+        QTest::keyClicks(&field, QStringLiteral("new "));
+        // A character that no key makes comes from the input method.
+        QInputMethodEvent composed;
+        composed.setCommitString(QString::fromUtf8("\xEE\xBE\x80"));
+        QApplication::sendEvent(&field, &composed);
+        QTest::keyClicks(&field, QStringLiteral(" \\xE9"));
+    });
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ByteNames::readRaw(folder + "/new \xEE\xBE\x80 \\xE9") == "file"; }, 10000));
+}
+
+// A name holding the byte 0xE9 and the name that spells "\xE9" as text are two names, and look
+// like two.
+TEST_F(MainWindowByteNamesTest, TwoNamesNeverLookAlike)
+{
+    const QByteArray names[] = {"caf\xE9.txt", "caf\\xE9.txt", "caf\\\\xE9.txt", "\xEE\xBE\x80.txt",
+                                "\x80.txt"};
+    for (const QByteArray& name : names)
+        ASSERT_TRUE(ByteNames::writeRaw(folder + '/' + name, "x"));
+    show(folder, int(std::size(names)));
+    QSet<QString> shown;
+    for (int row = 0; row < table()->model()->rowCount(); ++row)
+        shown << table()->model()->index(row, 0).data(Qt::DisplayRole).toString();
+    EXPECT_EQ(shown.size(), qsizetype(std::size(names)));
+    EXPECT_TRUE(shown.contains("caf\\xE9.txt"));
+    EXPECT_TRUE(shown.contains("caf\\\\xE9.txt"));
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("\xEE\xBE\x80.txt")));
+}
+
+// Put Back into a folder that went meanwhile makes the folder again under its own name: the
+// Trash shows where the item came from as the list shows names, and the item goes back there.
+TEST_F(MainWindowByteNamesTest, PutBackMakesAGoneFolderAgainByItsBytes)
+{
+    const QByteArray trashFiles = ByteNames::bytes(FreedesktopTrash().homeTrashPath()) + "/files";
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const QByteArray parent = folder + '/' + name.bytes;
+        ASSERT_EQ(::mkdir(parent.constData(), 0755), 0);
+        ASSERT_TRUE(ByteNames::writeRaw(parent + "/child.txt", "child"));
+        show(parent, 1);
+        choose("child.txt", "filelist.menu.move_to_trash");
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !ByteNames::existsRaw(parent + "/child.txt"); }, 20000));
+        show(folder, 1);
+        ASSERT_EQ(::rmdir(parent.constData()), 0);
+
+        show(trashFiles, 1);
+        // The Original Location column shows the gone folder escaped as the list shows names.
+        const QString expected = FileNameBytes::displayed(u'/' + ByteNames::text(name.bytes));
+        QString shownFolder;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                shownFolder =
+                    table()
+                        ->model()
+                        ->index(0, FileTableModel::sectionOf(FileListColumn::originalLocation))
+                        .data(Qt::DisplayRole)
+                        .toString();
+                return shownFolder.endsWith(expected);
+            },
+            10000))
+            << shownFolder.toStdString();
+        choose("child.txt", "filelist.menu.put_back");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return ByteNames::readRaw(parent + "/child.txt") == "child"; }, 20000));
+        EXPECT_FALSE(model().errorMessage().has_value());
+        EXPECT_EQ(ByteNames::entries(folder), QList<QByteArray>{name.bytes});
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return ByteNames::entries(trashFiles).isEmpty(); }, 20000));
+        ByteNames::removeTree(parent);
+    }
+}
+
+// A shown folder that vanishes leaves the tab on its nearest parent that is still there,
+// whatever that parent's name.
+TEST_F(MainWindowByteNamesTest, AVanishedFolderFallsBackToItsParentWhateverItsName)
+{
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const QByteArray parent = folder + '/' + name.bytes;
+        ASSERT_EQ(::mkdir(parent.constData(), 0755), 0);
+        ASSERT_EQ(::mkdir((parent + "/inner").constData(), 0755), 0);
+        show(parent + "/inner", 0);
+        ASSERT_EQ(::rmdir((parent + "/inner").constData()), 0);
+        // Reload of the View menu meets the folder gone.
+        QAction* reload = TestSupport::childAction(window->menuBar(), "menu.reload");
+        ASSERT_TRUE(reload);
+        reload->trigger();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return ByteNames::bytes(model().currentURL().toLocalFile()) == parent
+                       && !model().isLoading();
+            },
+            20000))
+            << ByteNames::bytes(model().currentURL().toLocalFile()).toStdString();
+        ByteNames::removeTree(parent);
+    }
+}
+
+// New Folder, chosen twice in a folder of any name, makes two folders: the second passes over
+// the name the first took.
+TEST_F(MainWindowByteNamesTest, NewFoldersInAFolderOfAnyNameTakeFreeNames)
+{
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const QByteArray parent = folder + '/' + name.bytes;
+        ASSERT_EQ(::mkdir(parent.constData(), 0755), 0);
+        show(parent, 0);
+        // New Folder of the File menu.
+        QAction* newFolder = TestSupport::childAction(window->menuBar(), "menu.new_folder");
+        ASSERT_TRUE(newFolder);
+        for (int made = 1; made <= 2; ++made) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return newFolder->isEnabled(); }, 10000));
+            newFolder->trigger();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return ByteNames::entries(parent).size() == made
+                           && model().renamingItemID().has_value();
+                },
+                20000));
+            model().commitRename();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !model().renamingItemID(); }, 20000));
+        }
+        EXPECT_FALSE(model().errorMessage().has_value());
+        const QByteArray base = L10n::text("filelist.new_folder.default_name").toUtf8();
+        QList<QByteArray> made = ByteNames::entries(parent);
+        std::sort(made.begin(), made.end());
+        EXPECT_EQ(made, (QList<QByteArray>{base, base + " 2"}));
+        show(folder, 1);
+        ByteNames::removeTree(parent);
+    }
+}
+
+// Duplicate, chosen twice in a folder of any name, makes two copies under free names.
+TEST_F(MainWindowByteNamesTest, DuplicatesInAFolderOfAnyNameTakeFreeNames)
+{
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const QByteArray parent = folder + '/' + name.bytes;
+        ASSERT_EQ(::mkdir(parent.constData(), 0755), 0);
+        ASSERT_TRUE(ByteNames::writeRaw(parent + "/a.txt", "a"));
+        for (int copies = 1; copies <= 2; ++copies) {
+            show(parent, copies);
+            choose("a.txt", "filelist.menu.duplicate");
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return ByteNames::entries(parent).size() == copies + 1
+                           && center.jobs().isEmpty();
+                },
+                20000));
+        }
+        EXPECT_TRUE(center.pendingErrors().isEmpty());
+        for (const QByteArray& entry : ByteNames::entries(parent))
+            EXPECT_EQ(ByteNames::readRaw(parent + '/' + entry), "a");
+        show(folder, 1);
+        ByteNames::removeTree(parent);
     }
 }

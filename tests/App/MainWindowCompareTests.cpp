@@ -3,6 +3,7 @@
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Domain/Models/TabState.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Features/Compare/Views/CompareView.h"
 #include "Features/Compare/Views/CompareWindowController.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
@@ -11,6 +12,7 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/WorkspaceOpener.h"
 #include "Support/AppStateTest.h"
+#include "Support/ByteNames.h"
 #include "Support/PanelListing.h"
 #include "Support/TestSupport.h"
 
@@ -19,10 +21,15 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -185,4 +192,65 @@ TEST_F(MainWindowCompareTest, KeysInTheCompareWindowCloseItAndReachTheAppsComman
     QTest::keyClick(compare, Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); },
                                 kWait));
+}
+
+// Every name is compared, listed as the file list shows it, and copied across by its bytes,
+// in folders whose own names are not text.
+TEST_F(MainWindowCompareTest, EveryNameIsListedAsShownAndCopiedByItsBytes)
+{
+    const QByteArray left = ByteNames::bytes(dir->path()) + "/L\xE9";
+    const QByteArray right = ByteNames::bytes(dir->path()) + "/R\xE9";
+    ASSERT_EQ(::mkdir(left.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir(right.constData(), 0755), 0);
+    const auto cleanUp = qScopeGuard([&] {
+        ByteNames::removeTree(left);
+        ByteNames::removeTree(right);
+    });
+    for (const ByteNames::Name& name : ByteNames::table())
+        ASSERT_TRUE(ByteNames::writeRaw(left + '/' + name.bytes, name.label));
+    const int count = int(ByteNames::table().size());
+    ASSERT_TRUE(TestSupport::showInPanel(*window, PanelID::left,
+                                         QUrl::fromLocalFile(ByteNames::text(left)), count));
+    ASSERT_TRUE(TestSupport::showInPanel(*window, PanelID::right,
+                                         QUrl::fromLocalFile(ByteNames::text(right)), 0));
+    window->coordinator().setActivePanel(PanelID::left);
+    QAction* compare = nullptr;
+    for (QAction* action : window->menuBar()->findChildren<QAction*>()) {
+        if (action->objectName() == QStringLiteral("menu.compare"))
+            compare = action;
+    }
+    ASSERT_TRUE(compare);
+    compare->trigger();
+    CompareView* view = CompareWindowController::shared().window();
+    ASSERT_TRUE(view);
+    CompareViewModel& model = view->viewModel();
+    ASSERT_TRUE(model.canRun());
+    model.run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isRunning() && model.outcome(); }, kWait));
+    const QList<CompareDifference> differences = model.outcome()->result.differences;
+    ASSERT_EQ(differences.size(), count);
+    auto* list = view->findChild<QTreeWidget*>(QStringLiteral("differences"));
+    ASSERT_TRUE(list);
+    QStringList rows;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        rows << list->topLevelItem(row)->text(0);
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const QString text = ByteNames::text(name.bytes);
+        EXPECT_TRUE(rows.contains(FileNameBytes::displayed(text)));
+        const auto found = std::ranges::find_if(
+            differences, [&](const CompareDifference& each) { return each.relativePath == text; });
+        ASSERT_NE(found, differences.end());
+        std::unique_ptr<QMenu> menu(view->makeRowMenu(*found, nullptr));
+        QAction* copy = menu->findChild<QAction*>(QStringLiteral("compare.copy_to_second"));
+        ASSERT_TRUE(copy);
+        copy->trigger();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return ByteNames::readRaw(right + '/' + name.bytes) == name.label
+                       && center.jobs().isEmpty();
+            },
+            kWait));
+    }
+    EXPECT_EQ(ByteNames::entries(right).size(), count);
 }

@@ -5,16 +5,20 @@
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Support/ActionLookup.h"
 #include "Support/AppStateTest.h"
+#include "Support/ByteNames.h"
 #include "Support/DesktopStandIns.h"
 #include "Support/TestSupport.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -131,4 +135,59 @@ TEST_F(MainWindowDesktopProgramsTest, ShareByMailAttachesEverySelectedFile)
         attached << QStringLiteral("--attach") << item.toLocalFile();
     EXPECT_EQ(made.first(),
               (Request{QStringLiteral("xdg-email"), made.first().workingDirectory, attached}));
+}
+
+// The terminal starts in a folder, and mail attaches a file, whatever their names: each reaches
+// the program as its bytes.
+TEST_F(MainWindowDesktopProgramsTest, TerminalAndMailGetEveryNameByItsBytes)
+{
+    const QByteArray root = ByteNames::bytes(dir->filePath(QStringLiteral("names")));
+    ASSERT_EQ(::mkdir(root.constData(), 0755), 0);
+    const auto cleanUp = qScopeGuard([&] { ByteNames::removeTree(root); });
+    NavigationCoordinator& coordinator = window->coordinator();
+    const auto model = [&] {
+        return qobject_cast<FileListViewModel*>(coordinator.activeTab()->viewModel());
+    };
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const QByteArray folderBytes = root + '/' + name.bytes;
+        ASSERT_EQ(::mkdir(folderBytes.constData(), 0755), 0);
+        ASSERT_TRUE(ByteNames::writeRaw(folderBytes + '/' + name.bytes, "x"));
+        const QString shown = ByteNames::text(folderBytes);
+        const QUrl file = QUrl::fromLocalFile(ByteNames::text(folderBytes + '/' + name.bytes));
+        coordinator.navigate(QUrl::fromLocalFile(shown), PanelID::left);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return model() && !model()->isLoading() && model()->item(file); }, 20000));
+
+        before = DesktopStandIns::requests().size();
+        QAction* terminal = TestSupport::childAction(window->toolbar().toolBar(),
+                                                     QStringLiteral("toolbar.open_in_terminal"));
+        ASSERT_TRUE(terminal);
+        terminal->trigger();
+        QList<Request> made = newRequests(1);
+        ASSERT_EQ(made.size(), 1);
+        EXPECT_EQ(made.first(), (Request{QStringLiteral("x-terminal-emulator"), shown, {}}));
+
+        before = DesktopStandIns::requests().size();
+        model()->setSelectedItemIDs({file});
+        QAction* share = TestSupport::childAction(window->menuBar(), "filelist.menu.share");
+        ASSERT_TRUE(share);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return share->isEnabled(); }, 10000));
+        share->trigger();
+        QMenu* offered = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (offered = qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
+            20000));
+        QAction* mail = nullptr;
+        for (QAction* action : offered->actions())
+            if (action->text() == L10n::text("share.mail"))
+                mail = action;
+        ASSERT_TRUE(mail);
+        mail->trigger();
+        offered->close();
+        made = newRequests(1);
+        ASSERT_EQ(made.size(), 1);
+        EXPECT_EQ(made.first().program, QStringLiteral("xdg-email"));
+        EXPECT_EQ(made.first().arguments, (QStringList{"--attach", file.toLocalFile()}));
+    }
 }

@@ -34,22 +34,26 @@
 #include "Infrastructure/Platform/TrashItemInfo.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/ActionLookup.h"
-#include "Support/DragSimulation.h"
 #include "Support/AppStateTest.h"
+#include "Support/ByteNames.h"
+#include "Support/DragSimulation.h"
 #include "Support/PanelListing.h"
 #include "Support/TestSupport.h"
 
-#include <QDir>
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -580,4 +584,52 @@ TEST_F(MainWindowDropTest, ColumnCommandsActOnTheFocusedColumnAndDoubleClickOpen
     const QString expanded = QFileInfo(archive.toLocalFile()).completeBaseName();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return QFileInfo(path("listing/" + expanded)).isDir(); }, kWait));
+}
+
+// Text, and a file another program saves by direct save, land in the folder shown whatever its
+// name: the program is told the place's real bytes.
+TEST_F(MainWindowDropTest, DroppedDataLandsInAFolderOfAnyName)
+{
+    const QByteArray root = ByteNames::bytes(path("names"));
+    ASSERT_EQ(::mkdir(root.constData(), 0755), 0);
+    const auto cleanUp = qScopeGuard([&] { ByteNames::removeTree(root); });
+    class Saver : public DirectSaveSource {
+    public:
+        std::optional<QByteArray> suggestedName() override { return "report.txt"; }
+        bool offer(const QByteArray& fileURI) override
+        {
+            // As a program of the desktop reads a file URI: its path's bytes, percent-decoded.
+            const QByteArray target = QByteArray::fromPercentEncoding(fileURI.mid(7));
+            return fileURI.startsWith("file:///") && ByteNames::writeRaw(target, "saved");
+        }
+        void requestAnswer(Reply reply) override { reply("S"); }
+        void requestFallbackData(Reply reply) override { reply({}); }
+    };
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const QByteArray folder = root + '/' + name.bytes;
+        ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+        ASSERT_TRUE(TestSupport::showInPanel(*window, PanelID::right,
+                                             QUrl::fromLocalFile(ByteNames::text(folder)), 0));
+        QWidget* area =
+            tabView(PanelID::right)->listView()->findChild<FileTableView*>()->viewport();
+        const QPoint below(area->width() / 2, area->height() - 5);
+
+        auto* text = new QMimeData;
+        text->setText("a note");
+        EXPECT_TRUE(DragSimulation::fromOtherProgram(area, below, text, Qt::CopyAction).dropped);
+        EXPECT_EQ(ByteNames::readRaw(folder + "/Dropped Text.txt"), "a note");
+
+        DirectSaveDrop::setSourceFactory([](const QMimeData&) -> std::unique_ptr<DirectSaveSource> {
+            return std::make_unique<Saver>();
+        });
+        auto* data = new QMimeData;
+        data->setData(QString::fromLatin1(DirectSaveDrop::mimeType), QByteArray());
+        const Outcome saved = DragSimulation::fromOtherProgram(area, below, data, Qt::CopyAction);
+        DirectSaveDrop::setSourceFactory({});
+        EXPECT_TRUE(saved.dropped);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return ByteNames::readRaw(folder + "/report.txt") == "saved"; }, kWait));
+        EXPECT_EQ(ByteNames::entries(folder).size(), 2);
+    }
 }

@@ -1,6 +1,8 @@
-#include "Common/Utilities/AppRuntime.h"
 #include "App/MainWindow.h"
+#include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Domain/Models/FileTransferProgress.h"
+#include "Domain/Models/TransferJob.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
 #include "Features/ColumnBrowser/Views/ColumnFileView.h"
 #include "Features/ColumnBrowser/Views/ColumnPane.h"
@@ -12,15 +14,20 @@
 #include "Features/IconGrid/Views/IconCollectionView.h"
 #include "Features/IconGrid/Views/IconFileView.h"
 #include "Features/RightSidebar/Views/RightSidebarView.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Support/ActionLookup.h"
 #include "Support/AppStateTest.h"
+#include "Support/PoolHold.h"
 #include "Support/TestSupport.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -279,5 +286,45 @@ TEST_F(MainWindowItemKeysTest, TheColumnBrowsersCommandsFollowItsFocusedColumn)
     trash->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(url("b.txt").toLocalFile()); },
                                 20000));
+    EXPECT_TRUE(QFileInfo::exists(url("a.txt").toLocalFile()));
+}
+
+// A Trash job lives in the app's queue, not in the tab it started from: closing that tab while
+// the job waits for the disk leaves the job to end there, its progress finished, the item in the
+// Trash and the other tab untouched.
+TEST_F(MainWindowItemKeysTest, ClosingTheTabOfARunningTrashJobLetsTheJobEnd)
+{
+    AppRuntime::setTransferCenter(&center);
+    const auto noQueue = qScopeGuard([] { AppRuntime::setTransferCenter(nullptr); });
+    const TabStatePtr first = window->coordinator().activeTab(PanelID::left);
+    TestSupport::childAction(window->menuBar(), "menu.new_tab")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->coordinator().activeTab(PanelID::left) != first; }, 20000));
+    window->coordinator().navigate(QUrl::fromLocalFile(dir->filePath("keys")), PanelID::left);
+    QPointer<FileListViewModel> trashing = leftModel();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !trashing->isLoading() && trashing->displayItems().size() == 4; }, 20000));
+    trashing->setSelectedItemIDs({url("c.txt")});
+
+    auto hold = std::make_unique<TestSupport::PoolHold>(*BlockingWorkPool::instance());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hold->allHeld(); }, 20000));
+    TestSupport::childAction(window->menuBar(), "filelist.menu.move_to_trash")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !center.jobs().isEmpty()
+                   && center.jobs().first()->state() == TransferJob::State::active;
+        },
+        20000));
+    const QPointer<FileTransferProgress> progress = center.jobs().first()->progress();
+    TestSupport::childAction(window->menuBar(), "menu.close_tab")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->coordinator().activeTab(PanelID::left) == first; }, 20000));
+    hold.reset();
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return center.jobs().isEmpty() && !progress; }, 20000));
+    EXPECT_FALSE(QFileInfo::exists(url("c.txt").toLocalFile()));
+    EXPECT_FALSE(QDir(FreedesktopTrash().homeTrashPath() + "/files")
+                     .entryList({"c*.txt"}, QDir::Files)
+                     .isEmpty());
     EXPECT_TRUE(QFileInfo::exists(url("a.txt").toLocalFile()));
 }

@@ -6,6 +6,7 @@
 #include "Features/FileProperties/Views/FilePropertiesView.h"
 #include "Features/FileProperties/Views/FilePropertiesWindow.h"
 #include "Features/FileProperties/Views/FilePropertiesWindowController.h"
+#include "Features/Preview/ViewModels/AudioPreviewController.h"
 #include "Features/Preview/ViewModels/PreviewDecode.h"
 #include "Features/Preview/Views/AudioPreviewView.h"
 #include "Features/Preview/Views/FilePreviewView.h"
@@ -19,6 +20,7 @@
 #include "Features/RightSidebar/Views/RightSidebarView.h"
 #include "Infrastructure/Platform/UserIdentity.h"
 #include "Support/AppStateTest.h"
+#include "Support/ByteNames.h"
 #include "Support/TestSupport.h"
 
 #include <QCheckBox>
@@ -436,4 +438,55 @@ TEST_F(MainWindowPreviewTest, DocumentsShowTheDesktopsThumbnail)
             return shown && shown->isLoaded();
         },
         20000));
+}
+
+// A sound and a movie play whatever their names: the player reads each file by its bytes. (The
+// player finds a file's type by its content; a sound named as a movie stands in for one.)
+TEST_F(MainWindowPreviewTest, SoundsAndMoviesPlayWhateverTheirNames)
+{
+    const QByteArray folder = ByteNames::bytes(dir->filePath("names"));
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const auto cleanUp = qScopeGuard([&] { ByteNames::removeTree(folder); });
+    const QString sizeText = AudioPreviewController::timeString(2.0);
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        for (const char* extension : {".wav", ".avi"})
+            ASSERT_TRUE(
+                ByteNames::writeRaw(folder + '/' + name.bytes.left(240) + extension, taggedWave()));
+    }
+    window->coordinator().navigate(QUrl::fromLocalFile(ByteNames::text(folder)));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model()->displayItems().size() == 2 * ByteNames::table().size(); }, 20000));
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const QByteArray sound = folder + '/' + name.bytes.left(240) + ".wav";
+        const QByteArray movie = folder + '/' + name.bytes.left(240) + ".avi";
+        for (const QByteArray& file : {sound, movie}) {
+            const QUrl item = QUrl::fromLocalFile(ByteNames::text(file));
+            ASSERT_TRUE(model()->item(item).has_value());
+            model()->setSelectedItemIDs({item});
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return info()->preview() && info()->preview()->url() == item
+                           && info()->preview()->child();
+                },
+                20000));
+            QWidget* preview = info()->preview()->child();
+            if (file == sound) {
+                auto* audio = qobject_cast<AudioPreviewView*>(preview);
+                ASSERT_TRUE(audio);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return audio->totalText() == sizeText; }, 20000))
+                    << audio->totalText().toStdString();
+            } else {
+                ASSERT_TRUE(preview->inherits("VideoPreviewView"));
+                QObject* player = nullptr;
+                for (QObject* child : preview->findChildren<QObject*>())
+                    if (child->inherits("QMediaPlayer"))
+                        player = child;
+                ASSERT_TRUE(player);
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return player->property("duration").toLongLong() == 2000; }, 20000))
+                    << player->property("errorString").toString().toStdString();
+            }
+        }
+    }
 }

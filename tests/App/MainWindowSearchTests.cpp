@@ -13,13 +13,16 @@
 #include "Support/TestSupport.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -112,9 +115,22 @@ protected:
 TEST_F(MainWindowSearchTest, ResultsShowTheFolderOfEachHitAtAnyNameWidth)
 {
     ASSERT_NO_FATAL_FAILURE(openWindow());
+    const QString documents = dir->filePath("Documents");
+    // The column is fitted at most to the table's width, and these folders lie in the build
+    // folder, whose path may be of any length: the window is made wide enough for them.
+    FileTableView* shown = leftView()->listView() ? leftView()->listView()->table() : nullptr;
+    ASSERT_TRUE(shown);
+    const int needed =
+        QFontMetrics(shown->font()).horizontalAdvance("invoice-2025-01.txt" + documents + "/2025")
+            * 3 / 2
+        + 200;
+    while (shown->viewport()->width() < needed && window->width() < 40'000) {
+        window->resize(window->width() + std::max(200, needed - shown->viewport()->width()), 700);
+        QApplication::processEvents();
+    }
+    ASSERT_GE(shown->viewport()->width(), needed);
     FileTableView* table = search(QStringLiteral("invoice"));
     ASSERT_TRUE(table);
-    const QString documents = dir->filePath("Documents");
     EXPECT_EQ(nameCells(*table).join('\n').toStdString(),
               (QStringList{QStringLiteral("invoice-2025-01.txt | ") + documents + "/2025",
                            QStringLiteral("invoice-2026-01.txt | ") + documents + "/2026"})

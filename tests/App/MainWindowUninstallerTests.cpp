@@ -2,6 +2,7 @@
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/TransferCenter.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/ColumnBrowser/Views/ColumnFileView.h"
 #include "Features/ColumnBrowser/Views/ColumnPane.h"
@@ -12,6 +13,7 @@
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Support/ActionLookup.h"
 #include "Support/AppStateTest.h"
+#include "Support/ByteNames.h"
 #include "Support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -26,6 +28,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -318,4 +322,58 @@ TEST_F(MainWindowUninstallerTest, AnAppImageInTheColumnViewCanBeDeletedEveryWay)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(image); }, 10000));
     EXPECT_TRUE(
         QFileInfo::exists(FreedesktopTrash().homeTrashPath() + "/files/Tool-1.0-x86_64.AppImage"));
+}
+
+// An AppImage the user owns is offered for removal whatever its name, its leftovers are found by
+// the same name, and it goes to the Trash by its bytes.
+TEST_F(MainWindowUninstallerTest, AnAppImageOfAnyNameIsOfferedAndRemoved)
+{
+    const QByteArray folder = ByteNames::bytes(dir->filePath("Apps"));
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray config = ByteNames::bytes(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    const QByteArray trashFiles = ByteNames::bytes(FreedesktopTrash().homeTrashPath()) + "/files";
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const QByteArray stem = name.bytes.left(200) + " Tool";
+        const QByteArray image = folder + '/' + stem + ".AppImage";
+        const QByteArray leftover = config + '/' + stem;
+        ASSERT_TRUE(ByteNames::writeRaw(image, "ELF"));
+        ASSERT_EQ(::chmod(image.constData(), 0755), 0);
+        ASSERT_EQ(::mkdir(leftover.constData(), 0755), 0);
+        ASSERT_TRUE(ByteNames::writeRaw(leftover + "/rc", "settings"));
+        const QList<QByteArray> trashedBefore = ByteNames::entries(trashFiles);
+        ASSERT_NO_FATAL_FAILURE(showFolder(ByteNames::text(folder)));
+
+        ApplicationDeleterSheet* sheet =
+            deleteApplication(QUrl::fromLocalFile(ByteNames::text(image)));
+        ASSERT_TRUE(sheet);
+        const QList<ApplicationDeleterCandidate> candidates = sheet->viewModel().candidates();
+        ASSERT_EQ(candidates.size(), 2);
+        EXPECT_EQ(ByteNames::bytes(candidates.at(0).url.toLocalFile()), image);
+        EXPECT_GT(candidates.at(0).sizeBytes, 0);
+        EXPECT_EQ(ByteNames::bytes(candidates.at(1).url.toLocalFile()), leftover);
+        // Shown as the list shows it, elided in the middle when long.
+        const QString shownName = sheet->findChildren<QLabel*>("candidateName").first()->text();
+        const QString expected = FileNameBytes::displayed(ByteNames::text(stem));
+        EXPECT_TRUE(shownName == expected
+                    || (expected.startsWith(shownName.section(QChar(0x2026), 0, 0))
+                        && expected.endsWith(shownName.section(QChar(0x2026), 1))))
+            << shownName.toStdString();
+        auto* confirm = sheet->findChild<QAbstractButton*>("confirmButton");
+        ASSERT_TRUE(confirm && confirm->isEnabled());
+        confirm->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheets().isEmpty(); }, 10000));
+        EXPECT_FALSE(ByteNames::existsRaw(image));
+        EXPECT_TRUE(ByteNames::existsRaw(leftover + "/rc"));
+        QList<QByteArray> trashed = ByteNames::entries(trashFiles);
+        for (const QByteArray& before : trashedBefore)
+            trashed.removeOne(before);
+        ASSERT_EQ(trashed.size(), 1);
+        EXPECT_EQ(ByteNames::readRaw(trashFiles + '/' + trashed.first()), "ELF");
+
+        ByteNames::removeTree(trashFiles + '/' + trashed.first());
+        ByteNames::removeTree(trashFiles + "/../info/" + trashed.first() + ".trashinfo");
+        ByteNames::removeTree(leftover);
+    }
+    ByteNames::removeTree(folder);
 }

@@ -252,8 +252,9 @@ protected:
         QPoint point(40, view->viewport()->height() - 5);
         if (!name.isEmpty()) {
             const QUrl url = QUrl::fromLocalFile(QDir(model().currentURL().toLocalFile()).filePath(name));
-            // The table takes a new listing on its next turn: until then its rows may show the
-            // items listed before, as many as now.
+            // The table takes a new listing, and the selection that goes with it, on its next
+            // turn: until then it may show the items listed before, even an item of the same name
+            // (trashed again) still selected there while the model's selection left with it.
             const auto row = [&] {
                 const std::optional<FileItem> item = model().item(url);
                 return item ? int(model().displayItems().indexOf(*item)) : -1;
@@ -262,7 +263,9 @@ protected:
                 [&] {
                     return row() >= 0 && view->model()->rowCount() == model().displayItems().size()
                            && view->model()->index(row(), 0).data(Qt::DisplayRole).toString()
-                                  == model().item(url)->displayName();
+                                  == model().item(url)->displayName()
+                           && view->selectionModel()->isRowSelected(row(), {})
+                                  == model().selectedItemIDs().contains(url);
                 },
                 10000));
             // On the name's text, just after its icon: the rest of the cell is the folder's
@@ -586,7 +589,11 @@ TEST_F(PanelMenuTest, TheTrashOffersPutBackDeleteAndEmpty)
     // An item back at the old place is never overwritten.
     const QString again = trash.trash(alpha);
     TestSupport::writeFile(alpha, "new");
+    // Put Back reloads the view itself: the listing it started before the item came back to the
+    // Trash must not land after the menu opens.
     model().reload();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !model().isLoading() && model().item(QUrl::fromLocalFile(again)); }, 10000));
     ASSERT_TRUE(choose(QFileInfo(again).fileName(), "filelist.menu.put_back"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model().errorMessage().has_value(); }, 10000));
     EXPECT_TRUE(QFileInfo::exists(again));

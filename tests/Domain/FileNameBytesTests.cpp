@@ -1,5 +1,7 @@
 #include "Domain/Support/FileNameBytes.h"
 
+#include <QHash>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,15 +19,24 @@ const Name names[] = {
     {"\x80lone", "\\x80lone"},
     {"line\nbreak", "line\nbreak"},
     {"a\\b.txt", "a\\b.txt"},
-    {"a\\b\xFF", "a\\\\b\\xFF"},
+    {"a\\b\xFF", "a\\b\\xFF"},
+    // A backslash doubles only where it would start what reads as an escape.
+    {"caf\\xE9.txt", "caf\\\\xE9.txt"},
+    {"caf\\xe9", "caf\\\\xe9"},
+    {"two\\\\", "two\\\\\\"},
+    {"end\\", "end\\"},
+    {"\\\xE9", "\\\\\\xE9"},
+    {"\\xE", "\\xE"},
     {"-reverse", "-reverse"},
     {"\xF0\x9F\x98\x80 emoji", "\xF0\x9F\x98\x80 emoji"},
     // Truncated, overlong and surrogate sequences are bytes, not text.
     {"cut\xE2\x82", "cut\\xE2\\x82"},
     {"over\xC0\xAF", "over\\xC0\\xAF"},
     {"sur\xED\xA0\x80", "sur\\xED\\xA0\\x80"},
-    // A name that spells a code point of the carried range keeps it as bytes too.
-    {"pua\xEE\xBF\xA9", "pua\\xEE\\xBF\\xA9"},
+    // A name that spells a code point of the carried range keeps it as bytes too, and is text.
+    {"pua\xEE\xBF\xA9", "pua\xEE\xBF\xA9"},
+    {"\xEE\xBE\x80 and \xEE\xBF\xBF", "\xEE\xBE\x80 and \xEE\xBF\xBF"},
+    {"runs \xFF\xFE\x80\x80", "runs \\xFF\\xFE\\x80\\x80"},
     {QByteArray(255, '\xE9'), nullptr},
 };
 
@@ -36,14 +47,17 @@ TEST(FileNameBytes, EveryNameComesBackByteForByteAndShowsUnambiguously)
     for (const Name& name : names) {
         const QString text = FileNameBytes::toText(name.bytes);
         EXPECT_EQ(FileNameBytes::fromText(text), name.bytes) << name.bytes.toHex().constData();
-        const bool valid = QString::fromUtf8(name.bytes).toUtf8() == name.bytes
-                           && !name.bytes.contains("\xEE\xBF");
-        EXPECT_EQ(FileNameBytes::carriesBytes(text), !valid) << name.bytes.toHex().constData();
-        if (valid) {
+        const bool valid = QString::fromUtf8(name.bytes).toUtf8() == name.bytes;
+        const bool carried =
+            !valid || name.bytes.contains("\xEE\xBE") || name.bytes.contains("\xEE\xBF");
+        EXPECT_EQ(FileNameBytes::carriesBytes(text), carried) << name.bytes.toHex().constData();
+        EXPECT_EQ(FileNameBytes::isText(text), valid) << name.bytes.toHex().constData();
+        if (!carried) {
             EXPECT_EQ(text, QString::fromUtf8(name.bytes));
         }
         if (name.shown) {
-            EXPECT_EQ(FileNameBytes::displayed(text), QString::fromUtf8(name.shown));
+            EXPECT_EQ(FileNameBytes::displayed(text), QString::fromUtf8(name.shown))
+                << name.bytes.toHex().constData();
         }
         // The text survives being a path of a URL, and other programs get the bytes.
         const QString path = QStringLiteral("/tmp/") + text;
@@ -54,9 +68,59 @@ TEST(FileNameBytes, EveryNameComesBackByteForByteAndShowsUnambiguously)
                   "file:///tmp/" + name.bytes);
         // Such a URL of a name spelling a carried code point reads as the app's own (see the
         // header).
-        if (!name.bytes.contains("\xEE\xBF")) {
+        if (!name.bytes.contains("\xEE\xBE") && !name.bytes.contains("\xEE\xBF")) {
             EXPECT_EQ(FileNameBytes::localPath(QUrl::fromEncoded(external.toEncoded())), path);
         }
+    }
+}
+
+// No two names of the table look alike, and every shown name reads back as the name it shows.
+TEST(FileNameBytes, NoTwoNamesLookAlike)
+{
+    QHash<QString, QByteArray> seen;
+    for (const Name& name : names) {
+        const QString shown = FileNameBytes::displayed(FileNameBytes::toText(name.bytes));
+        EXPECT_FALSE(seen.contains(shown)) << shown.toStdString();
+        seen.insert(shown, name.bytes);
+        EXPECT_EQ(
+            FileNameBytes::fromText(FileNameBytes::edited(FileNameBytes::toText("other"), shown)),
+            QString(shown).toUtf8())
+            << "a name typed afresh is its text";
+    }
+}
+
+// Typed text is written as its UTF-8; an edit keeps the bytes of what it left alone.
+TEST(FileNameBytes, TypedTextIsTextAndAnEditKeepsWhatItLeft)
+{
+    EXPECT_EQ(FileNameBytes::fromText(FileNameBytes::typed(QStringLiteral(u"a\uEF80\uEFFF"))),
+              QByteArray("a\xEE\xBE\x80\xEE\xBF\xBF"));
+    EXPECT_EQ(FileNameBytes::typed(QStringLiteral(u"caf\u00E9")), QStringLiteral(u"caf\u00E9"));
+
+    struct Case {
+        const char* label;
+        QByteArray name;
+        QString shown;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {"a letter before a byte", "caf\xE9.txt", "xcaf\\xE9.txt", "xcaf\xE9.txt"},
+        {"a letter after it", "caf\xE9.txt", "caf\\xE9x.txt", "caf\xE9x.txt"},
+        {"the extension changed", "caf\xE9.txt", "caf\\xE9.md", "caf\xE9.md"},
+        {"a byte cut", "caf\xE9\xE8", "caf\\xE8", "caf\xE8"},
+        {"an escape cut into", "caf\xE9.txt", "caf\\xE.txt", "caf\\xE.txt"},
+        {"an escape typed", "a.txt", "a\\xE9.txt", "a\\xE9.txt"},
+        {"the literal name kept", "caf\\xE9.txt", "xcaf\\\\xE9.txt", "xcaf\\xE9.txt"},
+        {"a backslash typed", "ab", "a\\b", "a\\b"},
+        {"carried code points typed", "caf\xE9", QString::fromUtf8("caf\\xE9\xEE\xBE\x80"),
+         "caf\xE9\xEE\xBE\x80"},
+        {"a run of bytes replaced", "\xFF\xFE\xFD", QString::fromUtf8("\xC3\xA9"), "\xC3\xA9"},
+        {"nothing changed", "caf\xE9", "caf\\xE9", "caf\xE9"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            FileNameBytes::fromText(FileNameBytes::edited(FileNameBytes::toText(c.name), c.shown)),
+            c.written)
+            << c.label;
     }
 }
 

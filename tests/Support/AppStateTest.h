@@ -9,6 +9,7 @@
 #include "Support/TestSupport.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,14 @@
 // and call `ASSERT_NO_FATAL_FAILURE(openAppState())`, so a store that fails to open ends SetUp.
 class AppStateTest : public ::testing::Test {
 protected:
+    // The jobs the test queued end here, with their last steps, not in the next test of the
+    // process: they would report into whatever queue the app then knows.
+    ~AppStateTest() override
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return center.jobs().isEmpty(); }, 60000))
+            << center.jobs().size() << " jobs of the test still run";
+    }
+
     void openAppState()
     {
         AppStartup::prepareServices();

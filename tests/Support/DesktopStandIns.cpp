@@ -1,5 +1,6 @@
 #include "Support/DesktopStandIns.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Platform/TerminalLauncher.h"
 #include "Support/PrivateSessionBus.h"
 
@@ -199,9 +200,11 @@ QList<Request> requests()
         fields.removeLast();
         if (fields.size() < 2)
             continue;
-        Request request{QFile::decodeName(fields.at(0)), QFile::decodeName(fields.at(1)), {}};
+        // In the app's text form, so that a name that is not text compares by its bytes.
+        Request request{
+            FileNameBytes::toText(fields.at(0)), FileNameBytes::toText(fields.at(1)), {}};
         for (qsizetype index = 2; index < fields.size(); ++index)
-            request.arguments << QFile::decodeName(fields.at(index));
+            request.arguments << FileNameBytes::toText(fields.at(index));
         found << request;
     }
     return found;

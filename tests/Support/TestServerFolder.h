@@ -11,3 +11,8 @@
 // ("tessaplume-server-<pid>-XXXXXX") so that scripts/test-servers/sweep-folders.sh can remove
 // what a killed test left behind.
 std::unique_ptr<QTemporaryDir> makeTestServerFolder();
+
+// A new private (0700) folder under /tmp for the sockets a test's server makes, named as above so
+// that the sweep removes it too: a socket address holds about a hundred bytes, less than the
+// build folder that holds the tests' homes may take.
+std::unique_ptr<QTemporaryDir> makeTestSocketFolder();

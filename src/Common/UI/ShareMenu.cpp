@@ -3,11 +3,12 @@
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
 #include "Infrastructure/Platform/LaunchFailureReport.h"
+#include "Infrastructure/Platform/ProgramCommand.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -35,31 +36,24 @@ void send(const Target& target)
         LaunchFailureReport::report(what, L10n::text("share.mail.no_program"));
         return;
     }
-    // Owned by its own end: it outlives a closed window, and the mail program it starts is never
-    // stopped by the app quitting.
-    auto* process = new QProcess;
-    process->setProgram(target.program);
-    process->setArguments(target.arguments);
-    QObject::connect(process, &QProcess::errorOccurred, process,
-                     [process, what](QProcess::ProcessError error) {
-                         if (error != QProcess::FailedToStart)
-                             return;
-                         LaunchFailureReport::report(what, process->errorString());
-                         process->deleteLater();
-                     });
-    QObject::connect(process, &QProcess::finished, process,
-                     [process, what](int exitCode, QProcess::ExitStatus status) {
-                         if (status != QProcess::NormalExit || exitCode != 0) {
-                             QString reason =
-                                 QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
-                             if (reason.isEmpty())
-                                 reason = L10n::format(QStringLiteral("share.exit_code %lld"),
-                                                       {QString::number(exitCode)});
-                             LaunchFailureReport::report(what, reason);
-                         }
-                         process->deleteLater();
-                     });
-    process->start();
+    // The files' names go to the program as their bytes. The app object hears of its end: it
+    // outlives a closed window, and the mail program it starts is never stopped by the app
+    // quitting.
+    ProgramCommand::start(
+        ProgramCommand::fromText(target.program, target.arguments), QCoreApplication::instance(),
+        [what](const ProgramCommand::Outcome& outcome) {
+            if (!outcome.failure.isEmpty()) {
+                LaunchFailureReport::report(what, outcome.failure);
+                return;
+            }
+            if (outcome.exitCode == 0)
+                return;
+            QString reason = QString::fromLocal8Bit(outcome.standardError).trimmed();
+            if (reason.isEmpty())
+                reason = L10n::format(QStringLiteral("share.exit_code %lld"),
+                                      {QString::number(outcome.exitCode.value_or(-1))});
+            LaunchFailureReport::report(what, reason);
+        });
 }
 
 void present(const QList<QUrl>& urls)

@@ -82,6 +82,22 @@ TransferCenter::~TransferCenter()
 {
     for (TransferJob* job : std::as_const(m_jobs))
         job->progress()->cancellation()->setFlag(true);
+    // A running body still reports into its job's progress until its future ends (a Trash job's
+    // last steps run on the main thread): the job, which owns the progress, goes only then.
+    if (!m_jobs.isEmpty() && m_jobs.first()->state() == TransferJob::State::active) {
+        TransferJob* running = m_jobs.first();
+        running->setParent(nullptr);
+        if (QCoreApplication::instance()) {
+            auto* ended = new QFutureWatcher<void>(QCoreApplication::instance());
+            connect(ended, &QFutureWatcherBase::finished, ended, [ended, running] {
+                delete running;
+                ended->deleteLater();
+            });
+            ended->setFuture(m_runningBody);
+        } else {
+            delete running;
+        }
+    }
     m_pendingConflict.reset();
     std::lock_guard lock(m_openAnswers->mutex);
     m_openAnswers->closed = true;
@@ -140,6 +156,7 @@ void TransferCenter::pump()
                           QStringLiteral("transfer job failed to start: ") + job->title());
             body = QtFuture::makeReadyFuture();
         }
+        m_runningBody = body;
         watcher->setFuture(body);
         return;
     }
@@ -148,6 +165,7 @@ void TransferCenter::pump()
 
 void TransferCenter::finishRunningJob(TransferJob* job)
 {
+    m_runningBody = {};
     job->progress()->finish();
     job->setState(TransferJob::State::done);
     if (m_jobs.removeOne(job))

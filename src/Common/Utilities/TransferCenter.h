@@ -27,7 +27,8 @@ struct FileTransferOutcome;
 // the user answers, and keeps the end-of-job summaries and error notes the window shows.
 //
 // Main thread only; one instance per process (see AppRuntime). The job bodies do their file work
-// elsewhere; the centre itself only keeps lists.
+// elsewhere; the centre itself only keeps lists. A centre that goes while a job runs tells it to
+// stop and leaves it, with its progress, until its body's future ends.
 class TransferCenter : public QObject {
     Q_OBJECT
 
@@ -111,6 +112,8 @@ private:
     struct OpenAnswers;
 
     QList<TransferJob*> m_jobs;
+    // The body of the running job, the first of `m_jobs`.
+    QFuture<void> m_runningBody;
     std::unique_ptr<FileTransferService> m_service;
     std::optional<TransferConflictPrompt> m_pendingConflict;
     QList<TransferSummary> m_pendingSummaries;

@@ -109,7 +109,7 @@ QString FileItem::displayName() const
 
 bool FileItem::hasNameThatIsNotText() const
 {
-    return FileNameBytes::carriesBytes(name);
+    return !FileNameBytes::isText(name);
 }
 
 const FileItemExtras& FileItem::extras() const

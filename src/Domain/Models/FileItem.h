@@ -50,7 +50,7 @@ struct FileItem {
     // The last path component; for a cloud placeholder the name of the file it stands for. The
     // text form of the name's bytes (FileNameBytes): paths are built from it.
     QString name;
-    // `name` as shown: unambiguous for a name that is not valid UTF-8 ("caf\xE9"), else `name`.
+    // `name` as shown (FileNameBytes::displayed): no two names look alike.
     QString displayName() const;
     // Whether `name` holds bytes that are not valid UTF-8.
     bool hasNameThatIsNotText() const;

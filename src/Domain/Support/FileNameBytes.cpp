@@ -44,6 +44,80 @@ bool isPlainText(QByteArrayView bytes)
     return true;
 }
 
+// Whether every byte belongs to a valid UTF-8 sequence, carried code points included.
+bool isValidUtf8(QByteArrayView bytes)
+{
+    for (qsizetype at = 0; at < bytes.size();) {
+        const std::optional<Utf8Sequence> sequence = utf8SequenceAt(bytes, at);
+        if (!sequence)
+            return false;
+        at += sequence->length;
+    }
+    return true;
+}
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Whether what is shown from `at` on starts like an escape: a backslash, a byte shown escaped,
+// or "x" and two hex digits, which a backslash before it would turn into one.
+bool showsEscapeLikeAt(QByteArrayView bytes, qsizetype at)
+{
+    if (at >= bytes.size())
+        return false;
+    if (bytes[at] == '\\' || !utf8SequenceAt(bytes, at))
+        return true;
+    return (bytes[at] == 'x' || bytes[at] == 'X') && at + 2 < bytes.size()
+           && isHexDigit(bytes[at + 1]) && isHexDigit(bytes[at + 2]);
+}
+
+// A name as shown, cut into pieces that each stand for their own bytes: one character, one
+// escaped byte or one backslash. `bounds[i]` is where piece i starts in the shown text and in
+// the bytes; the last one is the end of both.
+struct ShownPieces {
+    struct Bound {
+        qsizetype shown = 0;
+        qsizetype bytes = 0;
+    };
+    QString shown;
+    QList<Bound> bounds;
+
+    qsizetype pieces() const { return bounds.size() - 1; }
+};
+
+// The shown name; its pieces' bounds only when `withBounds` (an edit needs them, a paint not).
+ShownPieces shownPieces(QByteArrayView bytes, bool withBounds)
+{
+    ShownPieces result;
+    result.shown.reserve(bytes.size() + 8);
+    if (withBounds) {
+        result.bounds.reserve(bytes.size() + 1);
+        result.bounds.append(ShownPieces::Bound{});
+    }
+    for (qsizetype at = 0; at < bytes.size();) {
+        const std::optional<Utf8Sequence> sequence = utf8SequenceAt(bytes, at);
+        if (!sequence) {
+            result.shown.append(QStringLiteral("\\x"));
+            const auto byte = static_cast<unsigned char>(bytes[at]);
+            result.shown.append(QString::number(byte, 16).toUpper());
+            ++at;
+        } else if (bytes[at] == '\\') {
+            result.shown.append(showsEscapeLikeAt(bytes, at + 1) ? QStringLiteral("\\\\")
+                                                                 : QStringLiteral("\\"));
+            ++at;
+        } else {
+            const char32_t codePoint = sequence->codePoint;
+            result.shown.append(QString::fromUcs4(&codePoint, 1));
+            at += sequence->length;
+        }
+        if (withBounds)
+            result.bounds.append(ShownPieces::Bound{result.shown.size(), at});
+    }
+    return result;
+}
+
 } // namespace
 
 namespace FileNameBytes {
@@ -97,23 +171,54 @@ bool carriesBytes(QStringView text)
     return false;
 }
 
+bool isText(QStringView text)
+{
+    return !carriesBytes(text) || isValidUtf8(fromText(text));
+}
+
 QString displayed(const QString& name)
 {
-    if (!carriesBytes(name))
+    if (!carriesBytes(name) && !name.contains(u'\\'))
         return name;
-    QString shown;
-    shown.reserve(name.size() + 8);
-    for (const QChar c : name) {
-        if (isCarried(c)) {
-            shown.append(QStringLiteral("\\x"));
-            shown.append(QString::number(c.unicode() - 0xEF00, 16).toUpper());
-        } else if (c == u'\\') {
-            shown.append(QStringLiteral("\\\\"));
-        } else {
-            shown.append(c);
-        }
-    }
-    return shown;
+    return shownPieces(fromText(name), false).shown;
+}
+
+QString typed(const QString& text)
+{
+    return carriesBytes(text) ? toText(text.toUtf8()) : text;
+}
+
+QString edited(const QString& name, const QString& shown)
+{
+    const QByteArray bytes = fromText(name);
+    const ShownPieces original = shownPieces(bytes, true);
+    const QString& before = original.shown;
+    if (shown == before)
+        return name;
+    // The longest unchanged start, cut back to whole pieces, then the longest unchanged end
+    // of what is left, cut back the same way.
+    const qsizetype limit = std::min(before.size(), shown.size());
+    qsizetype head = 0;
+    while (head < limit && before[head] == shown[head])
+        ++head;
+    const qsizetype pieces = original.pieces();
+    qsizetype first = 0; // the first piece not kept at the start
+    while (first < pieces && original.bounds[first + 1].shown <= head)
+        ++first;
+    const qsizetype kept = original.bounds[first].shown;
+    qsizetype tail = 0;
+    while (tail < limit - kept
+           && before[before.size() - 1 - tail] == shown[shown.size() - 1 - tail])
+        ++tail;
+    qsizetype last = pieces; // the first piece kept at the end
+    while (last > first && before.size() - original.bounds[last - 1].shown <= tail)
+        --last;
+    const ShownPieces::Bound typedFrom = original.bounds[first];
+    const ShownPieces::Bound keptFrom = original.bounds[last];
+    const qsizetype typedEnd = shown.size() - (before.size() - keptFrom.shown);
+    return toText(bytes.left(typedFrom.bytes)
+                  + shown.sliced(typedFrom.shown, typedEnd - typedFrom.shown).toUtf8()
+                  + bytes.sliced(keptFrom.bytes));
 }
 
 QString localPath(const QUrl& url)

@@ -30,14 +30,30 @@ QString toText(QByteArrayView bytes);
 // The bytes `toText` read: what a system call takes.
 QByteArray fromText(QStringView text);
 
-// Whether the name or path carries bytes that are not valid UTF-8.
+// Whether the text form carries bytes: the name or path is not valid UTF-8, or holds a code
+// point of the carried range.
 bool carriesBytes(QStringView text);
 
-// The name as a person reads it, unambiguous for a name that is not valid UTF-8: its valid parts
-// as text, each byte that is not UTF-8 as "\xE9", and a backslash as "\\" (for such names only, so
-// that "\xE9" cannot be the name's own text). Any other name is shown as it is.
-// O(length); a name without such bytes is returned as it is, shared.
+// Whether the name's or path's bytes are valid UTF-8. A name holding U+EF80..U+EFFF is text,
+// although its text form carries those code points as bytes (`carriesBytes`).
+bool isText(QStringView text);
+
+// The name as a person reads it, so that two different names never look alike: valid UTF-8 as
+// text (the code points U+EF80..U+EFFF included), each byte that is not UTF-8 as "\xE9", and a
+// backslash as "\\" only where it would otherwise start what reads as such an escape (before
+// another backslash, a byte so shown, or "x" and two hex digits). So "a\b" shows as it is, the
+// byte name "caf\xE9" as "caf\xE9" and the text name "caf\xE9" as "caf\\xE9".
+// O(length); a name without bytes to show and without a backslash is returned as it is, shared.
 QString displayed(const QString& name);
+
+// The text form of what a person typed or pasted: typed text is text, and is written as its
+// UTF-8 whatever code points it holds (U+EF80..U+EFFF stand for no byte here).
+QString typed(const QString& text);
+
+// The name a person made by editing `displayed(name)` into `shown`: the parts of the shown name
+// left as they were keep their bytes (an escaped byte stays that byte), what was typed in
+// between is typed text. An escape the person changed or cut into is text from then on.
+QString edited(const QString& name, const QString& shown);
 
 // The local path of a file URL, whether the URL comes from `QUrl::fromLocalFile` of the text form
 // or from outside with the name's bytes percent-encoded ("file:///caf%E9", as other programs

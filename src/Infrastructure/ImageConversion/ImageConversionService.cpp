@@ -1,14 +1,15 @@
 #include "Infrastructure/ImageConversion/ImageConversionService.h"
 
 #include "Domain/Models/ImageConvertError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/ImageConversion/ImageEncoder.h"
 #include "Infrastructure/ImageConversion/ImageSourceReader.h"
 #include "Infrastructure/ImageConversion/ImageWriterSupport.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -62,7 +64,7 @@ Placement moveIntoPlace(const QString& temporary, const QString& folder, const Q
 // The failure text, or nothing on success.
 std::optional<QString> writeTemporary(const QByteArray& bytes, const QString& temporary)
 {
-    const QByteArray path = QFile::encodeName(temporary);
+    const QByteArray path = FileNameBytes::fromText(temporary);
     const int descriptor =
         ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (descriptor < 0)
@@ -158,6 +160,13 @@ ImageConversionService::convertBatch(const QList<QUrl>& urls, const ImageConvert
         QList<ConversionOutcome> outcomes;
         const int total = int(urls.size());
         for (const QUrl& url : urls) {
+            std::function<void(const QUrl&)> gate;
+            {
+                const QMutexLocker lock(&m_gateLock);
+                gate = m_batchFileGate;
+            }
+            if (gate)
+                gate(url);
             if (cancellation && cancellation->flag()) {
                 outcomes << ConversionOutcome::skipped(url, SkipReason::cancelled);
             } else {
@@ -172,6 +181,12 @@ ImageConversionService::convertBatch(const QList<QUrl>& urls, const ImageConvert
         }
         return outcomes;
     });
+}
+
+void ImageConversionService::setBatchFileGate(std::function<void(const QUrl&)> gate)
+{
+    const QMutexLocker lock(&m_gateLock);
+    m_batchFileGate = std::move(gate);
 }
 
 QFuture<void> ImageConversionService::clearProxyCache()
@@ -209,7 +224,7 @@ ConversionOutcome ImageConversionService::convertOnWorker(const QUrl& url,
         return ConversionOutcome::skipped(url, SkipReason::encodeUnsupported);
 
     const QString folder = source.absolutePath();
-    if (!QFileInfo(folder).isWritable()) {
+    if (!FileStatus::isWritable(folder)) {
         AppLog::error(LogCategory::general, QStringLiteral("imgconvert skip notWritable ") + name);
         return ConversionOutcome::skipped(url, SkipReason::notWritable);
     }
@@ -246,14 +261,15 @@ ConversionOutcome ImageConversionService::convertOnWorker(const QUrl& url,
     if (failure) {
         AppLog::error(LogCategory::general,
                       QStringLiteral("imgconvert writeFailed %1 err=%2").arg(name, *failure));
-        QFile::remove(temporary);
+        ::unlink(FileNameBytes::fromText(temporary).constData());
         return ConversionOutcome::skipped(url, SkipReason::writeFailed);
     }
 
-    const QFileInfo output(*placement.output);
-    const qint64 size = output.exists() ? output.size() : 0;
-    AppLog::info(LogCategory::general,
-                 QStringLiteral("imgconvert ok %1 bytes=%2").arg(output.fileName()).arg(size));
+    const std::optional<struct stat> output = FileStatus::of(*placement.output);
+    const qint64 size = output ? qint64(output->st_size) : 0;
+    AppLog::info(LogCategory::general, QStringLiteral("imgconvert ok %1 bytes=%2")
+                                           .arg(QFileInfo(*placement.output).fileName())
+                                           .arg(size));
     return ConversionOutcome::converted(url, QUrl::fromLocalFile(*placement.output), size);
 }
 

@@ -5,6 +5,9 @@
 #include "Infrastructure/Platform/SerialQueue.h"
 
 #include <QImage>
+#include <QMutex>
+
+#include <functional>
 
 // Converts image files into PNG, JPEG, HEIC, WebP or one-page PDF copies, optionally downscaled.
 // Each output goes beside its source under the source's name with the format's extension
@@ -37,6 +40,11 @@ public:
     // The output's file name extension ("jpg" for JPEG).
     static QString fileExtension(ImageFormat format);
 
+    // Called on the worker before each file of a batch, with the file: tests hold a batch there
+    // (a file cannot: a FIFO is refused at once, as any other item that is not a regular file).
+    // Empty by default. Any thread.
+    void setBatchFileGate(std::function<void(const QUrl&)> gate);
+
 private:
     ConversionOutcome convertOnWorker(const QUrl& url, const ImageConvertOptions& options) const;
     std::optional<qint64> estimateOnWorker(const QUrl& url, const ImageConvertOptions& options);
@@ -44,6 +52,8 @@ private:
     QImage proxy(const QUrl& url);
 
     const ImageEncodingSupport m_support;
+    QMutex m_gateLock;
+    std::function<void(const QUrl&)> m_batchFileGate;
     // Worker only: the one-entry estimate cache.
     std::optional<QUrl> m_proxyURL;
     QImage m_proxyImage;

@@ -1,20 +1,19 @@
 #include "Infrastructure/ImageConversion/ImageSourceReader.h"
 
+#include "Domain/Support/FileNameBytes.h"
+#include "Infrastructure/FileSystem/RegularFile.h"
 #include "Infrastructure/ImageConversion/HeifCodec.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
 
 namespace {
 
-bool isHeifFile(const QString& path)
+// Whether the open file holds HEIF; its position stays where it was.
+bool isHeifFile(QFile& file)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return HeifCodec::isHeif(file.read(64));
+    return HeifCodec::isHeif(file.peek(64));
 }
 
 int exifOrientation(QImageIOHandler::Transformations transformation)
@@ -57,20 +56,26 @@ QSize scaledToLongerSide(QSize size, qint64 target)
 
 namespace ImageSourceReader {
 
+// The file is read through a descriptor opened by its bytes: a path handed to Qt's readers or to
+// libheif would be read as the text form's UTF-8, another name when the name is not text.
 std::optional<ImageSourceInfo> sourceInfo(const QUrl& url)
 {
-    const QString path = url.toLocalFile();
+    const QString path = FileNameBytes::localPath(url);
+    const std::unique_ptr<QFile> file = RegularFile::open(path);
+    if (!file)
+        return std::nullopt;
     ImageSourceInfo info;
     info.url = url;
-    if (isHeifFile(path)) {
-        const std::optional<HeifCodec::Facts> facts = HeifCodec::facts(path);
+    if (isHeifFile(*file)) {
+        const std::optional<HeifCodec::Facts> facts =
+            HeifCodec::facts(RegularFile::descriptorPath(*file));
         if (!facts)
             return std::nullopt;
         info.pixelWidth = facts->width;
         info.pixelHeight = facts->height;
         info.frameCount = facts->imageCount;
     } else {
-        QImageReader reader(path);
+        QImageReader reader(file.get());
         if (!reader.canRead())
             return std::nullopt;
         const QSize stored = reader.size();
@@ -83,9 +88,9 @@ std::optional<ImageSourceInfo> sourceInfo(const QUrl& url)
     }
     if (info.pixelWidth < 1 || info.pixelHeight < 1)
         return std::nullopt;
-    const QFileInfo file(path);
-    info.byteSize = file.exists() ? file.size() : 0;
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    info.byteSize = file->size();
+    file->seek(0);
+    const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(path, file.get());
     if (type.isValid() && !type.isDefault())
         info.utType = type.name();
     return info;
@@ -100,8 +105,11 @@ qint64 targetLongerSide(qint64 longerSide, std::optional<qint64> maxDimension)
 
 QImage decoded(const QString& path, std::optional<qint64> maxDimension)
 {
-    if (isHeifFile(path)) {
-        const QImage full = HeifCodec::decode(path);
+    const std::unique_ptr<QFile> file = RegularFile::open(path);
+    if (!file)
+        return {};
+    if (isHeifFile(*file)) {
+        const QImage full = HeifCodec::decode(RegularFile::descriptorPath(*file));
         if (full.isNull())
             return {};
         const qint64 target = targetLongerSide(std::max(full.width(), full.height()), maxDimension);
@@ -110,7 +118,7 @@ QImage decoded(const QString& path, std::optional<qint64> maxDimension)
                    ? full
                    : full.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    QImageReader reader(path);
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
     if (stored.width() < 1 || stored.height() < 1)

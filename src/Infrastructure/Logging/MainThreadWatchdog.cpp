@@ -64,7 +64,16 @@ void MainThreadWatchdog::run()
     }
 }
 
-void MainThreadWatchdog::tick(double now)
+namespace {
+
+double seconds(MainThreadWatchdog::Instant duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
+
+} // namespace
+
+void MainThreadWatchdog::tick(Instant now)
 {
     // Without an application there is no main loop left to watch: the process is exiting, and
     // the log writers may already be gone.
@@ -75,31 +84,31 @@ void MainThreadWatchdog::tick(double now)
         if (const auto watchdog = self.lock())
             (*watchdog)->acknowledge(clockNow());
     });
-    double sinceAck = 0;
+    Instant sinceAck{};
     {
         std::lock_guard lock(m_lock);
-        const double sinceTick = now - m_lastTick;
+        const Instant sinceTick = now - m_lastTick;
         m_lastTick = now;
-        if (sinceTick > m_timing.sleepGapSeconds) {
+        if (sinceTick > m_timing.sleepGap) {
             m_lastAck = now;
             m_hangReported = false;
             return;
         }
         sinceAck = now - m_lastAck;
-        if (!m_hasBaseline || sinceAck < m_timing.hangSeconds || m_hangReported)
+        if (!m_hasBaseline || sinceAck < m_timing.hang || m_hangReported)
             return;
         m_hangReported = true;
         m_hangStart = m_lastAck;
     }
     // Never while `m_lock` is held: the action ring has its own lock.
-    report(hangReport(sinceAck, mainThreadStack(), ActionLog::shared().recent()));
+    report(hangReport(seconds(sinceAck), mainThreadStack(), ActionLog::shared().recent()));
 }
 
-void MainThreadWatchdog::acknowledge(double now)
+void MainThreadWatchdog::acknowledge(Instant now)
 {
     bool wasReported = false;
     bool hadBaseline = false;
-    double stalled = 0;
+    Instant stalled{};
     {
         std::lock_guard lock(m_lock);
         wasReported = m_hangReported;
@@ -110,14 +119,14 @@ void MainThreadWatchdog::acknowledge(double now)
         m_hasBaseline = true;
     }
     if (wasReported && hadBaseline)
-        report(recoveryLine(stalled));
+        report(recoveryLine(seconds(stalled)));
 }
 
-double MainThreadWatchdog::clockNow()
+MainThreadWatchdog::Instant MainThreadWatchdog::clockNow()
 {
     timespec now{};
     ::clock_gettime(CLOCK_BOOTTIME, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 QString MainThreadWatchdog::hangReport(double secondsSinceAck, const QString& stack,

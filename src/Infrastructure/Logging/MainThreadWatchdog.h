@@ -18,10 +18,15 @@
 // as errors under "Lifecycle".
 class MainThreadWatchdog {
 public:
+    // A moment of the boot-time clock, which keeps running while the machine sleeps. Whole
+    // nanoseconds, so that the rules below compare exactly: in seconds as a double, four seconds
+    // between two moments of a clock at a few hundred seconds could come out a hair short.
+    using Instant = std::chrono::nanoseconds;
+
     struct Timing {
         std::chrono::milliseconds tickInterval{1000};
-        double hangSeconds = 4.0;
-        double sleepGapSeconds = 3.0;
+        std::chrono::milliseconds hang{4000};
+        std::chrono::milliseconds sleepGap{3000};
         std::chrono::milliseconds sampleTimeout{500};
     };
     using Reporter = std::function<void(const QString& message)>;
@@ -39,13 +44,12 @@ public:
     // the main thread's stack; from another thread they show the no-stack text.
     void start();
 
-    // The steps of the ticking thread and of the main thread, at `now` in seconds of a clock that
-    // keeps running while the machine sleeps. Exposed so the state rules can be driven directly.
-    void tick(double now);
-    void acknowledge(double now);
+    // The steps of the ticking thread and of the main thread at `now`. Exposed so the state rules
+    // can be driven directly.
+    void tick(Instant now);
+    void acknowledge(Instant now);
 
-    // Seconds of the boot-time clock.
-    static double clockNow();
+    static Instant clockNow();
 
     // "MAIN THREAD HANG ≥<s>s — ..." with the stack text and the joined actions.
     static QString hangReport(double secondsSinceAck, const QString& stack,
@@ -63,10 +67,10 @@ private:
     std::atomic<bool> m_stackKnown{false};
 
     std::mutex m_lock;
-    double m_lastAck;
-    double m_lastTick;
+    Instant m_lastAck;
+    Instant m_lastTick;
     bool m_hangReported = false;
-    double m_hangStart;
+    Instant m_hangStart;
     bool m_hasBaseline = false;
 
     std::mutex m_runLock;

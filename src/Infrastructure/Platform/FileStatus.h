@@ -23,6 +23,14 @@ std::optional<struct stat> followed(const QString& path);
 
 // Something stands at the path, a dangling symbolic link included.
 bool exists(const QString& path);
+// The path leads to a folder, through symbolic links.
+bool isFolder(const QString& path);
+// The calling process may write into what the path leads to (access(2), W_OK).
+bool isWritable(const QString& path);
+
+// Makes the folder and every missing folder above it (mode 0777 less the umask), as
+// QDir::mkpath does but for every name. True when the folder exists at the end.
+bool makeFolders(const QString& path);
 
 // The same file-system object (device and inode).
 bool sameObject(const struct stat& a, const struct stat& b);

@@ -9,7 +9,9 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -17,6 +19,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -50,18 +53,28 @@ bool peerIsCurrentUser(QLocalSocket* socket)
 // an empty file of that name would be a lock held forever.
 class ClaimLock {
 public:
-    static std::optional<ClaimLock> acquire(const QString& path, std::chrono::milliseconds timeout)
+    // The lock of `name` in the folder open as `folder`; else nothing, with the system's error in
+    // `error` (EWOULDBLOCK when another start still held it after `timeout`).
+    static std::optional<ClaimLock> acquire(int folder, const QString& name,
+                                            std::chrono::milliseconds timeout, int& error)
     {
-        const int fd =
-            ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0)
+        const int fd = ::openat(folder, QFile::encodeName(name).constData(),
+                                O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            error = errno;
             return std::nullopt;
+        }
         ClaimLock lock(fd);
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR)
-                || std::chrono::steady_clock::now() >= deadline)
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                error = errno;
                 return std::nullopt;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                error = EWOULDBLOCK;
+                return std::nullopt;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return lock;
@@ -86,6 +99,31 @@ private:
 
     int m_fd;
 };
+
+// The address of the socket `name` in the folder open as `folder` (at `folderPath`). A socket
+// address holds about a hundred bytes, less than a runtime folder or a home may take; on Linux the
+// address goes through the folder's descriptor, so its length never depends on the folder's.
+QString socketAddress(int folder, const QString& folderPath, const QString& name)
+{
+#if defined(Q_OS_LINUX)
+    static const bool descriptorsReachable = ::access("/proc/self/fd", X_OK) == 0;
+    if (descriptorsReachable)
+        return QStringLiteral("/proc/self/fd/%1/").arg(folder) + name;
+#else
+    Q_UNUSED(folder);
+#endif
+    return folderPath + u'/' + name;
+}
+
+// Whether `address` fits a socket address, with room beside the socket for the folder Qt binds it
+// in before it gives the socket its mode and moves it into place.
+bool fitsSocketAddress(const QString& address)
+{
+    constexpr qsizetype stagingRoom = 32;
+    const QByteArray bytes = QFile::encodeName(address);
+    const qsizetype folder = bytes.lastIndexOf('/');
+    return std::max(bytes.size(), folder + stagingRoom) < qsizetype(sizeof(sockaddr_un::sun_path));
+}
 
 } // namespace
 
@@ -117,23 +155,51 @@ SingleInstance::SingleInstance(QString socketPath, QObject* parent)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // The server removes its socket through the folder's descriptor: it goes first.
+    m_server.reset();
+    if (m_folder >= 0)
+        ::close(m_folder);
+}
 
 SingleInstance::Claim SingleInstance::claim(const QStringList& arguments,
                                             std::chrono::milliseconds timeout)
 {
-    // Two starts at once must not both find the socket dead and both remove and re-create it.
-    std::optional<ClaimLock> lock =
-        ClaimLock::acquire(m_socketPath + QStringLiteral(".claim"), timeout);
-    if (!lock)
-        return Claim::handOverFailed;
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (socket.waitForConnected(static_cast<int>(timeout.count()))) {
-        lock.reset();
-        return handOver(socket, arguments, timeout);
+    m_failure.reset();
+    const QFileInfo socketFile(m_socketPath);
+    const QString folderPath = socketFile.path();
+    if (m_folder < 0) {
+        m_folder =
+            ::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_folder < 0) {
+            m_failure = Failure{folderPath, QString::fromLocal8Bit(std::strerror(errno))};
+            return Claim::unavailable;
+        }
     }
-    return listen() ? Claim::primary : Claim::handOverFailed;
+    const QString address = socketAddress(m_folder, folderPath, socketFile.fileName());
+    if (!fitsSocketAddress(address)) {
+        m_failure = Failure{m_socketPath, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))};
+        return Claim::unavailable;
+    }
+    QLocalSocket socket;
+    {
+        // Two starts at once must not both find the socket dead and both remove and re-create it.
+        int error = 0;
+        const std::optional<ClaimLock> lock = ClaimLock::acquire(
+            m_folder, socketFile.fileName() + QStringLiteral(".claim"), timeout, error);
+        if (!lock) {
+            if (error == EWOULDBLOCK)
+                return Claim::handOverFailed;
+            m_failure = Failure{m_socketPath + QStringLiteral(".claim"),
+                                QString::fromLocal8Bit(std::strerror(error))};
+            return Claim::unavailable;
+        }
+        socket.connectToServer(address);
+        if (!socket.waitForConnected(static_cast<int>(timeout.count())))
+            return listen(address) ? Claim::primary : Claim::unavailable;
+    }
+    return handOver(socket, arguments, timeout);
 }
 
 SingleInstance::Claim SingleInstance::handOver(QLocalSocket& socket, const QStringList& arguments,
@@ -149,13 +215,18 @@ SingleInstance::Claim SingleInstance::handOver(QLocalSocket& socket, const QStri
     return answer == confirmation ? Claim::handedOver : Claim::handOverFailed;
 }
 
-bool SingleInstance::listen()
+bool SingleInstance::listen(const QString& address)
 {
     // Nobody answered, so a socket file left here belongs to an instance that died.
-    QLocalServer::removeServer(m_socketPath);
+    const QByteArray name = QFile::encodeName(QFileInfo(m_socketPath).fileName());
+    if (::unlinkat(m_folder, name.constData(), 0) != 0 && errno != ENOENT) {
+        m_failure = Failure{m_socketPath, QString::fromLocal8Bit(std::strerror(errno))};
+        return false;
+    }
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_socketPath)) {
+    if (!m_server->listen(address)) {
+        m_failure = Failure{m_socketPath, m_server->errorString()};
         m_server.reset();
         return false;
     }

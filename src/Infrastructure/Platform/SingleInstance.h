@@ -13,14 +13,24 @@ class QLocalSocket;
 
 // Keeps the app to one process per user. The first process listens on a local socket in the
 // user's private runtime folder; a later start hands its arguments to it and exits. Only
-// connections from the same user are served. Main thread only.
+// connections from the same user are served. The folder's path may be of any length: on Linux the
+// socket is reached through a descriptor of its folder, never by a path that a socket address
+// could not hold. Main thread only.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Claim {
-        primary,       // no other instance: this one now serves hand-overs
-        handedOver,    // another instance took the arguments; this process should exit
-        handOverFailed // another instance holds the socket but did not confirm in time
+        primary,        // no other instance: this one now serves hand-overs
+        handedOver,     // another instance took the arguments; this process should exit
+        handOverFailed, // another instance holds the socket but did not confirm in time
+        unavailable     // the socket's folder or address cannot be used: see `failure()`
+    };
+
+    // Why a claim was `unavailable`: the folder or socket that could not be used, and the
+    // system's reason.
+    struct Failure {
+        QString path;
+        QString reason;
     };
 
     // The socket of the current user: "<private runtime folder>/instance-<uid>.sock".
@@ -43,6 +53,9 @@ public:
     static QByteArray encodeMessage(const QStringList& arguments);
     static std::optional<QStringList> decodeMessage(const QByteArray& line);
 
+    // Set when the last claim was `unavailable`.
+    const std::optional<Failure>& failure() const { return m_failure; }
+
 signals:
     // Arguments handed over by a later start, in its order.
     void argumentsReceived(const QStringList& arguments);
@@ -50,9 +63,13 @@ signals:
 private:
     Claim handOver(QLocalSocket& socket, const QStringList& arguments,
                    std::chrono::milliseconds timeout);
-    bool listen();
+    bool listen(const QString& address);
     void serve(QLocalSocket* socket);
 
     QString m_socketPath;
+    std::optional<Failure> m_failure;
+    // The socket's folder, open while the server listens: its address goes through it, and the
+    // server removes its socket through that address when it goes.
+    int m_folder = -1;
     std::unique_ptr<QLocalServer> m_server;
 };

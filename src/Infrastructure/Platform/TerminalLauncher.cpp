@@ -1,14 +1,15 @@
 #include "Infrastructure/Platform/TerminalLauncher.h"
 
 #include "Domain/Settings/SettingsRegistry.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Platform/LaunchFailureReport.h"
+#include "Infrastructure/Platform/ProgramCommand.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 
 namespace {
@@ -37,13 +38,9 @@ TerminalLauncher::TerminalLauncher()
     : TerminalLauncher(
         [](const QString& program, const QStringList& arguments,
            const QString& directory) -> std::optional<QString> {
-            QProcess process;
-            process.setProgram(program);
-            process.setArguments(arguments);
-            process.setWorkingDirectory(directory);
-            if (process.startDetached())
-                return std::nullopt;
-            return process.errorString();
+            // The folder reaches the terminal as its bytes, as working folder and argument.
+            return ProgramCommand::startDetached(
+                ProgramCommand::fromText(program, arguments, directory));
         },
         [](const QString& program) { return QStandardPaths::findExecutable(program); },
         qEnvironmentVariable("XDG_CURRENT_DESKTOP"))
@@ -144,7 +141,7 @@ bool TerminalLauncher::start(const QString& folder, const QStringList& command,
     const QString what =
         command.isEmpty()
             ? L10n::format(QStringLiteral("launch.terminal.folder %@"),
-                           {QDir::toNativeSeparators(folder)})
+                           {FileNameBytes::displayed(QDir::toNativeSeparators(folder))})
             : L10n::format(QStringLiteral("launch.terminal.program %@"), {command.first()});
     if (program.isEmpty()) {
         LaunchFailureReport::report(what, L10n::text("launch.terminal.none"));

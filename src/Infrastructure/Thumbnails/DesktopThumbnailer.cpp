@@ -1,6 +1,8 @@
 #include "Infrastructure/Thumbnails/DesktopThumbnailer.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/RegularFile.h"
+#include "Infrastructure/Platform/ProgramCommand.h"
 #include "Infrastructure/Thumbnails/FreedesktopThumbnailCache.h"
 #include "Infrastructure/Thumbnails/ThumbnailerEntry.h"
 
@@ -11,11 +13,9 @@
 #include <QHash>
 #include <QImageReader>
 #include <QMutex>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryFile>
 #include <QTimer>
-#include <QUrl>
 
 namespace DesktopThumbnailer {
 
@@ -163,7 +163,7 @@ void askService(QDBusConnection& connection, const QString& path, const QString&
     if (!connection.connect(kService, kPath, kInterface, QStringLiteral("Finished"), &collector,
                             SLOT(finished(uint))))
         return;
-    const QString uri = QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
+    const QString uri = QString::fromLatin1(FreedesktopThumbnailCache::uri(path));
     const std::optional<QList<QVariant>> queued =
         ask(connection, kService, kPath, kInterface, QStringLiteral("Queue"),
             {QStringList{uri}, QStringList{mimeType}, flavor, QStringLiteral("foreground"),
@@ -198,24 +198,15 @@ bool runEntry(const ThumbnailerEntry& entry, const QString& path, const QString&
     if (!output.open())
         return false;
     output.close();
-    const QStringList command =
-        entry.arguments(path, QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded()),
-                        output.fileName(), flavor.pixels);
+    // The file's name goes to the program as its bytes, the URI percent-encoding the same bytes.
+    const QList<QByteArray> command =
+        entry.arguments(FileNameBytes::fromText(path), FreedesktopThumbnailCache::uri(path),
+                        QFile::encodeName(output.fileName()), flavor.pixels);
     if (command.isEmpty())
         return false;
-    QProcess process;
-    process.setProgram(command.first());
-    process.setArguments(command.mid(1));
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start();
-    if (!process.waitForFinished(remainingMilliseconds(deadline))) {
-        process.kill();
-        process.waitForFinished(2000);
-        return false;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    const ProgramCommand::Outcome outcome =
+        ProgramCommand::run({command.first(), command.mid(1), {}}, deadline);
+    if (outcome.exitCode != 0)
         return false;
     const std::unique_ptr<QFile> made = RegularFile::open(output.fileName());
     if (!made)

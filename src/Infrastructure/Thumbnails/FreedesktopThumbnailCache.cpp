@@ -2,19 +2,21 @@
 
 #include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/RegularFile.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Update/AppBundleInfo.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-#include <QUrl>
 
 #include <array>
 #include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace FreedesktopThumbnailCache {
 
@@ -23,22 +25,31 @@ namespace {
 constexpr std::array flavors{Flavor{"normal", 128}, Flavor{"large", 256}, Flavor{"x-large", 512},
                              Flavor{"xx-large", 1024}};
 
-QByteArray fileURI(const QString& path)
+// What a file URI's path keeps as it is (GLib's set for paths: RFC 2396's path characters,
+// less ";"); every other byte is percent-encoded.
+bool keptInURI(unsigned char c)
 {
-    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return std::strchr("-_.!~*'()/:@&=+$,", c) != nullptr && c != 0;
 }
 
-// The file's modification time in whole seconds as the keys carry it; none when it is gone.
-std::optional<QString> modificationKey(const QString& path)
+// The file's modification time in whole seconds as the keys carry it, and its size; none when
+// it is not a regular file.
+struct FileKeys {
+    QString mtime;
+    qint64 size = 0;
+};
+std::optional<FileKeys> fileKeys(const QString& path)
 {
-    const QFileInfo file(path);
-    if (!file.isFile())
+    const std::optional<struct stat> file = FileStatus::followed(path);
+    if (!file || !S_ISREG(file->st_mode))
         return std::nullopt;
-    return QString::number(file.lastModified().toSecsSinceEpoch());
+    return FileKeys{QString::number(qint64(file->st_mtim.tv_sec)), qint64(file->st_size)};
 }
 
 // A picture at `cached` that is valid for the file now.
-std::optional<QImage> readValid(const QString& cached, const QString& uri, const QString& mtime)
+std::optional<QImage> readValid(const QString& cached, const QString& fileURI, const QString& mtime)
 {
     const std::unique_ptr<QFile> file = RegularFile::open(cached);
     if (!file)
@@ -46,7 +57,7 @@ std::optional<QImage> readValid(const QString& cached, const QString& uri, const
     // The keys hold "::", which the reader's own text lookup cannot parse; the decoded picture
     // carries its text chunks as they are. Cached pictures are small.
     QImage image = QImageReader(file.get(), "png").read();
-    if (image.isNull() || image.text(QStringLiteral("Thumb::URI")) != uri
+    if (image.isNull() || image.text(QStringLiteral("Thumb::URI")) != fileURI
         || image.text(QStringLiteral("Thumb::MTime")) != mtime)
         return std::nullopt;
     return image;
@@ -97,24 +108,41 @@ QString root()
            + QStringLiteral("/thumbnails");
 }
 
+QByteArray uri(const QString& path)
+{
+    const QByteArray bytes = FileNameBytes::fromText(QDir::cleanPath(QDir(path).absolutePath()));
+    QByteArray result = "file://";
+    result.reserve(result.size() + bytes.size() * 3);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (keptInURI(byte)) {
+            result.append(c);
+        } else {
+            result.append('%');
+            result.append(QByteArray::number(byte >> 4, 16).toUpper());
+            result.append(QByteArray::number(byte & 0xF, 16).toUpper());
+        }
+    }
+    return result;
+}
+
 QString fileName(const QString& path)
 {
-    return QString::fromLatin1(
-               QCryptographicHash::hash(fileURI(path), QCryptographicHash::Md5).toHex())
+    return QString::fromLatin1(QCryptographicHash::hash(uri(path), QCryptographicHash::Md5).toHex())
            + QStringLiteral(".png");
 }
 
 std::optional<QImage> lookup(const QString& path)
 {
-    const std::optional<QString> mtime = modificationKey(path);
-    if (!mtime)
+    const std::optional<FileKeys> keys = fileKeys(path);
+    if (!keys)
         return std::nullopt;
-    const QString uri = QString::fromLatin1(fileURI(path));
+    const QString fileURI = QString::fromLatin1(uri(path));
     const QString name = fileName(path);
     // Largest first: the first valid picture is the best one.
     for (auto flavor = flavors.rbegin(); flavor != flavors.rend(); ++flavor) {
-        if (std::optional<QImage> image =
-                readValid(root() + u'/' + QLatin1String(flavor->folder) + u'/' + name, uri, *mtime))
+        if (std::optional<QImage> image = readValid(
+                root() + u'/' + QLatin1String(flavor->folder) + u'/' + name, fileURI, keys->mtime))
             return image;
     }
     return std::nullopt;
@@ -136,15 +164,15 @@ QString flavorFolder(const Flavor& flavor)
 
 bool store(const QString& path, QImage picture, const Flavor& flavor, const QString& mimeType)
 {
-    const std::optional<QString> mtime = modificationKey(path);
-    if (!mtime || picture.isNull())
+    const std::optional<FileKeys> keys = fileKeys(path);
+    if (!keys || picture.isNull())
         return false;
     if (std::max(picture.width(), picture.height()) > flavor.pixels)
         picture = picture.scaled(flavor.pixels, flavor.pixels, Qt::KeepAspectRatio,
                                  Qt::SmoothTransformation);
-    picture.setText(QStringLiteral("Thumb::URI"), QString::fromLatin1(fileURI(path)));
-    picture.setText(QStringLiteral("Thumb::MTime"), *mtime);
-    picture.setText(QStringLiteral("Thumb::Size"), QString::number(QFileInfo(path).size()));
+    picture.setText(QStringLiteral("Thumb::URI"), QString::fromLatin1(uri(path)));
+    picture.setText(QStringLiteral("Thumb::MTime"), keys->mtime);
+    picture.setText(QStringLiteral("Thumb::Size"), QString::number(keys->size));
     if (!mimeType.isEmpty())
         picture.setText(QStringLiteral("Thumb::Mimetype"), mimeType);
     picture.setText(QStringLiteral("Software"), QStringLiteral("Tessaplume"));
@@ -153,23 +181,23 @@ bool store(const QString& path, QImage picture, const Flavor& flavor, const QStr
 
 void recordFailure(const QString& path)
 {
-    const std::optional<QString> mtime = modificationKey(path);
-    if (!mtime)
+    const std::optional<FileKeys> keys = fileKeys(path);
+    if (!keys)
         return;
     QImage marker(1, 1, QImage::Format_ARGB32);
     marker.fill(Qt::transparent);
-    marker.setText(QStringLiteral("Thumb::URI"), QString::fromLatin1(fileURI(path)));
-    marker.setText(QStringLiteral("Thumb::MTime"), *mtime);
+    marker.setText(QStringLiteral("Thumb::URI"), QString::fromLatin1(uri(path)));
+    marker.setText(QStringLiteral("Thumb::MTime"), keys->mtime);
     marker.setText(QStringLiteral("Software"), QStringLiteral("Tessaplume"));
     writeInto(makeFolder(failureFolder()), path, marker);
 }
 
 bool hasFailed(const QString& path)
 {
-    const std::optional<QString> mtime = modificationKey(path);
-    return mtime
-           && readValid(failureFolder() + u'/' + fileName(path), QString::fromLatin1(fileURI(path)),
-                        *mtime);
+    const std::optional<FileKeys> keys = fileKeys(path);
+    return keys
+           && readValid(failureFolder() + u'/' + fileName(path), QString::fromLatin1(uri(path)),
+                        keys->mtime);
 }
 
 } // namespace FreedesktopThumbnailCache

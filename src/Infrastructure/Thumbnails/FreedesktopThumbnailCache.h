@@ -27,7 +27,12 @@ QString root();
 // The largest valid cached picture of `path`; none when nothing valid is cached.
 std::optional<QImage> lookup(const QString& path);
 
-// The file name a thumbnail of `path` is cached under ("<md5>.png").
+// The file's URI the cache is keyed by: "file://" and the absolute path's bytes, percent-encoded
+// as GLib writes a file's URI (so also the desktop's thumbnail service and other programs): a
+// byte that is not UTF-8 as itself ("%E9"), never as the text that shows it.
+QByteArray uri(const QString& path);
+
+// The file name a thumbnail of `path` is cached under ("<md5 of its URI>.png").
 QString fileName(const QString& path);
 
 // The smallest size class holding `maxPixel` on the long side; the largest beyond it.

@@ -47,9 +47,10 @@ IconThumbnailProvider& IconThumbnailProvider::shared()
     return *provider;
 }
 
-IconThumbnailProvider::IconThumbnailProvider(ThumbnailDecodeGate& gate, QObject* parent)
+IconThumbnailProvider::IconThumbnailProvider(std::shared_ptr<ThumbnailDecodeGate> gate,
+                                             QObject* parent)
     : QObject(parent)
-    , m_gate(gate)
+    , m_gate(std::move(gate))
     , m_decoder(&ImageThumbnailDecoder::decode)
     , m_generator(&contentThumbnail)
 {
@@ -102,7 +103,7 @@ IconThumbnailProvider::thumbnail(const QUrl& url, const std::optional<QDateTime>
     // Continuations run on the main thread with the application as their context: a provider
     // that goes away first leaves its requests answered with nothing, never dangling.
     QPointer<IconThumbnailProvider> self = this;
-    ThumbnailDecodeGate* gate = &m_gate;
+    const std::shared_ptr<ThumbnailDecodeGate> gate = m_gate;
     gate->acquire().then(qApp, [self, gate, url, key, scale, cancelled, promise, isImage] {
         if (!self || isCancelled(cancelled)) {
             gate->release();
@@ -125,7 +126,7 @@ void IconThumbnailProvider::decodeWithSlot(const QUrl& url, const QString& key, 
     const QString path = url.toLocalFile();
     const int maxPixel = int(std::lround(kThumbnailPoints * scale));
     QPointer<IconThumbnailProvider> self = this;
-    ThumbnailDecodeGate* gate = &m_gate;
+    const std::shared_ptr<ThumbnailDecodeGate> gate = m_gate;
     MainThread::relay(QtConcurrent::run([decoder = m_decoder, path, maxPixel] {
         return decoder(path, maxPixel);
     })).then(qApp, [self, gate, url, key, scale, cancelled, promise](std::optional<QImage> image) {
@@ -146,7 +147,7 @@ void IconThumbnailProvider::decodeWithSlot(const QUrl& url, const QString& key, 
 
 void IconThumbnailProvider::generate(const QUrl& url, const QString& key, double scale,
                                      Cancelled cancelled, Promise promise,
-                                     ThumbnailDecodeGate* heldSlot)
+                                     std::shared_ptr<ThumbnailDecodeGate> heldSlot)
 {
     QPointer<IconThumbnailProvider> self = this;
     MainThread::relay(m_generator(url, scale))

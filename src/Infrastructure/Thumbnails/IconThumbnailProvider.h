@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ThumbnailDecodeGate;
@@ -20,7 +21,9 @@ class ThumbnailDecodeGate;
 // also behind the gate (it decodes in this process); images the decoder cannot read go to the
 // generator straight after their slot is given back.
 //
-// Main thread only: requests start there and their futures finish there.
+// Main thread only: requests start there and their futures finish there. The provider and its
+// requests share the gate: a request still waiting or decoding when the provider is gone gives
+// its slot back to a gate that is still there.
 class IconThumbnailProvider : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +41,8 @@ public:
     // The process-wide provider over the shared gate, created on first use.
     static IconThumbnailProvider& shared();
 
-    explicit IconThumbnailProvider(ThumbnailDecodeGate& gate, QObject* parent = nullptr);
+    explicit IconThumbnailProvider(std::shared_ptr<ThumbnailDecodeGate> gate,
+                                   QObject* parent = nullptr);
 
     // The cached picture, or none (also for a remembered failure) at once; starts nothing.
     std::optional<QImage> cachedThumbnail(const QUrl& url,
@@ -69,11 +73,11 @@ private:
                         Promise promise);
     // `heldSlot` is the gate whose slot the request holds and gives back when done, if any.
     void generate(const QUrl& url, const QString& key, double scale, Cancelled cancelled,
-                  Promise promise, ThumbnailDecodeGate* heldSlot = nullptr);
+                  Promise promise, std::shared_ptr<ThumbnailDecodeGate> heldSlot = nullptr);
     void store(const QString& key, const std::optional<QImage>& image, const Cancelled& cancelled);
     double scale() const;
 
-    ThumbnailDecodeGate& m_gate;
+    const std::shared_ptr<ThumbnailDecodeGate> m_gate;
     ThumbnailCache m_cache{kTotalCostLimit, kCountLimit};
     Decoder m_decoder;
     Generator m_generator;

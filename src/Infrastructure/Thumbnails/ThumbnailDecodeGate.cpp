@@ -5,9 +5,10 @@
 
 #include <algorithm>
 
-ThumbnailDecodeGate& ThumbnailDecodeGate::shared()
+const std::shared_ptr<ThumbnailDecodeGate>& ThumbnailDecodeGate::shared()
 {
-    static ThumbnailDecodeGate gate(limitForProcessorCount(QThread::idealThreadCount()));
+    static const auto gate =
+        std::make_shared<ThumbnailDecodeGate>(limitForProcessorCount(QThread::idealThreadCount()));
     return gate;
 }
 

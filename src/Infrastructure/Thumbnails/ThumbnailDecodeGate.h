@@ -14,7 +14,7 @@
 class ThumbnailDecodeGate {
 public:
     // The process-wide gate, sized from the processor count.
-    static ThumbnailDecodeGate& shared();
+    static const std::shared_ptr<ThumbnailDecodeGate>& shared();
 
     // Processors minus 2, clamped to 2..6.
     static int limitForProcessorCount(int processors);

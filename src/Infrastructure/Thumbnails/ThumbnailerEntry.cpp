@@ -235,25 +235,27 @@ QList<ThumbnailerEntry> ThumbnailerEntry::readInstalled()
     return entries;
 }
 
-QStringList ThumbnailerEntry::arguments(const QString& inputPath, const QString& inputURI,
-                                        const QString& outputPath, int size) const
+QList<QByteArray> ThumbnailerEntry::arguments(const QByteArray& inputPath,
+                                              const QByteArray& inputURI,
+                                              const QByteArray& outputPath, int size) const
 {
     if (exec.isEmpty())
         return {};
     const QString program = programPath(exec.first());
     if (program.isEmpty())
         return {};
-    QStringList result{program};
+    // A path Qt found or checked, so in Qt's own encoding.
+    QList<QByteArray> result{QFile::encodeName(program)};
     for (qsizetype index = 1; index < exec.size(); ++index) {
-        const QString& argument = exec.at(index);
-        QString filled;
+        const QByteArray argument = exec.at(index).toUtf8();
+        QByteArray filled;
         for (qsizetype at = 0; at < argument.size(); ++at) {
-            const QChar c = argument.at(at);
-            if (c != u'%' || at + 1 == argument.size()) {
+            const char c = argument.at(at);
+            if (c != '%' || at + 1 == argument.size()) {
                 filled.append(c);
                 continue;
             }
-            switch (argument.at(++at).unicode()) {
+            switch (argument.at(++at)) {
             case 'i':
                 filled += inputPath;
                 break;
@@ -264,10 +266,10 @@ QStringList ThumbnailerEntry::arguments(const QString& inputPath, const QString&
                 filled += outputPath;
                 break;
             case 's':
-                filled += QString::number(size);
+                filled += QByteArray::number(size);
                 break;
             case '%':
-                filled += u'%';
+                filled += '%';
                 break;
             default:
                 // Unknown codes stand for nothing, as in desktop entries.

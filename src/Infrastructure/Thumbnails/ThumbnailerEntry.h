@@ -28,11 +28,12 @@ struct ThumbnailerEntry {
     // The same, read from the folders now.
     static QList<ThumbnailerEntry> readInstalled();
 
-    // The command line to run: %i the input path, %u its URI, %o the output path, %s the size
-    // in pixels, %% a percent sign, each replaced inside its own argument, never splitting it or
-    // passing through a shell. Empty when the program itself is missing.
-    QStringList arguments(const QString& inputPath, const QString& inputURI,
-                          const QString& outputPath, int size) const;
+    // The command line to run, as bytes: %i the input path, %u its URI, %o the output path, %s
+    // the size in pixels, %% a percent sign, each replaced inside its own argument, never
+    // splitting it or passing through a shell; the entry's own text as its UTF-8. Empty when the
+    // program itself is missing.
+    QList<QByteArray> arguments(const QByteArray& inputPath, const QByteArray& inputURI,
+                                const QByteArray& outputPath, int size) const;
 
     bool handles(const QString& mimeType) const { return mimeTypes.contains(mimeType); }
 };

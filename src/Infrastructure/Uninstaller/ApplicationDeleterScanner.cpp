@@ -1,13 +1,14 @@
 #include "Infrastructure/Uninstaller/ApplicationDeleterScanner.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/DirectoryEntries.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Uninstaller/ApplicationOrigin.h"
 #include "Infrastructure/Uninstaller/LauncherEntry.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -172,26 +173,49 @@ Identity readIdentity(const QFileInfo& app, const QStringList& ownLaunchers)
     return identity;
 }
 
+// The entries of a folder by their names' bytes, in the text form; none when it cannot be read.
+QList<QByteArray> entryNames(const QString& folder)
+{
+    try {
+        return DirectoryEntries::names(FileNameBytes::fromText(folder));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 // The launchers in this user's applications folder that start `appImage`, as desktop
 // integration tools write one for each AppImage they integrate.
 QStringList launchersOf(const QString& appImage, const ApplicationDataFolders& folders)
 {
     constexpr int launcherLimit = 5000;
-    const QString target = QFileInfo(appImage).canonicalFilePath();
+    const QString target = FileStatus::canonical(appImage);
     QStringList found;
-    QDirIterator entries(folders.applications(), {QStringLiteral("*.desktop")}, QDir::Files,
-                         QDirIterator::Subdirectories);
-    for (int seen = 0; entries.hasNext() && seen < launcherLimit; ++seen) {
-        const QString path = entries.next();
-        const std::optional<LauncherEntry> entry = LauncherEntry::read(path);
-        if (!entry
-            || ApplicationOrigin::of(path, folders).kind != ApplicationOrigin::Kind::userLauncher)
-            continue;
-        for (const QString& command : {entry->exec, entry->tryExec}) {
-            const QString program = LauncherEntry::program(command);
-            if (QDir::isAbsolutePath(program) && QFileInfo(program).canonicalFilePath() == target) {
-                found << path;
-                break;
+    QStringList pending{folders.applications()};
+    int seen = 0;
+    while (!pending.isEmpty() && seen < launcherLimit) {
+        const QString folder = pending.takeFirst();
+        for (const QByteArray& name : entryNames(folder)) {
+            const QString path = folder + u'/' + FileNameBytes::toText(name);
+            const std::optional<struct stat> item = FileStatus::followed(path);
+            if (item && S_ISDIR(item->st_mode)) {
+                pending << path;
+                continue;
+            }
+            if (!name.endsWith(".desktop") || !item || !S_ISREG(item->st_mode)
+                || ++seen > launcherLimit)
+                continue;
+            const std::optional<LauncherEntry> entry = LauncherEntry::read(path);
+            if (!entry
+                || ApplicationOrigin::of(path, folders).kind
+                       != ApplicationOrigin::Kind::userLauncher)
+                continue;
+            for (const QString& command : {entry->exec, entry->tryExec}) {
+                // The entry's text names the program by its UTF-8.
+                const QString program = FileNameBytes::typed(LauncherEntry::program(command));
+                if (QDir::isAbsolutePath(program) && FileStatus::canonical(program) == target) {
+                    found << path;
+                    break;
+                }
             }
         }
     }
@@ -199,33 +223,24 @@ QStringList launchersOf(const QString& appImage, const ApplicationDataFolders& f
     return found;
 }
 
-qint64 allocatedSize(const QString& path)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return 0;
-    return S_ISREG(info.st_mode) ? qint64(info.st_blocks) * 512 : 0;
-}
-
 bool isFolder(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.isDir() && !info.isSymLink();
+    const std::optional<struct stat> info = FileStatus::of(path);
+    return info && S_ISDIR(info->st_mode);
 }
 
-// The item itself, a symbolic link included, whatever it points at.
-bool existsItself(const QString& path)
-{
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
-
+// The entries of the folder that are not hidden, by name; a name's bytes kept in its text form.
 QStringList visibleChildren(const QString& folder)
 {
     if (!isFolder(folder))
         return {};
-    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    QStringList children;
+    for (const QByteArray& name : entryNames(folder)) {
+        if (!name.startsWith('.'))
+            children << FileNameBytes::toText(name);
+    }
+    children.sort();
+    return children;
 }
 
 } // namespace
@@ -291,27 +306,42 @@ qint64
 ApplicationDeleterScanner::directorySize(const QString& path,
                                          const std::shared_ptr<TransferCancellation>& cancellation)
 {
+    const QByteArray root = FileNameBytes::fromText(path);
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::lstat(root.constData(), &info) != 0)
         return 0;
     if (!S_ISDIR(info.st_mode))
         return S_ISREG(info.st_mode) ? qint64(info.st_blocks) * 512 : 0;
     QElapsedTimer clock;
     clock.start();
-    QDirIterator entries(path,
-                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                         QDirIterator::Subdirectories);
+    // Every entry below, hidden ones included, by the names' bytes; links are not followed.
+    QList<QByteArray> pending{root};
     qint64 total = 0;
     int counted = 0;
-    while (entries.hasNext()) {
-        const QString entry = entries.next();
-        if (counted == entryLimit)
-            break;
-        ++counted;
-        if (counted % checkInterval == 0
-            && ((cancellation && cancellation->flag()) || clock.elapsed() > timeLimitMs))
-            break;
-        total += allocatedSize(entry);
+    while (!pending.isEmpty()) {
+        const QByteArray folder = pending.takeLast();
+        QList<QByteArray> names;
+        try {
+            names = DirectoryEntries::names(folder);
+        } catch (const std::exception&) {
+            continue;
+        }
+        for (const QByteArray& name : std::as_const(names)) {
+            if (counted == entryLimit)
+                return total;
+            ++counted;
+            if (counted % checkInterval == 0
+                && ((cancellation && cancellation->flag()) || clock.elapsed() > timeLimitMs))
+                return total;
+            const QByteArray entry = DirectoryEntries::join(folder, name);
+            struct stat child {};
+            if (::lstat(entry.constData(), &child) != 0)
+                continue;
+            if (S_ISDIR(child.st_mode))
+                pending << entry;
+            else if (S_ISREG(child.st_mode))
+                total += qint64(child.st_blocks) * 512;
+        }
     }
     return total;
 }
@@ -369,7 +399,7 @@ ApplicationDeleterScanner::scanNow(const QUrl& appURL,
     if (!idNeedles.isEmpty()) {
         const QString sandbox = QDir(m_folders.sandboxes).filePath(idNeedles.first());
         if (QFileInfo(sandbox).absolutePath() == QDir::cleanPath(m_folders.sandboxes)
-            && existsItself(sandbox))
+            && FileStatus::exists(sandbox))
             leftovers << candidate(sandbox, Category::container, true);
     }
     for (const auto& row : table) {

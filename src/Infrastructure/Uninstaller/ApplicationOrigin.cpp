@@ -1,5 +1,7 @@
 #include "Infrastructure/Uninstaller/ApplicationOrigin.h"
 
+#include "Domain/Support/FileNameBytes.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Uninstaller/LauncherEntry.h"
 
 #include <QDir>
@@ -24,7 +26,7 @@ bool isBelow(const QString& path, const QString& folder)
 // real place.
 QString realFolder(const QString& folder)
 {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString canonical = FileStatus::canonical(folder);
     return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
 }
 
@@ -49,14 +51,14 @@ struct Place {
 // The kind by place and owner alone; a Flatpak export may still hide in a system folder.
 Place place(const QString& path, const ApplicationDataFolders& folders)
 {
-    const QFileInfo info(path);
-    const QString real = info.canonicalFilePath();
+    // By the path's bytes: an AppImage named "F\xE4ncy.AppImage" is the user's as much as any.
+    const QString real = FileStatus::canonical(path);
     if (real.isEmpty())
         return {};
-    struct stat status {};
-    if (::stat(QFile::encodeName(real).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    const std::optional<struct stat> status = FileStatus::followed(real);
+    if (!status || !S_ISREG(status->st_mode))
         return {};
-    const bool ownedByUser = status.st_uid == ::getuid();
+    const bool ownedByUser = status->st_uid == ::getuid();
     const QString suffix = QFileInfo(real).suffix();
     if (suffix.compare(u"appimage", Qt::CaseInsensitive) == 0)
         return {ownedByUser ? Kind::appImage : Kind::none, real};
@@ -81,7 +83,7 @@ bool shadowsAnInstalledLauncher(const QString& realPath, const ApplicationDataFo
     QStringList folderList{QDir(folders.data).filePath(QStringLiteral("flatpak/exports/share"))};
     folderList << folders.systemData;
     for (const QString& data : std::as_const(folderList)) {
-        if (QFileInfo::exists(QDir(data).filePath(QStringLiteral("applications/") + relative)))
+        if (FileStatus::exists(QDir(data).filePath(QStringLiteral("applications/") + relative)))
             return true;
     }
     return false;
@@ -93,13 +95,15 @@ bool shadowsAnInstalledLauncher(const QString& realPath, const ApplicationDataFo
 // package database is asked, so a slow or missing one never holds the check up.
 bool startsOwnProgram(const LauncherEntry& entry, const ApplicationDataFolders& folders)
 {
-    const QString program =
-        LauncherEntry::program(entry.exec.isEmpty() ? entry.tryExec : entry.exec);
+    // The entry's text names the program by its UTF-8, as does the path Qt finds on PATH.
+    const QString program = FileNameBytes::typed(
+        LauncherEntry::program(entry.exec.isEmpty() ? entry.tryExec : entry.exec));
     if (program.isEmpty())
         return true;
-    const QString found =
-        QDir::isAbsolutePath(program) ? program : QStandardPaths::findExecutable(program);
-    const QString real = found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath();
+    const QString found = QDir::isAbsolutePath(program)
+                              ? program
+                              : FileNameBytes::typed(QStandardPaths::findExecutable(program));
+    const QString real = found.isEmpty() ? QString() : FileStatus::canonical(found);
     if (real.isEmpty())
         return true;
     return isBelow(real, realFolder(folders.home)) || place(real, folders).kind == Kind::appImage;

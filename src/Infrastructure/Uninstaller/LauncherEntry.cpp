@@ -1,5 +1,7 @@
 #include "Infrastructure/Uninstaller/LauncherEntry.h"
 
+#include "Infrastructure/FileSystem/RegularFile.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
@@ -15,8 +17,9 @@ constexpr qint64 sizeLimit = 1024 * 1024;
 
 std::optional<LauncherEntry> LauncherEntry::read(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > sizeLimit)
+    // By the path's bytes, and never a FIFO that would wait for a writer.
+    const std::unique_ptr<QFile> file = RegularFile::open(path);
+    if (!file || file->size() > sizeLimit)
         return std::nullopt;
     const QString locale = QLocale().name();
     const QString language = locale.section(u'_', 0, 0);
@@ -25,7 +28,7 @@ std::optional<LauncherEntry> LauncherEntry::read(const QString& path)
     QString localized;
     QString languageOnly;
     LauncherEntry entry;
-    QTextStream lines(&file);
+    QTextStream lines(file.get());
     bool inEntry = false;
     while (!lines.atEnd()) {
         const QString line = lines.readLine().trimmed();

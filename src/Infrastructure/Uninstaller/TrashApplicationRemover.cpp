@@ -1,22 +1,14 @@
 #include "Infrastructure/Uninstaller/TrashApplicationRemover.h"
 
 #include "Domain/Support/AppError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/WorkspaceOpener.h"
 
 #include <QFileInfo>
 #include <QtConcurrent>
-
-namespace {
-
-bool exists(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
-} // namespace
 
 TrashApplicationRemover& TrashApplicationRemover::shared()
 {
@@ -55,11 +47,12 @@ QFuture<std::optional<QString>> TrashApplicationRemover::removeSingly(const QUrl
             trash.trash(path);
             return std::nullopt;
         } catch (const AppError& error) {
-            if (!exists(path))
+            if (!FileStatus::exists(path))
                 return std::nullopt;
             const QString reason = error.description();
-            AppLog::error(LogCategory::general, QStringLiteral("Trash retry failed for %1: %2")
-                                                    .arg(QFileInfo(path).fileName(), reason));
+            AppLog::error(LogCategory::general,
+                          QStringLiteral("Trash retry failed for %1: %2")
+                              .arg(FileNameBytes::displayed(QFileInfo(path).fileName()), reason));
             return reason;
         }
     });

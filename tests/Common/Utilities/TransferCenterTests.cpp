@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QPromise>
 #include <QTest>
 #include <QtConcurrent>
 #include <gtest/gtest.h>
@@ -308,6 +310,37 @@ TEST(TransferCenter, CancellingTheRunningJobLetsItsBodyFinish)
     center.cancel(job->id());
     EXPECT_EQ(center.jobs().size(), 1);
     ASSERT_TRUE(waitFor([&] { return center.jobs().isEmpty(); }));
+}
+
+// The queue may go while a job's body still runs (a window's queue at its end, a test's): the
+// body is told to stop and may report into the job's progress until its future ends, which only
+// then goes with its job.
+TEST(TransferCenter, GoingAwayWhileAJobRunsKeepsItsProgressUntilTheBodyEnds)
+{
+    QPromise<void> work;
+    work.start();
+    QPointer<FileTransferProgress> progress;
+    bool queuedRan = false;
+    {
+        TransferCenter center;
+        center.enqueue(
+            new TransferJob(FileTransferProgressKind::trash, "running", [&](TransferJob& job) {
+                progress = job.progress();
+                return work.future();
+            }));
+        center.enqueue(
+            new TransferJob(FileTransferProgressKind::trash, "queued", [&](TransferJob&) {
+                queuedRan = true;
+                return QtFuture::makeReadyFuture();
+            }));
+        ASSERT_TRUE(waitFor([&] { return !progress.isNull(); }));
+    }
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(progress->cancellation()->flag());
+    progress->finish();
+    work.finish();
+    EXPECT_TRUE(waitFor([&] { return progress.isNull(); }));
+    EXPECT_FALSE(queuedRan);
 }
 
 TEST(TransferCenter, RetryQueuesFailedThenRemainingSources)

@@ -49,8 +49,7 @@ protected:
 
     QPoint center(int index) const { return grid->itemViewportRect(index).center(); }
 
-    ThumbnailDecodeGate gate{2};
-    IconThumbnailProvider thumbnails{gate};
+    IconThumbnailProvider thumbnails{std::make_shared<ThumbnailDecodeGate>(2)};
     IconCollectionView::Inputs inputs;
     std::unique_ptr<IconCollectionView> grid;
     QList<QUrl> activated;

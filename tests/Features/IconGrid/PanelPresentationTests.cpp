@@ -187,8 +187,7 @@ TEST_F(PanelPresentationTest, ColumnsFollowSelectionsAndReportThemToThePanel)
 
 TEST_F(PanelPresentationTest, TheIconGridOpensFoldersAndOffersTheSelectionsMenu)
 {
-    ThumbnailDecodeGate gate(2);
-    IconThumbnailProvider thumbnails(gate);
+    IconThumbnailProvider thumbnails(std::make_shared<ThumbnailDecodeGate>(2));
     FileListViewModel& folderModel = model();
     folderModel.reload();
     ASSERT_TRUE(waitUntil([&] { return folderModel.displayItems().size() == 2; }));
@@ -230,8 +229,7 @@ TEST_F(PanelPresentationTest, DropsOnFolderRowsAndCellsGoIntoThatFolderAndElseIn
     EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(root + "/home/two.txt"); }));
 
     coordinator->setActivePanel(PanelID::right);
-    ThumbnailDecodeGate gate(2);
-    IconThumbnailProvider thumbnails(gate);
+    IconThumbnailProvider thumbnails(std::make_shared<ThumbnailDecodeGate>(2));
     FileListViewModel& folderModel = model();
     folderModel.reload();
     ASSERT_TRUE(waitUntil([&] { return folderModel.displayItems().size() == 3; }));

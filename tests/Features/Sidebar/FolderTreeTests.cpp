@@ -1,12 +1,17 @@
 #include "Features/Sidebar/ViewModels/FolderTreeListing.h"
 #include "Features/Sidebar/ViewModels/FolderTreeModel.h"
 #include "Features/Sidebar/ViewModels/FolderTreeNode.h"
+#include "Support/ByteNames.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
 #include <QPromise>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -72,6 +77,32 @@ TEST_F(FolderTreeTest, ListingShowsVisibleRealFoldersInNameOrderWithProbes)
     cancelled = false;
     EXPECT_EQ(FolderTreeListing::children(QUrl::fromLocalFile(root + "/missing"), 1, cancelled),
               QList<FolderTreeChildSpec>{});
+}
+
+// Every name is listed by its bytes, and a folder inside one is found.
+TEST_F(FolderTreeTest, FoldersOfEveryNameAreListedByTheirBytes)
+{
+    const QByteArray top = ByteNames::bytes(make("top").toLocalFile());
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        ASSERT_EQ(::mkdir((top + '/' + name.bytes).constData(), 0755), 0);
+        ASSERT_EQ(::mkdir((top + '/' + name.bytes + "/inner").constData(), 0755), 0);
+    }
+    std::atomic_bool cancelled = false;
+    const auto specs =
+        FolderTreeListing::children(QUrl::fromLocalFile(ByteNames::text(top)), 1, cancelled);
+    ASSERT_TRUE(specs);
+    QList<QByteArray> listed;
+    for (const FolderTreeChildSpec& spec : *specs) {
+        listed << ByteNames::bytes(spec.url.toLocalFile());
+        EXPECT_TRUE(spec.hasChildren) << listed.last().toStdString();
+    }
+    std::sort(listed.begin(), listed.end());
+    QList<QByteArray> made;
+    for (const ByteNames::Name& name : ByteNames::table())
+        made << top + '/' + name.bytes;
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(listed, made);
+    ByteNames::removeTree(top);
 }
 
 TEST(FolderTreeAncestorTest, OnlyProperPathPrefixesEndingAtASlash)

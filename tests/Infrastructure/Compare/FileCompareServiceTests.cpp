@@ -16,6 +16,14 @@ namespace {
 
 using Kind = CompareDifference::Kind;
 
+// Qt 6.4's result() checks for an error before it takes the future's lock: when the work fails
+// just then, it reads a result that was never stored instead of throwing. Waiting first is safe.
+template <typename T> T resultOf(QFuture<T> future)
+{
+    future.waitForFinished();
+    return future.result();
+}
+
 class FileCompareServiceTest : public ::testing::Test {
 protected:
     std::unique_ptr<QTemporaryDir> dir = TestSupport::makeScratchDir();
@@ -35,13 +43,11 @@ protected:
 
     FolderCompareResult compare(bool hidden = false, QStringList* reported = nullptr)
     {
-        return service
-            .compareFolders(url("L"), url("R"), hidden,
-                            [reported](const QString& relative) {
-                                if (reported)
-                                    reported->append(relative);
-                            })
-            .result();
+        return resultOf(
+            service.compareFolders(url("L"), url("R"), hidden, [reported](const QString& relative) {
+                if (reported)
+                    reported->append(relative);
+            }));
     }
 };
 
@@ -159,11 +165,11 @@ TEST_F(FileCompareServiceTest, FilesCompareByLinkDestinationSizeAndContent)
                  {"short", "e1", false},  {"l1", "l2", true},     {"l1", "l3", false},
                  {"l1", "short", false}};
     for (const auto& c : cases)
-        EXPECT_EQ(service.compareFiles(url(c.first), url(c.second)).result(), c.equal)
+        EXPECT_EQ(resultOf(service.compareFiles(url(c.first), url(c.second))), c.equal)
             << c.first << " " << c.second;
 
-    EXPECT_THROW(service.compareFiles(url("dir"), url("short")).result(), FileCompareError);
-    EXPECT_THROW(service.compareFiles(url("missing"), url("short")).result(), FileSystemError);
+    EXPECT_THROW(resultOf(service.compareFiles(url("dir"), url("short"))), FileCompareError);
+    EXPECT_THROW(resultOf(service.compareFiles(url("missing"), url("short"))), FileSystemError);
 }
 
 TEST_F(FileCompareServiceTest, CancellingEndsAWalkWithTheCancellationError)
@@ -173,7 +179,7 @@ TEST_F(FileCompareServiceTest, CancellingEndsAWalkWithTheCancellationError)
     auto cancellation = std::make_shared<TransferCancellation>();
     cancellation->setFlag(true);
     try {
-        service.compareFolders(url("L"), url("R"), false, {}, cancellation).result();
+        resultOf(service.compareFolders(url("L"), url("R"), false, {}, cancellation));
         ADD_FAILURE() << "no error";
     } catch (const FileCompareError& error) {
         EXPECT_EQ(error.errorCase(), FileCompareError::Case::cancelled);

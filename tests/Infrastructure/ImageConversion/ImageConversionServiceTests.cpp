@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <unistd.h>
 
@@ -190,6 +192,11 @@ TEST_F(ImageConversionServiceTest, FailuresAreSkipsThatLeaveNothingBehind)
     EXPECT_FALSE(service.sourceInfo(url("notes.png")).result());
     EXPECT_EQ(convert("notes.png", {ImageFormat::jpeg, 0.8, {}}),
               ConversionOutcome::skipped(url("notes.png"), SkipReason::notAnImage));
+    // A FIFO named as a picture is no picture, and never waits for a writer.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.png")).constData(), 0600), 0);
+    EXPECT_EQ(convert("pipe.png", {ImageFormat::jpeg, 0.8, {}}),
+              ConversionOutcome::skipped(url("pipe.png"), SkipReason::notAnImage));
+    QFile::remove(path("pipe.png"));
 
     // Wider than any JPEG may be: the encoder refuses it.
     makeImage("strip.png", 70000, 1);

@@ -8,6 +8,8 @@
 
 #include <mutex>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 struct Reports {
@@ -36,23 +38,23 @@ TEST(MainThreadWatchdogTest, HangAfterBaselineIsReportedOnceThenRecovers)
 {
     Reports reports;
     MainThreadWatchdog watchdog(defaultTiming(), [&](const QString& m) { reports.add(m); });
-    const double t = MainThreadWatchdog::clockNow();
-    watchdog.acknowledge(t + 1);
+    const MainThreadWatchdog::Instant t = MainThreadWatchdog::clockNow();
+    watchdog.acknowledge(t + 1s);
     for (int second = 2; second <= 4; ++second)
-        watchdog.tick(t + second);
+        watchdog.tick(t + std::chrono::seconds(second));
     EXPECT_TRUE(reports.taken().isEmpty());
-    watchdog.tick(t + 5);
+    watchdog.tick(t + 5s);
     const QStringList hang = reports.taken();
     ASSERT_EQ(hang.size(), 1);
     // Not started on the main thread, so no stack is known.
     EXPECT_TRUE(hang[0].startsWith("MAIN THREAD HANG ≥4s — UI not responding.\n[main thread stack]\n"
                                    "(main thread unreachable)\n[last actions]\n"))
         << hang[0].toStdString();
-    watchdog.tick(t + 6);
-    watchdog.tick(t + 7);
+    watchdog.tick(t + 6s);
+    watchdog.tick(t + 7s);
     EXPECT_TRUE(reports.taken().isEmpty());
-    watchdog.acknowledge(t + 7.2);
-    watchdog.acknowledge(t + 7.3);
+    watchdog.acknowledge(t + 7200ms);
+    watchdog.acknowledge(t + 7300ms);
     EXPECT_EQ(reports.taken(), QStringList{"MAIN THREAD RECOVERED — 6.2s stall, recovered."});
 }
 
@@ -60,22 +62,22 @@ TEST(MainThreadWatchdogTest, StallsBeforeBaselineAndSleepGapsAreNotReported)
 {
     Reports reports;
     MainThreadWatchdog watchdog(defaultTiming(), [&](const QString& m) { reports.add(m); });
-    const double t = MainThreadWatchdog::clockNow();
+    const MainThreadWatchdog::Instant t = MainThreadWatchdog::clockNow();
     for (int second = 1; second <= 8; ++second)
-        watchdog.tick(t + second);
+        watchdog.tick(t + std::chrono::seconds(second));
     EXPECT_TRUE(reports.taken().isEmpty());
 
-    watchdog.acknowledge(t + 9);
-    watchdog.tick(t + 10);
-    watchdog.tick(t + 70); // the machine slept for a minute
-    watchdog.tick(t + 71);
+    watchdog.acknowledge(t + 9s);
+    watchdog.tick(t + 10s);
+    watchdog.tick(t + 70s); // the machine slept for a minute
+    watchdog.tick(t + 71s);
     EXPECT_TRUE(reports.taken().isEmpty());
-    watchdog.tick(t + 74); // four seconds after the reset: a real hang
+    watchdog.tick(t + 74s); // four seconds after the reset: a real hang
     EXPECT_EQ(reports.taken().size(), 1);
 
     // A gap while a hang is reported forgets it: the next answer writes no recovery line.
-    watchdog.tick(t + 80);
-    watchdog.acknowledge(t + 80.5);
+    watchdog.tick(t + 80s);
+    watchdog.acknowledge(t + 80500ms);
     EXPECT_TRUE(reports.taken().isEmpty());
 }
 
@@ -84,8 +86,8 @@ TEST(MainThreadWatchdogTest, RealHangReportsTheMainThreadStack)
     Reports reports;
     MainThreadWatchdog::Timing timing;
     timing.tickInterval = std::chrono::milliseconds(40);
-    timing.hangSeconds = 0.3;
-    timing.sleepGapSeconds = 10;
+    timing.hang = 300ms;
+    timing.sleepGap = 10s;
     MainThreadWatchdog watchdog(timing, [&](const QString& m) { reports.add(m); });
     watchdog.start();
 

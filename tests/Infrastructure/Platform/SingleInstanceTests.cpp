@@ -1,12 +1,17 @@
 #include "Infrastructure/Platform/SingleInstance.h"
 #include "Support/TestSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtConcurrent>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,10 +22,14 @@ namespace {
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
+    // In a folder whose path is longer than a socket address may be, as a runtime folder or a
+    // home can be.
     void SetUp() override
     {
         m_scratch = TestSupport::makeScratchDir();
-        m_socket = m_scratch->path() + "/instance.sock";
+        const QString folder = m_scratch->path() + '/' + QString(120, u'f');
+        ASSERT_TRUE(QDir().mkpath(folder));
+        m_socket = folder + "/instance.sock";
     }
     // A second start on another thread, since this thread has to serve it.
     QFuture<SingleInstance::Claim> secondStart(const QStringList& arguments)
@@ -82,17 +91,26 @@ TEST_F(SingleInstanceTest, MalformedOrOversizedMessagesAreDropped)
     for (const QByteArray& message : {QByteArray("{\"not\":\"a list\"}\n"),
                                       QByteArray(SingleInstance::maxMessageBytes + 10, 'x')}) {
         const QString path = m_socket;
-        QFuture<QByteArray> answer = QtConcurrent::run([path, message] {
-            QLocalSocket socket;
-            socket.connectToServer(path);
-            socket.waitForConnected(5000);
-            socket.write(message);
-            socket.waitForBytesWritten(5000);
-            socket.waitForReadyRead(2000);
-            return socket.readAll();
-        });
+        // The answer; nothing when the connection was never made.
+        QFuture<std::optional<QByteArray>> answer =
+            QtConcurrent::run([path, message]() -> std::optional<QByteArray> {
+                // Through the folder's descriptor: the path is too long for a socket address.
+                const int folder = ::open(QFile::encodeName(QFileInfo(path).path()).constData(),
+                                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                QLocalSocket socket;
+                socket.connectToServer(QStringLiteral("/proc/self/fd/%1/").arg(folder)
+                                       + QFileInfo(path).fileName());
+                const bool connected = socket.waitForConnected(5000);
+                ::close(folder);
+                if (!connected)
+                    return std::nullopt;
+                socket.write(message);
+                socket.waitForBytesWritten(5000);
+                socket.waitForReadyRead(2000);
+                return socket.readAll();
+            });
         EXPECT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }, 10000));
-        EXPECT_EQ(answer.result(), "");
+        EXPECT_EQ(answer.result(), std::optional(QByteArray()));
     }
     EXPECT_EQ(received.count(), 0);
 }
@@ -113,4 +131,16 @@ TEST_F(SingleInstanceTest, AStartWaitsForTheClaimOfAnother)
     ::close(held);
     SingleInstance next(m_socket);
     EXPECT_EQ(next.claim({}), SingleInstance::Claim::primary);
+}
+
+// A folder that cannot hold the socket is no other instance: the claim says which and why.
+TEST_F(SingleInstanceTest, AFolderThatCannotBeUsedIsReportedWithTheReason)
+{
+    const QString file = m_scratch->path() + "/a file";
+    TestSupport::writeFile(file, "not a folder");
+    SingleInstance instance(file + "/Tessaplume/instance.sock");
+    EXPECT_EQ(instance.claim({}), SingleInstance::Claim::unavailable);
+    ASSERT_TRUE(instance.failure());
+    EXPECT_EQ(instance.failure()->path, file + "/Tessaplume");
+    EXPECT_EQ(instance.failure()->reason, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
 }

@@ -1,5 +1,7 @@
 #include "SecretServiceTestSession.h"
 
+#include "Support/TestServerFolder.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -100,9 +102,17 @@ bool startDaemon(QString* error)
     }
     file.close();
     daemon.setStandardInputFile(password);
+    // Its control socket goes in a folder of its own, not in the test's runtime folder, whose
+    // path lies in the build folder and may be too long for a socket address.
+    static const std::unique_ptr<QTemporaryDir> sockets = makeTestSocketFolder();
+    if (!sockets->isValid()) {
+        *error = QStringLiteral("no folder for the keyring's sockets: ") + sockets->errorString();
+        return false;
+    }
     daemon.start(QStringLiteral("gnome-keyring-daemon"),
                  {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                  QStringLiteral("--components=secrets")});
+                  QStringLiteral("--components=secrets"),
+                  QStringLiteral("--control-directory=") + sockets->path()});
     if (!daemon.waitForStarted(10000)) {
         *error = QStringLiteral("gnome-keyring-daemon did not start: ") + daemon.errorString();
         return false;

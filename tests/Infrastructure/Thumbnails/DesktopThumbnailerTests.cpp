@@ -1,9 +1,12 @@
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Thumbnails/ContentThumbnailer.h"
 #include "Infrastructure/Thumbnails/DesktopThumbnailer.h"
 #include "Infrastructure/Thumbnails/FreedesktopThumbnailCache.h"
 #include "Infrastructure/Thumbnails/ThumbnailerEntry.h"
+#include "Support/ByteNames.h"
 #include "Support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDir>
@@ -40,13 +43,16 @@ TEST(ThumbnailerEntryTest, ParsesEntriesAndFillsFieldCodesInsideTheirOwnArgument
     EXPECT_EQ(entry->exec, (QStringList{"sh", "-c", "echo \"$1\"", "--size=%s", "%u", "%i", "%o",
                                         "100%%", "%x"}));
 
-    // A name full of shell syntax stays one argument and is never run.
-    const QString input = QStringLiteral("/data/a b;$(touch gotcha)'.zip");
-    const QStringList command = entry->arguments(input, "file:///data/a%20b", "/out/t.png", 256);
+    // A name full of shell syntax stays one argument and is never run; a name's bytes stay its
+    // bytes.
+    const QByteArray input = "/data/a b;$(touch gotcha)'\xE9.zip";
+    const QList<QByteArray> command =
+        entry->arguments(input, "file:///data/a%20b", "/out/t.png", 256);
     ASSERT_FALSE(command.isEmpty());
-    EXPECT_TRUE(command.first().endsWith(QStringLiteral("/sh")));
-    EXPECT_EQ(command.mid(1), (QStringList{"-c", "echo \"$1\"", "--size=256", "file:///data/a%20b",
-                                           input, "/out/t.png", "100%", ""}));
+    EXPECT_TRUE(command.first().endsWith("/sh"));
+    EXPECT_EQ(command.mid(1),
+              (QList<QByteArray>{"-c", "echo \"$1\"", "--size=256", "file:///data/a%20b", input,
+                                 "/out/t.png", "100%", ""}));
 
     EXPECT_FALSE(ThumbnailerEntry::parse("[Thumbnailer Entry]\nMimeType=a/b;\n", "no exec"));
     EXPECT_FALSE(ThumbnailerEntry::parse("[Thumbnailer Entry]\nExec=x \"open\n", "bad quote"));
@@ -113,7 +119,7 @@ TEST_F(DesktopThumbnailerTest, AnInstalledThumbnailerFillsTheSharedCache)
     const QStringList arguments = calls();
     ASSERT_EQ(arguments.size(), 3) << arguments.join(u'|').toStdString();
     EXPECT_EQ(arguments.at(0), QStringLiteral("256"));
-    EXPECT_EQ(arguments.at(1), QString::fromLatin1(QUrl::fromLocalFile(archive).toEncoded()));
+    EXPECT_EQ(arguments.at(1), QString::fromLatin1(FreedesktopThumbnailCache::uri(archive)));
     const QString large = FreedesktopThumbnailCache::root() + QStringLiteral("/large/");
     EXPECT_TRUE(arguments.at(2).startsWith(large)) << arguments.at(2).toStdString();
     EXPECT_FALSE(QFile::exists(arguments.at(2)));
@@ -127,13 +133,71 @@ TEST_F(DesktopThumbnailerTest, AnInstalledThumbnailerFillsTheSharedCache)
     const QImage cached = QImageReader(stored).read();
     EXPECT_EQ(cached.size(), QSize(256, 128));
     EXPECT_EQ(cached.text(QStringLiteral("Thumb::URI")),
-              QString::fromLatin1(QUrl::fromLocalFile(archive).toEncoded()));
+              QString::fromLatin1(FreedesktopThumbnailCache::uri(archive)));
     EXPECT_EQ(cached.text(QStringLiteral("Thumb::MTime")),
               QString::number(QFileInfo(archive).lastModified().toSecsSinceEpoch()));
 
     // The cache answers from now on.
     ASSERT_TRUE(ContentThumbnailer::make(archive, 100));
     EXPECT_EQ(calls().size(), 3);
+}
+
+// The cache's key is the file's URI as GLib and the desktop's thumbnailers write it: the name's
+// bytes percent-encoded, RFC 2396's path characters kept but ";".
+TEST(FreedesktopThumbnailCacheTest, TheKeyIsTheURIOfTheNamesBytes)
+{
+    struct Case {
+        QByteArray path;
+        const char* uri;
+    };
+    const Case cases[] = {
+        {"/data/plain.png", "file:///data/plain.png"},
+        {"/data/caf\xE9.png", "file:///data/caf%E9.png"},
+        {"/data/caf\xC3\xA9.png", "file:///data/caf%C3%A9.png"},
+        {"/data/\xEE\xBE\x80\xEE\xBF\xBF", "file:///data/%EE%BE%80%EE%BF%BF"},
+        {"/data/caf\\xE9.txt", "file:///data/caf%5CxE9.txt"},
+        {"/data/a b;c#d?e%f", "file:///data/a%20b%3Bc%23d%3Fe%25f"},
+        {"/data/!$&'()*+,=:@~-_.", "file:///data/!$&'()*+,=:@~-_."},
+        {"/data/two\nlines/../x", "file:///data/x"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FreedesktopThumbnailCache::uri(FileNameBytes::toText(c.path)), c.uri)
+            << c.path.toStdString();
+    }
+}
+
+// For every name the thumbnailer gets the file's bytes and their URI, and the thumbnail is
+// stored under the key another program finds it by, and found again.
+TEST_F(DesktopThumbnailerTest, EveryNameReachesTheThumbnailerAndTheCacheByItsBytes)
+{
+    const QString script = path("thumbnail.sh");
+    TestSupport::writeFile(script, "#!/bin/sh\nprintf '%s\\0' \"$@\" > '"
+                                       + QFile::encodeName(path("calls")) + "'\ncp '"
+                                       + QFile::encodeName(path("made.png")) + "' \"$3\"\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TestSupport::writeFile(entries + QStringLiteral("/tessaplume-test.thumbnailer"),
+                           "[Thumbnailer Entry]\nExec=" + QFile::encodeName(script)
+                               + " %i %u %o\nMimeType=application/zip;\n");
+    const QByteArray folder = QFile::encodeName(scratch->path());
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const QByteArray file = folder + '/' + name.bytes.left(200) + ".zip";
+        ASSERT_TRUE(ByteNames::writeRaw(file, QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')));
+        const QString text = ByteNames::text(file);
+        ASSERT_TRUE(ContentThumbnailer::make(text, 200));
+        const QList<QByteArray> arguments =
+            ByteNames::readRaw(QFile::encodeName(path("calls"))).split('\0');
+        ASSERT_EQ(arguments.size(), 4);
+        EXPECT_EQ(arguments.at(0), file);
+        EXPECT_EQ(arguments.at(1), "file://" + file.toPercentEncoding("/!$&'()*+,=:@~"));
+        const QByteArray stored =
+            QFile::encodeName(FreedesktopThumbnailCache::root()) + "/large/"
+            + QCryptographicHash::hash(arguments.at(1), QCryptographicHash::Md5).toHex() + ".png";
+        EXPECT_TRUE(ByteNames::existsRaw(stored));
+        ASSERT_TRUE(FreedesktopThumbnailCache::lookup(text));
+        ByteNames::removeTree(file);
+        ByteNames::removeTree(stored);
+    }
 }
 
 TEST_F(DesktopThumbnailerTest, AFailureIsRememberedUntilTheFileChanges)
@@ -195,7 +259,7 @@ public slots:
         queued << uris << mimeTypes << flavor;
         QImage picture(400, 200, QImage::Format_RGB32);
         picture.fill(Qt::darkMagenta);
-        FreedesktopThumbnailCache::store(QUrl(uris.value(0)).toLocalFile(), picture,
+        FreedesktopThumbnailCache::store(FileNameBytes::localPath(QUrl(uris.value(0))), picture,
                                          FreedesktopThumbnailCache::flavorFor(256),
                                          mimeTypes.value(0));
         const uint handle = 7;
@@ -257,7 +321,7 @@ TEST_F(DesktopThumbnailerTest, TheDesktopsThumbnailServiceIsAskedWhereItRuns)
     ASSERT_TRUE(made.result());
     EXPECT_EQ(made.result()->size(), QSize(200, 100));
     EXPECT_EQ(service.queued,
-              (QStringList{QString::fromLatin1(QUrl::fromLocalFile(archive).toEncoded()),
+              (QStringList{QString::fromLatin1(FreedesktopThumbnailCache::uri(archive)),
                            QStringLiteral("application/zip"), QStringLiteral("large")}));
     EXPECT_FALSE(FreedesktopThumbnailCache::hasFailed(archive));
 }

@@ -7,9 +7,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPromise>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -142,7 +144,7 @@ protected:
         });
     }
 
-    ThumbnailDecodeGate gate{2};
+    std::shared_ptr<ThumbnailDecodeGate> gate = std::make_shared<ThumbnailDecodeGate>(2);
     IconThumbnailProvider provider{gate};
     std::atomic<int> decodes = 0;
     std::atomic<int> lastMaxPixel = 0;
@@ -166,7 +168,7 @@ TEST_F(IconThumbnailProviderTest, DecodesImagesOnceAtTheScreenScaleAndServesTheC
     const auto first = waitFor(provider.thumbnail(photo, monday, true));
     ASSERT_TRUE(first);
     EXPECT_EQ(lastMaxPixel, 256);
-    EXPECT_EQ(gate.active(), 0);
+    EXPECT_EQ(gate->active(), 0);
     EXPECT_TRUE(provider.cachedThumbnail(photo, monday));
 
     const auto again = waitFor(provider.thumbnail(photo, monday, true));
@@ -210,7 +212,37 @@ TEST_F(IconThumbnailProviderTest, CancelledRequestsCacheNothingAndGiveTheirSlotB
         waitFor(provider.thumbnail(photo, monday, true, [&] { return cancelled.load(); })));
     EXPECT_EQ(generated, 0);
     EXPECT_EQ(provider.cache().count(), 0);
-    EXPECT_EQ(gate.active(), 0);
+    EXPECT_EQ(gate->active(), 0);
+}
+
+// A view and its provider may go while a request still holds its slot (a test's, a window's): the
+// request keeps the gate it holds a slot of, gives the slot back there and ends with nothing.
+TEST(IconThumbnailProviderLifetime, ARequestThatOutlivesItsProviderGivesItsSlotBackToALiveGate)
+{
+    auto gate = std::make_shared<ThumbnailDecodeGate>(1);
+    const std::weak_ptr<ThumbnailDecodeGate> held = gate;
+    QPromise<std::optional<QImage>> generated;
+    generated.start();
+    QFuture<std::optional<QImage>> answer;
+    {
+        IconThumbnailProvider provider(std::move(gate));
+        provider.setGenerator([&](const QUrl&, double) { return generated.future(); });
+        answer = provider.thumbnail(QUrl::fromLocalFile("/docs/a.txt"), std::nullopt, false);
+        QElapsedTimer clock;
+        clock.start();
+        while (held.lock()->active() == 0 && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_EQ(held.lock()->active(), 1);
+    }
+    ASSERT_FALSE(held.expired());
+    generated.addResult(std::nullopt);
+    generated.finish();
+    EXPECT_EQ(waitFor(answer), std::nullopt);
+    QElapsedTimer clock;
+    clock.start();
+    while (!held.expired() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(held.expired());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Domain/Models/FootprintTitle.h"
 #include "Infrastructure/Compare/FileCompareError.h"
 #include "Infrastructure/Compare/FileCompareService.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/MainThreadRelay.h"
 
@@ -20,12 +21,13 @@ CompareViewModel::CompareViewModel(const std::optional<QUrl>& prefillURL,
 {
     if (!prefillURL)
         return;
-    const QFileInfo item(prefillURL->toLocalFile());
-    if (!item.exists())
+    // By the paths' bytes, whatever the names.
+    if (!FileStatus::exists(prefillURL->toLocalFile()))
         return;
-    setMode(item.isDir() ? Mode::folder : Mode::file);
+    const bool folder = FileStatus::isFolder(prefillURL->toLocalFile());
+    setMode(folder ? Mode::folder : Mode::file);
     m_firstURL = prefillURL;
-    if (secondPrefillURL && item.isDir() && QFileInfo(secondPrefillURL->toLocalFile()).isDir())
+    if (secondPrefillURL && folder && FileStatus::isFolder(secondPrefillURL->toLocalFile()))
         m_secondURL = secondPrefillURL;
 }
 

@@ -3,8 +3,10 @@
 #include "Common/UI/SymbolIcon.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/WorkspaceOpener.h"
@@ -13,7 +15,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -64,14 +65,14 @@ void revealInFolder(const QUrl& item)
 void openItem(const QUrl& item)
 {
     // Whether it is a folder is asked of the disk off the main thread.
-    MainThread::relay(
-        BlockingWorkPool::run([path = item.toLocalFile()] { return QFileInfo(path).isDir(); }))
-        .then(MainThread::continuationContext(), [item](bool isFolder) {
-            if (isFolder)
-                revealInFolder(item);
-            else
-                WorkspaceOpener::open(item);
-        });
+    MainThread::relay(BlockingWorkPool::run([path = item.toLocalFile()] {
+        return FileStatus::isFolder(path);
+    })).then(MainThread::continuationContext(), [item](bool isFolder) {
+        if (isFolder)
+            revealInFolder(item);
+        else
+            WorkspaceOpener::open(item);
+    });
 }
 
 } // namespace
@@ -301,7 +302,8 @@ void CompareView::refreshTargets()
     if (QAbstractButton* button = m_modeGroup->button(int(m_viewModel->mode())))
         button->setChecked(true);
     const auto showPath = [this](QLabel* label, const std::optional<QUrl>& url) {
-        const QString path = url ? url->toLocalFile() : QString();
+        // As the file list shows names: a name that is not text escaped.
+        const QString path = url ? FileNameBytes::displayed(url->toLocalFile()) : QString();
         label->setText(url ? label->fontMetrics().elidedText(path, Qt::ElideMiddle,
                                                              std::max(label->width(), 200))
                            : QStringLiteral("—"));
@@ -329,7 +331,8 @@ void CompareView::refreshRunning()
     m_progress->setVisible(running);
     m_progressText->setVisible(running);
     const QString path = m_viewModel->progressPath();
-    m_progressText->setText(path.isEmpty() ? L10n::text("compare.comparing") : path);
+    m_progressText->setText(path.isEmpty() ? L10n::text("compare.comparing")
+                                           : FileNameBytes::displayed(path));
     m_cancel->setVisible(running);
     m_run->setVisible(!running);
     m_run->setEnabled(m_viewModel->canRun());
@@ -366,9 +369,9 @@ void CompareView::refreshOutcome()
             caption.setPointSizeF(caption.pointSizeF() * 0.85);
             const QColor secondary = palette.color(QPalette::PlaceholderText);
             for (const CompareDifference& difference : outcome->result.differences) {
-                auto* row =
-                    new QTreeWidgetItem({difference.relativePath, kindLabel(difference.kind)});
-                row->setToolTip(0, difference.relativePath);
+                const QString shown = FileNameBytes::displayed(difference.relativePath);
+                auto* row = new QTreeWidgetItem({shown, kindLabel(difference.kind)});
+                row->setToolTip(0, shown);
                 row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
                 row->setFont(1, caption);
                 row->setForeground(1, secondary);

@@ -4,6 +4,7 @@
 #include "Common/Utilities/NotificationNames.h"
 #include "Domain/Models/BookmarkFolder.h"
 #include "Domain/Models/BookmarkItem.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Persistence/ModelContext.h"
 #include "Infrastructure/Platform/ItemReference.h"
 
@@ -76,8 +77,8 @@ void BookmarkRepository::addItems(const QList<QUrl>& urls, BookmarkFolder* folde
     qint64 order = nextSortOrder(folder);
     for (const QUrl& url : urls) {
         const QByteArray data = ItemReference::createScopedOrPlain(url);
-        m_context.insert(
-            std::make_unique<BookmarkItem>(url.fileName(), data, order, folder, false));
+        m_context.insert(std::make_unique<BookmarkItem>(FileNameBytes::displayed(url.fileName()),
+                                                        data, order, folder, false));
         ++order;
     }
     saveAndNotify();

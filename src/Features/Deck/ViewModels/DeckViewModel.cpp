@@ -4,14 +4,15 @@
 #include "Domain/Models/BookmarkFolder.h"
 #include "Domain/Models/BookmarkItem.h"
 #include "Domain/Support/AppError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Deck/ViewModels/ActivePanelReveal.h"
 #include "Features/Deck/ViewModels/BookmarkRepositoryProtocol.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Persistence/BookmarkResolver.h"
 #include "Infrastructure/Persistence/ModelContext.h"
-#include "Infrastructure/Platform/PathProbe.h"
 #include "Infrastructure/Platform/ItemReference.h"
+#include "Infrastructure/Platform/PathProbe.h"
 
 #include <QSet>
 
@@ -189,7 +190,7 @@ void DeckViewModel::relocate(BookmarkItem& item, const QUrl& url)
     try {
         const QByteArray data = ItemReference::createScopedOrPlain(url);
         item.setBookmarkData(data);
-        item.setName(url.fileName());
+        item.setName(FileNameBytes::displayed(url.fileName()));
         if (ModelContext* context = item.modelContext())
             context->save();
         m_resolver.invalidate(item);

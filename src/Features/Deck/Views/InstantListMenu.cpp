@@ -1,5 +1,6 @@
 #include "Features/Deck/Views/InstantListMenu.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Deck/ViewModels/DirectoryChildEntry.h"
 #include "Features/Deck/ViewModels/InstantListSource.h"
@@ -174,13 +175,14 @@ void InstantListMenu::fillChildren(QMenu& menu,
     }
     for (const DirectoryChildEntry& child : *children) {
         if (!child.isDirectory) {
-            menu.addAction(DeckItemIcon::forURL(child.url, false), menuText(child.name), this,
+            menu.addAction(DeckItemIcon::forURL(child.url, false),
+                           menuText(FileNameBytes::displayed(child.name)), this,
                            [this, child] { choose(child.url, false); });
             continue;
         }
         // A folder opens its submenu on hover and is itself chosen by a click on its row.
-        QMenu* submenu =
-            menu.addMenu(DeckItemIcon::forURL(child.url, true), menuText(child.name));
+        QMenu* submenu = menu.addMenu(DeckItemIcon::forURL(child.url, true),
+                                      menuText(FileNameBytes::displayed(child.name)));
         // Submenus are windows of their own, which do not inherit the root's palette.
         submenu->setPalette(palette());
         submenu->installEventFilter(this);

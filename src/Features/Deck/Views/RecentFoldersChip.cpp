@@ -2,6 +2,7 @@
 
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/RecentFoldersStore.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Deck/Views/DeckItemIcon.h"
 #include "Features/Deck/Views/DeckPopupList.h"
@@ -66,7 +67,7 @@ void RecentFoldersChip::fillPopup(DeckPopupList& popup)
         row.icon = DeckItemIcon::forURL(url, true);
         if (m_kinds.value(entry.path) == PathProbe::Kind::notAnswering)
             row.trailingText = L10n::text("tessaplume.recent_folders.not_answering");
-        row.title = QFileInfo(entry.path).fileName();
+        row.title = FileNameBytes::displayed(QFileInfo(entry.path).fileName());
         if (row.title.isEmpty())
             row.title = QDir::toNativeSeparators(entry.path);
         row.elide = Qt::ElideMiddle;

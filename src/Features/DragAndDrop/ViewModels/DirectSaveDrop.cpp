@@ -4,15 +4,17 @@
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/TransferCenter.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/AtomicCopy.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/FileNameFit.h"
+#include "Infrastructure/Platform/NewFile.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 #include "Infrastructure/Platform/X11DirectSaveSource.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUuid>
@@ -59,11 +61,22 @@ QString numbered(const QString& name, int number)
     return FileNameFit::fit(stem, u' ' + QString::number(number) + extension);
 }
 
+// The names in `folder` by their bytes, in the text form; none when it cannot be read.
+QStringList entryNames(const QString& folder)
+{
+    QStringList names;
+    try {
+        for (const QByteArray& name : DirectoryEntries::names(FileNameBytes::fromText(folder)))
+            names << FileNameBytes::toText(name);
+    } catch (const std::exception&) {
+    }
+    return names;
+}
+
 // Moves what the source wrote into `folder`, each item under a free name.
 DirectSaveDrop::Outcome placeAll(const QString& staging, const QString& folder)
 {
-    const QStringList names = QDir(staging).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                      | QDir::NoDotAndDotDot);
+    const QStringList names = entryNames(staging);
     if (names.isEmpty())
         return failure(L10n::text("drop.direct_save.nothing_arrived"));
     QList<QUrl> placed;
@@ -145,10 +158,11 @@ void receive(std::shared_ptr<DirectSaveSource> source, const QUrl& folder,
     const QString staging = QDir(folderPath)
                                 .filePath(QStringLiteral(".tessaplume-drop-")
                                           + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (::mkdir(QFile::encodeName(staging).constData(), 0700) != 0)
+    if (::mkdir(FileNameBytes::fromText(staging).constData(), 0700) != 0)
         return done(failure(NoReplaceRename::errorText(errno)));
     const QString target = QDir(staging).filePath(name);
-    if (!source->offer(QUrl::fromLocalFile(target).toEncoded())) {
+    // The source writes there itself: it gets the place's real bytes, percent-encoded.
+    if (!source->offer(FileNameBytes::externalUrl(target).toEncoded())) {
         removeStaging(staging);
         return done(failure(L10n::text("drop.direct_save.no_source")));
     }
@@ -171,20 +185,14 @@ void receive(std::shared_ptr<DirectSaveSource> source, const QUrl& folder,
             // The source cannot write there: it sends the bytes instead.
             source->requestFallbackData(
                 [source, staging, target, done, placeFromStaging](const QByteArray& bytes) {
-                    QFile file(target);
-                    if (!bytes.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
-                        && file.write(bytes) == bytes.size() && file.flush()) {
-                        file.close();
+                    if (!bytes.isEmpty() && NewFile::write(target, bytes) == 0)
                         return done(placeFromStaging());
-                    }
                     removeStaging(staging);
                     done(failure(L10n::text("drop.direct_save.failed")));
                 });
             return;
         }
-        if (answer.isEmpty()
-            && !QDir(staging).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System
-                                      | QDir::NoDotAndDotDot)) {
+        if (answer.isEmpty() && !entryNames(staging).isEmpty()) {
             // No answer while the source has begun writing: it may still be at work, so what it
             // wrote stays where it is.
             return done(failure(L10n::format(QStringLiteral("drop.direct_save.unconfirmed %@"),

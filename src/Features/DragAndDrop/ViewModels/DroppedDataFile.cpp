@@ -1,13 +1,15 @@
 #include "Features/DragAndDrop/ViewModels/DroppedDataFile.h"
 
 #include "Domain/Support/Localization.h"
+#include "Infrastructure/Platform/NewFile.h"
+#include "Infrastructure/Platform/NoReplaceRename.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QMimeData>
 
+#include <cerrno>
 #include <optional>
 
 namespace {
@@ -50,23 +52,18 @@ std::variant<QUrl, QString> write(const QMimeData& data, const QUrl& folder)
     if (!content)
         return L10n::format(QStringLiteral("drop.data.write_failed %@"),
                             {QStringLiteral("no text or image")});
+    // By the folder's bytes, whatever its name.
     const QDir dir(folder.toLocalFile());
     for (int number = 1; number < 10'000; ++number) {
         const QString name = number == 1 ? content->baseName
                                          : content->baseName + u' ' + QString::number(number);
-        QFile file(dir.filePath(name + u'.' + content->extension));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (file.write(content->bytes) == content->bytes.size() && file.flush()) {
-                file.close();
-                return QUrl::fromLocalFile(file.fileName());
-            }
-            const QString reason = file.errorString();
-            file.close();
-            file.remove();
-            return L10n::format(QStringLiteral("drop.data.write_failed %@"), {reason});
-        }
-        if (file.error() != QFileDevice::OpenError || !file.exists())
-            return L10n::format(QStringLiteral("drop.data.write_failed %@"), {file.errorString()});
+        const QString path = dir.filePath(name + u'.' + content->extension);
+        const int error = NewFile::write(path, content->bytes);
+        if (error == 0)
+            return QUrl::fromLocalFile(path);
+        if (error != EEXIST)
+            return L10n::format(QStringLiteral("drop.data.write_failed %@"),
+                                {NoReplaceRename::errorText(error)});
     }
     return L10n::format(QStringLiteral("drop.data.write_failed %@"), {QStringLiteral("EEXIST")});
 }

@@ -5,6 +5,7 @@
 #include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/PoolRelease.h"
@@ -379,7 +380,7 @@ void FileListViewModel::finishReload(ReloadTicket ticket,
                                                   .arg(m_items.size())
                                                   .arg(ticket.clock.elapsed()));
     } else if (isCurrentLoad()) {
-        if (QFileInfo::exists(url.toLocalFile())) {
+        if (FileStatus::exists(url.toLocalFile())) {
             AppLog::error(LogCategory::fileList, QStringLiteral("reload failed: '%1' \u2014 %2")
                                                      .arg(name, describeFailure(failure)));
             setItems({});
@@ -406,7 +407,7 @@ void FileListViewModel::fallbackToNearestExistingAncestor()
 {
     QString candidate = parentPath(m_currentURL.toLocalFile());
     while (candidate != QLatin1String("/")) {
-        if (QFileInfo::exists(candidate)) {
+        if (FileStatus::exists(candidate)) {
             if (m_onDirectoryVanished)
                 m_onDirectoryVanished(QUrl::fromLocalFile(candidate));
             return;

@@ -6,6 +6,7 @@
 #include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Features/FileList/ViewModels/FutureFailure.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QDir>
@@ -28,9 +29,8 @@ Completion makeCompletion()
 
 bool existsAt(const QString& path)
 {
-    // A dangling symbolic link occupies its name too.
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    // A dangling symbolic link occupies its name too; the folder's name may not be text.
+    return FileStatus::exists(path);
 }
 
 // `base` + suffix if free, else `base` + " <n>" + suffix for n = 2 … 999; `base` + suffix when

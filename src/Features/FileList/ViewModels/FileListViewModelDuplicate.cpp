@@ -4,6 +4,7 @@
 #include "Common/Utilities/TransferCenter.h"
 #include "Domain/Models/FootprintTitle.h"
 #include "Domain/Support/Localization.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/TrashItemInfo.h"
 
@@ -52,9 +53,9 @@ QUrl FileListViewModel::uniqueDestinationURL(const QUrl& folder, const QString& 
 {
     const QString suffix = ext ? QStringLiteral(".") + *ext : QString();
     const QDir directory(folder.toLocalFile());
+    // By the folder's bytes, whatever its name; a dangling link takes its name too.
     const auto isFree = [&directory](const QString& name) {
-        const QFileInfo candidate(directory.filePath(name));
-        return !candidate.exists() && !candidate.isSymLink();
+        return !FileStatus::exists(directory.filePath(name));
     };
     if (isFree(baseName + suffix))
         return QUrl::fromLocalFile(directory.filePath(baseName + suffix));

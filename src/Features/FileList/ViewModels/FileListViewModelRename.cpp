@@ -68,15 +68,16 @@ QFuture<void> FileListViewModel::commitRename()
     if (!m_renamingItemID)
         return QtFuture::makeReadyFuture();
     const QUrl url = *m_renamingItemID;
-    const QString newName = trimmedName(m_renameDraft);
+    const QString draft = trimmedName(m_renameDraft);
     const QString oldName = QFileInfo(url.toLocalFile()).fileName();
+    // The field offered the name as shown ("caf\xE9" for a byte that is not UTF-8): what the
+    // user left of it keeps its bytes, what they typed is written as typed.
+    const QString newName = draft.isEmpty() ? QString() : FileNameBytes::edited(oldName, draft);
     const auto closeField = [this] {
         setRenamingItemID(std::nullopt);
         setRenameDraft(QString());
     };
-    // A name that is not valid UTF-8 was offered as shown ("caf\xE9"): what the user types is
-    // written as typed, and the offered text left as it was changes nothing.
-    if (newName.isEmpty() || newName == oldName || newName == FileNameBytes::displayed(oldName)) {
+    if (newName.isEmpty() || newName == oldName) {
         closeField();
         return QtFuture::makeReadyFuture();
     }
@@ -87,14 +88,15 @@ QFuture<void> FileListViewModel::commitRename()
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     MainThread::relay(m_repository->rename(url, newName))
-        .then(this, [this, url, newName, oldName, closeField, done](QFuture<QUrl> renamed) {
+        .then(this, [this, url, draft, newName, oldName, closeField, done](QFuture<QUrl> renamed) {
+            const QString shownName = FileNameBytes::displayed(newName);
             if (const std::exception_ptr failure = FutureFailure::of(renamed)) {
                 if (isNameTaken(failure)) {
                     AppLog::error(LogCategory::transfer,
-                                  QStringLiteral("commitRename name in use: ") + newName);
-                    setPendingRenameRestart(RenameRestart{url, newName});
-                    setErrorMessage(
-                        L10n::format(QStringLiteral("filelist.rename.name_in_use %@"), {newName}));
+                                  QStringLiteral("commitRename name in use: ") + shownName);
+                    setPendingRenameRestart(RenameRestart{url, draft});
+                    setErrorMessage(L10n::format(QStringLiteral("filelist.rename.name_in_use %@"),
+                                                 {shownName}));
                 } else {
                     const QString description = FileCommandFailure::describe(failure);
                     AppLog::error(LogCategory::transfer,
@@ -109,7 +111,7 @@ QFuture<void> FileListViewModel::commitRename()
             if (m_footprints) {
                 m_footprints->record(FootprintKind::rename,
                                      L10n::format(QStringLiteral("footprints.title.rename %@ %@"),
-                                                  {FileNameBytes::displayed(oldName), newName}),
+                                                  {FileNameBytes::displayed(oldName), shownName}),
                                      {ReverseStep::renameBack(newURL, oldName)});
             }
             setSelectedItemIDs({newURL});

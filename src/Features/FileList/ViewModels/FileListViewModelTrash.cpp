@@ -11,6 +11,7 @@
 #include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/MainThreadRelay.h"
 
@@ -356,7 +357,7 @@ void FileListViewModel::reinsertItemAfterFailure(const QUrl& url)
     const QString path = url.toLocalFile();
     if (standardizedPath(QFileInfo(path).path()) != standardizedPath(m_currentURL.toLocalFile()))
         return;
-    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+    if (!FileStatus::exists(path))
         return;
     for (const FileItem& item : std::as_const(m_items)) {
         if (item.url() == url)

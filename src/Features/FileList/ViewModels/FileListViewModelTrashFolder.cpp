@@ -1,11 +1,13 @@
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Features/FileList/ViewModels/FutureFailure.h"
 #include "Infrastructure/FileSystem/TrashListing.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/TrashItemInfo.h"
@@ -61,23 +63,26 @@ QFuture<void> FileListViewModel::putBack(const QList<QUrl>& urls)
                            if (!original) {
                                failures.append(
                                    L10n::format(QStringLiteral("trash.put_back.no_origin %@"),
-                                                {url.fileName()}));
+                                                {FileNameBytes::displayed(url.fileName())}));
                                continue;
                            }
                            // Never over an item that took the old place meanwhile.
-                           if (QFileInfo::exists(*original) || QFileInfo(*original).isSymLink()) {
+                           const QFileInfo place(*original);
+                           if (FileStatus::exists(*original)) {
                                failures.append(
                                    L10n::format(QStringLiteral("trash.put_back.occupied %@ %@"),
-                                                {QFileInfo(*original).fileName(),
-                                                 QFileInfo(*original).absolutePath()}));
+                                                {FileNameBytes::displayed(place.fileName()),
+                                                 FileNameBytes::displayed(place.absolutePath())}));
                                continue;
                            }
-                           QDir().mkpath(QFileInfo(*original).absolutePath());
+                           // A folder on the way that went meanwhile is made again, by its
+                           // bytes; the restore then says what went wrong, if anything did.
+                           FileStatus::makeFolders(place.absolutePath());
                            try {
                                FreedesktopTrash().restore(trashed, *original);
                            } catch (...) {
                                failures.append(
-                                   url.fileName() + QStringLiteral(": ")
+                                   FileNameBytes::displayed(url.fileName()) + QStringLiteral(": ")
                                    + FileCommandFailure::describe(std::current_exception()));
                            }
                        }

@@ -1,6 +1,7 @@
 #include "Features/FileList/ViewModels/FileTableCellText.h"
 
 #include "Domain/Support/DataSizeText.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 
 #include <QDir>
@@ -23,14 +24,15 @@ QString byteCount(qint64 bytes)
 
 namespace {
 
+// The folder as shown: the home folder as "~", a name that is not text escaped as in the list.
 QString abbreviatedFolder(const QString& parent)
 {
     const QString home = QDir::homePath();
     if (parent == home)
         return QStringLiteral("~");
     if (parent.startsWith(home + u'/'))
-        return u'~' + parent.mid(home.size());
-    return parent;
+        return FileNameBytes::displayed(u'~' + parent.mid(home.size()));
+    return FileNameBytes::displayed(parent);
 }
 
 } // namespace
@@ -79,9 +81,12 @@ QString size(const FileItem& item)
 
 QString nameToolTip(const FileItem& item)
 {
+    const QString shown = item.displayName();
     if (!item.hasNameThatIsNotText())
-        return item.name;
-    return L10n::format(QStringLiteral("filelist.name.not_utf8 %@"), {item.displayName()});
+        return !shown.contains(QLatin1String("\\\\"))
+                   ? shown
+                   : L10n::format(QStringLiteral("filelist.name.escaped_backslash %@"), {shown});
+    return L10n::format(QStringLiteral("filelist.name.not_utf8 %@"), {shown});
 }
 
 QString text(const FileItem& item, FileListColumn column)

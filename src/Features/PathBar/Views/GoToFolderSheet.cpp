@@ -1,12 +1,13 @@
 #include "Features/PathBar/Views/GoToFolderSheet.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QFuture>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,7 +29,7 @@ QString expandTilde(const QString& typed)
         return QDir::homePath() + rest;
     const QByteArray name = user.toLocal8Bit();
     if (const passwd* entry = ::getpwnam(name.constData()); entry && entry->pw_dir)
-        return QString::fromLocal8Bit(entry->pw_dir) + rest;
+        return FileNameBytes::toText(entry->pw_dir) + rest;
     return typed; // an unknown user: the text stays a relative path, as the shell leaves it
 }
 
@@ -36,14 +37,14 @@ QString expandTilde(const QString& typed)
 
 std::variant<QUrl, GoToFolderSheet::Rejection> GoToFolderSheet::resolve(const QString& typed)
 {
-    const QString expanded = expandTilde(typed);
+    // What was typed is text, written as its UTF-8.
+    const QString expanded = expandTilde(FileNameBytes::typed(typed));
     const QString absolute =
         QDir::isAbsolutePath(expanded) ? expanded : QDir::current().filePath(expanded);
     const QString standardised = QDir::cleanPath(absolute);
-    const QFileInfo info(standardised);
-    if (!info.exists())
+    if (!FileStatus::exists(standardised))
         return Rejection{QStringLiteral("go_to_folder.error.not_found")};
-    if (!info.isDir())
+    if (!FileStatus::isFolder(standardised))
         return Rejection{QStringLiteral("go_to_folder.error.not_directory")};
     return QUrl::fromLocalFile(standardised);
 }

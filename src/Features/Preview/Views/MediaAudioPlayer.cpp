@@ -1,6 +1,8 @@
 #include "Features/Preview/Views/MediaAudioPlayer.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
+#include "Features/Preview/Views/LocalMediaSource.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/LaunchFailureReport.h"
 
@@ -18,7 +20,13 @@ MediaAudioPlayer::MediaAudioPlayer(const QUrl& url, QObject* parent,
     , m_url(url)
 {
     m_player->setAudioOutput(m_output);
-    m_player->setSource(url);
+    auto* source = new LocalMediaSource(url, this);
+    connect(source, &LocalMediaSource::ready, this, [this](const QUrl& playable) {
+        m_player->setSource(playable);
+        m_sourceSet = true;
+        if (m_playWhenSet)
+            play();
+    });
     m_ticker.setInterval(200);
     connect(&m_ticker, &QTimer::timeout, this,
             [this] { report(double(m_player->position()) / 1000.0); });
@@ -36,9 +44,10 @@ MediaAudioPlayer::MediaAudioPlayer(const QUrl& url, QObject* parent,
     connect(m_player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error, const QString& reason) {
                 m_ticker.stop();
-                AppLog::notice(LogCategory::general, QStringLiteral("audio preview cannot play ")
-                                                         + m_url.fileName() + QStringLiteral(": ")
-                                                         + reason);
+                AppLog::notice(LogCategory::general,
+                               QStringLiteral("audio preview cannot play ")
+                                   + FileNameBytes::displayed(m_url.fileName())
+                                   + QStringLiteral(": ") + reason);
             });
 }
 
@@ -61,16 +70,22 @@ void MediaAudioPlayer::play()
 {
     if (!m_hasOutput()) {
         LaunchFailureReport::report(
-            L10n::format(QStringLiteral("preview.audio.failed %@"), {m_url.fileName()}),
+            L10n::format(QStringLiteral("preview.audio.failed %@"),
+                         {FileNameBytes::displayed(m_url.fileName())}),
             L10n::text("preview.audio.no_output"));
         return;
     }
-    m_player->play();
-    m_ticker.start();
+    // Pressed before the file is open, play starts once it is.
+    m_playWhenSet = !m_sourceSet;
+    if (m_sourceSet) {
+        m_player->play();
+        m_ticker.start();
+    }
 }
 
 void MediaAudioPlayer::pause()
 {
+    m_playWhenSet = false;
     m_player->pause();
     m_ticker.stop();
 }

@@ -43,4 +43,6 @@ private:
     TickHandler m_tick;
     std::function<bool()> m_hasOutput;
     QUrl m_url;
+    bool m_sourceSet = false;
+    bool m_playWhenSet = false;
 };

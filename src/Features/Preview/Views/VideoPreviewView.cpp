@@ -3,6 +3,7 @@
 #include "Common/UI/SymbolIcon.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Preview/Views/AspectRatioFrame.h"
+#include "Features/Preview/Views/LocalMediaSource.h"
 
 #include <QAudioOutput>
 #include <QHBoxLayout>
@@ -22,7 +23,8 @@ VideoPreviewView::VideoPreviewView(const QUrl& url, QWidget* parent)
     video->setAspectRatioMode(Qt::KeepAspectRatio);
     m_player->setVideoOutput(video);
     m_player->setAudioOutput(new QAudioOutput(m_player));
-    m_player->setSource(url);
+    connect(new LocalMediaSource(url, this), &LocalMediaSource::ready, m_player,
+            &QMediaPlayer::setSource);
 
     m_playButton->setAutoRaise(true);
     m_playButton->setIcon(SymbolIcon::icon(QStringLiteral("play.fill")));

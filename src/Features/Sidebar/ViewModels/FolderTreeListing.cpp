@@ -1,24 +1,42 @@
 #include "Features/Sidebar/ViewModels/FolderTreeListing.h"
 
 #include "Domain/Models/NavigationHistory.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/StandardNameOrder.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/DirectoryEntries.h"
+#include "Infrastructure/Platform/FileStatus.h"
 
 #include <QCollator>
-#include <QDir>
-#include <QFileInfo>
 #include <QtConcurrent>
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace {
 
-// Symbolic links are left out; an entry whose kind cannot be read stays (QDir only lists what
-// it could stat as a folder, plus broken entries it cannot tell apart).
-QFileInfoList visibleSubfolders(const QString& path)
+// The folders inside `path` that are not hidden, by their names' bytes, whatever those are, each
+// as its text form's path. Symbolic links are left out; an entry whose kind cannot be read stays.
+QStringList visibleSubfolders(const QString& path)
 {
-    return QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
-                                    QDir::NoSort);
+    QList<QByteArray> names;
+    try {
+        names = DirectoryEntries::names(FileNameBytes::fromText(path));
+    } catch (const std::exception&) {
+        return {};
+    }
+    QStringList folders;
+    for (const QByteArray& name : std::as_const(names)) {
+        if (name.startsWith('.'))
+            continue;
+        const QString child =
+            (path.endsWith(u'/') ? path : path + u'/') + FileNameBytes::toText(name);
+        const std::optional<struct stat> status = FileStatus::of(child);
+        if (!status || S_ISDIR(status->st_mode))
+            folders << child;
+    }
+    return folders;
 }
 
 } // namespace
@@ -33,21 +51,22 @@ bool containsSubfolder(const QUrl& folder)
 std::optional<QList<FolderTreeChildSpec>> children(const QUrl& folder, int childDepth,
                                                    const std::atomic_bool& cancelled)
 {
-    QFileInfoList entries = visibleSubfolders(folder.toLocalFile());
+    QStringList entries = visibleSubfolders(folder.toLocalFile());
     if (cancelled)
         return std::nullopt;
     QCollator collator = makeStandardNameCollator();
-    std::stable_sort(entries.begin(), entries.end(), [&](const QFileInfo& a, const QFileInfo& b) {
-        return collator.compare(a.fileName(), b.fileName()) < 0;
+    const auto nameOf = [](const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); };
+    std::stable_sort(entries.begin(), entries.end(), [&](const QString& a, const QString& b) {
+        return collator.compare(nameOf(a), nameOf(b)) < 0;
     });
     if (cancelled)
         return std::nullopt;
     QList<FolderTreeChildSpec> specs;
     specs.reserve(entries.size());
-    for (const QFileInfo& entry : std::as_const(entries)) {
+    for (const QString& entry : std::as_const(entries)) {
         if (cancelled)
             return std::nullopt;
-        const QUrl url = QUrl::fromLocalFile(entry.absoluteFilePath());
+        const QUrl url = QUrl::fromLocalFile(entry);
         specs.append({url, childDepth, childDepth < kMaxDepth && containsSubfolder(url)});
     }
     return specs;

@@ -1,6 +1,7 @@
 #include "Features/Sidebar/ViewModels/FolderTreeModel.h"
 
 #include "Domain/Models/NavigationHistory.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Sidebar/ViewModels/FolderTreeListing.h"
 #include "Features/Sidebar/ViewModels/FolderTreeNode.h"
@@ -221,7 +222,8 @@ QString FolderTreeModel::displayName(const FolderTreeNode* node) const
     case FolderTreeNode::Kind::folder:
         break;
     }
-    return lastComponent(node->url());
+    // As the list shows names: one that is not text escaped.
+    return FileNameBytes::displayed(lastComponent(node->url()));
 }
 
 bool FolderTreeModel::isTarget(const FolderTreeNode* node) const

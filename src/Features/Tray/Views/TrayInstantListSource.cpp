@@ -2,9 +2,8 @@
 
 #include "Common/Utilities/URLActionHandler.h"
 #include "Features/Tray/Views/TrayWindowAccess.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/WorkspaceOpener.h"
-
-#include <QFileInfo>
 
 TrayInstantListSource& TrayInstantListSource::shared()
 {
@@ -15,7 +14,7 @@ TrayInstantListSource& TrayInstantListSource::shared()
 std::optional<QUrl> TrayInstantListSource::instantListRootURL(BookmarkItem& item)
 {
     const std::optional<QUrl> url = m_resolver.startAccess(item);
-    if (!url || !QFileInfo(url->toLocalFile()).isDir())
+    if (!url || !FileStatus::isFolder(url->toLocalFile()))
         return std::nullopt;
     return url;
 }

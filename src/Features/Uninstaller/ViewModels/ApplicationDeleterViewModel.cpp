@@ -1,5 +1,6 @@
 #include "Features/Uninstaller/ViewModels/ApplicationDeleterViewModel.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/MainThread.h"
@@ -82,8 +83,8 @@ QFuture<void> ApplicationDeleterViewModel::load()
 std::optional<QString> ApplicationDeleterViewModel::ownerNotice(const ApplicationOrigin& origin,
                                                                 const QUrl& appURL)
 {
-    const QString file =
-        origin.name.isEmpty() ? QFileInfo(appURL.toLocalFile()).fileName() : origin.name;
+    const QString file = FileNameBytes::displayed(
+        origin.name.isEmpty() ? QFileInfo(appURL.toLocalFile()).fileName() : origin.name);
     switch (origin.kind) {
     case ApplicationOrigin::Kind::systemLauncher:
         return L10n::format(QStringLiteral("app_deleter.owner.system"), {file});

@@ -2,6 +2,7 @@
 
 #include "Common/UI/SymbolIcon.h"
 #include "Domain/Support/DataSizeText.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Platform/MainThread.h"
 
@@ -224,17 +225,21 @@ QWidget* ApplicationDeleterSheet::makeRow(const ApplicationDeleterCandidate& can
     QFont nameFont = name->font();
     nameFont.setWeight(QFont::Medium);
     name->setFont(nameFont);
-    name->setText(
-        elidedMiddle(*name, candidate.name.isEmpty() ? info.fileName() : candidate.name, 360));
-    name->setToolTip(candidate.name.isEmpty() ? QString() : info.fileName());
+    // Names and paths as the file list shows them: a name that is not text escaped.
+    const QString fileName = FileNameBytes::displayed(info.fileName());
+    name->setText(elidedMiddle(
+        *name, candidate.name.isEmpty() ? fileName : FileNameBytes::displayed(candidate.name),
+        360));
+    name->setToolTip(candidate.name.isEmpty() ? QString() : fileName);
     // The path with the file's own name whole: an AppImage and its launcher carry one name and
     // are told apart only by it.
     auto* where = plainLabel(QString(), 11, row, true);
     where->setObjectName(QStringLiteral("candidatePath"));
-    const QString ownName = u'/' + info.fileName();
+    const QString ownName = u'/' + fileName;
     const int folderWidth = std::max(40, 360 - where->fontMetrics().horizontalAdvance(ownName));
-    where->setText(elidedMiddle(*where, info.absolutePath(), folderWidth) + ownName);
-    where->setToolTip(info.absoluteFilePath());
+    where->setText(elidedMiddle(*where, FileNameBytes::displayed(info.absolutePath()), folderWidth)
+                   + ownName);
+    where->setToolTip(FileNameBytes::displayed(info.absoluteFilePath()));
     names->addWidget(name);
     names->addWidget(where);
     layout->addLayout(names, 1);
@@ -317,7 +322,8 @@ void ApplicationDeleterSheet::refreshBanners()
         if (i < failures.size()) {
             const QString text = L10n::format(
                 QStringLiteral("• %@ — %@"),
-                {QFileInfo(failures[i].url.toLocalFile()).fileName(), failures[i].message});
+                {FileNameBytes::displayed(QFileInfo(failures[i].url.toLocalFile()).fileName()),
+                 failures[i].message});
             line->setText(elidedMiddle(*line, text, 560));
         }
     }

@@ -3,8 +3,13 @@
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/FootprintTitle.h"
 #include "Features/ImageConversion/ViewModels/ImageConvertOutcomeSummary.h"
+#include "Infrastructure/ImageConversion/ImageConversionService.h"
 
 #include <QImage>
+#include <QScopeGuard>
+#include <QSemaphore>
+
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -133,21 +138,22 @@ TEST_F(FileListImageConvertTest, CancellingStillStopsAConversionWhoseTabWasClose
     makeImage("a.png");
     makeImage("b.png");
     makeImage("c.png");
-    // The converter blocks on this pipe until the test lets it through: the conversion is held
-    // after its first file.
-    const QByteArray gate = QFile::encodeName(path("gate.png"));
-    ASSERT_EQ(::mkfifo(gate.constData(), 0600), 0);
+    // The converter is held before "gate.png", after its first file, until the test lets it on.
+    QSemaphore letGo;
+    ImageConversionService::shared().setBatchFileGate([&letGo](const QUrl& url) {
+        if (url.fileName() == QLatin1String("gate.png"))
+            letGo.acquire();
+    });
+    bool released = false;
     const auto releaseGate = [&] {
-        // Every reader waiting on the pipe opens and meets its end at once.
-        return waitFor(
-            [&] {
-                const int fd = ::open(gate.constData(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0)
-                    ::close(fd);
-                return center->jobs().isEmpty();
-            },
-            30000);
+        if (!std::exchange(released, true))
+            letGo.release();
+        return waitFor([&] { return center->jobs().isEmpty(); }, 30000);
     };
+    const auto ungate = qScopeGuard([&] {
+        releaseGate();
+        ImageConversionService::shared().setBatchFileGate({});
+    });
     model->setImageConvertCancelPoll(std::chrono::milliseconds(5));
     model->startImageConvert(urls({"a.png", "gate.png", "b.png", "c.png"}),
                              {ImageFormat::png, 0.8, std::nullopt});
