@@ -94,6 +94,28 @@ QIcon aliasIcon(bool targetIsDirectory, const std::optional<QString>& targetPath
     return badged;
 }
 
+// A launcher's own icon: a picture file, or a name of the icon theme. Kept per icon, so a folder
+// of launchers asks the theme once for each; an icon the theme lacks is null then, and found
+// once the theme has it.
+QIcon launcherIcon(const QString& icon)
+{
+    static QHash<QString, QIcon> cache;
+    auto found = cache.constFind(icon);
+    if (found == cache.cend())
+        found = cache.insert(icon, icon.startsWith(u'/') ? QIcon(icon) : QIcon::fromTheme(icon));
+    return *found;
+}
+
+// The icon of a link to a launcher: the launcher's icon with the arrow badge, drawn once per icon.
+QIcon launcherAliasIcon(const QString& icon, const QIcon& base)
+{
+    static QHash<QString, QIcon> cache;
+    auto found = cache.constFind(icon);
+    if (found == cache.cend())
+        found = cache.insert(icon, withAliasBadge(base));
+    return *found;
+}
+
 } // namespace
 
 namespace FileIcon {
@@ -109,6 +131,12 @@ QString aliasCacheKey(bool targetIsDirectory, const std::optional<QString>& targ
 
 QIcon icon(const FileItem& item)
 {
+    if (const std::optional<LauncherAppearance>& launcher = item.launcher();
+        launcher && !launcher->icon.isEmpty()) {
+        const QIcon own = launcherIcon(launcher->icon);
+        if (!own.isNull())
+            return item.isAlias ? launcherAliasIcon(launcher->icon, own) : own;
+    }
     // An alias whose target kind is unknown is drawn as the file it is.
     if (item.isAlias && item.aliasTargetIsDirectory())
         return aliasIcon(*item.aliasTargetIsDirectory(), item.resolvedAliasTargetPath());

@@ -102,9 +102,22 @@ QString FileItem::localPath(const QUrl& url)
     return url.toLocalFile();
 }
 
-QString FileItem::displayName() const
+QString FileItem::displayedFileName() const
 {
     return FileNameBytes::displayed(name);
+}
+
+QString FileItem::displayName() const
+{
+    // Typed text of the entry's own: shown as it is, not as a name's bytes.
+    const std::optional<LauncherAppearance>& appearance = launcher();
+    return appearance ? appearance->name : displayedFileName();
+}
+
+const QString& FileItem::sortName() const
+{
+    const std::optional<LauncherAppearance>& appearance = launcher();
+    return appearance ? appearance->name : name;
 }
 
 bool FileItem::hasNameThatIsNotText() const
@@ -166,6 +179,11 @@ void FileItem::setTrashOriginalPath(std::optional<QString> path)
 void FileItem::setTrashDeletionDate(std::optional<QDateTime> date)
 {
     editExtras([&](FileItemExtras& fields) { fields.trashDeletionDate = std::move(date); });
+}
+
+void FileItem::setLauncher(std::optional<LauncherAppearance> appearance)
+{
+    editExtras([&](FileItemExtras& fields) { fields.launcher = std::move(appearance); });
 }
 
 bool FileItem::isCloudOnly() const

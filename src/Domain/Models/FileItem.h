@@ -50,8 +50,12 @@ struct FileItem {
     // The last path component; for a cloud placeholder the name of the file it stands for. The
     // text form of the name's bytes (FileNameBytes): paths are built from it.
     QString name;
-    // `name` as shown (FileNameBytes::displayed): no two names look alike.
+    // `name` as shown (FileNameBytes::displayed): no two names look alike. What renaming edits.
+    QString displayedFileName() const;
+    // What the file views show for the item: a launcher's Name, else `displayedFileName()`.
     QString displayName() const;
+    // What a sort by name compares: a launcher's Name, else `name`.
+    const QString& sortName() const;
     // Whether `name` holds bytes that are not valid UTF-8.
     bool hasNameThatIsNotText() const;
     // Logical size in bytes; absent for folders and when unreadable. The only field that changes
@@ -106,6 +110,9 @@ struct FileItem {
         return extras().trashDeletionDate;
     }
     void setTrashDeletionDate(std::optional<QDateTime> date);
+    // For a desktop entry that names itself: the Name and Icon the views show.
+    const std::optional<LauncherAppearance>& launcher() const { return extras().launcher; }
+    void setLauncher(std::optional<LauncherAppearance> appearance);
 
     // Downloading-status texts of cloud items.
     static const QString& downloadingStatusNotDownloaded();

@@ -8,7 +8,8 @@
 
 std::optional<FilePreviewKind> previewKind(const FileItem& item)
 {
-    if (!item.url().isLocalFile() || item.isDirectory)
+    // A launcher that names itself shows its icon, as an application does, not its text.
+    if (!item.url().isLocalFile() || item.isDirectory || item.launcher())
         return std::nullopt;
     // Reading a FIFO waits for a writer and reading a device talks to its driver: they show their
     // icon, never a preview.

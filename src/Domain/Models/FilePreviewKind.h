@@ -17,8 +17,8 @@ enum class FilePreviewKind {
     documentThumbnail,
 };
 
-// The preview kind of a listed item, first rule that applies: none for folders, for items that
-// are not local files and for FIFOs, sockets and devices; `cloudThumbnail` for a cloud item not
+// The preview kind of a listed item, first rule that applies: none for folders, launchers that
+// name themselves, items that are not local files and FIFOs, sockets and devices; `cloudThumbnail` for a cloud item not
 // downloaded; `documentThumbnail` without a content type; else by the content type (image, PDF,
 // video, audio, text, in that order), `documentThumbnail` for anything else. Pure; any thread.
 std::optional<FilePreviewKind> previewKind(const FileItem& item);

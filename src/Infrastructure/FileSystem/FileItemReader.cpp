@@ -2,6 +2,7 @@
 
 #include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/FileNameContentTypes.h"
+#include "Infrastructure/FileSystem/LauncherEntry.h"
 
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Infrastructure/Platform/FolderChild.h"
@@ -219,10 +220,42 @@ bool hasCustomIconAt(const FolderChild& child)
     return info && FileItem::customIconFlag(info->left(32));
 }
 
+// Larger pictures are no icons; the main thread reads the file when it first draws it.
+constexpr qint64 iconSizeLimit = 1024 * 1024;
+
+// An icon file the main thread may open: a regular file of an icon's size on a file system that
+// cannot stop answering.
+bool isUsableIconFile(const QString& path)
+{
+    if (PathProbe::mayStopAnswering(path))
+        return false;
+    // The entry names it by its UTF-8, as the icon loader will open it.
+    struct stat status {};
+    return ::stat(path.toUtf8().constData(), &status) == 0 && S_ISREG(status.st_mode)
+           && status.st_size <= iconSizeLimit;
+}
+
+// Only a file named as a desktop entry, of a launcher's size, is opened for its Name and Icon:
+// a folder of other files reads none.
+bool mayBeLauncher(const QString& component, qint64 size)
+{
+    return size <= LauncherEntry::sizeLimit && component.endsWith(QLatin1String(".desktop"));
+}
+
+std::optional<LauncherAppearance> launcherAt(const FolderChild& child, bool followLink)
+{
+    const std::optional<LauncherEntry> entry = LauncherEntry::read(child, followLink);
+    std::optional<LauncherAppearance> appearance = entry ? entry->appearance() : std::nullopt;
+    if (appearance && appearance->icon.startsWith(u'/') && !isUsableIconFile(appearance->icon))
+        appearance->icon.clear();
+    return appearance;
+}
+
 // Fills the fields of `item`, whose URL is set, from the item at `path` named `component`.
 FileItem readFields(FileItem item, const FolderChild& child, const QString& component,
-                    bool isUbiquitous)
+                    bool isUbiquitous, FileItemReader::Launchers launchers)
 {
+    const bool readsLaunchers = launchers == FileItemReader::Launchers::read;
     struct statx info {};
     const bool haveInfo = !child.name().isEmpty() && child.status(info, listedFields, false);
     const unsigned int type = haveInfo ? info.stx_mode & S_IFMT : 0;
@@ -237,6 +270,8 @@ FileItem readFields(FileItem item, const FolderChild& child, const QString& comp
         item.contentType = FileItemReader::contentType(component, type);
         if (type == S_IFREG)
             item.contentType = sniffedContentType(child, *item.contentType);
+        if (type == S_IFREG && readsLaunchers && mayBeLauncher(component, item.size.value_or(0)))
+            item.setLauncher(launcherAt(child, false));
     }
 
     item.isAlias = type == S_IFLNK;
@@ -260,9 +295,14 @@ FileItem readFields(FileItem item, const FolderChild& child, const QString& comp
             walkWithinBound(*walk.restOnFileSystemThatMayStop);
         } else if (walk.target) {
             struct statx targetInfo {};
-            showTarget(item, component, *walk.target,
-                       statItem(*walk.target, targetInfo, true)
-                           && (targetInfo.stx_mode & S_IFMT) == S_IFDIR);
+            const bool haveTarget = statItem(*walk.target, targetInfo, true);
+            const unsigned int targetType = haveTarget ? targetInfo.stx_mode & S_IFMT : 0;
+            showTarget(item, component, *walk.target, targetType == S_IFDIR);
+            // A link to a launcher shows as the launcher, read through the link; only a target
+            // the local walk reached, so no read waits on a silent mount.
+            if (targetType == S_IFREG && readsLaunchers
+                && mayBeLauncher(component, qint64(targetInfo.stx_size)))
+                item.setLauncher(launcherAt(child, true));
         }
     }
 
@@ -293,13 +333,13 @@ FileItem readFields(FileItem item, const FolderChild& child, const QString& comp
 
 } // namespace
 
-FileItem FileItemReader::read(const QUrl& url, bool isUbiquitous)
+FileItem FileItemReader::read(const QUrl& url, bool isUbiquitous, Launchers launchers)
 {
     FileItem item;
     item.setUrl(url);
     const QString path = FileNameBytes::localPath(url);
     return readFields(std::move(item), FolderChild(FileNameBytes::fromText(path)),
-                      lastComponent(path), isUbiquitous);
+                      lastComponent(path), isUbiquitous, launchers);
 }
 
 FileItem FileItemReader::readChild(const QUrl& folder, const FolderChild& child,
@@ -307,7 +347,7 @@ FileItem FileItemReader::readChild(const QUrl& folder, const FolderChild& child,
 {
     FileItem item;
     item.setUrl(folder, fileName);
-    return readFields(std::move(item), child, fileName, isUbiquitous);
+    return readFields(std::move(item), child, fileName, isUbiquitous, Launchers::read);
 }
 
 QList<FileItem::TagEntry> FileItemReader::tagEntries(const QUrl& url)

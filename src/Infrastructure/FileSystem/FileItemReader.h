@@ -11,9 +11,11 @@
 // shared state beyond the thread-safe MIME database).
 //
 // One item costs one statx of the item itself (a final symbolic link is not followed), one list
-// of its extended attributes (and a read of each tag attribute it has), one read of the Finder info for coloured folders only, and for
-// symbolic links the resolution of the target. File contents are read only to type a file whose
-// name says nothing (see below).
+// of its extended attributes (and a read of each tag attribute it has), one read of the Finder
+// info for coloured folders only, and for symbolic links the resolution of the target. File
+// contents are read only to type a file whose name says nothing (see below) and, for a launcher
+// (a file, or a link to one, named "*.desktop" and no larger than a launcher), to take its Name
+// and Icon (`FileItem::launcher`): a stat of its icon file where that is a path.
 //
 // Platform choices:
 // - The creation date is the birth time where the file system reports one, else absent.
@@ -29,8 +31,12 @@ class FileItemReader {
 public:
     FileItemReader() = delete;
 
+    // Whether a read opens a launcher for its Name and Icon. The main thread skips it: the item
+    // then shows its file name until it is next listed.
+    enum class Launchers { read, skip };
+
     // The item of a local file URL; never fails: what cannot be read stays absent or false.
-    static FileItem read(const QUrl& url, bool isUbiquitous);
+    static FileItem read(const QUrl& url, bool isUbiquitous, Launchers launchers = Launchers::read);
     // The same for the child `child` of a local `folder`, named `fileName` (its text form, see
     // FileNameBytes). Every item read with one folder URL shares it, which is what keeps a big
     // listing small.

@@ -5,7 +5,7 @@
 #include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Uninstaller/ApplicationOrigin.h"
-#include "Infrastructure/Uninstaller/LauncherEntry.h"
+#include "Infrastructure/FileSystem/LauncherEntry.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 
 #include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Platform/FileStatus.h"
-#include "Infrastructure/Uninstaller/LauncherEntry.h"
+#include "Infrastructure/FileSystem/LauncherEntry.h"
 
 #include <QDir>
 #include <QFileInfo>

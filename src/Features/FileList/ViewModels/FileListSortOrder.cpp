@@ -94,7 +94,7 @@ int FileListSortOrder::compare(const FileItem& a, const FileItem& b, FileListCol
 {
     switch (column) {
     case FileListColumn::name:
-        return collator.compare(a.name, b.name);
+        return collator.compare(a.sortName(), b.sortName());
     case FileListColumn::size:
         return compareOptional(a.size, b.size);
     case FileListColumn::kind:
@@ -119,7 +119,7 @@ bool FileListSortOrder::precedes(const FileItem& a, const FileItem& b) const
         return listsAsFolder(a);
     const int result = compare(a, b, m_descriptor.column, m_collator);
     if (result == 0)
-        return m_collator.compare(a.name, b.name) < 0;
+        return m_collator.compare(a.sortName(), b.sortName()) < 0;
     return m_descriptor.ascending ? result < 0 : result > 0;
 }
 
@@ -169,7 +169,7 @@ QList<FileItem> FileListSortOrder::sorted(QList<FileItem> items) const
         for (qsizetype index = first; index < last; ++index) {
             const FileItem& item = items.at(index);
             Record& record = records[size_t(index)].emplace(Record{
-                collator.sortKey(item.name), std::nullopt, std::nullopt, listsAsFolder(item)});
+                collator.sortKey(item.sortName()), std::nullopt, std::nullopt, listsAsFolder(item)});
             if (column == FileListColumn::kind) {
                 record.text = collator.sortKey(kindTexts.of(item));
             } else if (column == FileListColumn::tags) {

@@ -9,7 +9,7 @@
 // The order of a local listing under a sort descriptor: folders (and links to folders) before
 // files in both directions, then the sort column in the chosen direction, ties by name ascending
 // in both directions. Names compare as the standard name order does (the user's language, digit
-// runs by value). Absent sizes and dates count as greater than any value. Any thread; one object
+// runs by value), a launcher by the Name it shows. Absent sizes and dates count as greater than any value. Any thread; one object
 // per thread.
 class FileListSortOrder {
 public:

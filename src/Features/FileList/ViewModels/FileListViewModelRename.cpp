@@ -51,7 +51,7 @@ void FileListViewModel::startRename()
 {
     if (const std::optional<FileItem> selected = selectedItem()) {
         setRenamingItemID(selected->id());
-        setRenameDraft(selected->displayName());
+        setRenameDraft(selected->displayedFileName());
     }
 }
 
@@ -59,7 +59,7 @@ void FileListViewModel::startRename(const QUrl& url)
 {
     if (const std::optional<FileItem> found = item(url)) {
         setRenamingItemID(found->id());
-        setRenameDraft(found->displayName());
+        setRenameDraft(found->displayedFileName());
     }
 }
 

@@ -364,9 +364,10 @@ void FileListViewModel::reinsertItemAfterFailure(const QUrl& url)
             return;
     }
     // Read as the listing reads it (Linux has no cloud placeholders), so it offers what the
-    // listed item offered.
+    // listed item offered; only a launcher's Name waits for the listing after the job, since the
+    // main thread opens no file.
     QList<FileItem> items = m_items;
-    items.append(FileItemReader::read(url, false));
+    items.append(FileItemReader::read(url, false, FileItemReader::Launchers::skip));
     setItems(sorted(std::move(items), m_sortDescriptor));
 }
 

@@ -81,7 +81,8 @@ QString size(const FileItem& item)
 
 QString nameToolTip(const FileItem& item)
 {
-    const QString shown = item.displayName();
+    // A launcher shows the Name it gives itself; the tip tells the file that holds it.
+    const QString shown = item.displayedFileName();
     if (!item.hasNameThatIsNotText())
         return !shown.contains(QLatin1String("\\\\"))
                    ? shown

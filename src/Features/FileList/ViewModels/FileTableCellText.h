@@ -31,8 +31,8 @@ QString originalFolder(const FileItem& item);
 // The text of one cell; empty for the tags column, which shows dots.
 QString text(const FileItem& item, FileListColumn column);
 
-// The tooltip of the name cell: the name as shown, and for a name that is not valid UTF-8 what
-// its escapes mean.
+// The tooltip of the name cell: the file name as shown (for a launcher the file's, not its
+// Name), and for a name that is not valid UTF-8 what its escapes mean.
 QString nameToolTip(const FileItem& item);
 
 } // namespace FileTableCellText

@@ -14,7 +14,7 @@ bool FileTableModel::showsSame(const FileItem& a, const FileItem& b)
            && a.contentType == b.contentType && a.creationDate == b.creationDate
            && a.accessDate == b.accessDate && a.addedDate == b.addedDate
            && a.trashOriginalPath() == b.trashOriginalPath()
-           && a.trashDeletionDate() == b.trashDeletionDate();
+           && a.trashDeletionDate() == b.trashDeletionDate() && a.launcher() == b.launcher();
 }
 
 void FileTableModel::setItems(const QList<FileItem>& items)

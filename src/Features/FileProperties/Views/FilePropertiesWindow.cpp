@@ -9,6 +9,8 @@
 #include "Infrastructure/FileSystem/DirectorySizeService.h"
 #include "Infrastructure/FileSystem/FileAttributesService.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
+#include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/MainThreadRelay.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -44,11 +46,12 @@ FilePropertiesWindow::FilePropertiesWindow(const QUrl& url, UserDefaults& defaul
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     auto* icon = new QLabel(column);
-    icon->setPixmap(FileIcon::icon(FileItemReader::read(url, false)).pixmap(48, 48));
+    icon->setFixedSize(48, 48);
     header->addWidget(icon, 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     auto* name = new QLabel(FileNameBytes::displayed(url.fileName()), column);
+    name->setObjectName(QStringLiteral("itemName"));
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
     name->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -99,6 +102,16 @@ FilePropertiesWindow::FilePropertiesWindow(const QUrl& url, UserDefaults& defaul
     connect(m_loader, &FilePropertiesLoader::isMeasuringChanged, this,
             [this] { m_view->setSizePending(m_loader->isMeasuring()); });
     AuxiliaryWindowTheme::apply(this, defaults);
+
+    // The icon, and a launcher's Name, come from reading the item, which only the disk answers:
+    // off the main thread, so a slow disk holds the header, not the window.
+    MainThread::relay(BlockingWorkPool::run([url] { return FileItemReader::read(url, false); }))
+        .then(this, [this, icon, name](const FileItem& item) {
+            icon->setPixmap(FileIcon::icon(item).pixmap(48, 48));
+            name->setText(item.displayName());
+            setWindowTitle(L10n::format(QStringLiteral("file_properties.window.title"),
+                                        {item.displayName()}));
+        });
 }
 
 void FilePropertiesWindow::showEvent(QShowEvent* event)

@@ -4,7 +4,8 @@ namespace ThumbnailEligibility {
 
 bool usesThumbnail(const FileItem& item)
 {
-    if (item.isAlias)
+    // A launcher that names itself is an application here: its own icon, never its text.
+    if (item.isAlias || item.launcher())
         return false;
     if (item.contentType) {
         return *item.contentType != QStringLiteral("inode/directory")

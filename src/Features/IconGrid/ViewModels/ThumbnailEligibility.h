@@ -7,8 +7,8 @@
 // Which icon-grid items get a content thumbnail, and when a loaded one no longer applies. Pure.
 namespace ThumbnailEligibility {
 
-// Never for aliases, folders and applications; for everything else, also items of unknown type
-// that are not directories.
+// Never for aliases, folders, applications and launchers that name themselves; for everything
+// else, also items of unknown type that are not directories.
 bool usesThumbnail(const FileItem& item);
 // Whether the item's known content type is an image type (decoded behind the decode gate).
 bool isImage(const FileItem& item);
