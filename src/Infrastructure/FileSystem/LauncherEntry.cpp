@@ -50,6 +50,30 @@ std::optional<QByteArray> contentsOf(int descriptor)
     return contents;
 }
 
+// The keys' locales for one locale name, most particular first, as the desktop entry rules
+// match "lang_COUNTRY.ENCODING@MODIFIER": lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER, lang.
+QByteArrayList localeVariants(const QByteArray& locale)
+{
+    const qsizetype at = locale.indexOf('@');
+    const QByteArray modifier = at >= 0 ? locale.mid(at) : QByteArray();
+    QByteArray base = at >= 0 ? locale.left(at) : locale;
+    if (const qsizetype dot = base.indexOf('.'); dot >= 0)
+        base.truncate(dot);
+    const qsizetype underscore = base.indexOf('_');
+    const QByteArray language = underscore >= 0 ? base.left(underscore) : base;
+    if (language.isEmpty())
+        return {};
+    QByteArrayList variants;
+    if (underscore >= 0 && !modifier.isEmpty())
+        variants << base + modifier;
+    if (underscore >= 0)
+        variants << base;
+    if (!modifier.isEmpty())
+        variants << language + modifier;
+    variants << language;
+    return variants;
+}
+
 struct KeyFileFree {
     void operator()(GKeyFile* keys) const { g_key_file_free(keys); }
 };
@@ -81,25 +105,31 @@ std::optional<LauncherEntry> LauncherEntry::read(const FolderChild& child, bool 
 }
 
 std::optional<LauncherEntry> LauncherEntry::parse(const QByteArray& contents,
-                                                  const QByteArray& locale)
+                                                  const QByteArrayList& locales)
 {
     const std::unique_ptr<GKeyFile, KeyFileFree> keys(g_key_file_new());
-    // Without a locale of its own the key file keeps only the user's languages' translations.
-    const auto flags = locale.isEmpty() ? G_KEY_FILE_NONE : G_KEY_FILE_KEEP_TRANSLATIONS;
-    if (!g_key_file_load_from_data(keys.get(), contents.constData(), gsize(contents.size()), flags,
-                                   nullptr))
+    // Every translation is kept: the look-up below chooses among them in its own order.
+    if (!g_key_file_load_from_data(keys.get(), contents.constData(), gsize(contents.size()),
+                                   G_KEY_FILE_KEEP_TRANSLATIONS, nullptr))
         return std::nullopt;
     // As the desktop takes an entry: its first group is the entry.
     if (takeText(g_key_file_get_start_group(keys.get())) != QLatin1String(G_KEY_FILE_DESKTOP_GROUP))
         return std::nullopt;
-    const char* language = locale.isEmpty() ? nullptr : locale.constData();
-    const auto text = [&keys](const char* key) {
+    const auto text = [&keys](const QByteArray& key) {
         return takeText(
-            g_key_file_get_string(keys.get(), G_KEY_FILE_DESKTOP_GROUP, key, nullptr));
+            g_key_file_get_string(keys.get(), G_KEY_FILE_DESKTOP_GROUP, key.constData(), nullptr));
     };
-    const auto localised = [&keys, language](const char* key) {
-        return takeText(g_key_file_get_locale_string(keys.get(), G_KEY_FILE_DESKTOP_GROUP, key,
-                                                     language, nullptr));
+    // GLib's own look-up tries "sr@latin" before "sr_RS"; the desktop entry rules do not.
+    QByteArrayList variants;
+    for (const QByteArray& locale : locales)
+        variants << localeVariants(locale);
+    const auto localised = [&text, &variants](const QByteArray& key) {
+        for (const QByteArray& variant : std::as_const(variants)) {
+            const QString value = text(key + '[' + variant + ']');
+            if (!value.isEmpty())
+                return value;
+        }
+        return text(key);
     };
     LauncherEntry entry;
     entry.name = text(G_KEY_FILE_DESKTOP_KEY_NAME);
@@ -109,9 +139,28 @@ std::optional<LauncherEntry> LauncherEntry::parse(const QByteArray& contents,
     entry.tryExec = text(G_KEY_FILE_DESKTOP_KEY_TRY_EXEC);
     entry.windowClass = text(G_KEY_FILE_DESKTOP_KEY_STARTUP_WM_CLASS);
     entry.flatpakID = text("X-Flatpak");
-    if (entry.displayName.isEmpty())
-        entry.displayName = entry.name;
     return entry;
+}
+
+QByteArrayList LauncherEntry::userLocales()
+{
+    QByteArrayList locales;
+    const QByteArray languages = qgetenv("LANGUAGE");
+    if (!languages.isEmpty()) {
+        locales = languages.split(':');
+    } else {
+        for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+            const QByteArray value = qgetenv(variable);
+            if (!value.isEmpty()) {
+                locales << value;
+                break;
+            }
+        }
+    }
+    locales.removeIf([](const QByteArray& locale) {
+        return locale.isEmpty() || locale == "C" || locale.startsWith("C.") || locale == "POSIX";
+    });
+    return locales;
 }
 
 std::optional<LauncherAppearance> LauncherEntry::appearance() const

@@ -3,6 +3,7 @@
 #include "Domain/Models/LauncherAppearance.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 
 #include <optional>
@@ -37,12 +38,19 @@ struct LauncherEntry {
     // followed only when `followLink`.
     static std::optional<LauncherEntry> read(const FolderChild& child, bool followLink);
 
-    // The entry `contents` hold; nothing when they are not one. `locale` chooses the translations
-    // by the desktop entry rules ("sr_RS@latin" tries that, "sr_RS", "sr@latin", "sr", then the
-    // untranslated key); empty takes the user's languages as the desktop does (LANGUAGE, LC_ALL,
-    // LC_MESSAGES, LANG).
+    // The entry `contents` hold; nothing when they are not one. Localised keys are looked up for
+    // each of `locales` in turn, most wanted first, by the desktop entry rules: "sr_RS@latin"
+    // tries that, "sr_RS", "sr@latin", then "sr" (an encoding, ".UTF-8", does not count); the
+    // untranslated key comes last.
     static std::optional<LauncherEntry> parse(const QByteArray& contents,
-                                              const QByteArray& locale = {});
+                                              const QByteArrayList& locales);
+    static std::optional<LauncherEntry> parse(const QByteArray& contents)
+    {
+        return parse(contents, userLocales());
+    }
+    // The user's languages as the desktop takes them: the list of LANGUAGE, else LC_ALL,
+    // LC_MESSAGES or LANG, without "C" and "POSIX". Reads the environment.
+    static QByteArrayList userLocales();
 
     // How the entry shows in a listing: nothing without a Name, so it keeps its file name. The
     // icon is an absolute path as written, or a theme name without the ".png", ".svg" or ".xpm"

@@ -1,4 +1,5 @@
 #include "Infrastructure/FileSystem/FileItemReader.h"
+#include "Infrastructure/FileSystem/LauncherEntry.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
 #include "Infrastructure/Platform/PropertyList.h"
 
@@ -275,4 +276,38 @@ TEST_F(FileItemReaderTest, ApplicationBundlesByFolderName)
     EXPECT_FALSE(FileItemReader::isApplicationBundle(url("tool.app")));
     EXPECT_FALSE(FileItemReader::isApplicationBundle(url("link.app"))); // the link is no folder
     EXPECT_FALSE(FileItemReader::isApplicationBundle(url("missing.app")));
+}
+
+// A launcher is read for its Name and Icon: a file named "*.desktop" or a link to one, never
+// another file, one too large for a launcher, or one the caller skips. An icon file the views
+// could not open without waiting (a FIFO) is no icon.
+TEST_F(FileItemReaderTest, LaunchersNameThemselves)
+{
+    TestSupport::writeFile(path("icon.png"), "picture");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.png")).constData(), 0644), 0);
+    const auto entry = [this](const char* icon) {
+        return "[Desktop Entry]\nType=Application\nName=Tool\nIcon=" + QFile::encodeName(path(icon))
+               + '\n';
+    };
+    TestSupport::writeFile(path("tool.desktop"), entry("icon.png"));
+    TestSupport::writeFile(path("piped.desktop"), entry("pipe.png"));
+    TestSupport::writeFile(path("notes.txt"), entry("icon.png"));
+    TestSupport::writeFile(path("big.desktop"),
+                           entry("icon.png") + "Comment="
+                               + QByteArray(LauncherEntry::sizeLimit, 'x') + '\n');
+    ASSERT_TRUE(QFile::link(path("tool.desktop"), path("link.desktop")));
+
+    const LauncherAppearance tool{QStringLiteral("Tool"), path("icon.png")};
+    EXPECT_EQ(FileItemReader::read(url("tool.desktop"), false).launcher(), tool);
+    const FileItem link = FileItemReader::read(url("link.desktop"), false);
+    EXPECT_TRUE(link.isAlias);
+    EXPECT_EQ(link.launcher(), tool);
+    EXPECT_EQ(FileItemReader::read(url("piped.desktop"), false).launcher(),
+              (LauncherAppearance{QStringLiteral("Tool"), QString()}));
+    for (const char* other : {"notes.txt", "big.desktop"})
+        EXPECT_FALSE(FileItemReader::read(url(QString::fromUtf8(other)), false).launcher())
+            << other;
+    EXPECT_FALSE(
+        FileItemReader::read(url("tool.desktop"), false, FileItemReader::Launchers::skip)
+            .launcher());
 }
