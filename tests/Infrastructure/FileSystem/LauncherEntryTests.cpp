@@ -116,6 +116,8 @@ TEST(LauncherEntryTest, ReadsOnlySmallRegularFilesByTheirBytes)
         LauncherEntry::read(ByteNames::text(folder + "/caf\xE9.desktop"));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->name, QStringLiteral("Café"));
+    // The scratch folder's own removal misses names that are not text.
+    ::unlink((folder + "/caf\xE9.desktop").constData());
 
     ASSERT_EQ(::mkfifo((folder + "/pipe.desktop").constData(), 0644), 0);
     EXPECT_FALSE(LauncherEntry::read(ByteNames::text(folder + "/pipe.desktop")));
