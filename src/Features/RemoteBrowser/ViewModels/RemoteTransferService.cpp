@@ -81,6 +81,27 @@ private:
     QString m_folder;
 };
 
+// A target that another client made while its upload ran, where no replacement was agreed and
+// no one could be asked: the upload is not put in its place.
+class TargetTaken : public AppError {
+public:
+    explicit TargetTaken(const QString& target)
+        : m_target(target)
+    {
+    }
+    QString localizationKey() const override
+    {
+        return QStringLiteral("remote.transfer.error.target_taken %@");
+    }
+    QString description() const override
+    {
+        return L10n::format(localizationKey(), {FileNameBytes::displayed(m_target)});
+    }
+
+private:
+    QString m_target;
+};
+
 bool isNewFilesRefused(const std::exception_ptr& failure)
 {
     try {
@@ -111,6 +132,9 @@ Failure describe(std::exception_ptr pointer)
         failure.cancellation = error.errorCase() == FileTransferError::Case::cancelled;
         failure.localized = RemoteTransferService::localizedDescription(error);
     } catch (const NewFilesRefused& error) {
+        failure.permanent = true;
+        failure.localized = error.description();
+    } catch (const TargetTaken& error) {
         failure.permanent = true;
         failure.localized = error.description();
     } catch (const std::exception& error) {
@@ -705,15 +729,24 @@ void dropTemporary(Run& run, const QString& serverKey, const QString& temporary)
     }
 }
 
+// Decides for a complete upload whose target exists though no replacement was agreed (another
+// client made it while the upload ran): nothing to drop the upload (a skip, logged and counted),
+// else whether to replace at `target`, which keep-both moves to a free name.
+using TakenTarget = std::function<std::optional<bool>(QString& target)>;
+
 // Every upload goes to a hidden temporary beside its target and takes the target's name only
 // once complete and of the local file's size, so that no cut upload ever passes for the file.
-void uploadOne(Run& run, const QString& serverKey, const QString& localPath,
-               const QString& target, bool replacing)
+// Without a replacement agreed, the target is looked at again just before the rename: servers
+// that rename with rename(2) would replace a file that appeared meanwhile. `whenTaken` decides
+// then (it may move `target` and set `replacing`); without it the file fails with TargetTaken.
+// False when the upload was dropped by that decision.
+bool uploadOne(Run& run, const QString& serverKey, const QString& localPath, QString& target,
+               bool& replacing, const TakenTarget& whenTaken)
 {
     const QUrl local = QUrl::fromLocalFile(localPath);
     if (run.fs().uploadsAreAtomic()) {
         run.await(run.fs().uploadFile(local, target));
-        return;
+        return true;
     }
     const QString temporary =
         besideRemote(target, QLatin1Char('.') + upperUuid() + QStringLiteral(".tptmp"));
@@ -734,6 +767,16 @@ void uploadOne(Run& run, const QString& serverKey, const QString& localPath,
                 QStringLiteral("upload incomplete: the server holds %1 of %2 bytes")
                     .arg(*stored)
                     .arg(status->st_size));
+        if (!replacing && run.await(run.fs().entryExists(target))) {
+            if (!whenTaken)
+                throw TargetTaken(target);
+            const std::optional<bool> answer = whenTaken(target);
+            if (!answer) {
+                dropTemporary(run, serverKey, temporary);
+                return false;
+            }
+            replacing = *answer;
+        }
         run.await(replacing ? run.fs().renameReplacing(temporary, target)
                             : run.fs().rename(temporary, target));
     } catch (...) {
@@ -746,6 +789,7 @@ void uploadOne(Run& run, const QString& serverKey, const QString& localPath,
     if (!serverKey.isEmpty())
         removeLeftovers(run, serverKey,
                         RemoteUploadJournal::leftovers(serverKey, remoteFolderOf(target)));
+    return true;
 }
 
 // Writes over the existing file itself, for a folder that refuses the temporary: a cut transfer
@@ -813,14 +857,21 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
             if (describe(std::current_exception()).cancellation)
                 throwCancelled();
         }
+        // The question of a target that exists, before the upload or (made meanwhile) after it.
+        const auto askAbout = [&](QString& target) {
+            PlannedFile existing{file.source, target, file.displayName};
+            const std::optional<bool> answer = resolveExisting(
+                run, existing, RemoteTransferService::Direction::upload, storedPolicy, [&] {
+                    return RemoteTransferService::uniqueRemoteDestination(
+                        remoteParent(existing.target), remoteLastComponent(existing.target),
+                        run.fs(), [&run] { return run.taskCancelled() || run.progressCancelled(); });
+                });
+            target = existing.target;
+            return answer;
+        };
         bool replacing = false;
         if (exists) {
-            const std::optional<bool> answer = resolveExisting(
-                run, file, RemoteTransferService::Direction::upload, storedPolicy, [&run, &file] {
-                    return RemoteTransferService::uniqueRemoteDestination(
-                        remoteParent(file.target), remoteLastComponent(file.target), run.fs(),
-                        [&run] { return run.taskCancelled() || run.progressCancelled(); });
-                });
+            const std::optional<bool> answer = askAbout(file.target);
             if (!answer)
                 continue;
             replacing = *answer;
@@ -831,12 +882,16 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
                 Level::transfer);
         std::exception_ptr error;
         bool inPlace = false;
+        bool placed = true;
         try {
-            run.withExponentialRetry(
-                [&] { uploadOne(run, serverKey, file.source, file.target, replacing); });
+            run.withExponentialRetry([&] {
+                placed = uploadOne(run, serverKey, file.source, file.target, replacing, askAbout);
+            });
         } catch (...) {
             error = std::current_exception();
         }
+        if (!error && !placed)
+            continue;
         if (error && replacing && isNewFilesRefused(error)) {
             if (!allowsWritingInPlace(run, file, storedInPlace)) {
                 run.log(activity("remote.activity.skip %@", {file.displayName}), Level::warning);
@@ -887,10 +942,14 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
         dataChannelFailures = 0;
     }
     retryAndSummarise(run, failed, count, [&](const FailedFile& entry) {
-        if (entry.inPlace)
+        if (entry.inPlace) {
             uploadInPlace(run, entry.file.source, entry.file.target);
-        else
-            uploadOne(run, serverKey, entry.file.source, entry.file.target, entry.replacing);
+            return;
+        }
+        // The retry pass asks nothing: a target made meanwhile fails the file and stays.
+        QString target = entry.file.target;
+        bool replacing = entry.replacing;
+        uploadOne(run, serverKey, entry.file.source, target, replacing, {});
     });
 }
 
