@@ -165,11 +165,18 @@ public:
         addFolder(path);
         return ok();
     }
-    // Refuses an existing target, as an SFTP server does.
+    // Renames replace what is at their target from now on, as rclone's SFTP server and FTP
+    // servers that rename with rename(2) do.
+    void replaceOnRename()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_renameReplaces = true;
+    }
+    // Refuses an existing target, as OpenSSH's SFTP server does, unless replaceOnRename().
     QFuture<void> rename(const QString& from, const QString& to) override
     {
         QMutexLocker lock(&m_mutex);
-        if (m_files.contains(to) || m_folders.contains(to))
+        if (!m_renameReplaces && (m_files.contains(to) || m_folders.contains(to)))
             return failed(RemoteFileSystemError::other("rename: target exists"));
         m_files.insert(to, m_files.take(from));
         return ok();
@@ -241,4 +248,5 @@ private:
     Failure m_listingFailure;
     QHash<QString, int> m_attempts;
     std::shared_ptr<QPromise<void>> m_downloadGate;
+    bool m_renameReplaces = false;
 };

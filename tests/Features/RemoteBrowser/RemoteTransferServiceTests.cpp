@@ -131,6 +131,30 @@ TEST_F(RemoteTransferServiceTest, BreakersPutTheRestAsideAndPermanentErrorsAreNo
                        Level::warning));
 }
 
+TEST_F(RemoteTransferServiceTest, TheRetryPassFailsAFileWhoseNameIsTakenInsteadOfReplacingIt)
+{
+    m_fs->addFolder("/dst");
+    m_fs->replaceOnRename();
+    const QList<QUrl> urls = localFiles(4);
+    for (const char* name : {"/dst/f1.txt", "/dst/f2.txt", "/dst/f3.txt"})
+        m_fs->failTransfers(name, 1, [] { return RemoteFileSystemError::dataChannelFailure("x"); });
+    // The breaker puts f4 aside before its name is looked at; another client's file holds it.
+    m_fs->addFile("/dst/f4.txt", "theirs");
+
+    EXPECT_FALSE(upload(urls));
+    EXPECT_EQ(m_fs->file("/dst/f4.txt"), "theirs");
+    EXPECT_TRUE(logged(L10n::format("remote.activity.retry.fail %@ %@",
+                                    {"f4.txt", L10n::format("remote.transfer.error.target_taken %@",
+                                                            {"/dst/f4.txt"})}),
+                       Level::error));
+    EXPECT_TRUE(logged(L10n::format("remote.activity.batch.partial %lld %lld", {"3", "1"}),
+                       Level::warning));
+    QStringList names;
+    for (const RemoteFileEntry& entry : m_fs->listDirectory("/dst").result())
+        names.append(entry.name);
+    EXPECT_EQ(names, (QStringList{"f1.txt", "f2.txt", "f3.txt", "f4.txt"}));
+}
+
 TEST_F(RemoteTransferServiceTest, ConflictAnswersAndTheCancelFlag)
 {
     m_fs->addFolder("/dst");
