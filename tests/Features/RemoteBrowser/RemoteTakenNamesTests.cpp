@@ -301,7 +301,8 @@ void expectAnUploadKeepsAFileMadeWhileItRan(ServerUnderTest& server)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.folder);
-        const QString folder = RemoteBrowserViewModel::joinRemotePath(server.remoteRoot(), row.folder);
+        const QString folder =
+            RemoteBrowserViewModel::joinRemotePath(server.remoteRoot(), row.folder);
         const QString onDisk = server.diskRoot() + u'/' + row.folder;
         TestSupport::writeFile(local->filePath(QStringLiteral("%1/report.txt").arg(row.folder)),
                                "mine");
@@ -312,8 +313,9 @@ void expectAnUploadKeepsAFileMadeWhileItRan(ServerUnderTest& server)
         ASSERT_TRUE(QTest::qWaitFor([&] { return gate->held(); }, 30'000))
             << messages(*model.activityLog()).join(u'\n').toStdString();
         EXPECT_FALSE(model.pendingConflict()) << "the name was free when the upload began";
-        EXPECT_NO_THROW(other->uploadFile(QUrl::fromLocalFile(local->filePath("theirs.txt")),
-                                          folder + "/report.txt")
+        EXPECT_NO_THROW(other
+                            ->uploadFile(QUrl::fromLocalFile(local->filePath("theirs.txt")),
+                                         folder + "/report.txt")
                             .waitForFinished());
         gate->open();
         ASSERT_TRUE(QTest::qWaitFor([&] { return model.pendingConflict().has_value(); }, 30'000));

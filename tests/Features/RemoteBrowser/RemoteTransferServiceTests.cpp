@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace RemoteBrowserTestSupport;
 using Level = RemoteActivityLog::Level;
 
@@ -401,6 +405,49 @@ TEST(RemoteUploadJournalOwners, OnlyTemporariesWhoseOwnerEndedAreLeftovers)
             << row.name;
     EXPECT_EQ(RemoteUploadJournal::leftovers("test://owners", "/dst"), leftovers);
     EXPECT_TRUE(RemoteUploadJournal::leftovers("test://owners", "/elsewhere").isEmpty());
+}
+
+// Lock files whose entries went with a damaged journal: the sweep of a connection removes those
+// that no upload holds, and the held ones once their uploads let go of them.
+TEST(RemoteUploadJournalOwners, LocksOfALostJournalGoOnceNoUploadHoldsThem)
+{
+    const QString data = AppFolders::applicationSupport();
+    const QString locks = data + "/remote-upload-locks";
+    const QString server = "test://locks";
+    RemoteUploadJournal::record(server, "/dst/.ended.tptmp");
+    RemoteUploadJournal::release(server, "/dst/.ended.tptmp");
+    RemoteUploadJournal::record(server, "/dst/.running.tptmp");
+    QHash<QString, QString> lockOf;
+    for (const QJsonValue& entry :
+         QJsonDocument::fromJson(readAll(data + "/remote-uploads.json")).array())
+        lockOf.insert(entry["path"].toString(), entry["lock"].toString());
+    const QString ended = lockOf.value("/dst/.ended.tptmp");
+    const QString running = lockOf.value("/dst/.running.tptmp");
+    ASSERT_FALSE(ended.isEmpty());
+    ASSERT_FALSE(running.isEmpty());
+    // Another process's upload runs, holding a lock of its own.
+    TestSupport::writeFile(locks + "/theirs.lock", {});
+    const int theirs = ::open(QFile::encodeName(locks + "/theirs.lock").constData(), O_RDONLY);
+    ASSERT_GE(theirs, 0);
+    ASSERT_EQ(::flock(theirs, LOCK_EX | LOCK_NB), 0);
+    TestSupport::writeFile(data + "/remote-uploads.json", "[{\"server\": 7}");
+
+    auto fs = std::make_shared<InMemoryRemoteFileSystem>();
+    RemoteTransferService service(quickTimings(), server);
+    const auto sweep = [&] { EXPECT_TRUE(await(service.removeInterruptedUploads(fs))); };
+    const auto present = [&](const QString& name) {
+        return QFileInfo::exists(locks + u'/' + name);
+    };
+    sweep();
+    EXPECT_FALSE(present(ended));
+    EXPECT_TRUE(present(running));
+    EXPECT_TRUE(present("theirs.lock"));
+
+    RemoteUploadJournal::release(server, "/dst/.running.tptmp");
+    ::close(theirs);
+    sweep();
+    EXPECT_FALSE(present(running));
+    EXPECT_FALSE(present("theirs.lock"));
 }
 
 } // namespace

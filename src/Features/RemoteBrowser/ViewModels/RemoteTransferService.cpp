@@ -864,7 +864,8 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
                 run, existing, RemoteTransferService::Direction::upload, storedPolicy, [&] {
                     return RemoteTransferService::uniqueRemoteDestination(
                         remoteParent(existing.target), remoteLastComponent(existing.target),
-                        run.fs(), [&run] { return run.taskCancelled() || run.progressCancelled(); });
+                        run.fs(),
+                        [&run] { return run.taskCancelled() || run.progressCancelled(); });
                 });
             target = existing.target;
             return answer;
@@ -1006,6 +1007,7 @@ QFuture<void> RemoteTransferService::removeInterruptedUploads(std::shared_ptr<Re
                 return;
             Run run(fs, {}, {}, {}, timings, task);
             removeLeftovers(run, serverKey, RemoteUploadJournal::leftovers(serverKey));
+            RemoteUploadJournal::removeUnclaimedLocks();
         });
 }
 

@@ -109,7 +109,8 @@ public:
 
     // Removes from the server every temporary that interrupted uploads left there and whose
     // upload no longer runs (in any process), as far as the connection allows; the rest stay
-    // noted. Nothing without a server key. Fails only when cancelled.
+    // noted. Then the upload locks that no noted temporary names go, unless held. Nothing
+    // without a server key. Fails only when cancelled.
     QFuture<void> removeInterruptedUploads(std::shared_ptr<RemoteFileSystem> fs);
 
     // A failure that no retry can mend: lost permissions, missing files, unsupported operations.
