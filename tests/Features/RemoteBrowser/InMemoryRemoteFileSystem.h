@@ -123,10 +123,40 @@ public:
         if (gate)
             gate->finish();
     }
+    // From now on uploads are atomic, as S3's are: uploadNewFile() refuses a taken path.
+    void makeUploadsAtomic()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_atomic = true;
+    }
+    bool uploadsAreAtomic() const override
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_atomic;
+    }
+    // Runs at the start of every upload, with its path: another client's doings meanwhile.
+    void whileUploading(std::function<void(const QString& path)> action)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_whileUploading = std::move(action);
+    }
+    QFuture<void> uploadNewFile(const QUrl& localUrl, const QString& remotePath,
+                                RemoteByteProgress = {}) override
+    {
+        runWhileUploading(remotePath);
+        if (hasFile(remotePath))
+            return failed(RemoteFileSystemError::targetExists(remotePath));
+        return store(localUrl, remotePath);
+    }
     // An upload to a hidden ".<UUID>.tptmp" temporary counts, for the scripted failures and the
     // attempts, as one to the local file's name in the same folder.
     QFuture<void> uploadFile(const QUrl& localUrl, const QString& remotePath,
                              RemoteByteProgress = {}) override
+    {
+        runWhileUploading(remotePath);
+        return store(localUrl, remotePath);
+    }
+    QFuture<void> store(const QUrl& localUrl, const QString& remotePath)
     {
         const QString name = remotePath.section('/', -1);
         const QString scripted = name.startsWith('.') && name.endsWith(".tptmp")
@@ -220,6 +250,15 @@ public:
     }
 
 private:
+    void runWhileUploading(const QString& path)
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto action = m_whileUploading;
+        lock.unlock();
+        if (action)
+            action(path);
+    }
+
     struct Failure {
         int times = 0;
         ErrorMaker error;
@@ -249,4 +288,6 @@ private:
     QHash<QString, int> m_attempts;
     std::shared_ptr<QPromise<void>> m_downloadGate;
     bool m_renameReplaces = false;
+    bool m_atomic = false;
+    std::function<void(const QString& path)> m_whileUploading;
 };

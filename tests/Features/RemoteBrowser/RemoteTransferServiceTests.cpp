@@ -147,16 +147,42 @@ TEST_F(RemoteTransferServiceTest, TheRetryPassFailsAFileWhoseNameIsTakenInsteadO
 
     EXPECT_FALSE(upload(urls));
     EXPECT_EQ(m_fs->file("/dst/f4.txt"), "theirs");
-    EXPECT_TRUE(logged(L10n::format("remote.activity.retry.fail %@ %@",
-                                    {"f4.txt", L10n::format("remote.transfer.error.target_taken %@",
-                                                            {"/dst/f4.txt"})}),
-                       Level::error));
+    EXPECT_TRUE(logged(
+        L10n::format("remote.activity.retry.fail %@ %@",
+                     {"f4.txt", L10n::format("remote.error.target_exists %@", {"/dst/f4.txt"})}),
+        Level::error));
     EXPECT_TRUE(logged(L10n::format("remote.activity.batch.partial %lld %lld", {"3", "1"}),
                        Level::warning));
     QStringList names;
     for (const RemoteFileEntry& entry : m_fs->listDirectory("/dst").result())
         names.append(entry.name);
     EXPECT_EQ(names, (QStringList{"f1.txt", "f2.txt", "f3.txt", "f4.txt"}));
+}
+
+// An object store's upload makes its object in one request: another client's object that takes
+// the name meanwhile makes that request fail, and the user is asked as for a name taken at first.
+TEST_F(RemoteTransferServiceTest, AnAtomicUploadAsksWhenAnotherClientsObjectTookItsName)
+{
+    m_fs->addFolder("/dst");
+    m_fs->makeUploadsAtomic();
+    m_fs->whileUploading([this](const QString& path) {
+        if ((path == "/dst/f1.txt" || path == "/dst/f2.txt") && !m_fs->hasFile(path))
+            m_fs->addFile(path, "theirs");
+    });
+    QStringList asked;
+    auto answer = [&](const RemoteTransferService::RemoteTransferConflict& conflict) {
+        asked.append(conflict.displayPath);
+        return QtFuture::makeReadyFuture(FileTransferResolution{
+            conflict.displayPath.endsWith("f1.txt") ? FileTransferConflictPolicy::keepBoth
+                                                    : FileTransferConflictPolicy::replace,
+            false});
+    };
+    EXPECT_FALSE(upload(localFiles(2), answer));
+    EXPECT_EQ(asked, (QStringList{"/dst/f1.txt", "/dst/f2.txt"}));
+    EXPECT_EQ(m_fs->file("/dst/f1.txt"), "theirs");
+    EXPECT_EQ(m_fs->file("/dst/f1 (2).txt"), "1");
+    EXPECT_EQ(m_fs->file("/dst/f2.txt"), "2");
+    EXPECT_TRUE(logged(L10n::format("remote.activity.batch.done %lld", {"2"}), Level::success));
 }
 
 TEST_F(RemoteTransferServiceTest, ConflictAnswersAndTheCancelFlag)

@@ -81,27 +81,6 @@ private:
     QString m_folder;
 };
 
-// A target that another client made while its upload ran, where no replacement was agreed and
-// no one could be asked: the upload is not put in its place.
-class TargetTaken : public AppError {
-public:
-    explicit TargetTaken(const QString& target)
-        : m_target(target)
-    {
-    }
-    QString localizationKey() const override
-    {
-        return QStringLiteral("remote.transfer.error.target_taken %@");
-    }
-    QString description() const override
-    {
-        return L10n::format(localizationKey(), {FileNameBytes::displayed(m_target)});
-    }
-
-private:
-    QString m_target;
-};
-
 bool isNewFilesRefused(const std::exception_ptr& failure)
 {
     try {
@@ -132,9 +111,6 @@ Failure describe(std::exception_ptr pointer)
         failure.cancellation = error.errorCase() == FileTransferError::Case::cancelled;
         failure.localized = RemoteTransferService::localizedDescription(error);
     } catch (const NewFilesRefused& error) {
-        failure.permanent = true;
-        failure.localized = error.description();
-    } catch (const TargetTaken& error) {
         failure.permanent = true;
         failure.localized = error.description();
     } catch (const std::exception& error) {
@@ -738,14 +714,31 @@ using TakenTarget = std::function<std::optional<bool>(QString& target)>;
 // once complete and of the local file's size, so that no cut upload ever passes for the file.
 // Without a replacement agreed, the target is looked at again just before the rename: servers
 // that rename with rename(2) would replace a file that appeared meanwhile. `whenTaken` decides
-// then (it may move `target` and set `replacing`); without it the file fails with TargetTaken.
-// False when the upload was dropped by that decision.
+// then (it may move `target` and set `replacing`); without it the file fails with
+// RemoteFileSystemError::targetExists. False when the upload was dropped by that decision.
 bool uploadOne(Run& run, const QString& serverKey, const QString& localPath, QString& target,
                bool& replacing, const TakenTarget& whenTaken)
 {
     const QUrl local = QUrl::fromLocalFile(localPath);
     if (run.fs().uploadsAreAtomic()) {
-        run.await(run.fs().uploadFile(local, target));
+        // The object appears whole at the end of its one request, which fails instead of
+        // replacing when no replacement was agreed and another client's object took the name.
+        const auto put = [&] {
+            run.await(replacing ? run.fs().uploadFile(local, target)
+                                : run.fs().uploadNewFile(local, target));
+        };
+        try {
+            put();
+            return true;
+        } catch (const RemoteFileSystemError& error) {
+            if (error.errorCase() != RemoteFileSystemError::Case::targetExists || !whenTaken)
+                throw;
+        }
+        const std::optional<bool> answer = whenTaken(target);
+        if (!answer)
+            return false;
+        replacing = *answer;
+        put();
         return true;
     }
     const QString temporary =
@@ -769,7 +762,7 @@ bool uploadOne(Run& run, const QString& serverKey, const QString& localPath, QSt
                     .arg(status->st_size));
         if (!replacing && run.await(run.fs().entryExists(target))) {
             if (!whenTaken)
-                throw TargetTaken(target);
+                throw RemoteFileSystemError::targetExists(target);
             const std::optional<bool> answer = whenTaken(target);
             if (!answer) {
                 dropTemporary(run, serverKey, temporary);
@@ -1029,6 +1022,9 @@ QString RemoteTransferService::localizedDescription(const std::exception& error)
 
 bool RemoteTransferService::isPermanentError(const std::exception& error)
 {
+    if (const auto* remote = dynamic_cast<const RemoteFileSystemError*>(&error);
+        remote && remote->errorCase() == RemoteFileSystemError::Case::targetExists)
+        return true;
     const QString text = descriptionText(error);
     for (const char* marker :
          {"permission denied", "no such file", "[code=2]", "[code=3]", "[code=8]"}) {
