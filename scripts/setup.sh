@@ -13,6 +13,9 @@ packages=(
     libheif-dev libglib2.0-dev
     # Audio tags for the inspector and the properties.
     libtag1-dev
+    # File system labels of disks that no device manager names (loaded on first use); the
+    # label tests make a small ext2 image with mke2fs.
+    libblkid-dev e2fsprogs
     # QtMultimedia plays through GStreamer on Debian: the base plugins (playback pipeline, WAV,
     # Ogg/Vorbis, Theora, ALSA output), the good ones (MP4/QuickTime and Matroska demuxers, FLAC,
     # MP3 parsing, PulseAudio output) and libav (H.264, HEVC, AAC, MP3 and the other codecs).

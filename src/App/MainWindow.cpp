@@ -16,6 +16,7 @@
 #include "Common/UI/DamagedStateNoticeBox.h"
 #include "Common/UI/ImageBackgroundLayer.h"
 #include "Common/UI/MainWindowBands.h"
+#include "Common/UI/ScreenPlacement.h"
 #include "Common/UI/WindowCommandWidgetHooks.h"
 #include "Common/UI/WindowKeyEventFilter.h"
 #include "Common/Utilities/Debouncer.h"
@@ -99,6 +100,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     setWindowTitle(QStringLiteral("Tessaplume"));
     setMinimumSize(minimumWindowSize);
     resize(1200, 760);
+    ScreenPlacement::fitIntoScreen(*this);
     // Damaged state files, those found before this window too, are said once it is up.
     new DamagedStateNoticeBox(*this);
 
@@ -283,6 +285,7 @@ void MainWindow::installCommands()
     new MainWindowPanelRequests(*this);
     MenuBarCommands::Actions actions = MainWindowSettings::menuActions(*this);
     actions.showCompareWindow = [this] { showCompareWindow(); };
+    actions.showMainWindow = [this] { bringToFront(); };
     actions.goBack = [this] { m_coordinator->goBack(); };
     actions.goForward = [this] { m_coordinator->goForward(); };
     actions.toggleInspector = [this] { toggleRightSidebar(); };
@@ -392,6 +395,7 @@ void MainWindow::buildContent()
     sidebarServices.workspaceStore = &m_services.workspaces;
     sidebarServices.modelContext = &m_services.store.mainContext();
     sidebarServices.defaults = &m_services.defaults;
+    sidebarServices.transferCenter = &m_services.transferCenter;
     m_sidebar = new SidebarView(sidebarServices, m_sidebarColumn);
     sidebarLayout->addWidget(m_sidebar);
     // The divider stops where the sidebar does, so no blank strip opens between it and the panes.

@@ -23,6 +23,7 @@
 #include "Features/Workspaces/Views/WorkspaceDeckPopover.h"
 
 #include <QActionGroup>
+#include <QEvent>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -118,15 +119,12 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
                [this] { m_router.postPanelCommand(NotificationName::tessaplumeFileMoveToTrash); });
     m_toolBar->addSeparator();
 
-    QAction* deckToggle =
-        addCommand(m_toolBar, BookmarkBarGlyph::templateImage(BookmarkBarGlyph::Badge::none, 20),
-                   "toolbar.toggle_tessaplume",
-                   [this] { m_window.setDeckBandShown(!m_window.isDeckBandShown()); });
-    deckToggle->setShortcut(FixedShortcuts::key(FixedCommand::toggleDeck));
+    m_deckToggle = addCommand(m_toolBar, QIcon(), "toolbar.toggle_tessaplume",
+                              [this] { m_window.setDeckBandShown(!m_window.isDeckBandShown()); });
+    m_deckToggle->setShortcut(FixedShortcuts::key(FixedCommand::toggleDeck));
 
-    QAction* addToDeck =
-        addCommand(m_toolBar, BookmarkBarGlyph::templateImage(BookmarkBarGlyph::Badge::add, 20),
-                   "toolbar.add_to_tessaplume", [this, &coordinator] {
+    QAction* addToDeck = m_addToDeck =
+        addCommand(m_toolBar, QIcon(), "toolbar.add_to_tessaplume", [this, &coordinator] {
                        const QList<QUrl> folders = selectedFolders(coordinator);
                        if (folders.isEmpty())
                            m_window.deck().addURL(coordinator.activeURL(), nullptr);
@@ -202,6 +200,8 @@ MainWindowToolbar::MainWindowToolbar(MainWindow& window, WindowCommandRouter& ro
     connect(&coordinator, &NavigationCoordinator::panelActiveTabIDChanged, this, refresh);
     connect(&window, &MainWindow::paneModeChanged, this, &MainWindowToolbar::refreshNavigation);
     refresh();
+    refreshSymbols();
+    m_toolBar->installEventFilter(this);
 }
 
 void MainWindowToolbar::followActiveRemoteBrowser()
@@ -231,6 +231,22 @@ void MainWindowToolbar::refreshNavigation()
     m_paneButton->setIcon(PaneModeIcon::icon(m_window.paneMode(),
                                              m_toolBar->palette().color(QPalette::ButtonText),
                                              m_toolBar->devicePixelRatioF()));
+}
+
+void MainWindowToolbar::refreshSymbols()
+{
+    const QColor text = m_toolBar->palette().color(QPalette::ButtonText);
+    m_deckToggle->setIcon(BookmarkBarGlyph::tinted(BookmarkBarGlyph::Badge::none, 20, text));
+    m_addToDeck->setIcon(BookmarkBarGlyph::tinted(BookmarkBarGlyph::Badge::add, 20, text));
+    m_paneButton->setIcon(
+        PaneModeIcon::icon(m_window.paneMode(), text, m_toolBar->devicePixelRatioF()));
+}
+
+bool MainWindowToolbar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_toolBar && event->type() == QEvent::PaletteChange)
+        refreshSymbols();
+    return QObject::eventFilter(watched, event);
 }
 
 void MainWindowToolbar::refreshViewMode()

@@ -25,8 +25,14 @@ public:
     // Shows the window's pane layout as its icon.
     QToolButton* paneButton() const { return m_paneButton; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refreshNavigation();
+    // The toolbar's own pictograms in its text colour, again whenever its palette changes (a
+    // dark theme): the theme's icons come in colour, these are drawn.
+    void refreshSymbols();
     void refreshViewMode();
     void followActiveRemoteBrowser();
     void showPaneModes();
@@ -38,6 +44,8 @@ private:
     QAction* m_back = nullptr;
     QAction* m_forward = nullptr;
     QToolButton* m_paneButton = nullptr;
+    QAction* m_deckToggle = nullptr;
+    QAction* m_addToDeck = nullptr;
     QToolButton* m_workspaceButton = nullptr;
     QActionGroup* m_viewModes = nullptr;
     QMetaObject::Connection m_remoteTabConnection;

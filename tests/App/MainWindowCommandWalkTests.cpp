@@ -54,6 +54,9 @@ public slots:
 // Commands whose effect no test window can show, with the reason.
 const QHash<QString, const char*> exempt{
     {QStringLiteral("menu.file/menu.quit"), "ends the process (MainWindowQuitTests)"},
+    {QStringLiteral("menu.file/menu.new_window"),
+     "brings the one window to the front, where the walk's window is already "
+     "(MainWindowCompareTest)"},
 };
 
 // Commands that act only in a state the neutral window does not have: what to set up first.

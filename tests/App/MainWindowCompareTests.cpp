@@ -7,6 +7,7 @@
 #include "Features/Compare/Views/CompareView.h"
 #include "Features/Compare/Views/CompareWindowController.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/Settings/Views/SettingsView.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/WorkspaceOpener.h"
@@ -15,6 +16,7 @@
 #include "Support/PanelListing.h"
 #include "Support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -148,6 +150,48 @@ TEST_F(MainWindowCompareTest, TheTwoPanesAreThePairAndEachDifferenceCanBeActedOn
                    && shown->selectedItemIDs() == QSet<QUrl>{url("R/changed.txt")};
         },
         kWait));
+}
+
+// The compare window is a window of the app like the others: idle, Escape and Ctrl+W close it,
+// and the app's own commands (Settings, New Window) answer their keys from it.
+TEST_F(MainWindowCompareTest, KeysInTheCompareWindowCloseItAndReachTheAppsCommands)
+{
+    QAction* compareItem = TestSupport::childAction(window->menuBar(), QStringLiteral("menu.compare"));
+    ASSERT_TRUE(compareItem);
+    const auto openCompare = [&]() -> CompareView* {
+        compareItem->trigger();
+        CompareView* compare = CompareWindowController::shared().window();
+        if (!compare)
+            return nullptr;
+        QApplication::setActiveWindow(compare);
+        return QTest::qWaitForWindowActive(compare) ? compare : nullptr;
+    };
+    for (const QKeyCombination keys :
+         {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::CTRL, Qt::Key_W)}) {
+        CompareView* compare = openCompare();
+        ASSERT_TRUE(compare);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : compare,
+                        keys.key(), keys.keyboardModifiers());
+        EXPECT_TRUE(QTest::qWaitFor([] { return !CompareWindowController::shared().window(); },
+                                    kWait))
+            << QKeySequence(keys).toString().toStdString();
+    }
+
+    // Ctrl+, opens Settings; Ctrl+N (File › New Window, which is never greyed) brings the main
+    // window back to the front.
+    EXPECT_TRUE(
+        TestSupport::childAction(window->menuBar(), QStringLiteral("menu.new_window"))->isEnabled());
+    CompareView* compare = openCompare();
+    ASSERT_TRUE(compare);
+    QTest::keyClick(compare, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([] { return SettingsView::current() != nullptr; }, kWait));
+    if (SettingsView* settings = SettingsView::current())
+        settings->close();
+    QApplication::setActiveWindow(compare);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(compare));
+    QTest::keyClick(compare, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); },
+                                kWait));
 }
 
 // Every name is compared, listed as the file list shows it, and copied across by its bytes,

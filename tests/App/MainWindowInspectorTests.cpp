@@ -30,6 +30,7 @@
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -226,4 +227,24 @@ TEST_F(MainWindowInspectorTest, TheViewMenuAndItsKeyShowAndHideTheInspector)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window->windowHandle(), Qt::Key_F11);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->rightSidebar()->isVisible(); }));
+}
+
+// Counts of a thousand and more are grouped as the locale groups digits ("1,203 items"); a
+// system of the "C" locale, which groups none, gets the English texts' grouping.
+TEST_F(MainWindowInspectorTest, ItemCountsGroupTheirDigits)
+{
+    const auto restore = qScopeGuard([before = QLocale()] { QLocale::setDefault(before); });
+    QLocale::setDefault(QLocale::c());
+    for (int i = 0; i < 1200; ++i)
+        TestSupport::writeFile(dir->filePath(QStringLiteral("listing/many-%1.txt").arg(i)), "m");
+    model()->reload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model()->displayItems().size() == 1203; }, 20000));
+    model()->selectAll();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return info()->shownPage() == QStringLiteral("multi")
+                   && info()->statsView()->itemsText().contains(QStringLiteral("1,203"));
+        },
+        20000))
+        << info()->statsView()->itemsText().toStdString();
 }

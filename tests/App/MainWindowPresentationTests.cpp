@@ -1,4 +1,5 @@
 #include "App/MainWindow.h"
+#include "Common/UI/AppFont.h"
 #include "Common/UI/RenameTextField.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
@@ -10,6 +11,7 @@
 #include "Features/FileList/Views/ActiveTabView.h"
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/FileList/Views/ListFileView.h"
+#include "Features/IconGrid/ViewModels/IconGridLayout.h"
 #include "Features/IconGrid/Views/IconCellPainter.h"
 #include "Features/IconGrid/Views/IconCollectionView.h"
 #include "Features/IconGrid/Views/IconFileView.h"
@@ -354,16 +356,18 @@ TEST_F(MainWindowPresentationTest, TheLayoutListShowsItsNamesAndShortcutsWhole)
     list->close();
 }
 
-// In the icon view at its default size a name that fits in the cell's two lines is shown whole,
-// breaking between words where it can and inside a word where it must; what does not fit is cut
-// in the middle, so the start and the extension stay.
+// In the icon view at its default size a name is shown on as few of the cell's two lines as it
+// needs, in a frame as wide as the item (`iconSize` + 24), breaking between words where it can and
+// inside a word where it must; what does not fit is cut in the middle, so the start and the
+// extension stay, after the lines before it are filled (a hyphen is no reason to leave room).
 TEST_F(MainWindowPresentationTest, IconNamesShowWholeWhenTheyFitTheCellsLines)
 {
     const QStringList whole{QStringLiteral("holiday.jpg"), QStringLiteral("landscape.png"),
                             QStringLiteral("pattern.gif"), QStringLiteral("a.txt")};
     const QString oneWord = QStringLiteral("panoramiclandscapesfromthenorthcoast.png");
     const QString words = QStringLiteral("summer panoramiclandscapesfromthenorthcoast.jpg");
-    for (const QString& name : whole + QStringList{oneWord, words})
+    const QString hyphens = QStringLiteral("my-holiday-photo-from-the-north-coast.jpg");
+    for (const QString& name : whole + QStringList{oneWord, words, hyphens})
         TestSupport::writeFile(dir->filePath("pictures/" + name), "x");
     ASSERT_NO_FATAL_FAILURE(open(dir->filePath("pictures")));
     auto* iconMode = window->findChild<QAction*>(QStringLiteral("toolbar.view_mode.icon"));
@@ -375,7 +379,7 @@ TEST_F(MainWindowPresentationTest, IconNamesShowWholeWhenTheyFitTheCellsLines)
             grid = view() && view()->iconView()
                        ? view()->iconView()->findChild<IconCollectionView*>()
                        : nullptr;
-            return grid && grid->isVisible() && grid->inputs().items.size() == 6;
+            return grid && grid->isVisible() && grid->inputs().items.size() == 7;
         },
         10000));
     // The lines painted in each cell, top to bottom, by the cell's name.
@@ -387,9 +391,14 @@ TEST_F(MainWindowPresentationTest, IconNamesShowWholeWhenTheyFitTheCellsLines)
             if (grid->itemViewportRect(i).contains(run.position.toPoint()))
                 shown[items[i].name] << run.text;
     const QChar ellipsis(0x2026);
+    const double frame = grid->inputs().iconSize + 24;
+    const QFontMetricsF metrics(AppFont::font(
+        grid->inputs().fontFamily, IconGridLayout::cellFontSize(grid->inputs().fontSize),
+        QFont::Normal));
 
     for (const QString& name : whole) {
-        EXPECT_LE(shown[name].size(), 2) << name.toStdString();
+        EXPECT_EQ(shown[name].size(), metrics.horizontalAdvance(name) <= frame ? 1 : 2)
+            << shown[name].join(u'/').toStdString();
         EXPECT_EQ(shown[name].join(QString()), name) << shown[name].join(u'/').toStdString();
     }
     const QStringList one = shown[oneWord];
@@ -402,6 +411,43 @@ TEST_F(MainWindowPresentationTest, IconNamesShowWholeWhenTheyFitTheCellsLines)
     EXPECT_EQ(two[0], QStringLiteral("summer"));
     EXPECT_TRUE(two[1].endsWith(QStringLiteral(".jpg")) && two[1].contains(ellipsis))
         << two[1].toStdString();
+    const QStringList cut = shown[hyphens];
+    ASSERT_EQ(cut.size(), 2) << cut.join(u'/').toStdString();
+    ASSERT_TRUE(hyphens.startsWith(cut[0])) << cut[0].toStdString();
+    // Full: not one more character of the name would fit.
+    EXPECT_GT(metrics.horizontalAdvance(hyphens.left(cut[0].size() + 1)), frame)
+        << cut[0].toStdString();
+    EXPECT_TRUE(cut[1].endsWith(QStringLiteral(".jpg")) && cut[1].contains(ellipsis))
+        << cut[1].toStdString();
+}
+
+// A picture of two colours is stored with a one-bit palette; its icon shows those colours.
+TEST_F(MainWindowPresentationTest, AOneBitPaletteThumbnailKeepsItsColours)
+{
+    QImage picture(400, 300, QImage::Format_Mono);
+    picture.setColorTable({qRgb(255, 165, 0), qRgb(0, 0, 255)});
+    picture.fill(0);
+    QDir().mkpath(dir->filePath("palette"));
+    ASSERT_TRUE(picture.save(dir->filePath("palette/orange.png")));
+    ASSERT_NO_FATAL_FAILURE(open(dir->filePath("palette")));
+    window->findChild<QAction*>(QStringLiteral("toolbar.view_mode.icon"))->trigger();
+    IconCollectionView* grid = nullptr;
+    QColor shown;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            grid = view() && view()->iconView()
+                       ? view()->iconView()->findChild<IconCollectionView*>()
+                       : nullptr;
+            if (!grid || !grid->isVisible() || grid->inputs().items.size() != 1)
+                return false;
+            const QPointF centre =
+                IconCellPainter::pictureRect(grid->itemViewportRect(0), grid->inputs().iconSize)
+                    .center();
+            shown = grid->viewport()->grab().toImage().pixelColor(centre.toPoint());
+            return shown == QColor(255, 165, 0);
+        },
+        10000))
+        << shown.name().toStdString();
 }
 
 } // namespace

@@ -25,8 +25,8 @@ std::string screenFitRect(const QRect& rect)
         .toStdString();
 }
 
-// The real window, wider than the test screen as a window at its default size is on a small
-// one: its toolbar's last buttons lie near or past the screen's right edge.
+// The real window, made wider than the test screen as a user may make it on a small one: its
+// toolbar's last buttons lie near or past the screen's right edge.
 class MainWindowScreenFitTest : public AppStateTest {
 protected:
     void SetUp() override
@@ -34,6 +34,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openAppState());
         window = std::make_unique<MainWindow>(
             MainWindow::Services{*store, *workspaces, center, *defaults});
+        window->resize(1200, 760);
         window->show();
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -67,6 +68,20 @@ protected:
 };
 
 } // namespace
+
+// A screen smaller than the window's usual 1200 × 760 (this test's 800 × 600, or a laptop's at
+// a scale factor of 2): the first window opens inside it, and can be made no larger than it.
+TEST_F(MainWindowScreenFitTest, TheFirstWindowOpensInsideASmallScreen)
+{
+    ASSERT_LT(available.width(), 1200) << "the test needs a screen smaller than the window";
+    MainWindow first(MainWindow::Services{*store, *workspaces, center, *defaults});
+    first.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    EXPECT_TRUE(available.contains(first.frameGeometry()))
+        << screenFitRect(first.frameGeometry()) << " in " << screenFitRect(available);
+    EXPECT_LE(first.minimumSize().width(), available.width());
+    EXPECT_LE(first.minimumSize().height(), available.height());
+}
 
 TEST_F(MainWindowScreenFitTest, TheToolbarsPopupsOpenInsideTheScreen)
 {

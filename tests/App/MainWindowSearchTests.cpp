@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -153,6 +154,16 @@ TEST_F(MainWindowSearchTest, EscapeClosesTheExpressionHelpBeforeTheSearch)
     QTest::mouseClick(bar->helpButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->showRegexHelp(); }, kWait));
     QWidget* help = bar->regexHelpPopup();
+    // Every pattern shows whole, and the button that opened it is a question mark: GNOME's
+    // theme draws "help-about" as a star.
+    for (const QLabel* pattern : help->findChildren<QLabel*>(QStringLiteral("regexHelpPattern")))
+        EXPECT_GE(pattern->contentsRect().width(),
+                  pattern->fontMetrics().horizontalAdvance(pattern->text()))
+            << pattern->text().toStdString();
+    EXPECT_NE(bar->helpButton()->icon().name(), QStringLiteral("help-about"));
+    if (QIcon::hasThemeIcon(QStringLiteral("dialog-question"))) {
+        EXPECT_EQ(bar->helpButton()->icon().name(), QStringLiteral("dialog-question"));
+    }
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : help,
                     Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->showRegexHelp(); }, kWait));

@@ -30,6 +30,7 @@
 #include "Features/RightSidebar/Views/RightSidebarView.h"
 #include "Features/Sidebar/Views/SidebarView.h"
 #include "Features/Transfers/Views/ConflictResolutionView.h"
+#include "Features/Transfers/Views/TransferSummaryView.h"
 #include "Infrastructure/Persistence/BackgroundImageStore.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/AppFolders.h"
@@ -49,6 +50,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
@@ -141,7 +143,9 @@ protected:
 TEST_F(MainWindowTest, StartsWithTheWindowSizeAndEveryLayoutShowsListings)
 {
     auto window = showWindow();
-    EXPECT_EQ(window->minimumSize(), QSize(900, 600));
+    // 900 × 600 where the screen has room for it; the test's screen has not (see
+    // MainWindowScreenFitTest).
+    EXPECT_EQ(window->minimumSize().expandedTo(QSize(900, 600)), QSize(900, 600));
 
     window->setPaneMode(PaneStartupMode::dual);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowsShown(*window) == 2 * 4; }, 10000));
@@ -179,17 +183,28 @@ TEST_F(MainWindowTest, TheDecksAddPickerOpensAtTheFolderShown)
             add = action;
     ASSERT_TRUE(add);
     QString opened;
+    QStringList labels;
+    bool typesShown = true;
     QTimer answer;
     answer.setInterval(20);
     QObject::connect(&answer, &QTimer::timeout, [&] {
         if (auto* dialog = qobject_cast<FileOrFolderDialog*>(QApplication::activeModalWidget())) {
             opened = dialog->directory().absolutePath();
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                if (label->isVisible())
+                    labels << label->text();
+            typesShown = dialog->findChild<QWidget*>(QStringLiteral("fileTypeCombo"))->isVisible();
             dialog->reject();
         }
     });
     answer.start();
     add->trigger();
     EXPECT_EQ(opened, shown);
+    // It chooses files and folders alike: its field is no "Directory:", it offers no types.
+    EXPECT_TRUE(labels.contains(L10n::text("file_dialog.name"))) << labels.join(u',').toStdString();
+    EXPECT_FALSE(labels.join(u',').contains(QStringLiteral("Director")))
+        << labels.join(u',').toStdString();
+    EXPECT_FALSE(typesShown);
 }
 
 TEST_F(MainWindowTest, TheLayoutAndTabsComeBackAfterARestart)
@@ -279,6 +294,29 @@ TEST_F(MainWindowTest, CopyBetweenPanelsAsksAboutAConflictAndUndoTakesTheCopyBac
     window->router().performUndo();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(copy); }, 10000));
     EXPECT_TRUE(QFile::exists(dir->filePath("target/alpha.txt")));
+
+    // Pasted again and skipped: the summary says what the user chose, not that it went wrong.
+    notifications.post(NotificationName::tessaplumeFilePaste,
+                       PanelNotificationObject::box(PanelID::right));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            question = window->findChild<ConflictResolutionView*>();
+            return question && question->isVisible();
+        },
+        10000));
+    for (QPushButton* button : question->findChildren<QPushButton*>())
+        if (button->text() == L10n::text("conflict.skip"))
+            button->click();
+    TransferSummaryView* summary = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            summary = window->findChild<TransferSummaryView*>();
+            return summary && summary->isVisible();
+        },
+        10000));
+    EXPECT_EQ(summary->content().title, L10n::text("transfer.summary.title.skipped"));
+    EXPECT_EQ(L10n::text("transfer.summary.title.skipped"), QStringLiteral("Skipped"));
+    summary->closeButton()->click();
     AppRuntime::setTransferCenter(nullptr);
 }
 

@@ -16,6 +16,7 @@
 #include "Features/Workspaces/Views/WorkspaceCommands.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/ExtendedAttributes.h"
+#include "Infrastructure/Platform/LaunchFailureReport.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Tags/XdgTagsAttribute.h"
 #include "Support/ActionLookup.h"
@@ -23,6 +24,7 @@
 #include "Support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
@@ -189,4 +191,27 @@ TEST_F(MainWindowTextsTest, TagsOtherProgramsWroteInLowerCaseShowTheirColour)
     const std::optional<FileItem> item = model->item(url("listing/report.txt"));
     ASSERT_TRUE(item);
     EXPECT_EQ(item->tagColorIndices(), QList<int>({6, 0}));
+}
+
+// A program that cannot be started is told over the window in full: the title, which a window
+// manager cuts short, names the app, and the text says what could not be started.
+TEST_F(MainWindowTextsTest, ALaunchFailureSaysWhatFailedInItsText)
+{
+    QApplication::setActiveWindow(window.get());
+    const QString what =
+        L10n::format(QStringLiteral("launch.terminal.program %@"), {QStringLiteral("htop")});
+    LaunchFailureReport::report(what, QStringLiteral("xterm: not found"));
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QMessageBox* shown : window->findChildren<QMessageBox*>())
+                if (shown->objectName() == QStringLiteral("launchFailure"))
+                    box = shown;
+            return box && box->isVisible();
+        },
+        kWait));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Tessaplume"));
+    EXPECT_EQ(box->text(), what);
+    EXPECT_EQ(box->informativeText(), QStringLiteral("xterm: not found"));
+    box->close();
 }

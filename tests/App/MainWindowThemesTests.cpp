@@ -408,4 +408,41 @@ TEST_F(MainWindowThemesTest, SidebarTextStaysReadableOverAPicture)
     }
 }
 
+// On a dark toolbar the toolbar's own pictograms (the deck, Add to Deck, the pane layout) are
+// drawn in its light text colour, as the words beside them are.
+TEST_F(MainWindowThemesTest, TheToolbarsDrawnSymbolsFollowADarkPalette)
+{
+    UserDefaults defaults(dir->filePath("defaults.json"));
+    QObject app; // as at start-up, the palette follows the settings before any window does
+    AppearanceModeApplier::follow(defaults, &app);
+    auto window = showWindow(defaults);
+    const auto restore = qScopeGuard([] { AppearanceModeApplier::apply(AppearanceMode::system); });
+    defaults.set("appearanceMode", "dark");
+    QToolBar* bar = window->toolbar().toolBar();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return bar->palette().color(QPalette::ButtonText).lightness() > 160; }, 10000))
+        << bar->palette().color(QPalette::ButtonText).name().toStdString();
+    QTest::qWait(0);
+    // The lightness of a picture's opaque pixels, on average.
+    const auto inkLightness = [](const QIcon& icon) {
+        const QImage image = icon.pixmap(QSize(20, 20)).toImage();
+        long sum = 0;
+        long count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor pixel = image.pixelColor(x, y); pixel.alpha() > 200) {
+                    sum += pixel.lightness();
+                    ++count;
+                }
+        return count ? int(sum / count) : -1;
+    };
+    for (const char* name : {"toolbar.toggle_tessaplume", "toolbar.add_to_tessaplume"}) {
+        auto* action = window->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_TRUE(action) << name;
+        EXPECT_GT(inkLightness(action->icon()), 160) << name;
+    }
+    EXPECT_GT(inkLightness(window->toolbar().paneButton()->icon()), 160);
+}
+
 } // namespace
+

@@ -6,13 +6,19 @@
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/SidebarFavoriteResolver.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Features/Settings/Views/SettingsView.h"
+#include "Features/Tray/Views/TrayPopupView.h"
+#include "Features/Tray/Views/TrayStatusBar.h"
 #include "Support/AppStateTest.h"
 #include "Support/TestSupport.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +45,8 @@ protected:
 
     void TearDown() override
     {
+        if (SettingsView* settings = SettingsView::current())
+            settings->close();
         window.reset();
         QFile::remove(userDirs);
         AppFolders::setRealHomeOverride(QString());
@@ -93,4 +101,48 @@ TEST_F(MainWindowUserFoldersTest, GoMenuSidebarAndTrayOpenTheLocalisedFolders)
     EXPECT_EQ(SidebarFavoriteResolver::systemURL(Kind::pictures), in("Bilder"));
     EXPECT_EQ(TrayFavorites::url(TrayFavorite::documents), in("Dokumente"));
     EXPECT_EQ(TrayFavorites::url(TrayFavorite::pictures), in("Bilder"));
+}
+
+// Where the user turns the folders on and off, and where the tray offers them, they carry the
+// names the sidebar gives them.
+TEST_F(MainWindowUserFoldersTest, SettingsAndTheTrayNameTheLocalisedFolders)
+{
+    QAction* item = TestSupport::childAction(window->menuBar(), QStringLiteral("menu.settings"));
+    ASSERT_TRUE(item);
+    item->trigger();
+    SettingsView* settings = SettingsView::current();
+    ASSERT_TRUE(settings);
+    const struct {
+        SettingsTab tab;
+        const char* key;
+        const char* name;
+    } boxes[] = {
+        {SettingsTab::sidebar, "showFavoriteDocuments", "Dokumente"},
+        {SettingsTab::sidebar, "showFavoriteDesktop", "Schreibtisch"},
+        {SettingsTab::sidebar, "showFavoriteMusic", "Musik"},
+        {SettingsTab::sidebar, "showFavoritePictures", "Bilder"},
+        {SettingsTab::sidebar, "showFavoriteDownloads", "Downloads"},
+        {SettingsTab::sidebar, "showFavoriteMovies", "Videos"},
+        {SettingsTab::menuBar, "menuBarShowDocuments", "Dokumente"},
+        {SettingsTab::menuBar, "menuBarShowDesktop", "Schreibtisch"},
+        {SettingsTab::menuBar, "menuBarShowPictures", "Bilder"},
+        {SettingsTab::menuBar, "menuBarShowHome", "Home"},
+    };
+    for (const auto& c : boxes) {
+        settings->setSelectedTab(c.tab);
+        QWidget* page = settings->tabView(c.tab);
+        ASSERT_TRUE(page) << c.key;
+        auto* box = page->findChild<QCheckBox*>(QLatin1String(c.key));
+        ASSERT_TRUE(box) << c.key;
+        EXPECT_EQ(box->text(), QLatin1String(c.name)) << c.key;
+    }
+
+    TrayPopupView tray(TrayPopupView::Services{store->mainContext(), workspaces.get(), *defaults,
+                                               [] {}, {}, [] {}});
+    QStringList tips;
+    for (const QToolButton* button : tray.statusBar()->findChildren<QToolButton*>())
+        tips << button->toolTip();
+    for (const char* name : {"Dokumente", "Schreibtisch", "Musik", "Bilder", "Downloads"})
+        EXPECT_TRUE(tips.contains(QLatin1String(name))) << tips.join(u',').toStdString();
+    EXPECT_FALSE(tips.contains(QStringLiteral("Documents"))) << tips.join(u',').toStdString();
 }

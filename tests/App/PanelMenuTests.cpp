@@ -376,6 +376,9 @@ TEST_F(PanelMenuTest, TheApplicationChooserOpensOnlyAShownApplication)
         if (button->text() == L10n::text("filelist.menu.open_with.choose_prompt"))
             open = button;
     ASSERT_TRUE(list && filter && open);
+    // Applications whose entries name no icon, or one the icon theme lacks, still show one.
+    for (int row = 0; row < list->count(); ++row)
+        EXPECT_FALSE(list->item(row)->icon().isNull()) << list->item(row)->text().toStdString();
     list->setCurrentRow(1);
     EXPECT_TRUE(open->isEnabled());
     QTest::keyClicks(filter, QStringLiteral("nothing like it"));
@@ -937,7 +940,12 @@ TEST_F(PanelMenuTest, GetInfoOnManyItemsAsksAndOffersOneSummary)
         return false;
     }));
     EXPECT_TRUE(summary->statsView().itemsText().contains(QStringLiteral("15")));
-    summary->close();
+    // Escape closes it, as it closes a properties window.
+    const QPointer<SelectionSummaryWindow> summaryShown(summary);
+    QTest::keyClick(summary, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !summaryShown || !summaryShown->isVisible(); }));
+    if (summaryShown)
+        summaryShown->close();
 
     // The panel menu asks too; cancelled, nothing opens.
     ASSERT_TRUE(choose("alpha.txt", "filelist.menu.properties"));

@@ -1,6 +1,9 @@
 #include "Domain/Support/Localization.h"
 #include "Support/TestSupport.h"
 
+#include <QLocale>
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 TEST(Localization, KeyWithoutTextStandsForItself)
@@ -34,6 +37,20 @@ TEST(Localization, PlaceholdersFillInOrder)
         EXPECT_EQ(L10n::fillPlaceholders(QString::fromUtf8(c.pattern), c.arguments),
                   QString::fromUtf8(c.expected))
             << c.pattern;
+}
+
+// Counts are grouped as the user's locale groups digits; a system that names no language gets
+// the English grouping of the English texts.
+TEST(Localization, CountsGroupTheirDigits)
+{
+    const auto restore = qScopeGuard([before = QLocale()] { QLocale::setDefault(before); });
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(L10n::count(100000), QStringLiteral("100,000"));
+    EXPECT_EQ(L10n::count(999), QStringLiteral("999"));
+    EXPECT_EQ(L10n::fillPlaceholders(QStringLiteral("%lld item|%lld items"), {L10n::count(1)}),
+              QStringLiteral("1 item"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(L10n::count(100000), QStringLiteral("100.000"));
 }
 
 TEST(Localization, LoadedTableGivesTextsAndKeepsFallbacks)

@@ -1,5 +1,6 @@
 #include "Support/SilentMount.h"
 
+#include "Support/StandInStick.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -80,10 +81,13 @@ void SilentMount::clearStaleMounts()
         const QList<QByteArray> fields = line.split(' ');
         if (fields.size() < 3 || !fields[2].startsWith("fuse") || !fields[1].startsWith(scratch))
             continue;
-        // Another test's mount stays while its server lives.
-        static const QByteArray source = "hanging-fuse-";
-        const QByteArray server = fields[0].startsWith(source) ? fields[0].mid(source.size()) : "";
-        if (server.isEmpty() || !QFileInfo::exists(QStringLiteral("/proc/") + server))
+        // Another test's mount stays while its server lives (a stand-in stick's source names the
+        // test, whose end ends its server).
+        QByteArray owner;
+        for (const QByteArray& source : {QByteArray("hanging-fuse-"), StandInStick::devicePrefix})
+            if (fields[0].startsWith(source))
+                owner = fields[0].mid(source.size());
+        if (owner.isEmpty() || !QFileInfo::exists(QStringLiteral("/proc/") + owner))
             unmountLazily(QFile::decodeName(fields[1]));
     }
 }

@@ -25,6 +25,22 @@ QString elideName(const QString& name, const QFontMetrics& metrics, int width)
     return metrics.elidedText(name, Qt::ElideMiddle, width);
 }
 
+// How many characters from the start of `text` fit in `width`; at least one.
+qsizetype fittingLength(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text);
+    layout.setFont(font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(width);
+    const qsizetype length = line.textLength();
+    layout.endLayout();
+    return std::max<qsizetype>(1, length);
+}
+
 } // namespace
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
@@ -69,30 +85,48 @@ QStringList ElidedLabel::elidedLines(const QString& text, const QFont& font, int
     if (maxLines <= 1)
         return {mode == Qt::ElideMiddle ? elideName(text, metrics, width)
                                         : metrics.elidedText(text, mode, width)};
-    QTextLayout layout(text);
-    layout.setFont(font);
     // Lines break between words where they can, else inside a word, so a name that fits in the
-    // lines shows whole ("holiday.j" / "pg", as Linux file managers show it); what is left for
-    // the last line is cut, a name's in the middle so that its extension stays readable.
+    // lines shows whole.
     const bool isName = mode == Qt::ElideMiddle;
     QStringList result;
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    qsizetype consumed = 0;
-    while (result.size() < maxLines - 1) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (line.naturalTextWidth() > width)
-            break;
-        result << text.mid(line.textStart(), line.textLength()).trimmed();
-        consumed = line.textStart() + line.textLength();
+    QString rest;
+    {
+        QTextLayout layout(text);
+        layout.setFont(font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qsizetype consumed = 0;
+        while (result.size() < maxLines - 1) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            if (line.naturalTextWidth() > width)
+                break;
+            result << text.mid(line.textStart(), line.textLength()).trimmed();
+            consumed = line.textStart() + line.textLength();
+        }
+        layout.endLayout();
+        rest = text.mid(consumed).trimmed();
     }
-    layout.endLayout();
-    const QString rest = text.mid(consumed).trimmed();
+    if (isName && metrics.horizontalAdvance(rest) > width) {
+        // A name that does not fit whole fills its lines before it is cut, breaking only at its
+        // spaces: breaking at the hyphens of "my-holiday-photo-2024.jpg" would leave room on the
+        // first line and cut more of the rest.
+        result.clear();
+        rest = text;
+        while (result.size() < maxLines - 1 && metrics.horizontalAdvance(rest) > width) {
+            qsizetype take = fittingLength(rest, font, width);
+            if (const qsizetype space = rest.left(take).lastIndexOf(u' '); space > 0)
+                take = space;
+            result << rest.left(take).trimmed();
+            rest = rest.mid(take).trimmed();
+        }
+    }
+    // What is left for the last line is cut, a name's in the middle so that its extension stays
+    // readable.
     if (!rest.isEmpty())
         result << (isName ? elideName(rest, metrics, width)
                           : metrics.elidedText(rest, Qt::ElideRight, width));

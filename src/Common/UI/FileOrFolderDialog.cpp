@@ -1,5 +1,7 @@
 #include "Common/UI/FileOrFolderDialog.h"
 
+#include "Domain/Support/Localization.h"
+
 #include <QAbstractItemView>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -14,6 +16,12 @@ FileOrFolderDialog::FileOrFolderDialog(QWidget* parent, const QString& message, 
     setFileMode(QFileDialog::Directory);
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::ShowDirsOnly, false);
+    // Folder mode would call the name field "Directory:" and offer one type, "Directories", for
+    // a choice of files and folders alike.
+    setLabelText(QFileDialog::FileName, L10n::text("file_dialog.name"));
+    for (const char* typeRow : {"fileTypeCombo", "fileTypeLabel"})
+        if (QWidget* part = findChild<QWidget*>(QLatin1String(typeRow)))
+            part->hide();
     for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
         view->setSelectionMode(several ? QAbstractItemView::ExtendedSelection
                                        : QAbstractItemView::SingleSelection);

@@ -10,7 +10,10 @@ namespace LaunchFailureNotice {
 QMessageBox* show(const QString& what, const QString& reason, QWidget* parent)
 {
     QWidget* window = parent ? parent->window() : QApplication::activeWindow();
-    auto* box = new QMessageBox(QMessageBox::Warning, what, what, QMessageBox::Ok, window);
+    // The window manager cuts a long title short ("Could not star… in a terminal"): the title
+    // names the app, as the app's other notices do, and the text says what failed.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tessaplume"), what,
+                                QMessageBox::Ok, window);
     box->setObjectName(QStringLiteral("launchFailure"));
     // The reason is the system's or a program's text: shown as it is.
     box->setTextFormat(Qt::PlainText);

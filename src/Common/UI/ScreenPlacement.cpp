@@ -98,4 +98,22 @@ void placeWindowOver(QWidget& window, const QWidget* over)
     window.move(placed.topLeft() - QPoint(margins.left(), margins.top()));
 }
 
+void fitIntoScreen(QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The frame is not known before the window manager has framed the window: room is left for
+    // a title bar and borders larger than most.
+    const QMargins guessed(16, 48, 16, 16);
+    const QSize room = available.size().shrunkBy(guessed);
+    window.setMinimumSize(window.minimumSize().boundedTo(room));
+    QRect wanted(QPoint(), window.size());
+    wanted.moveCenter(available.center());
+    const QRect placed = fittedWindow(wanted, guessed, available);
+    window.resize(placed.size());
+    window.move(placed.topLeft() - QPoint(guessed.left(), guessed.top()));
+}
+
 } // namespace ScreenPlacement

@@ -29,6 +29,13 @@ void showPopup(QWidget& popup, QPoint wanted, const QWidget* anchor = nullptr);
 // The same below the bottom-left corner of `anchor`.
 void showPopupBelow(QWidget& popup, const QWidget& anchor);
 
+// Before the first show of a top-level `window` that opens at a size of its own: no larger, its
+// minimum size included, than the screen it opens on leaves for it and a window manager's frame
+// (a screen of 800 × 500 points at a scale factor of 2 is smaller than a window's usual size),
+// centred on it. The frame, unknown before the window manager has framed the window, is given
+// room for a title bar and borders larger than most.
+void fitIntoScreen(QWidget& window);
+
 // Before the first show of the top-level `window`: centred over `over`'s window (else over the
 // active window, else on the primary screen), inside that window's screen, and no larger.
 void placeWindowOver(QWidget& window, const QWidget* over);

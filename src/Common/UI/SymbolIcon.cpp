@@ -131,7 +131,9 @@ const QHash<QString, SymbolEntry>& table()
         {"exclamationmark.triangle", styled("dialog-warning", S::SP_MessageBoxWarning)},
         {"exclamationmark.triangle.fill", styled("dialog-warning", S::SP_MessageBoxWarning)},
         {"info.circle", styled("dialog-information", S::SP_MessageBoxInformation)},
-        {"questionmark.circle", styled("help-about", S::SP_MessageBoxQuestion)},
+        // "help-about" is a star in GNOME's theme; the dialog's question is a question mark
+        // in every theme.
+        {"questionmark.circle", styled("dialog-question", S::SP_MessageBoxQuestion)},
         {"arrow.uturn.forward.circle.fill", styled("go-jump", S::SP_ArrowForward)},
         {"xmark", styled("window-close", S::SP_TitleBarCloseButton)},
         {"xmark.circle", styled("process-stop", S::SP_DialogCancelButton)},

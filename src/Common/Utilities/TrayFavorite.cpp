@@ -1,6 +1,8 @@
 #include "Common/Utilities/TrayFavorite.h"
 
+#include "Common/Utilities/StandardFolderTitle.h"
 #include "Domain/Settings/SettingsRegistry.h"
+#include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/FileSystem/XdgFolders.h"
 
@@ -80,6 +82,14 @@ QString symbol(TrayFavorite favorite)
 QString tooltipKey(TrayFavorite favorite)
 {
     return QString::fromLatin1(info(favorite).tooltipKey);
+}
+
+QString title(TrayFavorite favorite)
+{
+    // The tray's folders are the sidebar's standard ones, under the same case names.
+    if (const auto kind = fromRaw<SidebarFavoriteKind>(id(favorite)))
+        return standardFolderTitle(*kind);
+    return L10n::text(tooltipKey(favorite));
 }
 
 } // namespace TrayFavorites

@@ -37,5 +37,8 @@ QString settingsKey(TrayFavorite favorite);
 QString symbol(TrayFavorite favorite);
 // The localisation key of its tooltip ("sidebar.home", ...).
 QString tooltipKey(TrayFavorite favorite);
+// Its name as the tray and the settings show it: the tooltip's text, or the folder's own name
+// where the desktop names it in the user's language ("Dokumente").
+QString title(TrayFavorite favorite);
 
 } // namespace TrayFavorites

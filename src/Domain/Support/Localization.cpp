@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QReadWriteLock>
 
 #include <array>
@@ -78,6 +79,16 @@ QString text(const QString& key)
 {
     QReadLocker lock(&tableLock());
     return table().value(key, key);
+}
+
+QString count(qint64 number)
+{
+    // A system that names no language (the "C" locale) groups no digits; the texts are English,
+    // and so is their grouping then.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    return locale.toString(number);
 }
 
 QString format(const QString& key, const QStringList& arguments)

@@ -24,6 +24,9 @@ QString text(const QString& key);
 // of two forms, "singular|plural", takes the singular when its first number is 1.
 QString format(const QString& key, const QStringList& arguments);
 
+// A count as the texts show it, in the user's locale with its digit grouping ("100,000 items").
+QString count(qint64 number);
+
 // Fills the placeholders of an already looked-up `text`, as `format` does.
 QString fillPlaceholders(const QString& text, const QStringList& arguments);
 

@@ -13,7 +13,8 @@ namespace MountedVolumes {
 // whose mount point has a hidden component ("/media/.x"); empty when the table cannot be read.
 QList<QUrl> urls(const QString& mountInfoPath = QStringLiteral("/proc/self/mountinfo"));
 
-// The volume's label; else the mount point's last path component; "/" for the root.
+// The volume's label (from the device manager's label links, else the disk service, else the
+// file system itself); else the mount point's last path component; "/" for the root.
 QString name(const QUrl& volume);
 
 } // namespace MountedVolumes

@@ -1,16 +1,11 @@
 #include "Infrastructure/FileSystem/VolumeMonitor.h"
 
+#include "Infrastructure/FileSystem/DiskService.h"
 #include "Infrastructure/FileSystem/MountTable.h"
 #include "Infrastructure/FileSystem/VolumeError.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/DescriptorContents.h"
 
-#include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusReply>
-#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,8 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QString udisksService = QStringLiteral("org.freedesktop.UDisks2");
 
 std::optional<bool> readFlag(const QString& path)
 {
@@ -45,66 +38,6 @@ QByteArray readAll(int fd)
     if (::lseek(fd, 0, SEEK_SET) != 0)
         return {};
     return descriptorContents(fd).value_or(QByteArray());
-}
-
-QVariant dbusProperty(const QString& object, const QString& interface, const QString& name)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        udisksService, object, QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("Get"));
-    call << interface << name;
-    const QDBusReply<QDBusVariant> reply = QDBusConnection::systemBus().call(call);
-    return reply.isValid() ? reply.value().variant() : QVariant();
-}
-
-void callOrThrow(const QString& object, const QString& interface, const QString& method)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(udisksService, object, interface, method);
-    call << QVariantMap();
-    // Unmounting flushes the device's buffers: allow it the time that takes.
-    const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, 120'000);
-    if (reply.type() == QDBusMessage::ErrorMessage)
-        throw VolumeError(VolumeError::Case::refused, reply.errorMessage());
-}
-
-void unmountAndEject(const QString& path)
-{
-    const QStorageInfo storage(path);
-    const QByteArray device = storage.device();
-    if (!storage.isValid() || storage.isRoot() || !device.startsWith("/dev/"))
-        throw VolumeError(VolumeError::Case::notEjectable);
-    if (!QDBusConnection::systemBus().isConnected())
-        throw VolumeError(VolumeError::Case::serviceUnavailable);
-
-    QDBusMessage resolve = QDBusMessage::createMethodCall(
-        udisksService, QStringLiteral("/org/freedesktop/UDisks2/Manager"),
-        QStringLiteral("org.freedesktop.UDisks2.Manager"), QStringLiteral("ResolveDevice"));
-    resolve << QVariantMap{{QStringLiteral("path"), QString::fromLocal8Bit(device)}}
-            << QVariantMap();
-    const QDBusReply<QList<QDBusObjectPath>> blocks = QDBusConnection::systemBus().call(resolve);
-    if (!blocks.isValid()) {
-        if (blocks.error().type() == QDBusError::ServiceUnknown)
-            throw VolumeError(VolumeError::Case::serviceUnavailable);
-        throw VolumeError(VolumeError::Case::refused, blocks.error().message());
-    }
-    if (blocks.value().isEmpty())
-        throw VolumeError(VolumeError::Case::notEjectable);
-    const QString block = blocks.value().constFirst().path();
-
-    callOrThrow(block, QStringLiteral("org.freedesktop.UDisks2.Filesystem"),
-                QStringLiteral("Unmount"));
-    const QString drive = dbusProperty(block, QStringLiteral("org.freedesktop.UDisks2.Block"),
-                                       QStringLiteral("Drive"))
-                              .value<QDBusObjectPath>()
-                              .path();
-    if (drive.isEmpty() || drive == QStringLiteral("/"))
-        return;
-    const bool ejectable = dbusProperty(drive, QStringLiteral("org.freedesktop.UDisks2.Drive"),
-                                        QStringLiteral("Ejectable"))
-                               .toBool();
-    if (ejectable)
-        callOrThrow(drive, QStringLiteral("org.freedesktop.UDisks2.Drive"),
-                    QStringLiteral("Eject"));
 }
 
 } // namespace
@@ -193,9 +126,18 @@ std::optional<VolumeMonitor::Traits> VolumeMonitor::traits(const QUrl& url)
     // /sys/class/block/<name> leads to the device in the bus tree; a partition's disk is the
     // folder above it.
     const QString name = QFileInfo(QFileInfo(device).canonicalFilePath()).fileName();
-    QString node = QFileInfo(QStringLiteral("/sys/class/block/") + name).canonicalFilePath();
-    if (node.isEmpty())
+    QString node = name.isEmpty()
+                       ? QString()
+                       : QFileInfo(QStringLiteral("/sys/class/block/") + name).canonicalFilePath();
+    if (node.isEmpty()) {
+        // A device the kernel's tables do not describe: the disk service may know its drive.
+        if (const auto drive = DiskService::driveTraits(storage.device())) {
+            traits.ejectable = drive->ejectable;
+            traits.removable = drive->removable;
+            traits.internal = drive->system;
+        }
         return traits;
+    }
     if (QFileInfo::exists(node + QStringLiteral("/partition")))
         node = QFileInfo(node).path();
     traits.removable = readFlag(node + QStringLiteral("/removable"));
@@ -215,7 +157,10 @@ QFuture<void> VolumeMonitor::eject(const QUrl& url)
     // given them directly.
     return QtConcurrent::run(BlockingWorkPool::instance(), [path](QPromise<void>& promise) {
         try {
-            unmountAndEject(path);
+            const QStorageInfo storage(path);
+            if (!storage.isValid() || storage.isRoot())
+                throw VolumeError(VolumeError::Case::notEjectable);
+            DiskService::unmountAndEject(storage.device());
         } catch (...) {
             promise.setException(std::current_exception());
         }

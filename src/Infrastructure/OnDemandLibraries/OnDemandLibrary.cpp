@@ -64,12 +64,20 @@ OnDemandLibrary& gio()
     return library;
 }
 
+// libblkid's calls answer a negative number or null when they fail.
+OnDemandLibrary& blkid()
+{
+    static OnDemandLibrary library("libblkid.so.1", -1);
+    return library;
+}
+
 void preload()
 {
     curl().preload();
     libssh().preload();
     libarchive().preload();
     gio().preload();
+    blkid().preload();
 }
 
 } // namespace OnDemandLibraries

@@ -4,7 +4,7 @@
 #include <type_traits>
 
 // A system library the app calls by name but loads only when first called: libcurl, libssh,
-// libarchive and GIO, with the libraries they need, stay out of start-up. The app's calls land on
+// libarchive, GIO and libblkid, with the libraries they need, stay out of start-up. The app's calls land on
 // entries of the same names (CurlEntries.cpp, LibsshEntries.cpp, LibarchiveEntries.cpp,
 // GioEntries.cpp), each of which looks up the library's own function once and calls it. Any
 // thread; the first call blocks its caller while the library loads, so the app preloads them off
@@ -58,6 +58,7 @@ OnDemandLibrary& curl();
 OnDemandLibrary& libssh();
 OnDemandLibrary& libarchive();
 OnDemandLibrary& gio();
+OnDemandLibrary& blkid();
 
 // Loads them all; for a worker thread once start-up is over.
 void preload();

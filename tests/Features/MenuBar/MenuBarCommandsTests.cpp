@@ -214,8 +214,6 @@ TEST_F(MenuBarCommandsTest, ItemsPostTheirCommands)
 
     // Items without a command of their own change nothing.
     posted.clear();
-    for (const char* key : {"menu.new_window"})
-        item(menus.file, key)->trigger();
     item(menus.go, "menu.go_back")->trigger();
     item(menus.go, "menu.go_forward")->trigger();
     EXPECT_TRUE(posted.empty());

@@ -39,7 +39,8 @@ protected:
 
 TEST(SearchBarPresentationTest, CountShowsHeldAndTotalOnlyWhenMoreWereFound)
 {
-    EXPECT_EQ(SearchBarPresentation::resultCountText(1000, 2345), "1000 / 2345");
+    // Grouped as counts are ("C" gives the English grouping of the texts).
+    EXPECT_EQ(SearchBarPresentation::resultCountText(1000, 2345), "1,000 / 2,345");
     EXPECT_EQ(SearchBarPresentation::resultCountText(12, 12), "12");
     EXPECT_EQ(SearchBarPresentation::resultCountText(0, 0), "0");
     EXPECT_EQ(SearchBarPresentation::resultCountText(5, 3), "5");

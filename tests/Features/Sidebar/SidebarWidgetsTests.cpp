@@ -26,12 +26,13 @@
 
 namespace {
 
-TEST(CollapsibleSectionHeaderTest, ChevronShowsOnlyWhileHoveredAndClickToggles)
+TEST(CollapsibleSectionHeaderTest, ChevronShowsWhileHoveredOrCollapsedAndClickToggles)
 {
     CollapsibleSectionHeader header(QStringLiteral("Tags"), true);
     header.resize(200, 20);
+    // A collapsed section says so without the pointer over it.
     EXPECT_EQ(header.chevronSymbol(), QStringLiteral("chevron.right"));
-    EXPECT_FALSE(header.isChevronVisible());
+    EXPECT_TRUE(header.isChevronVisible());
     header.setHovering(true);
     EXPECT_TRUE(header.isChevronVisible());
 
@@ -42,6 +43,9 @@ TEST(CollapsibleSectionHeaderTest, ChevronShowsOnlyWhileHoveredAndClickToggles)
     QTest::mouseClick(&header, Qt::LeftButton, {}, QPoint(100, 10));
     EXPECT_EQ(toggles, QList<bool>{false});
     EXPECT_EQ(header.chevronSymbol(), QStringLiteral("chevron.down"));
+    // An expanded one shows its chevron only while hovered.
+    header.setHovering(false);
+    EXPECT_FALSE(header.isChevronVisible());
 }
 
 TEST(SidebarChromeStyleTest, ColoursAndPictureFollowTheSettings)

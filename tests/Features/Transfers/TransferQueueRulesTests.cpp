@@ -93,8 +93,10 @@ TEST(TransferSummaryContent, ShowsCountsNoteFailuresAndRetryByTheOutcome)
     };
     const char* withIssues = "transfer.summary.title";
     const char* cancelled = "transfer.summary.title.cancelled";
+    // The user's own Skip is no issue.
+    const char* skipped = "transfer.summary.title.skipped";
     const QList<Case> cases{
-        {"skipped only", {.skipped = {file("a")}}, 2, std::nullopt, false, withIssues},
+        {"skipped only", {.skipped = {file("a")}}, 2, std::nullopt, false, skipped},
         {"cancelled, nothing left",
          {.cancelled = true},
          0,

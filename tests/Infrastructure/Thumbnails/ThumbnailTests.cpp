@@ -98,6 +98,34 @@ TEST(ImageThumbnailDecoderTest, ScalesTheLongSideDownAndNeverUp)
     EXPECT_FALSE(ImageThumbnailDecoder::decode(dir->path() + "/notes.png", 256));
 }
 
+// Pictures of few colours are stored with a palette; scaled down they keep their colours.
+TEST(ImageThumbnailDecoderTest, PalettePicturesKeepTheirColoursWhenScaled)
+{
+    auto dir = TestSupport::makeScratchDir();
+    const QRgb orange = qRgb(255, 165, 0);
+    const QRgb blue = qRgb(0, 0, 255);
+    const struct {
+        const char* name;
+        QImage::Format format;
+    } cases[] = {
+        {"one-bit.png", QImage::Format_Mono},
+        {"one-bit-lsb.bmp", QImage::Format_MonoLSB},
+        {"eight-bit.png", QImage::Format_Indexed8},
+    };
+    for (const auto& c : cases) {
+        QImage picture(400, 300, c.format);
+        picture.setColorTable({orange, blue});
+        picture.fill(0);
+        const QString path = dir->filePath(QLatin1String(c.name));
+        ASSERT_TRUE(picture.save(path)) << c.name;
+        const auto scaled = ImageThumbnailDecoder::decode(path, 128);
+        ASSERT_TRUE(scaled) << c.name;
+        EXPECT_EQ(scaled->size(), QSize(128, 96)) << c.name;
+        EXPECT_EQ(scaled->pixel(64, 48), orange) << c.name << " " << std::hex << scaled->pixel(64, 48);
+        EXPECT_EQ(scaled->pixel(1, 1), orange) << c.name;
+    }
+}
+
 class IconThumbnailProviderTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -283,6 +283,13 @@ void CompareView::keyPressEvent(QKeyEvent* event)
         m_viewModel->cancelRun();
         return;
     }
+    // Idle, the window closes on Escape and Ctrl+W, as the app's other tool windows do.
+    if (event->keyCombination() == QKeyCombination(Qt::Key_Escape)
+        || event->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_W)
+        || event->matches(QKeySequence::Close)) {
+        close();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !running) {
         m_viewModel->run();
         return;
@@ -353,7 +360,7 @@ void CompareView::refreshOutcome()
     case Kind::folderDifferences:
         m_verdict->setText(QStringLiteral("⚠ ")
                            + L10n::format(QStringLiteral("compare.result.diff_count"),
-                                          {QString::number(outcome->result.differences.size())}));
+                                          {L10n::count(outcome->result.differences.size())}));
         palette.setColor(QPalette::WindowText, QColor(255, 149, 0));
         {
             QList<QTreeWidgetItem*> rows;

@@ -103,17 +103,22 @@ QIcon BookmarkBarGlyph::templateImage(Badge badge, double size)
     const QString key = cacheKey(badge, size);
     if (const auto cached = cache.constFind(key); cached != cache.constEnd())
         return *cached;
+    QIcon icon = tinted(badge, size, Qt::black);
+    icon.setIsMask(true);
+    cache.insert(key, icon);
+    return icon;
+}
+
+QIcon BookmarkBarGlyph::tinted(Badge badge, double size, const QColor& color)
+{
     const int pixels = qMax(1, qRound(size * kRenderScale));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         painter.scale(kRenderScale, kRenderScale);
-        paint(painter, badge, size, Qt::black);
+        paint(painter, badge, size, color);
     }
     image.setDevicePixelRatio(kRenderScale);
-    QIcon icon(QPixmap::fromImage(image));
-    icon.setIsMask(true);
-    cache.insert(key, icon);
-    return icon;
+    return QIcon(QPixmap::fromImage(image));
 }

@@ -24,6 +24,9 @@ public:
     // The glyph as a mask icon rendered at 3× scale, made once per badge and size and kept for
     // the process's life. Main thread only.
     static QIcon templateImage(Badge badge, double size);
+    // The glyph in `color` at 3× scale: a mask icon is tinted by macOS alone, so elsewhere a
+    // toolbar draws it in its own text colour (light on a dark toolbar). Main thread only.
+    static QIcon tinted(Badge badge, double size, const QColor& color);
     // The cache key: "none-20.0", "add-20.0".
     static QString cacheKey(Badge badge, double size);
 };

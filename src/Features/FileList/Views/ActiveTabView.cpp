@@ -465,7 +465,7 @@ void ActiveTabView::confirmDelete(FileListViewModel* source)
             ? L10n::format(QStringLiteral("filelist.delete_immediately.message.single %@"),
                            {first})
             : L10n::format(QStringLiteral("filelist.delete_immediately.message.multiple %lld %@"),
-                           {QString::number(urls.size()), first});
+                           {L10n::count(urls.size()), first});
     auto* box = new QMessageBox(QMessageBox::Warning,
                                 L10n::text("filelist.delete_immediately.title"), message,
                                 QMessageBox::NoButton, this);
@@ -502,7 +502,7 @@ void ActiveTabView::confirmMove(FileListViewModel* source)
                               ? L10n::format(QStringLiteral("drop.move.title.single %@ %@"),
                                              {pending.urls.first().fileName(), destination})
                               : L10n::format(QStringLiteral("drop.move.title.multiple %lld %@"),
-                                             {QString::number(pending.urls.size()), destination});
+                                             {L10n::count(pending.urls.size()), destination});
     auto* box = new QMessageBox(QMessageBox::Question, title, L10n::text("drop.move.hint"),
                                 QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);

@@ -323,7 +323,7 @@ void FilePropertiesView::render()
                        : QString());
     setRow(m_itemCount, shown.itemCount
                             ? L10n::format(QStringLiteral("file_properties.items.count %lld"),
-                                           {QLocale().toString(*shown.itemCount)})
+                                           {L10n::count(*shown.itemCount)})
                             : QString());
     setRow(m_modified, dateText(shown.modificationDate));
     setRow(m_created, dateText(shown.creationDate));
@@ -460,5 +460,5 @@ QString FilePropertiesView::sizeString(qint64 bytes)
 {
     // The lists' units (kB, MB), so one file never reads as two sizes.
     return L10n::format(QStringLiteral("file_properties.size.exact %@ %@"),
-                        {DataSizeText::format(bytes), QLocale().toString(bytes)});
+                        {DataSizeText::format(bytes), L10n::count(bytes)});
 }

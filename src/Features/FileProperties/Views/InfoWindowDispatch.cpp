@@ -5,7 +5,6 @@
 #include "Features/FileProperties/Views/FilePropertiesWindowController.h"
 #include "Features/RightSidebar/Views/SelectionSummaryWindow.h"
 
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
@@ -53,7 +52,7 @@ void show(const QList<QUrl>& urls, const QList<FileItem>& displayed, QWidget* wi
         openWindows(urls);
         return;
     }
-    const QString count = QLocale().toString(urls.size());
+    const QString count = L10n::count(urls.size());
     auto* box = new QMessageBox(QMessageBox::Question, L10n::text("get_info.many.title"),
                                 L10n::format(QStringLiteral("get_info.many.message %lld"), {count}),
                                 QMessageBox::NoButton, window);

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kPadding = 6;
@@ -48,9 +50,16 @@ QRectF pictureRect(const QRectF& cell, double iconSize)
 
 QRectF nameRect(const QRectF& cell, double iconSize)
 {
+    // The name's frame is `iconSize` + 24 wide, as wide as the item: the content's padding may
+    // reach into the spacing between items, half of it on either side.
     const double top = cell.top() + kPadding + iconSize + kRowGap;
-    return {cell.left() + kPadding, top, cell.width() - 2 * kPadding,
-            cell.bottom() - kPadding - top};
+    const double width = iconSize + 24;
+    return {cell.center().x() - width / 2, top, width, cell.bottom() - kPadding - top};
+}
+
+double overhang()
+{
+    return kPadding;
 }
 
 QStringList nameLines(const QRectF& cell, const FileItem& item, const Style& style)
@@ -75,10 +84,22 @@ void paint(QPainter& painter, const QRectF& cell, const FileItem& item,
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QColor accent = style.palette.color(QPalette::Highlight);
+    const QFontMetricsF metrics(style.font);
+    const double symbolSize = cloudSymbolSize(item, style);
+    const double symbolSpace = symbolSize > 0 ? symbolSize + 4 : 0;
+    const QStringList lines = nameLines(cell, item, style);
     if (isSelected) {
+        // Behind the picture and the name with the padding around them, however wide the name.
+        double content = style.iconSize;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            content = std::max(content, metrics.horizontalAdvance(lines[i])
+                                            + (i == lines.size() - 1 ? symbolSpace : 0));
+        const double width = std::max(cell.width(), content + 2 * kPadding);
         painter.setPen(Qt::NoPen);
         painter.setBrush(accent);
-        painter.drawRoundedRect(cell, kRadius, kRadius);
+        painter.drawRoundedRect(
+            QRectF(cell.center().x() - width / 2, cell.top(), width, cell.height()), kRadius,
+            kRadius);
     }
     if (isDropTarget) {
         painter.setPen(QPen(accent, 2));
@@ -106,10 +127,6 @@ void paint(QPainter& painter, const QRectF& cell, const FileItem& item,
     painter.setPen(text);
     painter.setFont(style.font);
     const QRectF names = nameRect(cell, style.iconSize);
-    const QFontMetricsF metrics(style.font);
-    const double symbolSize = cloudSymbolSize(item, style);
-    const double symbolSpace = symbolSize > 0 ? symbolSize + 4 : 0;
-    const QStringList lines = nameLines(cell, item, style);
     double y = names.top();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const double lineWidth = metrics.horizontalAdvance(lines[i]);

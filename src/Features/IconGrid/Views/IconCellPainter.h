@@ -16,7 +16,7 @@ class QPainter;
 // Draws one cell of the icon grid: the picture square (the file's thumbnail, else its icon) with
 // the tag badge in its bottom-trailing corner, and under it the name on at most two centred lines
 // followed by the cloud symbol for items not downloaded. Selection fills a rounded rectangle
-// behind the cell; a drop target gets a 2-point accent border. Main thread.
+// behind the cell and its name; a drop target gets a 2-point accent border. Main thread.
 namespace IconCellPainter {
 
 struct Style {
@@ -37,6 +37,9 @@ QStringList nameLines(const QRectF& cell, const FileItem& item, const Style& sty
 // Where the picture square and the name area lie inside a cell.
 QRectF pictureRect(const QRectF& cell, double iconSize);
 QRectF nameRect(const QRectF& cell, double iconSize);
+// How far a cell's drawing may reach beyond its item on the left and on the right: a long name
+// and the selection behind it take half the spacing between items.
+double overhang();
 
 // The opacity of the picture: 0.55 for items that are not downloaded, else 1.
 double pictureOpacity(const FileItem& item);

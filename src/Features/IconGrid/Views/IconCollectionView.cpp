@@ -146,7 +146,8 @@ void IconCollectionView::updateScrollBars()
 void IconCollectionView::refreshCell(int index)
 {
     ++m_cellReloads;
-    viewport()->update(itemViewportRect(index).adjusted(-2, -2, 2, 2));
+    const int reach = int(std::ceil(IconCellPainter::overhang())) + 2;
+    viewport()->update(itemViewportRect(index).adjusted(-reach, -2, reach, 2));
 }
 
 void IconCollectionView::refreshCells(const QSet<int>& indexes)
@@ -296,7 +297,8 @@ void IconCollectionView::paintEvent(QPaintEvent* event)
     const IconCellPainter::Style style = cellStyle();
     for (int i = first; i <= last; ++i) {
         const QRectF cell = grid.itemRect(i).translated(0, -offset);
-        if (!cell.intersects(dirty))
+        const double reach = IconCellPainter::overhang();
+        if (!cell.adjusted(-reach, 0, reach, 0).intersects(dirty))
             continue;
         const FileItem& item = m_inputs.items.at(i);
         const bool renaming = m_renameIndex == i && m_renameField;

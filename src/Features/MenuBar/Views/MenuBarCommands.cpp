@@ -118,9 +118,13 @@ MenuBarCommands::Menus MenuBarCommands::install(QMenuBar& menuBar, Actions actio
 
     menus.file = menuBar.addMenu(title("menu.file"));
     menus.file->setObjectName(QStringLiteral("menu.file"));
-    // One window per process: a second one is not offered.
-    build.item(menus.file, "menu.new_window", FixedShortcuts::key(F::newWindow), [] {})
-        ->setEnabled(false);
+    // One window per process: New Window brings it to the front, from any window of the app.
+    QAction* newWindow =
+        build.item(menus.file, "menu.new_window", FixedShortcuts::key(F::newWindow),
+                   [show = actions.showMainWindow] {
+                       if (show)
+                           show();
+                   });
     build.commandItem(menus.file, C::newTab, "menu.new_tab", F::newTab);
     build.commandItem(menus.file, C::closeTab, "menu.close_tab", F::closeTab);
     menus.file->addSeparator();
@@ -242,15 +246,20 @@ MenuBarCommands::Menus MenuBarCommands::install(QMenuBar& menuBar, Actions actio
 
     menus.help = menuBar.addMenu(title("menu.help_menu"));
     menus.help->setObjectName(QStringLiteral("menu.help_menu"));
-    build.item(menus.help, "menu.help", FixedShortcuts::key(F::help),
-               [&settings, open = actions.openURL, bar = QPointer<QMenuBar>(&menuBar)] {
-                   openManual(settings, open, bar ? bar->window() : nullptr);
-               });
+    QAction* help =
+        build.item(menus.help, "menu.help", FixedShortcuts::key(F::help),
+                   [&settings, open = actions.openURL, bar = QPointer<QMenuBar>(&menuBar)] {
+                       openManual(settings, open, bar ? bar->window() : nullptr);
+                   });
     menus.help->addSeparator();
     menus.checkForUpdates =
         build.item(menus.help, "menu.check_for_updates", std::nullopt,
                    [&center] { center.post(NotificationName::tessaplumeCheckForUpdates); });
     menus.checkForUpdates->setMenuRole(QAction::ApplicationSpecificRole);
+    // The app's own commands answer their keys in the compare, summary and properties windows
+    // too; the others act on the panels and keep to the main window.
+    for (QAction* appWide : {newWindow, menus.settings, menus.quit, help})
+        appWide->setShortcutContext(Qt::ApplicationShortcut);
     return menus;
 }
 

@@ -30,6 +30,8 @@ class MenuBarCommands {
 public:
     struct Actions {
         std::function<void()> showCompareWindow;
+        // "New Window": one window per process, so it brings that window to the front.
+        std::function<void()> showMainWindow;
         // The Go menu's Back and Forward for the active panel; their keys belong to the toolbar.
         std::function<void()> goBack;
         std::function<void()> goForward;

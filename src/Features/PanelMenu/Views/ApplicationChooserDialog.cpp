@@ -1,11 +1,11 @@
 #include "Features/PanelMenu/Views/ApplicationChooserDialog.h"
 
+#include "Common/UI/ApplicationIcon.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeDatabase>
 #include <QListWidget>
@@ -55,9 +55,7 @@ void ApplicationChooserDialog::setApplications(QList<ApplicationRecord> applicat
         m_list->clear();
         for (qsizetype i = 0; i < m_applications.size(); ++i) {
             const ApplicationRecord& app = m_applications.at(i);
-            const QIcon icon =
-                QFileInfo(app.icon).isAbsolute() ? QIcon(app.icon) : QIcon::fromTheme(app.icon);
-            auto* row = new QListWidgetItem(icon, app.name, m_list);
+            auto* row = new QListWidgetItem(ApplicationIcon::of(app.icon), app.name, m_list);
             row->setData(Qt::UserRole, int(i));
             if (app.id == chosenID)
                 m_list->setCurrentItem(row);

@@ -1,12 +1,12 @@
 #include "Features/PanelMenu/Views/ContextMenuRenderer.h"
 
+#include "Common/UI/ApplicationIcon.h"
 #include "Common/UI/SymbolIcon.h"
 #include "Common/Utilities/KeyShortcutKeys.h"
 #include "Common/Utilities/ShortcutStore.h"
 #include "Domain/Support/Localization.h"
 #include "Features/PanelMenu/Views/TagSwatchRow.h"
 
-#include <QFileInfo>
 #include <QMenu>
 #include <QWidgetAction>
 
@@ -21,11 +21,8 @@ QString titleOf(const ContextMenuEntry& entry)
 
 QIcon iconOf(const ContextMenuEntry& entry)
 {
-    if (!entry.icon.isEmpty()) {
-        if (QFileInfo(entry.icon).isAbsolute())
-            return QIcon(entry.icon);
-        return QIcon::fromTheme(entry.icon);
-    }
+    if (!entry.icon.isEmpty())
+        return ApplicationIcon::of(entry.icon);
     return entry.symbol.isEmpty() ? QIcon() : SymbolIcon::icon(entry.symbol);
 }
 

@@ -102,7 +102,7 @@ void QuickLookItemView::show(const Reading& reading)
     QString detail;
     if (reading.entryCount)
         detail = L10n::format(QStringLiteral("quick_look.items %lld"),
-                              {QString::number(*reading.entryCount)});
+                              {L10n::count(*reading.entryCount)});
     else if (item.size)
         detail = DataSizeText::format(*item.size);
     const QString kindText = RightSidebarInfoTab::kindDescription(item);

@@ -132,18 +132,18 @@ void MultiSelectionStatsView::setStats(const std::optional<SelectionStats>& stat
     if (!stats)
         return;
     m_items->setText(L10n::format(QStringLiteral("right_sidebar.multi.items %lld"),
-                                  {QString::number(stats->itemCount)}));
+                                  {L10n::count(stats->itemCount)}));
     m_files->setVisible(stats->fileCount >= 1);
     m_filesText->setText(L10n::format(QStringLiteral("right_sidebar.multi.files %lld"),
-                                      {QString::number(stats->fileCount)}));
+                                      {L10n::count(stats->fileCount)}));
     m_folders->setVisible(stats->folderCount >= 1);
     m_foldersText->setText(L10n::format(QStringLiteral("right_sidebar.multi.folders %lld"),
-                                        {QString::number(stats->folderCount)}));
+                                        {L10n::count(stats->folderCount)}));
     m_total->setText(FilePropertiesView::sizeString(stats->totalBytes));
     m_computing->setVisible(stats->isComputingFolders);
     m_unreadable->setVisible(stats->unreadableFolderCount > 0);
     m_unreadable->setText(L10n::format(QStringLiteral("right_sidebar.multi.unreadable %lld"),
-                                       {QString::number(stats->unreadableFolderCount)}));
+                                       {L10n::count(stats->unreadableFolderCount)}));
 }
 
 void MultiSelectionStatsView::applyFonts()

@@ -8,7 +8,7 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 
 #include <QApplication>
-#include <QLocale>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 SelectionSummaryWindow::SelectionSummaryWindow(const QList<FileItem>& items,
@@ -20,7 +20,7 @@ SelectionSummaryWindow::SelectionSummaryWindow(const QList<FileItem>& items,
     setObjectName(QStringLiteral("selectionSummaryWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(L10n::format(QStringLiteral("get_info.summary.title %lld"),
-                                {QLocale().toString(items.size())}));
+                                {L10n::count(items.size())}));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->addWidget(m_view);
@@ -29,6 +29,18 @@ SelectionSummaryWindow::SelectionSummaryWindow(const QList<FileItem>& items,
     connect(m_loader, &SelectionStatsLoader::statsChanged, this,
             [this] { m_view->setStats(m_loader->stats()); });
     m_loader->load(items);
+}
+
+void SelectionSummaryWindow::keyPressEvent(QKeyEvent* event)
+{
+    // As a properties window: Escape and Ctrl+W (the desktop's Close) close it.
+    const QKeyCombination keys = event->keyCombination();
+    if (keys == QKeyCombination(Qt::Key_Escape) || keys == QKeyCombination(Qt::CTRL, Qt::Key_W)
+        || event->matches(QKeySequence::Close)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 SelectionSummaryWindow* SelectionSummaryWindow::open(const QList<FileItem>& items)

@@ -22,6 +22,9 @@ public:
 
     const MultiSelectionStatsView& statsView() const { return *m_view; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     MultiSelectionStatsView* m_view;
     SelectionStatsLoader* m_loader;

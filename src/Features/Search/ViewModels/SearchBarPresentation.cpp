@@ -11,7 +11,7 @@ bool SearchBarPresentation::showsInvalidMark(bool useRegex, bool engineRegexInva
 QString SearchBarPresentation::resultCountText(qsizetype held, qint64 total)
 {
     if (qint64(held) >= total)
-        return L10n::format(QStringLiteral("%lld"), {QString::number(held)});
+        return L10n::format(QStringLiteral("%lld"), {L10n::count(held)});
     return L10n::format(QStringLiteral("%lld / %lld"),
-                        {QString::number(held), QString::number(total)});
+                        {L10n::count(held), L10n::count(total)});
 }

@@ -4,10 +4,13 @@
 #include "Domain/Support/Localization.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -68,15 +71,23 @@ RegexHelpView::RegexHelpView(QWidget* parent)
     grid->setVerticalSpacing(8);
     QFont mono = TextStyle::font(TextStyle::Style::callout, font());
     mono.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
+    // 96 points, or more where a monospaced font of the desktop's is wider: a pattern is
+    // never cut ("(jpg|png|gif)").
+    int patternWidth = 96;
+    const QFontMetrics patternMetrics(mono);
+    for (const Example& example : m_examples)
+        patternWidth =
+            std::max(patternWidth, patternMetrics.horizontalAdvance(example.pattern) + 2 * 6 + 2);
     for (qsizetype row = 0; row < m_examples.size(); ++row) {
         auto* pattern = plainLabel(m_examples.at(row).pattern, this);
         pattern->setObjectName(QStringLiteral("regexHelpPattern"));
         pattern->setFont(mono);
         pattern->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        pattern->setFixedWidth(96);
+        pattern->setFixedWidth(patternWidth);
         pattern->setStyleSheet(QStringLiteral("QLabel { padding: 2px 6px; border-radius: 4px; "
                                               "background: palette(midlight); }"));
         auto* description = plainLabel(m_examples.at(row).desc, this);
+        description->setWordWrap(true);
         TextStyle::apply(*description, TextStyle::Style::caption);
         grid->addWidget(pattern, int(row), 0, Qt::AlignLeft | Qt::AlignBaseline);
         grid->addWidget(description, int(row), 1, Qt::AlignBaseline);

@@ -1,5 +1,6 @@
 #include "Features/Settings/Views/SidebarSettingsView.h"
 
+#include "Common/Utilities/StandardFolderTitle.h"
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Platform/UserDefaults.h"
@@ -28,12 +29,20 @@ SidebarSettingsView::SidebarSettingsView(UserDefaults& defaults, QWidget* parent
               Setting::sidebarTreeFontSize.minimum, Setting::sidebarTreeFontSize.maximum);
 
     const Section favourites = addSection("settings.sidebar_items.favorites_header");
-    for (const SettingDescriptor* setting :
-         {&Setting::showFavoriteHome, &Setting::showFavoriteDocuments,
-          &Setting::showFavoriteDesktop, &Setting::showFavoriteDownloads,
-          &Setting::showFavoriteApplications, &Setting::showFavoriteMovies,
-          &Setting::showFavoriteMusic, &Setting::showFavoritePictures})
-        addFlag(favourites, *setting);
+    using Kind = SidebarFavoriteKind;
+    const std::pair<const SettingDescriptor*, Kind> standardFolders[] = {
+        {&Setting::showFavoriteHome, Kind::home},
+        {&Setting::showFavoriteDocuments, Kind::documents},
+        {&Setting::showFavoriteDesktop, Kind::desktop},
+        {&Setting::showFavoriteDownloads, Kind::downloads},
+        {&Setting::showFavoriteApplications, Kind::applications},
+        {&Setting::showFavoriteMovies, Kind::movies},
+        {&Setting::showFavoriteMusic, Kind::music},
+        {&Setting::showFavoritePictures, Kind::pictures},
+    };
+    // Named as the sidebar names them.
+    for (const auto& [setting, kind] : standardFolders)
+        addFlag(favourites, *setting)->setText(standardFolderTitle(kind));
 
     const Section sections = addSection("settings.sidebar_items.sections_header");
     addFlag(sections, Setting::showWorkspacesSection);

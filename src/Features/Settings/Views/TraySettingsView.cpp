@@ -35,7 +35,7 @@ TraySettingsView::TraySettingsView(UserDefaults& defaults, QWidget* parent)
     for (TrayFavorite favourite : allTrayFavorites) {
         if (const SettingDescriptor* setting =
                 SettingsRegistry::find(TrayFavorites::settingsKey(favourite)))
-            addFlag(favourites, *setting);
+            addFlag(favourites, *setting)->setText(TrayFavorites::title(favourite));
     }
 
     const Section navigation =

@@ -3,11 +3,10 @@
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
 #include "Common/Utilities/SidebarFavoriteResolver.h"
+#include "Common/Utilities/StandardFolderTitle.h"
 #include "Domain/Models/SidebarFavorite.h"
 #include "Domain/Support/AppError.h"
-#include "Domain/Support/Localization.h"
 #include "Features/Sidebar/ViewModels/SidebarListMove.h"
-#include "Infrastructure/FileSystem/XdgFolders.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Persistence/ModelContext.h"
 #include "Infrastructure/Platform/PathProbe.h"
@@ -117,30 +116,8 @@ QString SidebarFavoritesModel::iconSymbol(const SidebarFavorite& favorite, const
 
 QString SidebarFavoritesModel::title(const SidebarFavorite& favorite)
 {
-    using Folder = XdgFolders::UserFolder;
     const SidebarFavoriteKind kind = favorite.kind();
-    if (kind == SidebarFavoriteKind::custom)
-        return favorite.displayName();
-    const QString title = L10n::text(QStringLiteral("sidebar.") + rawName(kind));
-    switch (kind) {
-    case SidebarFavoriteKind::documents:
-        return XdgFolders::userFolderTitle(Folder::documents, title);
-    case SidebarFavoriteKind::desktop:
-        return XdgFolders::userFolderTitle(Folder::desktop, title);
-    case SidebarFavoriteKind::downloads:
-        return XdgFolders::userFolderTitle(Folder::downloads, title);
-    case SidebarFavoriteKind::movies:
-        return XdgFolders::userFolderTitle(Folder::videos, title);
-    case SidebarFavoriteKind::music:
-        return XdgFolders::userFolderTitle(Folder::music, title);
-    case SidebarFavoriteKind::pictures:
-        return XdgFolders::userFolderTitle(Folder::pictures, title);
-    case SidebarFavoriteKind::home:
-    case SidebarFavoriteKind::applications:
-    case SidebarFavoriteKind::custom:
-        break;
-    }
-    return title;
+    return kind == SidebarFavoriteKind::custom ? favorite.displayName() : standardFolderTitle(kind);
 }
 
 bool SidebarFavoritesModel::isRemovable(const SidebarFavorite& favorite)

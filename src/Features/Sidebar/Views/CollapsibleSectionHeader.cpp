@@ -41,7 +41,7 @@ QString CollapsibleSectionHeader::chevronSymbol() const
 
 bool CollapsibleSectionHeader::isChevronVisible() const
 {
-    return m_hovering;
+    return m_hovering || m_collapsed;
 }
 
 void CollapsibleSectionHeader::setCollapsed(bool collapsed)
@@ -71,7 +71,7 @@ void CollapsibleSectionHeader::refreshChevron()
 {
     m_chevron->setPixmap(SymbolIcon::icon(chevronSymbol()).pixmap(10, 10));
     static_cast<QGraphicsOpacityEffect*>(m_chevron->graphicsEffect())
-        ->setOpacity(m_hovering ? 1.0 : 0.0);
+        ->setOpacity(isChevronVisible() ? 1.0 : 0.0);
 }
 
 void CollapsibleSectionHeader::enterEvent(QEnterEvent* event)

@@ -5,8 +5,9 @@
 class QLabel;
 
 // The one-line header above a collapsible sidebar section: the title on the left, a disclosure
-// chevron on the right that shows only while the pointer is over the header (it keeps its place
-// when hidden, so the title never moves). A click anywhere on the header toggles the collapsed
+// chevron on the right that shows while the pointer is over the header and always while the
+// section is collapsed, so that a collapsed section never looks like an empty or missing one (it
+// keeps its place when hidden, so the title never moves). A click anywhere on the header toggles the collapsed
 // flag, which the caller owns. Extra widgets (an add button) can follow the chevron. Main thread.
 class CollapsibleSectionHeader : public QWidget {
     Q_OBJECT
@@ -22,7 +23,7 @@ public:
     void toggle();
     // The chevron's symbol: "chevron.right" while collapsed, "chevron.down" while expanded.
     QString chevronSymbol() const;
-    // Whether the chevron is drawn (it always takes its space).
+    // Whether the chevron is drawn: while hovered or collapsed (it always takes its space).
     bool isChevronVisible() const;
 
 signals:

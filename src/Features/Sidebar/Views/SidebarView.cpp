@@ -13,6 +13,7 @@
 #include "Common/Utilities/RecentFoldersStore.h"
 #include "Domain/Models/FolderDisplayName.h"
 #include "Common/Utilities/SidebarFavoriteResolver.h"
+#include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Models/RemoteConnection.h"
 #include "Domain/Models/SidebarFavorite.h"
@@ -64,6 +65,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -208,6 +210,10 @@ SidebarView::SidebarView(SidebarViewServices services, QWidget* parent)
                 &SidebarView::scheduleRebuild);
     }
     connect(m_locations, &SidebarLocationsModel::changed, this, &SidebarView::scheduleRebuild);
+    // A copy, move or delete changes what is free on the volumes it touched.
+    if (m_services.transferCenter)
+        connect(m_services.transferCenter, &TransferCenter::jobsChanged, this,
+                &SidebarView::scheduleVolumeRefresh);
     m_services.center->addObserver(NotificationName::tessaplumeSidebarReorderDrop, this,
                                    [this](const Notification& n) { handleReorderDrop(n.object); });
     m_services.center->addObserver(
@@ -324,6 +330,19 @@ void SidebarView::scheduleRebuild()
     });
 }
 
+void SidebarView::scheduleVolumeRefresh()
+{
+    if (m_volumeRefreshScheduled)
+        return;
+    m_volumeRefreshScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_volumeRefreshScheduled = false;
+        // The tree lists volumes of its own; the locations show only in the sections.
+        if (m_stack->currentWidget() == m_scroll)
+            m_locations->refreshVolumes();
+    });
+}
+
 void SidebarView::rebuildNow()
 {
     rebuild();
@@ -399,9 +418,13 @@ void SidebarView::rebuild()
             buildSection(section, column);
     }
     column->addStretch(1);
+    // The rows stay where they were: a rebuild comes with every mount, save and folder change,
+    // and a column that jumped back to the top would put another row under the pointer.
+    const int scrolled = m_scroll->verticalScrollBar()->value();
     if (QWidget* old = m_scroll->takeWidget())
         old->deleteLater();
     m_scroll->setWidget(container);
+    m_scroll->verticalScrollBar()->setValue(scrolled);
     // The scroll area turns filling on; the sidebar's colour and picture lie beneath.
     container->setAutoFillBackground(false);
     m_sections = container;
@@ -769,7 +792,10 @@ void SidebarView::emptyTrash()
         })).then(MainThread::continuationContext(), [self](const QStringList& failed) {
             // The panels showing a Trash list what is left.
             NotificationCenter::defaultCenter().post(NotificationName::tessaplumeReloadPanels);
-            if (failed.isEmpty() || !self)
+            if (!self)
+                return;
+            self->scheduleVolumeRefresh();
+            if (failed.isEmpty())
                 return;
             const QString text =
                 L10n::format(QStringLiteral("trash.empty.failed %@"), {failed.join(u", ")});

@@ -30,6 +30,7 @@ class SidebarFavoriteResolver;
 class SidebarFavoritesModel;
 class SidebarRow;
 class ToolbarImageBackgroundView;
+class TransferCenter;
 class UserDefaults;
 class VolumeMonitor;
 class WorkspaceStore;
@@ -43,6 +44,8 @@ struct SidebarViewServices {
     ModelContext* modelContext = nullptr;
     UserDefaults* defaults = nullptr;
     NotificationCenter* center = nullptr;
+    // The window's file jobs: the volumes' free space is read again as each one ends.
+    TransferCenter* transferCenter = nullptr;
     SidebarLocationsModel::Sources locationSources;
     // Removes a connection's secret from the keyring.
     std::function<void(const QString& account)> removeSecret;
@@ -108,6 +111,8 @@ private:
     ToolbarImageBackgroundView* m_background = nullptr;
     void scheduleRebuild();
     void rebuild();
+    // Reads the volumes again on the next turn of the event loop, once for any number of asks.
+    void scheduleVolumeRefresh();
     void applyMode();
     void buildSection(SidebarSection section, QVBoxLayout* into);
     SidebarRow* makeHeader(SidebarSection section, const QString& title,
@@ -153,6 +158,7 @@ private:
     FolderTreeView* m_tree = nullptr;
     QToolButton* m_modeButton = nullptr;
     bool m_rebuildScheduled = false;
+    bool m_volumeRefreshScheduled = false;
     bool m_rebuildDeferred = false;
     int m_interactionDepth = 0;
     // Sections built so far in this rebuild, for the header spacing of the first one.

@@ -69,5 +69,5 @@ QString TransferRowState::percentText(double fraction)
 QString TransferRowState::countsText(qint64 completed, qint64 total)
 {
     return L10n::format(QStringLiteral("%lld / %lld"),
-                        {QString::number(completed), QString::number(total)});
+                        {L10n::count(completed), L10n::count(total)});
 }

@@ -7,7 +7,7 @@ namespace {
 
 QString counted(const char* key, qsizetype count)
 {
-    return L10n::format(QString::fromLatin1(key), {QString::number(count)});
+    return L10n::format(QString::fromLatin1(key), {L10n::count(count)});
 }
 
 } // namespace
@@ -19,7 +19,10 @@ TransferSummaryContent TransferSummaryContent::of(const TransferSummary& summary
     // A run the user cancelled, with nothing gone wrong, is no run "with issues", and "0 done"
     // would only repeat that it was stopped.
     const bool userCancelled = outcome.cancelled && outcome.failed.isEmpty();
+    // Nor is one in which the user chose to skip what was there already.
+    const bool userSkipped = !outcome.cancelled && outcome.failed.isEmpty();
     content.title = L10n::text(userCancelled ? "transfer.summary.title.cancelled"
+                               : userSkipped ? "transfer.summary.title.skipped"
                                              : "transfer.summary.title");
     if (!userCancelled || !outcome.succeeded.isEmpty())
         content.counts << CountLabel{

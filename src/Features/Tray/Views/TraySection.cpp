@@ -73,7 +73,7 @@ void TraySection::setRows(const QList<QWidget*>& rows)
     m_rows = rows;
     for (QWidget* row : m_rows)
         m_rowsLayout->addWidget(row);
-    m_count->setText(L10n::format(QStringLiteral("%lld"), {QString::number(m_rows.size())}));
+    m_count->setText(L10n::format(QStringLiteral("%lld"), {L10n::count(m_rows.size())}));
     refresh();
 }
 

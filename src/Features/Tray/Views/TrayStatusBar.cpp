@@ -73,8 +73,8 @@ void TrayStatusBar::rebuild()
     m_folderButtons.clear();
     int position = 0;
     for (TrayFavorite favorite : visibleFavorites(m_defaults)) {
-        QToolButton* button = makeButton(TrayFavorites::symbol(favorite),
-                                         L10n::text(TrayFavorites::tooltipKey(favorite)), this);
+        QToolButton* button =
+            makeButton(TrayFavorites::symbol(favorite), TrayFavorites::title(favorite), this);
         button->setObjectName(TrayFavorites::id(favorite));
         connect(button, &QToolButton::clicked, this,
                 [this, favorite] { m_onFolder(TrayFavorites::url(favorite)); });
