@@ -12,6 +12,7 @@
 #include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/RemoteBrowser/CuttingRemoteFileSystem.h"
+#include "Features/RemoteBrowser/HeldUploadRemoteFileSystem.h"
 #include "Features/RemoteBrowser/RemoteBrowserTestSupport.h"
 #include "Features/RemoteBrowser/RemoteDragTestSupport.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
@@ -462,6 +463,95 @@ TEST_F(MainWindowSftpTest, AnUploadCutByAKilledServerNeverShowsUnderItsNameAndRe
             const auto entries = browser->entries();
             return std::any_of(entries.begin(), entries.end(),
                                [](const RemoteFileEntry& e) { return e.name == "big.bin"; });
+        },
+        20000));
+}
+
+TEST_F(MainWindowSftpTest, AFileAnotherClientMadeWhileADroppedFileWentUpIsKeptBesideIt)
+{
+    const QString root = server.userHome() + QStringLiteral("/tp-made-meanwhile-")
+                         + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    server.createFoldersAsUser({root}, HostKeyStore::shared());
+    const auto cleanup = qScopeGuard([&] { QDir(root).removeRecursively(); });
+    std::shared_ptr<HeldUploadRemoteFileSystem> held;
+    auto saved = std::make_unique<RemoteConnection>(
+        QUuid::createUuid(), "Test server", "sftp", "127.0.0.1", server.port(),
+        SshdTestServer::userName, "account", root, std::nullopt, std::nullopt, 0,
+        QDateTime::currentDateTimeUtc(), std::nullopt, std::nullopt, std::nullopt);
+    RemoteConnection& connection = *saved;
+    store->mainContext().insert(std::move(saved));
+    store->mainContext().save();
+    RemoteBrowserViewModel::Dependencies dependencies;
+    dependencies.loadSecret = knownSecret;
+    dependencies.makeClient = [&](const RemoteConnection& c, const QString& secret,
+                                  RemoteServerMessageHandler onMessage) {
+        held = std::make_shared<HeldUploadRemoteFileSystem>(
+            RemoteBrowserViewModel::makeClient(c, secret, std::move(onMessage)));
+        return held;
+    };
+    window->coordinator().setActivePanel(PanelID::left);
+    const TabStatePtr tab = window->coordinator().newTab(std::nullopt, PanelID::left);
+    auto* browser = new RemoteBrowserViewModel(connection, dependencies);
+    tab->setRemoteBrowser(browser);
+    browser->start();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::ready; },
+        20000));
+    RemoteFileListView* view = nullptr;
+    for (auto* candidate : window->findChildren<RemoteFileListView*>())
+        if (candidate->viewModel() == browser)
+            view = candidate;
+    ASSERT_TRUE(view);
+
+    // The user drops report.txt on the tab, whose folder has no file of that name yet.
+    const std::shared_ptr<TestSupport::ThreadGate> gate = held->holdNextUpload();
+    TestSupport::writeFile(dir->filePath("report.txt"), "mine");
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(dir->filePath("report.txt"))});
+    QWidget* viewport = view->table()->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->held(); }, 30000));
+    EXPECT_FALSE(view->conflictSheet());
+
+    // Someone else's upload of the same name lands before this one is put in place.
+    TestSupport::writeFile(dir->filePath("theirs.txt"), "theirs");
+    SFTPRemoteFileSystem other("127.0.0.1", server.port(), SshdTestServer::userName,
+                               SshdTestServer::password, {}, HostKeyStore::shared());
+    other.connect().waitForFinished();
+    other.uploadFile(QUrl::fromLocalFile(dir->filePath("theirs.txt")), root + "/report.txt")
+        .waitForFinished();
+    other.disconnect().waitForFinished();
+    gate->open();
+
+    // The window asks as for a name taken from the start; the user keeps both.
+    QAbstractButton* keepBoth = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (view->conflictSheet())
+                for (auto* button : view->conflictSheet()->findChildren<QAbstractButton*>())
+                    if (button->text() == L10n::text("conflict.keep_both") && button->isVisible())
+                        keepBoth = button;
+            return keepBoth != nullptr;
+        },
+        20000));
+    keepBoth->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !browser->transferProgress()->isActive(); }, 30000));
+    EXPECT_FALSE(browser->errorMessage()) << browser->errorMessage().value_or("").toStdString();
+    EXPECT_EQ(RemoteBrowserTestSupport::readAll(root + "/report.txt"), "theirs");
+    EXPECT_EQ(RemoteBrowserTestSupport::readAll(root + "/report (2).txt"), "mine");
+    EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"report (2).txt", "report.txt"}));
+    // The tab lists both once the upload is in place.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QStringList names;
+            for (const RemoteFileEntry& entry : browser->entries())
+                names.append(entry.name);
+            return names == QStringList{"report (2).txt", "report.txt"};
         },
         20000));
 }

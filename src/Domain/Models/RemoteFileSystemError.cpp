@@ -70,6 +70,13 @@ RemoteFileSystemError RemoteFileSystemError::timeout()
     return RemoteFileSystemError(Case::timeout);
 }
 
+RemoteFileSystemError RemoteFileSystemError::targetExists(const QString& path)
+{
+    RemoteFileSystemError error(Case::targetExists);
+    error.m_message = path;
+    return error;
+}
+
 QString RemoteFileSystemError::localizationKey() const
 {
     switch (m_case) {
@@ -81,6 +88,8 @@ QString RemoteFileSystemError::localizationKey() const
     case Case::other: return {};
     case Case::authentication: return QStringLiteral("remote.error.authentication");
     case Case::timeout: return QStringLiteral("remote.error.timeout");
+    case Case::targetExists:
+        return QStringLiteral("remote.error.target_exists %@");
     }
     return {};
 }
@@ -90,6 +99,7 @@ QString RemoteFileSystemError::description() const
     switch (m_case) {
     case Case::connection:
     case Case::dataChannelFailure:
+    case Case::targetExists:
         return L10n::format(localizationKey(), {FileNameBytes::displayed(m_message)});
     case Case::serverUnreachable:
         // The protocol name leads and the port comes last, as the key's values are ordered.
@@ -133,6 +143,8 @@ QString RemoteFileSystemError::logDescription() const
     case Case::other: return QStringLiteral("other(%1)").arg(quoted(m_message));
     case Case::authentication: return QStringLiteral("authentication");
     case Case::timeout: return QStringLiteral("timeout");
+    case Case::targetExists:
+        return QStringLiteral("targetExists(%1)").arg(quoted(m_message));
     }
     return {};
 }

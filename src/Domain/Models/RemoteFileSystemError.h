@@ -27,6 +27,9 @@ public:
         authentication,
         // An operation did not complete in time.
         timeout,
+        // An upload that was to make a new item found one that another client made meanwhile,
+        // and replaced nothing; carries the remote path.
+        targetExists,
     };
 
     static RemoteFileSystemError connection(const QString& message);
@@ -39,9 +42,11 @@ public:
     static RemoteFileSystemError other(const QString& message);
     static RemoteFileSystemError authentication();
     static RemoteFileSystemError timeout();
+    static RemoteFileSystemError targetExists(const QString& path);
 
     Case errorCase() const { return m_case; }
-    // The text of `connection`, `dataChannelFailure` and `other`; empty for the rest.
+    // The text of `connection`, `dataChannelFailure` and `other`, the path of `targetExists`;
+    // empty for the rest.
     const QString& message() const { return m_message; }
     const QString& host() const { return m_host; }
     int port() const { return m_port; }

@@ -2,6 +2,7 @@
 
 #include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Platform/DirectoryEntries.h"
+#include "Infrastructure/Platform/NoReplaceRename.h"
 #include "Infrastructure/Platform/PosixError.h"
 
 #include <QRandomGenerator>
@@ -64,6 +65,7 @@ bool WriteBehindSaveFile::open(OpenMode mode)
             return false;
         }
     }
+    m_replaces = replaces;
     if (replaces)
         ::fchmod(descriptor, existing.st_mode & 07777);
     if (!QFile::open(descriptor, mode | QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
@@ -94,8 +96,11 @@ bool WriteBehindSaveFile::commit()
         return false;
     }
     QFile::close();
-    if (::rename(m_temporary.constData(), m_target.constData()) != 0) {
-        const int error = errno;
+    const int error = m_replaces ? (::rename(m_temporary.constData(), m_target.constData()) == 0
+                                        ? 0
+                                        : errno)
+                                 : NoReplaceRename::renameBytes(m_temporary, m_target);
+    if (error != 0) {
         cancelWriting();
         fail(error);
         return false;

@@ -6,7 +6,8 @@
 
 // A save file for large streamed files (downloads): what is written goes to a hidden temporary
 // beside the target, which replaces the target on commit() only once it is complete and on disk;
-// a file dropped without commit() leaves nothing behind. The target is reached by its name's bytes
+// a file dropped without commit() leaves nothing behind. Only a target that was there when the
+// file was opened is replaced: one that another program made meanwhile stays, and commit() fails. The target is reached by its name's bytes
 // (FileNameBytes), whatever they are, and the temporary's own name is short, so a target whose
 // name fills the file system's limit still gets one. An existing target's permissions carry over.
 // On Linux it starts the disk write-back of every few megabytes as soon as they are written, so
@@ -40,6 +41,8 @@ private:
 
     QByteArray m_target;
     QByteArray m_temporary;
+    // The target stood when the file was opened: the caller agreed to replace it.
+    bool m_replaces = false;
     bool m_writeFailed = false;
     qint64 m_written = 0;
     // Bytes before this offset have had their write-back started.

@@ -15,8 +15,11 @@ namespace NoReplaceRename {
 
 int rename(const QString& from, const QString& to)
 {
-    const QByteArray source = FileNameBytes::fromText(from);
-    const QByteArray target = FileNameBytes::fromText(to);
+    return renameBytes(FileNameBytes::fromText(from), FileNameBytes::fromText(to));
+}
+
+int renameBytes(const QByteArray& source, const QByteArray& target)
+{
 #if defined(__APPLE__)
     if (::renamex_np(source.constData(), target.constData(), RENAME_EXCL) == 0)
         return 0;

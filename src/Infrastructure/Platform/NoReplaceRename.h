@@ -8,6 +8,8 @@ namespace NoReplaceRename {
 
 // 0 on success, else the errno value (EEXIST when the target exists, EXDEV across volumes).
 int rename(const QString& from, const QString& to);
+// The same for paths given as the file system's bytes.
+int renameBytes(const QByteArray& source, const QByteArray& target);
 
 // The system's text for an errno value.
 QString errorText(int errorNumber);

@@ -4,6 +4,7 @@
 #include "Domain/Models/RemoteFileSystemError.h"
 #include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/NoReplaceRename.h"
 #include "Infrastructure/RemoteFileSystem/FTPErrorRules.h"
 #include "Infrastructure/RemoteFileSystem/FTPListingParser.h"
 #include "Infrastructure/RemoteFileSystem/FTPPassiveAddress.h"
@@ -25,6 +26,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -215,9 +217,10 @@ void readUntilClosed(QTcpSocket& socket, std::chrono::milliseconds idleTimeout,
 
 // The local side of a download: the bytes go to a hidden file beside the target, which replaces
 // the target only once the whole file has arrived, so a failed download leaves an existing file as
-// it was. Unlike WriteBehindSaveFile it does not force the file to disk, which would halve
-// throughput. Both are reached by their names' bytes; the staging name is short, so a target whose
-// name fills the file system's limit gets one too.
+// it was, and a target another program made meanwhile is never replaced. Unlike
+// WriteBehindSaveFile it does not force the file to disk, which would halve throughput. Both are
+// reached by their names' bytes; the staging name is short, so a target whose name fills the file
+// system's limit gets one too.
 class StagedLocalFile {
 public:
     explicit StagedLocalFile(const QString& target)
@@ -234,6 +237,8 @@ public:
 
     bool open()
     {
+        struct stat existing {};
+        m_replaces = ::stat(m_target.constData(), &existing) == 0;
         const int descriptor =
             ::open(m_staging.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0) {
@@ -256,8 +261,12 @@ public:
         if (!m_file.flush())
             return false;
         m_file.close();
-        if (std::rename(m_staging.constData(), m_target.constData()) != 0) {
-            m_error = QString::fromLocal8Bit(std::strerror(errno));
+        const int error =
+            m_replaces
+                ? (std::rename(m_staging.constData(), m_target.constData()) == 0 ? 0 : errno)
+                : NoReplaceRename::renameBytes(m_staging, m_target);
+        if (error != 0) {
+            m_error = QString::fromLocal8Bit(std::strerror(error));
             return false;
         }
         m_committed = true;
@@ -281,6 +290,8 @@ private:
     QString m_error;
     bool m_opened = false;
     bool m_committed = false;
+    // The target stood when the download began: the caller agreed to replace it.
+    bool m_replaces = false;
 };
 
 // Closing our side is how the server learns that an upload is complete; over TLS the close_notify

@@ -56,6 +56,15 @@ public:
     // Creates or replaces the remote file with the local file's bytes.
     virtual QFuture<void> uploadFile(const QUrl& localUrl, const QString& remotePath,
                                      RemoteByteProgress progress = {}) = 0;
+    // As uploadFile, but makes a new file only: where the protocol can see to it (an S3
+    // conditional write), it fails with RemoteFileSystemError::targetExists, replacing nothing,
+    // when another client made the target meanwhile. Callers use it where uploads are atomic;
+    // elsewhere they upload under a temporary name and look before they rename it into place.
+    virtual QFuture<void> uploadNewFile(const QUrl& localUrl, const QString& remotePath,
+                                        RemoteByteProgress progress = {})
+    {
+        return uploadFile(localUrl, remotePath, std::move(progress));
+    }
     // Whether an upload that fails part-way leaves nothing under the target's name, by the
     // protocol itself (an S3 object appears only once complete). Where not, callers upload under
     // a temporary name and rename it into place once complete.

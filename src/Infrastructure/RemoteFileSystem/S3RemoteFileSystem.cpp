@@ -391,8 +391,17 @@ QFuture<void> S3RemoteFileSystem::downloadFile(const QString& remotePath, const 
 QFuture<void> S3RemoteFileSystem::uploadFile(const QUrl& localUrl, const QString& remotePath,
                                              RemoteByteProgress progress)
 {
-    return m_worker.run(
-        [this, localUrl, remotePath, progress] { uploadNow(localUrl, remotePath, progress); });
+    return m_worker.run([this, localUrl, remotePath, progress] {
+        uploadNow(localUrl, remotePath, progress, false);
+    });
+}
+
+QFuture<void> S3RemoteFileSystem::uploadNewFile(const QUrl& localUrl, const QString& remotePath,
+                                                RemoteByteProgress progress)
+{
+    return m_worker.run([this, localUrl, remotePath, progress] {
+        uploadNow(localUrl, remotePath, progress, true);
+    });
 }
 
 QFuture<bool> S3RemoteFileSystem::entryExists(const QString& path)
@@ -622,21 +631,33 @@ void S3RemoteFileSystem::downloadNow(const QString& remotePath, const QUrl& loca
 }
 
 void S3RemoteFileSystem::uploadNow(const QUrl& localUrl, const QString& remotePath,
-                                   const RemoteByteProgress& progress)
+                                   const RemoteByteProgress& progress, bool onlyNew)
 {
     const ParsedPath parsed = parse(remotePath);
     if (!parsed.bucket || parsed.key.isEmpty())
         throw RemoteFileSystemError::other(localized("remote.error.s3.bucket_required"));
     const std::unique_ptr<QFile> source =
         LocalUploadSource::open(FileNameBytes::localPath(localUrl));
+    QMap<QByteArray, QByteArray> conditions;
+    if (onlyNew)
+        conditions.insert("If-None-Match", "*");
     const HttpRequest request =
         makeSignedRequest(QStringLiteral("PUT"), parsed.bucket, parsed.key, {},
-                          QStringLiteral("UNSIGNED-PAYLOAD"), false, {});
+                          QStringLiteral("UNSIGNED-PAYLOAD"), false, conditions);
     HttpResponse response;
     try {
         response = m_session->upload(request, *source, source->size(), progress);
     } catch (const HttpTransportError& error) {
         throw mapTransportError(error);
+    }
+    if (onlyNew && response.status == 412)
+        throw RemoteFileSystemError::targetExists(remotePath);
+    if (onlyNew && response.status == 501) {
+        AppLog::notice(LogCategory::remoteConnection,
+                       QStringLiteral("S3 server without conditional writes; plain upload of ")
+                           + remotePath);
+        uploadNow(localUrl, remotePath, progress, false);
+        return;
     }
     if (!response.isSuccess())
         throw mapErrorResponse(response.status, response.body);

@@ -77,6 +77,11 @@ public:
                                RemoteByteProgress progress = {}) override;
     QFuture<void> uploadFile(const QUrl& localUrl, const QString& remotePath,
                              RemoteByteProgress progress = {}) override;
+    // A PUT with "If-None-Match: *": the server refuses it (412) when the key holds an object by
+    // the time the upload completes. A server without conditional writes that says so (501)
+    // gets the plain PUT; one that ignores the header replaces as a plain PUT does.
+    QFuture<void> uploadNewFile(const QUrl& localUrl, const QString& remotePath,
+                                RemoteByteProgress progress = {}) override;
     // A PUT makes its object visible only once it is complete.
     bool uploadsAreAtomic() const override { return true; }
     QFuture<bool> entryExists(const QString& path) override;
@@ -141,7 +146,7 @@ private:
     void downloadNow(const QString& remotePath, const QUrl& localUrl,
                      const RemoteByteProgress& progress);
     void uploadNow(const QUrl& localUrl, const QString& remotePath,
-                   const RemoteByteProgress& progress);
+                   const RemoteByteProgress& progress, bool onlyNew);
     bool entryExistsNow(const QString& path);
     std::optional<qint64> fileSizeNow(const QString& path);
     void deleteFileNow(const QString& path);

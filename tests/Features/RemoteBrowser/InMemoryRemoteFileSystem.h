@@ -123,10 +123,40 @@ public:
         if (gate)
             gate->finish();
     }
+    // From now on uploads are atomic, as S3's are: uploadNewFile() refuses a taken path.
+    void makeUploadsAtomic()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_atomic = true;
+    }
+    bool uploadsAreAtomic() const override
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_atomic;
+    }
+    // Runs at the start of every upload, with its path: another client's doings meanwhile.
+    void whileUploading(std::function<void(const QString& path)> action)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_whileUploading = std::move(action);
+    }
+    QFuture<void> uploadNewFile(const QUrl& localUrl, const QString& remotePath,
+                                RemoteByteProgress = {}) override
+    {
+        runWhileUploading(remotePath);
+        if (hasFile(remotePath))
+            return failed(RemoteFileSystemError::targetExists(remotePath));
+        return store(localUrl, remotePath);
+    }
     // An upload to a hidden ".<UUID>.tptmp" temporary counts, for the scripted failures and the
     // attempts, as one to the local file's name in the same folder.
     QFuture<void> uploadFile(const QUrl& localUrl, const QString& remotePath,
                              RemoteByteProgress = {}) override
+    {
+        runWhileUploading(remotePath);
+        return store(localUrl, remotePath);
+    }
+    QFuture<void> store(const QUrl& localUrl, const QString& remotePath)
     {
         const QString name = remotePath.section('/', -1);
         const QString scripted = name.startsWith('.') && name.endsWith(".tptmp")
@@ -165,11 +195,18 @@ public:
         addFolder(path);
         return ok();
     }
-    // Refuses an existing target, as an SFTP server does.
+    // Renames replace what is at their target from now on, as rclone's SFTP server and FTP
+    // servers that rename with rename(2) do.
+    void replaceOnRename()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_renameReplaces = true;
+    }
+    // Refuses an existing target, as OpenSSH's SFTP server does, unless replaceOnRename().
     QFuture<void> rename(const QString& from, const QString& to) override
     {
         QMutexLocker lock(&m_mutex);
-        if (m_files.contains(to) || m_folders.contains(to))
+        if (!m_renameReplaces && (m_files.contains(to) || m_folders.contains(to)))
             return failed(RemoteFileSystemError::other("rename: target exists"));
         m_files.insert(to, m_files.take(from));
         return ok();
@@ -213,6 +250,15 @@ public:
     }
 
 private:
+    void runWhileUploading(const QString& path)
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto action = m_whileUploading;
+        lock.unlock();
+        if (action)
+            action(path);
+    }
+
     struct Failure {
         int times = 0;
         ErrorMaker error;
@@ -241,4 +287,7 @@ private:
     Failure m_listingFailure;
     QHash<QString, int> m_attempts;
     std::shared_ptr<QPromise<void>> m_downloadGate;
+    bool m_renameReplaces = false;
+    bool m_atomic = false;
+    std::function<void(const QString& path)> m_whileUploading;
 };

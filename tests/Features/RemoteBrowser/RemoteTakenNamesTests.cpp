@@ -1,12 +1,13 @@
-// A remote tab never replaces an item by a rename, a move or a new folder, on every real server
-// the suite starts: some of them (rclone's SFTP, FTP servers that rename with rename(2)) would
-// replace what was there. And a file in a folder that refuses new files is replaced only in
-// place, when the user allows it. Each case is checked on the server's disk.
+// A remote tab never replaces an item by a rename, a move, a new folder or an upload, on every
+// real server the suite starts: some of them (rclone's SFTP, FTP servers that rename with
+// rename(2)) would replace what was there. And a file in a folder that refuses new files is
+// replaced only in place, when the user allows it. Each case is checked on the server's disk.
 
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Support/Localization.h"
+#include "HeldUploadRemoteFileSystem.h"
 #include "Infrastructure/RemoteFileSystem/FTPRemoteFileSystem.h"
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
 #include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
@@ -261,6 +262,77 @@ void expectNothingIsReplaced(ServerUnderTest& server)
     EXPECT_FALSE(QFileInfo::exists(disk + "/a.txt"));
 }
 
+// An upload into a folder where its name was free when it began, while another client makes a
+// file of that name before the upload is put in place: the user is asked as for a name taken
+// from the start, and nothing is replaced unless the answer says so.
+void expectAnUploadKeepsAFileMadeWhileItRan(ServerUnderTest& server)
+{
+    // Made before the tab lists: rclone's view of its disk may lag behind.
+    for (const char* folder : {"keep", "skip", "replace"})
+        server.makeFolder(folder);
+    const auto local = TestSupport::makeScratchDir();
+    std::shared_ptr<HeldUploadRemoteFileSystem> held;
+    auto connection = makeConnection(server.protocol(), "127.0.0.1", server.port(), server.user(),
+                                     server.remoteRoot());
+    RemoteBrowserViewModel model(
+        *connection, testDependencies(server.password(), local->filePath("drag"),
+                                      [&](const RemoteConnection&, const QString&,
+                                          RemoteServerMessageHandler onMessage) {
+                                          held = std::make_shared<HeldUploadRemoteFileSystem>(
+                                              server.makeClient(std::move(onMessage)));
+                                          return held;
+                                      }));
+    ASSERT_TRUE(await(model.start()));
+    ASSERT_EQ(model.state().kind, Case::ready) << model.state().message.toStdString();
+    const std::shared_ptr<RemoteFileSystem> other = server.makeClient({});
+    other->connect().waitForFinished();
+    TestSupport::writeFile(local->filePath("theirs.txt"), "theirs");
+
+    struct Row {
+        FileTransferConflictPolicy answer;
+        const char* folder;
+        QStringList names;
+        QByteArray atTarget;
+    };
+    const Row rows[] = {
+        {FileTransferConflictPolicy::keepBoth, "keep", {"report (2).txt", "report.txt"}, "theirs"},
+        {FileTransferConflictPolicy::skip, "skip", {"report.txt"}, "theirs"},
+        {FileTransferConflictPolicy::replace, "replace", {"report.txt"}, "mine"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.folder);
+        const QString folder =
+            RemoteBrowserViewModel::joinRemotePath(server.remoteRoot(), row.folder);
+        const QString onDisk = server.diskRoot() + u'/' + row.folder;
+        TestSupport::writeFile(local->filePath(QStringLiteral("%1/report.txt").arg(row.folder)),
+                               "mine");
+        const std::shared_ptr<TestSupport::ThreadGate> gate = held->holdNextUpload();
+        QFuture<void> upload = model.performUpload(
+            {QUrl::fromLocalFile(local->filePath(QStringLiteral("%1/report.txt").arg(row.folder)))},
+            folder);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->held(); }, 30'000))
+            << messages(*model.activityLog()).join(u'\n').toStdString();
+        EXPECT_FALSE(model.pendingConflict()) << "the name was free when the upload began";
+        EXPECT_NO_THROW(other
+                            ->uploadFile(QUrl::fromLocalFile(local->filePath("theirs.txt")),
+                                         folder + "/report.txt")
+                            .waitForFinished());
+        gate->open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.pendingConflict().has_value(); }, 30'000));
+        EXPECT_EQ(model.pendingConflict()->displayPath, folder + "/report.txt");
+        EXPECT_EQ(model.pendingConflict()->reason, RemoteTransferService::ConflictReason::exists);
+        model.resolveConflict({row.answer, false});
+        ASSERT_TRUE(await(upload));
+        EXPECT_FALSE(model.errorMessage()) << model.errorMessage().value_or("").toStdString();
+        EXPECT_EQ(QDir(onDisk).entryList(QDir::Files | QDir::Hidden), row.names);
+        EXPECT_EQ(readAll(onDisk + "/report.txt"), row.atTarget);
+        if (row.names.size() > 1) {
+            EXPECT_EQ(readAll(onDisk + "/report (2).txt"), "mine");
+        }
+    }
+    other->disconnect().waitForFinished();
+}
+
 // A file in a folder that refuses new files: its replacement cannot go through a temporary
 // beside it. The user is told so and may write the file in place or skip it; a new file there
 // fails with that reason, not a bare "permission denied".
@@ -360,6 +432,30 @@ TEST(RemoteTakenNames, PureFtpd)
 {
     FtpServer<PureFtpdServer> server;
     expectNothingIsReplaced(server);
+}
+
+TEST(RemoteUploadOntoANameMadeMeanwhile, OpenSsh)
+{
+    OpenSshServer server;
+    expectAnUploadKeepsAFileMadeWhileItRan(server);
+}
+
+TEST(RemoteUploadOntoANameMadeMeanwhile, RcloneServeSftp)
+{
+    RcloneServer server;
+    expectAnUploadKeepsAFileMadeWhileItRan(server);
+}
+
+TEST(RemoteUploadOntoANameMadeMeanwhile, Vsftpd)
+{
+    FtpServer<VsftpdServer> server(false);
+    expectAnUploadKeepsAFileMadeWhileItRan(server);
+}
+
+TEST(RemoteUploadOntoANameMadeMeanwhile, PureFtpd)
+{
+    FtpServer<PureFtpdServer> server;
+    expectAnUploadKeepsAFileMadeWhileItRan(server);
 }
 
 } // namespace

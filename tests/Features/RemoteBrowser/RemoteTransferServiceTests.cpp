@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace RemoteBrowserTestSupport;
 using Level = RemoteActivityLog::Level;
 
@@ -129,6 +133,56 @@ TEST_F(RemoteTransferServiceTest, BreakersPutTheRestAsideAndPermanentErrorsAreNo
     EXPECT_EQ(m_fs->file("/dst/f6.txt"), "6");
     EXPECT_TRUE(logged(L10n::format("remote.activity.batch.partial %lld %lld", {"3", "3"}),
                        Level::warning));
+}
+
+TEST_F(RemoteTransferServiceTest, TheRetryPassFailsAFileWhoseNameIsTakenInsteadOfReplacingIt)
+{
+    m_fs->addFolder("/dst");
+    m_fs->replaceOnRename();
+    const QList<QUrl> urls = localFiles(4);
+    for (const char* name : {"/dst/f1.txt", "/dst/f2.txt", "/dst/f3.txt"})
+        m_fs->failTransfers(name, 1, [] { return RemoteFileSystemError::dataChannelFailure("x"); });
+    // The breaker puts f4 aside before its name is looked at; another client's file holds it.
+    m_fs->addFile("/dst/f4.txt", "theirs");
+
+    EXPECT_FALSE(upload(urls));
+    EXPECT_EQ(m_fs->file("/dst/f4.txt"), "theirs");
+    EXPECT_TRUE(logged(
+        L10n::format("remote.activity.retry.fail %@ %@",
+                     {"f4.txt", L10n::format("remote.error.target_exists %@", {"/dst/f4.txt"})}),
+        Level::error));
+    EXPECT_TRUE(logged(L10n::format("remote.activity.batch.partial %lld %lld", {"3", "1"}),
+                       Level::warning));
+    QStringList names;
+    for (const RemoteFileEntry& entry : m_fs->listDirectory("/dst").result())
+        names.append(entry.name);
+    EXPECT_EQ(names, (QStringList{"f1.txt", "f2.txt", "f3.txt", "f4.txt"}));
+}
+
+// An object store's upload makes its object in one request: another client's object that takes
+// the name meanwhile makes that request fail, and the user is asked as for a name taken at first.
+TEST_F(RemoteTransferServiceTest, AnAtomicUploadAsksWhenAnotherClientsObjectTookItsName)
+{
+    m_fs->addFolder("/dst");
+    m_fs->makeUploadsAtomic();
+    m_fs->whileUploading([this](const QString& path) {
+        if ((path == "/dst/f1.txt" || path == "/dst/f2.txt") && !m_fs->hasFile(path))
+            m_fs->addFile(path, "theirs");
+    });
+    QStringList asked;
+    auto answer = [&](const RemoteTransferService::RemoteTransferConflict& conflict) {
+        asked.append(conflict.displayPath);
+        return QtFuture::makeReadyFuture(FileTransferResolution{
+            conflict.displayPath.endsWith("f1.txt") ? FileTransferConflictPolicy::keepBoth
+                                                    : FileTransferConflictPolicy::replace,
+            false});
+    };
+    EXPECT_FALSE(upload(localFiles(2), answer));
+    EXPECT_EQ(asked, (QStringList{"/dst/f1.txt", "/dst/f2.txt"}));
+    EXPECT_EQ(m_fs->file("/dst/f1.txt"), "theirs");
+    EXPECT_EQ(m_fs->file("/dst/f1 (2).txt"), "1");
+    EXPECT_EQ(m_fs->file("/dst/f2.txt"), "2");
+    EXPECT_TRUE(logged(L10n::format("remote.activity.batch.done %lld", {"2"}), Level::success));
 }
 
 TEST_F(RemoteTransferServiceTest, ConflictAnswersAndTheCancelFlag)
@@ -377,6 +431,49 @@ TEST(RemoteUploadJournalOwners, OnlyTemporariesWhoseOwnerEndedAreLeftovers)
             << row.name;
     EXPECT_EQ(RemoteUploadJournal::leftovers("test://owners", "/dst"), leftovers);
     EXPECT_TRUE(RemoteUploadJournal::leftovers("test://owners", "/elsewhere").isEmpty());
+}
+
+// Lock files whose entries went with a damaged journal: the sweep of a connection removes those
+// that no upload holds, and the held ones once their uploads let go of them.
+TEST(RemoteUploadJournalOwners, LocksOfALostJournalGoOnceNoUploadHoldsThem)
+{
+    const QString data = AppFolders::applicationSupport();
+    const QString locks = data + "/remote-upload-locks";
+    const QString server = "test://locks";
+    RemoteUploadJournal::record(server, "/dst/.ended.tptmp");
+    RemoteUploadJournal::release(server, "/dst/.ended.tptmp");
+    RemoteUploadJournal::record(server, "/dst/.running.tptmp");
+    QHash<QString, QString> lockOf;
+    for (const QJsonValue& entry :
+         QJsonDocument::fromJson(readAll(data + "/remote-uploads.json")).array())
+        lockOf.insert(entry["path"].toString(), entry["lock"].toString());
+    const QString ended = lockOf.value("/dst/.ended.tptmp");
+    const QString running = lockOf.value("/dst/.running.tptmp");
+    ASSERT_FALSE(ended.isEmpty());
+    ASSERT_FALSE(running.isEmpty());
+    // Another process's upload runs, holding a lock of its own.
+    TestSupport::writeFile(locks + "/theirs.lock", {});
+    const int theirs = ::open(QFile::encodeName(locks + "/theirs.lock").constData(), O_RDONLY);
+    ASSERT_GE(theirs, 0);
+    ASSERT_EQ(::flock(theirs, LOCK_EX | LOCK_NB), 0);
+    TestSupport::writeFile(data + "/remote-uploads.json", "[{\"server\": 7}");
+
+    auto fs = std::make_shared<InMemoryRemoteFileSystem>();
+    RemoteTransferService service(quickTimings(), server);
+    const auto sweep = [&] { EXPECT_TRUE(await(service.removeInterruptedUploads(fs))); };
+    const auto present = [&](const QString& name) {
+        return QFileInfo::exists(locks + u'/' + name);
+    };
+    sweep();
+    EXPECT_FALSE(present(ended));
+    EXPECT_TRUE(present(running));
+    EXPECT_TRUE(present("theirs.lock"));
+
+    RemoteUploadJournal::release(server, "/dst/.running.tptmp");
+    ::close(theirs);
+    sweep();
+    EXPECT_FALSE(present(running));
+    EXPECT_FALSE(present("theirs.lock"));
 }
 
 } // namespace

@@ -64,6 +64,22 @@ TEST(WriteBehindSaveFile, ReplacesTheTargetWholeOnlyOnCommit)
     }
 }
 
+// A target that was not there when the download began was made by someone else meanwhile: it
+// stays, and nothing of the download is left beside it.
+TEST(WriteBehindSaveFile, NeverReplacesATargetMadeWhileItWrote)
+{
+    const auto dir = TestSupport::makeScratchDir();
+    const QString target = dir->filePath(QStringLiteral("new.bin"));
+    WriteBehindSaveFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(file.errorString());
+    ASSERT_EQ(file.write("downloaded"), 10);
+    TestSupport::writeFile(target, "theirs");
+    EXPECT_FALSE(file.commit());
+    EXPECT_FALSE(file.errorString().isEmpty());
+    EXPECT_EQ(readAll(target), "theirs");
+    EXPECT_EQ(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"new.bin"});
+}
+
 TEST(WriteBehindSaveFile, AFileNeverCommittedLeavesNothingBehind)
 {
     const auto dir = TestSupport::makeScratchDir();

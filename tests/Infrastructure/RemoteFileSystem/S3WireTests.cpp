@@ -197,6 +197,45 @@ TEST(S3WireTest, RequestsCarryTheEncodedPathAndSignedHeaders)
               "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
+// A new object is put only while its key is free: a server with conditional writes refuses it
+// (412) once another client's object holds the key, and nothing is replaced; one that says it has
+// none (501) gets the plain PUT. A replacing upload sends no condition.
+TEST(S3WireTest, ANewObjectIsPutOnlyWhileItsKeyIsFree)
+{
+    FakeHttpsServer server([](const Request& request) {
+        if (!request.headers.contains("if-none-match"))
+            return Response{};
+        if (request.path == "/b/taken.txt")
+            return Response{412, errorDocument("PreconditionFailed", "taken"), {}, false, false};
+        if (request.path == "/b/old.txt")
+            return Response{
+                501, errorDocument("NotImplemented", "no conditions"), {}, false, false};
+        return Response{};
+    });
+    auto client = S3TestClient::make(server.endpoint());
+    const auto local = TestSupport::makeScratchDir();
+    TestSupport::writeFile(local->filePath("mine.txt"), "mine");
+    const QUrl mine = QUrl::fromLocalFile(local->filePath("mine.txt"));
+
+    EXPECT_EQ(errorOf(client->uploadNewFile(mine, "/b/taken.txt")),
+              RemoteFileSystemError::targetExists("/b/taken.txt"));
+    EXPECT_NO_THROW(await(client->uploadNewFile(mine, "/b/free.txt")));
+    EXPECT_NO_THROW(await(client->uploadNewFile(mine, "/b/old.txt")));
+    EXPECT_NO_THROW(await(client->uploadFile(mine, "/b/replaced.txt")));
+
+    QList<QPair<QByteArray, QByteArray>> puts;
+    for (const Request& request : requestsWith(server.requests(), "PUT")) {
+        puts.append({request.path, request.headers.value("if-none-match")});
+        EXPECT_EQ(request.body, "mine");
+    }
+    const QList<QPair<QByteArray, QByteArray>> expected = {{"/b/taken.txt", "*"},
+                                                           {"/b/free.txt", "*"},
+                                                           {"/b/old.txt", "*"},
+                                                           {"/b/old.txt", ""},
+                                                           {"/b/replaced.txt", ""}};
+    EXPECT_EQ(puts, expected);
+}
+
 TEST(S3WireTest, ErrorAnswersMapToTheirCases)
 {
     struct Case {

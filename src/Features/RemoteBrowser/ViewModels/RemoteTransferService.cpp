@@ -705,15 +705,41 @@ void dropTemporary(Run& run, const QString& serverKey, const QString& temporary)
     }
 }
 
+// Decides for a complete upload whose target exists though no replacement was agreed (another
+// client made it while the upload ran): nothing to drop the upload (a skip, logged and counted),
+// else whether to replace at `target`, which keep-both moves to a free name.
+using TakenTarget = std::function<std::optional<bool>(QString& target)>;
+
 // Every upload goes to a hidden temporary beside its target and takes the target's name only
 // once complete and of the local file's size, so that no cut upload ever passes for the file.
-void uploadOne(Run& run, const QString& serverKey, const QString& localPath,
-               const QString& target, bool replacing)
+// Without a replacement agreed, the target is looked at again just before the rename: servers
+// that rename with rename(2) would replace a file that appeared meanwhile. `whenTaken` decides
+// then (it may move `target` and set `replacing`); without it the file fails with
+// RemoteFileSystemError::targetExists. False when the upload was dropped by that decision.
+bool uploadOne(Run& run, const QString& serverKey, const QString& localPath, QString& target,
+               bool& replacing, const TakenTarget& whenTaken)
 {
     const QUrl local = QUrl::fromLocalFile(localPath);
     if (run.fs().uploadsAreAtomic()) {
-        run.await(run.fs().uploadFile(local, target));
-        return;
+        // The object appears whole at the end of its one request, which fails instead of
+        // replacing when no replacement was agreed and another client's object took the name.
+        const auto put = [&] {
+            run.await(replacing ? run.fs().uploadFile(local, target)
+                                : run.fs().uploadNewFile(local, target));
+        };
+        try {
+            put();
+            return true;
+        } catch (const RemoteFileSystemError& error) {
+            if (error.errorCase() != RemoteFileSystemError::Case::targetExists || !whenTaken)
+                throw;
+        }
+        const std::optional<bool> answer = whenTaken(target);
+        if (!answer)
+            return false;
+        replacing = *answer;
+        put();
+        return true;
     }
     const QString temporary =
         besideRemote(target, QLatin1Char('.') + upperUuid() + QStringLiteral(".tptmp"));
@@ -734,6 +760,16 @@ void uploadOne(Run& run, const QString& serverKey, const QString& localPath,
                 QStringLiteral("upload incomplete: the server holds %1 of %2 bytes")
                     .arg(*stored)
                     .arg(status->st_size));
+        if (!replacing && run.await(run.fs().entryExists(target))) {
+            if (!whenTaken)
+                throw RemoteFileSystemError::targetExists(target);
+            const std::optional<bool> answer = whenTaken(target);
+            if (!answer) {
+                dropTemporary(run, serverKey, temporary);
+                return false;
+            }
+            replacing = *answer;
+        }
         run.await(replacing ? run.fs().renameReplacing(temporary, target)
                             : run.fs().rename(temporary, target));
     } catch (...) {
@@ -746,6 +782,7 @@ void uploadOne(Run& run, const QString& serverKey, const QString& localPath,
     if (!serverKey.isEmpty())
         removeLeftovers(run, serverKey,
                         RemoteUploadJournal::leftovers(serverKey, remoteFolderOf(target)));
+    return true;
 }
 
 // Writes over the existing file itself, for a folder that refuses the temporary: a cut transfer
@@ -813,14 +850,22 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
             if (describe(std::current_exception()).cancellation)
                 throwCancelled();
         }
-        bool replacing = false;
-        if (exists) {
+        // The question of a target that exists, before the upload or (made meanwhile) after it.
+        const auto askAbout = [&](QString& target) {
+            PlannedFile existing{file.source, target, file.displayName};
             const std::optional<bool> answer = resolveExisting(
-                run, file, RemoteTransferService::Direction::upload, storedPolicy, [&run, &file] {
+                run, existing, RemoteTransferService::Direction::upload, storedPolicy, [&] {
                     return RemoteTransferService::uniqueRemoteDestination(
-                        remoteParent(file.target), remoteLastComponent(file.target), run.fs(),
+                        remoteParent(existing.target), remoteLastComponent(existing.target),
+                        run.fs(),
                         [&run] { return run.taskCancelled() || run.progressCancelled(); });
                 });
+            target = existing.target;
+            return answer;
+        };
+        bool replacing = false;
+        if (exists) {
+            const std::optional<bool> answer = askAbout(file.target);
             if (!answer)
                 continue;
             replacing = *answer;
@@ -831,12 +876,16 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
                 Level::transfer);
         std::exception_ptr error;
         bool inPlace = false;
+        bool placed = true;
         try {
-            run.withExponentialRetry(
-                [&] { uploadOne(run, serverKey, file.source, file.target, replacing); });
+            run.withExponentialRetry([&] {
+                placed = uploadOne(run, serverKey, file.source, file.target, replacing, askAbout);
+            });
         } catch (...) {
             error = std::current_exception();
         }
+        if (!error && !placed)
+            continue;
         if (error && replacing && isNewFilesRefused(error)) {
             if (!allowsWritingInPlace(run, file, storedInPlace)) {
                 run.log(activity("remote.activity.skip %@", {file.displayName}), Level::warning);
@@ -887,10 +936,14 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
         dataChannelFailures = 0;
     }
     retryAndSummarise(run, failed, count, [&](const FailedFile& entry) {
-        if (entry.inPlace)
+        if (entry.inPlace) {
             uploadInPlace(run, entry.file.source, entry.file.target);
-        else
-            uploadOne(run, serverKey, entry.file.source, entry.file.target, entry.replacing);
+            return;
+        }
+        // The retry pass asks nothing: a target made meanwhile fails the file and stays.
+        QString target = entry.file.target;
+        bool replacing = entry.replacing;
+        uploadOne(run, serverKey, entry.file.source, target, replacing, {});
     });
 }
 
@@ -947,6 +1000,7 @@ QFuture<void> RemoteTransferService::removeInterruptedUploads(std::shared_ptr<Re
                 return;
             Run run(fs, {}, {}, {}, timings, task);
             removeLeftovers(run, serverKey, RemoteUploadJournal::leftovers(serverKey));
+            RemoteUploadJournal::removeUnclaimedLocks();
         });
 }
 
@@ -968,6 +1022,9 @@ QString RemoteTransferService::localizedDescription(const std::exception& error)
 
 bool RemoteTransferService::isPermanentError(const std::exception& error)
 {
+    if (const auto* remote = dynamic_cast<const RemoteFileSystemError*>(&error);
+        remote && remote->errorCase() == RemoteFileSystemError::Case::targetExists)
+        return true;
     const QString text = descriptionText(error);
     for (const char* marker :
          {"permission denied", "no such file", "[code=2]", "[code=3]", "[code=8]"}) {

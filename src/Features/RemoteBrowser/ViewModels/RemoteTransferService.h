@@ -33,7 +33,10 @@ class RemoteFileSystem;
 // ("." + a new UUID + ".tptmp") in the target's folder and is renamed into place only once complete
 // and of the local file's size (replacing in one step where the server can); a failed or cancelled
 // upload removes its temporary. Clients whose uploads are atomic by protocol (S3) write straight
-// to the target. A folder that refuses new files fails a new file with that reason; a
+// to the target. Nor does an upload replace what another client made under its name while it
+// ran: without a replacement agreed, the target is looked at again before the rename (an atomic
+// upload makes a new file only), and a taken one is asked about as at the start, or, in the retry
+// pass, fails the file (RemoteFileSystemError::targetExists). A folder that refuses new files fails a new file with that reason; a
 // replacement there is written over the file in place only when the user allows it when asked
 // (ConflictReason::newFilesRefused), knowing that a cut transfer then leaves it incomplete.
 //
@@ -109,7 +112,8 @@ public:
 
     // Removes from the server every temporary that interrupted uploads left there and whose
     // upload no longer runs (in any process), as far as the connection allows; the rest stay
-    // noted. Nothing without a server key. Fails only when cancelled.
+    // noted. Then the upload locks that no noted temporary names go, unless held. Nothing
+    // without a server key. Fails only when cancelled.
     QFuture<void> removeInterruptedUploads(std::shared_ptr<RemoteFileSystem> fs);
 
     // A failure that no retry can mend: lost permissions, missing files, unsupported operations.

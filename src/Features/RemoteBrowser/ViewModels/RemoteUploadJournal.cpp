@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 #include <QSysInfo>
 #include <QUuid>
 
@@ -220,8 +221,9 @@ void record(const QString& server, const QString& path)
     const QString key = runningKey(server, path);
     if (running.contains(key))
         return;
-    // The lock is held before the entry can be read, so no other process ever sees the entry
-    // without it.
+    // The lock is made and held under the journal's lock, before the entry can be read: no other
+    // process ever sees the entry without it, nor a lock file of no entry that is not held yet.
+    const JournalFileLock fileLock;
     QDir().mkpath(lockFolder());
     QString lockName = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".lock");
     int descriptor = ::open(lockPath(lockName).constData(),
@@ -238,7 +240,6 @@ void record(const QString& server, const QString& path)
     }
     running.insert(key, descriptor);
 
-    const JournalFileLock fileLock;
     QList<Entry> entries = readEntries();
     entries.append({server, path, QSysInfo::machineHostName(), qint64(::getpid()), lockName});
     writeEntries(entries);
@@ -282,6 +283,32 @@ QStringList leftovers(const QString& server, const QString& folder)
 QStringList leftovers(const QString& server)
 {
     return leftoversWhere(server, [](const Entry&) { return true; });
+}
+
+void removeUnclaimedLocks()
+{
+    QMutexLocker lock(&journalMutex);
+    const JournalFileLock fileLock;
+    QSet<QString> named;
+    for (const Entry& entry : readEntries())
+        named.insert(entry.lock);
+    const QStringList files = QDir(lockFolder()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& file : files) {
+        if (named.contains(file))
+            continue;
+        const QByteArray path = lockPath(file);
+        const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (descriptor < 0)
+            continue;
+        // Held: its upload runs, in this process or another, and its owner removes it. A file
+        // system without locks cannot tell, so the file stays.
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(path.constData());
+            AppLog::notice(LogCategory::remoteConnection,
+                           QStringLiteral("Removed a remote upload lock no entry names: ") + file);
+        }
+        ::close(descriptor);
+    }
 }
 
 } // namespace RemoteUploadJournal

@@ -28,5 +28,8 @@ void forget(const QString& server, const QString& path);
 QStringList leftovers(const QString& server, const QString& folder);
 // The noted temporaries anywhere on `server` whose upload no longer runs.
 QStringList leftovers(const QString& server);
+// Removes the lock files that no entry names and no upload holds: those of entries lost with a
+// damaged journal (moved aside), or whose entry could not be written.
+void removeUnclaimedLocks();
 
 } // namespace RemoteUploadJournal
