@@ -102,8 +102,7 @@ protected:
             MainWindow::Services{*store, *workspaces, center, *defaults});
         window->resize(1400, 900);
         window->show();
-        window->coordinator().navigate(QUrl::fromLocalFile(ByteNames::text(folder)),
-                                       PanelID::left);
+        window->coordinator().navigate(QUrl::fromLocalFile(ByteNames::text(folder)), PanelID::left);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return !model().isLoading() && model().displayItems().size() == files().size()
@@ -134,18 +133,20 @@ protected:
             {"an ordinary file", "Alpha notes.txt", "[Desktop Entry]\nName=Zulu\n",
              QStringLiteral("Alpha notes.txt"), std::nullopt},
             {"a byte name", "\xE9t\xE9.desktop",
-             "[Desktop Entry]\nName=Caf\xC3\xA9 Cr\xC3\xA8me\nIcon=no-such-icon-anywhere\n",
+             "[Desktop Entry]\nName=Café Crème\nIcon=no-such-icon-anywhere\n",
              QStringLiteral("Café Crème"), std::nullopt},
-            {"no Name", "Nameless.desktop", "[Desktop Entry]\nType=Application\nIcon=" +
-             themeIcon.toUtf8() + "\n", QStringLiteral("Nameless.desktop"), std::nullopt},
+            {"no Name", "Nameless.desktop",
+             QByteArray("[Desktop Entry]\nType=Application\nIcon=") + themeIcon.toUtf8() + '\n',
+             QStringLiteral("Nameless.desktop"), std::nullopt},
             {"no desktop entry", "Plain.desktop", "[Settings]\nName=Hidden\n",
              QStringLiteral("Plain.desktop"), std::nullopt},
             {"German, an icon by theme name", "a-calc.desktop",
-             "[Desktop Entry]\nName=Calculator\nName[de]=Rechner\nName[fr]=Calculatrice\n"
-             "Icon=" + themeIcon.toUtf8() + "\n",
+             QByteArray("[Desktop Entry]\nName=Calculator\nName[de]=Rechner\n"
+                        "Name[fr]=Calculatrice\nIcon=")
+                 + themeIcon.toUtf8() + '\n',
              QStringLiteral("Rechner"), themeColour},
             {"French, an icon by path", "z-editor.desktop",
-             "[Desktop Entry]\nName=Editor\nName[fr]=R\xC3\xA9" "dacteur\nIcon=" + picture + "\n",
+             QByteArray("[Desktop Entry]\nName=Editor\nName[fr]=Rédacteur\nIcon=") + picture + '\n',
              QStringLiteral("Rédacteur"), pictureColour},
             {"German, a hidden entry without icon", "m-clock.desktop",
              "[Desktop Entry]\nName=Clock\nName[de]=Uhr\nHidden=true\n", QStringLiteral("Uhr"),
@@ -228,8 +229,8 @@ TEST_F(MainWindowLaunchersTest, TheFileViewsShowLaunchersByTheirNameAndIcon)
     IconCollectionView* grid = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            grid = view()->iconView() ? view()->iconView()->findChild<IconCollectionView*>()
-                                      : nullptr;
+            grid =
+                view()->iconView() ? view()->iconView()->findChild<IconCollectionView*>() : nullptr;
             return grid && grid->isVisible() && grid->inputs().items.size() == expected.size();
         },
         10000));
@@ -245,8 +246,8 @@ TEST_F(MainWindowLaunchersTest, TheFileViewsShowLaunchersByTheirNameAndIcon)
             EXPECT_TRUE(gridTexts.join(u' ').contains(file.shown))
                 << gridTexts.join(" | ").toStdString();
         }
-        const QRectF picture = IconCellPainter::pictureRect(grid->itemViewportRect(index),
-                                                            grid->inputs().iconSize);
+        const QRectF picture =
+            IconCellPainter::pictureRect(grid->itemViewportRect(index), grid->inputs().iconSize);
         EXPECT_EQ(colourIn(shot, picture.toAlignedRect()), file.colour);
     }
 
@@ -277,8 +278,8 @@ TEST_F(MainWindowLaunchersTest, TheInspectorAndGetInfoShowTheNameAndRenamingEdit
     const QUrl calculator = url("a-calc.desktop");
     model().setSelectedItemIDs({calculator});
     RightSidebarInfoTab* info = window->rightSidebarView()->infoTab();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return info->shownName() == QStringLiteral("Rechner"); },
-                                10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return info->shownName() == QStringLiteral("Rechner"); }, 10000));
     EXPECT_GT(pixelsOf(info->grab().toImage(), info->rect(), themeColour), 100);
 
     QAction* getInfo = menuCommand("filelist.menu.properties");
@@ -289,8 +290,8 @@ TEST_F(MainWindowLaunchersTest, TheInspectorAndGetInfoShowTheNameAndRenamingEdit
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             properties = FilePropertiesWindowController::shared().window(calculator);
-            heading = properties ? properties->findChild<QLabel*>(QStringLiteral("itemName"))
-                                 : nullptr;
+            heading =
+                properties ? properties->findChild<QLabel*>(QStringLiteral("itemName")) : nullptr;
             return heading && heading->text() == QStringLiteral("Rechner");
         },
         10000));

@@ -171,9 +171,8 @@ std::optional<LauncherAppearance> LauncherEntry::appearance() const
         return std::nullopt;
     QString iconName = icon.trimmed();
     if (!iconName.startsWith(u'/')) {
-        for (const QLatin1StringView extension : {QLatin1StringView(".png"),
-                                                  QLatin1StringView(".svg"),
-                                                  QLatin1StringView(".xpm")}) {
+        for (const QLatin1StringView extension :
+             {QLatin1StringView(".png"), QLatin1StringView(".svg"), QLatin1StringView(".xpm")}) {
             if (iconName.endsWith(extension)) {
                 iconName.chop(extension.size());
                 break;

@@ -93,8 +93,7 @@ TEST(LauncherEntryTest, WhatAListingShowsOfAnEntry)
         {"no Name", "[Desktop Entry]\nType=Application\nExec=tool\nIcon=tool\n", std::nullopt},
         {"a blank Name", "[Desktop Entry]\nName=  \n", std::nullopt},
         {"no desktop entry group", "Name=Tool\n", std::nullopt},
-        {"another group first", "[Settings]\nSize=2\n[Desktop Entry]\nName=Tool\n",
-         std::nullopt},
+        {"another group first", "[Settings]\nSize=2\n[Desktop Entry]\nName=Tool\n", std::nullopt},
         {"a line that is no key", "[Desktop Entry]\nName=Tool\nthis is prose\n", std::nullopt},
         {"not text at all", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), std::nullopt},
     };
@@ -121,8 +120,7 @@ TEST(LauncherEntryTest, ReadsOnlySmallRegularFilesByTheirBytes)
 
     ASSERT_EQ(::mkfifo((folder + "/pipe.desktop").constData(), 0644), 0);
     EXPECT_FALSE(LauncherEntry::read(ByteNames::text(folder + "/pipe.desktop")));
-    const QByteArray large =
-        entry + "Comment=" + QByteArray(LauncherEntry::sizeLimit, 'x') + '\n';
+    const QByteArray large = entry + "Comment=" + QByteArray(LauncherEntry::sizeLimit, 'x') + '\n';
     ASSERT_TRUE(ByteNames::writeRaw(folder + "/large.desktop", large));
     EXPECT_FALSE(LauncherEntry::read(ByteNames::text(folder + "/large.desktop")));
     EXPECT_FALSE(LauncherEntry::read(ByteNames::text(folder + "/missing.desktop")));
