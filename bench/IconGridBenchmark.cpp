@@ -84,7 +84,8 @@ void benchmarkThumbnails(int count)
 
     QElapsedTimer clock;
     clock.start();
-    IconThumbnailProvider provider(ThumbnailDecodeGate::shared());
+    const std::shared_ptr<ThumbnailDecodeGate>& gate = ThumbnailDecodeGate::shared();
+    IconThumbnailProvider provider(gate);
     provider.setScale(2.0);
     int pending = count;
     int made = 0;
@@ -98,7 +99,7 @@ void benchmarkThumbnails(int count)
     while (pending > 0)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     BenchReport::step("provider, 256-pixel thumbnails", clock.restart());
-    std::printf("%-40s %7d made, gate of %d\n", "", made, gate.limit());
+    std::printf("%-40s %7d made, gate of %d\n", "", made, gate->limit());
 
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("gdk-pixbuf-thumbnailer"));
     if (tool.isEmpty()) {
