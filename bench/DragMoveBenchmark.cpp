@@ -34,7 +34,8 @@ QList<QUrl> makeFiles(const QString& folder, int count)
     QList<QUrl> urls;
     urls.reserve(count);
     for (int i = 0; i < count; ++i) {
-        const QString path = folder + QStringLiteral("/item-%1.txt").arg(i, 6, 10, QLatin1Char('0'));
+        const QString path =
+            folder + QStringLiteral("/item-%1.txt").arg(i, 6, 10, QLatin1Char('0'));
         QFile(path).open(QIODevice::WriteOnly);
         urls.append(QUrl::fromLocalFile(path));
     }
@@ -51,9 +52,9 @@ qint64 move(const QMimeData& data, const QUrl& destination, DropDecision& decisi
 {
     QElapsedTimer clock;
     clock.start();
-    const DropRequest request = DropRequest::read(&data, DropRequest::Target::localFolder,
-                                                  destination, Qt::CopyAction | Qt::MoveAction,
-                                                  Qt::NoModifier, true);
+    const DropRequest request =
+        DropRequest::read(&data, DropRequest::Target::localFolder, destination,
+                          Qt::CopyAction | Qt::MoveAction, Qt::NoModifier, true);
     decision = DropController::decide(request);
     return clock.nsecsElapsed();
 }

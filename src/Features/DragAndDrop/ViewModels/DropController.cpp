@@ -38,7 +38,8 @@ DropDecision decideLocal(const DropRequest& request)
             return refused();
         QList<QUrl> trashed = request.localFiles;
         if (!request.alreadyTrashed.isEmpty()) {
-            const QSet<QUrl> already(request.alreadyTrashed.cbegin(), request.alreadyTrashed.cend());
+            const QSet<QUrl> already(request.alreadyTrashed.cbegin(),
+                                     request.alreadyTrashed.cend());
             trashed.removeIf([&](const QUrl& url) { return already.contains(url); });
         }
         if (trashed.isEmpty())

@@ -71,7 +71,8 @@ DraggedFiles readFiles(QList<QUrl> given, bool own, QList<MountEntry> mounts)
         }
         files.folderOf.append(*found);
         const auto mount = MountTable::mountOf(files.mounts, path);
-        const DraggedFiles::Place place{*found, mount ? std::optional(mount->device) : std::nullopt};
+        const DraggedFiles::Place place{*found,
+                                        mount ? std::optional(mount->device) : std::nullopt};
         if (!files.places.contains(place))
             files.places.append(place);
     }
