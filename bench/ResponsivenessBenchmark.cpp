@@ -19,6 +19,9 @@
 //   and Delete Immediately cases only; "open" the openings only. Each opening runs `turns` times,
 //   each beside `ls -la`, with the load average printed.
 // Runs the real main window offscreen with a throwaway home.
+//
+// With TESSAPLUME_STALL_TRACE=<ms> set, a watcher thread samples the main thread's stack (to
+// stderr, every 50 ms) while it has not ticked for that long: where a stall is spent.
 
 #include "BenchPhoto.h"
 #include "BenchReport.h"
@@ -70,14 +73,59 @@
 #include <memory>
 #include <thread>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 
+#include <execinfo.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The main thread's last tick, in ms of a monotonic clock, read by the stall tracer; it samples
+// only while a case is measured.
+std::atomic<qint64> g_lastTick{0};
+std::atomic<bool> g_measuring{false};
+bool g_tracing = false;
+
+qint64 monotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void writeStack(int)
+{
+    void* frames[64];
+    const int count = ::backtrace(frames, 64);
+    ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
+    static const char end[] = "-- end of sample\n";
+    static_cast<void>(::write(STDERR_FILENO, end, sizeof end - 1));
+}
+
+// Samples the main thread's stack while it has not ticked for `thresholdMs`.
+void startStallTracer(int thresholdMs)
+{
+    void* prime[1];
+    ::backtrace(prime, 1); // loads the unwinder now, not in the signal handler
+    std::signal(SIGUSR2, writeStack);
+    g_tracing = true;
+    const pthread_t main = ::pthread_self();
+    std::thread([main, thresholdMs] {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const qint64 gap = monotonicMs() - g_lastTick.load();
+            if (!g_measuring || gap < thresholdMs)
+                continue;
+            std::fprintf(stderr, "-- main thread stalled %lld ms\n", static_cast<long long>(gap));
+            ::pthread_kill(main, SIGUSR2);
+        }
+    }).detach();
+}
 
 // The longest gap between two ticks of a 1 ms timer on the main thread since the last reset.
 class StallMeter {
@@ -86,6 +134,7 @@ public:
     {
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            g_lastTick = monotonicMs();
             const qint64 now = m_clock.elapsed();
             m_longest = std::max(m_longest, now - m_last);
             m_last = now;
@@ -95,11 +144,17 @@ public:
     }
     void reset()
     {
+        g_lastTick = monotonicMs();
+        g_measuring = true;
         m_last = m_clock.elapsed();
         m_longest = 0;
     }
-    // Includes a stall still under way.
-    qint64 longest() const { return std::max(m_longest, m_clock.elapsed() - m_last); }
+    // Includes a stall still under way. Ends the case's measuring.
+    qint64 longest() const
+    {
+        g_measuring = false;
+        return std::max(m_longest, m_clock.elapsed() - m_last);
+    }
 
 private:
     QTimer m_timer;
@@ -128,6 +183,9 @@ void pump(int milliseconds)
 
 void report(const char* label, qint64 took, const StallMeter& meter, const QString& more = {})
 {
+    // The samples above this line were taken in this case.
+    if (g_tracing)
+        std::fprintf(stderr, "== %s\n", label);
     BenchReport::step(label, took,
                       QStringLiteral("longest stall %1 ms%2")
                           .arg(meter.longest())
@@ -687,6 +745,8 @@ int main(int argc, char** argv)
     const int largest = args.size() > 1 ? args[1].toInt() : 100000;
     const QString only = args.size() > 2 ? args[2] : QString();
     const int turns = args.size() > 3 ? std::max(1, args[3].toInt()) : 5;
+    if (const int traceMs = qEnvironmentVariableIntValue("TESSAPLUME_STALL_TRACE"); traceMs > 0)
+        startStallTracer(traceMs);
 
     const QString mountPoint = scratch.filePath(QStringLiteral("mnt"));
     std::unique_ptr<QProcess> daemon;
