@@ -5,7 +5,8 @@
 //     beside it the per-item lookup the menu used to make (10,000 only; it grows with the square);
 //     then Copy and Move to Trash chosen from it;
 //   - opening a folder of 100,000 and of 1,000,000 files (ten times the largest): until the
-//     table shows every row, in turns with `ls -la` on the same folder; then leaving it;
+//     table shows every row, the window repainted every 50 ms meanwhile, in turns with `ls -la`
+//     on the same folder; then leaving it;
 //   - Delete Immediately (confirmed) of a select-all of 10,000 and 100,000 files: until the
 //     listing is empty, then until the folder is;
 //   - Get Info on 1,000 items: the question, then the summary window;
@@ -423,12 +424,18 @@ public:
         QList<qint64> took, stalls, listed, leaving;
         for (int turn = 0; turn < turns; ++turn) {
             pump(200);
+            // The window repaints while the folder loads, as it does under a user's pointer.
+            QTimer repaints;
+            QObject::connect(&repaints, &QTimer::timeout, m_window.get(),
+                             [this] { m_window->update(); });
+            repaints.start(50);
             m_meter.reset();
             QElapsedTimer clock;
             clock.start();
             const bool shown = show(folder, count);
             took << clock.elapsed();
             stalls << m_meter.longest();
+            repaints.stop();
             report(
                 qPrintable(
                     QStringLiteral("open a folder of %1 files, turn %2").arg(count).arg(turn + 1)),
