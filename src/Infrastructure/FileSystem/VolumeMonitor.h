@@ -68,8 +68,6 @@ public:
     static bool isEjectable(const Traits& traits);
     // What the system says about the device of the volume at `url`.
     static std::optional<Traits> traits(const QUrl& url);
-    // The same with the volume found in `table` (the kernel's, or a test's).
-    static std::optional<Traits> traits(const QUrl& url, const QList<MountEntry>& table);
 
     // Unmounts the volume at `url` and ejects its drive through the disk service (udisks2).
     // Runs off the main thread; the future carries VolumeError.
@@ -78,6 +76,7 @@ public:
 private:
     // The mount of `table` holding the local path of `url`, found by the path's bytes.
     static std::optional<MountEntry> mountOf(const QUrl& url, const QList<MountEntry>& table);
+    static std::optional<Traits> traits(const QUrl& url, const QList<MountEntry>& table);
     QList<MountEntry> readTable() const;
 
     QString m_mountInfoPath;
