@@ -796,4 +796,20 @@ TEST_F(MainWindowSftpTest, TheRemoteRenameFieldKeepsWhatTheUserLeftAndWritesWhat
         << ByteNames::entries(root).size();
     ASSERT_TRUE(QTest::qWaitFor([&] { return listed(typed); }, 20000));
     EXPECT_TRUE(logShows(FileNameBytes::displayed(ByteNames::text(typed))));
+
+    // Open from the File menu goes into the folder by its bytes.
+    const QString made = ByteNames::text(root + '/' + typed);
+    browser->setSelectedEntryIDs({made});
+    QAction* open = TestSupport::childAction(window->menuBar(), "filelist.menu.open");
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open->isEnabled(); }, 10000));
+    open->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return browser->currentPath() == made
+                   && browser->state().kind == RemoteBrowserViewModel::State::Case::ready;
+        },
+        20000))
+        << browser->currentPath().toStdString();
+    EXPECT_TRUE(browser->entries().isEmpty());
 }
