@@ -33,20 +33,20 @@
 #include "Support/TestSupport.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QDragEnterEvent>
-#include <QMimeData>
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QElapsedTimer>
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QPromise>
 #include <QScopeGuard>

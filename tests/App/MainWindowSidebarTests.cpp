@@ -164,9 +164,7 @@ void MainWindowSidebarTest::ejectAStick(const QString& mountPoint)
     SidebarRow* stickRow = row(*window, rowName);
     QTest::mouseClick(stickRow, Qt::LeftButton, {}, QPoint(5, stickRow->height() / 2));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return window->coordinator().activeTab(PanelID::left)->shownURL() == volume;
-        },
+        [&] { return window->coordinator().activeTab(PanelID::left)->shownURL() == volume; },
         10000));
     auto* model = qobject_cast<FileListViewModel*>(
         window->coordinator().activeTab(PanelID::left)->viewModel());

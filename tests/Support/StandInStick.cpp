@@ -22,18 +22,20 @@ StandInStick::StandInStick(const QString& mountPoint)
         return;
     m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_server.start(QStringLiteral("/usr/bin/python3"),
-                   {TestSupport::sourcePath(QStringLiteral("scripts/test-servers/stand-in-stick.py")),
-                    QString::fromLatin1(FileNameBytes::fromText(mountPoint).toHex()),
-                    QString::fromLatin1(device())});
+    m_server.start(
+        QStringLiteral("/usr/bin/python3"),
+        {TestSupport::sourcePath(QStringLiteral("scripts/test-servers/stand-in-stick.py")),
+         QString::fromLatin1(FileNameBytes::fromText(mountPoint).toHex()),
+         QString::fromLatin1(device())});
     m_mounted = QTest::qWaitFor([&] { return isInMountTable(); }, 20000);
 }
 
 StandInStick::~StandInStick()
 {
     if (isInMountTable())
-        ProgramCommand::run({"fusermount3", {"-u", "-z", FileNameBytes::fromText(m_mountPoint)}, {}},
-                            QDeadlineTimer(20000));
+        ProgramCommand::run(
+            {"fusermount3", {"-u", "-z", FileNameBytes::fromText(m_mountPoint)}, {}},
+            QDeadlineTimer(20000));
     m_server.kill();
     m_server.waitForFinished(10000);
 }
@@ -50,8 +52,9 @@ bool StandInStick::isInMountTable() const
     QByteArray escaped;
     for (const char byte : FileNameBytes::fromText(m_mountPoint)) {
         if (byte == ' ' || byte == '\t' || byte == '\n' || byte == '\\')
-            escaped += '\\' + QByteArray::number(static_cast<unsigned char>(byte), 8)
-                                    .rightJustified(3, '0');
+            escaped +=
+                '\\'
+                + QByteArray::number(static_cast<unsigned char>(byte), 8).rightJustified(3, '0');
         else
             escaped += byte;
     }

@@ -137,8 +137,9 @@ TEST_F(RemoteConnectionSheetTest, TheFoldersKeepTheBytesTheUserLeftAndTakeTypedT
         std::nullopt, 0, QDateTime::currentDateTimeUtc(), std::nullopt, std::nullopt,
         std::nullopt));
     context().save();
-    RemoteConnectionSheet sheet(RemoteConnectionSheet::Mode::editAndConnect, connection, context(),
-                                [](RemoteConnection&) {}, services("stored-secret"));
+    RemoteConnectionSheet sheet(
+        RemoteConnectionSheet::Mode::editAndConnect, connection, context(),
+        [](RemoteConnection&) {}, services("stored-secret"));
     QLineEdit* remote = sheet.field("remotePath");
     QLineEdit* local = sheet.field("localPath");
     EXPECT_EQ(remote->text(), "/srv/caf\\xE9");

@@ -279,8 +279,8 @@ void runTable(const NamesServer& server)
         EXPECT_FALSE(ByteNames::existsRaw(server.fileOnDisk(stored)));
         EXPECT_EQ(ByteNames::readRaw(server.fileOnDisk(stored + ".moved")), contentsOf(name.bytes));
 
-        const QString folder = RemoteTransferService::joinRemote(server.remoteFolder,
-                                                                 entry->name + ".d");
+        const QString folder =
+            RemoteTransferService::joinRemote(server.remoteFolder, entry->name + ".d");
         result(server.client->createDirectory(folder));
         EXPECT_TRUE(namesIn(server.remoteFolder).contains(entry->name + ".d"));
         const QString inside = RemoteTransferService::joinRemote(folder, entry->name);

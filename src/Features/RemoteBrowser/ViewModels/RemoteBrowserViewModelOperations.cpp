@@ -224,9 +224,10 @@ QFuture<void> RemoteBrowserViewModel::renameEntry(const RemoteFileEntry& entry,
             done->finish();
             return;
         }
-        self->log(L10n::format(QStringLiteral("remote.activity.rename %@ %@"),
-                               {FileNameBytes::displayed(oldName), FileNameBytes::displayed(newName)}),
-                  Level::success);
+        self->log(
+            L10n::format(QStringLiteral("remote.activity.rename %@ %@"),
+                         {FileNameBytes::displayed(oldName), FileNameBytes::displayed(newName)}),
+            Level::success);
         whenDone(self->navigate(self->m_currentPath), [self, done, newName](QFuture<void>) {
             if (self)
                 self->selectFirstNamed(newName);

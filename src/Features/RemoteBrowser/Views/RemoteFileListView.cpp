@@ -652,7 +652,8 @@ void RemoteFileListView::showWriteInPlaceSheet(const QUuid& id, const QString& d
 {
     const QString folder =
         FileNameBytes::displayed(RemoteBrowserViewModel::parentRemotePath(displayPath));
-    const QString name = FileNameBytes::displayed(displayPath.mid(displayPath.lastIndexOf(u'/') + 1));
+    const QString name =
+        FileNameBytes::displayed(displayPath.mid(displayPath.lastIndexOf(u'/') + 1));
     auto* sheet = new QMessageBox(
         QMessageBox::Warning, L10n::text("remote.transfer.in_place.title"),
         L10n::format(QStringLiteral("remote.transfer.in_place.message %@ %@"), {name, folder}),
