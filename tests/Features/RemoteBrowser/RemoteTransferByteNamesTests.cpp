@@ -1,7 +1,7 @@
 // Names that are not valid UTF-8, and valid ones that look like the app's text form of such bytes,
 // through the remote tab's transfer engine and the clients, against each real server: upload,
-// folder upload, the listing, download into a folder so named, folder download, rename, a new
-// folder, a move into it, its listing and delete, each result checked by its bytes on the
+// folder upload, the listing, download into a folder so named, folder download, folder rename,
+// rename, a new folder, a move into it, its listing and delete, each result checked by its bytes on the
 // server's disk and on the local one.
 
 #include "Features/RemoteBrowser/ViewModels/RemoteTransferService.h"
@@ -257,6 +257,19 @@ void runTable(const NamesServer& server)
                                          + server.stored(name.bytes)),
                       contentsOf(name.bytes))
                 << name.label;
+        // Renamed as a whole, as the tab renames a folder (S3 moves each object of its prefix).
+        const QString renamed =
+            RemoteTransferService::joinRemote(server.remoteFolder, folder->name + ".renamed");
+        result(server.client->renameDirectory(folder->path, renamed));
+        for (const RemoteName& name : rows) {
+            SCOPED_TRACE(name.label);
+            const QByteArray stored = server.stored(name.bytes);
+            EXPECT_FALSE(ByteNames::existsRaw(server.fileOnDisk(server.stored(folderName) + '/'
+                                                                + stored)));
+            EXPECT_EQ(ByteNames::readRaw(server.fileOnDisk(server.stored(folderName) + ".renamed/"
+                                                           + stored)),
+                      contentsOf(name.bytes));
+        }
     }
 
     // Each row is renamed beside itself, moved into a new folder named after it, listed there,
