@@ -256,7 +256,7 @@ QFuture<void> RemoteBrowserViewModel::renameS3Folder(const RemoteFileEntry& entr
             if (event.completed > observed->completed())
                 observed->setCompleted(event.completed);
             if (event.currentName)
-                observed->setCurrentFileName(event.currentName);
+                observed->setCurrentFileName(FileNameBytes::displayed(*event.currentName));
         });
     };
     auto done = startedPromise();
