@@ -1,8 +1,8 @@
 // Names that are not valid UTF-8, and valid ones that look like the app's text form of such bytes,
 // through the remote tab's transfer engine and the clients, against each real server: upload,
 // folder upload, the listing, download into a folder so named, folder download, folder rename,
-// rename, a new folder, a move into it, its listing and delete, each result checked by its bytes on the
-// server's disk and on the local one.
+// rename, a new folder, a move into it, its listing and delete, each result checked by its bytes on
+// the server's disk and on the local one.
 
 #include "Features/RemoteBrowser/ViewModels/RemoteTransferService.h"
 
@@ -264,10 +264,10 @@ void runTable(const NamesServer& server)
         for (const RemoteName& name : rows) {
             SCOPED_TRACE(name.label);
             const QByteArray stored = server.stored(name.bytes);
-            EXPECT_FALSE(ByteNames::existsRaw(server.fileOnDisk(server.stored(folderName) + '/'
-                                                                + stored)));
-            EXPECT_EQ(ByteNames::readRaw(server.fileOnDisk(server.stored(folderName) + ".renamed/"
-                                                           + stored)),
+            EXPECT_FALSE(
+                ByteNames::existsRaw(server.fileOnDisk(server.stored(folderName) + '/' + stored)));
+            EXPECT_EQ(ByteNames::readRaw(
+                          server.fileOnDisk(server.stored(folderName) + ".renamed/" + stored)),
                       contentsOf(name.bytes));
         }
     }
