@@ -208,7 +208,7 @@ QList<FileItem> FileListSortOrder::sorted(QList<FileItem> items) const
             std::vector<qsizetype> pairs;
             for (qsizetype start = 0; start < count; start += 2 * width)
                 pairs.push_back(start);
-            QtConcurrent::blockingMap(pairs, [&](qsizetype start) {
+            QtConcurrent::blockingMap(ComputePool::instance(), pairs, [&](qsizetype start) {
                 const auto from = order.begin();
                 const qsizetype middle = std::min(start + width, count);
                 const qsizetype end = std::min(start + 2 * width, count);
