@@ -1,7 +1,8 @@
 // What one pointer move of a drag of many files costs the main thread: the drop target reads the
 // drag's request and decides the drop on every move. For a selection of 20,000 files (the app's
 // own drag and another program's) over a folder of the same file system, one of another (when
-// /dev/shm is one) and the files' own folder; and 20,000 items of the Trash over the Trash. The
+// /dev/shm is one) and the files' own folder; files of 20,000 folders, as a search finds them;
+// and 20,000 items of the Trash over the Trash. The
 // first move of each (the drag's own work, done once) beside the median and slowest of the next.
 // Reference: one `stat` per file, what a per-item check of the disk would cost at least.
 //
@@ -117,6 +118,13 @@ int main(int argc, char** argv)
         measure("app's drag over a folder of /dev/shm", own, QUrl::fromLocalFile(shm.path()),
                 moves);
     measure("another program's drag over a folder", other, QUrl::fromLocalFile(near), moves);
+    // A search's results: every file in a folder of its own (the reading never opens them).
+    QList<QUrl> spread;
+    for (int i = 0; i < count; ++i)
+        spread.append(QUrl::fromLocalFile(
+            scratch.filePath(QStringLiteral("spread/folder-%1/item.txt").arg(i))));
+    const LocalFileMimeData found(spread);
+    measure("files of as many folders over a folder", found, QUrl::fromLocalFile(near), moves);
 
     const QString items = FreedesktopTrash().homeTrashPath() + QStringLiteral("/files");
     const QList<QUrl> trashed = makeFiles(items, count);

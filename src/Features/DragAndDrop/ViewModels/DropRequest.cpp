@@ -45,7 +45,6 @@ struct DraggedFiles {
     struct Place {
         qsizetype folder = 0;
         std::optional<QString> device;
-        friend bool operator==(const Place&, const Place&) = default;
     };
     QList<Place> places;
 };
@@ -57,6 +56,7 @@ DraggedFiles readFiles(QList<QUrl> given, bool own, QList<MountEntry> mounts)
     files.own = own;
     files.mounts = std::move(mounts);
     QHash<QString, qsizetype> folderIndex;
+    QSet<QString> seenPlaces;
     for (const QUrl& url : std::as_const(files.given)) {
         if (!url.isLocalFile())
             continue;
@@ -71,10 +71,13 @@ DraggedFiles readFiles(QList<QUrl> given, bool own, QList<MountEntry> mounts)
         }
         files.folderOf.append(*found);
         const auto mount = MountTable::mountOf(files.mounts, path);
-        const DraggedFiles::Place place{*found,
-                                        mount ? std::optional(mount->device) : std::nullopt};
-        if (!files.places.contains(place))
-            files.places.append(place);
+        // Files of a search come from as many folders: each place is looked up, not searched.
+        const QString placeKey =
+            QString::number(*found) + (mount ? u'=' + mount->device : QStringLiteral("-"));
+        if (!seenPlaces.contains(placeKey)) {
+            seenPlaces.insert(placeKey);
+            files.places.append({*found, mount ? std::optional(mount->device) : std::nullopt});
+        }
     }
     return files;
 }
