@@ -24,10 +24,12 @@
 #include "Infrastructure/Platform/WorkspaceOpener.h"
 #include "Support/ActionLookup.h"
 #include "Support/ByteNames.h"
+#include "Support/DragSimulation.h"
 #include "Support/TestSupport.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QInputMethodEvent>
@@ -35,6 +37,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -295,6 +298,60 @@ TEST_F(MainWindowByteNamesTest, EveryNameIsShownOpenedRenamedTrashedAndPutBackBy
 
 // A Trash item that another program (GLib, so GNOME Files) trashed, its record written as GLib
 // writes it, shows where it came from and when, and goes back there.
+// Copy gives other programs each name's real bytes, percent-encoded, in both lists they read; what
+// another program copies or drops so comes in as those bytes, a name spelling U+EF80 included.
+TEST_F(MainWindowByteNamesTest, CopiesAndDropsCrossTheWindowByTheNamesBytes)
+{
+    const QByteArray into = folder + "/into";
+    ASSERT_EQ(::mkdir(into.constData(), 0755), 0);
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const QByteArray file = folder + '/' + name.bytes;
+        ASSERT_TRUE(ByteNames::writeRaw(file, "file"));
+        show(folder, 2);
+        choose(name.bytes, "filelist.menu.copy");
+        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+        ASSERT_TRUE(copied);
+        const QByteArray uriList = copied->data(QStringLiteral("text/uri-list"));
+        const QByteArray gnome = copied->data(QStringLiteral("x-special/gnome-copied-files"));
+        const QByteArray uri = uriList.trimmed();
+        const auto isAscii = [](const QByteArray& bytes) {
+            return std::all_of(bytes.begin(), bytes.end(),
+                               [](char c) { return c > ' ' && c < 0x7F; });
+        };
+        EXPECT_TRUE(isAscii(uri)) << uri.constData();
+        EXPECT_EQ(QByteArray::fromPercentEncoding(uri), "file://" + file);
+        EXPECT_EQ(gnome, "copy\n" + uri);
+
+        // Another program's copy of it, pasted into another folder.
+        auto* other = new QMimeData;
+        other->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + uri);
+        other->setData(QStringLiteral("text/uri-list"), uri + "\r\n");
+        QGuiApplication::clipboard()->setMimeData(other);
+        show(into, 0);
+        chooseInFolder("filelist.menu.paste");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return ByteNames::readRaw(into + '/' + name.bytes) == "file"; }, 20000));
+        EXPECT_EQ(ByteNames::entries(into).size(), 1);
+        ByteNames::removeTree(into + '/' + name.bytes);
+
+        // Another program's drop of it.
+        show(into, 0);
+        auto* dropped = new QMimeData;
+        dropped->setData(QStringLiteral("text/uri-list"), uri + "\r\n");
+        QWidget* area = table()->viewport();
+        EXPECT_TRUE(DragSimulation::fromOtherProgram(area, {area->width() / 2, area->height() - 5},
+                                                     dropped, Qt::CopyAction)
+                        .dropped);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return ByteNames::readRaw(into + '/' + name.bytes) == "file"; }, 20000));
+        EXPECT_EQ(ByteNames::entries(into).size(), 1);
+        EXPECT_EQ(ByteNames::readRaw(file), "file");
+        ByteNames::removeTree(into + '/' + name.bytes);
+        ByteNames::removeTree(file);
+    }
+}
+
 TEST_F(MainWindowByteNamesTest, AnItemTrashedByAnotherProgramIsListedAndPutBack)
 {
     const QString home = FreedesktopTrash().homeTrashPath();
