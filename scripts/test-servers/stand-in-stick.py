@@ -5,7 +5,8 @@
 # used, the rest is free, so a delete shows in its free space. Prints "mounted" once it answers.
 # Unmount it with `fusermount3 -u MOUNTPOINT`, which ends it.
 #
-# Usage: stand-in-stick.py MOUNTPOINT DEVICE
+# Usage: stand-in-stick.py MOUNTPOINT_HEX DEVICE
+#        (the mount point's bytes in hex, so that a name that is not UTF-8 arrives unchanged)
 #        (Debian: fuse3 and python3-fusepy; run by /usr/bin/python3)
 import ctypes
 import errno
@@ -144,5 +145,8 @@ class Stick(Operations):
 if __name__ == '__main__':
     # Dies with the process that started it, so a killed test leaves no server behind.
     ctypes.CDLL('libc.so.6').prctl(1, 9)  # PR_SET_PDEATHSIG, SIGKILL
-    FUSE(Stick(), sys.argv[1], foreground=True, nothreads=False, attr_timeout=0,
-         entry_timeout=0, negative_timeout=0, fsname=sys.argv[2])
+    # ISO Latin-1 maps each byte to one character and back: the kernel gets the mount point's
+    # bytes and the stick's names as they are.
+    mountpoint = bytes.fromhex(sys.argv[1]).decode('latin-1')
+    FUSE(Stick(), mountpoint, foreground=True, nothreads=False, attr_timeout=0,
+         entry_timeout=0, negative_timeout=0, fsname=sys.argv[2], encoding='latin-1')

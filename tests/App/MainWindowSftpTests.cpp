@@ -8,6 +8,7 @@
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Models/FileTransferProgress.h"
+#include "Domain/Models/RemoteActivityLog.h"
 #include "Domain/Models/RemoteConnection.h"
 #include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
@@ -32,17 +33,20 @@
 #include "Support/TestSupport.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QDragEnterEvent>
-#include <QMimeData>
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QPromise>
 #include <QScopeGuard>
@@ -687,4 +691,125 @@ TEST_F(MainWindowSftpTest, ANameThatIsNotUtf8GoesUpByADropAndComesBackThroughThe
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return ByteNames::readRaw(local + "/down\xE9/" + name) == "menu"; }, 30000));
     EXPECT_EQ(ByteNames::entries(local + "/down\xE9"), QList<QByteArray>{name});
+}
+
+// In a remote tab, a name from the server that is not UTF-8 (or that looks like the app's text
+// of such bytes) is offered as the lists show it; what the user leaves of it keeps its bytes on
+// the server, what they type is written as its UTF-8, in a rename and in a new folder's name.
+// Copy Path and the tab's log show names as the lists do.
+TEST_F(MainWindowSftpTest, TheRemoteRenameFieldKeepsWhatTheUserLeftAndWritesWhatWasTyped)
+{
+    const QByteArray root = (server.userHome() + QStringLiteral("/tp-rename-names-")
+                             + QUuid::createUuid().toString(QUuid::WithoutBraces))
+                                .toUtf8();
+    server.createFoldersAsUser({QString::fromUtf8(root)}, HostKeyStore::shared());
+    const auto cleanup = qScopeGuard([&] { ByteNames::removeTree(root); });
+    const QList<QByteArray> names = {"caf\xE9.txt", "\x80\xFF\xFE.bin", "\xEE\xBE\x80-\xEE\xBF\xBF",
+                                     "caf\\xE9.txt"};
+    for (const QByteArray& name : names)
+        ASSERT_TRUE(ByteNames::writeRaw(root + '/' + name, name));
+    RemoteBrowserViewModel* browser =
+        openRemoteTab(*window, store->mainContext(), server.port(), QString::fromUtf8(root));
+    ASSERT_TRUE(browser);
+    RemoteFileListView* view = nullptr;
+    for (auto* candidate : window->findChildren<RemoteFileListView*>())
+        if (candidate->viewModel() == browser)
+            view = candidate;
+    ASSERT_TRUE(view);
+    const auto listed = [&](const QByteArray& name) {
+        const QString path = ByteNames::text(root + '/' + name);
+        const auto entries = browser->entries();
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const RemoteFileEntry& e) { return e.path == path; });
+    };
+    // The field of Rename in the Edit menu, for the selected row, once it has the focus.
+    const auto renameField = [&]() -> RenameTextField* {
+        QAction* rename = TestSupport::childAction(window->menuBar(), "filelist.menu.rename");
+        EXPECT_TRUE(rename);
+        if (!rename)
+            return nullptr;
+        rename->trigger();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return view->renameField() && view->renameField()->hasFocus(); }, 10000));
+        return view->renameField();
+    };
+    const auto logShows = [&](const QString& text) {
+        for (const RemoteActivityLog::Entry& entry : browser->activityLog()->entries())
+            if (entry.message.contains(text))
+                return true;
+        return false;
+    };
+
+    for (const QByteArray& name : names) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listed(name); }, 20000));
+        const QString shown = FileNameBytes::displayed(ByteNames::text(name));
+        browser->setSelectedEntryIDs({ByteNames::text(root + '/' + name)});
+        RenameTextField* field = renameField();
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->text(), shown);
+        QTest::keyClick(field, Qt::Key_Home);
+        QTest::keyClicks(field, QStringLiteral("x"));
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return ByteNames::readRaw(root + "/x" + name) == name; }, 20000))
+            << ByteNames::entries(root).size();
+        EXPECT_FALSE(ByteNames::existsRaw(root + '/' + name));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listed("x" + name); }, 20000));
+        EXPECT_TRUE(logShows(L10n::format("remote.activity.rename %@ %@", {shown, "x" + shown})));
+    }
+
+    // Copy Path, from the row's menu.
+    const QString moved = ByteNames::text(root + "/xcaf\xE9.txt");
+    std::unique_ptr<QMenu> menu = view->buildContextMenu({moved});
+    QAction* copyPath = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->objectName() == QLatin1String("remote.menu.copy_path"))
+            copyPath = action;
+    ASSERT_TRUE(copyPath && copyPath->isEnabled());
+    copyPath->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), FileNameBytes::displayed(moved));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("/xcaf\\xE9.txt")));
+
+    // New Folder from the File menu, named afresh in its field: code points of U+EF80..U+EFFF
+    // from the input method and the text of an escape are typed text.
+    QAction* newFolder = TestSupport::childAction(window->menuBar(), "menu.new_folder");
+    ASSERT_TRUE(newFolder);
+    newFolder->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->renameField() && view->renameField()->hasFocus(); }, 20000));
+    RenameTextField* field = view->renameField();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("new "));
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromUtf8("\xEE\xBE\x80"));
+    QApplication::sendEvent(field, &composed);
+    QTest::keyClicks(field, QStringLiteral(" \\xE9"));
+    QTest::keyClick(field, Qt::Key_Return);
+    const QByteArray typed = "new \xEE\xBE\x80 \\xE9";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            struct stat info {};
+            return ::stat(root + '/' + typed, &info) == 0 && S_ISDIR(info.st_mode);
+        },
+        20000))
+        << ByteNames::entries(root).size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed(typed); }, 20000));
+    EXPECT_TRUE(logShows(FileNameBytes::displayed(ByteNames::text(typed))));
+
+    // Open from the File menu goes into the folder by its bytes.
+    const QString made = ByteNames::text(root + '/' + typed);
+    browser->setSelectedEntryIDs({made});
+    QAction* open = TestSupport::childAction(window->menuBar(), "filelist.menu.open");
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open->isEnabled(); }, 10000));
+    open->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return browser->currentPath() == made
+                   && browser->state().kind == RemoteBrowserViewModel::State::Case::ready;
+        },
+        20000))
+        << browser->currentPath().toStdString();
+    EXPECT_TRUE(browser->entries().isEmpty());
 }

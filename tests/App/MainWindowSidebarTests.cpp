@@ -2,11 +2,13 @@
 #include "Common/UI/ElidedLabel.h"
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/Sidebar/Views/CollapsibleSectionHeader.h"
 #include "Features/Sidebar/Views/SidebarRow.h"
 #include "Features/Sidebar/Views/SidebarView.h"
 #include "Support/AppStateTest.h"
+#include "Support/ByteNames.h"
 #include "Support/StandInDiskService.h"
 #include "Support/StandInStick.h"
 
@@ -19,6 +21,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +50,10 @@ protected:
         window.sidebar()->rebuildNow();
         return window.sidebar()->findChild<SidebarRow*>(name);
     }
+
+    // Mounts a stick at `mountPoint`, then shows it in the sidebar, opens it, deletes on it and
+    // ejects it.
+    void ejectAStick(const QString& mountPoint);
 
     static CollapsibleSectionHeader* header(MainWindow& window, const char* section)
     {
@@ -109,17 +117,31 @@ TEST_F(MainWindowSidebarTest, ACollapsedSectionShowsItIsCollapsedAcrossRestarts)
 
 // A USB stick as the desktop knows it: the kernel's table lists its mount, the disk service knows
 // its label and that its drive can be ejected. The sidebar names it by its label, shows what is
-// free on it (again as soon as a delete on it has ended) and ejects it through the disk service.
+// free on it (again as soon as a delete on it has ended) and ejects it through the disk service,
+// whatever bytes its mount point's name holds (the table escapes a space and a backslash).
 TEST_F(MainWindowSidebarTest, ARemovableStickShowsItsLabelAndFreeSpaceAndEjects)
 {
-    StandInStick stick(dir->filePath(QStringLiteral("mnt-usb")));
+    for (const QByteArray& name :
+         {QByteArray("mnt-usb"), QByteArray("usb\xE9"), QByteArray("usb \xEE\xBE\x80\\xE9")}) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        const QByteArray mountPoint = FileNameBytes::fromText(dir->path()) + '/' + name;
+        ejectAStick(FileNameBytes::toText(mountPoint));
+        // QTemporaryDir cannot reach names that are not valid UTF-8.
+        ::rmdir(mountPoint.constData());
+    }
+}
+
+void MainWindowSidebarTest::ejectAStick(const QString& mountPoint)
+{
+    StandInStick stick(mountPoint);
     ASSERT_TRUE(stick.mounted())
         << "the FUSE file system did not mount (/dev/fuse, fuse3 and python3-fusepy are needed)";
     StandInDiskService disks({stick.device(), QStringLiteral("PLUMESTICK"), [&] { stick.unmount(); }});
     ASSERT_TRUE(disks.registered());
     constexpr qint64 capacity = 64 * 1024 * 1024;
     constexpr qint64 written = 20 * 1024 * 1024;
-    TestSupport::writeFile(stick.root() + QStringLiteral("/photos.bin"), QByteArray(written, 'x'));
+    ASSERT_TRUE(ByteNames::writeRaw(FileNameBytes::fromText(stick.root()) + "/photos.bin",
+                                    QByteArray(written, 'x')));
 
     auto window = showWindow();
     const QUrl volume = QUrl::fromLocalFile(stick.root());
@@ -137,8 +159,13 @@ TEST_F(MainWindowSidebarTest, ARemovableStickShowsItsLabelAndFreeSpaceAndEjects)
     EXPECT_EQ(capacityShown(), (VolumeMonitor::CapacityInfo{capacity - written, capacity}));
     EXPECT_TRUE(row(*window, rowName)->findChild<QToolButton*>(QStringLiteral("eject")));
 
-    // Delete Immediately from the File menu, on the stick.
-    window->coordinator().navigate(volume, PanelID::left);
+    // Opened from its row; Delete Immediately from the File menu, on the stick.
+    window->coordinator().setActivePanel(PanelID::left);
+    SidebarRow* stickRow = row(*window, rowName);
+    QTest::mouseClick(stickRow, Qt::LeftButton, {}, QPoint(5, stickRow->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->coordinator().activeTab(PanelID::left)->shownURL() == volume; },
+        10000));
     auto* model = qobject_cast<FileListViewModel*>(
         window->coordinator().activeTab(PanelID::left)->viewModel());
     ASSERT_TRUE(model);

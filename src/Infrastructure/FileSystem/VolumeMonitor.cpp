@@ -1,5 +1,7 @@
 #include "Infrastructure/FileSystem/VolumeMonitor.h"
 
+#include "Domain/Support/FileNameBytes.h"
+#include "Infrastructure/FileSystem/CurrentMountTable.h"
 #include "Infrastructure/FileSystem/DiskService.h"
 #include "Infrastructure/FileSystem/MountTable.h"
 #include "Infrastructure/FileSystem/VolumeError.h"
@@ -11,11 +13,11 @@
 #include <QFileInfo>
 #include <QPromise>
 #include <QSocketNotifier>
-#include <QStorageInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -88,11 +90,13 @@ void VolumeMonitor::checkMountTable()
 
 std::optional<VolumeMonitor::CapacityInfo> VolumeMonitor::capacityInfo(const QUrl& url)
 {
-    const QStorageInfo storage(url.toLocalFile());
-    if (!storage.isValid() || !storage.isReady())
+    // By the path's bytes: QStorageInfo would look up another path for a name that is not UTF-8.
+    struct statvfs status {};
+    if (::statvfs(FileNameBytes::fromText(FileNameBytes::localPath(url)).constData(), &status) != 0)
         return std::nullopt;
-    const qint64 total = storage.bytesTotal();
-    const qint64 available = storage.bytesAvailable();
+    const auto unit = static_cast<qint64>(status.f_frsize ? status.f_frsize : status.f_bsize);
+    const qint64 total = static_cast<qint64>(status.f_blocks) * unit;
+    const qint64 available = static_cast<qint64>(status.f_bavail) * unit;
     if (total <= 0 || available < 0)
         return std::nullopt;
     return CapacityInfo{available, total};
@@ -115,12 +119,29 @@ bool VolumeMonitor::isEjectable(const Traits& traits)
 
 std::optional<VolumeMonitor::Traits> VolumeMonitor::traits(const QUrl& url)
 {
-    const QStorageInfo storage(url.toLocalFile());
-    if (!storage.isValid())
+    const std::shared_ptr<const QList<MountEntry>> table = CurrentMountTable::entries();
+    return table ? traits(url, *table) : std::nullopt;
+}
+
+std::optional<MountEntry> VolumeMonitor::mountOf(const QUrl& url, const QList<MountEntry>& table)
+{
+    const QString path = FileNameBytes::localPath(url);
+    if (path.isEmpty() || !path.startsWith(u'/'))
+        return std::nullopt;
+    return MountTable::mountOf(table, QDir::cleanPath(path));
+}
+
+std::optional<VolumeMonitor::Traits> VolumeMonitor::traits(const QUrl& url,
+                                                           const QList<MountEntry>& table)
+{
+    // The mount table names the volume by its mount point's bytes; QStorageInfo would look up
+    // another path for a name that is not UTF-8.
+    const std::optional<MountEntry> mount = mountOf(url, table);
+    if (!mount)
         return std::nullopt;
     Traits traits;
-    traits.isRootFileSystem = storage.isRoot();
-    const QString device = QString::fromLocal8Bit(storage.device());
+    traits.isRootFileSystem = mount->mountPoint == QLatin1String("/");
+    const QString device = mount->source;
     if (!device.startsWith(QStringLiteral("/dev/")))
         return traits;
     // /sys/class/block/<name> leads to the device in the bus tree; a partition's disk is the
@@ -131,7 +152,7 @@ std::optional<VolumeMonitor::Traits> VolumeMonitor::traits(const QUrl& url)
                        : QFileInfo(QStringLiteral("/sys/class/block/") + name).canonicalFilePath();
     if (node.isEmpty()) {
         // A device the kernel's tables do not describe: the disk service may know its drive.
-        if (const auto drive = DiskService::driveTraits(storage.device())) {
+        if (const auto drive = DiskService::driveTraits(FileNameBytes::fromText(device))) {
             traits.ejectable = drive->ejectable;
             traits.removable = drive->removable;
             traits.internal = drive->system;
@@ -152,15 +173,15 @@ std::optional<VolumeMonitor::Traits> VolumeMonitor::traits(const QUrl& url)
 
 QFuture<void> VolumeMonitor::eject(const QUrl& url)
 {
-    const QString path = url.toLocalFile();
     // Errors travel with their own type: QtConcurrent would wrap them unless the promise is
     // given them directly.
-    return QtConcurrent::run(BlockingWorkPool::instance(), [path](QPromise<void>& promise) {
+    return QtConcurrent::run(BlockingWorkPool::instance(), [url](QPromise<void>& promise) {
         try {
-            const QStorageInfo storage(path);
-            if (!storage.isValid() || storage.isRoot())
+            const std::shared_ptr<const QList<MountEntry>> table = CurrentMountTable::entries();
+            const std::optional<MountEntry> mount = table ? mountOf(url, *table) : std::nullopt;
+            if (!mount || mount->mountPoint == QLatin1String("/"))
                 throw VolumeError(VolumeError::Case::notEjectable);
-            DiskService::unmountAndEject(storage.device());
+            DiskService::unmountAndEject(FileNameBytes::fromText(mount->source));
         } catch (...) {
             promise.setException(std::current_exception());
         }

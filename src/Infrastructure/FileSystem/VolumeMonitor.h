@@ -74,6 +74,9 @@ public:
     static QFuture<void> eject(const QUrl& url);
 
 private:
+    // The mount of `table` holding the local path of `url`, found by the path's bytes.
+    static std::optional<MountEntry> mountOf(const QUrl& url, const QList<MountEntry>& table);
+    static std::optional<Traits> traits(const QUrl& url, const QList<MountEntry>& table);
     QList<MountEntry> readTable() const;
 
     QString m_mountInfoPath;

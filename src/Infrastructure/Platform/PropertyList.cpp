@@ -149,7 +149,8 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
 // A big-endian unsigned number of `size` bytes at `at`, or nothing past the end.
 std::optional<quint64> bigEndian(const QByteArray& bytes, qsizetype at, int size)
 {
-    if (at < 0 || size < 1 || size > 8 || at + size > bytes.size())
+    // Compared without adding to `at`: a trailer can name an offset at the end of the range.
+    if (at < 0 || size < 1 || size > 8 || at > bytes.size() - size)
         return std::nullopt;
     quint64 value = 0;
     for (int i = 0; i < size; ++i)

@@ -931,7 +931,7 @@ QByteArray FTPRemoteFileSystem::readListing(const QString& command, const QStrin
                               + QStringLiteral(" stopped after %1 bytes in %2 lines of ")
                                     .arg(bytes.size())
                                     .arg(lines)
-                              + target);
+                              + FileNameBytes::displayed(target));
             drainControlResponses();
             throw;
         }
@@ -957,8 +957,8 @@ QByteArray FTPRemoteFileSystem::readListing(const QString& command, const QStrin
     // came would pass a part of the folder off as all of it.
     if (done && done->code >= 400)
         throw RemoteFileSystemError::other(command + QStringLiteral(": ") + done->message);
-    qCDebug(ftpLog).noquote() << protocolName() << command << target << ":" << bytes.size()
-                              << "bytes";
+    qCDebug(ftpLog).noquote() << protocolName() << command << FileNameBytes::displayed(target)
+                              << ":" << bytes.size() << "bytes";
     return bytes;
 }
 
@@ -999,13 +999,14 @@ QList<RemoteFileEntry> FTPRemoteFileSystem::listDirectoryForDeletion(const QStri
         }
     };
     AppLog::notice(LogCategory::remoteConnection, QStringLiteral("LIST returned 0 entries for ")
-                                                      + path
+                                                      + FileNameBytes::displayed(path)
                                                       + QStringLiteral(" — retrying with LIST -a"));
     entries =
         orEmpty([&] { return listDirectoryInternalWithCommand(QStringLiteral("LIST -a"), path); });
     if (!entries.isEmpty())
         return entries;
-    AppLog::notice(LogCategory::remoteConnection, QStringLiteral("LIST -a also empty for ") + path
+    AppLog::notice(LogCategory::remoteConnection, QStringLiteral("LIST -a also empty for ")
+                                                      + FileNameBytes::displayed(path)
                                                       + QStringLiteral(" — falling back to NLST"));
     entries = orEmpty([&] { return listNamesWithCommand(QStringLiteral("NLST -a"), path); });
     if (!entries.isEmpty())
@@ -1020,7 +1021,9 @@ void FTPRemoteFileSystem::downloadFileInternal(const QString& remotePath, const 
 {
     requireControl();
     requireSingleLine(remotePath);
-    qCInfo(ftpLog).noquote() << protocolName() << "download:" << remotePath << "→" << localPath;
+    qCInfo(ftpLog).noquote() << protocolName()
+                             << "download:" << FileNameBytes::displayed(remotePath) << "→"
+                             << FileNameBytes::displayed(localPath);
 
     m_quietMode = true;
     std::optional<qint64> total;
@@ -1071,8 +1074,8 @@ void FTPRemoteFileSystem::downloadFileInternal(const QString& remotePath, const 
         file.discard();
         const QString text = FTPErrorRules::textualDescription(error);
         AppLog::error(LogCategory::remoteConnection,
-                      protocolName() + QStringLiteral(" download failed: ") + remotePath
-                          + QStringLiteral(" — ") + text);
+                      protocolName() + QStringLiteral(" download failed: ")
+                          + FileNameBytes::displayed(remotePath) + QStringLiteral(" — ") + text);
         m_worker.message(QStringLiteral("Data connection failed (RETR): ") + text,
                          RemoteActivityLog::Level::error);
         drainControlResponses();
@@ -1102,7 +1105,8 @@ void FTPRemoteFileSystem::downloadFileInternal(const QString& remotePath, const 
     }
     if (!file.commit())
         throw RemoteFileSystemError::other(file.commitError());
-    qCInfo(ftpLog).noquote() << protocolName() << "download done:" << remotePath << moved
+    qCInfo(ftpLog).noquote() << protocolName()
+                             << "download done:" << FileNameBytes::displayed(remotePath) << moved
                              << "bytes";
 }
 
@@ -1111,7 +1115,8 @@ void FTPRemoteFileSystem::uploadFileInternal(const QString& localPath, const QSt
 {
     requireControl();
     requireSingleLine(remotePath);
-    qCInfo(ftpLog).noquote() << protocolName() << "upload:" << localPath << "→" << remotePath;
+    qCInfo(ftpLog).noquote() << protocolName() << "upload:" << FileNameBytes::displayed(localPath)
+                             << "→" << FileNameBytes::displayed(remotePath);
 
     const std::unique_ptr<QFile> source = LocalUploadSource::open(localPath);
     QFile& file = *source;
@@ -1181,12 +1186,14 @@ void FTPRemoteFileSystem::uploadFileInternal(const QString& localPath, const QSt
             removeRemnant(remotePath);
         else
             AppLog::notice(LogCategory::remoteConnection,
-                           QStringLiteral("FTP upload of ") + remotePath
+                           QStringLiteral("FTP upload of ") + FileNameBytes::displayed(remotePath)
                                + QStringLiteral(" failed; the file that was there before is left "
                                                 "as the server keeps it"));
         throw RemoteFileSystemError::other(QStringLiteral("STOR: ") + reason);
     }
-    qCInfo(ftpLog).noquote() << protocolName() << "upload done:" << remotePath << moved << "bytes";
+    qCInfo(ftpLog).noquote() << protocolName()
+                             << "upload done:" << FileNameBytes::displayed(remotePath) << moved
+                             << "bytes";
 }
 
 // ---- File operations --------------------------------------------------------------------------
@@ -1198,11 +1205,13 @@ void FTPRemoteFileSystem::removeRemnant(const QString& remotePath)
         if (!isPositiveCompletion(reply.code))
             AppLog::notice(LogCategory::remoteConnection,
                            QStringLiteral("FTP could not remove the incomplete upload ")
-                               + remotePath + QStringLiteral(": ") + reply.message);
+                               + FileNameBytes::displayed(remotePath) + QStringLiteral(": ")
+                               + reply.message);
     } catch (const std::exception& error) {
         AppLog::notice(LogCategory::remoteConnection,
-                       QStringLiteral("FTP could not remove the incomplete upload ") + remotePath
-                           + QStringLiteral(": ") + FTPErrorRules::textualDescription(error));
+                       QStringLiteral("FTP could not remove the incomplete upload ")
+                           + FileNameBytes::displayed(remotePath) + QStringLiteral(": ")
+                           + FTPErrorRules::textualDescription(error));
     }
 }
 
@@ -1265,7 +1274,8 @@ void FTPRemoteFileSystem::deleteFileInternal(const QString& path)
         return;
     if (isPositiveCompletion(exchange(QStringLiteral("RMD ") + path).code))
         return;
-    qCInfo(ftpLog).noquote() << protocolName() << "recursive delete:" << path;
+    qCInfo(ftpLog).noquote() << protocolName()
+                             << "recursive delete:" << FileNameBytes::displayed(path);
     deleteDirectoryRecursivelyInternal(path, 0);
 }
 
@@ -1290,7 +1300,7 @@ void FTPRemoteFileSystem::deleteDirectoryRecursivelyInternal(const QString& path
         return;
 
     AppLog::notice(LogCategory::remoteConnection,
-                   QStringLiteral("RMD ") + path
+                   QStringLiteral("RMD ") + FileNameBytes::displayed(path)
                        + QStringLiteral(" still failed after recursion — retrying with LIST -a"));
     for (const RemoteFileEntry& entry :
          listDirectoryInternalWithCommand(QStringLiteral("LIST -a"), path)) {
@@ -1309,7 +1319,7 @@ void FTPRemoteFileSystem::createDirectoryInternal(const QString& path)
 {
     requireControl();
     requireSingleLine(path);
-    qCInfo(ftpLog).noquote() << protocolName() << "MKD:" << path;
+    qCInfo(ftpLog).noquote() << protocolName() << "MKD:" << FileNameBytes::displayed(path);
     const FTPReply reply = exchange(QStringLiteral("MKD ") + path);
     if (isPositiveCompletion(reply.code))
         return;
@@ -1324,7 +1334,8 @@ void FTPRemoteFileSystem::renameInternal(const QString& from, const QString& to)
     requireControl();
     requireSingleLine(from);
     requireSingleLine(to);
-    qCInfo(ftpLog).noquote() << protocolName() << "RNFR/RNTO:" << from << "→" << to;
+    qCInfo(ftpLog).noquote() << protocolName() << "RNFR/RNTO:" << FileNameBytes::displayed(from)
+                             << "→" << FileNameBytes::displayed(to);
     const FTPReply fromReply = exchange(QStringLiteral("RNFR ") + from);
     if (fromReply.code != 350) {
         AppLog::error(LogCategory::remoteConnection,

@@ -655,7 +655,7 @@ void S3RemoteFileSystem::uploadNow(const QUrl& localUrl, const QString& remotePa
     if (onlyNew && response.status == 501) {
         AppLog::notice(LogCategory::remoteConnection,
                        QStringLiteral("S3 server without conditional writes; plain upload of ")
-                           + remotePath);
+                           + FileNameBytes::displayed(remotePath));
         uploadNow(localUrl, remotePath, progress, false);
         return;
     }

@@ -503,7 +503,8 @@ QList<RemoteFileEntry> SFTPRemoteFileSystem::listDirectoryInternal(Channel sftp,
             throw failure;
     } catch (const std::exception& error) {
         AppLog::error(LogCategory::remoteConnection,
-                      QStringLiteral("SFTP listDirectory failed: ") + folder + QStringLiteral(" — ")
+                      QStringLiteral("SFTP listDirectory failed: ")
+                          + FileNameBytes::displayed(folder) + QStringLiteral(" — ")
                           + SFTPFailure::diagnosticMessage(error) + QStringLiteral(" — raw=")
                           + QString::fromUtf8(error.what()));
         throwMapped(error);
@@ -517,8 +518,9 @@ void SFTPRemoteFileSystem::downloadFileInternal(Channel sftp, const QString& rem
                                                 const RemoteByteProgress& progress,
                                                 const CancelCheck& cancelled) const
 {
-    qCInfo(remoteLog).noquote()
-        << QStringLiteral("SFTP download: %1 → %2").arg(remotePath, localPath);
+    qCInfo(remoteLog).noquote() << QStringLiteral("SFTP download: %1 → %2")
+                                       .arg(FileNameBytes::displayed(remotePath),
+                                            FileNameBytes::displayed(localPath));
     const QByteArray remote = FileNameBytes::fromText(remotePath);
     std::optional<qint64> expected;
     if (const Attributes attributes{sftp_stat(sftp, remote.constData())};
@@ -531,9 +533,10 @@ void SFTPRemoteFileSystem::downloadFileInternal(Channel sftp, const QString& rem
         const SFTPFailure failure = lastFailure(sftp);
         const QString diagnostic = SFTPFailure::diagnosticMessage(failure);
         AppLog::error(LogCategory::remoteConnection,
-                      QStringLiteral("SFTP openFile(read) failed: ") + remotePath
-                          + QStringLiteral(" — ") + diagnostic + QStringLiteral(" — type=")
-                          + failure.typeName() + QStringLiteral(" raw=") + failure.description());
+                      QStringLiteral("SFTP openFile(read) failed: ")
+                          + FileNameBytes::displayed(remotePath) + QStringLiteral(" — ")
+                          + diagnostic + QStringLiteral(" — type=") + failure.typeName()
+                          + QStringLiteral(" raw=") + failure.description());
         m_worker.message(QStringLiteral("openFile(read) ") + remotePath + QStringLiteral(": ")
                              + diagnostic,
                          RemoteActivityLog::Level::error);
@@ -562,12 +565,14 @@ void SFTPRemoteFileSystem::downloadFileInternal(Channel sftp, const QString& rem
                 + QStringLiteral(" got ") + QString::number(transferred));
         if (!target.commit())
             throw RemoteFileSystemError::other(target.errorString());
-        qCInfo(remoteLog).noquote()
-            << QStringLiteral("SFTP download done: %1 (%2 bytes)").arg(remotePath).arg(transferred);
+        qCInfo(remoteLog).noquote() << QStringLiteral("SFTP download done: %1 (%2 bytes)")
+                                           .arg(FileNameBytes::displayed(remotePath))
+                                           .arg(transferred);
     } catch (const std::exception& error) {
         target.cancelWriting();
         AppLog::error(LogCategory::remoteConnection,
-                      QStringLiteral("SFTP download failed: ") + remotePath + QStringLiteral(" — ")
+                      QStringLiteral("SFTP download failed: ")
+                          + FileNameBytes::displayed(remotePath) + QStringLiteral(" — ")
                           + SFTPFailure::diagnosticMessage(error) + QStringLiteral(" — raw=")
                           + QString::fromUtf8(error.what()));
         throwMapped(error);
@@ -690,8 +695,9 @@ void SFTPRemoteFileSystem::uploadFileInternal(Channel sftp, const QString& local
                                               const RemoteByteProgress& progress,
                                               const CancelCheck& cancelled) const
 {
-    qCInfo(remoteLog).noquote()
-        << QStringLiteral("SFTP upload: %1 → %2").arg(localPath, remotePath);
+    qCInfo(remoteLog).noquote() << QStringLiteral("SFTP upload: %1 → %2")
+                                       .arg(FileNameBytes::displayed(localPath),
+                                            FileNameBytes::displayed(remotePath));
     const std::unique_ptr<QFile> source = LocalUploadSource::open(localPath);
     const std::optional<qint64> total = source->size();
 
@@ -701,9 +707,10 @@ void SFTPRemoteFileSystem::uploadFileInternal(Channel sftp, const QString& local
         const SFTPFailure failure = lastFailure(sftp);
         const QString diagnostic = SFTPFailure::diagnosticMessage(failure);
         AppLog::error(LogCategory::remoteConnection,
-                      QStringLiteral("SFTP openFile(write) failed: ") + remotePath
-                          + QStringLiteral(" — ") + diagnostic + QStringLiteral(" — type=")
-                          + failure.typeName() + QStringLiteral(" raw=") + failure.description());
+                      QStringLiteral("SFTP openFile(write) failed: ")
+                          + FileNameBytes::displayed(remotePath) + QStringLiteral(" — ")
+                          + diagnostic + QStringLiteral(" — type=") + failure.typeName()
+                          + QStringLiteral(" raw=") + failure.description());
         m_worker.message(QStringLiteral("openFile(write) ") + remotePath + QStringLiteral(": ")
                              + diagnostic,
                          RemoteActivityLog::Level::error);
@@ -725,15 +732,16 @@ void SFTPRemoteFileSystem::uploadFileInternal(Channel sftp, const QString& local
             cancelled);
         if (sftp_close(file.release()) != SSH_OK)
             throw lastFailure(sftp);
-        qCInfo(remoteLog).noquote()
-            << QStringLiteral("SFTP upload done: %1 (%2 bytes)").arg(remotePath).arg(transferred);
+        qCInfo(remoteLog).noquote() << QStringLiteral("SFTP upload done: %1 (%2 bytes)")
+                                           .arg(FileNameBytes::displayed(remotePath))
+                                           .arg(transferred);
     } catch (const std::exception& error) {
         file.reset();
         AppLog::error(LogCategory::remoteConnection,
-                      QStringLiteral("SFTP upload failed: ") + remotePath + QStringLiteral(" — ")
-                          + SFTPFailure::diagnosticMessage(error) + QStringLiteral(" — type=")
-                          + SFTPFailure::typeName(error) + QStringLiteral(" raw=")
-                          + QString::fromUtf8(error.what()));
+                      QStringLiteral("SFTP upload failed: ") + FileNameBytes::displayed(remotePath)
+                          + QStringLiteral(" — ") + SFTPFailure::diagnosticMessage(error)
+                          + QStringLiteral(" — type=") + SFTPFailure::typeName(error)
+                          + QStringLiteral(" raw=") + QString::fromUtf8(error.what()));
         throwMapped(error);
     }
 }
@@ -748,7 +756,8 @@ void SFTPRemoteFileSystem::deleteFileInternal(Channel sftp, const QString& path)
     const SFTPFailure failure = lastFailure(sftp);
     if (SFTPFailure::isChannelClosed(failure))
         throw failure;
-    qCInfo(remoteLog).noquote() << QStringLiteral("SFTP recursive delete: %1").arg(path);
+    qCInfo(remoteLog).noquote()
+        << QStringLiteral("SFTP recursive delete: %1").arg(FileNameBytes::displayed(path));
     deleteDirectoryRecursively(sftp, path);
 }
 
@@ -768,7 +777,8 @@ void SFTPRemoteFileSystem::deleteDirectoryRecursively(Channel sftp, const QStrin
 
 void SFTPRemoteFileSystem::createDirectoryInternal(Channel sftp, const QString& path) const
 {
-    qCInfo(remoteLog).noquote() << QStringLiteral("SFTP mkdir: %1").arg(path);
+    qCInfo(remoteLog).noquote()
+        << QStringLiteral("SFTP mkdir: %1").arg(FileNameBytes::displayed(path));
     if (sftp_mkdir(sftp, FileNameBytes::fromText(path).constData(), 0755) == SSH_OK)
         return;
     const SFTPFailure failure = lastFailure(sftp);
@@ -780,7 +790,9 @@ void SFTPRemoteFileSystem::createDirectoryInternal(Channel sftp, const QString& 
 void SFTPRemoteFileSystem::renameInternal(Channel sftp, const QString& from,
                                           const QString& to) const
 {
-    qCInfo(remoteLog).noquote() << QStringLiteral("SFTP rename: %1 → %2").arg(from, to);
+    qCInfo(remoteLog).noquote() << QStringLiteral("SFTP rename: %1 → %2")
+                                       .arg(FileNameBytes::displayed(from),
+                                            FileNameBytes::displayed(to));
     if (sftp_rename(sftp, FileNameBytes::fromText(from).constData(),
                     FileNameBytes::fromText(to).constData())
         == SSH_OK)
@@ -794,7 +806,9 @@ void SFTPRemoteFileSystem::renameInternal(Channel sftp, const QString& from,
 void SFTPRemoteFileSystem::renameReplacingInternal(Channel sftp, const QString& from,
                                                    const QString& to) const
 {
-    qCInfo(remoteLog).noquote() << QStringLiteral("SFTP rename replacing: %1 → %2").arg(from, to);
+    qCInfo(remoteLog).noquote() << QStringLiteral("SFTP rename replacing: %1 → %2")
+                                       .arg(FileNameBytes::displayed(from),
+                                            FileNameBytes::displayed(to));
     if (sftp_extension_supported(sftp, "posix-rename@openssh.com", "1") != 0) {
         try {
             SFTPRawRequests(sftp).posixRename(FileNameBytes::fromText(from),

@@ -2,6 +2,7 @@
 
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/Persistence/ModelContext.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "RemoteBrowserTestSupport.h"
@@ -124,6 +125,31 @@ TEST_F(RemoteConnectionSheetTest, EditingKeepsTheAccountAndShowsThePinnedHostKey
     EXPECT_FALSE(connection->s3Region());
     EXPECT_EQ(connection->passwordAccount(), "account-1");
     EXPECT_EQ(m_changes, 1);
+}
+
+// A saved start folder whose name is not UTF-8 is shown as the lists show it; what the user
+// leaves of it keeps its bytes, what they type is text, U+EF80 included.
+TEST_F(RemoteConnectionSheetTest, TheFoldersKeepTheBytesTheUserLeftAndTakeTypedText)
+{
+    auto* connection = context().insert(std::make_unique<RemoteConnection>(
+        QUuid::createUuid(), "Box", "sftp", "box.example.org", 22, "me", "account-1",
+        FileNameBytes::toText("/srv/caf\xE9"), FileNameBytes::toText("/home/me/d\xFC"),
+        std::nullopt, 0, QDateTime::currentDateTimeUtc(), std::nullopt, std::nullopt,
+        std::nullopt));
+    context().save();
+    RemoteConnectionSheet sheet(
+        RemoteConnectionSheet::Mode::editAndConnect, connection, context(),
+        [](RemoteConnection&) {}, services("stored-secret"));
+    QLineEdit* remote = sheet.field("remotePath");
+    QLineEdit* local = sheet.field("localPath");
+    EXPECT_EQ(remote->text(), "/srv/caf\\xE9");
+    EXPECT_EQ(local->text(), "/home/me/d\\xFC");
+    remote->setText(remote->text() + QString::fromUtf8("/\xEE\xBE\x80 \\xE9"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.primaryButton()->isEnabled(); }, 2000));
+    sheet.primaryButton()->click();
+    EXPECT_EQ(FileNameBytes::fromText(connection->remotePath().value_or("")),
+              "/srv/caf\xE9/\xEE\xBE\x80 \\xE9");
+    EXPECT_EQ(FileNameBytes::fromText(connection->localPath().value_or("")), "/home/me/d\xFC");
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Names that are not valid UTF-8, and valid ones that look like the app's text form of such bytes,
 // through the remote tab's transfer engine and the clients, against each real server: upload,
-// folder upload, the listing, download into a folder so named, folder download, rename and delete,
-// each result checked by its bytes on the server's disk and on the local one.
+// folder upload, the listing, download into a folder so named, folder download, folder rename,
+// rename, a new folder, a move into it, its listing and delete, each result checked by its bytes on
+// the server's disk and on the local one.
 
 #include "Features/RemoteBrowser/ViewModels/RemoteTransferService.h"
 
@@ -91,6 +92,9 @@ struct NamesServer {
     // Names the server refuses by its own rules, or the protocol cannot send (FTP commands are
     // lines); the refusal must be told.
     std::function<bool(const QByteArray&)> refuses = [](const QByteArray&) { return false; };
+    // Folder names below which the server itself loses names: what it lists and removes there
+    // is not looked at.
+    std::function<bool(const QByteArray&)> losesBelow = [](const QByteArray&) { return false; };
 
     // Where the server keeps the file at `relative` (stored names joined by "/") in the folder.
     QByteArray fileOnDisk(const QByteArray& relative) const
@@ -253,9 +257,29 @@ void runTable(const NamesServer& server)
                                          + server.stored(name.bytes)),
                       contentsOf(name.bytes))
                 << name.label;
+        // Renamed as a whole, as the tab renames a folder (S3 moves each object of its prefix).
+        const QString renamed =
+            RemoteTransferService::joinRemote(server.remoteFolder, folder->name + ".renamed");
+        result(server.client->renameDirectory(folder->path, renamed));
+        for (const RemoteName& name : rows) {
+            SCOPED_TRACE(name.label);
+            const QByteArray stored = server.stored(name.bytes);
+            EXPECT_FALSE(
+                ByteNames::existsRaw(server.fileOnDisk(server.stored(folderName) + '/' + stored)));
+            EXPECT_EQ(ByteNames::readRaw(
+                          server.fileOnDisk(server.stored(folderName) + ".renamed/" + stored)),
+                      contentsOf(name.bytes));
+        }
     }
 
-    // Each row is renamed beside itself, then deleted.
+    // Each row is renamed beside itself, moved into a new folder named after it, listed there,
+    // and deleted with that folder.
+    const auto namesIn = [&](const QString& folder) {
+        QStringList found;
+        for (const RemoteFileEntry& entry : result(server.client->listDirectory(folder)))
+            found.append(entry.name);
+        return found;
+    };
     for (const RemoteName& name : rows) {
         SCOPED_TRACE(name.label);
         const QByteArray stored = server.stored(name.bytes);
@@ -267,8 +291,25 @@ void runTable(const NamesServer& server)
         result(server.client->rename(entry->path, moved));
         EXPECT_FALSE(ByteNames::existsRaw(server.fileOnDisk(stored)));
         EXPECT_EQ(ByteNames::readRaw(server.fileOnDisk(stored + ".moved")), contentsOf(name.bytes));
-        result(server.client->deleteFile(moved));
+
+        const QString folder =
+            RemoteTransferService::joinRemote(server.remoteFolder, entry->name + ".d");
+        result(server.client->createDirectory(folder));
+        EXPECT_TRUE(namesIn(server.remoteFolder).contains(entry->name + ".d"));
+        const QString inside = RemoteTransferService::joinRemote(folder, entry->name);
+        result(server.client->rename(moved, inside));
         EXPECT_FALSE(ByteNames::existsRaw(server.fileOnDisk(stored + ".moved")));
+        EXPECT_EQ(ByteNames::readRaw(server.fileOnDisk(stored + ".d/" + stored)),
+                  contentsOf(name.bytes));
+        if (server.losesBelow(name.bytes))
+            continue;
+        EXPECT_EQ(namesIn(folder), QStringList{entry->name});
+
+        result(server.client->deleteFile(inside));
+        EXPECT_FALSE(ByteNames::existsRaw(server.fileOnDisk(stored + ".d/" + stored)));
+        // An S3 folder is the prefix of its marker object.
+        result(server.client->deleteFile(folder + (server.fileSuffixOnDisk.isEmpty() ? "" : "/")));
+        EXPECT_FALSE(namesIn(server.remoteFolder).contains(entry->name + ".d"));
     }
 }
 
@@ -330,6 +371,9 @@ TEST(RemoteTransferByteNames, RcloneSftpServer)
                               server.hostKeyFingerprint(), keys->filePath("hostkeys.json"));
     table.remoteFolder = "/names";
     table.folderOnDisk = (server.rootPath() + table.remoteFolder).toUtf8();
+    // Below a folder whose name holds a line feed, rclone lists "\n" in names as U+240A and
+    // finds no file to remove, though it moves one there by its bytes.
+    table.losesBelow = holdsLineBreak;
     runTable(table);
     table.client->disconnect().waitForFinished();
 }

@@ -131,6 +131,10 @@ TEST(PropertyList, HostileBytesDecodeToNothingWithoutCrashing)
                             "5164080c000000000000094200013341c1deca92800000c10b0c5163516408002300"
                             "000000002c2d30393c3e0000000000000101000000000000000d0000000000000000"
                             "0000000000000040"),
+        // An offset table the trailer places at the very end of the number range.
+        QByteArray::fromBase64(
+            "YnBsaXN0MDCjAQIDVFdvcmtVUmVkCjZbSW1wb3J0YW50CjEIDBEfAAAAAAAAAQEAAAAAAAAA"
+            "BAAAAAAAAAAAf/////////8="),
     };
     for (const QByteArray& bytes : cases) {
         EXPECT_EQ(PropertyList::decode(bytes), std::nullopt) << bytes.left(40).toHex().constData();
@@ -142,8 +146,8 @@ TEST(PropertyList, HostileBytesDecodeToNothingWithoutCrashing)
     // Damaged copies of real lists: whatever they decode to, decoding must return.
     QRandomGenerator random(20240601);
     const QByteArray seeds[] = {
-        foreignTags, PropertyList::encodeBinary(QVariantMap{{"k", QVariantList{1, "two", 3.0}}})
-                         .value()};
+        foreignTags,
+        PropertyList::encodeBinary(QVariantMap{{"k", QVariantList{1, "two", 3.0}}}).value()};
     for (const QByteArray& seed : seeds) {
         for (int round = 0; round < 3000; ++round) {
             QByteArray bytes = seed;

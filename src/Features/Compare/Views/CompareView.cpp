@@ -1,6 +1,7 @@
 #include "Features/Compare/Views/CompareView.h"
 
 #include "Common/UI/SymbolIcon.h"
+#include "Common/UI/ToolWindowCloseKey.h"
 #include "Common/Utilities/NotificationCenter.h"
 #include "Common/Utilities/NotificationNames.h"
 #include "Domain/Support/FileNameBytes.h"
@@ -284,9 +285,7 @@ void CompareView::keyPressEvent(QKeyEvent* event)
         return;
     }
     // Idle, the window closes on Escape and Ctrl+W, as the app's other tool windows do.
-    if (event->keyCombination() == QKeyCombination(Qt::Key_Escape)
-        || event->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_W)
-        || event->matches(QKeySequence::Close)) {
+    if (ToolWindowCloseKey::matches(*event)) {
         close();
         return;
     }

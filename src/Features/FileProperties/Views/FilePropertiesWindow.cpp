@@ -2,6 +2,7 @@
 
 #include "Common/UI/AuxiliaryWindowTheme.h"
 #include "Common/UI/FileIcon.h"
+#include "Common/UI/ToolWindowCloseKey.h"
 #include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileProperties/ViewModels/FilePropertiesLoader.h"
@@ -122,10 +123,7 @@ void FilePropertiesWindow::showEvent(QShowEvent* event)
 
 void FilePropertiesWindow::keyPressEvent(QKeyEvent* event)
 {
-    // Keys no field took reach the window: Escape and Ctrl+W (the desktop's Close) close it.
-    const QKeyCombination keys = event->keyCombination();
-    if (keys == QKeyCombination(Qt::Key_Escape) || keys == QKeyCombination(Qt::CTRL, Qt::Key_W)
-        || event->matches(QKeySequence::Close)) {
+    if (ToolWindowCloseKey::matches(*event)) {
         close();
         return;
     }

@@ -3,6 +3,7 @@
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/RemoteConnection.h"
 #include "Domain/Models/RemoteFileSystemError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteFutureWatch.h"
 #include "Infrastructure/Logging/AppLog.h"
@@ -564,7 +565,7 @@ void RemoteBrowserViewModel::applyListing(const QString& path,
         setEntries(entries);
         setState({State::Case::ready, {}});
         log(L10n::format(QStringLiteral("remote.activity.navigated %@ %lld"),
-                         {path, QString::number(entries.size())}),
+                         {FileNameBytes::displayed(path), QString::number(entries.size())}),
             Level::info);
         return;
     }

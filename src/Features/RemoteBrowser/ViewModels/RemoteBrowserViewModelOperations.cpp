@@ -59,7 +59,7 @@ QFuture<void> RemoteBrowserViewModel::createNewFolder()
         setErrorMessage(L10n::text("remote.transfer.busy.generic"));
         return finishedFuture();
     }
-    const QString base = L10n::text("remote.new_folder.default_name");
+    const QString base = FileNameBytes::typed(L10n::text("remote.new_folder.default_name"));
     QSet<QString> taken;
     for (const RemoteFileEntry& entry : m_listedEntries)
         taken.insert(entry.name);
@@ -120,7 +120,8 @@ void RemoteBrowserViewModel::createFolderNamed(const std::shared_ptr<QPromise<vo
             done->finish();
             return;
         }
-        self->log(L10n::format(QStringLiteral("remote.activity.new_folder %@"), {name}),
+        self->log(L10n::format(QStringLiteral("remote.activity.new_folder %@"),
+                               {FileNameBytes::displayed(name)}),
                   Level::success);
         whenDone(self->navigate(self->m_currentPath), [self, done, name](QFuture<void>) {
             if (self) {
@@ -145,7 +146,10 @@ QFuture<void> RemoteBrowserViewModel::commitRename(const RemoteFileEntry& entry,
                                                    const QString& newName)
 {
     setPendingRename(std::nullopt);
-    const QString trimmed = newName.trimmed();
+    // The field offers the name as shown ("caf\xE9" for a byte that is not UTF-8): what the user
+    // left of it keeps the server's bytes, what they typed is written as its UTF-8.
+    const QString shown = newName.trimmed();
+    const QString trimmed = shown.isEmpty() ? QString() : FileNameBytes::edited(entry.name, shown);
     if (trimmed.isEmpty() || trimmed == entry.name || !m_fileSystem)
         return finishedFuture();
     if (isBusy()) {
@@ -171,7 +175,8 @@ QFuture<void> RemoteBrowserViewModel::commitRename(const RemoteFileEntry& entry,
                  }
                  if (taken.result()) {
                      const QString message =
-                         L10n::format(QStringLiteral("filelist.rename.name_in_use %@"), {trimmed});
+                         L10n::format(QStringLiteral("filelist.rename.name_in_use %@"),
+                                      {FileNameBytes::displayed(trimmed)});
                      self->log(message, Level::error);
                      self->setErrorMessage(message);
                      done->finish();
@@ -219,8 +224,10 @@ QFuture<void> RemoteBrowserViewModel::renameEntry(const RemoteFileEntry& entry,
             done->finish();
             return;
         }
-        self->log(L10n::format(QStringLiteral("remote.activity.rename %@ %@"), {oldName, newName}),
-                  Level::success);
+        self->log(
+            L10n::format(QStringLiteral("remote.activity.rename %@ %@"),
+                         {FileNameBytes::displayed(oldName), FileNameBytes::displayed(newName)}),
+            Level::success);
         whenDone(self->navigate(self->m_currentPath), [self, done, newName](QFuture<void>) {
             if (self)
                 self->selectFirstNamed(newName);
@@ -249,7 +256,7 @@ QFuture<void> RemoteBrowserViewModel::renameS3Folder(const RemoteFileEntry& entr
             if (event.completed > observed->completed())
                 observed->setCompleted(event.completed);
             if (event.currentName)
-                observed->setCurrentFileName(event.currentName);
+                observed->setCurrentFileName(FileNameBytes::displayed(*event.currentName));
         });
     };
     auto done = startedPromise();
@@ -265,7 +272,8 @@ QFuture<void> RemoteBrowserViewModel::renameS3Folder(const RemoteFileEntry& entr
                  bool select = false;
                  if (!error) {
                      self->log(L10n::format(QStringLiteral("remote.activity.rename %@ %@"),
-                                            {oldName, newName}),
+                                            {FileNameBytes::displayed(oldName),
+                                             FileNameBytes::displayed(newName)}),
                                Level::success);
                      select = true;
                  } else {

@@ -73,8 +73,9 @@ public:
     }
     QString description() const override
     {
-        return L10n::format(localizationKey(),
-                            {m_folder.isEmpty() ? QStringLiteral("/") : m_folder});
+        return L10n::format(
+            localizationKey(),
+            {m_folder.isEmpty() ? QStringLiteral("/") : FileNameBytes::displayed(m_folder)});
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "Common/UI/SymbolIcon.h"
 #include "Domain/Models/RemoteConnection.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteFutureWatch.h"
 #include "Infrastructure/RemoteFileSystem/KeychainHelper.h"
@@ -166,10 +167,13 @@ void RemoteConnectionSheet::buildRows()
     m_s3Endpoint->setText(m_form.s3Endpoint);
     m_optional->addRow(L10n::text("remote.s3.endpoint"), m_s3Endpoint);
     m_remotePath = lineEdit("remotePath");
-    m_remotePath->setText(m_form.remotePath);
+    // Folders are shown as the lists show names; what the user leaves of one keeps its bytes.
+    m_savedRemotePath = m_form.remotePath;
+    m_remotePath->setText(FileNameBytes::displayed(m_form.remotePath));
     m_optional->addRow(L10n::text("remote.remote_path"), m_remotePath);
     m_localPath = lineEdit("localPath");
-    m_localPath->setText(m_form.localPath);
+    m_savedLocalPath = m_form.localPath;
+    m_localPath->setText(FileNameBytes::displayed(m_form.localPath));
     m_optional->addRow(L10n::text("remote.local_path"), m_localPath);
     m_note = new QPlainTextEdit;
     m_note->setObjectName(QStringLiteral("note"));
@@ -247,8 +251,8 @@ void RemoteConnectionSheet::readRows()
     m_form.portText = m_port->text();
     m_form.username = m_username->text();
     m_form.password = m_password->text();
-    m_form.remotePath = m_remotePath->text();
-    m_form.localPath = m_localPath->text();
+    m_form.remotePath = FileNameBytes::edited(m_savedRemotePath, m_remotePath->text());
+    m_form.localPath = FileNameBytes::edited(m_savedLocalPath, m_localPath->text());
     m_form.note = m_note->toPlainText();
     m_form.s3Region = m_s3Region->text();
     m_form.s3Bucket = m_s3Bucket->text();

@@ -71,6 +71,9 @@ private:
     std::function<void(RemoteConnection&)> m_onConnect;
     Services m_services;
     RemoteConnectionForm m_form;
+    // The folders as saved, whose bytes the rows keep where the user leaves them.
+    QString m_savedRemotePath;
+    QString m_savedLocalPath;
     RemoteConnection* m_created = nullptr;
     std::optional<HostKeyStore::PinnedKey> m_pinnedHostKey;
     bool m_hostKeyResetDone = false;

@@ -4,6 +4,7 @@
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/RemoteConnection.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteDragSession.h"
@@ -470,7 +471,7 @@ void RemoteFileListView::refreshRename()
     if (m_renamingPath == pending->path && m_table->renameField())
         return;
     if (m_renamingPath != pending->path)
-        m_renameDraft = pending->name;
+        m_renameDraft = FileNameBytes::displayed(pending->name);
     m_renamingPath = pending->path;
     const RemoteFileEntry entry = *pending;
     QPointer<RemoteFileListView> self = this;
@@ -649,8 +650,10 @@ void RemoteFileListView::refreshConflictSheet()
 void RemoteFileListView::showWriteInPlaceSheet(const QUuid& id, const QString& displayPath,
                                                qsizetype remaining)
 {
-    const QString folder = RemoteBrowserViewModel::parentRemotePath(displayPath);
-    const QString name = displayPath.mid(displayPath.lastIndexOf(u'/') + 1);
+    const QString folder =
+        FileNameBytes::displayed(RemoteBrowserViewModel::parentRemotePath(displayPath));
+    const QString name =
+        FileNameBytes::displayed(displayPath.mid(displayPath.lastIndexOf(u'/') + 1));
     auto* sheet = new QMessageBox(
         QMessageBox::Warning, L10n::text("remote.transfer.in_place.title"),
         L10n::format(QStringLiteral("remote.transfer.in_place.message %@ %@"), {name, folder}),
@@ -824,7 +827,7 @@ std::unique_ptr<QMenu> RemoteFileListView::buildContextMenu(const QSet<QString>&
     add("remote.menu.copy_path", "link", !targets.isEmpty(), [targets] {
         QStringList lines;
         for (const RemoteFileEntry& entry : targets)
-            lines.append(entry.path);
+            lines.append(FileNameBytes::displayed(entry.path));
         QGuiApplication::clipboard()->clear();
         QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
     });
@@ -834,7 +837,7 @@ std::unique_ptr<QMenu> RemoteFileListView::buildContextMenu(const QSet<QString>&
                 model->createNewFolder();
         }));
     add("remote.menu.rename", "pencil", targets.size() == 1, [this, targets] {
-        m_renameDraft = targets.first().name;
+        m_renameDraft = FileNameBytes::displayed(targets.first().name);
         m_viewModel->setPendingRename(targets.first());
     });
     add("remote.menu.delete", "trash", !targets.isEmpty(),

@@ -1,6 +1,7 @@
 #include "Features/RightSidebar/Views/SelectionSummaryWindow.h"
 
 #include "Common/UI/ScreenPlacement.h"
+#include "Common/UI/ToolWindowCloseKey.h"
 #include "Domain/Support/Localization.h"
 #include "Features/RightSidebar/ViewModels/SelectionStatsLoader.h"
 #include "Features/RightSidebar/Views/MultiSelectionStatsView.h"
@@ -33,10 +34,7 @@ SelectionSummaryWindow::SelectionSummaryWindow(const QList<FileItem>& items,
 
 void SelectionSummaryWindow::keyPressEvent(QKeyEvent* event)
 {
-    // As a properties window: Escape and Ctrl+W (the desktop's Close) close it.
-    const QKeyCombination keys = event->keyCombination();
-    if (keys == QKeyCombination(Qt::Key_Escape) || keys == QKeyCombination(Qt::CTRL, Qt::Key_W)
-        || event->matches(QKeySequence::Close)) {
+    if (ToolWindowCloseKey::matches(*event)) {
         close();
         return;
     }

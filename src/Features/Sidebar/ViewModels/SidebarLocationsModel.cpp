@@ -2,6 +2,7 @@
 
 #include "Domain/Models/NavigationHistory.h"
 #include "Domain/Settings/SettingsRegistry.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Sidebar/ViewModels/LocationIDRegistry.h"
 #include "Features/Sidebar/ViewModels/SidebarListMove.h"
@@ -101,7 +102,7 @@ QString SidebarLocationsModel::volumeTitle(const QUrl& volume) const
         return name;
     const QString path = volume.toLocalFile();
     const QString last = path.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty);
-    return last.isEmpty() ? path : last;
+    return FileNameBytes::displayed(last.isEmpty() ? path : last);
 }
 
 QStringList SidebarLocationsModel::orderList() const

@@ -22,6 +22,7 @@
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/AppError.h"
 #include "Domain/Support/DataSizeText.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FutureFailure.h"
@@ -853,7 +854,8 @@ void SidebarView::buildRecentFolders(QVBoxLayout* into)
                                   silent ? L10n::text("sidebar.not_answering") : QString());
         row->setObjectName(QStringLiteral("recent:") + entry.path);
         row->setProperty("notAnswering", silent);
-        row->setToolTip(silent ? L10n::text("sidebar.not_answering.help") : entry.path);
+        row->setToolTip(silent ? L10n::text("sidebar.not_answering.help")
+                               : FileNameBytes::displayed(entry.path));
         connect(row, &SidebarRow::clicked, this, [this, entry] {
             m_services.coordinator->navigate(m_services.recentFolders->resolvedURL(entry));
         });
