@@ -7,6 +7,8 @@
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
+#include "Features/Deck/ViewModels/BookmarkRepositoryProtocol.h"
+#include "Features/Deck/ViewModels/DeckViewModel.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FileTableColumnContent.h"
 #include "Features/FileList/ViewModels/FileTableModel.h"
@@ -349,6 +351,45 @@ TEST_F(MainWindowByteNamesTest, CopiesAndDropsCrossTheWindowByTheNamesBytes)
         EXPECT_EQ(ByteNames::readRaw(file), "file");
         ByteNames::removeTree(into + '/' + name.bytes);
         ByteNames::removeTree(file);
+    }
+}
+
+// Tabs and deck bookmarks of folders of every name come back after a restart and open those
+// folders.
+TEST_F(MainWindowByteNamesTest, TabsAndBookmarksOfAnyNameComeBackAfterARestart)
+{
+    QList<QUrl> folders;
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        const QByteArray path = folder + '/' + name.bytes;
+        ASSERT_EQ(::mkdir(path.constData(), 0755), 0) << name.label;
+        folders << QUrl::fromLocalFile(ByteNames::text(path));
+        window->coordinator().newTab(folders.last(), PanelID::right);
+    }
+    window->deck().addURLs(folders, nullptr);
+    window->prepareForQuit();
+    window.reset();
+    workspaces->waitForWrites();
+    workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
+    window =
+        std::make_unique<MainWindow>(MainWindow::Services{*store, *workspaces, center, *defaults});
+    window->show();
+
+    QList<QUrl> tabs;
+    for (const auto& tab : window->coordinator().tabs(PanelID::right))
+        tabs << tab->history().current;
+    QList<QUrl> bookmarked;
+    NavigationCoordinator& coordinator = window->coordinator();
+    coordinator.setActivePanel(PanelID::left);
+    for (const BookmarkNode& node : window->deck().repository().rootNodes()) {
+        if (BookmarkItem* item = node.asItem()) {
+            window->deck().openInActivePanel(*item);
+            bookmarked << coordinator.activeURL();
+        }
+    }
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        SCOPED_TRACE(ByteNames::table().at(i).label);
+        EXPECT_TRUE(tabs.contains(folders.at(i)));
+        EXPECT_TRUE(bookmarked.contains(folders.at(i)));
     }
 }
 

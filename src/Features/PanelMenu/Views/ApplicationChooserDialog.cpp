@@ -102,7 +102,7 @@ void ApplicationChooserDialog::chooseAndOpen(const QList<QUrl>& urls, QWidget* p
         urls.isEmpty() ? QString()
                        : QMimeDatabase()
                              .mimeTypeForName(FileItemReader::read(urls.first(), false,
-                                                                      FileItemReader::Launchers::skip)
+                                                                   FileItemReader::Launchers::skip)
                                                   .contentType.value_or(QString()))
                              .comment();
     auto* dialog = new ApplicationChooserDialog(catalog.allApplications(), typeName, parent);
