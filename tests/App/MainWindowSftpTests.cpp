@@ -769,3 +769,37 @@ TEST_F(MainWindowSftpTest, TheRemoteRenameFieldKeepsWhatTheUserLeftAndWritesWhat
         << browser->currentPath().toStdString();
     EXPECT_TRUE(browser->entries().isEmpty());
 }
+
+TEST_F(MainWindowSftpTest, AnotherProgramsCopyPastesIntoTheRemoteTabByItsBytes)
+{
+    const QString root = server.userHome() + QStringLiteral("/tp-paste-names-")
+                         + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    server.createFoldersAsUser({root}, HostKeyStore::shared());
+    const auto cleanup = qScopeGuard([&] { ByteNames::removeTree(root.toUtf8()); });
+    RemoteBrowserViewModel* browser =
+        openRemoteTab(*window, store->mainContext(), server.port(), root);
+    ASSERT_TRUE(browser);
+    RemoteFileListView* view = remoteViewOf(*window, browser);
+    ASSERT_TRUE(view);
+    view->table()->setFocus();
+    // A valid name spelling U+EF80, and one whose byte is not UTF-8.
+    for (const QByteArray& name : {QByteArray("\xEE\xBE\x80-up.txt"), QByteArray("caf\xE9.txt")}) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        const QByteArray local = QFile::encodeName(dir->path()) + '/' + name;
+        ASSERT_TRUE(ByteNames::writeRaw(local, name));
+        // Another program's copy: the file's bytes percent-encoded.
+        const QByteArray uri = "file://" + local.toPercentEncoding("/");
+        auto* other = new QMimeData;
+        other->setData(QStringLiteral("text/uri-list"), uri + "\r\n");
+        QGuiApplication::clipboard()->setMimeData(other);
+        QAction* paste = TestSupport::childAction(window->menuBar(), "filelist.menu.paste");
+        ASSERT_TRUE(paste);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return paste->isEnabled(); }, 10000));
+        paste->trigger();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return ByteNames::readRaw(QFile::encodeName(root) + '/' + name) == name; },
+            30000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !browser->transferProgress()->isActive(); }, 30000));
+    }
+}
