@@ -154,8 +154,28 @@ protected:
         window->show();
     }
 
+    void TearDown() override
+    {
+        for (const QString& folder : m_userFolders)
+            ByteNames::removeTree(QFile::encodeName(folder));
+    }
+
+    // A fresh folder of the test user's on the server, named `prefix` and a unique tail; it goes
+    // with everything in it once the test ends.
+    QString makeUserFolder(const QString& prefix)
+    {
+        const QString folder =
+            server.userHome() + u'/' + prefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        server.createFoldersAsUser({folder}, HostKeyStore::shared());
+        m_userFolders.append(folder);
+        return folder;
+    }
+
     SshdTestServer server;
     std::unique_ptr<MainWindow> window;
+
+private:
+    QStringList m_userFolders;
 };
 
 } // namespace
@@ -306,10 +326,7 @@ TEST_F(MainWindowSftpTest, AChangedHostKeyNamesTheServerAndTheWayOut)
 
 TEST_F(MainWindowSftpTest, ARenameOntoATakenNameIsRefusedAsALocalOneIs)
 {
-    const QString root = server.userHome() + QStringLiteral("/tp-taken-")
-                         + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    server.createFoldersAsUser({root}, HostKeyStore::shared());
-    const auto cleanup = qScopeGuard([&] { QDir(root).removeRecursively(); });
+    const QString root = makeUserFolder(QStringLiteral("tp-taken-"));
     TestSupport::writeFile(root + "/a.txt", "alpha");
     TestSupport::writeFile(root + "/b.txt", "bravo");
     RemoteBrowserViewModel* browser =
@@ -408,10 +425,7 @@ TEST_F(MainWindowSftpTest, AFileInAFolderThatTakesNoNewFilesIsReplacedInPlaceWhe
 
 TEST_F(MainWindowSftpTest, AnUploadCutByAKilledServerNeverShowsUnderItsNameAndRecovers)
 {
-    const QString root = server.userHome() + QStringLiteral("/tp-cut-")
-                         + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    server.createFoldersAsUser({root}, HostKeyStore::shared());
-    const auto cleanup = qScopeGuard([&] { QDir(root).removeRecursively(); });
+    const QString root = makeUserFolder(QStringLiteral("tp-cut-"));
     std::shared_ptr<CuttingRemoteFileSystem> cutting;
     RemoteBrowserViewModel::Dependencies dependencies;
     dependencies.makeClient = [&](const RemoteConnection& c, const QString& secret,
@@ -462,10 +476,7 @@ TEST_F(MainWindowSftpTest, AnUploadCutByAKilledServerNeverShowsUnderItsNameAndRe
 
 TEST_F(MainWindowSftpTest, AFileAnotherClientMadeWhileADroppedFileWentUpIsKeptBesideIt)
 {
-    const QString root = server.userHome() + QStringLiteral("/tp-made-meanwhile-")
-                         + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    server.createFoldersAsUser({root}, HostKeyStore::shared());
-    const auto cleanup = qScopeGuard([&] { QDir(root).removeRecursively(); });
+    const QString root = makeUserFolder(QStringLiteral("tp-made-meanwhile-"));
     std::shared_ptr<HeldUploadRemoteFileSystem> held;
     RemoteBrowserViewModel::Dependencies dependencies;
     dependencies.makeClient = [&](const RemoteConnection& c, const QString& secret,
@@ -558,10 +569,7 @@ TEST_F(MainWindowSftpTest, QuitAfterARemoteTabEndsTheProcessAndClosesTheSession)
 
 TEST_F(MainWindowSftpTest, OneDragOutWritesTheRemoteFileWhereADirectSaveTargetAsked)
 {
-    const QString root = server.userHome() + QStringLiteral("/tp-xds-")
-                         + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    server.createFoldersAsUser({root}, HostKeyStore::shared());
-    const auto cleanup = qScopeGuard([&] { QDir(root).removeRecursively(); });
+    const QString root = makeUserFolder(QStringLiteral("tp-xds-"));
     TestSupport::writeFile(root + "/report.txt", "quarterly figures");
     RemoteBrowserViewModel* browser =
         openRemoteTab(*window, store->mainContext(), server.port(), root);
@@ -772,10 +780,7 @@ TEST_F(MainWindowSftpTest, TheRemoteRenameFieldKeepsWhatTheUserLeftAndWritesWhat
 
 TEST_F(MainWindowSftpTest, AnotherProgramsCopyPastesIntoTheRemoteTabByItsBytes)
 {
-    const QString root = server.userHome() + QStringLiteral("/tp-paste-names-")
-                         + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    server.createFoldersAsUser({root}, HostKeyStore::shared());
-    const auto cleanup = qScopeGuard([&] { ByteNames::removeTree(root.toUtf8()); });
+    const QString root = makeUserFolder(QStringLiteral("tp-paste-names-"));
     RemoteBrowserViewModel* browser =
         openRemoteTab(*window, store->mainContext(), server.port(), root);
     ASSERT_TRUE(browser);
