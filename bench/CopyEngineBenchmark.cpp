@@ -5,6 +5,9 @@
 //
 // Usage: CopyEngineBenchmark [runs (5)] [single]
 //   "single" copies the files selected one by one only (for strace and perf).
+// The files selected one by one are copied first in each run, so the first run's copy is the
+// process's first (as a user's first copy after starting the app) and is shown apart from the
+// warm ones.
 
 #include "Domain/Models/FileTransferProgress.h"
 #include "Infrastructure/FileSystem/ArchiveService.h"
@@ -169,20 +172,6 @@ int main(int argc, char** argv)
         ::sync();
         QElapsedTimer timer;
         timer.start();
-        if (!singleOnly) {
-            wait(engine.execute({{QUrl::fromLocalFile(root.filePath("tree"))},
-                                 QUrl::fromLocalFile(target + "/ours"),
-                                 FileTransferOperation::copy},
-                                &progress, noConflicts));
-            tree.ours << seconds(timer);
-            ::sync();
-            tree.cp << timeShell(QStringLiteral("cp -a tree '%1/cp/'").arg(target), root.path());
-            ::sync();
-            tree.cpSync << timeShell(QStringLiteral("cp -a tree '%1/cp-sync/' && sync").arg(target),
-                                     root.path());
-            removeCopies({target + "/ours", target + "/cp", target + "/cp-sync"});
-        }
-
         // One item per file, as when files are selected one by one.
         FileTransferRequest separate{
             {}, QUrl::fromLocalFile(target + "/single"), FileTransferOperation::copy};
@@ -198,6 +187,21 @@ int main(int argc, char** argv)
         ::sync();
         single.cpSync << timeShell(
             QStringLiteral("cp -a tree/d0/* '%1/single-cp-sync/' && sync").arg(target), root.path());
+        if (!singleOnly) {
+            ::sync();
+            timer.restart();
+            wait(engine.execute({{QUrl::fromLocalFile(root.filePath("tree"))},
+                                 QUrl::fromLocalFile(target + "/ours"),
+                                 FileTransferOperation::copy},
+                                &progress, noConflicts));
+            tree.ours << seconds(timer);
+            ::sync();
+            tree.cp << timeShell(QStringLiteral("cp -a tree '%1/cp/'").arg(target), root.path());
+            ::sync();
+            tree.cpSync << timeShell(QStringLiteral("cp -a tree '%1/cp-sync/' && sync").arg(target),
+                                     root.path());
+            removeCopies({target + "/ours", target + "/cp", target + "/cp-sync"});
+        }
         QDir(target).removeRecursively();
     }
     std::printf("load at the end %s\n", qPrintable(loadAverage()));
@@ -205,6 +209,15 @@ int main(int argc, char** argv)
         printFigures("copy of the tree", tree);
     std::printf("(%lld files as separate items)\n", qint64(singleFiles.size()));
     printFigures("copy of single files", single);
+    if (single.ours.size() > 1) {
+        Figures warm = single;
+        const double first = warm.ours.takeFirst();
+        const double firstCp = warm.cpSync.takeFirst();
+        warm.cp.removeFirst();
+        std::printf("  the process's first copy %.3f s: %.2f x its cp -a; sync (%.3f s)\n", first,
+                    first / firstCp, firstCp);
+        printFigures("  the later, warm copies", warm);
+    }
     if (singleOnly)
         return 0;
 

@@ -7,6 +7,7 @@
 #include "BenchReport.h"
 
 #include "Features/FileList/Views/FileTableView.h"
+#include "Infrastructure/Platform/ComputePool.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -45,7 +46,7 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     BenchReport::step("show the table", clock.restart());
     // A long listing's columns are fitted once a pool thread has read it.
-    QThreadPool::globalInstance()->waitForDone();
+    ComputePool::instance()->waitForDone();
     QApplication::processEvents();
     BenchReport::step("  its columns fitted", clock.restart());
 

@@ -3,7 +3,8 @@
 // the same folder, and the heap one listed item holds (its record and everything it owns), in a
 // fresh listing and in the model.
 //
-// The repository listing and `ls -la` also run in alternating turns (median and range, the load
+// The repository listing, a tab's whole reload (list, sort, publish, in a fresh model as a tab
+// opening the folder) and `ls -la` also run in alternating turns (median and range, the load
 // printed before and after), since a machine shared with other work moves single figures.
 //
 // Usage: FolderListingBenchmark [file count (100000)] [folder (a new temporary one)] [turns (7)]
@@ -13,6 +14,7 @@
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/ComputePool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -122,19 +124,23 @@ int main(int argc, char** argv)
     runReference("reference: find -maxdepth 1 | wc -l",
                  QStringLiteral("find %1 -maxdepth 1 | wc -l").arg(quoted));
 
+    // A tab's reload: listed, sorted and published to the model.
+    const auto reload = [](FileListViewModel& model) {
+        QEventLoop loop;
+        QFuture<void> load = model.reload();
+        load.then(&loop, [&loop] { loop.quit(); });
+        if (!load.isFinished())
+            loop.exec();
+    };
     FileListViewModel model(QUrl::fromLocalFile(folder), std::make_shared<FileSystemRepository>());
     clock.restart();
-    QEventLoop loop;
-    QFuture<void> load = model.reload();
-    load.then(&loop, [&loop] { loop.quit(); });
-    if (!load.isFinished())
-        loop.exec();
+    reload(model);
     BenchReport::step("model reload (list, sort, publish)", clock.elapsed(),
                       QStringLiteral("items=%1").arg(model.items().size()));
 
     // The heap a fresh listing keeps: its items and everything they own. The load's own
     // leftovers (the unsorted listing, the sort keys) are freed on the pools first.
-    QThreadPool::globalInstance()->waitForDone();
+    ComputePool::instance()->waitForDone();
     BlockingWorkPool::instance()->waitForDone();
     const qint64 heapBefore = heapInUse();
     clock.restart();
@@ -160,6 +166,7 @@ int main(int argc, char** argv)
     const int turns = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 7;
     std::printf("alternating turns: %d; load before: %s\n", turns, machineLoad().constData());
     std::vector<qint64> ours;
+    std::vector<qint64> reloads;
     std::vector<qint64> lsLong;
     for (int turn = 0; turn < turns; ++turn) {
         clock.restart();
@@ -167,19 +174,33 @@ int main(int argc, char** argv)
         ours.push_back(clock.elapsed());
         if (listedCount != count && !reuse)
             std::printf("listed %lld of %d\n", static_cast<long long>(listedCount), count);
+        {
+            FileListViewModel tab(QUrl::fromLocalFile(folder),
+                                  std::make_shared<FileSystemRepository>());
+            clock.restart();
+            reload(tab);
+            reloads.push_back(clock.elapsed());
+        }
+        // The tab's leftovers are freed before the next figure.
+        ComputePool::instance()->waitForDone();
         lsLong.push_back(timedShell(QStringLiteral("ls -la %1 > /dev/null").arg(quoted)));
     }
-    std::sort(ours.begin(), ours.end());
-    std::sort(lsLong.begin(), lsLong.end());
-    std::printf("repository listing %s, ls -la %s: %.2f x ls -la; load after: %s\n",
-                qPrintable(medianAndRange(ours)), qPrintable(medianAndRange(lsLong)),
-                double(ours[ours.size() / 2]) / double(std::max<qint64>(lsLong[lsLong.size() / 2], 1)),
+    const auto ratio = [&lsLong](std::vector<qint64> figures) {
+        std::sort(figures.begin(), figures.end());
+        std::sort(lsLong.begin(), lsLong.end());
+        return double(figures[figures.size() / 2])
+               / double(std::max<qint64>(lsLong[lsLong.size() / 2], 1));
+    };
+    std::printf("a tab's whole reload (list, sort, publish) %s: %.2f x ls -la; of it the "
+                "repository listing %s: %.2f x; ls -la %s; load after: %s\n",
+                qPrintable(medianAndRange(reloads)), ratio(reloads),
+                qPrintable(medianAndRange(ours)), ratio(ours), qPrintable(medianAndRange(lsLong)),
                 machineLoad().constData());
 
-    // The items are read on the shared pool: how the listing scales with its threads.
-    const int poolThreads = QThreadPool::globalInstance()->maxThreadCount();
+    // The items are read on the app's compute pool: how the listing scales with its threads.
+    const int poolThreads = ComputePool::instance()->maxThreadCount();
     for (const int threads : {1, 2, 4, 8, 16}) {
-        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        ComputePool::instance()->setMaxThreadCount(threads);
         std::vector<qint64> listing;
         for (int turn = 0; turn < turns; ++turn) {
             clock.restart();
@@ -189,7 +210,7 @@ int main(int argc, char** argv)
         std::printf("repository listing on %2d pool threads %s\n", threads,
                     qPrintable(medianAndRange(listing)));
     }
-    QThreadPool::globalInstance()->setMaxThreadCount(poolThreads);
+    ComputePool::instance()->setMaxThreadCount(poolThreads);
 
     // Items build their URLs on demand: what that costs for a whole listing.
     clock.restart();
@@ -205,7 +226,7 @@ int main(int argc, char** argv)
     model.setItems({});
     // A long listing is freed on the pool once the queued work has run.
     QCoreApplication::sendPostedEvents();
-    QThreadPool::globalInstance()->waitForDone();
+    ComputePool::instance()->waitForDone();
     if (modelCount > 0)
         std::printf("%-44s %7lld bytes per item\n", "heap of the model's items",
                     static_cast<long long>((heapWithModelItems - heapInUse()) / modelCount));

@@ -5,7 +5,8 @@
 //     beside it the per-item lookup the menu used to make (10,000 only; it grows with the square);
 //     then Copy and Move to Trash chosen from it;
 //   - opening a folder of 100,000 and of 1,000,000 files (ten times the largest): until the
-//     table shows every row, in turns with `ls -la` on the same folder; then leaving it;
+//     table shows every row, the window repainted every 50 ms meanwhile, in turns with `ls -la`
+//     on the same folder; then leaving it;
 //   - Delete Immediately (confirmed) of a select-all of 10,000 and 100,000 files: until the
 //     listing is empty, then until the folder is;
 //   - Get Info on 1,000 items: the question, then the summary window;
@@ -19,6 +20,9 @@
 //   and Delete Immediately cases only; "open" the openings only. Each opening runs `turns` times,
 //   each beside `ls -la`, with the load average printed.
 // Runs the real main window offscreen with a throwaway home.
+//
+// With TESSAPLUME_STALL_TRACE=<ms> set, a watcher thread samples the main thread's stack (to
+// stderr, every 50 ms) while it has not ticked for that long: where a stall is spent.
 
 #include "BenchPhoto.h"
 #include "BenchReport.h"
@@ -70,14 +74,59 @@
 #include <memory>
 #include <thread>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 
+#include <execinfo.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The main thread's last tick, in ms of a monotonic clock, read by the stall tracer; it samples
+// only while a case is measured.
+std::atomic<qint64> g_lastTick{0};
+std::atomic<bool> g_measuring{false};
+bool g_tracing = false;
+
+qint64 monotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void writeStack(int)
+{
+    void* frames[64];
+    const int count = ::backtrace(frames, 64);
+    ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
+    static const char end[] = "-- end of sample\n";
+    static_cast<void>(::write(STDERR_FILENO, end, sizeof end - 1));
+}
+
+// Samples the main thread's stack while it has not ticked for `thresholdMs`.
+void startStallTracer(int thresholdMs)
+{
+    void* prime[1];
+    ::backtrace(prime, 1); // loads the unwinder now, not in the signal handler
+    std::signal(SIGUSR2, writeStack);
+    g_tracing = true;
+    const pthread_t main = ::pthread_self();
+    std::thread([main, thresholdMs] {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const qint64 gap = monotonicMs() - g_lastTick.load();
+            if (!g_measuring || gap < thresholdMs)
+                continue;
+            std::fprintf(stderr, "-- main thread stalled %lld ms\n", static_cast<long long>(gap));
+            ::pthread_kill(main, SIGUSR2);
+        }
+    }).detach();
+}
 
 // The longest gap between two ticks of a 1 ms timer on the main thread since the last reset.
 class StallMeter {
@@ -86,6 +135,7 @@ public:
     {
         m_timer.setInterval(1);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            g_lastTick = monotonicMs();
             const qint64 now = m_clock.elapsed();
             m_longest = std::max(m_longest, now - m_last);
             m_last = now;
@@ -95,11 +145,17 @@ public:
     }
     void reset()
     {
+        g_lastTick = monotonicMs();
+        g_measuring = true;
         m_last = m_clock.elapsed();
         m_longest = 0;
     }
-    // Includes a stall still under way.
-    qint64 longest() const { return std::max(m_longest, m_clock.elapsed() - m_last); }
+    // Includes a stall still under way. Ends the case's measuring.
+    qint64 longest() const
+    {
+        g_measuring = false;
+        return std::max(m_longest, m_clock.elapsed() - m_last);
+    }
 
 private:
     QTimer m_timer;
@@ -128,6 +184,9 @@ void pump(int milliseconds)
 
 void report(const char* label, qint64 took, const StallMeter& meter, const QString& more = {})
 {
+    // The samples above this line were taken in this case.
+    if (g_tracing)
+        std::fprintf(stderr, "== %s\n", label);
     BenchReport::step(label, took,
                       QStringLiteral("longest stall %1 ms%2")
                           .arg(meter.longest())
@@ -365,12 +424,18 @@ public:
         QList<qint64> took, stalls, listed, leaving;
         for (int turn = 0; turn < turns; ++turn) {
             pump(200);
+            // The window repaints while the folder loads, as it does under a user's pointer.
+            QTimer repaints;
+            QObject::connect(&repaints, &QTimer::timeout, m_window.get(),
+                             [this] { m_window->update(); });
+            repaints.start(50);
             m_meter.reset();
             QElapsedTimer clock;
             clock.start();
             const bool shown = show(folder, count);
             took << clock.elapsed();
             stalls << m_meter.longest();
+            repaints.stop();
             report(
                 qPrintable(
                     QStringLiteral("open a folder of %1 files, turn %2").arg(count).arg(turn + 1)),
@@ -687,6 +752,8 @@ int main(int argc, char** argv)
     const int largest = args.size() > 1 ? args[1].toInt() : 100000;
     const QString only = args.size() > 2 ? args[2] : QString();
     const int turns = args.size() > 3 ? std::max(1, args[3].toInt()) : 5;
+    if (const int traceMs = qEnvironmentVariableIntValue("TESSAPLUME_STALL_TRACE"); traceMs > 0)
+        startStallTracer(traceMs);
 
     const QString mountPoint = scratch.filePath(QStringLiteral("mnt"));
     std::unique_ptr<QProcess> daemon;

@@ -594,7 +594,8 @@ void MainWindow::prepareForQuit()
     disconnectRemotesForQuit();
     m_sessionScope->releaseAll();
     m_bookmarkResolver->releaseAll();
-    m_bookmarkBackup->backup(m_services.store.mainContext());
+    // Written before the process may end.
+    m_bookmarkBackup->backup(m_services.store.mainContext()).waitForFinished();
     // Defaults reach their file a moment after each change; the process may end before then.
     m_services.defaults.sync();
 }

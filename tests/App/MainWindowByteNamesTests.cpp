@@ -7,6 +7,8 @@
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
+#include "Features/Deck/ViewModels/BookmarkRepositoryProtocol.h"
+#include "Features/Deck/ViewModels/DeckViewModel.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FileTableColumnContent.h"
 #include "Features/FileList/ViewModels/FileTableModel.h"
@@ -24,10 +26,12 @@
 #include "Infrastructure/Platform/WorkspaceOpener.h"
 #include "Support/ActionLookup.h"
 #include "Support/ByteNames.h"
+#include "Support/DragSimulation.h"
 #include "Support/TestSupport.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QInputMethodEvent>
@@ -35,6 +39,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -295,6 +300,99 @@ TEST_F(MainWindowByteNamesTest, EveryNameIsShownOpenedRenamedTrashedAndPutBackBy
 
 // A Trash item that another program (GLib, so GNOME Files) trashed, its record written as GLib
 // writes it, shows where it came from and when, and goes back there.
+// Copy gives other programs each name's real bytes, percent-encoded, in both lists they read; what
+// another program copies or drops so comes in as those bytes, a name spelling U+EF80 included.
+TEST_F(MainWindowByteNamesTest, CopiesAndDropsCrossTheWindowByTheNamesBytes)
+{
+    const QByteArray into = folder + "/into";
+    ASSERT_EQ(::mkdir(into.constData(), 0755), 0);
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const QByteArray file = folder + '/' + name.bytes;
+        ASSERT_TRUE(ByteNames::writeRaw(file, "file"));
+        show(folder, 2);
+        choose(name.bytes, "filelist.menu.copy");
+        const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+        ASSERT_TRUE(copied);
+        const QByteArray uriList = copied->data(QStringLiteral("text/uri-list"));
+        const QByteArray gnome = copied->data(QStringLiteral("x-special/gnome-copied-files"));
+        const QByteArray uri = uriList.trimmed();
+        const auto isAscii = [](const QByteArray& bytes) {
+            return std::all_of(bytes.begin(), bytes.end(),
+                               [](char c) { return c > ' ' && c < 0x7F; });
+        };
+        EXPECT_TRUE(isAscii(uri)) << uri.constData();
+        EXPECT_EQ(QByteArray::fromPercentEncoding(uri), "file://" + file);
+        EXPECT_EQ(gnome, "copy\n" + uri);
+
+        // Another program's copy of it, pasted into another folder.
+        auto* other = new QMimeData;
+        other->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + uri);
+        other->setData(QStringLiteral("text/uri-list"), uri + "\r\n");
+        QGuiApplication::clipboard()->setMimeData(other);
+        show(into, 0);
+        chooseInFolder("filelist.menu.paste");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return ByteNames::readRaw(into + '/' + name.bytes) == "file"; }, 20000));
+        EXPECT_EQ(ByteNames::entries(into).size(), 1);
+        ByteNames::removeTree(into + '/' + name.bytes);
+
+        // Another program's drop of it.
+        show(into, 0);
+        auto* dropped = new QMimeData;
+        dropped->setData(QStringLiteral("text/uri-list"), uri + "\r\n");
+        QWidget* area = table()->viewport();
+        EXPECT_TRUE(DragSimulation::fromOtherProgram(area, {area->width() / 2, area->height() - 5},
+                                                     dropped, Qt::CopyAction)
+                        .dropped);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return ByteNames::readRaw(into + '/' + name.bytes) == "file"; }, 20000));
+        EXPECT_EQ(ByteNames::entries(into).size(), 1);
+        EXPECT_EQ(ByteNames::readRaw(file), "file");
+        ByteNames::removeTree(into + '/' + name.bytes);
+        ByteNames::removeTree(file);
+    }
+}
+
+// Tabs and deck bookmarks of folders of every name come back after a restart and open those
+// folders.
+TEST_F(MainWindowByteNamesTest, TabsAndBookmarksOfAnyNameComeBackAfterARestart)
+{
+    QList<QUrl> folders;
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        const QByteArray path = folder + '/' + name.bytes;
+        ASSERT_EQ(::mkdir(path.constData(), 0755), 0) << name.label;
+        folders << QUrl::fromLocalFile(ByteNames::text(path));
+        window->coordinator().newTab(folders.last(), PanelID::right);
+    }
+    window->deck().addURLs(folders, nullptr);
+    window->prepareForQuit();
+    window.reset();
+    workspaces->waitForWrites();
+    workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
+    window =
+        std::make_unique<MainWindow>(MainWindow::Services{*store, *workspaces, center, *defaults});
+    window->show();
+
+    QList<QUrl> tabs;
+    for (const auto& tab : window->coordinator().tabs(PanelID::right))
+        tabs << tab->history().current;
+    QList<QUrl> bookmarked;
+    NavigationCoordinator& coordinator = window->coordinator();
+    coordinator.setActivePanel(PanelID::left);
+    for (const BookmarkNode& node : window->deck().repository().rootNodes()) {
+        if (BookmarkItem* item = node.asItem()) {
+            window->deck().openInActivePanel(*item);
+            bookmarked << coordinator.activeURL();
+        }
+    }
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        SCOPED_TRACE(ByteNames::table().at(i).label);
+        EXPECT_TRUE(tabs.contains(folders.at(i)));
+        EXPECT_TRUE(bookmarked.contains(folders.at(i)));
+    }
+}
+
 TEST_F(MainWindowByteNamesTest, AnItemTrashedByAnotherProgramIsListedAndPutBack)
 {
     const QString home = FreedesktopTrash().homeTrashPath();

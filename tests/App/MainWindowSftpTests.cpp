@@ -86,7 +86,8 @@ QFuture<std::optional<QString>> unreadableSecret(const QString&)
 RemoteBrowserViewModel*
 startRemoteTab(MainWindow& window, ModelContext& context, int port,
                const std::optional<QString>& folder = std::nullopt,
-               std::function<QFuture<std::optional<QString>>(const QString&)> secret = knownSecret)
+               std::function<QFuture<std::optional<QString>>(const QString&)> secret = knownSecret,
+               RemoteBrowserViewModel::Dependencies dependencies = {})
 {
     auto saved = std::make_unique<RemoteConnection>(
         QUuid::createUuid(), "Test server", "sftp", "127.0.0.1", port, SshdTestServer::userName,
@@ -97,7 +98,6 @@ startRemoteTab(MainWindow& window, ModelContext& context, int port,
     context.save();
     window.coordinator().setActivePanel(PanelID::left);
     const TabStatePtr tab = window.coordinator().newTab(std::nullopt, PanelID::left);
-    RemoteBrowserViewModel::Dependencies dependencies;
     dependencies.loadSecret = std::move(secret);
     auto* browser = new RemoteBrowserViewModel(connection, dependencies);
     tab->setRemoteBrowser(browser);
@@ -110,13 +110,34 @@ RemoteBrowserViewModel* openRemoteTab(MainWindow& window, ModelContext& context,
                                       const std::optional<QString>& folder = std::nullopt)
 {
     RemoteBrowserViewModel* browser = startRemoteTab(window, context, port, folder);
-    const bool ready = browser && QTest::qWaitFor(
-                                      [&] {
-                                          return browser->state().kind
-                                                 == RemoteBrowserViewModel::State::Case::ready;
-                                      },
-                                      20000);
+    const bool ready =
+        browser
+        && QTest::qWaitFor(
+            [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::ready; },
+            20000);
     return ready ? browser : nullptr;
+}
+
+// The remote list of the window that shows `browser`, or null.
+RemoteFileListView* remoteViewOf(MainWindow& window, const RemoteBrowserViewModel* browser)
+{
+    for (auto* candidate : window.findChildren<RemoteFileListView*>())
+        if (candidate->viewModel() == browser)
+            return candidate;
+    return nullptr;
+}
+
+// Drops `files` on the list as another program's drag would; whether the list took the drag.
+bool dropOn(RemoteFileListView& view, QMimeData& files)
+{
+    QWidget* viewport = view.table()->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return true;
 }
 
 class MainWindowSftpTest : public AppStateTest {
@@ -211,8 +232,7 @@ TEST_F(MainWindowSftpTest, AnUnreadableStoredPasswordIsAskedForBeforeAnythingIsS
     prompt->setTextValue(SshdTestServer::password);
     prompt->accept();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::ready; },
-        20000))
+        [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::ready; }, 20000))
         << browser->state().message.toStdString();
     EXPECT_FALSE(browser->isPasswordRequested());
 }
@@ -248,8 +268,7 @@ TEST_F(MainWindowSftpTest, AnUnknownServerIsTrustedOnlyAfterTheUserSawItsFingerp
         answer->click();
         const auto expected = trust ? RemoteBrowserViewModel::State::Case::ready
                                     : RemoteBrowserViewModel::State::Case::failed;
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return browser->state().kind == expected; }, 20000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return browser->state().kind == expected; }, 20000))
             << browser->state().message.toStdString();
         const auto pin = HostKeyStore::shared()->pinnedKey("127.0.0.1", server.port()).result();
         EXPECT_EQ(pin.has_value(), trust);
@@ -296,10 +315,7 @@ TEST_F(MainWindowSftpTest, ARenameOntoATakenNameIsRefusedAsALocalOneIs)
     RemoteBrowserViewModel* browser =
         openRemoteTab(*window, store->mainContext(), server.port(), root);
     ASSERT_TRUE(browser);
-    RemoteFileListView* view = nullptr;
-    for (auto* candidate : window->findChildren<RemoteFileListView*>())
-        if (candidate->viewModel() == browser)
-            view = candidate;
+    RemoteFileListView* view = remoteViewOf(*window, browser);
     ASSERT_TRUE(view);
 
     // The user clicks a.txt, chooses Edit > Rename and types the other file's name.
@@ -349,22 +365,14 @@ TEST_F(MainWindowSftpTest, AFileInAFolderThatTakesNoNewFilesIsReplacedInPlaceWhe
     RemoteBrowserViewModel* browser =
         openRemoteTab(*window, store->mainContext(), server.port(), root + "/locked");
     ASSERT_TRUE(browser);
-    RemoteFileListView* view = nullptr;
-    for (auto* candidate : window->findChildren<RemoteFileListView*>())
-        if (candidate->viewModel() == browser)
-            view = candidate;
+    RemoteFileListView* view = remoteViewOf(*window, browser);
     ASSERT_TRUE(view);
 
     // The user drops a newer report on the tab and chooses Replace.
     TestSupport::writeFile(dir->filePath("report.txt"), "the new report");
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(dir->filePath("report.txt"))});
-    QWidget* viewport = view->table()->viewport();
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
+    ASSERT_TRUE(dropOn(*view, files));
     const auto click = [&](const QString& text) {
         QAbstractButton* found = nullptr;
         EXPECT_TRUE(QTest::qWaitFor(
@@ -405,15 +413,7 @@ TEST_F(MainWindowSftpTest, AnUploadCutByAKilledServerNeverShowsUnderItsNameAndRe
     server.createFoldersAsUser({root}, HostKeyStore::shared());
     const auto cleanup = qScopeGuard([&] { QDir(root).removeRecursively(); });
     std::shared_ptr<CuttingRemoteFileSystem> cutting;
-    auto saved = std::make_unique<RemoteConnection>(
-        QUuid::createUuid(), "Test server", "sftp", "127.0.0.1", server.port(),
-        SshdTestServer::userName, "account", root, std::nullopt, std::nullopt, 0,
-        QDateTime::currentDateTimeUtc(), std::nullopt, std::nullopt, std::nullopt);
-    RemoteConnection& connection = *saved;
-    store->mainContext().insert(std::move(saved));
-    store->mainContext().save();
     RemoteBrowserViewModel::Dependencies dependencies;
-    dependencies.loadSecret = knownSecret;
     dependencies.makeClient = [&](const RemoteConnection& c, const QString& secret,
                                   RemoteServerMessageHandler onMessage) {
         cutting = std::make_shared<CuttingRemoteFileSystem>(
@@ -424,18 +424,12 @@ TEST_F(MainWindowSftpTest, AnUploadCutByAKilledServerNeverShowsUnderItsNameAndRe
     dependencies.transferTimings.retryPauses[0] = std::chrono::milliseconds(300);
     dependencies.transferTimings.retryPauses[1] = std::chrono::milliseconds(600);
     dependencies.transferTimings.retryPauses[2] = std::chrono::milliseconds(1200);
-    window->coordinator().setActivePanel(PanelID::left);
-    const TabStatePtr tab = window->coordinator().newTab(std::nullopt, PanelID::left);
-    auto* browser = new RemoteBrowserViewModel(connection, dependencies);
-    tab->setRemoteBrowser(browser);
-    browser->start();
+    RemoteBrowserViewModel* browser = startRemoteTab(*window, store->mainContext(), server.port(),
+                                                     root, knownSecret, dependencies);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::ready; },
         20000));
-    RemoteFileListView* view = nullptr;
-    for (auto* candidate : window->findChildren<RemoteFileListView*>())
-        if (candidate->viewModel() == browser)
-            view = candidate;
+    RemoteFileListView* view = remoteViewOf(*window, browser);
     ASSERT_TRUE(view);
 
     // The user drops a large local file on the tab; the server dies while it goes up.
@@ -446,12 +440,7 @@ TEST_F(MainWindowSftpTest, AnUploadCutByAKilledServerNeverShowsUnderItsNameAndRe
     TestSupport::writeFile(local, payload);
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(local)});
-    QWidget* viewport = view->table()->viewport();
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
+    ASSERT_TRUE(dropOn(*view, files));
     ASSERT_TRUE(QTest::qWaitFor([&] { return cutting->wasCut(); }, 30000));
     EXPECT_FALSE(QFileInfo::exists(root + "/big.bin")) << "a cut file under its name";
 
@@ -478,33 +467,19 @@ TEST_F(MainWindowSftpTest, AFileAnotherClientMadeWhileADroppedFileWentUpIsKeptBe
     server.createFoldersAsUser({root}, HostKeyStore::shared());
     const auto cleanup = qScopeGuard([&] { QDir(root).removeRecursively(); });
     std::shared_ptr<HeldUploadRemoteFileSystem> held;
-    auto saved = std::make_unique<RemoteConnection>(
-        QUuid::createUuid(), "Test server", "sftp", "127.0.0.1", server.port(),
-        SshdTestServer::userName, "account", root, std::nullopt, std::nullopt, 0,
-        QDateTime::currentDateTimeUtc(), std::nullopt, std::nullopt, std::nullopt);
-    RemoteConnection& connection = *saved;
-    store->mainContext().insert(std::move(saved));
-    store->mainContext().save();
     RemoteBrowserViewModel::Dependencies dependencies;
-    dependencies.loadSecret = knownSecret;
     dependencies.makeClient = [&](const RemoteConnection& c, const QString& secret,
                                   RemoteServerMessageHandler onMessage) {
         held = std::make_shared<HeldUploadRemoteFileSystem>(
             RemoteBrowserViewModel::makeClient(c, secret, std::move(onMessage)));
         return held;
     };
-    window->coordinator().setActivePanel(PanelID::left);
-    const TabStatePtr tab = window->coordinator().newTab(std::nullopt, PanelID::left);
-    auto* browser = new RemoteBrowserViewModel(connection, dependencies);
-    tab->setRemoteBrowser(browser);
-    browser->start();
+    RemoteBrowserViewModel* browser = startRemoteTab(*window, store->mainContext(), server.port(),
+                                                     root, knownSecret, dependencies);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::ready; },
         20000));
-    RemoteFileListView* view = nullptr;
-    for (auto* candidate : window->findChildren<RemoteFileListView*>())
-        if (candidate->viewModel() == browser)
-            view = candidate;
+    RemoteFileListView* view = remoteViewOf(*window, browser);
     ASSERT_TRUE(view);
 
     // The user drops report.txt on the tab, whose folder has no file of that name yet.
@@ -512,12 +487,7 @@ TEST_F(MainWindowSftpTest, AFileAnotherClientMadeWhileADroppedFileWentUpIsKeptBe
     TestSupport::writeFile(dir->filePath("report.txt"), "mine");
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(dir->filePath("report.txt"))});
-    QWidget* viewport = view->table()->viewport();
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
+    ASSERT_TRUE(dropOn(*view, files));
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate->held(); }, 30000));
     EXPECT_FALSE(view->conflictSheet());
 
@@ -596,10 +566,7 @@ TEST_F(MainWindowSftpTest, OneDragOutWritesTheRemoteFileWhereADirectSaveTargetAs
     RemoteBrowserViewModel* browser =
         openRemoteTab(*window, store->mainContext(), server.port(), root);
     ASSERT_TRUE(browser);
-    RemoteFileListView* view = nullptr;
-    for (auto* candidate : window->findChildren<RemoteFileListView*>())
-        if (candidate->viewModel() == browser)
-            view = candidate;
+    RemoteFileListView* view = remoteViewOf(*window, browser);
     ASSERT_TRUE(view);
 
     using namespace RemoteBrowserTestSupport;
@@ -644,10 +611,7 @@ TEST_F(MainWindowSftpTest, ANameThatIsNotUtf8GoesUpByADropAndComesBackThroughThe
     RemoteBrowserViewModel* browser =
         openRemoteTab(*window, store->mainContext(), server.port(), QString::fromUtf8(root));
     ASSERT_TRUE(browser);
-    RemoteFileListView* view = nullptr;
-    for (auto* candidate : window->findChildren<RemoteFileListView*>())
-        if (candidate->viewModel() == browser)
-            view = candidate;
+    RemoteFileListView* view = remoteViewOf(*window, browser);
     ASSERT_TRUE(view);
     // The other panel shows a local folder whose own name is not UTF-8 either.
     window->coordinator().navigate(QUrl::fromLocalFile(ByteNames::text(local + "/down\xE9")),
@@ -656,12 +620,7 @@ TEST_F(MainWindowSftpTest, ANameThatIsNotUtf8GoesUpByADropAndComesBackThroughThe
     // A file manager drops the file, its name's bytes percent-encoded in the URL.
     QMimeData files;
     files.setUrls({FileNameBytes::externalUrl(ByteNames::text(local + "/up\xE9/" + name))});
-    QWidget* viewport = view->table()->viewport();
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
+    ASSERT_TRUE(dropOn(*view, files));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return ByteNames::readRaw(root + '/' + name) == "menu"; }, 30000));
 
@@ -711,10 +670,7 @@ TEST_F(MainWindowSftpTest, TheRemoteRenameFieldKeepsWhatTheUserLeftAndWritesWhat
     RemoteBrowserViewModel* browser =
         openRemoteTab(*window, store->mainContext(), server.port(), QString::fromUtf8(root));
     ASSERT_TRUE(browser);
-    RemoteFileListView* view = nullptr;
-    for (auto* candidate : window->findChildren<RemoteFileListView*>())
-        if (candidate->viewModel() == browser)
-            view = candidate;
+    RemoteFileListView* view = remoteViewOf(*window, browser);
     ASSERT_TRUE(view);
     const auto listed = [&](const QByteArray& name) {
         const QString path = ByteNames::text(root + '/' + name);
@@ -812,4 +768,38 @@ TEST_F(MainWindowSftpTest, TheRemoteRenameFieldKeepsWhatTheUserLeftAndWritesWhat
         20000))
         << browser->currentPath().toStdString();
     EXPECT_TRUE(browser->entries().isEmpty());
+}
+
+TEST_F(MainWindowSftpTest, AnotherProgramsCopyPastesIntoTheRemoteTabByItsBytes)
+{
+    const QString root = server.userHome() + QStringLiteral("/tp-paste-names-")
+                         + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    server.createFoldersAsUser({root}, HostKeyStore::shared());
+    const auto cleanup = qScopeGuard([&] { ByteNames::removeTree(root.toUtf8()); });
+    RemoteBrowserViewModel* browser =
+        openRemoteTab(*window, store->mainContext(), server.port(), root);
+    ASSERT_TRUE(browser);
+    RemoteFileListView* view = remoteViewOf(*window, browser);
+    ASSERT_TRUE(view);
+    view->table()->setFocus();
+    // A valid name spelling U+EF80, and one whose byte is not UTF-8.
+    for (const QByteArray& name : {QByteArray("\xEE\xBE\x80-up.txt"), QByteArray("caf\xE9.txt")}) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        const QByteArray local = QFile::encodeName(dir->path()) + '/' + name;
+        ASSERT_TRUE(ByteNames::writeRaw(local, name));
+        // Another program's copy: the file's bytes percent-encoded.
+        const QByteArray uri = "file://" + local.toPercentEncoding("/");
+        auto* other = new QMimeData;
+        other->setData(QStringLiteral("text/uri-list"), uri + "\r\n");
+        QGuiApplication::clipboard()->setMimeData(other);
+        QAction* paste = TestSupport::childAction(window->menuBar(), "filelist.menu.paste");
+        ASSERT_TRUE(paste);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return paste->isEnabled(); }, 10000));
+        paste->trigger();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return ByteNames::readRaw(QFile::encodeName(root) + '/' + name) == name; },
+            30000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !browser->transferProgress()->isActive(); }, 30000));
+    }
 }

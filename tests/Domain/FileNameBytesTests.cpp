@@ -66,10 +66,18 @@ TEST(FileNameBytes, EveryNameComesBackByteForByteAndShowsUnambiguously)
         const QUrl external = FileNameBytes::externalUrl(url);
         EXPECT_EQ(QByteArray::fromPercentEncoding(external.toEncoded()),
                   "file:///tmp/" + name.bytes);
-        // Such a URL of a name spelling a carried code point reads as the app's own (see the
-        // header).
+        // Read back from another program as the same name, one spelling a carried code point
+        // included; a Qt dialog's path of a name that is text is the same name too.
+        const QUrl back = QUrl::fromEncoded(external.toEncoded());
+        EXPECT_EQ(FileNameBytes::internalUrl(back), url) << name.bytes.toHex().constData();
         if (!name.bytes.contains("\xEE\xBE") && !name.bytes.contains("\xEE\xBF")) {
-            EXPECT_EQ(FileNameBytes::localPath(QUrl::fromEncoded(external.toEncoded())), path);
+            EXPECT_EQ(FileNameBytes::localPath(back), path);
+        }
+        if (valid) {
+            const QString qtPath = QStringLiteral("/tmp/") + QString::fromUtf8(name.bytes);
+            EXPECT_EQ(FileNameBytes::toQtPath(path), qtPath);
+            EXPECT_EQ(FileNameBytes::fromQtPath(qtPath), path);
+            EXPECT_EQ(FileNameBytes::fromQtUrl(QUrl::fromLocalFile(qtPath)), url);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "Common/UI/FileIcon.h"
 
 #include "Common/UI/FolderTagTint.h"
+#include "Infrastructure/FileSystem/FileNameContentTypes.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -84,8 +85,10 @@ QIcon aliasIcon(bool targetIsDirectory, const std::optional<QString>& targetPath
     if (targetIsDirectory) {
         base = iconForType({}, true);
     } else if (targetPath) {
-        static const QMimeDatabase database;
-        base = iconForType(database.mimeTypeForFile(*targetPath).name(), false);
+        // By the name alone, as the cache key says: the database would read the content by the
+        // path's text, which misses a name that is not UTF-8.
+        const QString name = targetPath->mid(targetPath->lastIndexOf(u'/') + 1);
+        base = iconForType(FileNameContentTypes::forFileName(name), false);
     } else {
         base = iconForType(QStringLiteral("application/octet-stream"), false);
     }

@@ -1,5 +1,6 @@
 #include "Common/UI/FileOrFolderDialog.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 
 #include <QAbstractItemView>
@@ -42,10 +43,13 @@ std::optional<QList<QUrl>> FileOrFolderDialog::pick(QWidget* parent, const QStri
     FileOrFolderDialog dialog(parent, message, several);
     // Without a folder of its own the dialog would open in the process's working folder.
     if (startFolder.isLocalFile())
-        dialog.setDirectory(startFolder.toLocalFile());
+        dialog.setDirectory(FileNameBytes::toQtPath(startFolder.toLocalFile()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
         return std::nullopt;
-    return dialog.selectedUrls();
+    QList<QUrl> chosen;
+    for (const QUrl& url : dialog.selectedUrls())
+        chosen.append(FileNameBytes::fromQtUrl(url));
+    return chosen;
 }
 
 bool FileOrFolderDialog::selectionExists() const

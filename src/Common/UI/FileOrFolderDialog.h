@@ -16,8 +16,10 @@ class FileOrFolderDialog : public QFileDialog {
 public:
     FileOrFolderDialog(QWidget* parent, const QString& message, bool several);
 
-    // Runs the dialog, opened in `startFolder` when that is a local folder; the chosen items, or
-    // nothing when cancelled.
+    // Runs the dialog, opened in `startFolder` when that is a local folder; the chosen items as
+    // the app's URLs of their bytes, or nothing when cancelled. Qt's dialog lists names by their
+    // UTF-8 and leaves out one that is not UTF-8: such an item cannot be chosen here, nor a
+    // folder so named entered (the panels' own selection takes them).
     static std::optional<QList<QUrl>> pick(QWidget* parent, const QString& message, bool several,
                                            const QUrl& startFolder = {});
 

@@ -8,7 +8,7 @@
 
 #include <mutex>
 
-namespace {
+namespace DragModifierResolver {
 
 // The kernel builds the table from memory, so reading it never waits on a device; a drag asks
 // on every pointer move, so one reading serves for a second.
@@ -26,10 +26,6 @@ QList<MountEntry> currentMounts()
     }
     return mounts;
 }
-
-} // namespace
-
-namespace DragModifierResolver {
 
 Qt::DropAction operation(Qt::KeyboardModifiers modifiers, Qt::DropActions sourceActions,
                          bool sameVolume)

@@ -32,4 +32,7 @@ bool isSameVolume(const QUrl& source, const QUrl& destination);
 // The same, against `mounts`.
 bool isSameVolume(const QUrl& source, const QUrl& destination, const QList<MountEntry>& mounts);
 
+// The mount table `isSameVolume` reads (at most a second old; empty when it cannot be read).
+QList<MountEntry> currentMounts();
+
 } // namespace DragModifierResolver

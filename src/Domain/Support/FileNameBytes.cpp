@@ -253,10 +253,28 @@ QUrl internalUrl(const QUrl& url)
 {
     if (!url.isLocalFile() || !url.host().isEmpty() || url.hasQuery() || url.hasFragment())
         return url;
-    const QString path = url.toLocalFile();
-    if (!path.contains(QChar::ReplacementCharacter) || carriesBytes(path))
+    const QString path =
+        toText(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+    return path == url.toLocalFile() ? url : QUrl::fromLocalFile(path);
+}
+
+QString fromQtPath(const QString& path)
+{
+    return toText(path.toUtf8());
+}
+
+QUrl fromQtUrl(const QUrl& url)
+{
+    if (!url.isLocalFile() || !url.host().isEmpty())
         return url;
-    return QUrl::fromLocalFile(localPath(url));
+    const QString path = url.toLocalFile();
+    const QString text = fromQtPath(path);
+    return text == path ? url : QUrl::fromLocalFile(text);
+}
+
+QString toQtPath(const QString& path)
+{
+    return QString::fromUtf8(fromText(path));
 }
 
 } // namespace FileNameBytes

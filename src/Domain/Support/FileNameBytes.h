@@ -66,8 +66,19 @@ QUrl externalUrl(const QString& path);
 // The same for a URL of the app's: a local file URL is given its real bytes; any other URL is
 // returned as it is.
 QUrl externalUrl(const QUrl& url);
-// The app's URL for a file URL from outside (a drop, the clipboard): the local path's text form,
-// see `localPath`. Any other URL is returned as it is.
+// The app's URL for a file URL from outside (a drop, the clipboard): the text form of the bytes
+// its path percent-encodes, so a name spelling a code point of the carried range is that text,
+// unlike `localPath`. Any other URL is returned as it is.
 QUrl internalUrl(const QUrl& url);
+
+// The text form of a path that Qt's own file classes made (QFileDialog, QFileSystemModel): they
+// read a name's bytes as UTF-8 (QFile::decodeName), so a valid name holding U+EF80..U+EFFF comes
+// as those code points, and a byte that is not UTF-8 as U+FFFD, the byte lost.
+QString fromQtPath(const QString& path);
+// The same for a URL such a class made; any URL that is not a local file is returned as it is.
+QUrl fromQtUrl(const QUrl& url);
+// The path as Qt's file classes read it (QFile::encodeName), for a folder a Qt dialog starts in:
+// the same bytes wherever the path is valid UTF-8; a byte that is not has no such form.
+QString toQtPath(const QString& path);
 
 } // namespace FileNameBytes

@@ -5,10 +5,11 @@
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/FileSystem/TrashListing.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/ComputePool.h"
+#include "Infrastructure/Platform/DescriptorContents.h"
 #include "Infrastructure/Platform/FolderChild.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 #include "Infrastructure/Platform/TrashItemInfo.h"
-#include "Infrastructure/Platform/DescriptorContents.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,8 +32,8 @@
 namespace {
 
 // Below this many children a listing is read on its own thread; above it the item reads (a statx
-// and attribute reads each) are spread over the shared pool; the listing's own thread takes part,
-// so a busy pool slows a listing but never stalls it.
+// and attribute reads each) are spread over the app's compute pool; the listing's own thread takes
+// part, so a busy pool slows a listing but never stalls it.
 constexpr qsizetype parallelListingThreshold = 512;
 // Items per piece of parallel work: small enough to balance the threads, large enough that
 // handing out pieces costs nothing next to the reads.
@@ -282,7 +283,7 @@ QList<FileItem> FileSystemRepository::listFolder(const QString& folderPath, bool
     std::vector<std::pair<qsizetype, qsizetype>> ranges;
     for (qsizetype start = 0; start < names.size(); start += parallelListingChunk)
         ranges.emplace_back(start, std::min(start + parallelListingChunk, names.size()));
-    QtConcurrent::blockingMap(ranges, readRange);
+    QtConcurrent::blockingMap(ComputePool::instance(), ranges, readRange);
     return items;
 }
 

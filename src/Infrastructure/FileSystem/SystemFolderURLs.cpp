@@ -2,6 +2,7 @@
 
 #include "Infrastructure/CloudFolders/CloudStorageClients.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/PathProbe.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ QString resolvingSymlinks(const QString& path)
         return head;
     QString tail;
     for (;;) {
-        const QString canonical = QFileInfo(head).canonicalFilePath();
+        const QString canonical = FileStatus::canonical(head);
         if (!canonical.isEmpty())
             return standardised(canonical + tail);
         const qsizetype slash = head.lastIndexOf(u'/');

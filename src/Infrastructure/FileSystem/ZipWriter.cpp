@@ -1,6 +1,7 @@
 #include "Infrastructure/FileSystem/ZipWriter.h"
 
 #include "Infrastructure/FileSystem/ArchiveError.h"
+#include "Infrastructure/Platform/ComputePool.h"
 
 #include <QFile>
 #include <QFuture>
@@ -220,7 +221,7 @@ struct ZipWriter::Piece {
 ZipWriter::ZipWriter(int fd, QString shownName)
     : m_fd(fd)
     , m_shownName(std::move(shownName))
-    , m_piecesInFlight(std::clamp(QThreadPool::globalInstance()->maxThreadCount() * 3, 4, 48))
+    , m_piecesInFlight(std::clamp(ComputePool::instance()->maxThreadCount() * 3, 4, 48))
 {
     m_buffer.reserve(kWriteBuffer + (64 << 10));
 }
@@ -299,11 +300,10 @@ void ZipWriter::addFile(const QByteArray& name, const struct stat& info, const Q
         if (!last)
             tail = input.right(kDictionarySize);
         piece->compressed =
-            QtConcurrent::run(QThreadPool::globalInstance(),
-                              [input = std::move(input), dictionary, last,
-                               mayStore = entry->pieces == 1] {
-                                  return compressPiece(input, dictionary, last, mayStore);
-                              });
+            QtConcurrent::run(ComputePool::instance(), [input = std::move(input), dictionary, last,
+                                                        mayStore = entry->pieces == 1] {
+                return compressPiece(input, dictionary, last, mayStore);
+            });
         enqueue(std::move(piece));
     }
 }

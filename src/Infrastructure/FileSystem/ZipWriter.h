@@ -10,7 +10,7 @@
 #include <memory>
 
 // Writes a ZIP archive to an open file: files are read in order on the calling thread and
-// deflated on Qt's global pool while the archive is written, in order, on the calling thread.
+// deflated on the app's compute pool while the archive is written, in order, on the calling thread.
 // Each file goes in pieces of `kPieceSize`, each piece
 // deflated on its own with the end of the one before as its dictionary, so the pieces join into
 // one deflate stream that every unzip reads. Names are stored as their bytes (a backslash is an

@@ -8,7 +8,6 @@
 #include <QCollator>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QSet>
 
@@ -16,6 +15,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // GIO's headers use "signals" as a member name, which Qt's keyword macro would rewrite.
@@ -364,12 +364,13 @@ bool GioApplicationCatalog::launch(const QString& applicationID, const QList<QUr
 bool GioApplicationCatalog::launchLauncher(const QUrl& launcher)
 {
     const QString path = launcher.toLocalFile();
-    const QFileInfo file(path);
-    const QString name = file.fileName();
-    if (path.isEmpty() || !file.isFile())
-        return reported(name, L10n::text("launch.application.not_a_launcher"));
+    // Asked of the file by its bytes; named in a notice as the list shows it.
+    const QString name = FileNameBytes::displayed(path.mid(path.lastIndexOf(u'/') + 1));
     const QByteArray local = FileNameBytes::fromText(path);
-    if (file.suffix() == QLatin1String("desktop")) {
+    struct stat status {};
+    if (path.isEmpty() || ::stat(local.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return reported(name, L10n::text("launch.application.not_a_launcher"));
+    if (path.endsWith(QLatin1String(".desktop"))) {
         GError* error = nullptr;
         GKeyFile* keys = g_key_file_new();
         const bool loaded = g_key_file_load_from_file(keys, local.constData(), G_KEY_FILE_NONE,
@@ -389,7 +390,7 @@ bool GioApplicationCatalog::launchLauncher(const QUrl& launcher)
             g_error_free(error);
         return reported(fromUtf8(g_app_info_get_display_name(info.get())), launchInfo(info.get(), {}));
     }
-    if (!file.isExecutable())
+    if (::access(local.constData(), X_OK) != 0)
         return reported(name, L10n::text("launch.application.not_executable"));
     // The program's own path as its whole command line, quoted so no character of the name is
     // ever read as an argument separator; GIO starts it directly, not through a shell.

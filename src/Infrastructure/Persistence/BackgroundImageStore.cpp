@@ -1,15 +1,23 @@
 #include "Infrastructure/Persistence/BackgroundImageStore.h"
 
 #include "Domain/Models/FileSystemError.h"
+#include "Domain/Support/FileNameBytes.h"
+#include "Infrastructure/FileSystem/RegularFile.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/FileStatus.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QSaveFile>
 #include <QUuid>
+
+#include <sys/stat.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -98,22 +106,34 @@ std::optional<QImage> BackgroundImageStore::loadImage(const QString& filename)
 
 QString BackgroundImageStore::installImage(const QUrl& source)
 {
-    const QString sourcePath = source.toLocalFile();
-    if (!source.isLocalFile() || !QFileInfo(sourcePath).isFile())
+    // The picture the user chose is read by its bytes, whatever its name.
+    const QString sourcePath = FileNameBytes::localPath(source);
+    const std::optional<struct stat> found =
+        sourcePath.isEmpty() ? std::nullopt : FileStatus::followed(sourcePath);
+    if (!found || !S_ISREG(found->st_mode))
         throw FileSystemError(FileSystemError::Case::notFound, sourcePath);
-    const QString suffix = QFileInfo(sourcePath).suffix().toLower();
+    QString suffix = QFileInfo(sourcePath).suffix().toLower();
+    if (FileNameBytes::carriesBytes(suffix))
+        suffix.clear();
     const QString filename =
         m_filePrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
         + QLatin1Char('.') + (suffix.isEmpty() ? QStringLiteral("img") : suffix);
-    // The old picture goes only once the new one is safely in place, so a failed copy keeps it.
-    QFile input(sourcePath);
-    if (!input.copy(directoryPath() + QLatin1Char('/') + filename)) {
-        const bool denied = input.error() == QFileDevice::PermissionsError
-                            || input.error() == QFileDevice::OpenError;
-        throw FileSystemError(denied ? FileSystemError::Case::permissionDenied
-                                     : FileSystemError::Case::other,
+    const std::unique_ptr<QFile> input = RegularFile::open(sourcePath);
+    if (!input)
+        throw FileSystemError(errno == EACCES || errno == EPERM
+                                  ? FileSystemError::Case::permissionDenied
+                                  : FileSystemError::Case::other,
                               sourcePath);
+    // The old picture goes only once the new one is safely in place, so a failed copy keeps it;
+    // the copy appears under its name whole or not at all.
+    QSaveFile output(directoryPath() + QLatin1Char('/') + filename);
+    bool copied = output.open(QIODevice::WriteOnly);
+    while (copied && !input->atEnd()) {
+        const QByteArray chunk = input->read(1 << 16);
+        copied = !chunk.isEmpty() && output.write(chunk) == chunk.size();
     }
+    if (!copied || !output.commit())
+        throw FileSystemError(FileSystemError::Case::other, sourcePath);
     removeAllExcept({filename});
     AppLog::info(LogCategory::general,
                  m_logLabel + QStringLiteral(" bg image installed: ") + filename);

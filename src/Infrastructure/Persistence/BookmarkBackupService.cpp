@@ -11,6 +11,7 @@
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/DamagedFile.h"
 #include "Infrastructure/Platform/DamagedStateNotices.h"
+#include "Infrastructure/Platform/SerialQueue.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,11 +203,14 @@ BookmarkBackupService::BookmarkBackupService()
 
 BookmarkBackupService::BookmarkBackupService(QString filePath)
     : m_filePath(std::move(filePath))
+    , m_writes(std::make_unique<SerialQueue>(QStringLiteral("co.quenby.Tessaplume.bookmarks")))
 {
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
 }
 
-void BookmarkBackupService::backup(ModelContext& context) const
+BookmarkBackupService::~BookmarkBackupService() = default;
+
+QFuture<void> BookmarkBackupService::backup(ModelContext& context) const
 {
     Snapshot snapshot;
     snapshot.exportedAt = QDateTime::currentDateTimeUtc();
@@ -232,17 +236,22 @@ void BookmarkBackupService::backup(ModelContext& context) const
         // An unreadable store would otherwise replace a good copy with empty lists.
         AppLog::error(LogCategory::general,
                       QStringLiteral("Bookmark backup write failed: ") + error.description());
-        return;
+        return QtFuture::makeReadyFuture();
     }
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(snapshot.encode()) < 0 || !file.commit()) {
-        AppLog::error(LogCategory::general,
-                      QStringLiteral("Bookmark backup write failed: ") + file.errorString());
-    }
+    return m_writes->async([snapshot = std::move(snapshot), path = m_filePath] {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(snapshot.encode()) < 0
+            || !file.commit()) {
+            AppLog::error(LogCategory::general,
+                          QStringLiteral("Bookmark backup write failed: ") + file.errorString());
+        }
+    });
 }
 
 void BookmarkBackupService::restoreIfNeeded(ModelContext& context) const
 {
+    // What was written before is read back.
+    m_writes->drain();
     QFile file(m_filePath);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return;

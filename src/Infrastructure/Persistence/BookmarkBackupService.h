@@ -2,13 +2,16 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 
 class ModelContext;
+class SerialQueue;
 
 // Keeps a copy of the deck and the sidebar favourites in "bookmarks.json" beside the object store,
 // and puts the deck and the custom favourites back from it into a store that holds none of them.
@@ -60,12 +63,16 @@ public:
     BookmarkBackupService();
     // The file at `filePath`; its folder is created when missing.
     explicit BookmarkBackupService(QString filePath);
+    // Waits for the writes still under way.
+    ~BookmarkBackupService();
 
     const QString& filePath() const { return m_filePath; }
 
     // Rewrites the whole file from the store, atomically. A failure is logged and leaves the old
-    // file; a store that cannot be read writes nothing, so a good copy is never emptied.
-    void backup(ModelContext& context) const;
+    // file; a store that cannot be read writes nothing, so a good copy is never emptied. The
+    // store is read here; the file is written on a queue of its own, in the order of the calls,
+    // since its flush to the disk may take seconds: the future ends once it is written.
+    QFuture<void> backup(ModelContext& context) const;
     // Restores from the file when the store holds no deck group, no deck entry and no custom
     // favourite, and the file holds at least one of them. Ids and sort orders are kept. A file
     // that cannot be decoded is moved aside as "bookmarks.json.corrupt-<time>" and logged, so
@@ -76,4 +83,5 @@ private:
     static void restore(const Snapshot& snapshot, ModelContext& context);
 
     QString m_filePath;
+    std::unique_ptr<SerialQueue> m_writes;
 };

@@ -1,6 +1,7 @@
 #include "Infrastructure/Persistence/ThemeBundleArchiver.h"
 
 #include "Domain/Models/FileSystemError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/JsonDecodingError.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/ImageConversion/ImageSourceReader.h"
@@ -17,6 +18,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -203,7 +206,8 @@ void ThemeBundleArchiver::writeBundleNow(const ExportRequest& request)
     const QString folder = QFileInfo(request.destinationPath).absolutePath();
     const QString staging =
         folder + QStringLiteral("/.") + newUuidText() + QStringLiteral(".tptmp");
-    const QByteArray stagingName = QFile::encodeName(staging);
+    // The place the user chose is reached by its bytes, whatever its name.
+    const QByteArray stagingName = FileNameBytes::fromText(staging);
     try {
         ArchivePtr zip(archive_write_new(), archive_write_free);
         if (archive_write_set_format_zip(zip.get()) != ARCHIVE_OK
@@ -222,11 +226,11 @@ void ThemeBundleArchiver::writeBundleNow(const ExportRequest& request)
             throw FileSystemError(FileSystemError::Case::other, staging);
         // One atomic step replaces an earlier file, so the target is never half-written.
         if (std::rename(stagingName.constData(),
-                        QFile::encodeName(request.destinationPath).constData())
+                        FileNameBytes::fromText(request.destinationPath).constData())
             != 0)
             throw FileSystemError::fromErrno(errno, request.destinationPath);
     } catch (...) {
-        QFile::remove(staging);
+        ::unlink(stagingName.constData());
         throw;
     }
 }
@@ -243,7 +247,8 @@ ThemeBundleArchiver::ImportResult ThemeBundleArchiver::readBundleNow(const QStri
 {
     ArchivePtr zip(archive_read_new(), archive_read_free);
     archive_read_support_format_zip(zip.get());
-    if (archive_read_open_filename(zip.get(), QFile::encodeName(bundlePath).constData(), 1 << 16)
+    if (archive_read_open_filename(zip.get(), FileNameBytes::fromText(bundlePath).constData(),
+                                   1 << 16)
         != ARCHIVE_OK)
         invalid(QStringLiteral("not an archive"));
     const QString imagesDir = extractionDir + QStringLiteral("/images");

@@ -33,7 +33,7 @@ QThreadPool* BlockingWorkPool::instance()
         QThreadPool* made = &pool();
         made->setObjectName(QStringLiteral("co.quenby.Tessaplume.blocking"));
         made->setMaxThreadCount(kMaxThreads);
-        // As for the shared pool: work ends while the application object still exists.
+        // As for the compute pool: work ends while the application object still exists.
         qAddPostRoutine(waitForBlockingWork);
         return made;
     }();

@@ -15,10 +15,10 @@
 // The pool for work that mostly waits: on the disk (Trash, delete, copy, listings, attributes,
 // unmount) or on the network and the user (remote sessions and transfers). Its threads are many
 // and cheap, so a count of calls in flight ("four at a time") holds on any number of cores and a
-// slow disk never starves the shared pool that decoding, search and sorting use.
+// slow disk never starves ComputePool, which decoding, search and sorting use.
 //
 // Any thread may submit. Work still running when the application object goes away is waited
-// for then, as the shared pool's is, but at most `kQuitWait`: a call on a mount that stopped
+// for then, as ComputePool's is, but at most `kQuitWait`: a call on a mount that stopped
 // answering never returns, and quitting must still end the process.
 class BlockingWorkPool {
 public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Infrastructure/Platform/ComputePool.h"
 #include "Infrastructure/Platform/MainThread.h"
 
 #include <QThreadPool>
@@ -8,13 +9,13 @@
 
 // Freeing a large value takes the thread that lets go of it last as long as making it did: a
 // listing of a million items holds the main thread for a third of a second. The main thread hands
-// such values to the shared pool instead.
+// such values to the app's own pool instead.
 namespace PoolRelease {
 
-// Drops `value` on the shared pool, where it is freed unless another holder remains.
+// Drops `value` on the app's own pool, where it is freed unless another holder remains.
 template <typename Value> void now(Value value)
 {
-    QThreadPool::globalInstance()->start([value = std::move(value)] {});
+    ComputePool::instance()->start([value = std::move(value)] {});
 }
 
 // As `now`, once the main thread's queued work has run: the views told of a newer value in this

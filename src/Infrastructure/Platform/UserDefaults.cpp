@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QStandardPaths>
 
 namespace {
@@ -85,24 +86,33 @@ UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
                                               aside);
         m_settings = std::make_unique<QSettings>(filePath, jsonFormat());
     }
+    m_filePath = m_settings->fileName();
+    for (const QString& key : m_settings->allKeys())
+        m_values.insert(key, m_settings->value(key));
+    // From here on the settings write themselves (a moment after each change) on the writer.
+    m_writer.setObjectName(QStringLiteral("co.quenby.Tessaplume.defaults"));
+    m_settings->moveToThread(&m_writer);
+    m_writer.start();
     m_writeTimer = new QTimer(this);
     m_writeTimer->setSingleShot(true);
     m_writeTimer->setInterval(1000);
-    connect(m_writeTimer, &QTimer::timeout, this, &UserDefaults::sync);
+    connect(m_writeTimer, &QTimer::timeout, this, &UserDefaults::writeSoon);
 }
 
 UserDefaults::~UserDefaults()
 {
     sync();
+    m_writer.quit();
+    m_writer.wait();
 }
 
 std::optional<QVariant> UserDefaults::object(const QString& key) const
 {
     QMutexLocker lock(&m_mutex);
-    QVariant value = m_settings->value(key);
-    if (!value.isValid())
+    const auto found = m_values.constFind(key);
+    if (found == m_values.cend() || !found->isValid())
         return std::nullopt;
-    return value;
+    return *found;
 }
 
 QString UserDefaults::string(const QString& key, const QString& fallback) const
@@ -190,11 +200,11 @@ void UserDefaults::set(const QString& key, const QVariant& value)
     }
     {
         QMutexLocker lock(&m_mutex);
-        const QVariant current = m_settings->value(key);
-        if (sameValue(current, value))
+        if (sameValue(m_values.value(key), value))
             return;
-        m_settings->setValue(key, value);
+        m_values.insert(key, value);
     }
+    toWriter([key, value](QSettings& settings) { settings.setValue(key, value); });
     scheduleWrite();
     emit changed(key);
 }
@@ -203,12 +213,20 @@ void UserDefaults::remove(const QString& key)
 {
     {
         QMutexLocker lock(&m_mutex);
-        if (!m_settings->contains(key))
+        if (!m_values.remove(key))
             return;
-        m_settings->remove(key);
     }
+    toWriter([key](QSettings& settings) { settings.remove(key); });
     scheduleWrite();
     emit changed(key);
+}
+
+void UserDefaults::toWriter(std::function<void(QSettings&)> change)
+{
+    QSettings* settings = m_settings.get();
+    QMetaObject::invokeMethod(
+        settings, [settings, change = std::move(change)] { change(*settings); },
+        Qt::QueuedConnection);
 }
 
 void UserDefaults::scheduleWrite()
@@ -216,15 +234,47 @@ void UserDefaults::scheduleWrite()
     m_writeTimer->start();
 }
 
+void UserDefaults::writeSoon()
+{
+    QSettings* settings = m_settings.get();
+    const QPointer<UserDefaults> self(this);
+    QMetaObject::invokeMethod(
+        settings,
+        [settings, self] {
+            settings->sync();
+            if (settings->status() != QSettings::AccessError)
+                return;
+            QMetaObject::invokeMethod(
+                self.get(),
+                [self] {
+                    if (self)
+                        self->reportWriteFailure();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
 void UserDefaults::sync()
 {
+    m_writeTimer->stop();
+    QSettings* settings = m_settings.get();
     bool failed = false;
-    {
-        QMutexLocker lock(&m_mutex);
-        m_settings->sync();
-        failed = m_settings->status() == QSettings::AccessError;
-    }
-    if (!failed || m_reportedWriteFailure)
+    // After every change handed over before it.
+    QMetaObject::invokeMethod(
+        settings,
+        [settings, &failed] {
+            settings->sync();
+            failed = settings->status() == QSettings::AccessError;
+        },
+        Qt::BlockingQueuedConnection);
+    if (failed)
+        reportWriteFailure();
+}
+
+void UserDefaults::reportWriteFailure()
+{
+    if (m_reportedWriteFailure)
         return;
     m_reportedWriteFailure = true;
     const QString reason = L10n::format(QStringLiteral("defaults.error.write %@"), {filePath()});
@@ -235,7 +285,7 @@ void UserDefaults::sync()
 
 QString UserDefaults::filePath() const
 {
-    return m_settings->fileName();
+    return m_filePath;
 }
 
 bool UserDefaults::isNumber(const QVariant& value)

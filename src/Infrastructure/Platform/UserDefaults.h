@@ -1,19 +1,24 @@
 #pragma once
 
+#include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 // The user's preferences: flat keys ("sidebarFontSize", "shortcut.copy") with typed values.
 // A number written stays a number and a text stays a text when read back (native defaults on
 // macOS; a JSON file on Linux). Every write goes through here and emits `changed(key)` when the
-// stored value really changes. Reads from any thread; writes on the main thread.
+// stored value really changes. Reads from any thread; writes on the main thread. The file is
+// written on a thread of its own: writing it waits for the disk (the file is flushed to it before
+// it replaces the old one), which a loaded disk makes take seconds, and reads never wait for it.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
@@ -62,9 +67,19 @@ signals:
 
 private:
     void scheduleWrite();
+    // Has the writer thread apply `change` to the file's settings, in the order of the calls.
+    void toWriter(std::function<void(QSettings&)> change);
+    // Writes the file on the writer thread, then reports a failure on this object's thread.
+    void writeSoon();
+    void reportWriteFailure();
 
+    // What reads see: every value, changed here at once.
     mutable QMutex m_mutex;
+    QHash<QString, QVariant> m_values;
+    QString m_filePath;
+    // The file's settings, owned by the writer thread once loaded; only that thread uses them.
     std::unique_ptr<QSettings> m_settings;
+    QThread m_writer;
     QTimer* m_writeTimer = nullptr;
     bool m_reportedWriteFailure = false;
 };

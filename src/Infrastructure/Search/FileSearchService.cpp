@@ -2,6 +2,7 @@
 
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
+#include "Infrastructure/Platform/ComputePool.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Search/MetadataQuery.h"
@@ -145,36 +146,43 @@ void FileSearchService::startQuery(const SearchScope& scope,
     setIsSearching(true);
     const QStringList scopes = searchScopes(scope);
     const std::shared_ptr<const QRegularExpression> regex = m_activeRegex;
-    MainThread::relay(QtConcurrent::run([scopes, predicate, regex, handle] {
-        // Items are built here, off the main thread: each costs file-system reads.
-        const MetadataQuery::Gathered gathered = MetadataQuery::gather(
-            scopes, predicate, regex ? scanLimit : resultLimit, handle->cancelled);
-        QueryOutcome outcome;
-        if (!regex) {
-            // Each item costs a few file-system reads: they are made side by side.
-            outcome.results = QtConcurrent::blockingMapped<QList<FileItem>>(
-                gathered.firstHits, [&handle](const MetadataQuery::Hit& hit) {
-                    return handle->cancelled ? FileItem() : makeItem(hit.path);
-                });
-            outcome.count = gathered.hitCount;
-            return outcome;
-        }
-        for (const MetadataQuery::Hit& hit : gathered.firstHits) {
-            if (handle->cancelled)
-                break;
-            if (!regex->match(hit.displayName).hasMatch())
-                continue;
-            ++outcome.count;
-            if (outcome.results.size() < resultLimit)
-                outcome.results << makeItem(hit.path);
-        }
-        return outcome;
-    }))
-        .then(MainThread::continuationContext(), [engine = QPointer<FileSearchService>(this),
-                                                  handle](const QueryOutcome& outcome) {
-            if (engine)
-                engine->refreshResults(handle, outcome);
-        });
+    MainThread::relay(
+        QtConcurrent::run(ComputePool::instance(),
+                          [scopes, predicate, regex, handle] {
+                              // Items are built here, off the main thread: each costs file-system
+                              // reads.
+                              const MetadataQuery::Gathered gathered = MetadataQuery::gather(
+                                  scopes, predicate, regex ? scanLimit : resultLimit,
+                                  handle->cancelled);
+                              QueryOutcome outcome;
+                              if (!regex) {
+                                  // Each item costs a few file-system reads: they are made side by
+                                  // side.
+                                  outcome.results = QtConcurrent::blockingMapped<QList<FileItem>>(
+                                      ComputePool::instance(), gathered.firstHits,
+                                      [&handle](const MetadataQuery::Hit& hit) {
+                                          return handle->cancelled ? FileItem()
+                                                                   : makeItem(hit.path);
+                                      });
+                                  outcome.count = gathered.hitCount;
+                                  return outcome;
+                              }
+                              for (const MetadataQuery::Hit& hit : gathered.firstHits) {
+                                  if (handle->cancelled)
+                                      break;
+                                  if (!regex->match(hit.displayName).hasMatch())
+                                      continue;
+                                  ++outcome.count;
+                                  if (outcome.results.size() < resultLimit)
+                                      outcome.results << makeItem(hit.path);
+                              }
+                              return outcome;
+                          }))
+        .then(MainThread::continuationContext(),
+              [engine = QPointer<FileSearchService>(this), handle](const QueryOutcome& outcome) {
+                  if (engine)
+                      engine->refreshResults(handle, outcome);
+              });
 }
 
 void FileSearchService::refreshResults(const std::shared_ptr<QueryHandle>& query,

@@ -24,8 +24,8 @@ class SerialQueue;
 // filters (a parallel walk, see MetadataQuery), or nothing. The findings arrive later through the
 // observed fields; a newer request makes older work stale, and stale work publishes nothing.
 //
-// Main thread only. Metadata queries walk on the shared pool; the scans and the tag filtering run
-// on one serial queue of the whole process shared by every tab's engine.
+// Main thread only. Metadata queries walk on the app's compute pool; the scans and the tag
+// filtering run on one serial queue of the whole process shared by every tab's engine.
 class FileSearchService : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<FileItem> results READ results NOTIFY resultsChanged)

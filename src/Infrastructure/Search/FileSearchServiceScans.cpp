@@ -1,10 +1,11 @@
 #include "Domain/Models/StandardTag.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
+#include "Infrastructure/Platform/ComputePool.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/SerialQueue.h"
-#include "Infrastructure/Search/MetadataQuery.h"
 #include "Infrastructure/Search/FileSearchService.h"
+#include "Infrastructure/Search/MetadataQuery.h"
 #include "Infrastructure/Search/VisibleTreeWalk.h"
 
 #include <QPointer>
@@ -155,10 +156,12 @@ void FileSearchService::searchAllMacByTag(std::optional<int> colorIndex,
     const QStringList scopes = searchScopes(SearchScope::allMac());
     m_query = handle;
     setIsSearching(true);
-    MainThread::relay(QtConcurrent::run([scopes, handle] {
-        return MetadataQuery::gather(scopes, MetadataPredicate::hasUserTags(), scanLimit,
-                                     handle->cancelled);
-    }))
+    MainThread::relay(QtConcurrent::run(ComputePool::instance(),
+                                        [scopes, handle] {
+                                            return MetadataQuery::gather(
+                                                scopes, MetadataPredicate::hasUserTags(), scanLimit,
+                                                handle->cancelled);
+                                        }))
         .then(MainThread::continuationContext(),
               [engine = QPointer<FileSearchService>(this), handle, colorIndex, nameToken,
                generation](const MetadataQuery::Gathered& gathered) {

@@ -1,6 +1,7 @@
 #include "Infrastructure/Thumbnails/IconThumbnailProvider.h"
 
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/ComputePool.h"
 #include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Thumbnails/ContentThumbnailer.h"
 #include "Infrastructure/Thumbnails/ImageThumbnailDecoder.h"
@@ -127,7 +128,8 @@ void IconThumbnailProvider::decodeWithSlot(const QUrl& url, const QString& key, 
     const int maxPixel = int(std::lround(kThumbnailPoints * scale));
     QPointer<IconThumbnailProvider> self = this;
     const std::shared_ptr<ThumbnailDecodeGate> gate = m_gate;
-    MainThread::relay(QtConcurrent::run([decoder = m_decoder, path, maxPixel] {
+    MainThread::relay(QtConcurrent::run(ComputePool::instance(), [decoder = m_decoder, path,
+                                                                  maxPixel] {
         return decoder(path, maxPixel);
     })).then(qApp, [self, gate, url, key, scale, cancelled, promise](std::optional<QImage> image) {
         // The slot is given back before any further work.

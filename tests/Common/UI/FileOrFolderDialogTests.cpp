@@ -1,9 +1,12 @@
 #include "Common/UI/FileOrFolderDialog.h"
+#include "Support/ByteNames.h"
 #include "Support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QListView>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -74,4 +77,76 @@ TEST(FileOrFolderDialog, ChooseTakesSeveralFilesAndFoldersFromTheRealButton)
     EXPECT_EQ(chosen, (QList<QUrl>{QUrl::fromLocalFile(root + "/Folder"),
                                    QUrl::fromLocalFile(root + "/a.txt"),
                                    QUrl::fromLocalFile(root + "/b.txt")}));
+}
+
+// Qt's dialog lists a folder by its names' UTF-8 and leaves out a name that is not UTF-8, so such
+// a name can be neither seen nor chosen there; what it can choose reaches the app as the name's
+// bytes, and the folder it starts in is found by them.
+TEST(FileOrFolderDialog, WhatItChoosesIsTheNamesBytes)
+{
+    const auto scratch = TestSupport::makeScratchDir();
+    const QByteArray root = ByteNames::bytes(scratch->path());
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const bool text = QString::fromUtf8(name.bytes).toUtf8() == name.bytes;
+        // A folder so named could not be entered: the file waits in a plain one.
+        const QByteArray folder = root + "/in " + (text ? name.bytes.left(200) : "bytes");
+        ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+        ASSERT_TRUE(ByteNames::writeRaw(folder + '/' + name.bytes, "x"));
+        ASSERT_TRUE(ByteNames::writeRaw(folder + "/~plain", "x"));
+        QString started;
+        QStringList listed;
+        bool acted = false;
+        int ticks = 0;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<FileOrFolderDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (acted) {
+                dialog->reject();
+                return;
+            }
+            started = dialog->directory().absolutePath();
+            QListView* list = dialog->findChild<QListView*>("listView");
+            const int rows = list ? list->model()->rowCount(list->rootIndex()) : 0;
+            listed.clear();
+            QModelIndex named;
+            for (int row = 0; row < rows; ++row) {
+                const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+                listed << index.data().toString();
+                if (index.data().toString() != "~plain")
+                    named = index;
+            }
+            // The listing comes in at once; a test that fails gives up in time.
+            if (!listed.contains("~plain") && ++ticks < 1000)
+                return;
+            acted = true;
+            if (!named.isValid())
+                return;
+            // Chosen as the user does: a click on its row, then Choose.
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              list->visualRect(named).center());
+            dialog->accept();
+        });
+        answer.start();
+        const auto chosen = FileOrFolderDialog::pick(nullptr, "Add", false,
+                                                     QUrl::fromLocalFile(ByteNames::text(folder)));
+        answer.stop();
+        ByteNames::removeTree(folder);
+        // The dialog's own form: the name's UTF-8 as text.
+        EXPECT_EQ(started.toUtf8(), folder);
+        if (!text) {
+            EXPECT_EQ(listed, QStringList{"~plain"});
+            EXPECT_FALSE(chosen.has_value());
+            continue;
+        }
+        EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()),
+                  (QSet<QString>{QString::fromUtf8(name.bytes), "~plain"}));
+        ASSERT_TRUE(chosen.has_value());
+        ASSERT_EQ(chosen->size(), 1);
+        EXPECT_EQ(ByteNames::bytes(chosen->first().toLocalFile()), folder + '/' + name.bytes)
+            << chosen->first().toString().toStdString();
+    }
 }

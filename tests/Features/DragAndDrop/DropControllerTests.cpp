@@ -1,6 +1,7 @@
 #include "Features/DragAndDrop/ViewModels/DropController.h"
 
 #include "Common/Utilities/DragModifierResolver.h"
+#include "Common/Utilities/LocalFileMimeData.h"
 #include "Infrastructure/FileSystem/MountTable.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +224,61 @@ TEST_F(DropControllerTest, FilesAreMovedCopiedOrLinkedByTheKeysAndEachItemsFileS
         EXPECT_EQ(handed, QList<F>{c.fileAction}) << label();
         EXPECT_NE(done.action, Qt::MoveAction) << label();
     }
+}
+
+// One drag read on every pointer move: the verdict follows the target across file systems and
+// into the files' own folders, for the app's own drag and for another program's, whose drop
+// data may be one object that the next drag gives other files.
+TEST_F(DropControllerTest, ADragKeepsTheRightVerdictAsTheTargetChangesFileSystem)
+{
+    QTemporaryDir home;
+    QTemporaryDir shm(QStringLiteral("/dev/shm/tp-verdict-XXXXXX"));
+    ASSERT_TRUE(home.isValid());
+    if (!shm.isValid()
+        || DragModifierResolver::isSameVolume(QUrl::fromLocalFile(shm.path()),
+                                              QUrl::fromLocalFile(home.path())))
+        GTEST_SKIP() << "needs a second file system at /dev/shm";
+    const auto at = [](const QTemporaryDir& root, const char* name) {
+        return QUrl::fromLocalFile(root.filePath(name));
+    };
+    const QList<QUrl> homeItems = {at(home, "items/a.txt"), at(home, "items/inner")};
+    const QList<QUrl> shmItems = {at(shm, "items/a.txt")};
+    struct Move {
+        QUrl target;
+        Op operation;
+        Qt::DropAction action;
+    };
+    const QList<Move> homeMoves = {
+        {at(home, "near"), Op::transferFiles, Qt::MoveAction},
+        {at(shm, "far"), Op::transferFiles, Qt::CopyAction},
+        {at(home, "near"), Op::transferFiles, Qt::MoveAction},
+        {at(home, "items"), Op::none, Qt::IgnoreAction},
+        {at(home, "items/inner/deeper"), Op::none, Qt::IgnoreAction},
+        {at(shm, "near"), Op::transferFiles, Qt::CopyAction},
+        {at(shm, "items"), Op::transferFiles, Qt::CopyAction},
+    };
+    const QList<Move> shmMoves = {
+        {at(shm, "far"), Op::transferFiles, Qt::MoveAction},
+        {at(home, "near"), Op::transferFiles, Qt::CopyAction},
+        {at(shm, "items"), Op::none, Qt::IgnoreAction},
+    };
+    const auto drag = [](const QMimeData& data, const QList<Move>& moves, const char* kind) {
+        for (const Move& move : moves) {
+            const DropDecision decision = DropController::decide(
+                DropRequest::read(&data, Target::localFolder, move.target,
+                                  Qt::CopyAction | Qt::MoveAction, Qt::NoModifier, true));
+            const std::string label = kind + (" over " + move.target.toLocalFile().toStdString());
+            EXPECT_EQ(decision.operation, move.operation) << label;
+            EXPECT_EQ(decision.action, move.action) << label;
+        }
+    };
+    drag(LocalFileMimeData(homeItems), homeMoves, "the app's drag from home");
+    drag(LocalFileMimeData(shmItems), shmMoves, "the app's drag from /dev/shm");
+    QMimeData reused;
+    reused.setUrls(homeItems);
+    drag(reused, homeMoves, "another program's drag from home");
+    reused.setUrls(shmItems);
+    drag(reused, shmMoves, "the next drag, from /dev/shm");
 }
 
 // A drop onto the Trash, or a folder in it, trashes the items whatever the keys; what is in the

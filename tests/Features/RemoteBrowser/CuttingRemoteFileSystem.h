@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Infrastructure/RemoteFileSystem/RemoteFileSystem.h"
+#include "Features/RemoteBrowser/ForwardingRemoteFileSystem.h"
 
 #include <QFuture>
 #include <QPromise>
@@ -14,11 +14,11 @@
 // has sent `cutAfter` bytes, `cut` runs once on the client's worker (it kills the server or the
 // connection) before the upload can go on; every upload after that waits until the test calls
 // `reopen()` (the server is back), so that the engine's retries meet the server the test means.
-class CuttingRemoteFileSystem : public RemoteFileSystem {
+class CuttingRemoteFileSystem : public ForwardingRemoteFileSystem {
 public:
     CuttingRemoteFileSystem(std::shared_ptr<RemoteFileSystem> inner, qint64 cutAfter,
                             std::function<void()> cut)
-        : m_inner(std::move(inner))
+        : ForwardingRemoteFileSystem(std::move(inner))
         , m_cutAfter(cutAfter)
         , m_cut(std::move(cut))
     {
@@ -56,40 +56,7 @@ public:
         });
     }
 
-    QFuture<void> connect() override { return m_inner->connect(); }
-    QFuture<QList<RemoteFileEntry>> listDirectory(const QString& path) override
-    {
-        return m_inner->listDirectory(path);
-    }
-    QFuture<QString> homeDirectory() override { return m_inner->homeDirectory(); }
-    QFuture<void> disconnect() override { return m_inner->disconnect(); }
-    QFuture<void> downloadFile(const QString& remotePath, const QUrl& localUrl,
-                               RemoteByteProgress progress = {}) override
-    {
-        return m_inner->downloadFile(remotePath, localUrl, progress);
-    }
-    bool uploadsAreAtomic() const override { return m_inner->uploadsAreAtomic(); }
-    QFuture<bool> entryExists(const QString& path) override { return m_inner->entryExists(path); }
-    QFuture<std::optional<qint64>> fileSize(const QString& path) override
-    {
-        return m_inner->fileSize(path);
-    }
-    QFuture<void> deleteFile(const QString& path) override { return m_inner->deleteFile(path); }
-    QFuture<void> createDirectory(const QString& path) override
-    {
-        return m_inner->createDirectory(path);
-    }
-    QFuture<void> rename(const QString& from, const QString& to) override
-    {
-        return m_inner->rename(from, to);
-    }
-    QFuture<void> renameReplacing(const QString& from, const QString& to) override
-    {
-        return m_inner->renameReplacing(from, to);
-    }
-
 private:
-    std::shared_ptr<RemoteFileSystem> m_inner;
     const qint64 m_cutAfter;
     const std::function<void()> m_cut;
     std::atomic<bool> m_wasCut = false;

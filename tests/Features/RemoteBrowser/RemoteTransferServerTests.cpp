@@ -5,12 +5,12 @@
 
 #include "Features/RemoteBrowser/ViewModels/RemoteUploadJournal.h"
 
+#include "CuttingRemoteFileSystem.h"
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Support/Localization.h"
-#include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
 #include "Infrastructure/RemoteFileSystem/FTPRemoteFileSystem.h"
+#include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
 #include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
-#include "CuttingRemoteFileSystem.h"
 #include "RemoteBrowserTestSupport.h"
 #include "Support/RcloneSftpServer.h"
 #include "Support/SshdTestServer.h"
@@ -135,9 +135,8 @@ void expectACutUploadLeavesNoFileAndARetryCompletes(const std::shared_ptr<Remote
     timings.beforeRetryPass = std::chrono::milliseconds(100);
     RemoteTransferService engine(timings, "test://cut@" + remoteFolder);
     Batch batch;
-    QFuture<void> run =
-        engine.executeUpload(cutting, {{QUrl::fromLocalFile(source), false}}, remoteFolder,
-                             &batch.progress, {}, batch.logger());
+    QFuture<void> run = engine.executeUpload(cutting, {{QUrl::fromLocalFile(source), false}},
+                                             remoteFolder, &batch.progress, {}, batch.logger());
     ASSERT_TRUE(QTest::qWaitFor([&] { return cutting->wasCut(); }, 60'000));
     EXPECT_FALSE(QFileInfo::exists(serverFolder + "/cut.bin")) << "a cut file under its name";
     if (afterTheCleanUp) {
@@ -162,7 +161,8 @@ TEST(RemoteTransferCutUploads, SftpServerKilledMidUploadThenBack)
     const auto local = TestSupport::makeScratchDir();
     auto hostKeys = std::make_shared<HostKeyStore>(local->filePath("hostkeys.json"));
     server.trustHostKey(*hostKeys);
-    const QString root = server.userHome() + "/tp-cut-" + QUuid::createUuid().toString(QUuid::Id128);
+    const QString root =
+        server.userHome() + "/tp-cut-" + QUuid::createUuid().toString(QUuid::Id128);
     server.createFoldersAsUser({root}, hostKeys);
     const auto cleanup = qScopeGuard([&] { QDir(root).removeRecursively(); });
     auto client = std::make_shared<SFTPRemoteFileSystem>(
@@ -170,11 +170,28 @@ TEST(RemoteTransferCutUploads, SftpServerKilledMidUploadThenBack)
         RemoteServerMessageHandler{}, hostKeys);
     client->setReconnectPause(std::chrono::milliseconds(10));
     client->connect().waitForFinished();
-    expectACutUploadLeavesNoFileAndARetryCompletes(client, root, root, [&] { server.kill(); }, [&] {
-        QString restartError;
-        ASSERT_TRUE(server.restart(&restartError)) << restartError.toStdString();
-    });
+    expectACutUploadLeavesNoFileAndARetryCompletes(
+        client, root, root, [&] { server.kill(); },
+        [&] {
+            QString restartError;
+            ASSERT_TRUE(server.restart(&restartError)) << restartError.toStdString();
+        });
     client->disconnect().waitForFinished();
+}
+
+// A client of `server` over FTP or FTPS that reconnects after 10 ms, connected.
+std::shared_ptr<FTPRemoteFileSystem> connectedClient(VsftpdServer& server, bool tls)
+{
+    FTPClientOptions options;
+    options.reconnectPause = std::chrono::milliseconds(10);
+    if (tls)
+        options.additionalCaCertificates = {server.certificate()};
+    auto client = std::make_shared<FTPRemoteFileSystem>(
+        tls ? FTPRemoteFileSystem::Variant::ftps : FTPRemoteFileSystem::Variant::ftp, "127.0.0.1",
+        server.port(), VsftpdServer::user, VsftpdServer::password, RemoteServerMessageHandler{},
+        options);
+    client->connect().waitForFinished();
+    return client;
 }
 
 TEST(RemoteTransferCutUploads, FtpAndFtpsSessionsKilledMidUpload)
@@ -184,15 +201,7 @@ TEST(RemoteTransferCutUploads, FtpAndFtpsSessionsKilledMidUpload)
         VsftpdServer server(tls);
         ASSERT_TRUE(server.isRunning());
         server.makeFolder("/up");
-        FTPClientOptions options;
-        options.reconnectPause = std::chrono::milliseconds(10);
-        if (tls)
-            options.additionalCaCertificates = {server.certificate()};
-        auto client = std::make_shared<FTPRemoteFileSystem>(
-            tls ? FTPRemoteFileSystem::Variant::ftps : FTPRemoteFileSystem::Variant::ftp,
-            "127.0.0.1", server.port(), VsftpdServer::user, VsftpdServer::password,
-            RemoteServerMessageHandler{}, options);
-        client->connect().waitForFinished();
+        const auto client = connectedClient(server, tls);
         expectACutUploadLeavesNoFileAndARetryCompletes(
             client, "/up", server.localPath("/up"), [&] { server.dropSessions(); }, [] {});
         client->disconnect().waitForFinished();
@@ -206,15 +215,7 @@ TEST(RemoteTransferCutUploads, FtpAndFtpsServersRestartedMidUploadComeBackByThem
         VsftpdServer server(tls);
         ASSERT_TRUE(server.isRunning());
         server.makeFolder("/up");
-        FTPClientOptions options;
-        options.reconnectPause = std::chrono::milliseconds(10);
-        if (tls)
-            options.additionalCaCertificates = {server.certificate()};
-        auto client = std::make_shared<FTPRemoteFileSystem>(
-            tls ? FTPRemoteFileSystem::Variant::ftps : FTPRemoteFileSystem::Variant::ftp,
-            "127.0.0.1", server.port(), VsftpdServer::user, VsftpdServer::password,
-            RemoteServerMessageHandler{}, options);
-        client->connect().waitForFinished();
+        const auto client = connectedClient(server, tls);
         // The upload's own reconnect and the clean-up's requests meet the server down.
         expectACutUploadLeavesNoFileAndARetryCompletes(
             client, "/up", server.localPath("/up"), [&] { server.kill(); },

@@ -1,5 +1,6 @@
 #include "Domain/Support/AppError.h"
 #include "Infrastructure/Persistence/BackgroundImageStore.h"
+#include "Support/ByteNames.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -49,6 +50,23 @@ TEST_F(BackgroundImageStoreTest, InstallKeepsOnePictureNamedByItsExtension)
     const auto image = BackgroundImageStore::sidebar().loadImage(second);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), QSize(4, 3));
+}
+
+// A picture is installed from a file of any name, read by its bytes.
+TEST_F(BackgroundImageStoreTest, InstallsAPictureWhateverItsName)
+{
+    const QByteArray png = ByteNames::readRaw(ByteNames::bytes(picture(QStringLiteral("a.png"))));
+    for (const ByteNames::Name& name : ByteNames::table()) {
+        SCOPED_TRACE(name.label);
+        const QByteArray path = ByteNames::bytes(dir->path()) + '/' + name.bytes;
+        ASSERT_TRUE(ByteNames::writeRaw(path, png));
+        const QString installed = BackgroundImageStore::sidebar().installImage(
+            QUrl::fromLocalFile(ByteNames::text(path)));
+        EXPECT_EQ(stored(), QStringList{installed});
+        const auto image = BackgroundImageStore::sidebar().loadImage(installed);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->size(), QSize(4, 3));
+    }
 }
 
 TEST_F(BackgroundImageStoreTest, FailedInstallKeepsThePreviousPicture)

@@ -44,7 +44,7 @@ protected:
 
 TEST_F(BookmarkBackupServiceTest, EmptyStoreWritesEmptyListsInSortedPrettyForm)
 {
-    m_service.backup(context());
+    m_service.backup(context()).waitForFinished();
     QFile file(m_service.filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
@@ -74,7 +74,7 @@ TEST_F(BookmarkBackupServiceTest, RoundTripRestoresTheDeckAndCustomFavouritesOnl
                                                        std::nullopt, 0));
     context().save();
     const QUuid outerID = outer->id();
-    m_service.backup(context());
+    m_service.backup(context()).waitForFinished();
 
     const QJsonObject root = writtenFile();
     EXPECT_EQ(root.value("favorites").toArray().size(), 2);
@@ -203,7 +203,7 @@ TEST_F(BookmarkBackupServiceTest, ADamagedBackupIsKeptAsideAndNeverOverwritten)
         m_service.restoreIfNeeded(
             ObjectStore::open(m_dir->filePath(QString("empty-%1.sqlite").arg(c.what)))
                 ->mainContext());
-        m_service.backup(context());
+        m_service.backup(context()).waitForFinished();
         const QStringList aside = folder.entryList({"bookmarks.json.corrupt-*"});
         ASSERT_EQ(aside.size(), c.keptAside ? 1 : 0);
         if (c.keptAside) {

@@ -53,7 +53,7 @@ std::optional<QUrl> chooseWithDialog(QWidget* parent, CompareViewModel::Mode mod
     dialog.setFilter(filters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
         return std::nullopt;
-    return dialog.selectedUrls().first();
+    return FileNameBytes::fromQtUrl(dialog.selectedUrls().first());
 }
 
 void revealInFolder(const QUrl& item)

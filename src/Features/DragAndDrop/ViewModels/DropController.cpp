@@ -13,21 +13,11 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QSet>
 
 #include <algorithm>
 
 namespace {
-
-QString standardized(const QUrl& url)
-{
-    return QDir::cleanPath(url.toLocalFile());
-}
-
-// Whether `folder` is `item` or lies inside it: a folder cannot go into itself.
-bool isInside(const QString& folder, const QString& item)
-{
-    return folder == item || folder.startsWith(item.endsWith(u'/') ? item : item + u'/');
-}
 
 DropDecision refused()
 {
@@ -43,8 +33,15 @@ DropDecision decideLocal(const DropRequest& request)
         if (request.remoteMarker || request.localFiles.isEmpty())
             return refused();
         // What is in a Trash already is not trashed again (that would lose where it came from).
+        // Those already there are some of the files, so as many means all of them.
+        if (request.alreadyTrashed.size() >= request.localFiles.size())
+            return refused();
         QList<QUrl> trashed = request.localFiles;
-        trashed.removeIf([&](const QUrl& url) { return request.alreadyTrashed.contains(url); });
+        if (!request.alreadyTrashed.isEmpty()) {
+            const QSet<QUrl> already(request.alreadyTrashed.cbegin(),
+                                     request.alreadyTrashed.cend());
+            trashed.removeIf([&](const QUrl& url) { return already.contains(url); });
+        }
         if (trashed.isEmpty())
             return refused();
         return {DropDecision::Operation::transferFiles, Qt::MoveAction, destination, trashed,
@@ -57,24 +54,14 @@ DropDecision decideLocal(const DropRequest& request)
         return {DropDecision::Operation::downloadRemote, Qt::CopyAction, destination, {}};
     }
     if (!request.localFiles.isEmpty()) {
-        const QString folder = standardized(destination);
-        const bool intoItself =
-            std::any_of(request.localFiles.cbegin(), request.localFiles.cend(),
-                        [&](const QUrl& url) { return isInside(folder, standardized(url)); });
-        if (intoItself)
+        if (request.destinationInsideFiles)
             return refused();
         const FileDropAction fileAction = DragModifierResolver::fileAction(
             request.modifiers, request.sourceActions, request.anyOnDestinationVolume,
             request.anyOnOtherVolume);
-        if (fileAction == FileDropAction::move) {
-            // Moving items into the folder that holds them does nothing.
-            const bool anyElsewhere = std::any_of(
-                request.localFiles.cbegin(), request.localFiles.cend(), [&](const QUrl& url) {
-                    return QFileInfo(standardized(url)).absolutePath() != folder;
-                });
-            if (!anyElsewhere)
-                return refused();
-        }
+        // Moving items into the folder that holds them does nothing.
+        if (fileAction == FileDropAction::move && !request.anyOutsideDestination)
+            return refused();
         return {DropDecision::Operation::transferFiles,
                 DragModifierResolver::cursorAction(fileAction), destination, request.localFiles,
                 fileAction};

@@ -7,7 +7,9 @@ class QMimeData;
 
 // Everything a drop decision rests on, read once from a drag without touching data that is made
 // on demand: a drag of remote rows is recognised by its marker type alone, so reading a request
-// never starts a download. Views build one in every drag event and hand it to `DropController`.
+// never starts a download. Views build one in every drag event and hand it to `DropController`;
+// what the files say whatever the target is kept for as long as the drag offers the same files
+// and the mount table stays, so a move costs the folders the files come from, not the files.
 // Pure value; main thread (it reads the remote drag session).
 struct DropRequest {
     // Who receives the drop.
@@ -42,6 +44,10 @@ struct DropRequest {
     // all there: then they count as on the destination's).
     bool anyOnDestinationVolume = true;
     bool anyOnOtherVolume = false;
+    // For a local folder: the destination is one of the local files or lies inside one, and
+    // whether some local file lies outside the destination folder.
+    bool destinationInsideFiles = false;
+    bool anyOutsideDestination = false;
     // The destination is one of this user's Trashes (its items folder, or a folder inside it).
     bool intoTrash = false;
     // Of the local files, those already in a Trash (read for a drop onto a Trash only).

@@ -1,6 +1,7 @@
 #include "Features/FileList/ViewModels/FileListSortOrder.h"
 
 #include "Domain/Support/StandardNameOrder.h"
+#include "Infrastructure/Platform/ComputePool.h"
 
 #include <QCollatorSortKey>
 #include <QHash>
@@ -193,12 +194,13 @@ QList<FileItem> FileListSortOrder::sorted(QList<FileItem> items) const
     } else {
         const qsizetype length =
             std::max(parallelRunLength,
-                     count / (qsizetype(QThreadPool::globalInstance()->maxThreadCount()) * 4) + 1);
+                     count / (qsizetype(ComputePool::instance()->maxThreadCount()) * 4) + 1);
         std::vector<qsizetype> starts;
         for (qsizetype start = 0; start < count; start += length)
             starts.push_back(start);
-        QtConcurrent::blockingMap(
-            starts, [&](qsizetype start) { sortRun(start, std::min(start + length, count)); });
+        QtConcurrent::blockingMap(ComputePool::instance(), starts, [&](qsizetype start) {
+            sortRun(start, std::min(start + length, count));
+        });
         // Runs of `width` positions merge into runs of twice as many, from one buffer into the
         // other.
         std::vector<quint32> merged(order.size());
@@ -206,7 +208,7 @@ QList<FileItem> FileListSortOrder::sorted(QList<FileItem> items) const
             std::vector<qsizetype> pairs;
             for (qsizetype start = 0; start < count; start += 2 * width)
                 pairs.push_back(start);
-            QtConcurrent::blockingMap(pairs, [&](qsizetype start) {
+            QtConcurrent::blockingMap(ComputePool::instance(), pairs, [&](qsizetype start) {
                 const auto from = order.begin();
                 const qsizetype middle = std::min(start + width, count);
                 const qsizetype end = std::min(start + 2 * width, count);

@@ -22,7 +22,8 @@ public:
 
     // `items` in this order; items the order cannot tell apart keep their relative order.
     // O(n log n) comparisons of keys computed once per item (collation keys, not strings); a
-    // large listing is sorted in runs on the shared pool and merged there, the caller waiting.
+    // large listing is sorted in runs on the app's compute pool and merged there, the caller
+    // waiting.
     QList<FileItem> sorted(QList<FileItem> items) const;
 
     // Negative, zero or positive as `a` sorts before, with, or after `b` by `column` alone.

@@ -5,6 +5,7 @@
 #include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/ComputePool.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/MainThreadRelay.h"
@@ -306,7 +307,7 @@ QFuture<void> FileListViewModel::reload()
     const FileListSortDescriptor order = m_sortDescriptor;
     handOver(
         MainThread::relay(m_repository->contents(url, m_showHiddenFiles))
-            .then(QThreadPool::globalInstance(),
+            .then(ComputePool::instance(),
                   [order, latest = m_latestReload, generation](QFuture<QList<FileItem>> listing) {
                       return sortedUnlessSuperseded(listing.result(), order, *latest, generation);
                   }),
@@ -364,10 +365,12 @@ void FileListViewModel::finishReload(ReloadTicket ticket,
         PoolRelease::now(std::move(items));
     } else if (!failure && order != m_sortDescriptor) {
         // The sort changed while the folder was read.
-        handOver(QtConcurrent::run([items = std::move(items), order = m_sortDescriptor,
+        handOver(QtConcurrent::run(ComputePool::instance(),
+                                   [items = std::move(items), order = m_sortDescriptor,
                                     latest = m_latestReload, generation]() mutable {
-                     return sortedUnlessSuperseded(std::move(items), order, *latest, generation);
-                 }),
+                                       return sortedUnlessSuperseded(std::move(items), order,
+                                                                     *latest, generation);
+                                   }),
                  std::move(ticket));
         return;
     } else if (!failure) {

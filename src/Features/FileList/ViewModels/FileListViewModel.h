@@ -559,9 +559,6 @@ private:
     void enqueueTransfer(const FileTransferRequest& request,
                          std::optional<FileTransferProgressKind> kind = std::nullopt);
     static bool crossesStorageBoundary(const QUrl& source, const QUrl& destination);
-    // A free name in `folder`: `baseName` plus ".ext", else with " 2", " 3"... before it.
-    static QUrl uniqueDestinationURL(const QUrl& folder, const QString& baseName,
-                                     const std::optional<QString>& ext);
     QFuture<void> performImageConvertWork(QList<QUrl> urls, ImageConvertOptions options,
                                           FileTransferProgress* progress);
     void applyFolderSize(qint64 size, const QUrl& folder, qint64 generation);

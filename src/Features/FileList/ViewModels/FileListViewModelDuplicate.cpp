@@ -4,11 +4,9 @@
 #include "Common/Utilities/TransferCenter.h"
 #include "Domain/Models/FootprintTitle.h"
 #include "Domain/Support/Localization.h"
-#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/TrashItemInfo.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -45,25 +43,5 @@ void FileListViewModel::duplicate(const QList<QUrl>& urls)
         center->enqueueTransfer({group, folder, FileTransferOperation::copy},
                                 FileTransferProgressKind::duplicate,
                                 makeFootprintTitle(FootprintKind::copy, names));
-    }
-}
-
-QUrl FileListViewModel::uniqueDestinationURL(const QUrl& folder, const QString& baseName,
-                                             const std::optional<QString>& ext)
-{
-    const QString suffix = ext ? QStringLiteral(".") + *ext : QString();
-    const QDir directory(folder.toLocalFile());
-    // By the folder's bytes, whatever its name; a dangling link takes its name too.
-    const auto isFree = [&directory](const QString& name) {
-        return !FileStatus::exists(directory.filePath(name));
-    };
-    if (isFree(baseName + suffix))
-        return QUrl::fromLocalFile(directory.filePath(baseName + suffix));
-    // Numbers go on past 999: callers write a new item at the answer and must never get a taken
-    // name.
-    for (qint64 n = 2;; ++n) {
-        const QString name = baseName + QLatin1Char(' ') + QString::number(n) + suffix;
-        if (isFree(name))
-            return QUrl::fromLocalFile(directory.filePath(name));
     }
 }

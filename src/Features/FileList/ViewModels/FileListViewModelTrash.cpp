@@ -11,6 +11,7 @@
 #include "Features/FileList/ViewModels/FileCommandFailure.h"
 #include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/Logging/AppLog.h"
+#include "Infrastructure/Platform/ComputePool.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/MainThreadRelay.h"
@@ -56,7 +57,7 @@ bool namesRunFrom(const QList<FileItem>& items, qsizetype first, const QList<QUr
     for (qsizetype start = 0; start < urls.size(); start += checkedPiece)
         starts.push_back(start);
     std::atomic<bool> differs = false;
-    QtConcurrent::blockingMap(starts, [&](qsizetype start) {
+    QtConcurrent::blockingMap(ComputePool::instance(), starts, [&](qsizetype start) {
         const qsizetype end = std::min(start + checkedPiece, urls.size());
         for (qsizetype index = start; index < end && !differs.load(std::memory_order_relaxed);
              ++index) {

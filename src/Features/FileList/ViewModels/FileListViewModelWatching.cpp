@@ -3,12 +3,11 @@
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/MainThreadRelay.h"
 #include "Infrastructure/Platform/PathProbe.h"
 
-#include <QDateTime>
-#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -34,9 +33,10 @@ void FileListViewModel::startMonitoring()
     const int token = m_monitorStartToken;
     MainThread::relay(QtConcurrent::run(BlockingWorkPool::instance(),
                                         [path, listedSince] {
-                                            const QFileInfo folder(path);
-                                            return folder.exists()
-                                                   && folder.lastModified().toMSecsSinceEpoch()
+                                            const auto folder = FileStatus::followed(path);
+                                            return folder
+                                                   && qint64(folder->st_mtim.tv_sec) * 1000
+                                                              + folder->st_mtim.tv_nsec / 1000000
                                                           >= listedSince;
                                         }))
         .then(this, [this, token](bool changed) {

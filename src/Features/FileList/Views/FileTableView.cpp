@@ -8,6 +8,7 @@
 #include "Features/FileList/Views/FileTableHeaderView.h"
 #include "Features/FileList/Views/ItemDrag.h"
 #include "Features/FileList/Views/ItemViewKeys.h"
+#include "Infrastructure/Platform/ComputePool.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/MainThreadRelay.h"
 
@@ -353,9 +354,10 @@ void FileTableView::gatherContent()
     }
     // The rows show at once; the widths follow when the pool has read every item.
     m_content.reset();
-    MainThread::relay(QtConcurrent::run([items, withFolders] {
-        return FileTableColumnContent::of(items, withFolders);
-    }))
+    MainThread::relay(QtConcurrent::run(ComputePool::instance(),
+                                        [items, withFolders] {
+                                            return FileTableColumnContent::of(items, withFolders);
+                                        }))
         .then(MainThread::continuationContext(),
               [table = QPointer(this), generation](const FileTableColumnContent& content) {
                   if (!table || generation != table->m_contentGeneration)

@@ -4,6 +4,7 @@
 #include "Infrastructure/ImageConversion/ImageConversionService.h"
 #include "Infrastructure/ImageConversion/ImageSourceReader.h"
 #include "Infrastructure/ImageConversion/ImageWriterSupport.h"
+#include "Infrastructure/Platform/ComputePool.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/MainThreadRelay.h"
 
@@ -15,8 +16,9 @@ constexpr int previewMaxPixel = 512;
 
 QFuture<QImage> readPreview(const QUrl& url, int maxPixel)
 {
-    return QtConcurrent::run(
-        [url, maxPixel] { return ImageSourceReader::decoded(url.toLocalFile(), maxPixel); });
+    return QtConcurrent::run(ComputePool::instance(), [url, maxPixel] {
+        return ImageSourceReader::decoded(url.toLocalFile(), maxPixel);
+    });
 }
 
 } // namespace

@@ -20,7 +20,7 @@ class NavigationCoordinator;
 // whatever the selection's size or the disk's state: `read` takes the folder's state and, for a
 // small selection the view's rows find, the clicked items' kinds, content types and tags from
 // the listing the panel already holds; `readSelection` does the same for a bigger selection on
-// the shared pool; `readDisk` then asks the disk and the desktop's registry for the rest (the
+// a pool of its own; `readDisk` then asks the disk and the desktop's registry for the rest (the
 // applications for the first item, whether a lone item is an application).
 namespace MenuContextReader {
 

@@ -2,6 +2,7 @@
 
 #include "Common/UI/ApplicationIcon.h"
 #include "Domain/Support/Localization.h"
+#include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
 
 #include <QCheckBox>
@@ -96,9 +97,14 @@ void ApplicationChooserDialog::applyFilter(const QString& text)
 void ApplicationChooserDialog::chooseAndOpen(const QList<QUrl>& urls, QWidget* parent)
 {
     ApplicationCatalog& catalog = ApplicationCatalog::shared();
+    // The kind the list shows, told by the file's bytes whatever its name.
     const QString typeName =
         urls.isEmpty() ? QString()
-                       : QMimeDatabase().mimeTypeForFile(urls.first().toLocalFile()).comment();
+                       : QMimeDatabase()
+                             .mimeTypeForName(FileItemReader::read(urls.first(), false,
+                                                                   FileItemReader::Launchers::skip)
+                                                  .contentType.value_or(QString()))
+                             .comment();
     auto* dialog = new ApplicationChooserDialog(catalog.allApplications(), typeName, parent);
     dialog->setObjectName(QStringLiteral("applicationChooser"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

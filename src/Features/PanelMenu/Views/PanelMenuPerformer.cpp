@@ -17,6 +17,7 @@
 #include "Features/PanelMenu/Views/ContextMenuRenderer.h"
 #include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
+#include "Infrastructure/Platform/ComputePool.h"
 #include "Infrastructure/Platform/FileViewerReveal.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/MainThreadRelay.h"
@@ -40,7 +41,7 @@ PanelMenuPerformer::PanelMenuPerformer(FileListViewModel& model,
 namespace {
 
 // Fills `menu` in with what the disk and the registry say, once they answer. The entries are
-// built on the shared pool, as building them walks the whole selection; the main thread only
+// built on the app's compute pool, as building them walks the whole selection; the main thread only
 // swaps a few dozen actions.
 void fillInFromDisk(QPointer<QMenu> menu, MenuContext context,
                     const ContextMenuRenderer::Perform& perform, const UserDefaults& defaults)
@@ -49,7 +50,7 @@ void fillInFromDisk(QPointer<QMenu> menu, MenuContext context,
     const QFuture<QList<ContextMenuEntry>> built =
         MainThread::relay(
             MenuContextReader::readDisk(std::move(context), ApplicationCatalog::shared()))
-            .then(QtFuture::Launch::Async,
+            .then(ComputePool::instance(),
                   [](const MenuContext& complete) { return ContextMenuModel::build(complete); });
     MainThread::relay(built).then(
         MainThread::continuationContext(),

@@ -28,7 +28,7 @@ public:
     // Reads the context of a click on `selection` (no ids for the background), builds the menu
     // and renders it; choosing an entry performs it. The caller pops the menu up. The main
     // thread's part does not grow with the folder or the selection: a big selection is read on
-    // the shared pool, and what only the disk knows (the applications, a lone launcher) on the
+    // the app's own pools, and what only the disk knows (the applications, a lone launcher) on the
     // blocking-work pool, each filling the menu in when it arrives, so the menu is on screen at
     // once on a select-all of a big folder and on a mount that stopped answering.
     static QMenu* menu(MenuContext::Presentation presentation, MenuSelection selection,

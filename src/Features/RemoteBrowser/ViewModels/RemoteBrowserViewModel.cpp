@@ -1,5 +1,6 @@
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 
+#include "Common/Utilities/FilePasteboardService.h"
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/RemoteConnection.h"
 #include "Domain/Models/RemoteFileSystemError.h"
@@ -15,9 +16,6 @@
 #include "Infrastructure/RemoteFileSystem/S3RemoteFileSystem.h"
 #include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QtConcurrent>
 
 using Level = RemoteActivityLog::Level;
@@ -32,9 +30,9 @@ RemoteBrowserViewModel::Dependencies withDefaults(RemoteBrowserViewModel::Depend
     if (!deps.makeClient)
         deps.makeClient = &RemoteBrowserViewModel::makeClient;
     if (!deps.pasteboardURLs) {
+        // The app's own copy as it was made, another program's URLs by the bytes they encode.
         deps.pasteboardURLs = [] {
-            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-            return data ? data->urls() : QList<QUrl>();
+            return FilePasteboardService::shared().currentURLs().value_or(QList<QUrl>());
         };
     }
     if (deps.dragOutFolder.isEmpty())

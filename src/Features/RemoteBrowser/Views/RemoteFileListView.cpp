@@ -83,7 +83,7 @@ RemoteFileListView::Services withDefaults(RemoteFileListView::Services services)
             dialog.setLabelText(QFileDialog::Accept, L10n::text("remote.save_panel.prompt"));
             if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
                 return std::nullopt;
-            return dialog.selectedUrls().first();
+            return FileNameBytes::fromQtUrl(dialog.selectedUrls().first());
         };
     }
     if (!services.pasteboardHasURLs) {

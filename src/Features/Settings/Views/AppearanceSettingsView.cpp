@@ -2,6 +2,7 @@
 
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/AppError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Persistence/BackgroundImageStore.h"
@@ -322,7 +323,7 @@ QWidget* AppearanceSettingsView::imageRow(const Section& section, const SettingD
             QFileDialog::getOpenFileName(this, L10n::text(chooseKey), QString(),
                                          QStringLiteral("Images (%1)").arg(patterns.join(u' ')));
         if (!file.isEmpty())
-            installImage(setting, store, file, failureText);
+            installImage(setting, store, FileNameBytes::fromQtPath(file), failureText);
     });
     connect(remove, &QPushButton::clicked, this, [this, &setting, &store] {
         store.removeAll();

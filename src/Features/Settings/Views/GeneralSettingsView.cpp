@@ -6,6 +6,7 @@
 #include "Domain/Models/TerminalAppOption.h"
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/AppError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/FileSystem/XdgFolders.h"
@@ -272,10 +273,11 @@ void GeneralSettingsView::buildStartSection()
     chooseLine->addWidget(choose);
     choose->setObjectName(QStringLiteral("chooseStartFolder"));
     connect(choose, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, L10n::text("common.choose"),
-                                                                 SystemFolderURLs::realHomePath());
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, L10n::text("common.choose"),
+            FileNameBytes::toQtPath(SystemFolderURLs::realHomePath()));
         if (!folder.isEmpty())
-            chooseStartFolder(folder);
+            chooseStartFolder(FileNameBytes::fromQtPath(folder));
     });
     addRow(start, chooseRow);
 

@@ -2,6 +2,7 @@
 
 #include "Common/UI/SymbolIcon.h"
 #include "Common/Utilities/HomeAccessManager.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 
 #include <QFileDialog>
@@ -70,14 +71,14 @@ void HomeAccessGrantView::installDialogs(HomeAccessManager& manager, QWidget* wi
     QPointer<QWidget> parent(window);
     manager.setPrompts(
         [parent](const QUrl& start) -> std::optional<QUrl> {
-            QFileDialog dialog(parent, QString(), start.toLocalFile());
+            QFileDialog dialog(parent, QString(), FileNameBytes::toQtPath(start.toLocalFile()));
             dialog.setFileMode(QFileDialog::Directory);
             dialog.setOption(QFileDialog::ShowDirsOnly);
             dialog.setLabelText(QFileDialog::Accept, L10n::text("home_access.panel.prompt"));
             dialog.setWindowTitle(L10n::text("home_access.panel.message"));
             if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
                 return std::nullopt;
-            return dialog.selectedUrls().constFirst();
+            return FileNameBytes::fromQtUrl(dialog.selectedUrls().constFirst());
         },
         [parent](const QString& title, const QString& message) {
             QMessageBox box(QMessageBox::NoIcon, title, message, QMessageBox::Ok, parent);

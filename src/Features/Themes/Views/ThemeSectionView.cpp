@@ -3,6 +3,7 @@
 #include "Common/UI/SymbolIcon.h"
 #include "Common/Utilities/ThemeManager.h"
 #include "Common/Utilities/URLActionHandler.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/UserDefaults.h"
@@ -40,7 +41,7 @@ QString chooseExportWithDialog(QWidget* parent, const QString& suggestedName)
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first();
+    return FileNameBytes::fromQtPath(dialog.selectedFiles().first());
 }
 
 QString chooseImportWithDialog(QWidget* parent)
@@ -50,7 +51,7 @@ QString chooseImportWithDialog(QWidget* parent)
     dialog.setNameFilter(bundleFilter);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first();
+    return FileNameBytes::fromQtPath(dialog.selectedFiles().first());
 }
 
 void revealInPanel(const QString& path)

@@ -1,13 +1,14 @@
 #include "Features/Uninstaller/Views/ApplicationDeleterSheet.h"
 
+#include "Common/UI/FileIcon.h"
 #include "Common/UI/SymbolIcon.h"
 #include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
+#include "Infrastructure/FileSystem/FileItemReader.h"
 #include "Infrastructure/Platform/MainThread.h"
 
 #include <QCheckBox>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -216,7 +217,10 @@ QWidget* ApplicationDeleterSheet::makeRow(const ApplicationDeleterCandidate& can
     layout->addWidget(check);
     const QFileInfo info(candidate.url.toLocalFile());
     auto* icon = new QLabel(row);
-    icon->setPixmap(QFileIconProvider().icon(info).pixmap(32, 32));
+    // The icon the file list gives the item, read by its bytes whatever its name.
+    icon->setPixmap(
+        FileIcon::icon(FileItemReader::read(url, false, FileItemReader::Launchers::skip))
+            .pixmap(32, 32));
     layout->addWidget(icon);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
