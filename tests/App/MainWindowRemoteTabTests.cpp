@@ -1,5 +1,7 @@
 #include "App/MainWindow.h"
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Domain/Models/RemoteFileSystemError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/RemoteBrowser/InMemoryRemoteFileSystem.h"
 #include "Features/RemoteBrowser/RemoteBrowserTestSupport.h"
@@ -13,14 +15,18 @@
 #include "Infrastructure/Persistence/ModelContext.h"
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
 #include "Infrastructure/RemoteFileSystem/KeychainHelper.h"
+#include "Infrastructure/RemoteFileSystem/S3TestClient.h"
+#include "Infrastructure/RemoteFileSystem/S3rverProcess.h"
 #include "Infrastructure/RemoteFileSystem/SecretServiceTestSession.h"
 #include "Support/ActionLookup.h"
 #include "Support/AppStateTest.h"
 #include "Support/SshdTestServer.h"
+#include "Support/TestSupport.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
@@ -32,6 +38,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace RemoteBrowserTestSupport;
 
@@ -52,18 +60,20 @@ protected:
 
     // Opens a saved connection on `server` in a new tab of the left panel and waits until its
     // first listing shows; null when it does not.
-    RemoteFileListView* openRemoteTab()
+    // On `client` instead, when one is given.
+    RemoteFileListView* openRemoteTab(const QString& protocol = QStringLiteral("sftp"),
+                                      std::shared_ptr<RemoteFileSystem> client = {})
     {
         auto* connection = store->mainContext().insert(
-            makeConnection("sftp", "example.invalid", 22, "me", QStringLiteral("/")));
+            makeConnection(protocol, "example.invalid", 22, "me", QStringLiteral("/")));
         store->mainContext().save();
         window->coordinator().setActivePanel(PanelID::left);
         const TabStatePtr tab = window->coordinator().newTab(std::nullopt, PanelID::left);
         auto* browser = new RemoteBrowserViewModel(
-            *connection,
-            testDependencies("pw", dir->filePath("drag-out"),
-                             [remote = server](const RemoteConnection&, const QString&,
-                                               RemoteServerMessageHandler) { return remote; }));
+            *connection, testDependencies("pw", dir->filePath("drag-out"),
+                                          [remote = client ? client : server](
+                                              const RemoteConnection&, const QString&,
+                                              RemoteServerMessageHandler) { return remote; }));
         tab->setRemoteBrowser(browser);
         RemoteFileListView* view = nullptr;
         const bool shown = QTest::qWaitFor(
@@ -92,6 +102,24 @@ protected:
         }
         ADD_FAILURE() << "no row for " << path.toStdString();
         return {};
+    }
+
+    // Clicks the row of `path`, asks Edit > Move to Trash and confirms the alert.
+    void deleteRow(RemoteFileListView* view, const QString& path)
+    {
+        QTest::mouseClick(view->table()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          rowCenter(view->table(), path));
+        ASSERT_EQ(view->viewModel()->selectedEntryIDs(), QSet<QString>{path});
+        QAction* remove = menuAction("filelist.menu.move_to_trash");
+        ASSERT_TRUE(remove);
+        remove->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->deleteAlert() != nullptr; }, 10'000));
+        QPushButton* confirm = nullptr;
+        for (QPushButton* button : view->deleteAlert()->findChildren<QPushButton*>())
+            if (button->text() == L10n::text("remote.delete.confirm"))
+                confirm = button;
+        ASSERT_TRUE(confirm);
+        confirm->click();
     }
 
     bool transferShown(RemoteFileListView* view) const
@@ -459,4 +487,99 @@ TEST_F(MainWindowRemoteTabTest, WithoutDirectSavesTheDragStartsOnceTheFileIsLoca
     ASSERT_TRUE(copy);
     EXPECT_TRUE(where.contains(copy->toLocalFile()));
     EXPECT_EQ(readAll(copy->toLocalFile()), "beta");
+}
+
+// S3 has no folders: the client's delete of one removes its marker alone. Deleted in the tab, the
+// folder goes with every object below it, on the real emulator, and nothing beside it goes.
+TEST_F(MainWindowRemoteTabTest, DeletingAnS3FolderRemovesEveryObjectBelowIt)
+{
+    S3rverProcess emulator;
+    ASSERT_TRUE(emulator.start({"box"}));
+    std::shared_ptr<RemoteFileSystem> client = S3TestClient::make(emulator.endpoint(), "box");
+    S3TestClient::await(client->connect());
+    const QString local = dir->filePath("object.txt");
+    TestSupport::writeFile(local, "x");
+    const QString strayByte = FileNameBytes::toText("caf\xE9.txt");
+    for (const char* folder : {"/box/Folder", "/box/Folder/sub", "/box/Folder/sub/deep"})
+        S3TestClient::await(client->createDirectory(folder));
+    for (const QString& key :
+         QStringList{"/box/Folder/a.txt", "/box/Folder/sub/b.txt", "/box/Folder/sub/deep/c.txt",
+                     "/box/Folder/only/d.txt", "/box/Folder/sub/" + strayByte,
+                     "/box/Folder2/keep.txt", "/box/Folder.txt"})
+        S3TestClient::await(client->uploadFile(QUrl::fromLocalFile(local), key));
+
+    RemoteFileListView* view = openRemoteTab("s3", client);
+    ASSERT_TRUE(view);
+    ASSERT_NO_FATAL_FAILURE(deleteRow(view, "/box/Folder/"));
+    RemoteBrowserViewModel* browser = view->viewModel();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return messages(*browser->activityLog())
+                .contains(L10n::format("remote.activity.delete.done %@", {"Folder"}));
+        },
+        30'000))
+        << messages(*browser->activityLog()).join('\n').toStdString();
+    EXPECT_FALSE(browser->errorMessage());
+
+    QStringList left;
+    for (const RemoteFileEntry& entry : S3TestClient::await(client->listDirectory("/box")))
+        left.append(entry.path);
+    EXPECT_EQ(left, (QStringList{"/box/Folder2/", "/box/Folder.txt"}));
+    QDirIterator onDisk(emulator.dataPath() + "/box/Folder", QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+    EXPECT_FALSE(onDisk.hasNext()) << onDisk.next().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QStringList rows;
+            for (const RemoteFileEntry& entry : browser->entries())
+                rows.append(entry.path);
+            return rows == left;
+        },
+        10'000));
+
+    // A bucket is no folder: the client refuses its delete, and nothing in it goes first.
+    RemoteFileListView* buckets = openRemoteTab("s3", S3TestClient::make(emulator.endpoint()));
+    ASSERT_TRUE(buckets);
+    ASSERT_NO_FATAL_FAILURE(deleteRow(buckets, "/box"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return buckets->viewModel()->errorMessage().has_value(); }, 30'000));
+    QStringList kept;
+    for (const RemoteFileEntry& entry : S3TestClient::await(client->listDirectory("/box")))
+        kept.append(entry.path);
+    EXPECT_EQ(kept, left);
+}
+
+// One object the server refuses fails the whole folder: the alert counts it, the activity log
+// names that object and the folder, and never says the folder was deleted.
+TEST_F(MainWindowRemoteTabTest, AnS3ObjectThatWillNotGoFailsItsFolder)
+{
+    server->addFolder("/box");
+    server->addFolder("/box/Folder");
+    server->addFolder("/box/Folder/sub");
+    server->addFile("/box/Folder/a.txt", "a");
+    server->addFile("/box/Folder/sub/b.txt", "b");
+    server->addFile("/box/Folder/sub/c.txt", "c");
+    server->refuseDeletes("/box/Folder/sub/b.txt",
+                          [] { return RemoteFileSystemError::other("Access Denied"); });
+    RemoteFileListView* view = openRemoteTab("s3");
+    ASSERT_TRUE(view);
+    RemoteBrowserViewModel* browser = view->viewModel();
+    ASSERT_TRUE(await(browser->navigate("/box")));
+    ASSERT_NO_FATAL_FAILURE(deleteRow(view, "/box/Folder"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->errorMessage().has_value(); }, 10'000))
+        << messages(*browser->activityLog()).join('\n').toStdString();
+    EXPECT_EQ(browser->errorMessage(), L10n::format("remote.delete.partial_failure %lld", {"1"}));
+    const QStringList lines = messages(*browser->activityLog());
+    EXPECT_FALSE(lines.contains(L10n::format("remote.activity.delete.done %@", {"Folder"})));
+    const auto failed = [&](const QString& name) {
+        return std::ranges::any_of(lines, [&](const QString& line) {
+            return line.startsWith(L10n::format("remote.activity.delete.fail %@ %@", {name, ""}))
+                   && line.contains("Access Denied");
+        });
+    };
+    EXPECT_TRUE(failed("Folder/sub/b.txt")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(failed("Folder")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(server->hasFile("/box/Folder/sub/b.txt"));
+    EXPECT_FALSE(server->hasFile("/box/Folder/a.txt"));
+    EXPECT_FALSE(server->hasFile("/box/Folder/sub/c.txt"));
 }

@@ -38,6 +38,12 @@ public:
         QMutexLocker lock(&m_mutex);
         m_failures.insert(path, {times, std::move(error)});
     }
+    // Every delete of `path` fails with `error`.
+    void refuseDeletes(const QString& path, ErrorMaker error)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_refusedDeletes.insert(path, std::move(error));
+    }
     // The next `times` listings fail with `error`.
     void failListings(int times, ErrorMaker error)
     {
@@ -183,9 +189,12 @@ public:
                 std::make_exception_ptr(RemoteFileSystemError::other("no such file")));
         return QtFuture::makeReadyFuture(std::optional<qint64>(m_files.value(path).size()));
     }
+    // Removes the one path, as S3's delete of a folder's marker leaves what is in it.
     QFuture<void> deleteFile(const QString& path) override
     {
         QMutexLocker lock(&m_mutex);
+        if (auto refused = m_refusedDeletes.find(path); refused != m_refusedDeletes.end())
+            return failed((*refused)());
         m_files.remove(path);
         m_folders.remove(path);
         return ok();
@@ -285,6 +294,7 @@ private:
     QSet<QString> m_folders;
     QHash<QString, Failure> m_failures;
     Failure m_listingFailure;
+    QHash<QString, ErrorMaker> m_refusedDeletes;
     QHash<QString, int> m_attempts;
     std::shared_ptr<QPromise<void>> m_downloadGate;
     bool m_renameReplaces = false;

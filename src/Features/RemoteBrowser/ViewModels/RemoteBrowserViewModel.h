@@ -281,6 +281,12 @@ private:
                                  const QString& newName);
     void deleteNext(const std::shared_ptr<QPromise<void>>& done, QList<RemoteFileEntry> entries,
                     qsizetype index, qsizetype failures);
+    // Removes every object below an S3 folder and then its marker, one by one; finishes with the
+    // first failure, after trying every object, each failed one with its own activity line.
+    QFuture<void> deleteS3Folder(const RemoteFileEntry& folder);
+    struct S3FolderDeletion;
+    void listS3FolderNext(const std::shared_ptr<S3FolderDeletion>& deletion);
+    void deleteS3ObjectNext(const std::shared_ptr<S3FolderDeletion>& deletion, qsizetype index);
     QFuture<void> downloadItems(const QList<RemoteTransferService::DownloadItem>& items,
                                 const QUrl& folder);
     // A new, empty drag-out folder; empty when it cannot be made.

@@ -327,8 +327,14 @@ void RemoteBrowserViewModel::deleteNext(const std::shared_ptr<QPromise<void>>& d
         return;
     }
     const RemoteFileEntry entry = entries[index];
-    whenDone(m_fileSystem->deleteFile(entry.path), [self, done, entries, index, failures,
-                                                    entry](QFuture<void> deleted) {
+    // The client's delete of an S3 folder removes its marker alone, and the objects would bring
+    // the folder back. A bucket goes to the client as it is, which refuses it: emptying it first
+    // would lose its objects to that refusal.
+    const bool s3Folder = entry.isDirectory && isS3()
+                          && entry.path.split(QLatin1Char('/'), Qt::SkipEmptyParts).size() > 1;
+    QFuture<void> deleting =
+        s3Folder ? deleteS3Folder(entry) : m_fileSystem->deleteFile(entry.path);
+    whenDone(deleting, [self, done, entries, index, failures, entry](QFuture<void> deleted) {
         if (!self) {
             done->finish();
             return;
@@ -346,4 +352,114 @@ void RemoteBrowserViewModel::deleteNext(const std::shared_ptr<QPromise<void>>& d
         }
         self->deleteNext(done, entries, index + 1, failed);
     });
+}
+
+struct RemoteBrowserViewModel::S3FolderDeletion {
+    RemoteFileEntry folder;
+    std::shared_ptr<QPromise<void>> done;
+    QList<RemoteFileEntry> toList;
+    QList<RemoteFileEntry> files;
+    // In the order the listings found them: shallower folders first.
+    QList<RemoteFileEntry> folders;
+    QList<RemoteFileEntry> order;
+    std::exception_ptr firstError;
+};
+
+QFuture<void> RemoteBrowserViewModel::deleteS3Folder(const RemoteFileEntry& folder)
+{
+    auto deletion = std::make_shared<S3FolderDeletion>();
+    deletion->folder = folder;
+    deletion->done = startedPromise();
+    deletion->toList = {folder};
+    listS3FolderNext(deletion);
+    return deletion->done->future();
+}
+
+void RemoteBrowserViewModel::listS3FolderNext(const std::shared_ptr<S3FolderDeletion>& deletion)
+{
+    if (deletion->toList.isEmpty()) {
+        // Files first, then the markers from the deepest folder up: a folder stays listed, and
+        // its delete can be tried again, while anything in it is left.
+        deletion->order = deletion->files;
+        for (auto it = deletion->folders.crbegin(); it != deletion->folders.crend(); ++it)
+            deletion->order.append(*it);
+        deletion->order.append(deletion->folder);
+        deleteS3ObjectNext(deletion, 0);
+        return;
+    }
+    const RemoteFileEntry listed = deletion->toList.takeFirst();
+    QPointer<RemoteBrowserViewModel> self = this;
+    whenDone(m_fileSystem->listDirectory(listed.path),
+             [self, deletion, listed](QFuture<QList<RemoteFileEntry>> listing) {
+                 if (!self) {
+                     deletion->done->finish();
+                     return;
+                 }
+                 // Nothing goes from a folder that cannot be seen whole.
+                 if (std::exception_ptr error = errorOf(listing)) {
+                     deletion->done->setException(error);
+                     deletion->done->finish();
+                     return;
+                 }
+                 const QString prefix = listed.path.endsWith(QLatin1Char('/'))
+                                            ? listed.path
+                                            : listed.path + QLatin1Char('/');
+                 for (const RemoteFileEntry& child : listing.result()) {
+                     // The server names the keys: one outside the folder is not its to lose,
+                     // and one equal to it would be listed for ever.
+                     if (!child.path.startsWith(prefix) || child.path.size() <= prefix.size()) {
+                         AppLog::notice(LogCategory::remoteConnection,
+                                        QStringLiteral("S3 folder delete passes over ")
+                                            + FileNameBytes::displayed(child.path)
+                                            + QStringLiteral(", listed outside ")
+                                            + FileNameBytes::displayed(prefix));
+                         continue;
+                     }
+                     if (child.isDirectory) {
+                         deletion->folders.append(child);
+                         deletion->toList.append(child);
+                     } else {
+                         deletion->files.append(child);
+                     }
+                 }
+                 self->listS3FolderNext(deletion);
+             });
+}
+
+void RemoteBrowserViewModel::deleteS3ObjectNext(const std::shared_ptr<S3FolderDeletion>& deletion,
+                                                qsizetype index)
+{
+    if (index >= deletion->order.size()) {
+        if (deletion->firstError)
+            deletion->done->setException(deletion->firstError);
+        deletion->done->finish();
+        return;
+    }
+    const RemoteFileEntry object = deletion->order[index];
+    QPointer<RemoteBrowserViewModel> self = this;
+    whenDone(m_fileSystem->deleteFile(object.path),
+             [self, deletion, index, object](QFuture<void> deleted) {
+                 if (!self) {
+                     deletion->done->finish();
+                     return;
+                 }
+                 std::exception_ptr error = errorOf(deleted);
+                 // The folder's own marker is told by the folder's line.
+                 if (error && index + 1 < deletion->order.size()) {
+                     const QString& top = deletion->folder.path;
+                     QString inside = object.path.mid(top.size());
+                     if (inside.startsWith(QLatin1Char('/')))
+                         inside.remove(0, 1);
+                     if (inside.endsWith(QLatin1Char('/')))
+                         inside.chop(1);
+                     self->log(L10n::format(QStringLiteral("remote.activity.delete.fail %@ %@"),
+                                            {FileNameBytes::displayed(deletion->folder.name
+                                                                      + QLatin1Char('/') + inside),
+                                             describe(error)}),
+                               Level::error);
+                 }
+                 if (error && !deletion->firstError)
+                     deletion->firstError = error;
+                 self->deleteS3ObjectNext(deletion, index + 1);
+             });
 }
