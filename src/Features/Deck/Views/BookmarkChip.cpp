@@ -24,6 +24,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <utility>
+
 namespace {
 
 constexpr int kRenameFieldWidth = 140;
@@ -48,13 +50,12 @@ BookmarkChip::BookmarkChip(const BookmarkNode& node, int depth, DeckViewModel& m
     m_hoverOpenTimer.setInterval(kSpringOpenMs);
     m_hoverCloseTimer.setInterval(kHoverCloseMs);
     connect(&m_hoverOpenTimer, &QTimer::timeout, this,
-            [this] { m_model.setHoveredFolderID(m_node.id()); });
+            [this] { m_model.setHoveredFolderID(m_nodeID); });
     connect(&m_hoverCloseTimer, &QTimer::timeout, this, [this] {
-        if (m_model.hoveredFolderID() == m_node.id())
+        if (m_model.hoveredFolderID() == m_nodeID)
             m_model.setHoveredFolderID(std::nullopt);
     });
-    connect(&model, &DeckViewModel::renamingNodeIDChanged, this,
-            &BookmarkChip::syncRenameField);
+    connect(&model, &DeckViewModel::renamingNodeIDChanged, this, &BookmarkChip::syncRenameField);
     connect(&model, &DeckViewModel::hoveredFolderIDChanged, this, &BookmarkChip::syncPopover);
     syncRenameField();
 }
@@ -64,12 +65,25 @@ void BookmarkChip::refresh(const BookmarkNode& node)
     m_node = node;
     m_style = DeckChipStyle::read(m_defaults);
     readNode();
+    // A redo brings back an object of the same id: its chip shows again.
+    if (std::exchange(m_hiddenAsGone, false))
+        show();
     updateGeometry();
     update();
 }
 
 void BookmarkChip::readNode()
 {
+    m_nodeID = m_node.id();
+    // The object goes before the deck's rebuild drops this chip; until then it shows nothing.
+    QObject::disconnect(m_nodeGone);
+    QObject* object = m_node.isItem() ? static_cast<QObject*>(m_node.asItem())
+                                      : static_cast<QObject*>(m_node.asFolder());
+    m_nodeGone = connect(object, &QObject::destroyed, this, [this] {
+        m_hoverOpenTimer.stop();
+        m_hiddenAsGone = true;
+        hide();
+    });
     setAcceptDrops(m_node.isFolder());
     setAccessibleName(m_node.name());
     m_unresolved = false;
@@ -286,7 +300,8 @@ void BookmarkChip::editGroup()
 
 void BookmarkChip::syncRenameField()
 {
-    const bool renaming = m_node.isItem() && m_model.renamingNodeID() == m_node.id();
+    const bool renaming =
+        !m_hiddenAsGone && m_node.isItem() && m_model.renamingNodeID() == m_nodeID;
     if (renaming == (m_renameField != nullptr))
         return;
     if (!renaming) {
@@ -311,7 +326,7 @@ void BookmarkChip::syncRenameField()
 
 void BookmarkChip::syncPopover()
 {
-    const bool open = m_node.isFolder() && m_model.hoveredFolderID() == m_node.id();
+    const bool open = !m_hiddenAsGone && m_node.isFolder() && m_model.hoveredFolderID() == m_nodeID;
     if (open && !m_popover && isVisible()) {
         m_popover =
             new FolderGroupPopover(*m_node.asFolder(), m_depth, kPopoverMaxDepth, m_model, this);

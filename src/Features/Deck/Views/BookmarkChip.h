@@ -28,11 +28,14 @@ public:
     static constexpr int kHoverCloseMs = 250;
     static constexpr int kPopoverMaxDepth = 3;
 
-    BookmarkChip(const BookmarkNode& node, int depth, DeckViewModel& model,
-                 UserDefaults& defaults, QWidget* parent = nullptr);
+    BookmarkChip(const BookmarkNode& node, int depth, DeckViewModel& model, UserDefaults& defaults,
+                 QWidget* parent = nullptr);
     ~BookmarkChip() override;
 
     const BookmarkNode& node() const { return m_node; }
+    // The node's id as last shown: readable after its object went (an undo or another window
+    // removed it), until the deck's next rebuild drops the chip.
+    QUuid nodeID() const { return m_nodeID; }
     // Shows the node anew after a change of the deck (its name, its target, the chip settings);
     // the chip and its open popover stay.
     void refresh(const BookmarkNode& node);
@@ -78,6 +81,9 @@ private:
     void startDrag();
 
     BookmarkNode m_node;
+    QUuid m_nodeID;
+    QMetaObject::Connection m_nodeGone;
+    bool m_hiddenAsGone = false;
     int m_depth;
     DeckViewModel& m_model;
     UserDefaults& m_defaults;

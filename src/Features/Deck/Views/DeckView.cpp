@@ -230,7 +230,7 @@ void DeckView::rebuildNodes()
     QHash<QUuid, BookmarkChip*> kept;
     while (QLayoutItem* item = m_nodeLayout->takeAt(0)) {
         if (auto* chip = qobject_cast<BookmarkChip*>(item->widget())) {
-            kept.insert(chip->node().id(), chip);
+            kept.insert(chip->nodeID(), chip);
         } else if (QWidget* widget = item->widget()) {
             widget->hide();
             widget->deleteLater();
