@@ -9,16 +9,16 @@
 #include "Domain/Settings/SettingsRegistry.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Application/AppLifecycle.h"
-#include "Features/Tray/Views/TrayController.h"
 #include "Features/Settings/Views/AppearanceSettingsView.h"
 #include "Features/Settings/Views/ColorSwatchButton.h"
+#include "Features/Settings/Views/DeckSettingsView.h"
 #include "Features/Settings/Views/GeneralSettingsView.h"
-#include "Features/Settings/Views/TraySettingsView.h"
 #include "Features/Settings/Views/SettingsView.h"
 #include "Features/Settings/Views/ShortcutRecorderField.h"
 #include "Features/Settings/Views/ShortcutsSettingsView.h"
 #include "Features/Settings/Views/SidebarSettingsView.h"
-#include "Features/Settings/Views/DeckSettingsView.h"
+#include "Features/Settings/Views/TraySettingsView.h"
+#include "Features/Tray/Views/TrayController.h"
 #include "Infrastructure/FileSystem/XdgFolders.h"
 #include "Infrastructure/Persistence/BackgroundImageStore.h"
 #include "Infrastructure/Persistence/ModelContext.h"
@@ -386,12 +386,8 @@ TEST_F(SettingsViewTest, TraySwitchDrivesTheAutostartEntry)
 {
     LoginItemService loginItem(scratch->filePath("config/autostart"), "/usr/bin/tessaplume");
     NotificationCenter center;
-    AppLifecycle delegate({*defaults,
-                          center,
-                          loginItem,
-                          [] { return std::unique_ptr<TrayController>(); },
-                          {},
-                          {}});
+    AppLifecycle delegate(
+        {*defaults, center, loginItem, [] { return std::unique_ptr<TrayController>(); }, {}, {}});
     delegate.applicationDidFinishLaunching();
     QCoreApplication::processEvents();
     GeneralSettingsView general(*defaults);
@@ -538,9 +534,13 @@ TEST_F(SettingsViewTest, FontFamilyResetAndBackgroundPictures)
     EXPECT_FALSE(remove->isEnabled());
     QTimer chooser;
     QObject::connect(&chooser, &QTimer::timeout, [&] {
+        // The user types the picture's whole path: selectFile() waits for the dialog's listing
+        // of the folder, which a busy machine may not have finished by the time it is asked.
         if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            dialog->selectFile(file);
-            QMetaObject::invokeMethod(dialog, "accept");
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                name->setText(file);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
         }
     });
     chooser.start(10);
