@@ -6,11 +6,11 @@
 #include "Common/Utilities/SettingsTabState.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Settings/Views/AppearanceSettingsView.h"
+#include "Features/Settings/Views/DeckSettingsView.h"
 #include "Features/Settings/Views/GeneralSettingsView.h"
-#include "Features/Settings/Views/TraySettingsView.h"
 #include "Features/Settings/Views/ShortcutsSettingsView.h"
 #include "Features/Settings/Views/SidebarSettingsView.h"
-#include "Features/Settings/Views/DeckSettingsView.h"
+#include "Features/Settings/Views/TraySettingsView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -68,6 +68,14 @@ SettingsView::SettingsView(UserDefaults& defaults, QWidget* parent)
 {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(L10n::text("menu.settings_title"));
+    // Its views hold the settings and their theme manager: a window whose settings went is never
+    // shown again, even when new settings take the same address (as a test's do).
+    connect(&defaults, &QObject::destroyed, this, [this] {
+        if (openWindow() == this)
+            openWindow() = nullptr;
+        hide();
+        deleteLater();
+    });
     setAttribute(Qt::WA_DeleteOnClose);
     resize(600, 560);
     auto* column = new QVBoxLayout(this);
