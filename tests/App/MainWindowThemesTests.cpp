@@ -142,8 +142,8 @@ TEST_F(MainWindowThemesTest, SaveSwitchDeleteExportAndImportOnACleanProfile)
     UserDefaults defaults(dir->filePath("defaults.json"));
     auto window = showWindow(defaults);
     defaults.set("filePanelBackgroundColor", "#1C1C1E");
-    const QString picture = BackgroundImageStore::toolbar().installImage(
-        QUrl::fromLocalFile(pictureFile(Qt::magenta)));
+    const QString picture =
+        BackgroundImageStore::toolbar().installImage(QUrl::fromLocalFile(pictureFile(Qt::magenta)));
     defaults.set(toolbarKey, picture);
 
     // Save the current look from the View menu.
@@ -378,7 +378,8 @@ TEST_F(MainWindowThemesTest, SidebarTextStaysReadableOverAPicture)
                + 0.0722 * linear(color.blueF());
     };
     const auto contrast = [&](const QColor& one, const QColor& other) {
-        const auto [dark, light] = std::minmax(luminance(one), luminance(other));
+        // minmax of two values by a list: of two temporaries it would return references to them.
+        const auto [dark, light] = std::minmax({luminance(one), luminance(other)});
         return (light + 0.05) / (dark + 0.05);
     };
     for (const QColor picture : {QColor(Qt::black), QColor(Qt::white)}) {
@@ -445,4 +446,3 @@ TEST_F(MainWindowThemesTest, TheToolbarsDrawnSymbolsFollowADarkPalette)
 }
 
 } // namespace
-

@@ -68,13 +68,19 @@ SettingsView::SettingsView(UserDefaults& defaults, QWidget* parent)
 {
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(L10n::text("menu.settings_title"));
-    // Its views hold the settings and their theme manager: a window whose settings went is never
-    // shown again, even when new settings take the same address (as a test's do).
+    // Its views hold the settings and their theme manager: a window whose settings went (only a
+    // test's settings go before the process ends) is never shown or reused again, even when new
+    // settings take the same address. It is left as it is: closing or deleting it would end its
+    // views' work on what is gone.
     connect(&defaults, &QObject::destroyed, this, [this] {
         if (openWindow() == this)
             openWindow() = nullptr;
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        NotificationCenter::defaultCenter().removeObservers(this);
+        for (QWidget* child : findChildren<QWidget*>())
+            if (child->isWindow())
+                child->hide();
         hide();
-        deleteLater();
     });
     setAttribute(Qt::WA_DeleteOnClose);
     resize(600, 560);
