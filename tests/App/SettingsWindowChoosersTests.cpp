@@ -101,8 +101,9 @@ protected:
     {
         return [this, folder, shown](FileChooserDialog& chooser) {
             EXPECT_TRUE(FileChooserDriver::walkTo(chooser, text(folder)));
-            if (!shown.isEmpty())
+            if (!shown.isEmpty()) {
                 EXPECT_TRUE(FileChooserDriver::click(chooser, shown));
+            }
             FileChooserDriver::choose(chooser);
             if (chooser.isVisible())
                 chooser.reject();

@@ -51,12 +51,13 @@ bool FileChooserDriver::waitForListing(FileChooserDialog& chooser)
     return QTest::qWaitFor([&] { return chooser.isListed(); }, 10000);
 }
 
-bool FileChooserDriver::click(FileChooserDialog& chooser, const QString& shown)
+bool FileChooserDriver::click(FileChooserDialog& chooser, const QString& shown,
+                              Qt::KeyboardModifiers modifiers)
 {
     const std::optional<QPoint> point = namePoint(chooser, shown);
     if (!point)
         return false;
-    QTest::mouseClick(chooser.table()->viewport(), Qt::LeftButton, {}, *point);
+    QTest::mouseClick(chooser.table()->viewport(), Qt::LeftButton, modifiers, *point);
     return true;
 }
 

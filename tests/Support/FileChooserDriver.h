@@ -22,8 +22,9 @@ public:
     // Waits for the chooser to list the folder it shows.
     static bool waitForListing(FileChooserDialog& chooser);
     // Clicks the name of the listed item shown as `shown` (as the list shows it, "\xE9" for a
-    // byte that is not UTF-8); false when none is listed.
-    static bool click(FileChooserDialog& chooser, const QString& shown);
+    // byte that is not UTF-8), with `modifiers` held; false when none is listed.
+    static bool click(FileChooserDialog& chooser, const QString& shown,
+                      Qt::KeyboardModifiers modifiers = {});
     // Double-clicks it, and waits for the listing when that entered a folder.
     static bool open(FileChooserDialog& chooser, const QString& shown);
     // Goes to the folder `path` (the app's text form) from the file system's place, one
