@@ -6,6 +6,7 @@
 #include "Support/ThemeBundleFixture.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -157,12 +158,25 @@ TEST_F(FileChooserDialogTest, ASavePanelTakesATypedOrListedNameAndAsksBeforeRepl
     EXPECT_EQ(name->text(), QStringLiteral("Ocean.tptheme"));
     EXPECT_EQ(name->selectedText(), QStringLiteral("Ocean"));
 
-    // A typed name in a folder of any name; the bundle's extension is added.
+    // A typed name in a new folder in a folder of any name; the bundle's extension is added.
     ASSERT_TRUE(FileChooserDriver::open(*chooser, QStringLiteral("Ordner\\xE9")));
+    QTimer nameTheFolder;
+    QObject::connect(&nameTheFolder, &QTimer::timeout, [&] {
+        if (auto* ask = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            ask->setTextValue(QStringLiteral("Themen"));
+            ask->accept();
+        }
+    });
+    nameTheFolder.start(10);
+    QTest::mouseClick(chooser->newFolderButton(), Qt::LeftButton);
+    nameTheFolder.stop();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return chooser->folder() == url("Ordner\xE9/Themen") && chooser->isListed(); },
+        10000));
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("Neu"));
     FileChooserDriver::choose(*chooser);
-    EXPECT_EQ(chooser->chosen(), QList{url("Ordner\xE9/Neu.tptheme")});
+    EXPECT_EQ(chooser->chosen(), QList{url("Ordner\xE9/Themen/Neu.tptheme")});
 
     // A listed name keeps its bytes; replacing it is asked first, and Cancel keeps the panel.
     auto again = shown(request);

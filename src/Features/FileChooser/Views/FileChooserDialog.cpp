@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -108,6 +109,14 @@ FileChooserDialog::FileChooserDialog(const FileChooserRequest& request, QWidget*
     m_path->setTextFormat(Qt::PlainText);
     m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     top->addWidget(m_path, 1);
+    if (request.pick == Pick::newFile) {
+        m_newFolder = new QToolButton(this);
+        m_newFolder->setObjectName(QStringLiteral("newFolder"));
+        m_newFolder->setText(L10n::text("file_chooser.new_folder"));
+        m_newFolder->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        connect(m_newFolder, &QToolButton::clicked, this, &FileChooserDialog::makeFolder);
+        top->addWidget(m_newFolder);
+    }
     column->addLayout(top);
 
     auto* split = new QSplitter(this);
@@ -282,6 +291,39 @@ void FileChooserDialog::activate(const FileItem& item)
     }
     m_selection = {item.url()};
     accept();
+}
+
+void FileChooserDialog::makeFolder()
+{
+    QInputDialog ask(this);
+    ask.setObjectName(QStringLiteral("newFolderName"));
+    ask.setWindowTitle(L10n::text("file_chooser.new_folder"));
+    ask.setLabelText(L10n::text("file_chooser.new_folder.name"));
+    ask.setInputMode(QInputDialog::TextInput);
+    if (ask.exec() != QDialog::Accepted)
+        return;
+    const QString name = FileNameBytes::typed(ask.textValue().trimmed());
+    if (!FileSystemRepository::isValidItemName(name))
+        return;
+    const QUrl folder = childOf(m_folder, name);
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, folder] {
+        watcher->deleteLater();
+        QFuture<void> future = watcher->future();
+        if (const std::exception_ptr failure = FutureFailure::of(future)) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const AppError& error) {
+                m_note->setText(error.description());
+            } catch (const std::exception& error) {
+                m_note->setText(QString::fromUtf8(error.what()));
+            }
+            m_note->show();
+            return;
+        }
+        enter(folder);
+    });
+    watcher->setFuture(m_repository->createDirectory(folder));
 }
 
 void FileChooserDialog::selectionChanged(const QSet<QUrl>& selection)

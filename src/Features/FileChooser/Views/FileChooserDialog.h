@@ -22,7 +22,7 @@ class QToolButton;
 // The app's own file chooser: a folder's listing in the app's file table, which shows every name
 // as the panels do (a byte that is not UTF-8 as "\xE9") and enters a folder of any name, beside
 // the standard places. It lists the folders and the files the request admits; Ctrl+H shows or
-// hides hidden items. A double-click enters a folder or chooses a file; the default button
+// hides hidden items; a save panel also makes new folders. A double-click enters a folder or chooses a file; the default button
 // chooses the selection (a selected folder is entered where files are asked for), the folder
 // shown where folders are asked for and nothing is selected, or, in a save panel, the typed name
 // in the folder shown, asking before it replaces a file. Main thread only.
@@ -44,8 +44,9 @@ public:
     QPushButton* chooseButton() const { return m_choose; }
     QToolButton* upButton() const { return m_up; }
     QListWidget* places() const { return m_places; }
-    // The name field of a save panel; null otherwise.
+    // The name field and the New Folder button of a save panel; null otherwise.
     QLineEdit* nameField() const { return m_name; }
+    QToolButton* newFolderButton() const { return m_newFolder; }
 
     // Lists `folder`; `listed` follows.
     void enter(const QUrl& folder);
@@ -63,6 +64,8 @@ private:
     void showUnreadable(const QString& reason);
     void applyTable();
     void activate(const FileItem& item);
+    // Asks for a name and makes that folder in the one shown, then enters it.
+    void makeFolder();
     void selectionChanged(const QSet<QUrl>& selection);
     void refreshButton();
     QList<const FileItem*> selectedItems() const;
@@ -90,5 +93,6 @@ private:
     FileTableView* m_table = nullptr;
     QLabel* m_note = nullptr;
     QLineEdit* m_name = nullptr;
+    QToolButton* m_newFolder = nullptr;
     QPushButton* m_choose = nullptr;
 };

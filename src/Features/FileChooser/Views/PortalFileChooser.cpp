@@ -220,6 +220,9 @@ QList<QUrl> PortalFileChooser::choose(QWidget* parent, const FileChooserRequest&
     standIn.exec();
     if (failed)
         return m_ownChooser.choose(parent, request);
+    if (response == PortalRequest::ended)
+        AppLog::error(LogCategory::general,
+                      QStringLiteral("The desktop's file chooser ended without a choice"));
     if (response != PortalRequest::success)
         return {};
     QList<QUrl> chosen = chosenItems(results);
