@@ -11,6 +11,8 @@ packages=(
     adwaita-icon-theme
     qtkeychain-qt6-dev libplist-dev libssh-dev libcurl4-openssl-dev libarchive-dev
     libheif-dev libglib2.0-dev
+    # GLib's own check of the thumbnails the app writes to the shared cache (gio info).
+    libglib2.0-bin
     # Audio tags for the inspector and the properties.
     libtag1-dev
     # File system labels of disks that no device manager names (loaded on first use); the
