@@ -4,6 +4,7 @@
 #include "Common/Utilities/RecentFoldersStore.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/ActiveTabView.h"
+#include "Features/FileList/Views/FileTableView.h"
 #include "Features/PathBar/ViewModels/PathBarComponents.h"
 #include "Features/PathBar/Views/PathBarView.h"
 #include "Infrastructure/Platform/AppFolders.h"
@@ -16,7 +17,9 @@
 #include "Support/TestSupport.h"
 
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
@@ -152,11 +155,40 @@ TEST_F(MainWindowTrashEntryTest, WhatIsPastedIntoTheTrashGoesThroughMoveToTrash)
     EXPECT_FALSE(QFile::exists(items + QStringLiteral("/toolbar.txt")));
 }
 
+// The Trash lists each item by the name it had, the one Put Back gives it again, though the Trash
+// stores a second item of a name under a name made unique; the name's tip tells the stored one.
+TEST_F(MainWindowTrashEntryTest, TheTrashShowsEachItemByTheNameItHad)
+{
+    QMap<QString, QString> expected; // stored name: shown name
+    for (const QString folder : {"one", "two"}) {
+        TestSupport::writeFile(path(folder + "/twin.txt"), "twin");
+        QDir().mkpath(path(folder + "/Twins"));
+        for (const char* name : {"twin.txt", "Twins"})
+            expected.insert(QFileInfo(trash.trash(path(folder + '/' + name))).fileName(), name);
+    }
+    ASSERT_EQ(expected.size(), 4);
+    ASSERT_NO_FATAL_FAILURE(showTrashWithASeed());
+    auto* table = tabView(PanelID::right)->findChild<FileTableView*>();
+    ASSERT_TRUE(table);
+    // The Trash may hold items of earlier tests of this process.
+    const auto shown = [&] {
+        QMap<QString, QString> names;
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            const QModelIndex name = table->model()->index(row, 0);
+            const QString tip = name.data(Qt::ToolTipRole).toString();
+            if (expected.contains(tip))
+                names.insert(tip, name.data(Qt::DisplayRole).toString());
+        }
+        return names;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == expected; }, kWait))
+        << QStringList(shown().values()).join(", ").toStdString();
+}
+
 // The Trash's path bar is one chip that never expands into the folder the Trash is stored in, so
 // a drag on its way to the chip meets no other chip, and what is dropped there is trashed; a
 // drag that only passes over the toggle of another folder's bar leaves it as it is, one that
-// rests there expands it. Neither the Trash's folder nor a folder a drag sprang open is a recent
-// folder.
+// rests there expands it. Neither the Trash nor a folder a drag sprang open is a recent folder.
 TEST_F(MainWindowTrashEntryTest, TheTrashChipTakesDropsAndADragNeverRebuildsTheBarInPassing)
 {
     TestSupport::writeFile(path("home/listing/dropped.txt"), "dropped");
@@ -219,12 +251,14 @@ TEST_F(MainWindowTrashEntryTest, TheTrashChipTakesDropsAndADragNeverRebuildsTheB
     enter();
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isExpanded(); }, kWait));
 
-    // A folder the spring opened is no visit; the folders that store the Trash are never recent
-    // ones (its item folder is: it shows as the Trash).
+    // A folder the spring opened is no visit; the Trash, a folder in it and the folders that
+    // store it are never recent ones.
     window->coordinator().springOpen(url("home/listing/deeper"), PanelID::left);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return left->currentURL() == url("home/listing/deeper"); }, kWait));
-    const QStringList storage{trash.homeTrashPath(), trash.homeTrashPath() + "/info"};
+    QDir().mkpath(path("trashed folder"));
+    const QStringList storage{trash.homeTrashPath(), trash.homeTrashPath() + "/info", items,
+                              trash.trash(path("trashed folder"))};
     for (const QString& folder : storage)
         window->coordinator().navigate(QUrl::fromLocalFile(folder), PanelID::left);
     for (const RecentFolderEntry& entry : window->recentFolders().entries()) {
