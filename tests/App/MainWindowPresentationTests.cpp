@@ -240,6 +240,51 @@ TEST_F(MainWindowPresentationTest, AMiddleClickClosesTheTabUnderThePointer)
     EXPECT_EQ(titles(), QStringList({"two"})) << "a panel keeps its last tab";
 }
 
+// A short inactive tab shows its close button under the pointer beside its whole name, never over
+// it: a click on the name shows the tab, one on the button closes it.
+TEST_F(MainWindowPresentationTest, AHoveredTabsCloseButtonStandsBesideItsName)
+{
+    for (const char* name : {"Music", "two"})
+        TestSupport::writeFile(dir->filePath(QString::fromLatin1(name) + "/a.txt"), "x");
+    ASSERT_NO_FATAL_FAILURE(open(dir->filePath("Music")));
+    NavigationCoordinator& coordinator = window->coordinator();
+    coordinator.newTab(QUrl::fromLocalFile(dir->filePath("two")), PanelID::left);
+    const auto chipOf = [&](const QString& title) -> TabChip* {
+        for (TabChip* chip : window->findChildren<TabChip*>())
+            if (chip->isVisible() && chip->state().tab && chip->state().tab->displayName() == title)
+                return chip;
+        return nullptr;
+    };
+    const auto at = [&](TabChip* chip, QPoint point) { return chip->mapTo(window.get(), point); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chipOf("Music") && chipOf("two"); }));
+    TabChip* music = chipOf("Music");
+    ASSERT_FALSE(music->state().isActive);
+    const QList<PaintedText::Run> before = PaintedText::of(*music);
+    QTest::mouseMove(window->windowHandle(), at(music, music->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return music->isHovering(); }));
+    ASSERT_TRUE(music->showsCloseButton());
+    // Whole and in place: the button stands in the room the chip keeps beside the name.
+    const QList<PaintedText::Run> hovered = PaintedText::of(*music);
+    ASSERT_EQ(hovered.size(), 1);
+    EXPECT_EQ(hovered.first().text, QStringLiteral("Music"));
+    ASSERT_EQ(before.size(), 1);
+    EXPECT_EQ(before.first().text, QStringLiteral("Music"));
+    EXPECT_EQ(hovered.first().position, before.first().position);
+
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      at(music, hovered.first().position.toPoint() + QPoint(4, -3)));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return coordinator.activeTab(PanelID::left)->displayName() == u"Music"; }));
+    EXPECT_EQ(coordinator.tabs(PanelID::left).size(), 2);
+
+    TabChip* two = chipOf("two");
+    QTest::mouseMove(window->windowHandle(), at(two, two->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return two->isHovering() && two->showsCloseButton(); }));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      at(two, two->closeButtonRect().center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return coordinator.tabs(PanelID::left).size() == 1; }));
+}
+
 // The first folder shown holds only folders ("--", "folder"); the next one's sizes and kinds are
 // still shown whole, and a width the user gives a column stays from folder to folder.
 TEST_F(MainWindowPresentationTest, SizeAndKindColumnsFitEachFolderShown)
