@@ -30,6 +30,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
@@ -147,6 +149,49 @@ TEST_F(MainWindowPresentationTest, ARenamedItemStaysSelectedAndInView)
             EXPECT_EQ(table->verticalScrollBar()->value(), scrolled) << "the list stays put";
         }
     }
+}
+
+// A name refused because it is taken comes back in the rename field once the alert is gone, in a
+// frame of the selection colour: without it the field read as a second row of that name.
+TEST_F(MainWindowPresentationTest, ARefusedNameComesBackInAFramedField)
+{
+    for (const char* name : {"budget.csv", "notes.csv"})
+        TestSupport::writeFile(dir->filePath(QStringLiteral("refused/") + name), name);
+    ASSERT_NO_FATAL_FAILURE(open(dir->filePath("refused")));
+    const QUrl notes = QUrl::fromLocalFile(dir->filePath("refused/notes.csv"));
+    model->setSelectedItemIDs({notes});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->selectionModel()->hasSelection(); }));
+    menuCommand(QStringLiteral("filelist.menu.rename"))->trigger();
+    RenameTextField* field = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        field = table->findChild<RenameTextField*>();
+        return field && field->hasFocus();
+    }));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("budget.csv"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (alert = window->findChild<QMessageBox*>()) && alert->isVisible(); }, 10000));
+    QTest::mouseClick(alert->buttons().first(), Qt::LeftButton);
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            field = table->findChild<RenameTextField*>();
+            return field && field->isVisible() && field->hasFocus()
+                   && field->text() == u"budget.csv";
+        },
+        10000));
+    const QImage shown = field->grab().toImage();
+    const QColor frame = field->palette().color(QPalette::Highlight);
+    const QRect edge = shown.rect();
+    for (const QPoint point : {QPoint(edge.center().x(), 0), QPoint(edge.center().x(), edge.bottom()),
+                               QPoint(0, edge.center().y()), QPoint(edge.right(), edge.center().y())})
+        EXPECT_EQ(shown.pixelColor(point).rgb(), frame.rgb())
+            << point.x() << "," << point.y() << ": no frame";
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->renamingItemID(); }));
+    EXPECT_TRUE(QFile::exists(notes.toLocalFile()));
 }
 
 // Going deeper in the column browser, by keys, renames the path bar, the tab and the window after
