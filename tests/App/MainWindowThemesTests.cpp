@@ -409,8 +409,9 @@ TEST_F(MainWindowThemesTest, SidebarTextStaysReadableOverAPicture)
     }
 }
 
-// On a dark toolbar the toolbar's own pictograms (the deck, Add to Deck, the pane layout) are
-// drawn in its light text colour, as the words beside them are.
+// On a dark toolbar the toolbar's own pictograms (the deck, Add to Deck, the pane layout, the
+// chevrons of the button that shows the commands a narrow window leaves out) are drawn in its
+// light text colour, as the words beside them are.
 TEST_F(MainWindowThemesTest, TheToolbarsDrawnSymbolsFollowADarkPalette)
 {
     UserDefaults defaults(dir->filePath("defaults.json"));
@@ -443,6 +444,15 @@ TEST_F(MainWindowThemesTest, TheToolbarsDrawnSymbolsFollowADarkPalette)
         EXPECT_GT(inkLightness(action->icon()), 160) << name;
     }
     EXPECT_GT(inkLightness(window->toolbar().paneButton()->icon()), 160);
+    window->resize(700, window->height());
+    QToolButton* overflow = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            return overflow && overflow->isVisible();
+        },
+        10000));
+    EXPECT_GT(inkLightness(overflow->icon()), 160);
 }
 
 } // namespace
