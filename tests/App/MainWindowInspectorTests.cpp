@@ -25,12 +25,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -157,6 +159,44 @@ TEST_F(MainWindowInspectorTest, TheInfoTabFollowsTheActivePanelsSelectionInEvery
     window->coordinator().setActivePanel(PanelID::right);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return (info()->shownPage()) == (QStringLiteral("none")); }, 10000));
+}
+
+// A long text's preview, the note that only its beginning is shown and the properties under it
+// fit the inspector's column: no text runs past its edge.
+TEST_F(MainWindowInspectorTest, ALongTextsPreviewAndItsPropertiesFitTheColumn)
+{
+    QByteArray lines;
+    for (int line = 1; line <= 600; ++line)
+        lines += "line " + QByteArray::number(line) + " of a long text file\n";
+    TestSupport::writeFile(dir->filePath("long/notes.txt"), lines);
+    const QUrl folder = QUrl::fromLocalFile(dir->filePath("long"));
+    window->coordinator().navigate(folder, PanelID::left);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model()->currentURL() == folder && model()->displayItems().size() == 1; },
+        10000));
+    const QUrl notes = QUrl::fromLocalFile(dir->filePath("long/notes.txt"));
+    model()->setSelectedItemIDs({notes});
+    QLabel* truncated = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QLabel* label : info()->findChildren<QLabel*>())
+                if (label->isVisible() && label->text() == L10n::text("preview.text.truncated"))
+                    truncated = label;
+            return truncated && info()->propertiesView()->attributes()
+                   && info()->propertiesView()->attributes()->url == notes;
+        },
+        10000));
+    QApplication::processEvents();
+    QWidget* column = info()->parentWidget();
+    while (column && !qobject_cast<QScrollArea*>(column->parentWidget()))
+        column = column->parentWidget();
+    ASSERT_TRUE(column) << "the inspector scrolls in a column";
+    for (const QLabel* label : info()->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(window.get()) || label->text().isEmpty())
+            continue;
+        EXPECT_LE(label->mapTo(column, QPoint(label->width(), 0)).x(), column->width())
+            << label->text().toStdString();
+    }
 }
 
 TEST_F(MainWindowInspectorTest, GetInfoOpensAnEditableWindowPerItemAndTheInspectorEditsToo)

@@ -111,6 +111,7 @@ RightSidebarInfoTab::RightSidebarInfoTab(FilePropertiesLoader& loader,
     texts->addWidget(m_name);
     m_kind->setParent(m_single);
     m_kind->setTextFormat(Qt::PlainText);
+    m_kind->setWordWrap(true);
     m_kind->setAlignment(Qt::AlignHCenter);
     m_kind->setForegroundRole(QPalette::PlaceholderText);
     texts->addWidget(m_kind);
