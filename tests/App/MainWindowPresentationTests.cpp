@@ -194,6 +194,24 @@ TEST_F(MainWindowPresentationTest, ARefusedNameComesBackInAFramedField)
     EXPECT_TRUE(QFile::exists(notes.toLocalFile()));
 }
 
+// A double click in the blank of a Name cell, right of a short name, opens the item as one on
+// the name does: a folder is entered.
+TEST_F(MainWindowPresentationTest, ADoubleClickInTheBlankOfANameCellOpensTheItem)
+{
+    TestSupport::writeFile(dir->filePath("blank/Notes/note.txt"), "x");
+    TestSupport::writeFile(dir->filePath("blank/readme.txt"), "x");
+    ASSERT_NO_FATAL_FAILURE(open(dir->filePath("blank")));
+    const QUrl notes = QUrl::fromLocalFile(dir->filePath("blank/Notes"));
+    const int row = table->tableModel().rowOf(notes);
+    ASSERT_GE(row, 0);
+    const QRect cell = table->visualRect(table->tableModel().index(row, 0));
+    const QPoint blank(cell.right() - 4, cell.center().y());
+    ASSERT_TRUE(table->isEmptyRowArea(blank, row)) << "the point must lie right of the name";
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, blank);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->currentURL() == notes; }, 10000))
+        << model->currentURL().toString().toStdString();
+}
+
 // Going deeper in the column browser, by keys, renames the path bar, the tab and the window after
 // the folder the user is in; coming back out names the outer folder again.
 TEST_F(MainWindowPresentationTest, TheColumnBrowserNamesTheFolderTheUserIsIn)
