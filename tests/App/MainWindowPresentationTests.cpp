@@ -207,7 +207,9 @@ TEST_F(MainWindowPresentationTest, ADoubleClickInTheBlankOfANameCellOpensTheItem
     const QRect cell = table->visualRect(table->tableModel().index(row, 0));
     const QPoint blank(cell.right() - 4, cell.center().y());
     ASSERT_TRUE(table->isEmptyRowArea(blank, row)) << "the point must lie right of the name";
+    // A widget's double click ends on the press: the release follows, as the user's finger does.
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, blank);
+    QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, blank);
     EXPECT_TRUE(QTest::qWaitFor([&] { return model->currentURL() == notes; }, 10000))
         << model->currentURL().toString().toStdString();
 }
@@ -465,13 +467,15 @@ TEST_F(MainWindowPresentationTest, TheLayoutListShowsItsNamesAndShortcutsWhole)
 }
 
 // In the icon view at its default size a name is shown on as few of the cell's two lines as it
-// needs, in a frame as wide as the item (`iconSize` + 24), breaking between words where it can and
-// inside a word where it must; what does not fit is cut in the middle, so the start and the
-// extension stay, after the lines before it are filled (a hyphen is no reason to leave room).
+// needs, in a frame as wide as the item's place in its row less a gap to its neighbours, which it
+// fits when its width, rounded to whole pixels, does; it fills each line before it wraps,
+// breaking at a space where it can (a dot or a hyphen is no reason to leave room); what does not
+// fit is cut in the middle, so the start and the extension stay.
 TEST_F(MainWindowPresentationTest, IconNamesShowWholeWhenTheyFitTheCellsLines)
 {
     const QStringList whole{QStringLiteral("holiday.jpg"), QStringLiteral("landscape.png"),
-                            QStringLiteral("pattern.gif"), QStringLiteral("a.txt")};
+                            QStringLiteral("pattern.gif"), QStringLiteral("a.txt"),
+                            QStringLiteral("gradient.png")};
     const QString oneWord = QStringLiteral("panoramiclandscapesfromthenorthcoast.png");
     const QString words = QStringLiteral("summer panoramiclandscapesfromthenorthcoast.jpg");
     const QString hyphens = QStringLiteral("my-holiday-photo-from-the-north-coast.jpg");
@@ -487,7 +491,7 @@ TEST_F(MainWindowPresentationTest, IconNamesShowWholeWhenTheyFitTheCellsLines)
             grid = view() && view()->iconView()
                        ? view()->iconView()->findChild<IconCollectionView*>()
                        : nullptr;
-            return grid && grid->isVisible() && grid->inputs().items.size() == 7;
+            return grid && grid->isVisible() && grid->inputs().items.size() == 8;
         },
         10000));
     // The lines painted in each cell, top to bottom, by the cell's name.
@@ -496,18 +500,25 @@ TEST_F(MainWindowPresentationTest, IconNamesShowWholeWhenTheyFitTheCellsLines)
     const QList<FileItem>& items = grid->inputs().items;
     for (int i = 0; i < items.size(); ++i)
         for (const PaintedText::Run& run : runs)
-            if (grid->itemViewportRect(i).contains(run.position.toPoint()))
+            if (QRectF(grid->itemViewportRect(i))
+                    .adjusted(-IconCellPainter::overhang(), 0, IconCellPainter::overhang(), 0)
+                    .contains(run.position))
                 shown[items[i].name] << run.text;
     const QChar ellipsis(0x2026);
-    const double frame = grid->inputs().iconSize + 24;
-    const QFontMetricsF metrics(AppFont::font(
+    const double frame = IconCellPainter::nameRect(QRectF(), grid->inputs().iconSize).width();
+    const QFontMetrics metrics(AppFont::font(
         grid->inputs().fontFamily, IconGridLayout::cellFontSize(grid->inputs().fontSize),
         QFont::Normal));
 
     for (const QString& name : whole) {
-        EXPECT_EQ(shown[name].size(), metrics.horizontalAdvance(name) <= frame ? 1 : 2)
-            << shown[name].join(u'/').toStdString();
-        EXPECT_EQ(shown[name].join(QString()), name) << shown[name].join(u'/').toStdString();
+        const QStringList lines = shown[name];
+        EXPECT_EQ(lines.size(), metrics.horizontalAdvance(name) <= frame ? 1 : 2)
+            << lines.join(u'/').toStdString();
+        EXPECT_EQ(lines.join(QString()), name) << lines.join(u'/').toStdString();
+        if (lines.size() == 2) {
+            EXPECT_GT(metrics.horizontalAdvance(name.left(lines[0].size() + 1)), frame)
+                << lines.join(u'/').toStdString() << ": the first line has room left";
+        }
     }
     const QStringList one = shown[oneWord];
     ASSERT_EQ(one.size(), 2) << one.join(u'/').toStdString();
