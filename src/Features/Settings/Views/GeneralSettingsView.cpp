@@ -8,6 +8,7 @@
 #include "Domain/Support/AppError.h"
 #include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
+#include "Features/FileChooser/Views/FileChooser.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/FileSystem/XdgFolders.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
@@ -21,7 +22,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -273,11 +273,12 @@ void GeneralSettingsView::buildStartSection()
     chooseLine->addWidget(choose);
     choose->setObjectName(QStringLiteral("chooseStartFolder"));
     connect(choose, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(
-            this, L10n::text("common.choose"),
-            FileNameBytes::toQtPath(SystemFolderURLs::realHomePath()));
-        if (!folder.isEmpty())
-            chooseStartFolder(FileNameBytes::fromQtPath(folder));
+        FileChooserRequest request;
+        request.pick = FileChooserRequest::Pick::folder;
+        request.title = L10n::text("common.choose");
+        request.startFolder = SystemFolderURLs::realHome();
+        if (const std::optional<QUrl> folder = FileChooser::chooseOne(this, request))
+            chooseStartFolder(FileNameBytes::localPath(*folder));
     });
     addRow(start, chooseRow);
 
