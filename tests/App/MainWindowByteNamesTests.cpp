@@ -153,9 +153,8 @@ protected:
         // before, even with as many rows.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                return listed.isFinished() && model().currentURL() == url
-                       && !model().isLoading() && table()
-                       && model().displayItems().size() == items
+                return listed.isFinished() && model().currentURL() == url && !model().isLoading()
+                       && table() && model().displayItems().size() == items
                        && urls(table()->tableModel().items()) == urls(model().displayItems());
             },
             20000));
