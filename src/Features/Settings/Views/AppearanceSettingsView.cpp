@@ -306,7 +306,8 @@ QWidget* AppearanceSettingsView::imageRow(const Section& section, const SettingD
         else
             preview->setPixmap(QIcon::fromTheme(QStringLiteral("image-x-generic")).pixmap(24));
         name->setText(file.isEmpty() ? L10n::text(noImageKey)
-                                     : name->fontMetrics().elidedText(file, Qt::ElideMiddle, 220));
+                                     : name->fontMetrics().elidedText(
+                                         FileNameBytes::displayed(file), Qt::ElideMiddle, 220));
         pick->setText(L10n::text(file.isEmpty() ? chooseKey : changeKey));
         remove->setEnabled(!file.isEmpty());
     };

@@ -333,11 +333,11 @@ void GeneralSettingsView::refreshStartSection()
         const QString name = favorite->displayName().isEmpty()
                                  ? QFileInfo(favorite->pathString()).fileName()
                                  : favorite->displayName();
-        m_startPicker->addItem(name, favorite->pathString());
+        m_startPicker->addItem(FileNameBytes::displayed(name), favorite->pathString());
     }
     if (!stored.isEmpty() && !listed) {
         m_startPicker->insertSeparator(m_startPicker->count());
-        m_startPicker->addItem(QFileInfo(stored).fileName(), stored);
+        m_startPicker->addItem(FileNameBytes::displayed(QFileInfo(stored).fileName()), stored);
         // Picking the stored folder again keeps its bookmark.
         m_startPicker->setItemData(m_startPicker->count() - 1, true, Qt::UserRole + 1);
     }
@@ -347,7 +347,7 @@ void GeneralSettingsView::refreshStartSection()
     const QString home = QDir::homePath();
     if (shown == home || shown.startsWith(home + u'/'))
         shown = u'~' + shown.mid(home.size());
-    m_startPathLabel->setText(shown);
+    m_startPathLabel->setText(FileNameBytes::displayed(shown));
 }
 
 QList<SidebarFavorite*> GeneralSettingsView::sidebarFavorites() const
