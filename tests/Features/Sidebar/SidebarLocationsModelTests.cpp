@@ -2,6 +2,7 @@
 #include "Features/Sidebar/ViewModels/SidebarLocationsModel.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/TestSupport.h"
+#include "Support/ThreadGate.h"
 
 #include <QTest>
 #include <QThread>
@@ -24,7 +25,11 @@ protected:
     {
         SidebarLocationsModel::Sources sources;
         sources.volumes = [this] { return volumes; };
-        sources.volumeName = [](const QUrl& url) { return url.fileName(); };
+        sources.volumeName = [this](const QUrl& url) {
+            if (TestSupport::ThreadGate* gate = nameGate.exchange(nullptr))
+                gate->hold();
+            return url.fileName();
+        };
         sources.cloudProviders = [this] {
             if (QThread::currentThread() == mainThread)
                 providersReadOnMainThread = true;
@@ -54,6 +59,8 @@ protected:
     QList<QUrl> providers{QUrl::fromLocalFile("/home/me/Dropbox")};
     QThread* const mainThread = QThread::currentThread();
     std::atomic<bool> providersReadOnMainThread = false;
+    // The next refresh waits here as it reads its first name.
+    std::atomic<TestSupport::ThreadGate*> nameGate = nullptr;
 };
 
 TEST_F(SidebarLocationsModelTest, StoredIdsComeFirstThenBuildOrder)
@@ -103,6 +110,26 @@ TEST_F(SidebarLocationsModelTest, ProvidersAreReadOnAWorkerOnly)
     ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.isFinished(); }, 30000));
     EXPECT_TRUE(ids(subject->items()).contains(QStringLiteral("cloud:/home/me/Nextcloud")));
     EXPECT_FALSE(providersReadOnMainThread);
+}
+
+// Refreshes overlap, and one begun before an unmount can end after one begun after it; its older
+// reading must not bring back the volume that went, or an ejected stick stays listed.
+TEST_F(SidebarLocationsModelTest, ARefreshThatEndsLateNeverBringsBackAVolumeThatWent)
+{
+    auto subject = model();
+    TestSupport::ThreadGate gate;
+    nameGate = &gate;
+    const QFuture<void> begunBefore = subject->refreshVolumes();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.held(); }, 30000));
+    volumes = {volumes[0]};
+    const QFuture<void> begunAfter = subject->refreshVolumes();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return begunAfter.isFinished(); }, 30000));
+    const QStringList unmounted{"volume:/", "cloud:/home/me/Dropbox", "trash"};
+    EXPECT_EQ(ids(subject->items()), unmounted);
+
+    gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return begunBefore.isFinished(); }, 30000));
+    EXPECT_EQ(ids(subject->items()), unmounted);
 }
 
 TEST_F(SidebarLocationsModelTest, MoveStoresEveryPresentIdAndForgetsGoneVolumes)

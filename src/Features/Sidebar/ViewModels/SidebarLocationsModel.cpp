@@ -59,6 +59,7 @@ QFuture<void> SidebarLocationsModel::refreshVolumes()
     auto capacity = m_sources.capacity;
     auto ejectable = m_sources.isEjectable;
     auto providers = m_sources.cloudProviders;
+    const quint64 refresh = ++m_refreshesBegun;
     return MainThread::relay(QtConcurrent::run(BlockingWorkPool::instance(),
                              [volumes, volumeName, capacity, ejectable, providers] {
                                  VolumeSnapshot snapshot;
@@ -77,10 +78,15 @@ QFuture<void> SidebarLocationsModel::refreshVolumes()
                                  return std::make_pair(snapshot, providers());
                              }))
         .then(MainThread::continuationContext(),
-              [self = QPointer<SidebarLocationsModel>(this)](
+              [self = QPointer<SidebarLocationsModel>(this), refresh](
                   const std::pair<VolumeSnapshot, QList<QUrl>>& result) {
-                  if (self)
-                      self->apply(result.first, result.second);
+                  // Refreshes overlap and end in any order: one begun before an unmount can end
+                  // after one begun after it, and its older reading would bring the gone volume
+                  // back with no change left to take it away.
+                  if (!self || refresh < self->m_refreshShown)
+                      return;
+                  self->m_refreshShown = refresh;
+                  self->apply(result.first, result.second);
               });
 }
 

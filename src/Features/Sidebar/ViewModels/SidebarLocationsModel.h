@@ -47,7 +47,8 @@ public:
     SidebarLocationsModel(UserDefaults& defaults, Sources sources = {}, QObject* parent = nullptr);
 
     // Re-reads volumes, capacities, eject states (on a worker) and the provider folders; emits
-    // `changed` once applied. The future finishes after that.
+    // `changed` once applied. A refresh that ends after a later-begun one was applied is dropped:
+    // what is shown never goes back to an older reading. The future finishes after that.
     QFuture<void> refreshVolumes();
     // Applies a finished refresh; emits `changed`.
     void apply(const VolumeSnapshot& snapshot, const QList<QUrl>& providers);
@@ -85,4 +86,7 @@ private:
     QHash<QUrl, bool> m_ejectable;
     QHash<QUrl, QString> m_names;
     QList<QUrl> m_providers;
+    // Refreshes in the order they began, and the latest of them applied.
+    quint64 m_refreshesBegun = 0;
+    quint64 m_refreshShown = 0;
 };
