@@ -24,7 +24,10 @@ protected:
     std::unique_ptr<SidebarLocationsModel> model()
     {
         SidebarLocationsModel::Sources sources;
-        sources.volumes = [this] { return volumes; };
+        sources.volumes = [this] {
+            ++volumeReads;
+            return volumes;
+        };
         sources.volumeName = [this](const QUrl& url) {
             if (TestSupport::ThreadGate* gate = nameGate.exchange(nullptr))
                 gate->hold();
@@ -38,10 +41,12 @@ protected:
         sources.capacity = [](const QUrl&) { return std::nullopt; };
         sources.isEjectable = [](const QUrl& url) { return url.path() != u"/"; };
         sources.trash = QUrl::fromLocalFile(QStringLiteral("/home/me/.local/share/Trash/files"));
+        sources.refreshPatience = refreshPatience;
         auto subject = std::make_unique<SidebarLocationsModel>(*defaults, sources);
         SidebarLocationsModel::VolumeSnapshot snapshot;
         snapshot.volumes = volumes;
         subject->apply(snapshot, providers);
+        volumeReads = 0;
         return subject;
     }
 
@@ -61,6 +66,8 @@ protected:
     std::atomic<bool> providersReadOnMainThread = false;
     // The next refresh waits here as it reads its first name.
     std::atomic<TestSupport::ThreadGate*> nameGate = nullptr;
+    std::atomic<int> volumeReads = 0;
+    std::optional<std::chrono::milliseconds> refreshPatience;
 };
 
 TEST_F(SidebarLocationsModelTest, StoredIdsComeFirstThenBuildOrder)
@@ -112,10 +119,34 @@ TEST_F(SidebarLocationsModelTest, ProvidersAreReadOnAWorkerOnly)
     EXPECT_FALSE(providersReadOnMainThread);
 }
 
-// Refreshes overlap, and one begun before an unmount can end after one begun after it; its older
-// reading must not bring back the volume that went, or an ejected stick stays listed.
+// Refreshes side by side would stat the same volumes at once, which reads as a mount that stopped
+// answering; the asks that come while one runs make one more, begun once it has ended.
+TEST_F(SidebarLocationsModelTest, RefreshesAskedForWhileOneRunsWaitForItAndMakeOne)
+{
+    auto subject = model();
+    TestSupport::ThreadGate gate;
+    nameGate = &gate;
+    const QFuture<void> running = subject->refreshVolumes();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.held(); }, 30000));
+    volumes = {volumes[0]};
+    const QFuture<void> asked = subject->refreshVolumes();
+    const QFuture<void> askedAgain = subject->refreshVolumes();
+    EXPECT_EQ(volumeReads.load(), 1);
+
+    gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.isFinished() && askedAgain.isFinished(); },
+                                30000));
+    EXPECT_TRUE(running.isFinished());
+    EXPECT_EQ(volumeReads.load(), 2);
+    EXPECT_EQ(ids(subject->items()), (QStringList{"volume:/", "cloud:/home/me/Dropbox", "trash"}));
+}
+
+// One that outlasts its patience has the next begun beside it, perhaps after an unmount; ending
+// later, its older reading must not bring back the volume that went, or an ejected stick stays
+// listed.
 TEST_F(SidebarLocationsModelTest, ARefreshThatEndsLateNeverBringsBackAVolumeThatWent)
 {
+    refreshPatience = std::chrono::milliseconds(0);
     auto subject = model();
     TestSupport::ThreadGate gate;
     nameGate = &gate;

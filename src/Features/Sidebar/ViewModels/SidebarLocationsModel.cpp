@@ -44,6 +44,12 @@ SidebarLocationsModel::SidebarLocationsModel(UserDefaults& defaults, Sources sou
             QUrl::fromLocalFile(FreedesktopTrash().homeTrashPath() + QStringLiteral("/files"));
     // The providers come from the clients' files, read with the volumes' details on a worker.
     m_volumes = m_sources.volumes();
+    m_refreshPatience.setSingleShot(true);
+    m_refreshPatience.setInterval(m_sources.refreshPatience.value_or(kRefreshPatience));
+    connect(&m_refreshPatience, &QTimer::timeout, this, [this] {
+        if (m_followUp)
+            beginFollowUp();
+    });
 }
 
 namespace {
@@ -54,6 +60,28 @@ constexpr std::chrono::milliseconds kVolumeWait{500};
 
 QFuture<void> SidebarLocationsModel::refreshVolumes()
 {
+    // Refreshes side by side would stat each volume at once, and PathProbe takes a path whose
+    // stat is still out for one on a mount that stopped answering: the volume would lose its
+    // name and figures. Only one that outlasted its patience has the next begun beside it.
+    if (!m_refreshRunning || !m_refreshPatience.isActive())
+        return beginRefresh();
+    if (!m_followUp) {
+        m_followUp = std::make_shared<QPromise<void>>();
+        m_followUp->start();
+    }
+    return m_followUp->future();
+}
+
+void SidebarLocationsModel::beginFollowUp()
+{
+    const std::shared_ptr<QPromise<void>> asked = std::exchange(m_followUp, nullptr);
+    beginRefresh().then(MainThread::continuationContext(), [asked] { asked->finish(); });
+}
+
+QFuture<void> SidebarLocationsModel::beginRefresh()
+{
+    m_refreshRunning = true;
+    m_refreshPatience.start();
     auto volumes = m_sources.volumes;
     auto volumeName = m_sources.volumeName;
     auto capacity = m_sources.capacity;
@@ -80,14 +108,27 @@ QFuture<void> SidebarLocationsModel::refreshVolumes()
         .then(MainThread::continuationContext(),
               [self = QPointer<SidebarLocationsModel>(this), refresh](
                   const std::pair<VolumeSnapshot, QList<QUrl>>& result) {
-                  // Refreshes overlap and end in any order: one begun before an unmount can end
-                  // after one begun after it, and its older reading would bring the gone volume
-                  // back with no change left to take it away.
-                  if (!self || refresh < self->m_refreshShown)
-                      return;
-                  self->m_refreshShown = refresh;
-                  self->apply(result.first, result.second);
+                  if (self)
+                      self->refreshEnded(refresh, result.first, result.second);
               });
+}
+
+void SidebarLocationsModel::refreshEnded(quint64 refresh, const VolumeSnapshot& snapshot,
+                                         const QList<QUrl>& providers)
+{
+    // One that outlasted its patience can end after the refresh begun beside it, perhaps after
+    // an unmount: its older reading would bring the gone volume back with no change left to take
+    // it away.
+    if (refresh > m_refreshShown) {
+        m_refreshShown = refresh;
+        apply(snapshot, providers);
+    }
+    if (refresh != m_refreshesBegun)
+        return;
+    m_refreshRunning = false;
+    m_refreshPatience.stop();
+    if (m_followUp)
+        beginFollowUp();
 }
 
 void SidebarLocationsModel::apply(const VolumeSnapshot& snapshot, const QList<QUrl>& providers)
