@@ -134,8 +134,8 @@ TEST_F(SidebarLocationsModelTest, RefreshesAskedForWhileOneRunsWaitForItAndMakeO
     EXPECT_EQ(volumeReads.load(), 1);
 
     gate.open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.isFinished() && askedAgain.isFinished(); },
-                                30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return asked.isFinished() && askedAgain.isFinished(); }, 30000));
     EXPECT_TRUE(running.isFinished());
     EXPECT_EQ(volumeReads.load(), 2);
     EXPECT_EQ(ids(subject->items()), (QStringList{"volume:/", "cloud:/home/me/Dropbox", "trash"}));
