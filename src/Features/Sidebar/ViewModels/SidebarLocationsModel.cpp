@@ -60,9 +60,8 @@ constexpr std::chrono::milliseconds kVolumeWait{500};
 
 QFuture<void> SidebarLocationsModel::refreshVolumes()
 {
-    // Refreshes side by side would stat each volume at once, and PathProbe takes a path whose
-    // stat is still out for one on a mount that stopped answering: the volume would lose its
-    // name and figures. Only one that outlasted its patience has the next begun beside it.
+    // Refreshes side by side read each volume twice over, wait on each other's stats and end in
+    // any order. Only one that outlasted its patience has the next begun beside it.
     if (!m_refreshRunning || !m_refreshPatience.isActive())
         return beginRefresh();
     if (!m_followUp) {
