@@ -143,12 +143,19 @@ protected:
             listed = model().reload();
         else
             window->coordinator().navigate(url, PanelID::left);
+        const auto urls = [](const QList<FileItem>& listing) {
+            QList<QUrl> found;
+            for (const FileItem& item : listing)
+                found << item.url();
+            return found;
+        };
+        // The table takes the listing on a later turn: until then it may show the folder shown
+        // before, even with as many rows.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                return listed.isFinished() && model().currentURL() == url
-                       && !model().isLoading() && table()
-                       && table()->model()->rowCount() == items
-                       && model().displayItems().size() == items;
+                return listed.isFinished() && model().currentURL() == url && !model().isLoading()
+                       && table() && model().displayItems().size() == items
+                       && urls(table()->tableModel().items()) == urls(model().displayItems());
             },
             20000));
     }

@@ -278,9 +278,13 @@ TEST_F(MainWindowLaunchersTest, TheInspectorAndGetInfoShowTheNameAndRenamingEdit
     const QUrl calculator = url("a-calc.desktop");
     model().setSelectedItemIDs({calculator});
     RightSidebarInfoTab* info = window->rightSidebarView()->infoTab();
+    // The icon is laid out on a later turn than the name is set.
+    const auto showsIcon = [](QWidget* shown) {
+        return pixelsOf(shown->grab().toImage(), shown->rect(), themeColour) > 100;
+    };
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return info->shownName() == QStringLiteral("Rechner"); }, 10000));
-    EXPECT_GT(pixelsOf(info->grab().toImage(), info->rect(), themeColour), 100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsIcon(info); }, 10000));
 
     QAction* getInfo = menuCommand("filelist.menu.properties");
     ASSERT_TRUE(getInfo);
@@ -296,7 +300,7 @@ TEST_F(MainWindowLaunchersTest, TheInspectorAndGetInfoShowTheNameAndRenamingEdit
         },
         10000));
     EXPECT_TRUE(properties->windowTitle().contains(QStringLiteral("Rechner")));
-    EXPECT_GT(pixelsOf(properties->grab().toImage(), properties->rect(), themeColour), 100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsIcon(properties); }, 10000));
     properties->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !properties; }, 10000));
 

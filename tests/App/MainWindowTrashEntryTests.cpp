@@ -2,6 +2,7 @@
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/RecentFoldersStore.h"
+#include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/ActiveTabView.h"
 #include "Features/PathBar/ViewModels/PathBarComponents.h"
@@ -19,7 +20,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -98,31 +101,35 @@ protected:
     std::unique_ptr<MainWindow> window;
 };
 
-// Paste and Move Here into the Trash view move the clipboard's items to the Trash as Move to
-// Trash does, with the record Put Back needs, whether they were copied or cut; nothing can be
-// made there in place.
-TEST_F(MainWindowTrashEntryTest, WhatIsPastedIntoTheTrashGoesThroughMoveToTrash)
+// Paste of what was cut and Move Here into the Trash view move the clipboard's items to the
+// Trash as Move to Trash does, with the record Put Back needs; a copy pasted there is refused
+// with the Trash's reason and leaves its original in place. Nothing can be made there in place.
+TEST_F(MainWindowTrashEntryTest, WhatIsPastedIntoTheTrashGoesThroughMoveToTrashAndACopyIsRefused)
 {
     ASSERT_NO_FATAL_FAILURE(showTrashWithASeed());
-    for (const char* name : {"cut.txt", "moved.txt", "toolbar.txt"})
+    for (const char* name : {"cut.txt", "copied.txt", "toolbar.txt", "moved.txt"})
         TestSupport::writeFile(path(QStringLiteral("listing/") + name), name);
-    FileListViewModel* left = TestSupport::showInPanel(*window, PanelID::left, url("listing"), 3);
+    FileListViewModel* left = TestSupport::showInPanel(*window, PanelID::left, url("listing"), 4);
+    auto* right = qobject_cast<FileListViewModel*>(
+        window->coordinator().activeTab(PanelID::right)->viewModel());
 
     const struct {
         const char* file;
         const char* take; // Edit's command that puts the item on the clipboard
         const char* paste;
+        bool trashed;
     } cases[] = {
-        {"cut.txt", "filelist.menu.cut", "filelist.menu.paste"},
-        {"moved.txt", "filelist.menu.copy", "menu.paste_move"},
-        {"toolbar.txt", "filelist.menu.copy", "toolbar.paste"},
+        {"cut.txt", "filelist.menu.cut", "filelist.menu.paste", true},
+        {"copied.txt", "filelist.menu.copy", "filelist.menu.paste", false},
+        {"toolbar.txt", "filelist.menu.copy", "toolbar.paste", false},
+        {"moved.txt", "filelist.menu.copy", "menu.paste_move", true},
     };
-    int trashed = 1;
+    int leftItems = 4;
     for (const auto& each : cases) {
         SCOPED_TRACE(each.file);
         const QString original = path(QStringLiteral("listing/") + each.file);
         window->coordinator().setActivePanel(PanelID::left);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return left->items().size() == 4 - trashed; }, kWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return left->items().size() == leftItems; }, kWait));
         left->setSelectedItemIDs({QUrl::fromLocalFile(original)});
         ASSERT_TRUE(action(each.take));
         ASSERT_TRUE(QTest::qWaitFor([&] { return action(each.take)->isEnabled(); }, kWait));
@@ -131,10 +138,28 @@ TEST_F(MainWindowTrashEntryTest, WhatIsPastedIntoTheTrashGoesThroughMoveToTrash)
         ASSERT_TRUE(QTest::qWaitFor([&] { return action(each.paste)->isEnabled(); }, kWait));
         action(each.paste)->trigger();
         const QString inTrash = items + u'/' + each.file;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(inTrash); }, kWait));
-        EXPECT_FALSE(QFile::exists(original));
-        EXPECT_EQ(TrashItemInfo::originalPath(inTrash, trash.homeTrashPath()), original);
-        ++trashed;
+        if (each.trashed) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(inTrash); }, kWait));
+            EXPECT_FALSE(QFile::exists(original));
+            EXPECT_EQ(TrashItemInfo::originalPath(inTrash, trash.homeTrashPath()), original);
+            --leftItems;
+            continue;
+        }
+        // The refusal is told in the window, and nothing moved.
+        QMessageBox* told = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QMessageBox* box : window->findChildren<QMessageBox*>())
+                    if (box->isVisible() && box->text() == L10n::text("trash.paste.copy_refused"))
+                        told = box;
+                return told != nullptr;
+            },
+            kWait));
+        told->buttons().first()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !right->errorMessage(); }, kWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return center.jobs().isEmpty(); }, kWait));
+        EXPECT_TRUE(QFile::exists(original));
+        EXPECT_FALSE(QFile::exists(inTrash));
     }
 
     // Making an item in the Trash would leave it without a record.
@@ -148,8 +173,8 @@ TEST_F(MainWindowTrashEntryTest, WhatIsPastedIntoTheTrashGoesThroughMoveToTrash)
     QAction* undo = TestSupport::childAction(window->menuBar(), QStringLiteral("menu.undo"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return undo->isEnabled(); }, kWait));
     undo->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path("listing/toolbar.txt")); }, kWait));
-    EXPECT_FALSE(QFile::exists(items + QStringLiteral("/toolbar.txt")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path("listing/moved.txt")); }, kWait));
+    EXPECT_FALSE(QFile::exists(items + QStringLiteral("/moved.txt")));
 }
 
 // The Trash's path bar is one chip that never expands into the folder the Trash is stored in, so

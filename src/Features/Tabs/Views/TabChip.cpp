@@ -1,5 +1,6 @@
 #include "Features/Tabs/Views/TabChip.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 
 #include <QApplication>
@@ -63,7 +64,8 @@ void TabChip::setState(const TabChipState& state, const Look& look)
     }
     const QFontMetrics metrics(look.titleFont);
     setFixedHeight(std::max(metrics.height(), kCloseSize) + 2 * kVerticalInset);
-    setToolTip(state.tab ? state.tab->history().current.path() : QString());
+    setToolTip(state.tab ? FileNameBytes::displayed(state.tab->history().current.path())
+                         : QString());
     updateGeometry();
     update();
 }
