@@ -1,6 +1,7 @@
 #include "App/AppStartup.h"
 #include "App/MainWindow.h"
 #include "Common/UI/RenameTextField.h"
+#include "Common/UI/WrappedTextView.h"
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/TransferCenter.h"
@@ -576,6 +577,8 @@ TEST_F(MainWindowByteNamesTest, GetInfoShowsTheNameAndPathAsShownInTheList)
         QStringList texts;
         for (const QLabel* label : info->findChildren<QLabel*>())
             texts << label->text();
+        for (const WrappedTextView* value : info->findChildren<WrappedTextView*>())
+            texts << value->text();
         EXPECT_TRUE(texts.contains(shownName));
         EXPECT_TRUE(texts.contains(FileNameBytes::displayed(ByteNames::text(file))))
             << texts.join(" | ").toStdString();

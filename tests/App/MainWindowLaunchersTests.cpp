@@ -1,5 +1,6 @@
 #include "App/MainWindow.h"
 #include "Common/UI/RenameTextField.h"
+#include "Common/UI/WrappedTextView.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Support/FileNameBytes.h"
 #include "Features/ColumnBrowser/Views/ColumnFileView.h"
@@ -290,12 +291,13 @@ TEST_F(MainWindowLaunchersTest, TheInspectorAndGetInfoShowTheNameAndRenamingEdit
     ASSERT_TRUE(getInfo);
     getInfo->trigger();
     QPointer<FilePropertiesWindow> properties;
-    QLabel* heading = nullptr;
+    WrappedTextView* heading = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             properties = FilePropertiesWindowController::shared().window(calculator);
-            heading =
-                properties ? properties->findChild<QLabel*>(QStringLiteral("itemName")) : nullptr;
+            heading = properties
+                          ? properties->findChild<WrappedTextView*>(QStringLiteral("itemName"))
+                          : nullptr;
             return heading && heading->text() == QStringLiteral("Rechner");
         },
         10000));

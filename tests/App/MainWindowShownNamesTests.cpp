@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,8 @@ std::string textsCarryingBytes()
             if (auto* field = qobject_cast<QLineEdit*>(widget))
                 add(field->text());
             if (auto* text = qobject_cast<QPlainTextEdit*>(widget))
+                add(text->toPlainText());
+            if (auto* text = qobject_cast<QTextEdit*>(widget))
                 add(text->toPlainText());
             if (auto* box = qobject_cast<QMessageBox*>(widget)) {
                 add(box->text());

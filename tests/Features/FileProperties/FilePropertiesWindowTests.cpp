@@ -1,3 +1,4 @@
+#include "Common/UI/WrappedTextView.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileProperties/ViewModels/FilePropertiesLoader.h"
 #include "Features/FileProperties/Views/DisclosureSection.h"
@@ -155,6 +156,10 @@ TEST(FilePropertiesViewTest, ShowsWhatItIsGivenAsPlainText)
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
         if (label->isVisibleTo(&view))
             texts << label->text();
+    }
+    for (WrappedTextView* value : view.findChildren<WrappedTextView*>()) {
+        if (value->isVisibleTo(&view))
+            texts << value->text();
     }
     EXPECT_TRUE(texts.contains(QStringLiteral("rwxr-xr-x   4755")));
     EXPECT_TRUE(texts.contains(QStringLiteral("<b>Work</b>")));
