@@ -2,6 +2,7 @@
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/Views/FileTableView.h"
 #include "Features/FileProperties/ViewModels/FilePropertiesLoader.h"
 #include "Features/FileProperties/Views/FilePropertiesView.h"
 #include "Features/FileProperties/Views/FilePropertiesWindow.h"
@@ -261,6 +262,39 @@ TEST_F(MainWindowPreviewTest, QuickLookUsesTheInspectorsPreviews)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return panel.itemView() && panel.itemView()->item().has_value(); }, 20000));
     EXPECT_FALSE(panel.itemView()->preview());
+}
+
+// Y opens Quick Look on the selection, yet a y typed within a name the list jumps to is part of
+// the name.
+TEST_F(MainWindowPreviewTest, YOpensQuickLookUnlessItIsTypedInAName)
+{
+    TestSupport::writeFile(path("tidy.txt"), "tidy");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model()->displayItems().size() == 10; }, 20000));
+    FileTableView* list = nullptr;
+    for (FileTableView* view : window->findChildren<FileTableView*>())
+        if (view->isVisibleTo(window.get()))
+            list = view;
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount() == 10; }, 20000));
+    QApplication::setActiveWindow(window.get());
+    list->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 20000));
+
+    // The typing interval is the test's, so that a slow machine cannot end the name early.
+    const auto restore = qScopeGuard(
+        [interval = QApplication::keyboardInputInterval()] {
+            QApplication::setKeyboardInputInterval(interval);
+        });
+    QApplication::setKeyboardInputInterval(600'000);
+    QTest::keyClicks(list, QStringLiteral("tidy"));
+    EXPECT_EQ(model()->selectedItemIDs(), QSet<QUrl>{url("tidy.txt")});
+    EXPECT_FALSE(panel.isVisible());
+
+    // Past the typing interval, Y is Quick Look again.
+    QApplication::setKeyboardInputInterval(1);
+    QTest::qWait(20);
+    QTest::keyClick(list, Qt::Key_Y);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isVisible(); }, 20000));
 }
 
 // Decoding waits off the main thread: with the decoders held by the test, the panel is up, the

@@ -14,6 +14,7 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 namespace {
@@ -148,6 +149,8 @@ WindowCommandRouter::commandForKey(const QKeyEvent& event) const
     // the key goes on to the focused view.
     if (hidden == HiddenKey::goBack && !m_coordinator.canGoBack())
         return std::nullopt;
+    if (hidden == HiddenKey::quickLook && isTypingAName())
+        return std::nullopt;
     if (hidden)
         return *hidden;
     return std::nullopt;
@@ -156,10 +159,21 @@ WindowCommandRouter::commandForKey(const QKeyEvent& event) const
 bool WindowCommandRouter::matchKey(const QKeyEvent& event)
 {
     const std::optional<KeyCommand> command = commandForKey(event);
-    if (!command)
+    if (!command) {
+        const bool typed = !event.text().isEmpty() && event.text().at(0).isLetterOrNumber()
+                           && !(event.modifiers()
+                                & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typed)
+            m_lastTyped.start();
         return false;
+    }
     perform(*command);
     return true;
+}
+
+bool WindowCommandRouter::isTypingAName() const
+{
+    return m_lastTyped.isValid() && m_lastTyped.elapsed() < QApplication::keyboardInputInterval();
 }
 
 void WindowCommandRouter::perform(const KeyCommand& command)

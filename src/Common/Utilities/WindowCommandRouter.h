@@ -6,6 +6,7 @@
 #include "Domain/Models/MenuCommand.h"
 #include "Domain/Models/ShortcutAction.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -86,6 +87,9 @@ public:
 
 private:
     bool mainWindowHasKeyboard() const;
+    // A letter typed within the keyboard input interval of the last one continues a name the
+    // list is jumping to, so a hidden letter key gives way to it.
+    bool isTypingAName() const;
     bool isEditingText() const;
     bool sendEditAction(StandardEditAction action) const;
     void switchPanel(bool forward);
@@ -99,4 +103,5 @@ private:
     Services m_services;
     WindowCommandHooks m_hooks;
     QPointer<FootprintsStore> m_footprints;
+    QElapsedTimer m_lastTyped;
 };
