@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -76,6 +78,28 @@ TEST_F(FilePropertiesWindowTest, OneWindowPerItemThatEscapeAndCtrlWClose)
         EXPECT_TRUE(section->isExpanded());
     QTest::keyClick(second, Qt::Key_W, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !second; }, 10000));
+}
+
+// A closed window leaves the registry with its destruction: no entry stays per item ever shown.
+TEST_F(FilePropertiesWindowTest, ClosedWindowsLeaveNoEntryBehind)
+{
+    FilePropertiesWindowController& controller = FilePropertiesWindowController::shared();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qsizetype before = controller.windowCount();
+    QList<QPointer<FilePropertiesWindow>> windows;
+    for (const char* name : {"one", "two", "three"}) {
+        TestSupport::writeFile(path(name));
+        controller.show(url(name));
+        windows << controller.window(url(name));
+        ASSERT_TRUE(windows.last());
+    }
+    EXPECT_EQ(controller.windowCount(), before + 3);
+    for (FilePropertiesWindow* window : windows)
+        window->close();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::ranges::none_of(windows, [](const auto& w) { return bool(w); }); },
+        10000));
+    EXPECT_EQ(controller.windowCount(), before);
 }
 
 TEST_F(FilePropertiesWindowTest, EditsReachTheDiskAndLinksCannotBeEdited)

@@ -105,8 +105,8 @@ CompareView::CompareView(CompareViewModel* viewModel, QWidget* parent)
             [this](int id) { m_viewModel->setMode(CompareViewModel::Mode(id)); });
     column->addLayout(modes);
 
-    const auto targetRow = [&](const char* labelKey, QLabel*& path, QPushButton*& choose,
-                               auto pick) {
+    const auto targetRow = [this, column](const char* labelKey, QLabel*& path,
+                                          QPushButton*& choose, void (CompareViewModel::*pick)()) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         auto* label = plainLabel(L10n::text(labelKey), this);
@@ -116,7 +116,7 @@ CompareView::CompareView(CompareViewModel* viewModel, QWidget* parent)
         path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         choose = new QPushButton(L10n::text("compare.choose"), this);
         choose->setAutoDefault(false);
-        connect(choose, &QPushButton::clicked, this, [this, pick] { (m_viewModel->*pick)(); });
+        connect(choose, &QPushButton::clicked, m_viewModel, pick);
         row->addWidget(label);
         row->addWidget(path, 1);
         row->addWidget(choose);
