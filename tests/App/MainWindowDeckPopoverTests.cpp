@@ -330,3 +330,17 @@ TEST_F(MainWindowDeckPopoverTest, ANestedGroupOfThousandsScrollsToItsLastEntryWh
         [&] { return window->coordinator().activeURL() == entries.last() && !popover; }, kWait))
         << window->coordinator().activeURL().toString().toStdString();
 }
+
+// A group of one entry opens in a popover as tall as that row and its margins, with no empty strip
+// below it.
+TEST_F(MainWindowDeckPopoverTest, AShortGroupsPopoverIsAsTallAsItsRows)
+{
+    QTest::mouseClick(chip("Other"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return shownPopover() && row(*shownPopover(), "Elsewhere"); }, kWait));
+    const FolderGroupPopover* popover = shownPopover();
+    const FolderPopoverRow* only = row(*popover, "Elsewhere");
+    const QPoint bottom = only->mapTo(popover, QPoint(0, only->height()));
+    EXPECT_LE(popover->height() - bottom.y(), 12) << "popover " << popover->height()
+                                                  << " px tall, its row ends at " << bottom.y();
+}
