@@ -336,11 +336,11 @@ TEST_F(MainWindowDeckPopoverTest, ANestedGroupOfThousandsScrollsToItsLastEntryWh
 TEST_F(MainWindowDeckPopoverTest, AShortGroupsPopoverIsAsTallAsItsRows)
 {
     QTest::mouseClick(chip("Other"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return shownPopover() && row(*shownPopover(), "Elsewhere"); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownPopover() && row(*shownPopover(), "Elsewhere"); },
+                                kWait));
     const FolderGroupPopover* popover = shownPopover();
     const FolderPopoverRow* only = row(*popover, "Elsewhere");
     const QPoint bottom = only->mapTo(popover, QPoint(0, only->height()));
-    EXPECT_LE(popover->height() - bottom.y(), 12) << "popover " << popover->height()
-                                                  << " px tall, its row ends at " << bottom.y();
+    EXPECT_LE(popover->height() - bottom.y(), 12)
+        << "popover " << popover->height() << " px tall, its row ends at " << bottom.y();
 }
