@@ -617,15 +617,21 @@ void MainWindow::showCompareWindow()
         CompareWindowController::shared().show(selected.first());
         return;
     }
-    // Without one chosen item, the folders of the two panes on screen are the pair.
+    // Without one chosen item, the folders of the two panes on screen are the pair; beside a
+    // remote pane, which Compare cannot read, the local one is still offered.
     QList<QUrl> folders;
+    bool remoteShown = false;
     for (PanelID panel : PaneStartupModes::visiblePanels(m_paneMode)) {
-        const auto* folder = shownModel(m_coordinator->activeTab(panel));
+        const TabStatePtr tab = m_coordinator->activeTab(panel);
+        remoteShown = remoteShown || (tab && tab->isRemote());
+        const auto* folder = shownModel(tab);
         if (folder && folder->currentURL().isLocalFile() && folders.size() < 2)
             folders << folder->currentURL();
     }
     if (folders.size() == 2)
         CompareWindowController::shared().show(folders[0], folders[1]);
+    else if (folders.size() == 1 && remoteShown)
+        CompareWindowController::shared().show(folders[0]);
     else
         CompareWindowController::shared().show(std::nullopt);
 }

@@ -79,7 +79,10 @@ MainWindowCommandStates::MainWindowCommandStates(MainWindow& window, FootprintsS
         connect(&window.undoStack(), changed, this, &MainWindowCommandStates::refresh);
     for (const auto changed : {&QUndoStack::undoTextChanged, &QUndoStack::redoTextChanged})
         connect(&window.undoStack(), changed, this, &MainWindowCommandStates::refresh);
-    connect(qApp, &QApplication::focusChanged, this, &MainWindowCommandStates::refresh);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        followFocus(now);
+        refresh();
+    });
     // What nothing announces (the app's remote clipboard) is read again when a menu opens.
     for (QAction* top : window.menuBar()->actions()) {
         if (QMenu* menu = top->menu())
@@ -115,6 +118,14 @@ void MainWindowCommandStates::followActiveTab()
     }
 }
 
+void MainWindowCommandStates::followFocus(QWidget* focus)
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_focusConnections))
+        disconnect(connection);
+    m_focusConnections =
+        WindowCommandWidgetHooks::followTextUndo(focus, this, [this] { refresh(); });
+}
+
 CommandContext MainWindowCommandStates::readContext() const
 {
     const NavigationCoordinator& coordinator = m_window.coordinator();
@@ -128,6 +139,11 @@ CommandContext MainWindowCommandStates::readContext() const
     const QWidget* focus = QApplication::focusWidget();
     context.isEditingText =
         focus && focus->window() == &m_window && WindowCommandWidgetHooks::isEditingText();
+    if (context.isEditingText) {
+        const WindowCommandWidgetHooks::TextUndo text = WindowCommandWidgetHooks::textUndo(focus);
+        context.textCanUndo = text.canUndo;
+        context.textCanRedo = text.canRedo;
+    }
     if (!tab)
         return context;
     context.canGoForward = !tab->history().forward.isEmpty();
@@ -156,8 +172,8 @@ CommandContext MainWindowCommandStates::readContext() const
 
 ColumnFileView* MainWindowCommandStates::activeColumns() const
 {
-    const auto* panel =
-        qobject_cast<FileListView*>(m_window.paneArea().panel(m_window.coordinator().activePanel()));
+    const auto* panel = qobject_cast<FileListView*>(
+        m_window.paneArea().panel(m_window.coordinator().activePanel()));
     const ActiveTabView* tabView = panel ? panel->activeTabView() : nullptr;
     return tabView ? tabView->columnView() : nullptr;
 }

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
@@ -264,4 +265,82 @@ TEST_F(MainWindowDeckPopoverTest, AGroupRemovedWhileItsPopoverIsOpenLeavesTheNex
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return shownPopover() && shownRows(*shownPopover()) == QStringList{"Elsewhere"}; },
         kWait));
+}
+
+// A nested group of 2,000 entries opens from its row as a menu that fits the screen and scrolls
+// to its last entry, which opens in the active panel and closes the popover.
+TEST_F(MainWindowDeckPopoverTest, ANestedGroupOfThousandsScrollsToItsLastEntryWhichOpens)
+{
+    constexpr int kEntries = 2000;
+    window->deck().addFolderGroup("Many", &group("Work"), std::nullopt);
+    window->deck().setRenamingNodeID(std::nullopt);
+    QList<QUrl> entries;
+    for (int i = 0; i < kEntries; ++i)
+        entries << folder(QStringLiteral("many/e%1").arg(i, 4, 10, QChar(u'0')));
+    window->deck().addURLs(entries, &group("Many"));
+    QTest::mouseClick(chip("Work"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownPopover(); }, kWait));
+    const QPointer<FolderGroupPopover> popover = shownPopover();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popover && row(*popover, "Many"); }, kWait));
+
+    // The menu runs its own loop inside the click: it is driven from a timer, step by step.
+    QRect menuGeometry;
+    QRect screen;
+    int actions = 0;
+    bool pressedEnd = false;
+    bool clicked = false;
+    QElapsedTimer waited;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible() || clicked)
+            return;
+        QAction* last = menu->actions().value(menu->actions().size() - 1);
+        // A menu that never shows its last entry is closed, or its loop would hold the test.
+        if (waited.hasExpired(kWait)) {
+            menu->close();
+            return;
+        }
+        if (!pressedEnd) {
+            menuGeometry = menu->geometry();
+            screen = menu->screen()->availableGeometry();
+            actions = int(menu->actions().size());
+            pressedEnd = true;
+            QTest::keyClick(menu, Qt::Key_End);
+            return;
+        }
+        if (!last || !menu->rect().contains(menu->actionGeometry(last)))
+            return;
+        clicked = true;
+        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
+                          menu->actionGeometry(last).center());
+    });
+    waited.start();
+    timer.start();
+    QTest::mouseClick(row(*popover, "Many"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked || waited.hasExpired(kWait); }, kWait));
+    timer.stop();
+    EXPECT_EQ(actions, kEntries);
+    EXPECT_TRUE(screen.contains(menuGeometry))
+        << "menu " << menuGeometry.width() << "x" << menuGeometry.height() << " on a screen of "
+        << screen.width() << "x" << screen.height();
+    ASSERT_TRUE(clicked) << "the last entry never came into the menu's sight";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->coordinator().activeURL() == entries.last() && !popover; }, kWait))
+        << window->coordinator().activeURL().toString().toStdString();
+}
+
+// A group of one entry opens in a popover as tall as that row and its margins, with no empty strip
+// below it.
+TEST_F(MainWindowDeckPopoverTest, AShortGroupsPopoverIsAsTallAsItsRows)
+{
+    QTest::mouseClick(chip("Other"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownPopover() && row(*shownPopover(), "Elsewhere"); },
+                                kWait));
+    const FolderGroupPopover* popover = shownPopover();
+    const FolderPopoverRow* only = row(*popover, "Elsewhere");
+    const QPoint bottom = only->mapTo(popover, QPoint(0, only->height()));
+    EXPECT_LE(popover->height() - bottom.y(), 12)
+        << "popover " << popover->height() << " px tall, its row ends at " << bottom.y();
 }

@@ -207,7 +207,7 @@ TEST_F(MainWindowRemoteTabTest, APlainClickOnARowOfTheSelectionSelectsOnlyThatRo
 }
 
 // A remote tab names the window after its connection, as its chip does, and the local folder it
-// keeps hidden behind its listing is no folder of Compare's pair.
+// keeps hidden behind its listing is no folder of Compare's pair; the local pane beside it is.
 TEST_F(MainWindowRemoteTabTest, TheWindowAndCompareGoByTheRemoteTabNotTheFolderBehindIt)
 {
     const QUrl behind = QUrl::fromLocalFile(dir->filePath("behind"));
@@ -231,8 +231,11 @@ TEST_F(MainWindowRemoteTabTest, TheWindowAndCompareGoByTheRemoteTabNotTheFolderB
     CompareView* shown = CompareWindowController::shared().window();
     ASSERT_TRUE(shown);
     const auto close = qScopeGuard([&] { shown->close(); });
-    EXPECT_NE(shown->viewModel().firstURL(), std::optional(behind));
-    EXPECT_NE(shown->viewModel().secondURL(), std::optional(behind));
+    // The local pane beside it is still offered; the remote one's place stays empty.
+    EXPECT_EQ(shown->viewModel().firstURL(), std::optional(beside));
+    EXPECT_EQ(shown->viewModel().secondURL(), std::nullopt);
+    EXPECT_EQ(shown->findChild<QLabel*>("firstPath")->toolTip(), beside.toLocalFile());
+    EXPECT_EQ(shown->findChild<QLabel*>("secondPath")->text(), QStringLiteral("—"));
 }
 
 TEST_F(MainWindowRemoteTabTest, HiddenEntriesFollowViewHiddenFilesAndRenameHappensInPlace)

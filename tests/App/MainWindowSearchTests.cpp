@@ -7,6 +7,7 @@
 #include "Features/FileList/Views/ActiveTabView.h"
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/FileList/Views/ListFileView.h"
+#include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Features/Search/Views/SearchBarView.h"
 #include "Features/Search/Views/SearchToolbarView.h"
 #include "Support/AppStateTest.h"
@@ -15,6 +16,8 @@
 #include "Support/TestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -163,6 +166,55 @@ TEST_F(MainWindowSearchTest, TheSaveButtonShowsItsWordsWholeOrItsIconAlone)
     EXPECT_TRUE(QTest::qWaitFor([&] { return PaintedText::textsOf(*save).isEmpty(); }))
         << PaintedText::textsOf(*save).join(", ").toStdString();
     EXPECT_EQ(save->toolTip(), words);
+}
+
+// However narrow the panel, each title and picker of the filter row reads whole: what does not
+// fit a line goes on to the next, a title with its picker.
+TEST_F(MainWindowSearchTest, TheFilterRowsTitlesAndPickersReadWholeInANarrowPanel)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    ASSERT_TRUE(search(QStringLiteral("invoice")));
+    auto* row = leftView()->findChild<SearchToolbarView*>();
+    ASSERT_TRUE(row);
+    for (const PaneStartupMode mode : {PaneStartupMode::single, PaneStartupMode::sixPanel}) {
+        SCOPED_TRACE(rawName(mode).toStdString());
+        window->setPaneMode(mode);
+        row->datePicker()->setCurrentIndex(
+            int(SearchDateFilters::allCases().indexOf(SearchDateFilter::range)));
+        emit row->datePicker()->activated(row->datePicker()->currentIndex());
+        QStringList cut;
+        const auto check = [&] {
+            cut.clear();
+            QApplication::processEvents();
+            for (QWidget* control : row->findChildren<QWidget*>()) {
+                if (!control->isVisibleTo(row) || !control->parentWidget()->isVisibleTo(row))
+                    continue;
+                QString text;
+                if (auto* label = qobject_cast<QLabel*>(control))
+                    text = label->text();
+                else if (auto* combo = qobject_cast<QComboBox*>(control))
+                    text = combo->currentText();
+                else if (!qobject_cast<QDateEdit*>(control))
+                    continue;
+                const QRect place(control->mapTo(row, QPoint(0, 0)), control->size());
+                if (place.right() >= row->width() || place.bottom() >= row->height())
+                    cut << text + QStringLiteral(" (outside the row)");
+                // A squeezed control clips its text rather than shorten it, so its width tells.
+                else if (control->width()
+                         < std::min(control->sizeHint().width(), control->maximumWidth()))
+                    cut << text
+                               + QStringLiteral(" is %1 of %2 pixels wide")
+                                     .arg(control->width())
+                                     .arg(control->sizeHint().width());
+            }
+            return cut.isEmpty();
+        };
+        EXPECT_TRUE(QTest::qWaitFor(check, kWait)) << cut.join(u'\n').toStdString();
+        if (mode == PaneStartupMode::sixPanel) {
+            EXPECT_GT(row->height(), 2 * row->scopePicker()->height())
+                << "the panel is too narrow for the row on one line";
+        }
+    }
 }
 
 // Escape with the expression help open closes the help only; the next Escape closes the search.

@@ -8,9 +8,11 @@
 #include "Common/Utilities/WorkspaceStore.h"
 #include "Domain/Models/SettingsTab.h"
 #include "Domain/Support/Localization.h"
+#include "Features/PathBar/Views/PathBarView.h"
 #include "Features/Settings/Views/SettingsView.h"
 #include "Features/Sidebar/Views/SidebarRow.h"
 #include "Features/Sidebar/Views/SidebarView.h"
+#include "Features/Tabs/Views/TabBarView.h"
 #include "Features/Themes/Views/ThemeSectionView.h"
 #include "Infrastructure/Persistence/BackgroundImageStore.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
@@ -20,10 +22,12 @@
 #include "Support/ThemeBundleFixture.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -514,6 +518,80 @@ TEST_F(MainWindowThemesTest, TheToolbarsDrawnSymbolsFollowADarkPalette)
         },
         10000));
     EXPECT_GT(inkLightness(overflow->icon()), 160);
+}
+
+// Choosing light or dark in Settings while the window is shown reaches the tab bar and the path
+// bar, as it reaches the toolbar and the lists: with their colours left to the system, the tab
+// bar takes the file panel's and the path chips the control background of the new palette.
+TEST_F(MainWindowThemesTest, TheTabAndPathBarsFollowTheAppearanceChosenInSettings)
+{
+    UserDefaults defaults(dir->filePath("defaults.json"));
+    QObject app; // as at start-up, the palette follows the settings before any window does
+    AppearanceModeApplier::follow(defaults, &app);
+    defaults.set("appearanceMode", "light");
+    const auto restore = qScopeGuard([] { AppearanceModeApplier::apply(AppearanceMode::system); });
+    auto window = showWindow(defaults);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto visible = [&](auto* none) {
+        for (auto* bar : window->findChildren<std::remove_pointer_t<decltype(none)>*>())
+            if (bar->isVisible())
+                return bar;
+        return none;
+    };
+    TabBarView* tabBar = visible(static_cast<TabBarView*>(nullptr));
+    PathBarView* pathBar = visible(static_cast<PathBarView*>(nullptr));
+    ASSERT_TRUE(tabBar && pathBar);
+    // What a user sees of each bar: the strip beside the chips, the rounded field behind the
+    // path chips.
+    const auto shown = [&] {
+        const QImage tabs = tabBar->grab().toImage();
+        // The chips sit in a row of their own; the go-up button beside it does not.
+        QRect chips;
+        for (const QToolButton* chip : pathBar->findChildren<QToolButton*>())
+            if (chip->parentWidget() != pathBar)
+                chips = chip->parentWidget()->geometry();
+        if (chips.isEmpty())
+            return std::pair{-1, -1};
+        const QImage path = pathBar->grab().toImage();
+        return std::pair{tabs.pixelColor(tabs.width() - 60, 1).lightness(),
+                         path.pixelColor(chips.left() - 2, chips.center().y()).lightness()};
+    };
+    const auto text = [](std::pair<int, int> lightness) {
+        return "tab bar " + std::to_string(lightness.first) + ", path bar "
+               + std::to_string(lightness.second);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown().first > 200 && shown().second > 200; }, 10000))
+        << text(shown());
+
+    QAction* settingsItem =
+        TestSupport::childAction(window->menuBar(), QStringLiteral("menu.settings"));
+    ASSERT_TRUE(settingsItem);
+    settingsItem->trigger();
+    SettingsView* settings = SettingsView::current();
+    ASSERT_TRUE(settings);
+    settings->setSelectedTab(SettingsTab::appearance);
+    auto* mode =
+        settings->tabView(SettingsTab::appearance)->findChild<QComboBox*>("appearanceMode");
+    ASSERT_TRUE(mode);
+    struct Case {
+        const char* mode;
+        bool dark;
+    };
+    for (const Case& choice : {Case{"dark", true}, Case{"light", false}}) {
+        SCOPED_TRACE(choice.mode);
+        const int index = mode->findData(QString::fromLatin1(choice.mode));
+        ASSERT_GE(index, 0);
+        mode->setCurrentIndex(index);
+        emit mode->activated(index);
+        ASSERT_EQ(defaults.string("appearanceMode"), QString::fromLatin1(choice.mode));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto [tabs, path] = shown();
+                return choice.dark ? tabs < 80 && path < 80 : tabs > 200 && path > 200;
+            },
+            10000))
+            << text(shown());
+    }
 }
 
 } // namespace

@@ -1,13 +1,22 @@
 #include "App/MainWindow.h"
 #include "App/MainWindowToolbar.h"
+#include "Common/UI/WrappedTextView.h"
+#include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Models/BookmarkItem.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Deck/ViewModels/DeckViewModel.h"
+#include "Features/FileList/ViewModels/FileListViewModel.h"
+#include "Features/FileList/Views/ActiveTabView.h"
+#include "Features/RightSidebar/Views/RightSidebarView.h"
+#include "Features/Search/ViewModels/PanelSearchState.h"
 #include "Infrastructure/Persistence/ModelContext.h"
 #include "Support/ActionLookup.h"
 #include "Support/AppStateTest.h"
+#include "Support/PanelListing.h"
+#include "Support/TestSupport.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
@@ -96,4 +105,71 @@ TEST_F(MainWindowUndoRedoTest, UndoAndRedoNameTheDecksStepAndTheirKeysReachIt)
     undo->trigger();
     EXPECT_EQ(entries(), 1);
     EXPECT_FALSE(redo->isEnabled());
+}
+
+// While a text field has the focus Undo and Redo are the field's own: enabled only for typing it
+// can take back or do again, not for the deck's or the journal's steps, which come back with the
+// list's focus. So Undo is not offered after a search with nothing typed, nor in the inspector's
+// read-only texts.
+TEST_F(MainWindowUndoRedoTest,
+       UndoAndRedoAreEnabledOnlyForWhatTheFocusedFieldOrTheJournalCanTakeBack)
+{
+    QAction* toolbarUndo = TestSupport::childAction(window->toolbar().toolBar(), "toolbar.undo");
+    ASSERT_TRUE(toolbarUndo);
+    TestSupport::writeFile(dir->filePath("listing/notes.txt"), "notes");
+    const QUrl folder = QUrl::fromLocalFile(dir->filePath("listing"));
+    window->coordinator().setActivePanel(PanelID::left);
+    FileListViewModel* model = TestSupport::showInPanel(*window, PanelID::left, folder, 1);
+    EXPECT_FALSE(toolbarUndo->isEnabled()) << "nothing done yet";
+    QAction* addToDeck =
+        TestSupport::childAction(window->toolbar().toolBar(), "toolbar.add_to_tessaplume");
+    ASSERT_TRUE(addToDeck);
+    addToDeck->trigger();
+    ASSERT_EQ(entries(), 1);
+    EXPECT_TRUE(toolbarUndo->isEnabled());
+
+    press(Qt::Key_F, Qt::ControlModifier);
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (field = qobject_cast<QLineEdit*>(QApplication::focusWidget())); }, kWait));
+    EXPECT_FALSE(toolbarUndo->isEnabled()) << "the empty search field has nothing to take back";
+    EXPECT_FALSE(undo->isEnabled());
+    QTest::keyClicks(field, QStringLiteral("not"));
+    EXPECT_TRUE(toolbarUndo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    toolbarUndo->trigger();
+    EXPECT_NE(field->text(), QStringLiteral("not"));
+    EXPECT_EQ(entries(), 1) << "the deck's step is not the field's";
+    EXPECT_TRUE(redo->isEnabled());
+    redo->trigger();
+    EXPECT_EQ(field->text(), QStringLiteral("not"));
+    EXPECT_FALSE(redo->isEnabled());
+
+    // A read-only text takes the keys too, and can take back nothing.
+    press(Qt::Key_Escape, Qt::NoModifier);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !model->search().isActive() && model->displayItems().size() == 1; }, kWait));
+    press(Qt::Key_F11, Qt::NoModifier);
+    model->setSelectedItemIDs({QUrl::fromLocalFile(dir->filePath("listing/notes.txt"))});
+    WrappedTextView* path = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (WrappedTextView* value :
+                 window->rightSidebarView()->findChildren<WrappedTextView*>())
+                if (value->isVisible() && value->text() == dir->filePath("listing/notes.txt"))
+                    path = value;
+            return path != nullptr;
+        },
+        kWait));
+    path->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return path->hasFocus(); }, kWait));
+    EXPECT_FALSE(toolbarUndo->isEnabled());
+
+    // Back in the list the deck's step is there to undo.
+    for (ActiveTabView* view : window->findChildren<ActiveTabView*>())
+        if (view->model() == model)
+            view->keyboardTarget()->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toolbarUndo->isEnabled(); }, kWait));
+    toolbarUndo->trigger();
+    EXPECT_EQ(entries(), 0);
 }

@@ -7,6 +7,7 @@
 #include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace {
@@ -28,6 +29,16 @@ const char* slotSignature(StandardEditAction action)
         return "redo()";
     }
     return "";
+}
+
+// The line a line edit, an editable combo box or a spin box types in.
+const QLineEdit* lineEditOf(const QWidget* widget)
+{
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->lineEdit();
+    if (qobject_cast<const QAbstractSpinBox*>(widget))
+        return widget->findChild<const QLineEdit*>();
+    return qobject_cast<const QLineEdit*>(widget);
 }
 
 } // namespace
@@ -76,6 +87,38 @@ bool WindowCommandWidgetHooks::isTextEditor(const QWidget* widget)
 bool WindowCommandWidgetHooks::isEditingText()
 {
     return isTextEditor(QApplication::focusWidget());
+}
+
+WindowCommandWidgetHooks::TextUndo WindowCommandWidgetHooks::textUndo(const QWidget* widget)
+{
+    if (const QLineEdit* field = lineEditOf(widget))
+        return field->isReadOnly() ? TextUndo{}
+                                   : TextUndo{field->isUndoAvailable(), field->isRedoAvailable()};
+    const QTextDocument* document = nullptr;
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget); text && !text->isReadOnly())
+        document = text->document();
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget); text && !text->isReadOnly())
+        document = text->document();
+    return document ? TextUndo{document->isUndoAvailable(), document->isRedoAvailable()}
+                    : TextUndo{};
+}
+
+QList<QMetaObject::Connection>
+WindowCommandWidgetHooks::followTextUndo(QWidget* widget, QObject* context,
+                                         const std::function<void()>& changed)
+{
+    // Typing, undo and redo all change a field's text; a text document says when its undo
+    // comes and goes.
+    QList<QMetaObject::Connection> connections;
+    if (const QLineEdit* field = lineEditOf(widget))
+        connections << QObject::connect(field, &QLineEdit::textChanged, context, changed);
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        connections << QObject::connect(text, &QTextEdit::undoAvailable, context, changed)
+                    << QObject::connect(text, &QTextEdit::redoAvailable, context, changed);
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget))
+        connections << QObject::connect(text, &QPlainTextEdit::undoAvailable, context, changed)
+                    << QObject::connect(text, &QPlainTextEdit::redoAvailable, context, changed);
+    return connections;
 }
 
 bool WindowCommandWidgetHooks::sendEditAction(StandardEditAction action)

@@ -2,8 +2,12 @@
 
 #include "Common/Utilities/WindowCommandHooks.h"
 
+#include <QList>
+#include <QMetaObject>
+
 #include <functional>
 
+class QObject;
 class QWidget;
 
 // The widget side of the command router's hooks: which window has the keyboard, whether a text
@@ -26,6 +30,17 @@ public:
     static bool isTextEditor(const QWidget* widget);
     // Whether the application's focus widget is a text editor.
     static bool isEditingText();
+
+    // What the text editor `widget` can take back and do again; nothing for a read-only one or
+    // a widget that is no text editor.
+    struct TextUndo {
+        bool canUndo = false;
+        bool canRedo = false;
+    };
+    static TextUndo textUndo(const QWidget* widget);
+    // Calls `changed` (in `context`) whenever what `textUndo(widget)` says may have changed.
+    static QList<QMetaObject::Connection> followTextUndo(QWidget* widget, QObject* context,
+                                                         const std::function<void()>& changed);
 
     // Invokes the action's slot ("copy()", "selectAll()", ...) on the focus widget or its nearest
     // parent that has one; false when none has.

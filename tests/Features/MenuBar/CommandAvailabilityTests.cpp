@@ -65,8 +65,28 @@ TEST(CommandAvailability, CommandsAreAvailableExactlyWhenTheyCanAct)
          },
          true},
         {"filelist.menu.paste", editing, true},
-        {"menu.undo", editing, true},
-        {"menu.redo", editing, true},
+        // Undo and Redo are then the field's own: with nothing typed to take back they can do
+        // nothing, whatever the journal holds.
+        {"menu.undo", editing, false},
+        {"toolbar.undo",
+         [](CommandContext& c) {
+             c.isEditingText = true;
+             c.canUndo = true;
+         },
+         false},
+        {"toolbar.undo",
+         [](CommandContext& c) {
+             c.isEditingText = true;
+             c.textCanUndo = true;
+         },
+         true},
+        {"menu.redo", editing, false},
+        {"menu.redo",
+         [](CommandContext& c) {
+             c.isEditingText = true;
+             c.textCanRedo = true;
+         },
+         true},
         {"menu.select_all",
          [](CommandContext& c) {
              c.selectionCount = 2;

@@ -47,6 +47,10 @@ FolderGroupPopover::FolderGroupPopover(BookmarkFolder& group, int depth, int max
     layout->setContentsMargins(0, kVerticalMargin, 0, kVerticalMargin);
     layout->setSpacing(0);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The popover is as tall as its rows, however few: a scroll area that asks for room, or its
+    // own minimum, would leave an empty strip below a group of one or two.
+    m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_scroll->setMinimumHeight(1);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(m_content);
     m_scroll->setBackgroundRole(QPalette::Window);

@@ -162,6 +162,9 @@ void FolderPopoverRow::showFolderChildrenMenu()
     } catch (const AppError&) {
     }
     QMenu menu;
+    // A group taller than the screen scrolls, every entry in reach, instead of spreading into
+    // columns that run off the screen's edge.
+    menu.setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; }"));
     DeckViewModel& model = m_model;
     const auto close = m_closePopover;
     for (const BookmarkNode& child : children) {

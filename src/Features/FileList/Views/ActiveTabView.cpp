@@ -243,7 +243,13 @@ void ActiveTabView::placePathBar()
         m_layout->addWidget(m_separator);
         m_layout->addWidget(m_content, 1);
     }
+    colourPathBar();
+}
+
+void ActiveTabView::colourPathBar()
+{
     // The chips, their text and the row behind them.
+    const UserDefaults& defaults = m_environment.defaults;
     const PathBarChipColors chips = PathBarChipColors::from(defaults, palette());
     m_pathBar->setColors(chips.background, chips.foreground);
     const QString fillRaw = MainWindowBands::effectivePathBarFillRaw(defaults);
@@ -430,6 +436,14 @@ void ActiveTabView::showEvent(QShowEvent*)
 void ActiveTabView::hideEvent(QHideEvent*)
 {
     model()->stopMonitoring();
+}
+
+void ActiveTabView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // "system" colours come from the palette, which a change of appearance replaces.
+    if (event->type() == QEvent::PaletteChange)
+        colourPathBar();
 }
 
 void ActiveTabView::showError()

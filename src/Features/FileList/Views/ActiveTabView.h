@@ -29,7 +29,8 @@ class ViewPreferenceRepository;
 // a search is open; the icon grid with its size slider; the column browser), and the tab's dialogs
 // (errors, delete confirmation, move confirmation). Attaching the tab's model: journal, stored view
 // preference, vanished-folder fallback, reload of each shown folder and watching it 1.5 s later;
-// its file commands arrive through the panel's command listeners.
+// its file commands arrive through the panel's command listeners. The path bar's colours follow
+// its settings and the application's palette.
 class ActiveTabView : public QWidget {
     Q_OBJECT
 public:
@@ -63,9 +64,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void placePathBar();
+    void colourPathBar();
     void showPresentation();
     void clearPresentation();
     void openFromColumns(const QUrl& url);

@@ -1,7 +1,6 @@
 #include "Features/FileList/Views/FileListView.h"
 
 #include "Common/UI/PanelClickObserver.h"
-#include "Common/UI/PathBarChipColors.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 #include "Features/RemoteBrowser/Views/RemoteTabView.h"
@@ -68,7 +67,7 @@ void FileListView::showActiveTab()
         m_active->deleteLater();
     }
     if (browser) {
-        auto* view = new RemoteTabView(
+        m_active = new RemoteTabView(
             qobject_cast<RemoteBrowserViewModel*>(browser), m_panel, &m_environment.coordinator,
             [weakTab = tab.toWeakRef()] {
                 // The same tab shows its local folder again.
@@ -76,9 +75,6 @@ void FileListView::showActiveTab()
                     disconnected->setRemoteBrowser(nullptr);
             },
             m_environment.defaults, this);
-        const PathBarChipColors chips = PathBarChipColors::from(m_environment.defaults, palette());
-        view->setPathBarColors(chips.background, chips.foreground);
-        m_active = view;
     } else if (tab && tab->viewModel()) {
         m_active = new ActiveTabView(m_panel, tab, m_environment, this);
     } else {

@@ -9,8 +9,8 @@ enum class Need {
     selectionOrText,  // the same, or a text field that copies or cuts
     pasteboard,       // items on the clipboard
     pasteboardOrText, // the same, or a text field that pastes
-    undo,             // something to undo, or a text field that undoes
-    redo,             // something undone to do again, or a text field that redoes
+    undo,             // something to undo: in the focused text field while there is one
+    redo,             // something undone to do again, likewise
     unselectedItem,   // an item select-all would add, or a text field
     back,
     forward,
@@ -108,10 +108,11 @@ bool isAvailable(const QString& commandID, const CommandContext& context)
         return context.canPaste;
     case Need::pasteboardOrText:
         return context.canPaste || text;
+    // The command goes to the text field alone while it has the focus (see WindowCommandRouter).
     case Need::undo:
-        return context.canUndo || text;
+        return text ? context.textCanUndo : context.canUndo;
     case Need::redo:
-        return context.canRedo || text;
+        return text ? context.textCanRedo : context.canRedo;
     case Need::unselectedItem:
         return text || !context.selectionCount || context.itemCount > *context.selectionCount;
     case Need::back:

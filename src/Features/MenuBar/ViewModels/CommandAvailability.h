@@ -17,8 +17,11 @@ struct CommandContext {
     bool canUndo = false;
     // An undone window edit can be done again.
     bool canRedo = false;
-    // A text field of the main window has the keyboard focus.
+    // A text field of the main window has the keyboard focus; Undo and Redo are then its own.
     bool isEditingText = false;
+    // That field holds typing to take back, or taken back to do again (never a read-only one).
+    bool textCanUndo = false;
+    bool textCanRedo = false;
     bool canGoBack = false;
     bool canGoForward = false;
     bool canGoUp = false;

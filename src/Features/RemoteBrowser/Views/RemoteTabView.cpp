@@ -1,11 +1,14 @@
 #include "Features/RemoteBrowser/Views/RemoteTabView.h"
 
+#include "Common/UI/PathBarChipColors.h"
 #include "Domain/Models/PathBarPosition.h"
+#include "Domain/Settings/SettingsRegistry.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 #include "Features/RemoteBrowser/Views/RemoteFileListView.h"
 #include "Features/RemoteBrowser/Views/RemotePathBar.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QVBoxLayout>
 
@@ -35,14 +38,26 @@ RemoteTabView::RemoteTabView(RemoteBrowserViewModel* viewModel, PanelID panelID,
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == PathBarPositionSetting::key)
             placePathBar();
+        if (key == Setting::pathBarBackgroundColor.key
+            || key == Setting::pathBarItemForegroundColor.key)
+            colourPathBar();
     });
     placePathBar();
+    colourPathBar();
 }
 
-void RemoteTabView::setPathBarColors(const QColor& chipBackground,
-                                     std::optional<QColor> chipForeground)
+void RemoteTabView::changeEvent(QEvent* event)
 {
-    m_pathBar->setColors(chipBackground, chipForeground);
+    QWidget::changeEvent(event);
+    // "system" colours come from the palette, which a change of appearance replaces.
+    if (event->type() == QEvent::PaletteChange)
+        colourPathBar();
+}
+
+void RemoteTabView::colourPathBar()
+{
+    const PathBarChipColors chips = PathBarChipColors::from(m_defaults, palette());
+    m_pathBar->setColors(chips.background, chips.foreground);
 }
 
 void RemoteTabView::placePathBar()

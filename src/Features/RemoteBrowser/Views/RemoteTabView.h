@@ -2,11 +2,9 @@
 
 #include "Domain/Models/PanelID.h"
 
-#include <QColor>
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 class NavigationCoordinator;
 class QFrame;
@@ -18,8 +16,9 @@ class UserDefaults;
 
 // The remote arrangement of a panel: the remote path bar row above the remote file list, or below
 // it, as "pathBarPosition" says (followed live), with a divider between them. The path bar's
-// chips and go-up control drive the tab's remote browser. `onDisconnect` runs after a
-// user-requested disconnect; the host then shows the tab's local folder. Main thread only.
+// chips and go-up control drive the tab's remote browser; their colours follow the path-bar
+// settings and the application's palette. `onDisconnect` runs after a user-requested disconnect;
+// the host then shows the tab's local folder. Main thread only.
 class RemoteTabView : public QWidget {
     Q_OBJECT
 public:
@@ -27,15 +26,16 @@ public:
                   NavigationCoordinator* coordinator, std::function<void()> onDisconnect,
                   UserDefaults& defaults, QWidget* parent = nullptr);
 
-    // The path bar's chip colours (the panel's path-bar settings).
-    void setPathBarColors(const QColor& chipBackground, std::optional<QColor> chipForeground);
-
     RemotePathBar* pathBar() const { return m_pathBar; }
     RemoteFileListView* listView() const { return m_list; }
     bool pathBarAtBottom() const { return m_atBottom; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void placePathBar();
+    void colourPathBar();
 
     UserDefaults& m_defaults;
     QVBoxLayout* m_layout;

@@ -1,5 +1,6 @@
 #include "Features/Search/Views/SearchToolbarView.h"
 
+#include "Common/UI/FlowLayout.h"
 #include "Common/UI/SymbolIcon.h"
 #include "Common/UI/TextStyle.h"
 #include "Domain/Support/Localization.h"
@@ -34,15 +35,27 @@ const char* dateFilterKey(SearchDateFilter filter)
     return "";
 }
 
-QComboBox* picker(const char* titleKey, int maxWidth, QHBoxLayout* row, QWidget* parent)
+// Controls that read together (a title and its picker, a range's two ends) and so move to the
+// next line together.
+QWidget* group(FlowLayout* row, QWidget* parent)
 {
-    auto* title = new QLabel(L10n::text(titleKey), parent);
+    auto* unit = new QWidget(parent);
+    auto* line = new QHBoxLayout(unit);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    row->addWidget(unit);
+    return unit;
+}
+
+QComboBox* picker(const char* titleKey, int maxWidth, QWidget* unit)
+{
+    auto* title = new QLabel(L10n::text(titleKey), unit);
     title->setTextFormat(Qt::PlainText);
-    row->addWidget(title);
-    auto* combo = new QComboBox(parent);
+    unit->layout()->addWidget(title);
+    auto* combo = new QComboBox(unit);
     combo->setMaximumWidth(maxWidth);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    row->addWidget(combo);
+    unit->layout()->addWidget(combo);
     return combo;
 }
 
@@ -73,52 +86,53 @@ SearchToolbarView::SearchToolbarView(PanelSearchState& state, const QUrl& curren
     background.setColor(QPalette::Window, palette().color(QPalette::Base));
     setPalette(background);
 
-    auto* row = new QHBoxLayout(this);
+    // A narrow panel puts the controls on more lines rather than cut them.
+    auto* row = new FlowLayout(this, 12, 4);
     row->setContentsMargins(8, 4, 8, 4);
-    row->setSpacing(12);
 
-    m_scope = picker("search.scope", 150, row, this);
+    m_scope = picker("search.scope", 150, group(row, this));
     m_scope->addItem(L10n::text("search.scope.current"));
     m_scope->addItem(L10n::text("search.scope.all_mac"));
 
-    m_fileType = picker("search.file_type", 150, row, this);
+    QWidget* kind = group(row, this);
+    m_fileType = picker("search.file_type", 150, kind);
     for (SearchKindFilter type : SearchKindFilters::allCases())
         m_fileType->addItem(L10n::text(localizationKey(type)));
-
-    m_extension = new QLineEdit(this);
+    m_extension = new QLineEdit(kind);
     m_extension->setPlaceholderText(L10n::text("search.file_type.extension_placeholder"));
     m_extension->setFixedWidth(90);
-    row->addWidget(m_extension);
+    kind->layout()->addWidget(m_extension);
 
-    m_date = picker("search.date", 130, row, this);
+    QWidget* date = group(row, this);
+    m_date = picker("search.date", 130, date);
     for (SearchDateFilter filter : SearchDateFilters::allCases())
         m_date->addItem(L10n::text(dateFilterKey(filter)));
+    m_day = dateField(date);
+    date->layout()->addWidget(m_day);
 
-    m_rangeStart = dateField(this);
-    row->addWidget(m_rangeStart);
-    m_rangeSeparator = new QLabel(QStringLiteral("~"), this);
-    TextStyle::apply(*m_rangeSeparator, TextStyle::Style::body, TextStyle::Level::secondary);
-    row->addWidget(m_rangeSeparator);
-    m_rangeEnd = dateField(this);
-    row->addWidget(m_rangeEnd);
-    m_day = dateField(this);
-    row->addWidget(m_day);
+    m_range = group(row, this);
+    m_rangeStart = dateField(m_range);
+    m_range->layout()->addWidget(m_rangeStart);
+    auto* rangeSeparator = new QLabel(QStringLiteral("~"), m_range);
+    TextStyle::apply(*rangeSeparator, TextStyle::Style::body, TextStyle::Level::secondary);
+    m_range->layout()->addWidget(rangeSeparator);
+    m_rangeEnd = dateField(m_range);
+    m_range->layout()->addWidget(m_rangeEnd);
 
-    row->addStretch(1);
     m_save = new QToolButton(this);
     m_save->setText(L10n::text("search.save_smart_folder"));
     m_save->setToolTip(m_save->text());
     m_save->setIcon(SymbolIcon::icon(QStringLiteral("plus.square.on.square")));
     m_save->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     row->addWidget(m_save);
+    row->setAlignment(m_save, Qt::AlignRight);
 
     // The user's edits go to the state; the state's changes (from anyone) refresh the controls
     // and run the search.
     connect(m_scope, &QComboBox::activated, this,
             [this](int index) { m_state.setScope(PanelSearchScopes::allCases().value(index)); });
-    connect(m_fileType, &QComboBox::activated, this, [this](int index) {
-        m_state.setFileType(SearchKindFilters::allCases().value(index));
-    });
+    connect(m_fileType, &QComboBox::activated, this,
+            [this](int index) { m_state.setFileType(SearchKindFilters::allCases().value(index)); });
     connect(m_extension, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_state.setFileTypeExtension(text); });
     connect(m_date, &QComboBox::activated, this, [this](int index) {
@@ -159,8 +173,7 @@ void SearchToolbarView::refresh()
     const QSignalBlocker blockEnd(m_rangeEnd);
     const QSignalBlocker blockDay(m_day);
     m_scope->setCurrentIndex(int(PanelSearchScopes::allCases().indexOf(m_state.scope())));
-    m_fileType->setCurrentIndex(
-        int(SearchKindFilters::allCases().indexOf(m_state.fileType())));
+    m_fileType->setCurrentIndex(int(SearchKindFilters::allCases().indexOf(m_state.fileType())));
     if (m_extension->text() != m_state.fileTypeExtension())
         m_extension->setText(m_state.fileTypeExtension());
     m_date->setCurrentIndex(int(SearchDateFilters::allCases().indexOf(m_state.dateFilter())));
@@ -169,10 +182,7 @@ void SearchToolbarView::refresh()
     m_day->setDate(m_state.dateOnDay().date());
 
     m_extension->setVisible(m_state.fileType() == SearchKindFilter::fileExtension);
-    const bool range = m_state.dateFilter() == SearchDateFilter::range;
-    m_rangeStart->setVisible(range);
-    m_rangeSeparator->setVisible(range);
-    m_rangeEnd->setVisible(range);
+    m_range->setVisible(m_state.dateFilter() == SearchDateFilter::range);
     m_day->setVisible(m_state.dateFilter() == SearchDateFilter::onDate);
     m_save->setEnabled(m_state.hasActiveCriteria());
     fitSaveButton();
@@ -187,17 +197,6 @@ void SearchToolbarView::resizeEvent(QResizeEvent* event)
 void SearchToolbarView::fitSaveButton()
 {
     m_save->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto* row = static_cast<QHBoxLayout*>(layout());
-    int needed = row->contentsMargins().left() + row->contentsMargins().right();
-    int shown = 0;
-    for (int index = 0; index < row->count(); ++index) {
-        const QWidget* widget = row->itemAt(index)->widget();
-        if (!widget || widget->isHidden())
-            continue;
-        needed += widget->sizeHint().width();
-        ++shown;
-    }
-    needed += row->spacing() * std::max(0, shown - 1);
-    if (width() < needed)
+    if (!static_cast<FlowLayout*>(layout())->fitsOneLine(width()))
         m_save->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }

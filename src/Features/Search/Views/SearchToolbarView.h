@@ -8,7 +8,6 @@
 class PanelSearchState;
 class QComboBox;
 class QDateEdit;
-class QLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -18,7 +17,8 @@ class QToolButton;
 // change of a bound value (also by code) runs the search through the state's delay. The save
 // button is enabled only while the search narrows anything; it shows its words beside its icon
 // while the row has room for all its controls whole, else its icon alone, its words in its tip.
-// Main thread; the state outlives it.
+// Where even then the controls do not fit one line they go on to the next, each title with its
+// picker, so none is cut. Main thread; the state outlives it.
 class SearchToolbarView : public QWidget {
     Q_OBJECT
 
@@ -53,8 +53,8 @@ private:
     QComboBox* m_fileType;
     QLineEdit* m_extension;
     QComboBox* m_date;
+    QWidget* m_range;
     QDateEdit* m_rangeStart;
-    QLabel* m_rangeSeparator;
     QDateEdit* m_rangeEnd;
     QDateEdit* m_day;
     QToolButton* m_save;

@@ -174,6 +174,15 @@ void TabBarView::rebuild()
     }
 }
 
+void TabBarView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // "system" colours are read from the application's palette, which a change of appearance
+    // replaces; the bar's own colours (set below) come back here too and need nothing.
+    if (event->type() == QEvent::PaletteChange && !m_applyingColours)
+        scheduleRebuild();
+}
+
 void TabBarView::applyColours()
 {
     QPalette colours = palette();
@@ -185,7 +194,9 @@ void TabBarView::applyColours()
         colours.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
         colours.setColor(QPalette::ButtonText, QApplication::palette().color(QPalette::ButtonText));
     }
+    m_applyingColours = true;
     setPalette(colours);
+    m_applyingColours = false;
     m_newTabButton->setIcon(plusIcon(colours.color(QPalette::ButtonText)));
 }
 

@@ -16,7 +16,9 @@ class UserDefaults;
 // The tab bar along the top of one panel: a horizontally scrolling strip of chips, widths by the
 // tab width rule, and a new-tab button that always stays visible at the right end. A click on
 // the bar outside the chips makes its panel active. Chips are kept per tab id across rebuilds, so
-// a chip's hover survives tabs being added, closed or moved. Main thread only.
+// a chip's hover survives tabs being added, closed or moved. Its colours follow the settings and
+// the application's palette (a light or dark appearance chosen while it is shown). Main thread
+// only.
 class TabBarView : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +34,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
@@ -46,4 +49,5 @@ private:
     QToolButton* m_newTabButton;
     QHash<QUuid, TabChip*> m_chips;
     bool m_rebuildQueued = false;
+    bool m_applyingColours = false;
 };
