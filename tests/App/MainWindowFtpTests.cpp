@@ -13,10 +13,9 @@
 #include "Support/AppStateTest.h"
 #include "Support/ByteNames.h"
 #include "Support/ProftpdServer.h"
+#include "Support/RemoteTabDriver.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QDragEnterEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QScopeGuard>
@@ -27,6 +26,7 @@
 #include <sys/stat.h>
 
 using namespace RemoteBrowserTestSupport;
+using RemoteTabDriver::dropOn;
 using namespace std::chrono_literals;
 
 namespace {
@@ -62,8 +62,6 @@ protected:
         auto* connection = store->mainContext().insert(makeConnection(
             tls() ? "ftps" : "ftp", "127.0.0.1", server.port(), ProftpdServer::user, folder));
         store->mainContext().save();
-        window->coordinator().setActivePanel(PanelID::left);
-        const TabStatePtr tab = window->coordinator().newTab(std::nullopt, PanelID::left);
         const QSslCertificate certificate = server.certificate();
         auto* browser = new RemoteBrowserViewModel(
             *connection, testDependencies(ProftpdServer::password, dir->filePath("drag-out"),
@@ -78,17 +76,7 @@ protected:
                                                   variant, c.server(), int(c.port()), c.username(),
                                                   secret, std::move(onMessage), options);
                                           }));
-        tab->setRemoteBrowser(browser);
-        RemoteFileListView* view = nullptr;
-        const bool shown = QTest::qWaitFor(
-            [&] {
-                for (auto* candidate : window->findChildren<RemoteFileListView*>())
-                    if (candidate->viewModel() == browser && candidate->isVisible())
-                        view = candidate;
-                return view && browser->state().kind == RemoteBrowserViewModel::State::Case::ready;
-            },
-            20'000);
-        return shown ? view : nullptr;
+        return RemoteTabDriver::openInNewTab(*window, browser);
     }
 
     static QStringList shownNames(RemoteFileListView& view)
@@ -103,19 +91,6 @@ protected:
     ProftpdServer server{GetParam() == Variant::ftps};
     std::unique_ptr<MainWindow> window;
 };
-
-// Drops `files` on the list as another program's drag would; whether the list took the drag.
-bool dropOn(RemoteFileListView& view, QMimeData& files)
-{
-    QWidget* viewport = view.table()->viewport();
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
-    return true;
-}
 
 } // namespace
 

@@ -31,6 +31,7 @@
 #include "Support/ActionLookup.h"
 #include "Support/AppStateTest.h"
 #include "Support/ByteNames.h"
+#include "Support/RemoteTabDriver.h"
 #include "Support/SshdTestServer.h"
 #include "Support/TestSupport.h"
 
@@ -40,7 +41,6 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -63,6 +63,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+using RemoteTabDriver::dropOn;
 
 namespace {
 
@@ -113,9 +115,11 @@ startRemoteTab(MainWindow& window, ModelContext& context, int port,
 
 // As `startRemoteTab` with the password at hand; null unless the first listing arrived.
 RemoteBrowserViewModel* openRemoteTab(MainWindow& window, ModelContext& context, int port,
-                                      const std::optional<QString>& folder = std::nullopt)
+                                      const std::optional<QString>& folder = std::nullopt,
+                                      RemoteBrowserViewModel::Dependencies dependencies = {})
 {
-    RemoteBrowserViewModel* browser = startRemoteTab(window, context, port, folder);
+    RemoteBrowserViewModel* browser =
+        startRemoteTab(window, context, port, folder, knownSecret, std::move(dependencies));
     const bool ready =
         browser
         && QTest::qWaitFor(
@@ -131,19 +135,6 @@ RemoteFileListView* remoteViewOf(MainWindow& window, const RemoteBrowserViewMode
         if (candidate->viewModel() == browser)
             return candidate;
     return nullptr;
-}
-
-// Drops `files` on the list as another program's drag would; whether the list took the drag.
-bool dropOn(RemoteFileListView& view, QMimeData& files)
-{
-    QWidget* viewport = view.table()->viewport();
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
-    return true;
 }
 
 class MainWindowSftpTest : public AppStateTest {
@@ -444,11 +435,9 @@ TEST_F(MainWindowSftpTest, AnUploadCutByAKilledServerNeverShowsUnderItsNameAndRe
     dependencies.transferTimings.retryPauses[0] = std::chrono::milliseconds(300);
     dependencies.transferTimings.retryPauses[1] = std::chrono::milliseconds(600);
     dependencies.transferTimings.retryPauses[2] = std::chrono::milliseconds(1200);
-    RemoteBrowserViewModel* browser = startRemoteTab(*window, store->mainContext(), server.port(),
-                                                     root, knownSecret, dependencies);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::ready; },
-        20000));
+    RemoteBrowserViewModel* browser =
+        openRemoteTab(*window, store->mainContext(), server.port(), root, dependencies);
+    ASSERT_TRUE(browser);
     RemoteFileListView* view = remoteViewOf(*window, browser);
     ASSERT_TRUE(view);
 
@@ -491,11 +480,9 @@ TEST_F(MainWindowSftpTest, AFileAnotherClientMadeWhileADroppedFileWentUpIsKeptBe
             RemoteBrowserViewModel::makeClient(c, secret, std::move(onMessage)));
         return held;
     };
-    RemoteBrowserViewModel* browser = startRemoteTab(*window, store->mainContext(), server.port(),
-                                                     root, knownSecret, dependencies);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::ready; },
-        20000));
+    RemoteBrowserViewModel* browser =
+        openRemoteTab(*window, store->mainContext(), server.port(), root, dependencies);
+    ASSERT_TRUE(browser);
     RemoteFileListView* view = remoteViewOf(*window, browser);
     ASSERT_TRUE(view);
 
@@ -793,11 +780,9 @@ TEST_F(MainWindowSftpTest, ManySmallFilesPastedIntoTheRemoteTabArriveAndThePaneF
     RemoteBrowserViewModel::Dependencies dependencies;
     dependencies.transferTimings.afterFile = std::chrono::milliseconds(0);
     dependencies.transferTimings.everyHundredFiles = std::chrono::milliseconds(0);
-    RemoteBrowserViewModel* browser = startRemoteTab(*window, store->mainContext(), server.port(),
-                                                     root, knownSecret, dependencies);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::ready; },
-        20000));
+    RemoteBrowserViewModel* browser =
+        openRemoteTab(*window, store->mainContext(), server.port(), root, dependencies);
+    ASSERT_TRUE(browser);
     RemoteFileListView* view = remoteViewOf(*window, browser);
     ASSERT_TRUE(view);
     const QString folder = dir->filePath("small");
