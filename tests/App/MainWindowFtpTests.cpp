@@ -10,6 +10,7 @@
 #include "Features/RemoteBrowser/Views/RemoteFileTableView.h"
 #include "Infrastructure/Persistence/ModelContext.h"
 #include "Infrastructure/RemoteFileSystem/FTPRemoteFileSystem.h"
+#include "Support/ActionLookup.h"
 #include "Support/AppStateTest.h"
 #include "Support/ByteNames.h"
 #include "Support/ProftpdServer.h"
@@ -27,6 +28,7 @@
 
 using namespace RemoteBrowserTestSupport;
 using RemoteTabDriver::dropOn;
+using RemoteTabDriver::shownNames;
 using namespace std::chrono_literals;
 
 namespace {
@@ -79,15 +81,6 @@ protected:
         return RemoteTabDriver::openInNewTab(*window, browser);
     }
 
-    static QStringList shownNames(RemoteFileListView& view)
-    {
-        QAbstractItemModel* rows = view.table()->model();
-        QStringList shown;
-        for (int row = 0; row < rows->rowCount(); ++row)
-            shown.append(rows->index(row, 0).data().toString());
-        return shown;
-    }
-
     ProftpdServer server{GetParam() == Variant::ftps};
     std::unique_ptr<MainWindow> window;
 };
@@ -124,10 +117,7 @@ TEST_P(MainWindowProftpdTest, NamesHoldingTheTelnetByteGoUpByADropAndComeDownThr
 
     // Copy to the other panel, from the tab's own menu.
     std::unique_ptr<QMenu> menu = view->buildContextMenu({ByteNames::text("/pub/s\xFF\xFE.txt")});
-    QAction* copy = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->objectName() == QLatin1String("remote.menu.copy_to_other_panel"))
-            copy = action;
+    QAction* copy = TestSupport::childAction(menu.get(), "remote.menu.copy_to_other_panel");
     ASSERT_TRUE(copy && copy->isEnabled());
     copy->trigger();
     ASSERT_TRUE(QTest::qWaitFor(

@@ -634,18 +634,12 @@ TEST_F(MainWindowSftpTest, ANameThatIsNotUtf8GoesUpByADropAndComesBackThroughThe
                                [&](const RemoteFileEntry& e) { return e.path == listed; });
         },
         20000));
-    QAbstractItemModel* rows = view->table()->model();
-    QStringList shown;
-    for (int row = 0; row < rows->rowCount(); ++row)
-        shown.append(rows->index(row, 0).data().toString());
+    const QStringList shown = RemoteTabDriver::shownNames(*view);
     EXPECT_TRUE(shown.contains(QStringLiteral("caf\\xE9.txt"))) << shown.join(", ").toStdString();
 
     // Copy to the other panel, from the tab's own menu.
     std::unique_ptr<QMenu> menu = view->buildContextMenu({listed});
-    QAction* copy = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->objectName() == QLatin1String("remote.menu.copy_to_other_panel"))
-            copy = action;
+    QAction* copy = TestSupport::childAction(menu.get(), "remote.menu.copy_to_other_panel");
     ASSERT_TRUE(copy && copy->isEnabled());
     copy->trigger();
     ASSERT_TRUE(QTest::qWaitFor(
@@ -719,10 +713,7 @@ TEST_F(MainWindowSftpTest, TheRemoteRenameFieldKeepsWhatTheUserLeftAndWritesWhat
     // Copy Path, from the row's menu.
     const QString moved = ByteNames::text(root + "/xcaf\xE9.txt");
     std::unique_ptr<QMenu> menu = view->buildContextMenu({moved});
-    QAction* copyPath = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->objectName() == QLatin1String("remote.menu.copy_path"))
-            copyPath = action;
+    QAction* copyPath = TestSupport::childAction(menu.get(), "remote.menu.copy_path");
     ASSERT_TRUE(copyPath && copyPath->isEnabled());
     copyPath->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), FileNameBytes::displayed(moved));

@@ -30,6 +30,15 @@ RemoteFileListView* openInNewTab(MainWindow& window, RemoteBrowserViewModel* bro
     return shown ? view : nullptr;
 }
 
+QStringList shownNames(RemoteFileListView& view)
+{
+    QAbstractItemModel* rows = view.table()->model();
+    QStringList shown;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        shown.append(rows->index(row, 0).data().toString());
+    return shown;
+}
+
 bool dropOn(RemoteFileListView& view, QMimeData& files)
 {
     QWidget* viewport = view.table()->viewport();
