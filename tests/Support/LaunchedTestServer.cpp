@@ -1,5 +1,6 @@
 #include "LaunchedTestServer.h"
 
+#include "Support/ServerProcessStop.h"
 #include "Support/TestServerFolder.h"
 #include "Support/TestServerPort.h"
 #include "Support/TestSupport.h"
@@ -34,13 +35,7 @@ LaunchedTestServer::~LaunchedTestServer()
 
 void LaunchedTestServer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    stopServerProcess(m_process);
 }
 
 bool LaunchedTestServer::relaunch()
