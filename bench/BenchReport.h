@@ -1,10 +1,11 @@
 #pragma once
 
 // What every benchmark program prints: one line per step with its time and the program's peak
-// memory so far, and the end-to-end scroll of a view.
+// memory so far, the end-to-end scroll of a view, and the machine's load beside the figures.
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QScrollBar>
 #include <QString>
 
@@ -44,6 +45,15 @@ inline void scrollEndToEnd(QAbstractScrollArea& view, const char* label, QElapse
          QStringLiteral("%1 pages, %2 ms per page")
              .arg(pages)
              .arg(pages ? double(scrolled) / pages : 0.0, 0, 'f', 2));
+}
+
+// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg has them.
+inline QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("n/a");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 } // namespace BenchReport

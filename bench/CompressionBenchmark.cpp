@@ -7,6 +7,7 @@
 //        CompressionBenchmark --compress SOURCE FOLDER   (one compression, for the whole-process
 //                                                         turn)
 
+#include "BenchReport.h"
 #include "Infrastructure/FileSystem/ArchiveService.h"
 
 #include <QCoreApplication>
@@ -66,14 +67,6 @@ double timeProgram(const QString& program, const QStringList& arguments, const Q
     return elapsed;
 }
 
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("n/a");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -122,7 +115,8 @@ int main(int argc, char** argv)
     const QString tree = root.filePath(QStringLiteral("tree"));
     makeTree(tree);
     std::printf("tree: %d small files, %d files of %lld MiB; %d runs in turns, load %s\n",
-                kSmallFiles, kLargeFiles, kLargeSize >> 20, runs, qPrintable(loadAverage()));
+                kSmallFiles, kLargeFiles, kLargeSize >> 20, runs,
+                qPrintable(BenchReport::loadAverage()));
 
     QList<double> inProcess;
     QList<double> wholeProcess;
@@ -164,7 +158,7 @@ int main(int argc, char** argv)
             reference();
         }
     }
-    std::printf("load at the end %s\n", qPrintable(loadAverage()));
+    std::printf("load at the end %s\n", qPrintable(BenchReport::loadAverage()));
     std::printf("compress, in process       %s\n", qPrintable(figure(inProcess)));
     std::printf("compress, whole process    %s\n", qPrintable(figure(wholeProcess)));
     std::printf("zip -qr                    %s\n", qPrintable(figure(zip)));

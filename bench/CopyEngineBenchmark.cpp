@@ -9,6 +9,7 @@
 // process's first (as a user's first copy after starting the app) and is shown apart from the
 // warm ones.
 
+#include "BenchReport.h"
 #include "Domain/Models/FileTransferProgress.h"
 #include "Infrastructure/FileSystem/ArchiveService.h"
 #include "Infrastructure/FileSystem/FileTransferService.h"
@@ -94,14 +95,6 @@ double timeShell(const QString& command, const QString& workingDir)
     return timeTool(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}, workingDir);
 }
 
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("n/a");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
 // The copies of a run go before the next one, so that every run writes to a disk as full as the
 // first one's; the removal is flushed before anything more is timed.
 void removeCopies(const QStringList& folders)
@@ -151,7 +144,7 @@ int main(int argc, char** argv)
     const QDir root(scratch.path());
     makeTree(root.filePath("tree"), !singleOnly);
     std::printf("tree: %d small files, %d files of %lld MiB; %d runs, load %s\n", kSmallFiles,
-                kLargeFiles, kLargeSize >> 20, runs, qPrintable(loadAverage()));
+                kLargeFiles, kLargeSize >> 20, runs, qPrintable(BenchReport::loadAverage()));
 
     FileTransferService engine;
     FileTransferProgress progress;
@@ -204,7 +197,7 @@ int main(int argc, char** argv)
         }
         QDir(target).removeRecursively();
     }
-    std::printf("load at the end %s\n", qPrintable(loadAverage()));
+    std::printf("load at the end %s\n", qPrintable(BenchReport::loadAverage()));
     if (!singleOnly)
         printFigures("copy of the tree", tree);
     std::printf("(%lld files as separate items)\n", qint64(singleFiles.size()));

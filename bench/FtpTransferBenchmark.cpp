@@ -7,6 +7,7 @@
 // Usage: FtpTransferBenchmark [turns, default 5] [small files, default 1000] [small-file turns,
 // default 3]. Needs root (the server logs a local test user in).
 
+#include "BenchReport.h"
 #include "Infrastructure/RemoteFileSystem/FTPRemoteFileSystem.h"
 
 #include "SmallFileBatch.h"
@@ -108,13 +109,6 @@ bool runTool(const QString& program, const QStringList& arguments)
     return true;
 }
 
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2)
-                                          : QStringLiteral("?");
-}
-
 struct Series {
     QList<qint64> nanoseconds;
     qint64 median() const
@@ -141,69 +135,60 @@ void smallFiles(const std::shared_ptr<FTPRemoteFileSystem>& client, const QStrin
                 const QString& served, const QString& scratch, const QString& downloads,
                 const std::function<QStringList(const QString&)>& lftp, int count, int turns)
 {
-    using SmallFileBatch::Series;
     const QString source = scratch + QStringLiteral("/small");
     if (!QFileInfo::exists(source) && !SmallFileBatch::makeFolder(source, count))
         qFatal("cannot make the small files");
     if (!SmallFileBatch::makeFolder(served + QStringLiteral("/small-source"), count))
         qFatal("cannot make the served small files");
-    Series engineUp, engineDown, lftpUp, lftpDown;
     const auto timedIf = [](bool ok, qint64 nanoseconds) {
         return ok ? nanoseconds / 1'000'000 : -1;
     };
-    for (int turn = 0; turn < turns; ++turn) {
-        const auto ownTurn = [&] {
-            const QString parent = QStringLiteral("/engine-%1").arg(turn);
-            client->createDirectory(parent).waitForFinished();
-            const qint64 up = SmallFileBatch::upload(client, serverKey, source, parent, count);
-            if (up >= 0
-                && SmallFileBatch::holdsFolder(served + parent + QStringLiteral("/small"), count))
-                engineUp.add(up);
-            const QString local = downloads + QStringLiteral("/engine-%1").arg(turn);
-            QDir().mkpath(local);
-            const qint64 down =
-                SmallFileBatch::download(client, serverKey, QStringLiteral("/small-source"),
-                                         QStringLiteral("small"), local, count);
-            if (down >= 0 && SmallFileBatch::holdsFolder(local + QStringLiteral("/small"), count))
-                engineDown.add(down);
-        };
-        const auto referenceTurn = [&] {
-            const QString parent = QStringLiteral("/lftp-%1").arg(turn);
-            bool ran = false;
-            const qint64 up = timed([&] {
-                ran = runTool(QStringLiteral("lftp"),
-                              lftp(QStringLiteral("mirror -R ") + source + u' ' + parent
-                                   + QStringLiteral("/small")));
-            });
-            if (const qint64 ms =
-                    timedIf(ran
+    QList<SmallFileBatch::Row> rows{
+        {QStringLiteral("upload"), QStringLiteral("lftp mirror -R"),
+         [&](int turn) {
+             const QString parent = QStringLiteral("/engine-%1").arg(turn);
+             client->createDirectory(parent).waitForFinished();
+             const qint64 up = SmallFileBatch::upload(client, serverKey, source, parent, count);
+             return SmallFileBatch::holdsFolder(served + parent + QStringLiteral("/small"), count)
+                        ? up
+                        : -1;
+         },
+         [&](int turn) {
+             const QString parent = QStringLiteral("/lftp-%1").arg(turn);
+             bool ran = false;
+             const qint64 up = timed([&] {
+                 ran = runTool(QStringLiteral("lftp"),
+                               lftp(QStringLiteral("mirror -R ") + source + u' ' + parent
+                                    + QStringLiteral("/small")));
+             });
+             return timedIf(ran
                                 && SmallFileBatch::holdsFolder(
                                     served + parent + QStringLiteral("/small"), count),
                             up);
-                ms >= 0)
-                lftpUp.add(ms);
-            const QString local = downloads + QStringLiteral("/lftp-%1/small").arg(turn);
-            QDir().mkpath(local);
-            const qint64 down = timed([&] {
-                ran = runTool(QStringLiteral("lftp"),
-                              lftp(QStringLiteral("mirror /small-source ") + local));
-            });
-            if (const qint64 ms = timedIf(ran && SmallFileBatch::holdsFolder(local, count), down);
-                ms >= 0)
-                lftpDown.add(ms);
-        };
-        if (turn % 2 == 1) {
-            referenceTurn();
-            ownTurn();
-        } else {
-            ownTurn();
-            referenceTurn();
-        }
-    }
-    SmallFileBatch::print(QStringLiteral("upload"), count, engineUp, lftpUp,
-                          QStringLiteral("lftp mirror -R"));
-    SmallFileBatch::print(QStringLiteral("download"), count, engineDown, lftpDown,
-                          QStringLiteral("lftp mirror"));
+         }},
+        {QStringLiteral("download"), QStringLiteral("lftp mirror"),
+         [&](int turn) {
+             const QString local = downloads + QStringLiteral("/engine-%1").arg(turn);
+             QDir().mkpath(local);
+             const qint64 down =
+                 SmallFileBatch::download(client, serverKey, QStringLiteral("/small-source"),
+                                          QStringLiteral("small"), local, count);
+             return SmallFileBatch::holdsFolder(local + QStringLiteral("/small"), count) ? down
+                                                                                         : -1;
+         },
+         [&](int turn) {
+             const QString local = downloads + QStringLiteral("/lftp-%1/small").arg(turn);
+             QDir().mkpath(local);
+             bool ran = false;
+             const qint64 down = timed([&] {
+                 ran = runTool(QStringLiteral("lftp"),
+                               lftp(QStringLiteral("mirror /small-source ") + local));
+             });
+             return timedIf(ran && SmallFileBatch::holdsFolder(local, count), down);
+         }},
+    };
+    if (!SmallFileBatch::run(rows, count, turns))
+        std::fprintf(stderr, "a small-file batch failed\n");
 }
 
 void benchmark(bool tls, const QString& scratch, int turns, int smallCount, int smallTurns)
@@ -371,7 +356,7 @@ void benchmark(bool tls, const QString& scratch, int turns, int smallCount, int 
             "  %d files of %d bytes through the engine (pauses %lld ms), %d turns; load %s\n",
             smallCount, SmallFileBatch::fileBytes,
             static_cast<long long>(SmallFileBatch::pausesMilliseconds(smallCount)), smallTurns,
-            qPrintable(loadAverage()));
+            qPrintable(BenchReport::loadAverage()));
         auto client = std::make_shared<FTPRemoteFileSystem>(
             tls ? FTPRemoteFileSystem::Variant::ftps : FTPRemoteFileSystem::Variant::ftp,
             QStringLiteral("127.0.0.1"), port, user, password, RemoteServerMessageHandler{},
@@ -406,11 +391,11 @@ int main(int argc, char** argv)
     const int turns = argc > 1 ? QByteArray(argv[1]).toInt() : 5;
     const int smallCount = argc > 2 ? QByteArray(argv[2]).toInt() : 1000;
     const int smallTurns = argc > 3 ? QByteArray(argv[3]).toInt() : 3;
-    std::printf("load before: %s\n", qPrintable(loadAverage()));
+    std::printf("load before: %s\n", qPrintable(BenchReport::loadAverage()));
     try {
         benchmark(false, scratch.path(), turns, smallCount, smallTurns);
         benchmark(true, scratch.path(), turns, smallCount, smallTurns);
-        std::printf("load after: %s\n", qPrintable(loadAverage()));
+        std::printf("load after: %s\n", qPrintable(BenchReport::loadAverage()));
     } catch (const std::exception& error) {
         std::printf("failed: %s\n", error.what());
         return 1;

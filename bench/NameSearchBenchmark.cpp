@@ -122,14 +122,6 @@ qint64 runFd(const QString& root)
                    QStringLiteral("fdfind -HI -i invoice '%1'").arg(root));
 }
 
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("n/a");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
 struct Times {
     QList<qint64> values;
 
@@ -164,7 +156,7 @@ int main(int argc, char** argv)
         return false;
     };
     std::printf("trees of %lld files; load %s\n", qint64(folders) * filesPerFolder,
-                qPrintable(loadAverage()));
+                qPrintable(BenchReport::loadAverage()));
 
     std::printf("-- first runs, each program on a fresh tree of its own\n");
     Times firstEngine;
@@ -199,7 +191,7 @@ int main(int argc, char** argv)
             fd.values << runFd(root);
         engine.values << runEngine("engine: name search", root);
     }
-    std::printf("load %s\n", qPrintable(loadAverage()));
+    std::printf("load %s\n", qPrintable(BenchReport::loadAverage()));
     std::printf("first-run medians of %d: engine %s, find %s, fdfind %s: %.2f x find\n",
                 firstRounds, qPrintable(firstEngine.summary()), qPrintable(firstFind.summary()),
                 hasFd() ? qPrintable(firstFd.summary()) : "not installed",

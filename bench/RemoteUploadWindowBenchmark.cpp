@@ -8,6 +8,7 @@
 
 #include "App/AppStartup.h"
 #include "App/MainWindow.h"
+#include "BenchReport.h"
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/TransferCenter.h"
@@ -113,13 +114,6 @@ private:
     qint64 m_longest = 0;
 };
 
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2)
-                                          : QStringLiteral("?");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -213,98 +207,77 @@ int main(int argc, char** argv)
     std::printf("%d files of %d bytes pasted into a remote tab (rclone serve sftp), %d turns; "
                 "the engine's pauses %lld ms; load %s\n",
                 count, SmallFileBatch::fileBytes, turns, static_cast<long long>(pauses),
-                qPrintable(loadAverage()));
-    QStringList names;
-    for (const QFileInfo& file : QDir(source).entryInfoList(QDir::Files, QDir::Name))
-        names.append(file.fileName());
-    SmallFileBatch::Series window_, reference;
+                qPrintable(BenchReport::loadAverage()));
+    const QString glob = SmallFileBatch::curlGlob(source);
     QList<qint64> stalls;
-    int status = 0;
     StallMeter meter;
-    for (int turn = 0; turn < turns; ++turn) {
-        const auto ours = [&] {
-            // A folder of its own for each turn (rclone would not see one made behind its back
-            // before its listing cache expires).
-            const QString name = QStringLiteral("small-%1").arg(turn);
-            const QString copy = scratch.filePath(name);
-            if (!SmallFileBatch::makeFolder(copy, count)) {
-                std::fprintf(stderr, "cannot make %s\n", qPrintable(copy));
-                status = 1;
-                return;
-            }
-            // Another program's copy of the folder, pasted through the menu bar into the remote
-            // list, where the user clicked.
-            for (auto* view : window->findChildren<RemoteFileListView*>()) {
-                if (view->viewModel() == browser)
-                    view->table()->setFocus();
-            }
-            auto* copied = new QMimeData;
-            copied->setUrls({QUrl::fromLocalFile(copy)});
-            QGuiApplication::clipboard()->setMimeData(copied);
-            if (!waitFor([&] { return ready() && paste->isEnabled(); }, 10000)) {
-                std::fprintf(stderr, "Paste stayed disabled\n");
-                status = 1;
-                return;
-            }
-            const QString arrived = server.rootPath() + u'/' + name;
-            QElapsedTimer clock;
-            clock.start();
-            meter.start();
-            paste->trigger();
-            // The folder is looked at only once the tab is idle: listing it meanwhile would
-            // take the main thread's time.
-            FileTransferProgress* progress = browser->transferProgress();
-            const bool started = waitFor([&] { return progress->isActive(); }, 30000);
-            const bool ended =
-                started && waitFor([&] { return !progress->isActive(); }, count * 1000);
-            const bool done = ended && SmallFileBatch::holdsFolder(arrived, count);
-            const qint64 elapsed = clock.elapsed();
-            stalls.append(meter.longest());
-            if (!done) {
-                std::fprintf(stderr, "the upload %s\n",
-                             !started ? "did not start"
-                             : !ended ? "did not end in a second a file"
-                                      : "left files out");
-                status = 1;
-                return;
-            }
-            window_.add(elapsed);
-            std::printf("  window turn %d: %lld ms, longest stall %lld ms\n", turn,
-                        static_cast<long long>(elapsed), static_cast<long long>(stalls.last()));
-        };
-        const auto curl = [&] {
-            const QString folder = QStringLiteral("/curl-%1/small/").arg(turn);
-            QProcess tool;
-            tool.setWorkingDirectory(source);
-            QElapsedTimer clock;
-            clock.start();
-            tool.start(QStringLiteral("curl"),
-                       {QStringLiteral("-sS"), QStringLiteral("--insecure"),
-                        QStringLiteral("--ftp-create-dirs"), QStringLiteral("-u"),
-                        RcloneSftpServer::userName + u':' + RcloneSftpServer::password,
-                        QStringLiteral("-T"), u'{' + names.join(u',') + u'}',
-                        QStringLiteral("sftp://127.0.0.1:%1%2").arg(server.port()).arg(folder)});
-            tool.waitForFinished(-1);
-            if (tool.exitCode() == 0
-                && SmallFileBatch::holdsFolder(server.rootPath() + folder, count))
-                reference.add(clock.elapsed());
-            else
-                status = 1;
-        };
-        if (turn % 2 == 1) {
-            curl();
-            ours();
-        } else {
-            ours();
-            curl();
-        }
-    }
-    SmallFileBatch::print(QStringLiteral("pasted into the window"), count, window_, reference,
-                          QStringLiteral("curl sftp:// -T"));
+    QList<SmallFileBatch::Row> rows{
+        {QStringLiteral("pasted into the window"), QStringLiteral("curl sftp:// -T"),
+         [&](int turn) {
+             // A folder of its own for each turn (rclone would not see one made behind its back
+             // before its listing cache expires).
+             const QString name = QStringLiteral("small-%1").arg(turn);
+             const QString copy = scratch.filePath(name);
+             if (!SmallFileBatch::makeFolder(copy, count)) {
+                 std::fprintf(stderr, "cannot make %s\n", qPrintable(copy));
+                 return qint64(-1);
+             }
+             // Another program's copy of the folder, pasted through the menu bar into the remote
+             // list, where the user clicked.
+             for (auto* view : window->findChildren<RemoteFileListView*>()) {
+                 if (view->viewModel() == browser)
+                     view->table()->setFocus();
+             }
+             auto* copied = new QMimeData;
+             copied->setUrls({QUrl::fromLocalFile(copy)});
+             QGuiApplication::clipboard()->setMimeData(copied);
+             if (!waitFor([&] { return ready() && paste->isEnabled(); }, 10000)) {
+                 std::fprintf(stderr, "Paste stayed disabled\n");
+                 return qint64(-1);
+             }
+             const QString arrived = server.rootPath() + u'/' + name;
+             QElapsedTimer clock;
+             clock.start();
+             meter.start();
+             paste->trigger();
+             // The folder is looked at only once the tab is idle: listing it meanwhile would
+             // take the main thread's time.
+             FileTransferProgress* progress = browser->transferProgress();
+             const bool started = waitFor([&] { return progress->isActive(); }, 30000);
+             const bool ended =
+                 started && waitFor([&] { return !progress->isActive(); }, count * 1000);
+             const bool done = ended && SmallFileBatch::holdsFolder(arrived, count);
+             const qint64 elapsed = clock.elapsed();
+             stalls.append(meter.longest());
+             if (!done) {
+                 std::fprintf(stderr, "the upload %s\n",
+                              !started ? "did not start"
+                              : !ended ? "did not end in a second a file"
+                                       : "left files out");
+                 return qint64(-1);
+             }
+             std::printf("  window turn %d: %lld ms, longest stall %lld ms\n", turn,
+                         static_cast<long long>(elapsed), static_cast<long long>(stalls.last()));
+             return elapsed;
+         },
+         [&](int turn) {
+             const QString folder = QStringLiteral("/curl-%1/small/").arg(turn);
+             const qint64 ms = SmallFileBatch::timeCurlUpload(
+                 source, {QStringLiteral("-sS"), QStringLiteral("--insecure"),
+                          QStringLiteral("--ftp-create-dirs"), QStringLiteral("-u"),
+                          RcloneSftpServer::userName + u':' + RcloneSftpServer::password,
+                          QStringLiteral("-T"), glob,
+                          QStringLiteral("sftp://127.0.0.1:%1%2").arg(server.port()).arg(folder)});
+             return ms >= 0 && SmallFileBatch::holdsFolder(server.rootPath() + folder, count)
+                        ? ms
+                        : qint64(-1);
+         }},
+    };
+    const int status = SmallFileBatch::run(rows, count, turns) ? 0 : 1;
     if (!stalls.isEmpty())
         std::printf("  longest main-thread stall during the batches: %lld ms\n",
                     static_cast<long long>(*std::max_element(stalls.begin(), stalls.end())));
-    std::printf("load after: %s\n", qPrintable(loadAverage()));
+    std::printf("load after: %s\n", qPrintable(BenchReport::loadAverage()));
     window.reset();
     AppRuntime::setTransferCenter(nullptr);
     return status;

@@ -146,16 +146,12 @@ qsizetype objectsIn(S3RemoteFileSystem& client, const QString& folder)
 bool smallFiles(const QStringList& common, const QString& base, const QString& cert, int port,
                 const QString& work, int count, int turns)
 {
-    using SmallFileBatch::Series;
     const QString source = work + QStringLiteral("/small");
     if (!SmallFileBatch::makeFolder(source, count)) {
         std::fprintf(stderr, "cannot make the small files\n");
         return false;
     }
-    QStringList names;
-    for (const QFileInfo& file : QDir(source).entryInfoList(QDir::Files, QDir::Name))
-        names.append(file.fileName());
-    const QString glob = u'{' + names.join(u',') + u'}';
+    const QString glob = SmallFileBatch::curlGlob(source);
     S3ClientOptions options;
     options.caBundlePath = cert;
     auto client = std::make_shared<S3RemoteFileSystem>(
@@ -184,65 +180,45 @@ bool smallFiles(const QStringList& common, const QString& base, const QString& c
                 SmallFileBatch::fileBytes,
                 static_cast<long long>(SmallFileBatch::pausesMilliseconds(count)), turns);
     printLoad("before");
-    Series engineUp, engineDown, curlUp, curlDown;
-    bool ok = true;
-    for (int turn = 0; turn < turns; ++turn) {
-        const auto ownTurn = [&] {
-            const QString parent = root + QStringLiteral("/engine-%1").arg(turn);
-            const qint64 up = SmallFileBatch::upload(client, serverKey, source, parent, count);
-            if (up >= 0 && objectsIn(*client, parent + QStringLiteral("/small")) == count)
-                engineUp.add(up);
-            else
-                ok = false;
-            const QString local = work + QStringLiteral("/engine-down-%1").arg(turn);
-            QDir().mkpath(local);
-            const qint64 down =
-                SmallFileBatch::download(client, serverKey, root + QStringLiteral("/small-source"),
-                                         QStringLiteral("small"), local, count);
-            if (down >= 0 && SmallFileBatch::holdsFolder(local + QStringLiteral("/small"), count))
-                engineDown.add(down);
-            else
-                ok = false;
-        };
-        const auto referenceTurn = [&] {
-            const QString parent = QStringLiteral("curl-%1/small/").arg(turn);
-            QProcess upload;
-            upload.setWorkingDirectory(source);
-            QElapsedTimer timer;
-            timer.start();
-            upload.start(QStringLiteral("curl"), common + QStringList{"-T", glob, base + parent});
-            const bool uploaded = upload.waitForFinished(600000) && upload.exitCode() == 0;
-            const qint64 up = timer.elapsed();
-            if (uploaded && objectsIn(*client, root + u'/' + parent.chopped(1)) == count)
-                curlUp.add(up);
-            else
-                ok = false;
-            const QString local = work + QStringLiteral("/curl-down-%1").arg(turn);
-            QDir().mkpath(local);
-            timer.restart();
-            const bool downloaded =
-                run(QStringLiteral("curl"),
-                    common
-                        + QStringList{"--output-dir", local, "--remote-name-all",
-                                      base + QStringLiteral("small-source/") + glob});
-            const qint64 down = timer.elapsed();
-            if (downloaded && SmallFileBatch::holdsFolder(local, count))
-                curlDown.add(down);
-            else
-                ok = false;
-        };
-        if (turn % 2 == 1) {
-            referenceTurn();
-            ownTurn();
-        } else {
-            ownTurn();
-            referenceTurn();
-        }
-    }
-    SmallFileBatch::print(QStringLiteral("upload"), count, engineUp, curlUp,
-                          QStringLiteral("curl -T"));
-    SmallFileBatch::print(QStringLiteral("download"), count, engineDown, curlDown,
-                          QStringLiteral("curl -O"));
+    QList<SmallFileBatch::Row> rows{
+        {QStringLiteral("upload"), QStringLiteral("curl -T"),
+         [&](int turn) {
+             const QString parent = root + QStringLiteral("/engine-%1").arg(turn);
+             const qint64 up = SmallFileBatch::upload(client, serverKey, source, parent, count);
+             return objectsIn(*client, parent + QStringLiteral("/small")) == count ? up : -1;
+         },
+         [&](int turn) {
+             const QString parent = QStringLiteral("curl-%1/small/").arg(turn);
+             const qint64 up = SmallFileBatch::timeCurlUpload(
+                 source, common + QStringList{"-T", glob, base + parent});
+             return up >= 0 && objectsIn(*client, root + u'/' + parent.chopped(1)) == count ? up
+                                                                                            : -1;
+         }},
+        {QStringLiteral("download"), QStringLiteral("curl -O"),
+         [&](int turn) {
+             const QString local = work + QStringLiteral("/engine-down-%1").arg(turn);
+             QDir().mkpath(local);
+             const qint64 down =
+                 SmallFileBatch::download(client, serverKey, root + QStringLiteral("/small-source"),
+                                          QStringLiteral("small"), local, count);
+             return SmallFileBatch::holdsFolder(local + QStringLiteral("/small"), count) ? down
+                                                                                         : -1;
+         },
+         [&](int turn) {
+             const QString local = work + QStringLiteral("/curl-down-%1").arg(turn);
+             QDir().mkpath(local);
+             QElapsedTimer timer;
+             timer.start();
+             const bool downloaded =
+                 run(QStringLiteral("curl"),
+                     common
+                         + QStringList{"--output-dir", local, "--remote-name-all",
+                                       base + QStringLiteral("small-source/") + glob});
+             const qint64 down = timer.elapsed();
+             return downloaded && SmallFileBatch::holdsFolder(local, count) ? down : -1;
+         }},
+    };
+    const bool ok = SmallFileBatch::run(rows, count, turns);
     printLoad("after");
     client->disconnect().waitForFinished();
     if (!ok)

@@ -13,6 +13,7 @@
 // 1000] [small-file turns, default 3]. Needs root (it starts sshd and makes the test user, as the
 // SFTP tests do).
 
+#include "BenchReport.h"
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
 #include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
 
@@ -67,14 +68,6 @@ bool writeSample(const QString& path, qint64 bytes)
     return true;
 }
 
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly)
-               ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2)
-               : QStringLiteral("?");
-}
-
 // Runs a reference client; returns the elapsed milliseconds, or -1.
 qint64 timeTool(const QString& program, const QStringList& arguments, const QByteArray& input = {})
 {
@@ -116,17 +109,7 @@ std::pair<qint64, qint64> timeSession(int port, const QString& user, const QStri
     }
 }
 
-struct Series {
-    QList<qint64> milliseconds;
-
-    void add(qint64 value) { milliseconds.append(value); }
-    qint64 median() const
-    {
-        QList<qint64> sorted = milliseconds;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.isEmpty() ? -1 : sorted.at(sorted.size() / 2);
-    }
-};
+using SmallFileBatch::Series;
 
 // A connected client of the engine's, or null.
 std::shared_ptr<SFTPRemoteFileSystem> connected(int port, const QString& user,
@@ -161,7 +144,6 @@ int smallFiles(const SshdTestServer& server, const RcloneSftpServer& rclone,
                const std::function<QStringList(int)>& openssh, const QString& scratch,
                const QString& remoteFolder, int count, int turns)
 {
-    using SmallFileBatch::Series;
     const QString source = scratch + QStringLiteral("/small");
     const QString sshdSource = remoteFolder + QStringLiteral("/small");
     const QString rcloneSource = rclone.rootPath() + QStringLiteral("/small");
@@ -180,20 +162,9 @@ int smallFiles(const SshdTestServer& server, const RcloneSftpServer& rclone,
     const QString rcloneKey = QStringLiteral("sftp://bench@127.0.0.1:%1/").arg(rclone.port());
     const QString curlUser = RcloneSftpServer::userName + u':' + RcloneSftpServer::password;
     const QString curlBase = QStringLiteral("sftp://127.0.0.1:%1").arg(rclone.port());
-    QStringList names;
-    for (const QFileInfo& file : QDir(source).entryInfoList(QDir::Files, QDir::Name))
-        names.append(file.fileName());
-    const QString curlNames = u'{' + names.join(u',') + u'}';
-
-    struct Row {
-        QString label;
-        QString referenceName;
-        std::function<qint64(int)> engine, reference; // ms of turn n, -1 on failure
-        Series engineSeries, referenceSeries;
-    };
-    QList<Row> rows{
-        {QStringLiteral("upload, sshd"),
-         QStringLiteral("sftp put -r"),
+    const QString curlNames = SmallFileBatch::curlGlob(source);
+    QList<SmallFileBatch::Row> rows{
+        {QStringLiteral("upload, sshd"), QStringLiteral("sftp put -r"),
          [&](int n) {
              const QString parent = userFolder(remoteFolder + QStringLiteral("/engine-%1").arg(n));
              const qint64 ms = SmallFileBatch::upload(sshdClient, sshdKey, source, parent, count);
@@ -205,11 +176,8 @@ int smallFiles(const SshdTestServer& server, const RcloneSftpServer& rclone,
                  timeTool(QStringLiteral("sftp"), openssh(server.port()),
                           QStringLiteral("put -r %1 %2/small\n").arg(source, parent).toUtf8());
              return SmallFileBatch::holdsFolder(parent + QStringLiteral("/small"), count) ? ms : -1;
-         },
-         {},
-         {}},
-        {QStringLiteral("download, sshd"),
-         QStringLiteral("sftp get -r"),
+         }},
+        {QStringLiteral("download, sshd"), QStringLiteral("sftp get -r"),
          [&](int n) {
              const QString parent = scratch + QStringLiteral("/engine-down-%1").arg(n);
              QDir().mkpath(parent);
@@ -224,11 +192,8 @@ int smallFiles(const SshdTestServer& server, const RcloneSftpServer& rclone,
                  timeTool(QStringLiteral("sftp"), openssh(server.port()),
                           QStringLiteral("get -r %1 %2/small\n").arg(sshdSource, parent).toUtf8());
              return SmallFileBatch::holdsFolder(parent + QStringLiteral("/small"), count) ? ms : -1;
-         },
-         {},
-         {}},
-        {QStringLiteral("upload, rclone"),
-         QStringLiteral("curl sftp:// -T"),
+         }},
+        {QStringLiteral("upload, rclone"), QStringLiteral("curl sftp:// -T"),
          [&](int n) {
              // Made through the server: rclone would not see a folder made behind its back.
              const QString parent = QStringLiteral("/engine-%1").arg(n);
@@ -242,27 +207,18 @@ int smallFiles(const SshdTestServer& server, const RcloneSftpServer& rclone,
          },
          [&](int n) {
              const QString parent = QStringLiteral("/curl-%1").arg(n);
-             QProcess tool;
-             tool.setWorkingDirectory(source);
-             QElapsedTimer timer;
-             timer.start();
-             tool.start(QStringLiteral("curl"),
-                        {QStringLiteral("-sS"), QStringLiteral("--insecure"),
-                         QStringLiteral("--ftp-create-dirs"), QStringLiteral("-u"), curlUser,
-                         QStringLiteral("-T"), curlNames,
-                         curlBase + parent + QStringLiteral("/small/")});
-             tool.waitForFinished(-1);
-             const qint64 ms = timer.elapsed();
-             return tool.exitCode() == 0
+             const qint64 ms = SmallFileBatch::timeCurlUpload(
+                 source,
+                 {QStringLiteral("-sS"), QStringLiteral("--insecure"),
+                  QStringLiteral("--ftp-create-dirs"), QStringLiteral("-u"), curlUser,
+                  QStringLiteral("-T"), curlNames, curlBase + parent + QStringLiteral("/small/")});
+             return ms >= 0
                             && SmallFileBatch::holdsFolder(
                                 rclone.rootPath() + parent + QStringLiteral("/small"), count)
                         ? ms
                         : -1;
-         },
-         {},
-         {}},
-        {QStringLiteral("download, rclone"),
-         QStringLiteral("curl sftp:// -O"),
+         }},
+        {QStringLiteral("download, rclone"), QStringLiteral("curl sftp:// -O"),
          [&](int n) {
              const QString parent = scratch + QStringLiteral("/engine-rdown-%1").arg(n);
              QDir().mkpath(parent);
@@ -281,45 +237,15 @@ int smallFiles(const SshdTestServer& server, const RcloneSftpServer& rclone,
                            QStringLiteral("--remote-name-all"),
                            curlBase + QStringLiteral("/small/") + curlNames});
              return SmallFileBatch::holdsFolder(target, count) ? ms : -1;
-         },
-         {},
-         {}},
+         }},
     };
     std::printf("%d files of %d bytes through the engine (pauses %lld ms), %d turns; load %s\n",
                 count, SmallFileBatch::fileBytes,
                 static_cast<long long>(SmallFileBatch::pausesMilliseconds(count)), turns,
-                qPrintable(loadAverage()));
+                qPrintable(BenchReport::loadAverage()));
     std::fflush(stdout);
-    int status = 0;
-    for (int turn = 0; turn < turns; ++turn) {
-        for (Row& row : rows) {
-            const auto ownTurn = [&] {
-                const qint64 ms = row.engine(turn);
-                if (ms < 0)
-                    status = 1;
-                else
-                    row.engineSeries.add(ms);
-            };
-            const auto referenceTurn = [&] {
-                const qint64 ms = row.reference(turn);
-                if (ms < 0)
-                    status = 1;
-                else
-                    row.referenceSeries.add(ms);
-            };
-            if (turn % 2 == 1) {
-                referenceTurn();
-                ownTurn();
-            } else {
-                ownTurn();
-                referenceTurn();
-            }
-        }
-    }
-    for (const Row& row : rows)
-        SmallFileBatch::print(row.label, count, row.engineSeries, row.referenceSeries,
-                              row.referenceName);
-    std::printf("load after the small files: %s\n", qPrintable(loadAverage()));
+    const int status = SmallFileBatch::run(rows, count, turns) ? 0 : 1;
+    std::printf("load after the small files: %s\n", qPrintable(BenchReport::loadAverage()));
     sshdClient->disconnect().waitForFinished();
     rcloneClient->disconnect().waitForFinished();
     return status;
@@ -396,7 +322,7 @@ int main(int argc, char** argv)
 
     std::printf("SFTP transfer of %lld MB on loopback (sshd on %d, rclone on %d), %d turns\n",
                 static_cast<long long>(megabytes), server.port(), shortReplies.port(), turns);
-    std::printf("load before: %s\n", qPrintable(loadAverage()));
+    std::printf("load before: %s\n", qPrintable(BenchReport::loadAverage()));
     std::fflush(stdout);
 
     struct Step {
@@ -526,7 +452,7 @@ int main(int argc, char** argv)
     std::printf("  list %d: Tessaplume %lld ms (%lld entries; session %lld ms), sftp %lld ms\n",
                 listedFiles, static_cast<long long>(listing), static_cast<long long>(listed),
                 static_cast<long long>(listingWhole), static_cast<long long>(referenceListing));
-    std::printf("load after: %s\n", qPrintable(loadAverage()));
+    std::printf("load after: %s\n", qPrintable(BenchReport::loadAverage()));
     if (smallTurns > 0
         && smallFiles(server, shortReplies, store, openssh, local.path(), remoteFolder, smallCount,
                       smallTurns)

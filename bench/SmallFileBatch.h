@@ -14,10 +14,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFutureWatcher>
+#include <QList>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace SmallFileBatch {
@@ -35,6 +39,30 @@ inline bool makeFolder(const QString& folder, int count)
             return false;
     }
     return true;
+}
+
+// The names of `folder`'s files as one URL glob, "{small-00000.txt,…}", for curl to move them in
+// one call.
+inline QString curlGlob(const QString& folder)
+{
+    QStringList names;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
+        names.append(file.fileName());
+    return u'{' + names.join(u',') + u'}';
+}
+
+// The milliseconds curl takes to send every file of `folder` in one call, run in that folder so
+// that `arguments` may name the files by curlGlob(); -1 when it failed.
+inline qint64 timeCurlUpload(const QString& folder, const QStringList& arguments)
+{
+    QProcess curl;
+    curl.setWorkingDirectory(folder);
+    QElapsedTimer timer;
+    timer.start();
+    curl.start(QStringLiteral("curl"), arguments);
+    const bool sent = curl.waitForFinished(600'000) && curl.exitStatus() == QProcess::NormalExit
+                      && curl.exitCode() == 0;
+    return sent ? timer.elapsed() : -1;
 }
 
 // Whether `folder` holds `count` files of ten bytes each.
@@ -148,6 +176,44 @@ inline void print(const QString& label, int count, const Series& engine, const S
                     double(median - pauses) / count);
     std::printf("; %s %s\n", qPrintable(referenceName), qPrintable(reference.text()));
     std::fflush(stdout);
+}
+
+// One line of the table: the engine and a reference tool moving the same batch, each giving the
+// milliseconds of turn n, or -1 when it failed.
+struct Row {
+    QString label;
+    QString referenceName;
+    std::function<qint64(int)> engine;
+    std::function<qint64(int)> reference;
+    Series engineSeries = {};
+    Series referenceSeries = {};
+};
+
+// Runs every row `turns` times, who goes first alternating from turn to turn, and prints the
+// rows; whether every run succeeded.
+inline bool run(QList<Row>& rows, int count, int turns)
+{
+    bool succeeded = true;
+    const auto add = [&](Series& series, qint64 milliseconds) {
+        if (milliseconds < 0)
+            succeeded = false;
+        else
+            series.add(milliseconds);
+    };
+    for (int turn = 0; turn < turns; ++turn) {
+        for (Row& row : rows) {
+            if (turn % 2 == 1) {
+                add(row.referenceSeries, row.reference(turn));
+                add(row.engineSeries, row.engine(turn));
+            } else {
+                add(row.engineSeries, row.engine(turn));
+                add(row.referenceSeries, row.reference(turn));
+            }
+        }
+    }
+    for (const Row& row : rows)
+        print(row.label, count, row.engineSeries, row.referenceSeries, row.referenceName);
+    return succeeded;
 }
 
 } // namespace SmallFileBatch

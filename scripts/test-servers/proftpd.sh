@@ -13,10 +13,8 @@
 # first use (TESSAPLUME_BUILD_DIR, default "build"); scripts/setup.sh installs their libraries.
 # "proftpd.sh --install" only unpacks.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-build_dir="${TESSAPLUME_BUILD_DIR:-build}"
-case "$build_dir" in /*) ;; *) build_dir="$root/$build_dir" ;; esac
-tools="$build_dir/test-tools"
+# shellcheck source=scripts/test-servers/launcher-common.sh
+. "$(dirname "$0")/launcher-common.sh"
 
 if command -v proftpd >/dev/null 2>&1 && [ -f /usr/lib/proftpd/mod_tls.so ]; then
     server=proftpd
@@ -25,28 +23,9 @@ else
     unpacked="$tools/proftpd"
     server="$unpacked/usr/sbin/proftpd"
     modules="$unpacked/usr/lib/proftpd"
-    if [ ! -x "$server" ] || [ ! -f "$modules/mod_tls.so" ]; then
-        mkdir -p "$tools"
-        # One installer at a time when several test processes start together.
-        exec 9>"$tools/.install.lock"
-        flock 9
-        if [ ! -x "$server" ] || [ ! -f "$modules/mod_tls.so" ]; then
-            download=$(mktemp -d "$tools/proftpd-download.XXXXXX")
-            # The server and its TLS module. Package lists may be missing on a machine that had
-            # nothing to install.
-            (cd "$download" && { apt-get download proftpd-core proftpd-mod-crypto >&2 2>/dev/null \
-                || { apt-get update -qq >&2 \
-                    && apt-get download proftpd-core proftpd-mod-crypto >&2; }; })
-            staging=$(mktemp -d "$tools/proftpd-staging.XXXXXX")
-            for package in "$download"/*.deb; do
-                dpkg-deb -x "$package" "$staging"
-            done
-            rm -rf "$unpacked"
-            mv "$staging" "$unpacked"
-            rm -rf "$download"
-        fi
-        flock -u 9
-    fi
+    proftpd_unpacked() { [ -x "$server" ] && [ -f "$modules/mod_tls.so" ]; }
+    # The server and its TLS module.
+    unpack_packages "$unpacked" proftpd_unpacked proftpd-core proftpd-mod-crypto
 fi
 [ "${1:-}" = "--install" ] && exit 0
 
@@ -55,20 +34,8 @@ port=$2
 variant=$3
 shift 3
 
-user=${TESSAPLUME_FTP_USER:-tpftptest}
-password=${TESSAPLUME_FTP_PASSWORD:-tp-ftp-secret}
-
-# Parallel runs create the system user once (shared with vsftpd.sh).
-(
-    flock 9
-    if ! id "$user" >/dev/null 2>&1; then
-        useradd --no-create-home --home-dir /tmp --shell /bin/bash "$user"
-    fi
-) 9>/tmp/tessaplume-vsftpd-user.lock
-
-mkdir -p "$dir/root"
-chown "$user" "$dir/root"
-chmod 0755 "$dir" "$dir/root"
+make_test_user
+make_served_root "$dir"
 
 uid=$(id -u "$user")
 gid=$(id -g "$user")
@@ -110,9 +77,7 @@ ModulePath $modules
 CONF
 
 if [ "$variant" = ftps ]; then
-    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=127.0.0.1" \
-        -addext "subjectAltName=IP:127.0.0.1" \
-        -keyout "$dir/key.pem" -out "$dir/cert.pem" >/dev/null 2>&1
+    make_certificate "$dir"
     cat >>"$conf" <<CONF
 LoadModule mod_tls.c
 TLSEngine on

@@ -8,10 +8,8 @@
 # package is unpacked (not installed) into <build>/test-tools on first use (TESSAPLUME_BUILD_DIR,
 # default "build"). "pure-ftpd.sh --install" only unpacks.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-build_dir="${TESSAPLUME_BUILD_DIR:-build}"
-case "$build_dir" in /*) ;; *) build_dir="$root/$build_dir" ;; esac
-tools="$build_dir/test-tools"
+# shellcheck source=scripts/test-servers/launcher-common.sh
+. "$(dirname "$0")/launcher-common.sh"
 
 if command -v pure-ftpd >/dev/null 2>&1 && command -v pure-pw >/dev/null 2>&1; then
     server=pure-ftpd
@@ -20,41 +18,16 @@ else
     unpacked="$tools/pure-ftpd"
     server="$unpacked/usr/sbin/pure-ftpd"
     passwords="$unpacked/usr/bin/pure-pw"
-    if [ ! -x "$server" ]; then
-        mkdir -p "$tools"
-        # One installer at a time when several test processes start together.
-        exec 9>"$tools/.install.lock"
-        flock 9
-        if [ ! -x "$server" ]; then
-            download=$(mktemp -d "$tools/pure-ftpd-download.XXXXXX")
-            # Package lists may be missing on a machine that had nothing to install.
-            (cd "$download" && { apt-get download pure-ftpd >&2 2>/dev/null \
-                || { apt-get update -qq >&2 && apt-get download pure-ftpd >&2; }; })
-            dpkg-deb -x "$download"/pure-ftpd_*.deb "$unpacked"
-            rm -rf "$download"
-        fi
-        flock -u 9
-    fi
+    pure_ftpd_unpacked() { [ -x "$server" ]; }
+    unpack_packages "$unpacked" pure_ftpd_unpacked pure-ftpd
 fi
 [ "${1:-}" = "--install" ] && exit 0
 
 dir=$1
 port=$2
 
-user=${TESSAPLUME_FTP_USER:-tpftptest}
-password=${TESSAPLUME_FTP_PASSWORD:-tp-ftp-secret}
-
-# Parallel runs create the system user once (shared with vsftpd.sh).
-(
-    flock 9
-    if ! id "$user" >/dev/null 2>&1; then
-        useradd --no-create-home --home-dir /tmp --shell /bin/bash "$user"
-    fi
-) 9>/tmp/tessaplume-vsftpd-user.lock
-
-mkdir -p "$dir/root"
-chown "$user" "$dir/root"
-chmod 0755 "$dir" "$dir/root"
+make_test_user
+make_served_root "$dir"
 
 # pure-pw would store an argon2id hash tuned to cost seconds of CPU at every login (and at
 # `useradd`), which a loaded test machine stretches past any bound: the test account is written

@@ -8,28 +8,17 @@
 # requires by default. The protocol log goes to DIR/vsftpd.log. Needs root (vsftpd logs local
 # users in through PAM).
 set -euo pipefail
+# shellcheck source=scripts/test-servers/launcher-common.sh
+. "$(dirname "$0")/launcher-common.sh"
 
 dir=$1
 port=$2
 variant=$3
 shift 3
 
-user=${TESSAPLUME_FTP_USER:-tpftptest}
-password=${TESSAPLUME_FTP_PASSWORD:-tp-ftp-secret}
-
-# Parallel runs create the user once.
-(
-    flock 9
-    if ! id "$user" >/dev/null 2>&1; then
-        useradd --no-create-home --home-dir /tmp --shell /bin/bash "$user"
-    fi
-    usermod --home /tmp "$user" 2>/dev/null || true
-    echo "$user:$password" | chpasswd
-) 9>/tmp/tessaplume-vsftpd-user.lock
-
-mkdir -p "$dir/root" "$dir/empty"
-chown "$user" "$dir/root"
-chmod 0755 "$dir" "$dir/root"
+make_test_user --with-password
+make_served_root "$dir"
+mkdir -p "$dir/empty"
 chmod 0555 "$dir/empty"
 
 conf=$dir/vsftpd.conf
@@ -65,10 +54,7 @@ vsftpd_log_file=$dir/vsftpd.log
 CONF
 
 if [ "$variant" = ftps ]; then
-    # A restart keeps its certificate, as a real server's does.
-    [ -s "$dir/cert.pem" ] || openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=127.0.0.1" \
-        -addext "subjectAltName=IP:127.0.0.1" \
-        -keyout "$dir/key.pem" -out "$dir/cert.pem" >/dev/null 2>&1
+    make_certificate "$dir"
     cat >>"$conf" <<CONF
 ssl_enable=YES
 implicit_ssl=YES

@@ -557,11 +557,8 @@ TEST_F(MainWindowByteNamesTest, GetInfoShowsTheNameAndPathAsShownInTheList)
         // Get Info of the File menu, for the selected item.
         const QUrl url = QUrl::fromLocalFile(ByteNames::text(file));
         model().setSelectedItemIDs({url});
-        QAction* getInfo = nullptr;
-        for (QAction* action : window->menuBar()->findChildren<QAction*>()) {
-            if (action->text().remove(u'&') == L10n::text("filelist.menu.properties"))
-                getInfo = action;
-        }
+        QAction* getInfo =
+            TestSupport::shownAction(window->menuBar(), L10n::text("filelist.menu.properties"));
         ASSERT_TRUE(getInfo);
         getInfo->trigger();
         QPointer<FilePropertiesWindow> info;

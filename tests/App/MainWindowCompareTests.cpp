@@ -46,11 +46,7 @@ protected:
             opened << url;
             return true;
         });
-        window = std::make_unique<MainWindow>(
-            MainWindow::Services{*store, *workspaces, center, *defaults});
-        window->resize(1400, 900);
-        window->show();
-        window->setPaneMode(PaneStartupMode::dual);
+        window = showDualPaneWindow();
     }
 
     void TearDown() override

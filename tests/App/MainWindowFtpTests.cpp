@@ -10,13 +10,13 @@
 #include "Features/RemoteBrowser/Views/RemoteFileTableView.h"
 #include "Infrastructure/Persistence/ModelContext.h"
 #include "Infrastructure/RemoteFileSystem/FTPRemoteFileSystem.h"
+#include "Support/ActionLookup.h"
 #include "Support/AppStateTest.h"
 #include "Support/ByteNames.h"
 #include "Support/ProftpdServer.h"
+#include "Support/RemoteTabDriver.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QDragEnterEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QScopeGuard>
@@ -27,6 +27,8 @@
 #include <sys/stat.h>
 
 using namespace RemoteBrowserTestSupport;
+using RemoteTabDriver::dropOn;
+using RemoteTabDriver::shownNames;
 using namespace std::chrono_literals;
 
 namespace {
@@ -62,8 +64,6 @@ protected:
         auto* connection = store->mainContext().insert(makeConnection(
             tls() ? "ftps" : "ftp", "127.0.0.1", server.port(), ProftpdServer::user, folder));
         store->mainContext().save();
-        window->coordinator().setActivePanel(PanelID::left);
-        const TabStatePtr tab = window->coordinator().newTab(std::nullopt, PanelID::left);
         const QSslCertificate certificate = server.certificate();
         auto* browser = new RemoteBrowserViewModel(
             *connection, testDependencies(ProftpdServer::password, dir->filePath("drag-out"),
@@ -78,44 +78,12 @@ protected:
                                                   variant, c.server(), int(c.port()), c.username(),
                                                   secret, std::move(onMessage), options);
                                           }));
-        tab->setRemoteBrowser(browser);
-        RemoteFileListView* view = nullptr;
-        const bool shown = QTest::qWaitFor(
-            [&] {
-                for (auto* candidate : window->findChildren<RemoteFileListView*>())
-                    if (candidate->viewModel() == browser && candidate->isVisible())
-                        view = candidate;
-                return view && browser->state().kind == RemoteBrowserViewModel::State::Case::ready;
-            },
-            20'000);
-        return shown ? view : nullptr;
-    }
-
-    static QStringList shownNames(RemoteFileListView& view)
-    {
-        QAbstractItemModel* rows = view.table()->model();
-        QStringList shown;
-        for (int row = 0; row < rows->rowCount(); ++row)
-            shown.append(rows->index(row, 0).data().toString());
-        return shown;
+        return RemoteTabDriver::openInNewTab(*window, browser);
     }
 
     ProftpdServer server{GetParam() == Variant::ftps};
     std::unique_ptr<MainWindow> window;
 };
-
-// Drops `files` on the list as another program's drag would; whether the list took the drag.
-bool dropOn(RemoteFileListView& view, QMimeData& files)
-{
-    QWidget* viewport = view.table()->viewport();
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
-    return true;
-}
 
 } // namespace
 
@@ -149,10 +117,7 @@ TEST_P(MainWindowProftpdTest, NamesHoldingTheTelnetByteGoUpByADropAndComeDownThr
 
     // Copy to the other panel, from the tab's own menu.
     std::unique_ptr<QMenu> menu = view->buildContextMenu({ByteNames::text("/pub/s\xFF\xFE.txt")});
-    QAction* copy = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->objectName() == QLatin1String("remote.menu.copy_to_other_panel"))
-            copy = action;
+    QAction* copy = TestSupport::childAction(menu.get(), "remote.menu.copy_to_other_panel");
     ASSERT_TRUE(copy && copy->isEnabled());
     copy->trigger();
     ASSERT_TRUE(QTest::qWaitFor(

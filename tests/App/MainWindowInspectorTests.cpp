@@ -20,6 +20,7 @@
 #include "Features/RightSidebar/Views/RightSidebarView.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
 #include "Infrastructure/Platform/UserDefaults.h"
+#include "Support/ActionLookup.h"
 #include "Support/AppStateTest.h"
 #include "Support/TestSupport.h"
 
@@ -55,11 +56,7 @@ protected:
         ASSERT_TRUE(image.save(dir->filePath("listing/gamma.png")));
         FilePropertiesWindowController::shared().setDefaults(defaults.get());
 
-        window = std::make_unique<MainWindow>(
-            MainWindow::Services{*store, *workspaces, center, *defaults});
-        window->resize(1400, 900);
-        window->show();
-        window->setPaneMode(PaneStartupMode::dual);
+        window = showDualPaneWindow();
         for (PanelID panel : {PanelID::left, PanelID::right})
             window->coordinator().navigate(QUrl::fromLocalFile(dir->filePath("listing")), panel);
         window->coordinator().setActivePanel(PanelID::left);
@@ -240,11 +237,8 @@ TEST_F(MainWindowInspectorTest, ALongTextsPreviewAndItsPropertiesFitTheColumn)
     QGuiApplication::clipboard()->clear();
 
     // Get Info shows the same path, whole, in its own narrower window.
-    QAction* getInfo = nullptr;
-    for (QAction* action : window->menuBar()->findChildren<QAction*>()) {
-        if (action->text().remove(u'&') == L10n::text("filelist.menu.properties"))
-            getInfo = action;
-    }
+    QAction* getInfo =
+        TestSupport::shownAction(window->menuBar(), L10n::text("filelist.menu.properties"));
     ASSERT_TRUE(getInfo);
     getInfo->trigger();
     QPointer<FilePropertiesWindow> shown;
@@ -266,11 +260,8 @@ TEST_F(MainWindowInspectorTest, ALongTextsPreviewAndItsPropertiesFitTheColumn)
 TEST_F(MainWindowInspectorTest, GetInfoOpensAnEditableWindowPerItemAndTheInspectorEditsToo)
 {
     model()->setSelectedItemIDs({url("alpha.txt"), url("gamma.png")});
-    QAction* getInfo = nullptr;
-    for (QAction* action : window->menuBar()->findChildren<QAction*>()) {
-        if (action->text().remove(u'&') == L10n::text("filelist.menu.properties"))
-            getInfo = action;
-    }
+    QAction* getInfo =
+        TestSupport::shownAction(window->menuBar(), L10n::text("filelist.menu.properties"));
     ASSERT_TRUE(getInfo);
     getInfo->trigger();
     ASSERT_TRUE(QTest::qWaitFor(

@@ -81,6 +81,23 @@ protected:
         return nullptr;
     }
 
+    // Renames the selection from the File menu as a user does, typing `name` over the selected
+    // one and pressing Return; false when the rename field did not take the focus.
+    bool renameFromMenu(const QString& name)
+    {
+        menuCommand(QStringLiteral("filelist.menu.rename"))->trigger();
+        RenameTextField* field = nullptr;
+        if (!QTest::qWaitFor([&] {
+                field = table->findChild<RenameTextField*>();
+                return field && field->hasFocus();
+            }))
+            return false;
+        field->selectAll();
+        QTest::keyClicks(field, name);
+        QTest::keyClick(field, Qt::Key_Return);
+        return true;
+    }
+
     ActiveTabView* view() const
     {
         for (auto* shown : window->findChildren<ActiveTabView*>())
@@ -131,15 +148,7 @@ TEST_F(MainWindowPresentationTest, ARenamedItemStaysSelectedAndInView)
         const int scrolled = table->verticalScrollBar()->value();
         ASSERT_GT(scrolled, 0);
 
-        menuCommand(QStringLiteral("filelist.menu.rename"))->trigger();
-        RenameTextField* field = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            field = table->findChild<RenameTextField*>();
-            return field && field->hasFocus();
-        }));
-        field->selectAll();
-        QTest::keyClicks(field, QLatin1String(test.to));
-        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(renameFromMenu(QLatin1String(test.to)));
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return QFile::exists(to.toLocalFile()) && !model->renamingItemID(); }, 10000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return isShown(to); }, 10000));
@@ -161,20 +170,13 @@ TEST_F(MainWindowPresentationTest, ARefusedNameComesBackInAFramedField)
     const QUrl notes = QUrl::fromLocalFile(dir->filePath("refused/notes.csv"));
     model->setSelectedItemIDs({notes});
     ASSERT_TRUE(QTest::qWaitFor([&] { return table->selectionModel()->hasSelection(); }));
-    menuCommand(QStringLiteral("filelist.menu.rename"))->trigger();
-    RenameTextField* field = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        field = table->findChild<RenameTextField*>();
-        return field && field->hasFocus();
-    }));
-    field->selectAll();
-    QTest::keyClicks(field, QStringLiteral("budget.csv"));
-    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(renameFromMenu(QStringLiteral("budget.csv")));
     QMessageBox* alert = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (alert = window->findChild<QMessageBox*>()) && alert->isVisible(); }, 10000));
     QTest::mouseClick(alert->buttons().first(), Qt::LeftButton);
 
+    RenameTextField* field = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             field = table->findChild<RenameTextField*>();

@@ -20,6 +20,7 @@
 #include "Features/RightSidebar/Views/RightSidebarInfoTab.h"
 #include "Features/RightSidebar/Views/RightSidebarView.h"
 #include "Infrastructure/Platform/UserIdentity.h"
+#include "Support/ActionLookup.h"
 #include "Support/AppStateTest.h"
 #include "Support/ByteNames.h"
 #include "Support/GlibThumbnailVerdict.h"
@@ -336,10 +337,9 @@ namespace {
 FilePropertiesWindow* getInfo(MainWindow& window, FileListViewModel& model, const QUrl& url)
 {
     model.setSelectedItemIDs({url});
-    for (QAction* action : window.menuBar()->findChildren<QAction*>()) {
-        if (action->text().remove(u'&') == L10n::text("filelist.menu.properties"))
-            action->trigger();
-    }
+    if (QAction* action =
+            TestSupport::shownAction(window.menuBar(), L10n::text("filelist.menu.properties")))
+        action->trigger();
     FilePropertiesWindow* shown = nullptr;
     const bool loaded = QTest::qWaitFor(
         [&] {

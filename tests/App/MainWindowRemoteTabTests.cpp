@@ -1,11 +1,11 @@
 #include "App/MainWindow.h"
 #include "Common/Utilities/NavigationCoordinator.h"
-#include "Features/Compare/ViewModels/CompareViewModel.h"
-#include "Features/Compare/Views/CompareView.h"
-#include "Features/Compare/Views/CompareWindowController.h"
 #include "Domain/Models/RemoteFileSystemError.h"
 #include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
+#include "Features/Compare/ViewModels/CompareViewModel.h"
+#include "Features/Compare/Views/CompareView.h"
+#include "Features/Compare/Views/CompareWindowController.h"
 #include "Features/RemoteBrowser/InMemoryRemoteFileSystem.h"
 #include "Features/RemoteBrowser/RemoteBrowserTestSupport.h"
 #include "Features/RemoteBrowser/RemoteDragTestSupport.h"
@@ -23,6 +23,7 @@
 #include "Infrastructure/RemoteFileSystem/SecretServiceTestSession.h"
 #include "Support/ActionLookup.h"
 #include "Support/AppStateTest.h"
+#include "Support/RemoteTabDriver.h"
 #include "Support/SshdTestServer.h"
 #include "Support/TestSupport.h"
 
@@ -70,24 +71,12 @@ protected:
         auto* connection = store->mainContext().insert(
             makeConnection(protocol, "example.invalid", 22, "me", QStringLiteral("/")));
         store->mainContext().save();
-        window->coordinator().setActivePanel(PanelID::left);
-        const TabStatePtr tab = window->coordinator().newTab(std::nullopt, PanelID::left);
         auto* browser = new RemoteBrowserViewModel(
             *connection, testDependencies("pw", dir->filePath("drag-out"),
                                           [remote = client ? client : server](
                                               const RemoteConnection&, const QString&,
                                               RemoteServerMessageHandler) { return remote; }));
-        tab->setRemoteBrowser(browser);
-        RemoteFileListView* view = nullptr;
-        const bool shown = QTest::qWaitFor(
-            [&] {
-                for (auto* candidate : window->findChildren<RemoteFileListView*>())
-                    if (candidate->viewModel() == browser && candidate->isVisible())
-                        view = candidate;
-                return view && browser->state().kind == RemoteBrowserViewModel::State::Case::ready;
-            },
-            20'000);
-        return shown ? view : nullptr;
+        return RemoteTabDriver::openInNewTab(*window, browser);
     }
 
     QAction* menuAction(const QString& name) const

@@ -31,6 +31,7 @@
 #include "Support/ActionLookup.h"
 #include "Support/AppStateTest.h"
 #include "Support/ByteNames.h"
+#include "Support/RemoteTabDriver.h"
 #include "Support/SshdTestServer.h"
 #include "Support/TestSupport.h"
 
@@ -40,7 +41,6 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -63,6 +63,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+using RemoteTabDriver::dropOn;
 
 namespace {
 
@@ -113,9 +115,11 @@ startRemoteTab(MainWindow& window, ModelContext& context, int port,
 
 // As `startRemoteTab` with the password at hand; null unless the first listing arrived.
 RemoteBrowserViewModel* openRemoteTab(MainWindow& window, ModelContext& context, int port,
-                                      const std::optional<QString>& folder = std::nullopt)
+                                      const std::optional<QString>& folder = std::nullopt,
+                                      RemoteBrowserViewModel::Dependencies dependencies = {})
 {
-    RemoteBrowserViewModel* browser = startRemoteTab(window, context, port, folder);
+    RemoteBrowserViewModel* browser =
+        startRemoteTab(window, context, port, folder, knownSecret, std::move(dependencies));
     const bool ready =
         browser
         && QTest::qWaitFor(
@@ -131,19 +135,6 @@ RemoteFileListView* remoteViewOf(MainWindow& window, const RemoteBrowserViewMode
         if (candidate->viewModel() == browser)
             return candidate;
     return nullptr;
-}
-
-// Drops `files` on the list as another program's drag would; whether the list took the drag.
-bool dropOn(RemoteFileListView& view, QMimeData& files)
-{
-    QWidget* viewport = view.table()->viewport();
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
-    return true;
 }
 
 class MainWindowSftpTest : public AppStateTest {
@@ -444,11 +435,9 @@ TEST_F(MainWindowSftpTest, AnUploadCutByAKilledServerNeverShowsUnderItsNameAndRe
     dependencies.transferTimings.retryPauses[0] = std::chrono::milliseconds(300);
     dependencies.transferTimings.retryPauses[1] = std::chrono::milliseconds(600);
     dependencies.transferTimings.retryPauses[2] = std::chrono::milliseconds(1200);
-    RemoteBrowserViewModel* browser = startRemoteTab(*window, store->mainContext(), server.port(),
-                                                     root, knownSecret, dependencies);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::ready; },
-        20000));
+    RemoteBrowserViewModel* browser =
+        openRemoteTab(*window, store->mainContext(), server.port(), root, dependencies);
+    ASSERT_TRUE(browser);
     RemoteFileListView* view = remoteViewOf(*window, browser);
     ASSERT_TRUE(view);
 
@@ -491,11 +480,9 @@ TEST_F(MainWindowSftpTest, AFileAnotherClientMadeWhileADroppedFileWentUpIsKeptBe
             RemoteBrowserViewModel::makeClient(c, secret, std::move(onMessage)));
         return held;
     };
-    RemoteBrowserViewModel* browser = startRemoteTab(*window, store->mainContext(), server.port(),
-                                                     root, knownSecret, dependencies);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::ready; },
-        20000));
+    RemoteBrowserViewModel* browser =
+        openRemoteTab(*window, store->mainContext(), server.port(), root, dependencies);
+    ASSERT_TRUE(browser);
     RemoteFileListView* view = remoteViewOf(*window, browser);
     ASSERT_TRUE(view);
 
@@ -647,18 +634,12 @@ TEST_F(MainWindowSftpTest, ANameThatIsNotUtf8GoesUpByADropAndComesBackThroughThe
                                [&](const RemoteFileEntry& e) { return e.path == listed; });
         },
         20000));
-    QAbstractItemModel* rows = view->table()->model();
-    QStringList shown;
-    for (int row = 0; row < rows->rowCount(); ++row)
-        shown.append(rows->index(row, 0).data().toString());
+    const QStringList shown = RemoteTabDriver::shownNames(*view);
     EXPECT_TRUE(shown.contains(QStringLiteral("caf\\xE9.txt"))) << shown.join(", ").toStdString();
 
     // Copy to the other panel, from the tab's own menu.
     std::unique_ptr<QMenu> menu = view->buildContextMenu({listed});
-    QAction* copy = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->objectName() == QLatin1String("remote.menu.copy_to_other_panel"))
-            copy = action;
+    QAction* copy = TestSupport::childAction(menu.get(), "remote.menu.copy_to_other_panel");
     ASSERT_TRUE(copy && copy->isEnabled());
     copy->trigger();
     ASSERT_TRUE(QTest::qWaitFor(
@@ -732,10 +713,7 @@ TEST_F(MainWindowSftpTest, TheRemoteRenameFieldKeepsWhatTheUserLeftAndWritesWhat
     // Copy Path, from the row's menu.
     const QString moved = ByteNames::text(root + "/xcaf\xE9.txt");
     std::unique_ptr<QMenu> menu = view->buildContextMenu({moved});
-    QAction* copyPath = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->objectName() == QLatin1String("remote.menu.copy_path"))
-            copyPath = action;
+    QAction* copyPath = TestSupport::childAction(menu.get(), "remote.menu.copy_path");
     ASSERT_TRUE(copyPath && copyPath->isEnabled());
     copyPath->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), FileNameBytes::displayed(moved));
@@ -793,11 +771,9 @@ TEST_F(MainWindowSftpTest, ManySmallFilesPastedIntoTheRemoteTabArriveAndThePaneF
     RemoteBrowserViewModel::Dependencies dependencies;
     dependencies.transferTimings.afterFile = std::chrono::milliseconds(0);
     dependencies.transferTimings.everyHundredFiles = std::chrono::milliseconds(0);
-    RemoteBrowserViewModel* browser = startRemoteTab(*window, store->mainContext(), server.port(),
-                                                     root, knownSecret, dependencies);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::ready; },
-        20000));
+    RemoteBrowserViewModel* browser =
+        openRemoteTab(*window, store->mainContext(), server.port(), root, dependencies);
+    ASSERT_TRUE(browser);
     RemoteFileListView* view = remoteViewOf(*window, browser);
     ASSERT_TRUE(view);
     const QString folder = dir->filePath("small");

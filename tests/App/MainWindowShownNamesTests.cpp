@@ -173,11 +173,7 @@ protected:
         ASSERT_TRUE(ByteNames::writeRaw(folder + "/ton\xE9.txt", "a tone"));
         ASSERT_TRUE(ByteNames::writeRaw(folder + "/note\xE9.txt", "a note"));
         ASSERT_TRUE(ByteNames::writeRaw(folder + "/sous \xE9/ton\xE9.txt", "kept"));
-        window = std::make_unique<MainWindow>(
-            MainWindow::Services{*store, *workspaces, center, *defaults});
-        window->resize(1400, 900);
-        window->show();
-        window->setPaneMode(PaneStartupMode::dual);
+        window = showDualPaneWindow();
     }
 
     void TearDown() override

@@ -56,11 +56,7 @@ protected:
         ASSERT_TRUE(mount->mounted())
             << "the FUSE file system did not mount (/dev/fuse, fuse3 and python3-fusepy are needed)";
         TestSupport::writeFile(dir->filePath(QStringLiteral("elsewhere/a.txt")), "a");
-        window = std::make_unique<MainWindow>(
-            MainWindow::Services{*store, *workspaces, center, *defaults});
-        window->resize(1400, 900);
-        window->show();
-        window->setPaneMode(PaneStartupMode::dual);
+        window = showDualPaneWindow();
     }
 
     void TearDown() override

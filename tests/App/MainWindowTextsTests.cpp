@@ -48,11 +48,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openAppState());
         AppRuntime::setTransferCenter(&center);
         FilePropertiesWindowController::shared().setDefaults(defaults.get());
-        window = std::make_unique<MainWindow>(
-            MainWindow::Services{*store, *workspaces, center, *defaults});
-        window->resize(1400, 900);
-        window->show();
-        window->setPaneMode(PaneStartupMode::dual);
+        window = showDualPaneWindow();
     }
 
     void TearDown() override
@@ -129,11 +125,8 @@ TEST_F(MainWindowTextsTest, KindsSizesAndTheDeleteQuestionReadRight)
 
     // Get Info counts in the lists' units.
     model->setSelectedItemIDs({url("listing/size.bin")});
-    QAction* getInfo = nullptr;
-    for (QAction* action : window->menuBar()->findChildren<QAction*>()) {
-        if (action->text().remove(u'&') == L10n::text("filelist.menu.properties"))
-            getInfo = action;
-    }
+    QAction* getInfo =
+        TestSupport::shownAction(window->menuBar(), L10n::text("filelist.menu.properties"));
     ASSERT_TRUE(getInfo);
     getInfo->trigger();
     FilePropertiesWindow* info = nullptr;

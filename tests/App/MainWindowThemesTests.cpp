@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -314,6 +315,26 @@ TEST_F(MainWindowThemesTest, TheSidebarShowsTheToolbarPictureWhenAsked)
     EXPECT_TRUE(background->image().isNull());
 }
 
+// Runs the app in a process of its own on `home`, with the themes shipped in `shipped`, until
+// `done` holds, then ends it; a test failure with what the app wrote to stderr when it never does.
+void runAppUntil(const QString& home, const QString& shipped, const std::function<bool()>& done)
+{
+    QProcess app;
+    QProcessEnvironment environment = TestSupport::environmentWithHome(home);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TESSAPLUME_THEMES_DIR", shipped);
+    app.setProcessEnvironment(environment);
+    app.start(TestSupport::appPath(), {});
+    ASSERT_TRUE(app.waitForStarted(20000));
+    const bool came = QTest::qWaitFor(done, 60000);
+    app.terminate();
+    if (!app.waitForFinished(20000)) {
+        app.kill();
+        app.waitForFinished(20000);
+    }
+    ASSERT_TRUE(came) << app.readAllStandardError().toStdString();
+}
+
 TEST(AppThemes, TheShippedThemesAppearOnFirstStart)
 {
     auto home = TestSupport::makeScratchDir();
@@ -321,21 +342,8 @@ TEST(AppThemes, TheShippedThemesAppearOnFirstStart)
     QDir().mkpath(shipped);
     ThemeBundleFixture::writeZip(shipped + "/Harbour.tptheme",
                                  ThemeBundleFixture::goodBundle("Harbour"));
-    QProcess app;
-    QProcessEnvironment environment = TestSupport::environmentWithHome(home->path());
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("TESSAPLUME_THEMES_DIR", shipped);
-    app.setProcessEnvironment(environment);
-    app.start(TestSupport::appPath(), {});
-    ASSERT_TRUE(app.waitForStarted(20000));
     const QString seeded = home->path() + "/.local/share/Tessaplume/themes/Harbour.json";
-    const bool appeared = QTest::qWaitFor([&] { return QFileInfo(seeded).isFile(); }, 60000);
-    app.terminate();
-    if (!app.waitForFinished(20000)) {
-        app.kill();
-        app.waitForFinished(20000);
-    }
-    EXPECT_TRUE(appeared) << app.readAllStandardError().toStdString();
+    runAppUntil(home->path(), shipped, [&] { return QFileInfo(seeded).isFile(); });
 }
 
 // A settings file found damaged at start takes the record of what seeding installed with it: the
@@ -357,26 +365,10 @@ TEST(AppThemes, ADamagedSettingsFileBringsNoCopiesOfTheShippedThemes)
 
     // Runs the app until its settings file records that seeding ran to its end.
     const auto start = [&] {
-        QProcess app;
-        QProcessEnvironment environment = TestSupport::environmentWithHome(home->path());
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("TESSAPLUME_THEMES_DIR", shipped);
-        app.setProcessEnvironment(environment);
-        app.start(TestSupport::appPath(), {});
-        ASSERT_TRUE(app.waitForStarted(20000));
-        const bool seeded = QTest::qWaitFor(
-            [&] {
-                QFile file(settings);
-                return file.open(QIODevice::ReadOnly)
-                       && file.readAll().contains("themesSeededBuild");
-            },
-            60000);
-        app.terminate();
-        if (!app.waitForFinished(20000)) {
-            app.kill();
-            app.waitForFinished(20000);
-        }
-        ASSERT_TRUE(seeded) << app.readAllStandardError().toStdString();
+        runAppUntil(home->path(), shipped, [&] {
+            QFile file(settings);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("themesSeededBuild");
+        });
     };
     const auto saved = [&] {
         QStringList names = QDir(themes).entryList({"*.json"}, QDir::Files, QDir::Name);

@@ -45,11 +45,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(openAppState());
         AppRuntime::setTransferCenter(&center);
-        window = std::make_unique<MainWindow>(
-            MainWindow::Services{*store, *workspaces, center, *defaults});
-        window->resize(1400, 900);
-        window->show();
-        window->setPaneMode(PaneStartupMode::dual);
+        window = showDualPaneWindow();
         items = trash.homeTrashPath() + QStringLiteral("/files");
     }
 

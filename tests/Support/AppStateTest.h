@@ -15,6 +15,8 @@
 
 #include <memory>
 
+class MainWindow;
+
 // The app's own state in a scratch folder, as the application object opens it: text tables, the
 // object store, the defaults and the workspace file. Fixtures of main-window tests derive from it
 // and call `ASSERT_NO_FATAL_FAILURE(openAppState())`, so a store that fails to open ends SetUp.
@@ -40,6 +42,9 @@ protected:
         defaults = std::make_unique<UserDefaults>(dir->filePath("defaults.json"));
         workspaces = WorkspaceStore::bootstrap(dir->filePath("workspaces.json"));
     }
+
+    // A main window on this state, shown at 1400 × 900 with both panels.
+    std::unique_ptr<MainWindow> showDualPaneWindow();
 
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<ObjectStore> store;

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QByteArray>
-#include <QProcess>
-#include <QSslCertificate>
-#include <QString>
-#include <QTemporaryDir>
+#include "Support/LaunchedTestServer.h"
 
-#include <memory>
+#include <QByteArray>
+#include <QSslCertificate>
 
 // A private ProFTPD on 127.0.0.1 and a free port, started through
 // scripts/test-servers/proftpd.sh for one test: plain FTP or implicit FTPS with a fresh self-signed
@@ -21,8 +18,8 @@ public:
     explicit ProftpdServer(bool implicitTls);
     ~ProftpdServer();
 
-    bool isRunning() const;
-    int port() const { return m_port; }
+    bool isRunning() const { return m_server.isRunning(); }
+    int port() const { return m_server.port(); }
     // The local folder the server shows as "/", as the file system's bytes.
     QByteArray rootPath() const;
     // Creates a file (with missing parent folders) in the served tree, owned by the test user;
@@ -33,15 +30,7 @@ public:
     QSslCertificate certificate() const;
 
 private:
-    // How a start ended: the server listens, or ended before it did (its port was taken), or
-    // neither within a generous bound (stopped again).
-    enum class Start { listening, ended, hung };
-    Start start();
-    void stop();
     void handToTestUser(const QByteArray& remotePath) const;
 
-    const bool m_implicitTls;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QProcess m_process;
-    int m_port = 0;
+    LaunchedTestServer m_server;
 };

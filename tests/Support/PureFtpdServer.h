@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QByteArray>
-#include <QProcess>
-#include <QString>
-#include <QTemporaryDir>
+#include "Support/LaunchedTestServer.h"
 
-#include <memory>
+#include <QByteArray>
+#include <QString>
 
 // A private Pure-FTPd on 127.0.0.1 and a free port, started through
 // scripts/test-servers/pure-ftpd.sh for one test: a second server whose listings and replies
@@ -17,10 +15,9 @@ public:
     static constexpr const char* password = "tp-ftp-secret";
 
     PureFtpdServer();
-    ~PureFtpdServer();
 
-    bool isRunning() const;
-    int port() const { return m_port; }
+    bool isRunning() const { return m_server.isRunning(); }
+    int port() const { return m_server.port(); }
     // The local folder the server shows as "/".
     QString rootPath() const;
     QString localPath(const QString& remotePath) const { return rootPath() + remotePath; }
@@ -31,14 +28,7 @@ public:
     void makeSymbolicLink(const QString& remotePath, const QString& target) const;
 
 private:
-    // How a start ended: the server listens, or ended before it did (its port was taken), or
-    // neither within a generous bound (stopped again).
-    enum class Start { listening, ended, hung };
-    Start start();
-    void stop();
     void handToTestUser(const QString& remotePath) const;
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QProcess m_process;
-    int m_port = 0;
+    LaunchedTestServer m_server;
 };

@@ -1,5 +1,6 @@
 #include "RcloneSftpServer.h"
 
+#include "ServerProcessStop.h"
 #include "TestServerFolder.h"
 #include "TestServerPort.h"
 
@@ -100,13 +101,7 @@ bool RcloneSftpServer::start(QString* error)
 
 void RcloneSftpServer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    stopServerProcess(m_process);
 }
 
 QString RcloneSftpServer::log() const

@@ -2,6 +2,7 @@
 
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
 #include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
+#include "ServerProcessStop.h"
 #include "TestServerFolder.h"
 #include "TestServerPort.h"
 
@@ -212,11 +213,7 @@ void SshdTestServer::stop()
     if (m_process.state() == QProcess::NotRunning)
         return;
     dropConnections();
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    stopServerProcess(m_process);
 }
 
 void SshdTestServer::trustHostKey(HostKeyStore& store) const

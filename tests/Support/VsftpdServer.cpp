@@ -1,7 +1,5 @@
 #include "VsftpdServer.h"
 
-#include "Support/TestServerFolder.h"
-#include "Support/TestServerPort.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -15,11 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString launcherPath()
-{
-    return TestSupport::sourcePath(QStringLiteral("scripts/test-servers/vsftpd.sh"));
-}
 
 // Every descendant of `pid`, read from /proc.
 QList<qint64> descendants(qint64 pid)
@@ -51,14 +44,12 @@ QList<qint64> descendants(qint64 pid)
 } // namespace
 
 VsftpdServer::VsftpdServer(bool implicitTls, const QStringList& extraConfig)
+    // A key for FTPS is made before the server listens.
+    : m_server(QStringLiteral("scripts/test-servers/vsftpd.sh"),
+               QStringList{implicitTls ? QStringLiteral("ftps") : QStringLiteral("ftp")}
+                   + extraConfig,
+               60000)
 {
-    // A port taken between the probe and the server's bind ends the server: it starts again on
-    // another.
-    Start outcome = Start::ended;
-    for (int attempt = 0; attempt < 10 && outcome == Start::ended; ++attempt)
-        outcome = start(implicitTls, extraConfig);
-    if (!isRunning())
-        ADD_FAILURE() << "vsftpd did not start: " << m_process.readAll().toStdString();
 }
 
 VsftpdServer::~VsftpdServer()
@@ -68,11 +59,9 @@ VsftpdServer::~VsftpdServer()
 
 void VsftpdServer::stop()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        dropSessions();
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    // The listener leaves its session processes running when it ends.
+    dropSessions();
+    m_server.stop();
 }
 
 void VsftpdServer::makeFolder(const QString& remotePath) const
@@ -98,66 +87,31 @@ void VsftpdServer::writeFile(const QString& remotePath, const QByteArray& conten
               0);
 }
 
-VsftpdServer::Start VsftpdServer::start(bool implicitTls, const QStringList& extraConfig)
-{
-    stop();
-    m_dir = makeTestServerFolder();
-    m_port = TestServerPort::freeLoopbackPort();
-    m_implicitTls = implicitTls;
-    m_extraConfig = extraConfig;
-    return launch();
-}
-
 bool VsftpdServer::restart(bool newCertificate)
 {
     stop();
     if (newCertificate) {
-        QFile::remove(m_dir->filePath(QStringLiteral("cert.pem")));
-        QFile::remove(m_dir->filePath(QStringLiteral("key.pem")));
+        QFile::remove(m_server.folderPath() + QStringLiteral("/cert.pem"));
+        QFile::remove(m_server.folderPath() + QStringLiteral("/key.pem"));
     }
-    // The port was just given up: a test on the same machine may take it meanwhile, and the
-    // server then ends at once.
-    return launch() == Start::listening;
-}
-
-VsftpdServer::Start VsftpdServer::launch()
-{
-    QStringList arguments{launcherPath(), m_dir->path(), QString::number(m_port),
-                          m_implicitTls ? QStringLiteral("ftps") : QStringLiteral("ftp")};
-    arguments.append(m_extraConfig);
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral("bash"), arguments);
-    if (!m_process.waitForStarted(5000))
-        return Start::hung;
-    // The launcher becomes vsftpd, which listens itself; a key for FTPS is made first.
-    if (TestServerPort::waitUntilListening(m_process, quint16(m_port), 60000))
-        return Start::listening;
-    if (m_process.state() == QProcess::NotRunning)
-        return Start::ended;
-    stop();
-    return Start::hung;
-}
-
-bool VsftpdServer::isRunning() const
-{
-    return m_process.state() == QProcess::Running && m_port != 0;
+    return m_server.relaunch();
 }
 
 QString VsftpdServer::rootPath() const
 {
-    return m_dir->path() + QStringLiteral("/root");
+    return m_server.folderPath() + QStringLiteral("/root");
 }
 
 QSslCertificate VsftpdServer::certificate() const
 {
     const QList<QSslCertificate> certificates =
-        QSslCertificate::fromPath(m_dir->path() + QStringLiteral("/cert.pem"));
+        QSslCertificate::fromPath(m_server.folderPath() + QStringLiteral("/cert.pem"));
     return certificates.isEmpty() ? QSslCertificate() : certificates.first();
 }
 
 QString VsftpdServer::protocolLog() const
 {
-    QFile log(m_dir->path() + QStringLiteral("/vsftpd.log"));
+    QFile log(m_server.folderPath() + QStringLiteral("/vsftpd.log"));
     if (!log.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(log.readAll());
@@ -165,7 +119,7 @@ QString VsftpdServer::protocolLog() const
 
 void VsftpdServer::kill()
 {
-    const qint64 listener = m_process.processId();
+    const qint64 listener = m_server.processId();
     dropSessions();
     if (listener > 0)
         ::kill(pid_t(listener), SIGKILL);
@@ -174,8 +128,8 @@ void VsftpdServer::kill()
 void VsftpdServer::dropSessions()
 {
     // No server, no sessions: descendants of "no process" would be every process.
-    if (m_process.state() == QProcess::NotRunning || m_process.processId() <= 0)
+    if (!m_server.isRunning() || m_server.processId() <= 0)
         return;
-    for (const qint64 pid : descendants(m_process.processId()))
+    for (const qint64 pid : descendants(m_server.processId()))
         ::kill(pid_t(pid), SIGKILL);
 }

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QProcess>
+#include "Support/LaunchedTestServer.h"
+
 #include <QSslCertificate>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
-
-#include <memory>
 
 // A private vsftpd on 127.0.0.1 and a free port, started through scripts/test-servers/vsftpd.sh
 // for one test: plain FTP or implicit FTPS with a fresh self-signed certificate. The test user
@@ -19,8 +17,8 @@ public:
     explicit VsftpdServer(bool implicitTls, const QStringList& extraConfig = {});
     ~VsftpdServer();
 
-    bool isRunning() const;
-    int port() const { return m_port; }
+    bool isRunning() const { return m_server.isRunning(); }
+    int port() const { return m_server.port(); }
     // The local folder the server shows as "/".
     QString rootPath() const;
     QString localPath(const QString& remotePath) const { return rootPath() + remotePath; }
@@ -45,15 +43,5 @@ public:
     bool restart(bool newCertificate = false);
 
 private:
-    // How a start ended: the server listens, or ended before it did (its port was taken), or
-    // neither within a generous bound (stopped again).
-    enum class Start { listening, ended, hung };
-    Start start(bool implicitTls, const QStringList& extraConfig);
-    Start launch();
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QProcess m_process;
-    int m_port = 0;
-    bool m_implicitTls = false;
-    QStringList m_extraConfig;
+    LaunchedTestServer m_server;
 };

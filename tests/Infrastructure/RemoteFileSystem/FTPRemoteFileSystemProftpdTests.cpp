@@ -4,6 +4,7 @@
 #include "Infrastructure/RemoteFileSystem/FTPRemoteFileSystem.h"
 
 #include "Domain/Support/FileNameBytes.h"
+#include "Infrastructure/RemoteFileSystem/AwaitRemoteFuture.h"
 #include "Support/ByteNames.h"
 #include "Support/ProftpdServer.h"
 #include "Support/TestSupport.h"
@@ -18,13 +19,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename T> T await(QFuture<T> future)
-{
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>)
-        return future.result();
-}
+using RemoteFuture::await;
 
 QString text(const QByteArray& bytes)
 {

@@ -1,5 +1,6 @@
 #include "Infrastructure/RemoteFileSystem/FTPRemoteFileSystem.h"
 
+#include "Infrastructure/RemoteFileSystem/AwaitRemoteFuture.h"
 #include "Support/PureFtpdServer.h"
 #include "Support/TestSupport.h"
 
@@ -11,13 +12,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename T> T await(QFuture<T> future)
-{
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>)
-        return future.result();
-}
+using RemoteFuture::await;
 
 QByteArray readAll(const QString& path)
 {

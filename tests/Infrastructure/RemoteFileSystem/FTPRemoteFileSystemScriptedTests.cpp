@@ -2,6 +2,7 @@
 
 #include "Domain/Models/RemoteFileSystemError.h"
 #include "Domain/Support/FileNameBytes.h"
+#include "Infrastructure/RemoteFileSystem/AwaitRemoteFuture.h"
 #include "ScriptedFtpServer.h"
 #include "Support/TestSupport.h"
 
@@ -19,6 +20,8 @@ namespace {
 using Level = RemoteActivityLog::Level;
 using Session = ScriptedFtpServer::Session;
 using namespace std::chrono_literals;
+using RemoteFuture::await;
+using RemoteFuture::awaitError;
 
 // Answers the login and housekeeping commands like an ordinary server and hands every other
 // command to `rest`; what neither knows is refused with 502.
@@ -81,24 +84,6 @@ std::unique_ptr<FTPRemoteFileSystem> clientFor(const ScriptedFtpServer& server,
     return std::make_unique<FTPRemoteFileSystem>(
         FTPRemoteFileSystem::Variant::ftp, "127.0.0.1", server.port(), " user\r", password,
         messages ? messages->handler() : RemoteServerMessageHandler{}, quickOptions());
-}
-
-template <typename T> T await(QFuture<T> future)
-{
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>)
-        return future.result();
-}
-
-template <typename T> RemoteFileSystemError awaitError(QFuture<T> future)
-{
-    try {
-        await(std::move(future));
-    } catch (const RemoteFileSystemError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "the operation succeeded";
-    return RemoteFileSystemError::other({});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/RemoteFileSystemError.h"
+#include "Infrastructure/RemoteFileSystem/AwaitRemoteFuture.h"
 #include "Support/RefusingPort.h"
 #include "Support/TestSupport.h"
 #include "Support/VsftpdServer.h"
@@ -19,6 +20,8 @@ namespace {
 
 using Level = RemoteActivityLog::Level;
 using namespace std::chrono_literals;
+using RemoteFuture::await;
+using RemoteFuture::awaitError;
 
 // The activity lines a client reports, collected from its worker thread.
 class Transcript {
@@ -52,24 +55,6 @@ private:
     mutable std::mutex m_mutex;
     QList<std::pair<QString, Level>> m_lines;
 };
-
-template <typename T> T await(QFuture<T> future)
-{
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>)
-        return future.result();
-}
-
-template <typename T> RemoteFileSystemError awaitError(QFuture<T> future)
-{
-    try {
-        await(std::move(future));
-    } catch (const RemoteFileSystemError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "the operation succeeded";
-    return RemoteFileSystemError::other({});
-}
 
 QByteArray pattern(qsizetype size)
 {

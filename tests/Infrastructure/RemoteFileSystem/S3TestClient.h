@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Domain/Models/RemoteFileSystemError.h"
+#include "Infrastructure/RemoteFileSystem/AwaitRemoteFuture.h"
 #include "Infrastructure/RemoteFileSystem/S3RemoteFileSystem.h"
 
 #include <QFuture>
@@ -25,12 +26,7 @@ std::unique_ptr<S3RemoteFileSystem> make(const QString& endpoint, const QString&
                                          const QString& accessKeyID = QStringLiteral("S3RVER"),
                                          std::shared_ptr<Messages> messages = {});
 
-template <typename T> T await(QFuture<T> future)
-{
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>)
-        return future.result();
-}
+using RemoteFuture::await;
 
 // The RemoteFileSystemError the future ends with; a test failure when it ends otherwise.
 template <typename T> RemoteFileSystemError errorOf(QFuture<T> future)

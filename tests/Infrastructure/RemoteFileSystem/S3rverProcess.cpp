@@ -1,6 +1,7 @@
 #include "S3rverProcess.h"
 
 #include "LoopbackCertificate.h"
+#include "Support/ServerProcessStop.h"
 #include "Support/TestServerPort.h"
 #include "Support/TestSupport.h"
 
@@ -51,11 +52,5 @@ bool S3rverProcess::start(const QStringList& buckets)
 
 S3rverProcess::~S3rverProcess()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(2000);
-        }
-    }
+    stopServerProcess(m_process);
 }
