@@ -542,16 +542,17 @@ QFuture<FileTransferOutcome> FileTransferService::execute(const FileTransferRequ
         for (qsizetype i = 0; i < request.sources.size(); ++i) {
             const QUrl& source = request.sources[i];
             const QString target = childPath(request.destination, lastComponent(source));
+            const QString targetKey = pathKey(target);
             WorkItem item{i, source, QUrl::fromLocalFile(target), scans[i],
                           destinationVolume && scans[i].volume == destinationVolume};
             if (request.operation == FileTransferOperation::copy
-                && pathKey(source.toLocalFile()) == pathKey(target)) {
+                && pathKey(source.toLocalFile()) == targetKey) {
                 item.destination =
                     uniqueCopyDestination(request.destination, lastComponent(source), reserved);
                 reserved.insert(pathKey(item.destination.toLocalFile()));
                 work << item;
-            } else if (!FileStatus::exists(target) && !reserved.contains(pathKey(target))) {
-                reserved.insert(pathKey(target));
+            } else if (!FileStatus::exists(target) && !reserved.contains(targetKey)) {
+                reserved.insert(targetKey);
                 work << item;
             } else {
                 conflicts << item;
