@@ -2,10 +2,14 @@
 // loopback, beside curl and lftp moving the same file to and from the same server, in turns (who
 // goes first changes every turn), with the median and range of each and the machine's load. Plain
 // FTP and implicit FTPS. Prints MB/s (1 MB = 10^6 bytes), then the time to list a folder of 10,000
-// files beside curl listing it. Usage: FtpTransferBenchmark [turns, default 5]. Needs root (the
-// server logs a local test user in).
+// files beside curl listing it, then a folder of many small files up and down through the remote
+// tab's transfer engine, with its pauses, beside `lftp mirror` on the same folder.
+// Usage: FtpTransferBenchmark [turns, default 5] [small files, default 1000] [small-file turns,
+// default 3]. Needs root (the server logs a local test user in).
 
 #include "Infrastructure/RemoteFileSystem/FTPRemoteFileSystem.h"
+
+#include "SmallFileBatch.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -97,7 +101,8 @@ bool runTool(const QString& program, const QStringList& arguments)
     QProcess tool;
     tool.start(program, arguments);
     if (!tool.waitForFinished(600'000) || tool.exitCode() != 0) {
-        std::printf("  %s failed: %s\n", qPrintable(program), tool.readAllStandardError().constData());
+        std::printf("  %s failed: %s\n", qPrintable(program),
+                    tool.readAllStandardError().constData());
         return false;
     }
     return true;
@@ -106,9 +111,8 @@ bool runTool(const QString& program, const QStringList& arguments)
 QString loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly)
-               ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2)
-               : QStringLiteral("?");
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(u' ', 0, 2)
+                                          : QStringLiteral("?");
 }
 
 struct Series {
@@ -130,7 +134,79 @@ struct Series {
     }
 };
 
-void benchmark(bool tls, const QString& scratch, int turns)
+// `count` small files through the engine (one session, as a tab keeps it) beside `lftp mirror`,
+// `turns` times each, who goes first alternating. `lftp` takes lftp's arguments for a command;
+// downloads go to folders in `downloads`.
+void smallFiles(const std::shared_ptr<FTPRemoteFileSystem>& client, const QString& serverKey,
+                const QString& served, const QString& scratch, const QString& downloads,
+                const std::function<QStringList(const QString&)>& lftp, int count, int turns)
+{
+    using SmallFileBatch::Series;
+    const QString source = scratch + QStringLiteral("/small");
+    if (!QFileInfo::exists(source) && !SmallFileBatch::makeFolder(source, count))
+        qFatal("cannot make the small files");
+    if (!SmallFileBatch::makeFolder(served + QStringLiteral("/small-source"), count))
+        qFatal("cannot make the served small files");
+    Series engineUp, engineDown, lftpUp, lftpDown;
+    const auto timedIf = [](bool ok, qint64 nanoseconds) {
+        return ok ? nanoseconds / 1'000'000 : -1;
+    };
+    for (int turn = 0; turn < turns; ++turn) {
+        const auto ownTurn = [&] {
+            const QString parent = QStringLiteral("/engine-%1").arg(turn);
+            client->createDirectory(parent).waitForFinished();
+            const qint64 up = SmallFileBatch::upload(client, serverKey, source, parent, count);
+            if (up >= 0
+                && SmallFileBatch::holdsFolder(served + parent + QStringLiteral("/small"), count))
+                engineUp.add(up);
+            const QString local = downloads + QStringLiteral("/engine-%1").arg(turn);
+            QDir().mkpath(local);
+            const qint64 down =
+                SmallFileBatch::download(client, serverKey, QStringLiteral("/small-source"),
+                                         QStringLiteral("small"), local, count);
+            if (down >= 0 && SmallFileBatch::holdsFolder(local + QStringLiteral("/small"), count))
+                engineDown.add(down);
+        };
+        const auto referenceTurn = [&] {
+            const QString parent = QStringLiteral("/lftp-%1").arg(turn);
+            bool ran = false;
+            const qint64 up = timed([&] {
+                ran = runTool(QStringLiteral("lftp"),
+                              lftp(QStringLiteral("mirror -R ") + source + u' ' + parent
+                                   + QStringLiteral("/small")));
+            });
+            if (const qint64 ms =
+                    timedIf(ran
+                                && SmallFileBatch::holdsFolder(
+                                    served + parent + QStringLiteral("/small"), count),
+                            up);
+                ms >= 0)
+                lftpUp.add(ms);
+            const QString local = downloads + QStringLiteral("/lftp-%1/small").arg(turn);
+            QDir().mkpath(local);
+            const qint64 down = timed([&] {
+                ran = runTool(QStringLiteral("lftp"),
+                              lftp(QStringLiteral("mirror /small-source ") + local));
+            });
+            if (const qint64 ms = timedIf(ran && SmallFileBatch::holdsFolder(local, count), down);
+                ms >= 0)
+                lftpDown.add(ms);
+        };
+        if (turn % 2 == 1) {
+            referenceTurn();
+            ownTurn();
+        } else {
+            ownTurn();
+            referenceTurn();
+        }
+    }
+    SmallFileBatch::print(QStringLiteral("upload"), count, engineUp, lftpUp,
+                          QStringLiteral("lftp mirror -R"));
+    SmallFileBatch::print(QStringLiteral("download"), count, engineDown, lftpDown,
+                          QStringLiteral("lftp mirror"));
+}
+
+void benchmark(bool tls, const QString& scratch, int turns, int smallCount, int smallTurns)
 {
     const QString variantName = tls ? QStringLiteral("FTPS") : QStringLiteral("FTP");
     const QString serverDir = scratch + u'/' + variantName;
@@ -187,43 +263,51 @@ void benchmark(bool tls, const QString& scratch, int turns)
     bool intact = true;
     for (int turn = 0; turn < turns; ++turn) {
         const std::function<void()> ownUpload = [&] {
-            session([&](FTPRemoteFileSystem& client) {
-                client.uploadFile(QUrl::fromLocalFile(source), QStringLiteral("/client.bin"))
-                    .waitForFinished();
-            }, upWhole, upAlone);
+            session(
+                [&](FTPRemoteFileSystem& client) {
+                    client.uploadFile(QUrl::fromLocalFile(source), QStringLiteral("/client.bin"))
+                        .waitForFinished();
+                },
+                upWhole, upAlone);
             intact = intact && digest(served + QStringLiteral("/client.bin")) == expected;
         };
         const std::function<void()> ownDownload = [&] {
-            session([&](FTPRemoteFileSystem& client) {
-                client.downloadFile(QStringLiteral("/client.bin"), QUrl::fromLocalFile(downloaded))
-                    .waitForFinished();
-            }, downWhole, downAlone);
+            session(
+                [&](FTPRemoteFileSystem& client) {
+                    client
+                        .downloadFile(QStringLiteral("/client.bin"),
+                                      QUrl::fromLocalFile(downloaded))
+                        .waitForFinished();
+                },
+                downWhole, downAlone);
             intact = intact && digest(downloaded) == expected;
         };
         const std::function<void()> references[] = {
             [&] {
                 curlUp.nanoseconds.append(timed([&] {
                     runTool(QStringLiteral("curl"),
-                            curlCommon + QStringList{QStringLiteral("-T"), source, base + "/curl.bin"});
+                            curlCommon
+                                + QStringList{QStringLiteral("-T"), source, base + "/curl.bin"});
                 }));
             },
             [&] {
                 curlDown.nanoseconds.append(timed([&] {
-                    runTool(QStringLiteral("curl"),
-                            curlCommon
-                                + QStringList{QStringLiteral("-o"), downloaded, base + "/curl.bin"});
+                    runTool(
+                        QStringLiteral("curl"),
+                        curlCommon
+                            + QStringList{QStringLiteral("-o"), downloaded, base + "/curl.bin"});
                 }));
             },
             [&] {
                 lftpUp.nanoseconds.append(timed([&] {
-                    runTool(QStringLiteral("lftp"),
-                            lftp(QStringLiteral("put ") + source + QStringLiteral(" -o /lftp.bin")));
+                    runTool(QStringLiteral("lftp"), lftp(QStringLiteral("put ") + source
+                                                         + QStringLiteral(" -o /lftp.bin")));
                 }));
             },
             [&] {
                 lftpDown.nanoseconds.append(timed([&] {
-                    runTool(QStringLiteral("lftp"), lftp(QStringLiteral("get /lftp.bin -o ")
-                                                          + downloaded));
+                    runTool(QStringLiteral("lftp"),
+                            lftp(QStringLiteral("get /lftp.bin -o ") + downloaded));
                 }));
             },
         };
@@ -249,13 +333,16 @@ void benchmark(bool tls, const QString& scratch, int turns)
     }
     qsizetype listed = 0;
     Series listWhole, listAlone;
-    session([&](FTPRemoteFileSystem& client) {
-        listed = client.listDirectory(QStringLiteral("/many")).result().size();
-    }, listWhole, listAlone);
+    session(
+        [&](FTPRemoteFileSystem& client) {
+            listed = client.listDirectory(QStringLiteral("/many")).result().size();
+        },
+        listWhole, listAlone);
     const qint64 curlListing = timed([&] {
-        runTool(QStringLiteral("curl"),
-                curlCommon
-                    + QStringList{QStringLiteral("-o"), QStringLiteral("/dev/null"), base + "/many/"});
+        runTool(
+            QStringLiteral("curl"),
+            curlCommon
+                + QStringList{QStringLiteral("-o"), QStringLiteral("/dev/null"), base + "/many/"});
     });
 
     std::printf("%s, %lld MB file on loopback, %d turns\n", qPrintable(variantName),
@@ -279,6 +366,22 @@ void benchmark(bool tls, const QString& scratch, int turns)
     std::printf("  contents  %s\n", intact ? "intact" : "DIFFER");
     std::fflush(stdout);
 
+    if (smallTurns > 0) {
+        std::printf(
+            "  %d files of %d bytes through the engine (pauses %lld ms), %d turns; load %s\n",
+            smallCount, SmallFileBatch::fileBytes,
+            static_cast<long long>(SmallFileBatch::pausesMilliseconds(smallCount)), smallTurns,
+            qPrintable(loadAverage()));
+        auto client = std::make_shared<FTPRemoteFileSystem>(
+            tls ? FTPRemoteFileSystem::Variant::ftps : FTPRemoteFileSystem::Variant::ftp,
+            QStringLiteral("127.0.0.1"), port, user, password, RemoteServerMessageHandler{},
+            options);
+        client->connect().waitForFinished();
+        smallFiles(client, base + QStringLiteral("/bench"), served, scratch,
+                   serverDir + QStringLiteral("/downloads"), lftp, smallCount, smallTurns);
+        client->disconnect().waitForFinished();
+    }
+
     server.kill();
     server.waitForFinished(5000);
 }
@@ -287,6 +390,9 @@ void benchmark(bool tls, const QString& scratch, int turns)
 
 int main(int argc, char** argv)
 {
+    // The upload journal of the engine's runs goes to a scratch data folder, not the user's.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     QCoreApplication app(argc, argv);
     // Disk-backed scratch space next to the build, not a RAM-backed /tmp.
     QTemporaryDir scratch(QCoreApplication::applicationDirPath()
@@ -298,10 +404,12 @@ int main(int argc, char** argv)
                           QFile::permissions(scratch.path()) | QFile::ExeOther | QFile::ReadOther);
     writeSource(scratch.filePath(QStringLiteral("source.bin")));
     const int turns = argc > 1 ? QByteArray(argv[1]).toInt() : 5;
+    const int smallCount = argc > 2 ? QByteArray(argv[2]).toInt() : 1000;
+    const int smallTurns = argc > 3 ? QByteArray(argv[3]).toInt() : 3;
     std::printf("load before: %s\n", qPrintable(loadAverage()));
     try {
-        benchmark(false, scratch.path(), turns);
-        benchmark(true, scratch.path(), turns);
+        benchmark(false, scratch.path(), turns, smallCount, smallTurns);
+        benchmark(true, scratch.path(), turns, smallCount, smallTurns);
         std::printf("load after: %s\n", qPrintable(loadAverage()));
     } catch (const std::exception& error) {
         std::printf("failed: %s\n", error.what());

@@ -1,7 +1,9 @@
 // Upload and download of one object through the S3 client against the S3 emulator on loopback
 // (HTTPS), beside curl moving the same file to the same server, taking turns run by run. Prints
 // each run's MB/s, the medians and the client's share of curl's throughput, then the time to list
-// a folder of 10,000 objects (ten pages) beside curl fetching the same pages.
+// a folder of 10,000 objects (ten pages) beside curl fetching the same pages, then a folder of many
+// small objects up and down through the remote tab's transfer engine, with its pauses, beside one
+// curl moving the same files one after another.
 //
 // Both sides sign with AWS Signature Version 4 and send "UNSIGNED-PAYLOAD", so neither hashes the
 // body; both speak HTTP/1.1 through the same libcurl and OpenSSL. The client reuses its
@@ -10,10 +12,13 @@
 // final name and leaves the bytes in the page cache, so curl's download is shown once more with
 // `sync` of its file added.
 //
-// Usage: S3TransferBenchmark [object megabytes (100, then 1000)] [runs (5)]
+// Usage: S3TransferBenchmark [object megabytes (100, then 1000; 0: none)] [runs (5)]
+//        [small files (1000)] [small-file turns (3)]
 // Files go to a new folder under the current one: a RAM-backed /tmp would hide the disk.
 
 #include "Infrastructure/RemoteFileSystem/S3RemoteFileSystem.h"
+
+#include "SmallFileBatch.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -125,15 +130,142 @@ void printLoad(const char* when)
         std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
 }
 
+// How many objects the client lists under `folder`, or -1.
+qsizetype objectsIn(S3RemoteFileSystem& client, const QString& folder)
+{
+    try {
+        return client.listDirectory(folder).result().size();
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// `count` small files through the engine (one client, as a tab keeps it) beside one curl moving
+// them one after another, `turns` times each, who goes first alternating. `common` are curl's
+// signing arguments, `base` the bucket's URL.
+bool smallFiles(const QStringList& common, const QString& base, const QString& cert, int port,
+                const QString& work, int count, int turns)
+{
+    using SmallFileBatch::Series;
+    const QString source = work + QStringLiteral("/small");
+    if (!SmallFileBatch::makeFolder(source, count)) {
+        std::fprintf(stderr, "cannot make the small files\n");
+        return false;
+    }
+    QStringList names;
+    for (const QFileInfo& file : QDir(source).entryInfoList(QDir::Files, QDir::Name))
+        names.append(file.fileName());
+    const QString glob = u'{' + names.join(u',') + u'}';
+    S3ClientOptions options;
+    options.caBundlePath = cert;
+    auto client = std::make_shared<S3RemoteFileSystem>(
+        QStringLiteral("S3RVER"), QStringLiteral("S3RVER"), QStringLiteral("us-east-1"), bucket,
+        QString(), QStringLiteral("127.0.0.1:%1").arg(port), RemoteServerMessageHandler{}, options);
+    const QString serverKey = base;
+    const QString root = u'/' + bucket;
+    // The objects the downloads read, put there by curl.
+    QProcess put;
+    put.setWorkingDirectory(source);
+    put.start(QStringLiteral("curl"),
+              common
+                  + QStringList{"--parallel", "--parallel-max", "32", "-T", glob,
+                                base + QStringLiteral("small-source/")});
+    if (!put.waitForFinished(600000) || put.exitCode() != 0) {
+        std::fprintf(stderr, "curl could not put the small objects\n");
+        return false;
+    }
+    try {
+        client->connect().waitForFinished();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "the client could not connect: %s\n", error.what());
+        return false;
+    }
+    std::printf("%d files of %d bytes through the engine (pauses %lld ms), %d turns\n", count,
+                SmallFileBatch::fileBytes,
+                static_cast<long long>(SmallFileBatch::pausesMilliseconds(count)), turns);
+    printLoad("before");
+    Series engineUp, engineDown, curlUp, curlDown;
+    bool ok = true;
+    for (int turn = 0; turn < turns; ++turn) {
+        const auto ownTurn = [&] {
+            const QString parent = root + QStringLiteral("/engine-%1").arg(turn);
+            const qint64 up = SmallFileBatch::upload(client, serverKey, source, parent, count);
+            if (up >= 0 && objectsIn(*client, parent + QStringLiteral("/small")) == count)
+                engineUp.add(up);
+            else
+                ok = false;
+            const QString local = work + QStringLiteral("/engine-down-%1").arg(turn);
+            QDir().mkpath(local);
+            const qint64 down =
+                SmallFileBatch::download(client, serverKey, root + QStringLiteral("/small-source"),
+                                         QStringLiteral("small"), local, count);
+            if (down >= 0 && SmallFileBatch::holdsFolder(local + QStringLiteral("/small"), count))
+                engineDown.add(down);
+            else
+                ok = false;
+        };
+        const auto referenceTurn = [&] {
+            const QString parent = QStringLiteral("curl-%1/small/").arg(turn);
+            QProcess upload;
+            upload.setWorkingDirectory(source);
+            QElapsedTimer timer;
+            timer.start();
+            upload.start(QStringLiteral("curl"), common + QStringList{"-T", glob, base + parent});
+            const bool uploaded = upload.waitForFinished(600000) && upload.exitCode() == 0;
+            const qint64 up = timer.elapsed();
+            if (uploaded && objectsIn(*client, root + u'/' + parent.chopped(1)) == count)
+                curlUp.add(up);
+            else
+                ok = false;
+            const QString local = work + QStringLiteral("/curl-down-%1").arg(turn);
+            QDir().mkpath(local);
+            timer.restart();
+            const bool downloaded =
+                run(QStringLiteral("curl"),
+                    common
+                        + QStringList{"--output-dir", local, "--remote-name-all",
+                                      base + QStringLiteral("small-source/") + glob});
+            const qint64 down = timer.elapsed();
+            if (downloaded && SmallFileBatch::holdsFolder(local, count))
+                curlDown.add(down);
+            else
+                ok = false;
+        };
+        if (turn % 2 == 1) {
+            referenceTurn();
+            ownTurn();
+        } else {
+            ownTurn();
+            referenceTurn();
+        }
+    }
+    SmallFileBatch::print(QStringLiteral("upload"), count, engineUp, curlUp,
+                          QStringLiteral("curl -T"));
+    SmallFileBatch::print(QStringLiteral("download"), count, engineDown, curlDown,
+                          QStringLiteral("curl -O"));
+    printLoad("after");
+    client->disconnect().waitForFinished();
+    if (!ok)
+        std::fprintf(stderr, "a small-file batch failed\n");
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The upload journal of the engine's runs goes to a scratch data folder, not the user's.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     QCoreApplication app(argc, argv);
     QList<qint64> sizes{100'000'000, 1'000'000'000};
-    if (argc > 1)
-        sizes = {std::max<qint64>(1, QString::fromLocal8Bit(argv[1]).toLongLong()) * 1000 * 1000};
+    if (argc > 1) {
+        const qint64 megabytes = QString::fromLocal8Bit(argv[1]).toLongLong();
+        sizes = megabytes > 0 ? QList<qint64>{megabytes * 1000 * 1000} : QList<qint64>{};
+    }
     const int runs = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5;
+    const int smallCount = argc > 3 ? std::max(1, QString::fromLocal8Bit(argv[3]).toInt()) : 1000;
+    const int smallTurns = argc > 4 ? QString::fromLocal8Bit(argv[4]).toInt() : 3;
     QTemporaryDir work(QDir::currentPath() + QStringLiteral("/s3-bench-XXXXXX"));
     if (!work.isValid()) {
         std::fprintf(stderr, "cannot make a folder in %s\n", qPrintable(QDir::currentPath()));
@@ -323,6 +455,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "client listing failed: %s\n", error.what());
         return 1;
     }
+    if (smallTurns > 0
+        && !smallFiles(common, base, cert, port, work.filePath(QStringLiteral("small")), smallCount,
+                       smallTurns))
+        return 1;
     server.terminate();
     server.waitForFinished(5000);
     return 0;

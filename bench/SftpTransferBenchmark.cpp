@@ -6,8 +6,12 @@
 // beside `sftp` listing it with "ls -l".
 // Tessaplume's times are given twice: the transfer alone, and a whole session as `sftp` runs one
 // (connect, log in, transfer, disconnect).
-// Usage: SftpTransferBenchmark [megabytes, default 100] [turns, default 5]. Needs root (it starts
-// sshd and makes the test user, as the SFTP tests do).
+// Then a folder of many small files up and down through the remote tab's transfer engine, with
+// its pauses, beside `sftp put -r` / `get -r` (sshd) and `curl sftp://` (rclone) on the same
+// folder, in alternating turns.
+// Usage: SftpTransferBenchmark [megabytes, default 100] [turns, default 5] [small files, default
+// 1000] [small-file turns, default 3]. Needs root (it starts sshd and makes the test user, as the
+// SFTP tests do).
 
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
 #include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
@@ -17,6 +21,8 @@
 #include "../tests/Support/SshdTestServer.cpp"
 #include "../tests/Support/TestServerFolder.cpp"
 #include "../tests/Support/TestServerPort.cpp"
+
+#include "SmallFileBatch.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -122,15 +128,217 @@ struct Series {
     }
 };
 
+// A connected client of the engine's, or null.
+std::shared_ptr<SFTPRemoteFileSystem> connected(int port, const QString& user,
+                                                const QString& password,
+                                                const std::shared_ptr<HostKeyStore>& store)
+{
+    auto client = std::make_shared<SFTPRemoteFileSystem>(
+        QStringLiteral("127.0.0.1"), port, user, password, RemoteServerMessageHandler{}, store);
+    try {
+        client->connect().waitForFinished();
+        return client;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "cannot connect: %s\n", failure.what());
+        return nullptr;
+    }
+}
+
+// A folder for one turn's upload that the test user may write into.
+QString userFolder(const QString& path)
+{
+    const passwd* user = getpwnam(SshdTestServer::userName.toUtf8().constData());
+    QDir().mkpath(path);
+    if (!user || ::chown(QFile::encodeName(path).constData(), user->pw_uid, user->pw_gid))
+        std::fprintf(stderr, "cannot hand %s to the test user\n", qPrintable(path));
+    return path;
+}
+
+// `count` small files through the engine (one session, as a tab keeps it) beside `sftp -r` on
+// sshd and `curl sftp://` on rclone, `turns` times each, who goes first alternating.
+int smallFiles(const SshdTestServer& server, const RcloneSftpServer& rclone,
+               const std::shared_ptr<HostKeyStore>& store,
+               const std::function<QStringList(int)>& openssh, const QString& scratch,
+               const QString& remoteFolder, int count, int turns)
+{
+    using SmallFileBatch::Series;
+    const QString source = scratch + QStringLiteral("/small");
+    const QString sshdSource = remoteFolder + QStringLiteral("/small");
+    const QString rcloneSource = rclone.rootPath() + QStringLiteral("/small");
+    if (!SmallFileBatch::makeFolder(source, count) || !SmallFileBatch::makeFolder(sshdSource, count)
+        || !SmallFileBatch::makeFolder(rcloneSource, count)) {
+        std::fprintf(stderr, "cannot make the small files\n");
+        return 1;
+    }
+    const auto sshdClient =
+        connected(server.port(), SshdTestServer::userName, SshdTestServer::password, store);
+    const auto rcloneClient =
+        connected(rclone.port(), RcloneSftpServer::userName, RcloneSftpServer::password, store);
+    if (!sshdClient || !rcloneClient)
+        return 1;
+    const QString sshdKey = QStringLiteral("sftp://bench@127.0.0.1:%1/").arg(server.port());
+    const QString rcloneKey = QStringLiteral("sftp://bench@127.0.0.1:%1/").arg(rclone.port());
+    const QString curlUser = RcloneSftpServer::userName + u':' + RcloneSftpServer::password;
+    const QString curlBase = QStringLiteral("sftp://127.0.0.1:%1").arg(rclone.port());
+    QStringList names;
+    for (const QFileInfo& file : QDir(source).entryInfoList(QDir::Files, QDir::Name))
+        names.append(file.fileName());
+    const QString curlNames = u'{' + names.join(u',') + u'}';
+
+    struct Row {
+        QString label;
+        QString referenceName;
+        std::function<qint64(int)> engine, reference; // ms of turn n, -1 on failure
+        Series engineSeries, referenceSeries;
+    };
+    QList<Row> rows{
+        {QStringLiteral("upload, sshd"),
+         QStringLiteral("sftp put -r"),
+         [&](int n) {
+             const QString parent = userFolder(remoteFolder + QStringLiteral("/engine-%1").arg(n));
+             const qint64 ms = SmallFileBatch::upload(sshdClient, sshdKey, source, parent, count);
+             return SmallFileBatch::holdsFolder(parent + QStringLiteral("/small"), count) ? ms : -1;
+         },
+         [&](int n) {
+             const QString parent = userFolder(remoteFolder + QStringLiteral("/sftp-%1").arg(n));
+             const qint64 ms =
+                 timeTool(QStringLiteral("sftp"), openssh(server.port()),
+                          QStringLiteral("put -r %1 %2/small\n").arg(source, parent).toUtf8());
+             return SmallFileBatch::holdsFolder(parent + QStringLiteral("/small"), count) ? ms : -1;
+         },
+         {},
+         {}},
+        {QStringLiteral("download, sshd"),
+         QStringLiteral("sftp get -r"),
+         [&](int n) {
+             const QString parent = scratch + QStringLiteral("/engine-down-%1").arg(n);
+             QDir().mkpath(parent);
+             const qint64 ms = SmallFileBatch::download(sshdClient, sshdKey, sshdSource,
+                                                        QStringLiteral("small"), parent, count);
+             return SmallFileBatch::holdsFolder(parent + QStringLiteral("/small"), count) ? ms : -1;
+         },
+         [&](int n) {
+             const QString parent = scratch + QStringLiteral("/sftp-down-%1").arg(n);
+             QDir().mkpath(parent);
+             const qint64 ms =
+                 timeTool(QStringLiteral("sftp"), openssh(server.port()),
+                          QStringLiteral("get -r %1 %2/small\n").arg(sshdSource, parent).toUtf8());
+             return SmallFileBatch::holdsFolder(parent + QStringLiteral("/small"), count) ? ms : -1;
+         },
+         {},
+         {}},
+        {QStringLiteral("upload, rclone"),
+         QStringLiteral("curl sftp:// -T"),
+         [&](int n) {
+             // Made through the server: rclone would not see a folder made behind its back.
+             const QString parent = QStringLiteral("/engine-%1").arg(n);
+             rcloneClient->createDirectory(parent).waitForFinished();
+             const qint64 ms =
+                 SmallFileBatch::upload(rcloneClient, rcloneKey, source, parent, count);
+             return SmallFileBatch::holdsFolder(
+                        rclone.rootPath() + parent + QStringLiteral("/small"), count)
+                        ? ms
+                        : -1;
+         },
+         [&](int n) {
+             const QString parent = QStringLiteral("/curl-%1").arg(n);
+             QProcess tool;
+             tool.setWorkingDirectory(source);
+             QElapsedTimer timer;
+             timer.start();
+             tool.start(QStringLiteral("curl"),
+                        {QStringLiteral("-sS"), QStringLiteral("--insecure"),
+                         QStringLiteral("--ftp-create-dirs"), QStringLiteral("-u"), curlUser,
+                         QStringLiteral("-T"), curlNames,
+                         curlBase + parent + QStringLiteral("/small/")});
+             tool.waitForFinished(-1);
+             const qint64 ms = timer.elapsed();
+             return tool.exitCode() == 0
+                            && SmallFileBatch::holdsFolder(
+                                rclone.rootPath() + parent + QStringLiteral("/small"), count)
+                        ? ms
+                        : -1;
+         },
+         {},
+         {}},
+        {QStringLiteral("download, rclone"),
+         QStringLiteral("curl sftp:// -O"),
+         [&](int n) {
+             const QString parent = scratch + QStringLiteral("/engine-rdown-%1").arg(n);
+             QDir().mkpath(parent);
+             const qint64 ms =
+                 SmallFileBatch::download(rcloneClient, rcloneKey, QStringLiteral("/small"),
+                                          QStringLiteral("small"), parent, count);
+             return SmallFileBatch::holdsFolder(parent + QStringLiteral("/small"), count) ? ms : -1;
+         },
+         [&](int n) {
+             const QString target = scratch + QStringLiteral("/curl-down-%1/small").arg(n);
+             QDir().mkpath(target);
+             const qint64 ms =
+                 timeTool(QStringLiteral("curl"),
+                          {QStringLiteral("-sS"), QStringLiteral("--insecure"),
+                           QStringLiteral("-u"), curlUser, QStringLiteral("--output-dir"), target,
+                           QStringLiteral("--remote-name-all"),
+                           curlBase + QStringLiteral("/small/") + curlNames});
+             return SmallFileBatch::holdsFolder(target, count) ? ms : -1;
+         },
+         {},
+         {}},
+    };
+    std::printf("%d files of %d bytes through the engine (pauses %lld ms), %d turns; load %s\n",
+                count, SmallFileBatch::fileBytes,
+                static_cast<long long>(SmallFileBatch::pausesMilliseconds(count)), turns,
+                qPrintable(loadAverage()));
+    std::fflush(stdout);
+    int status = 0;
+    for (int turn = 0; turn < turns; ++turn) {
+        for (Row& row : rows) {
+            const auto ownTurn = [&] {
+                const qint64 ms = row.engine(turn);
+                if (ms < 0)
+                    status = 1;
+                else
+                    row.engineSeries.add(ms);
+            };
+            const auto referenceTurn = [&] {
+                const qint64 ms = row.reference(turn);
+                if (ms < 0)
+                    status = 1;
+                else
+                    row.referenceSeries.add(ms);
+            };
+            if (turn % 2 == 1) {
+                referenceTurn();
+                ownTurn();
+            } else {
+                ownTurn();
+                referenceTurn();
+            }
+        }
+    }
+    for (const Row& row : rows)
+        SmallFileBatch::print(row.label, count, row.engineSeries, row.referenceSeries,
+                              row.referenceName);
+    std::printf("load after the small files: %s\n", qPrintable(loadAverage()));
+    sshdClient->disconnect().waitForFinished();
+    rcloneClient->disconnect().waitForFinished();
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The upload journal of the engine's runs goes to a scratch data folder, not the user's.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     QCoreApplication app(argc, argv);
     // The client's progress lines would drown the figures.
     QLoggingCategory::setFilterRules(QStringLiteral("co.quenby.Tessaplume.RemoteConnection.info=false"));
     const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 100;
     const int turns = argc > 2 ? QByteArray(argv[2]).toInt() : 5;
+    const int smallCount = argc > 3 ? QByteArray(argv[3]).toInt() : 1000;
+    const int smallTurns = argc > 4 ? QByteArray(argv[4]).toInt() : 3;
     const qint64 bytes = megabytes * 1024 * 1024;
 
     SshdTestServer server;
@@ -319,6 +527,11 @@ int main(int argc, char** argv)
                 listedFiles, static_cast<long long>(listing), static_cast<long long>(listed),
                 static_cast<long long>(listingWhole), static_cast<long long>(referenceListing));
     std::printf("load after: %s\n", qPrintable(loadAverage()));
+    if (smallTurns > 0
+        && smallFiles(server, shortReplies, store, openssh, local.path(), remoteFolder, smallCount,
+                      smallTurns)
+               != 0)
+        status = 1;
     QDir(remoteFolder).removeRecursively();
     return status;
 }

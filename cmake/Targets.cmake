@@ -8,6 +8,17 @@ function(tessaplume_warnings target)
     endif()
 endfunction()
 
+# tessaplume_executable(TARGET): what every executable of the project gets; in a sanitizer build,
+# the start of the leak check (cmake/LeakCheckStartup.cpp).
+function(tessaplume_executable target)
+    if(TESSAPLUME_SANITIZE)
+        set(startup "${PROJECT_SOURCE_DIR}/cmake/LeakCheckStartup.cpp")
+        set_source_files_properties("${startup}" TARGET_DIRECTORY ${target}
+                                    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        target_sources(${target} PRIVATE "${startup}")
+    endif()
+endfunction()
+
 # Shared precompiled header: the Qt and standard headers every layer leans on.
 set(TESSAPLUME_PCH_HEADERS
     <QtCore/QtCore>

@@ -11,6 +11,8 @@ packages=(
     adwaita-icon-theme
     qtkeychain-qt6-dev libplist-dev libssh-dev libcurl4-openssl-dev libarchive-dev
     libheif-dev libglib2.0-dev
+    # GLib's own check of the thumbnails the app writes to the shared cache (gio info).
+    libglib2.0-bin
     # Audio tags for the inspector and the properties.
     libtag1-dev
     # File system labels of disks that no device manager names (loaded on first use); the
@@ -36,9 +38,12 @@ packages=(
     openssh-server openssh-client vsftpd openssl dbus gnome-keyring
     # A second SFTP server (Go's SFTP library, which answers reads short), for the SFTP tests.
     rclone
-    # Libraries of the second FTP server, which the tests unpack from its package (Debian's FTP
-    # servers conflict with each other, so it is never installed).
+    # Libraries of the second and third FTP servers (Pure-FTPd, ProFTPD with its TLS module),
+    # which the tests unpack from their packages (Debian's FTP servers conflict with each other,
+    # so they are never installed).
     libsodium23 libcap2 libpam0g
+    libacl1 libcrypt1 libhiredis0.14 libidn2-0 libmemcached11 libmemcachedutil2 libncursesw6
+    libpcre2-8-0 libpcre2-posix3 libssl3 libtinfo6 zlib1g
 )
 # The S3 emulator is an npm package; use the machine's Node.js when it has one.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

@@ -4,6 +4,7 @@
 #include "Common/UI/LaunchFailureNotice.h"
 #include "Domain/Models/StandardTag.h"
 #include "Domain/Support/AppError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/TransferTargetJournal.h"
 #include "Infrastructure/Logging/ActivityLogFileWriter.h"
@@ -58,8 +59,8 @@ void reportUnansweredInstance()
 void reportUnavailableInstance(const QString& path, const QString& reason)
 {
     L10n::loadTables(QStringLiteral(":/i18n/en"));
-    reportFailedStart(
-        L10n::format(QStringLiteral("app.error.instance_unavailable %@ %@"), {path, reason}));
+    reportFailedStart(L10n::format(QStringLiteral("app.error.instance_unavailable %@ %@"),
+                                   {FileNameBytes::displayed(path), reason}));
 }
 
 void preloadImageFormats()

@@ -319,9 +319,12 @@ void MainWindow::setPaneMode(PaneStartupMode mode)
 
 QString MainWindow::currentFolderDisplayName(const NavigationCoordinator& coordinator)
 {
+    const TabStatePtr tab = coordinator.activeTab();
+    // A remote tab goes by its connection, as its chip does; the local folder it keeps is hidden.
+    if (tab && tab->isRemote())
+        return tab->displayName();
     if (const auto title = coordinator.effectiveTitleOverride(); title && !title->isEmpty())
         return *title;
-    const TabStatePtr tab = coordinator.activeTab();
     const QUrl folder = tab ? tab->shownURL() : coordinator.activeURL();
     return FolderDisplayName::of(folder.isEmpty() ? QUrl::fromLocalFile(QStringLiteral("/")) : folder);
 }
@@ -602,8 +605,13 @@ void MainWindow::prepareForQuit()
 
 void MainWindow::showCompareWindow()
 {
-    const TabStatePtr tab = m_coordinator->activeTab();
-    const auto* model = tab ? qobject_cast<FileListViewModel*>(tab->viewModel()) : nullptr;
+    // A remote tab keeps the local folder it was opened over, hidden behind the remote listing:
+    // that is no folder the user sees.
+    const auto shownModel = [](const TabStatePtr& tab) {
+        return tab && !tab->isRemote() ? qobject_cast<FileListViewModel*>(tab->viewModel())
+                                       : nullptr;
+    };
+    const auto* model = shownModel(m_coordinator->activeTab());
     const QList<QUrl> selected = model ? model->selectedURLs() : QList<QUrl>();
     if (selected.size() == 1) {
         CompareWindowController::shared().show(selected.first());
@@ -612,8 +620,7 @@ void MainWindow::showCompareWindow()
     // Without one chosen item, the folders of the two panes on screen are the pair.
     QList<QUrl> folders;
     for (PanelID panel : PaneStartupModes::visiblePanels(m_paneMode)) {
-        const TabStatePtr shown = m_coordinator->activeTab(panel);
-        const auto* folder = shown ? qobject_cast<FileListViewModel*>(shown->viewModel()) : nullptr;
+        const auto* folder = shownModel(m_coordinator->activeTab(panel));
         if (folder && folder->currentURL().isLocalFile() && folders.size() < 2)
             folders << folder->currentURL();
     }

@@ -24,6 +24,8 @@
 
 #include <QActionGroup>
 #include <QEvent>
+#include <QPainter>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -32,6 +34,23 @@ namespace {
 QIcon themed(const char* name)
 {
     return SymbolIcon::themed(QString::fromLatin1(name));
+}
+
+// The style's chevrons of the toolbar's overflow button in `color`: the style draws them dark
+// whatever the palette, which a dark toolbar all but hides.
+void tintOverflowButton(QToolBar& bar, const QColor& color)
+{
+    auto* overflow = bar.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    if (!overflow)
+        return;
+    QPixmap pixmap = bar.style()
+                         ->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, &bar)
+                         .pixmap(overflow->iconSize(), bar.devicePixelRatioF());
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), color);
+    painter.end();
+    overflow->setIcon(QIcon(pixmap));
 }
 
 // The title key also names the action, by which the window's command states find it.
@@ -240,6 +259,7 @@ void MainWindowToolbar::refreshSymbols()
     m_addToDeck->setIcon(BookmarkBarGlyph::tinted(BookmarkBarGlyph::Badge::add, 20, text));
     m_paneButton->setIcon(
         PaneModeIcon::icon(m_window.paneMode(), text, m_toolBar->devicePixelRatioF()));
+    tintOverflowButton(*m_toolBar, text);
 }
 
 bool MainWindowToolbar::eventFilter(QObject* watched, QEvent* event)

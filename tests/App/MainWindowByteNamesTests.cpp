@@ -1,6 +1,7 @@
 #include "App/AppStartup.h"
 #include "App/MainWindow.h"
 #include "Common/UI/RenameTextField.h"
+#include "Common/UI/WrappedTextView.h"
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/TransferCenter.h"
@@ -143,12 +144,19 @@ protected:
             listed = model().reload();
         else
             window->coordinator().navigate(url, PanelID::left);
+        const auto urls = [](const QList<FileItem>& listing) {
+            QList<QUrl> found;
+            for (const FileItem& item : listing)
+                found << item.url();
+            return found;
+        };
+        // The table takes the listing on a later turn: until then it may show the folder shown
+        // before, even with as many rows.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                return listed.isFinished() && model().currentURL() == url
-                       && !model().isLoading() && table()
-                       && table()->model()->rowCount() == items
-                       && model().displayItems().size() == items;
+                return listed.isFinished() && model().currentURL() == url && !model().isLoading()
+                       && table() && model().displayItems().size() == items
+                       && urls(table()->tableModel().items()) == urls(model().displayItems());
             },
             20000));
     }
@@ -569,6 +577,8 @@ TEST_F(MainWindowByteNamesTest, GetInfoShowsTheNameAndPathAsShownInTheList)
         QStringList texts;
         for (const QLabel* label : info->findChildren<QLabel*>())
             texts << label->text();
+        for (const WrappedTextView* value : info->findChildren<WrappedTextView*>())
+            texts << value->text();
         EXPECT_TRUE(texts.contains(shownName));
         EXPECT_TRUE(texts.contains(FileNameBytes::displayed(ByteNames::text(file))))
             << texts.join(" | ").toStdString();

@@ -1,4 +1,5 @@
 #include "App/MainWindow.h"
+#include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Models/BookmarkFolder.h"
 #include "Domain/Models/BookmarkItem.h"
 #include "Domain/Support/Localization.h"
@@ -18,6 +19,9 @@
 #include <QDir>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -201,6 +205,51 @@ TEST_F(MainWindowDeckPopoverTest, ThePopoverStaysOpenAndFilledAcrossSaves)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shownPopover(); }, kWait));
     QTest::mouseClick(chip("Work"), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownPopover(); }, kWait));
+}
+
+// A group of 2,000 entries opens in a popover that fits the screen and scrolls to its last entry,
+// which takes the row's menu and opens in the active panel as the first does.
+TEST_F(MainWindowDeckPopoverTest, AGroupOfThousandsScrollsToItsLastEntryWhichOpensAndEdits)
+{
+    constexpr int kEntries = 2000;
+    window->deck().addFolderGroup("Many", nullptr, std::nullopt);
+    window->deck().setRenamingNodeID(std::nullopt);
+    QList<QUrl> entries;
+    for (int i = 0; i < kEntries; ++i)
+        entries << folder(QStringLiteral("many/e%1").arg(i, 4, 10, QChar(u'0')));
+    window->deck().addURLs(entries, &group("Many"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chip("Many"); }, kWait));
+    QTest::mouseClick(chip("Many"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownPopover(); }, kWait));
+    const QPointer<FolderGroupPopover> popover = shownPopover();
+    ASSERT_EQ(popover->rowCount(), kEntries);
+    const QRect screen = popover->screen()->availableGeometry();
+    EXPECT_LE(popover->height(), screen.height());
+    QWidget* sight = popover->scrollArea()->viewport();
+    // A row in sight, whole, at its own height: the list is neither squashed nor an empty strip.
+    const auto inSight = [&](const QString& name) -> FolderPopoverRow* {
+        FolderPopoverRow* found = popover ? row(*popover, name) : nullptr;
+        if (!found)
+            return nullptr;
+        const QRect shown(found->mapTo(sight, QPoint()), found->size());
+        return sight->rect().contains(shown) && found->height() >= found->sizeHint().height()
+                   ? found
+                   : nullptr;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inSight("e0000"); }, kWait));
+    EXPECT_LT(popover->findChildren<FolderPopoverRow*>().size(), kEntries / 4)
+        << "rows are made for what is in sight";
+
+    popover->scrollArea()->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inSight("e1999"); }, kWait));
+    ASSERT_TRUE(chooseFromMenu(popover, "e1999", "tessaplume.menu.add_separator"));
+    // The row's edit lists the group anew where it was: the new separator is in sight at its end.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return popover && popover->rowCount() == kEntries + 1 && inSight("|"); }, kWait));
+    QTest::mouseClick(inSight("e1999"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->coordinator().activeURL() == entries.last() && !popover; }, kWait))
+        << window->coordinator().activeURL().toString().toStdString();
 }
 
 // When the group of the open popover leaves the bar, its popover goes with it, and the next click

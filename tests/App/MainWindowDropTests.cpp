@@ -485,7 +485,8 @@ TEST_F(MainWindowDropTest, AnotherProgramsDirectSaveWritesIntoTheFolderShown)
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, kWait));
 
     TestSupport::writeFile(extraction->target, "extracted");
-    extraction->reply("S");
+    // Answered once and let go, as a real source does: the reply holds the source.
+    std::exchange(extraction->reply, {})("S");
     ASSERT_TRUE(QTest::qWaitFor([&] { return right->items().size() == 2; }, kWait));
     QFile arrived(path("target/report 2.txt"));
     ASSERT_TRUE(arrived.open(QIODevice::ReadOnly));

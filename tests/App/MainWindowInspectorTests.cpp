@@ -1,5 +1,6 @@
 #include "App/AppStartup.h"
 #include "App/MainWindow.h"
+#include "Common/UI/WrappedTextView.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/TransferCenter.h"
 #include "Common/Utilities/WorkspaceStore.h"
@@ -24,13 +25,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -90,6 +95,33 @@ protected:
 
     std::unique_ptr<MainWindow> window;
 };
+
+// The texts of `root` that reach past the visible width of the scroll area they sit in, or whose
+// lines are not all shown.
+QStringList cutTexts(QWidget* root)
+{
+    QWidget* column = root;
+    while (column && !qobject_cast<QScrollArea*>(column))
+        column = column->parentWidget();
+    if (!column)
+        return {QStringLiteral("no scroll area holds the texts")};
+    QWidget* visible = static_cast<QScrollArea*>(column)->viewport();
+    QStringList cut;
+    const auto check = [&](QWidget* text, const QString& shown) {
+        if (text->isVisibleTo(root->window()) && !shown.isEmpty()
+            && text->mapTo(visible, QPoint(text->width(), 0)).x() > visible->width())
+            cut << shown;
+    };
+    for (QLabel* label : root->findChildren<QLabel*>())
+        check(label, label->text());
+    for (WrappedTextView* value : root->findChildren<WrappedTextView*>()) {
+        check(value, value->text());
+        if (value->isVisibleTo(root->window())
+            && value->height() < value->heightForWidth(value->width()))
+            cut << value->text() + QStringLiteral(" (lines hidden)");
+    }
+    return cut;
+}
 
 } // namespace
 
@@ -157,6 +189,78 @@ TEST_F(MainWindowInspectorTest, TheInfoTabFollowsTheActivePanelsSelectionInEvery
     window->coordinator().setActivePanel(PanelID::right);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return (info()->shownPage()) == (QStringLiteral("none")); }, 10000));
+}
+
+// A long text's preview, the note that only its beginning is shown and the properties under it
+// fit the inspector's column: no text runs past its edge.
+// A path with a folder name of no break (as a long build or download folder has) is wider than
+// the column at any break between words; it breaks inside the name instead of widening the column.
+TEST_F(MainWindowInspectorTest, ALongTextsPreviewAndItsPropertiesFitTheColumn)
+{
+    QByteArray lines;
+    for (int line = 1; line <= 600; ++line)
+        lines += "line " + QByteArray::number(line) + " of a long text file\n";
+    const QString folderPath = dir->filePath(QStringLiteral("long/") + QString(120, u'n'));
+    TestSupport::writeFile(folderPath + QStringLiteral("/notes.txt"), lines);
+    const QUrl folder = QUrl::fromLocalFile(folderPath);
+    window->coordinator().navigate(folder, PanelID::left);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model()->currentURL() == folder && model()->displayItems().size() == 1; },
+        10000));
+    const QUrl notes = QUrl::fromLocalFile(folderPath + QStringLiteral("/notes.txt"));
+    model()->setSelectedItemIDs({notes});
+    QLabel* truncated = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QLabel* label : info()->findChildren<QLabel*>())
+                if (label->isVisible() && label->text() == L10n::text("preview.text.truncated"))
+                    truncated = label;
+            return truncated && info()->propertiesView()->attributes()
+                   && info()->propertiesView()->attributes()->url == notes;
+        },
+        10000));
+    QApplication::processEvents();
+    EXPECT_EQ(cutTexts(info()).join(u'\n').toStdString(), "");
+    FilePropertiesView* properties = info()->propertiesView();
+    ASSERT_EQ(properties->rowText("file_properties.path"), notes.toLocalFile());
+    keepPicture(window->rightSidebarView(), QStringLiteral("inspector-long-path.png"));
+
+    // What a user selects and copies is the path itself, with nothing put in where it breaks.
+    WrappedTextView* path = nullptr;
+    for (WrappedTextView* value : properties->findChildren<WrappedTextView*>())
+        if (value->text() == notes.toLocalFile())
+            path = value;
+    ASSERT_TRUE(path);
+    EXPECT_GT(path->heightForWidth(path->width()), 2 * path->fontMetrics().height())
+        << "the path shows on several lines";
+    path->selectAll();
+    path->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), notes.toLocalFile());
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasHtml());
+    QGuiApplication::clipboard()->clear();
+
+    // Get Info shows the same path, whole, in its own narrower window.
+    QAction* getInfo = nullptr;
+    for (QAction* action : window->menuBar()->findChildren<QAction*>()) {
+        if (action->text().remove(u'&') == L10n::text("filelist.menu.properties"))
+            getInfo = action;
+    }
+    ASSERT_TRUE(getInfo);
+    getInfo->trigger();
+    QPointer<FilePropertiesWindow> shown;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown = FilePropertiesWindowController::shared().window(notes);
+            return shown && shown->loader()->attributes().has_value()
+                   && shown->propertiesView()->isVisible();
+        },
+        10000));
+    QApplication::processEvents();
+    EXPECT_EQ(shown->propertiesView()->rowText("file_properties.path"), notes.toLocalFile());
+    EXPECT_EQ(cutTexts(shown->propertiesView()).join(u'\n').toStdString(), "");
+    keepPicture(shown, QStringLiteral("get-info-long-path.png"));
+    shown->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown; }, 10000));
 }
 
 TEST_F(MainWindowInspectorTest, GetInfoOpensAnEditableWindowPerItemAndTheInspectorEditsToo)

@@ -347,8 +347,10 @@ void expand(MainWindowLargeJobTest& test)
     FileListViewModel& model = test.openWindow(shown, 1);
     model.setSelectedItemIDs({QUrl::fromLocalFile(archive)});
     ASSERT_NO_FATAL_FAILURE(test.choose("filelist.menu.open"));
+    // The folder shows as soon as the expansion makes it, before its entries are written.
     const QString expanded = QDir(shown).filePath(QStringLiteral("items"));
-    ASSERT_NO_FATAL_FAILURE(test.finishJobs([&] { return model.items().size() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(test.finishJobs(
+        [&] { return model.items().size() == 2 && bool(holdsEveryItem(expanded)); }));
     EXPECT_TRUE(holdsEveryItem(expanded));
 }
 

@@ -1,5 +1,6 @@
 #include "App/MainWindow.h"
 #include "Common/UI/RenameTextField.h"
+#include "Common/UI/WrappedTextView.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Support/FileNameBytes.h"
 #include "Features/ColumnBrowser/Views/ColumnFileView.h"
@@ -278,25 +279,30 @@ TEST_F(MainWindowLaunchersTest, TheInspectorAndGetInfoShowTheNameAndRenamingEdit
     const QUrl calculator = url("a-calc.desktop");
     model().setSelectedItemIDs({calculator});
     RightSidebarInfoTab* info = window->rightSidebarView()->infoTab();
+    // The icon is laid out on a later turn than the name is set.
+    const auto showsIcon = [](QWidget* shown) {
+        return pixelsOf(shown->grab().toImage(), shown->rect(), themeColour) > 100;
+    };
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return info->shownName() == QStringLiteral("Rechner"); }, 10000));
-    EXPECT_GT(pixelsOf(info->grab().toImage(), info->rect(), themeColour), 100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsIcon(info); }, 10000));
 
     QAction* getInfo = menuCommand("filelist.menu.properties");
     ASSERT_TRUE(getInfo);
     getInfo->trigger();
     QPointer<FilePropertiesWindow> properties;
-    QLabel* heading = nullptr;
+    WrappedTextView* heading = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             properties = FilePropertiesWindowController::shared().window(calculator);
-            heading =
-                properties ? properties->findChild<QLabel*>(QStringLiteral("itemName")) : nullptr;
+            heading = properties
+                          ? properties->findChild<WrappedTextView*>(QStringLiteral("itemName"))
+                          : nullptr;
             return heading && heading->text() == QStringLiteral("Rechner");
         },
         10000));
     EXPECT_TRUE(properties->windowTitle().contains(QStringLiteral("Rechner")));
-    EXPECT_GT(pixelsOf(properties->grab().toImage(), properties->rect(), themeColour), 100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsIcon(properties); }, 10000));
     properties->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !properties; }, 10000));
 

@@ -30,6 +30,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
@@ -149,6 +151,69 @@ TEST_F(MainWindowPresentationTest, ARenamedItemStaysSelectedAndInView)
     }
 }
 
+// A name refused because it is taken comes back in the rename field once the alert is gone, in a
+// frame of the selection colour: without it the field read as a second row of that name.
+TEST_F(MainWindowPresentationTest, ARefusedNameComesBackInAFramedField)
+{
+    for (const char* name : {"budget.csv", "notes.csv"})
+        TestSupport::writeFile(dir->filePath(QStringLiteral("refused/") + name), name);
+    ASSERT_NO_FATAL_FAILURE(open(dir->filePath("refused")));
+    const QUrl notes = QUrl::fromLocalFile(dir->filePath("refused/notes.csv"));
+    model->setSelectedItemIDs({notes});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->selectionModel()->hasSelection(); }));
+    menuCommand(QStringLiteral("filelist.menu.rename"))->trigger();
+    RenameTextField* field = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        field = table->findChild<RenameTextField*>();
+        return field && field->hasFocus();
+    }));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("budget.csv"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (alert = window->findChild<QMessageBox*>()) && alert->isVisible(); }, 10000));
+    QTest::mouseClick(alert->buttons().first(), Qt::LeftButton);
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            field = table->findChild<RenameTextField*>();
+            return field && field->isVisible() && field->hasFocus()
+                   && field->text() == u"budget.csv";
+        },
+        10000));
+    const QImage shown = field->grab().toImage();
+    const QColor frame = field->palette().color(QPalette::Highlight);
+    const QRect edge = shown.rect();
+    for (const QPoint point : {QPoint(edge.center().x(), 0), QPoint(edge.center().x(), edge.bottom()),
+                               QPoint(0, edge.center().y()), QPoint(edge.right(), edge.center().y())})
+        EXPECT_EQ(shown.pixelColor(point).rgb(), frame.rgb())
+            << point.x() << "," << point.y() << ": no frame";
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->renamingItemID(); }));
+    EXPECT_TRUE(QFile::exists(notes.toLocalFile()));
+}
+
+// A double click in the blank of a Name cell, right of a short name, opens the item as one on
+// the name does: a folder is entered.
+TEST_F(MainWindowPresentationTest, ADoubleClickInTheBlankOfANameCellOpensTheItem)
+{
+    TestSupport::writeFile(dir->filePath("blank/Notes/note.txt"), "x");
+    TestSupport::writeFile(dir->filePath("blank/readme.txt"), "x");
+    ASSERT_NO_FATAL_FAILURE(open(dir->filePath("blank")));
+    const QUrl notes = QUrl::fromLocalFile(dir->filePath("blank/Notes"));
+    const int row = table->tableModel().rowOf(notes);
+    ASSERT_GE(row, 0);
+    const QRect cell = table->visualRect(table->tableModel().index(row, 0));
+    const QPoint blank(cell.right() - 4, cell.center().y());
+    ASSERT_TRUE(table->isEmptyRowArea(blank, row)) << "the point must lie right of the name";
+    // A widget's double click ends on the press: the release follows, as the user's finger does.
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, blank);
+    QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, blank);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->currentURL() == notes; }, 10000))
+        << model->currentURL().toString().toStdString();
+}
+
 // Going deeper in the column browser, by keys, renames the path bar, the tab and the window after
 // the folder the user is in; coming back out names the outer folder again.
 TEST_F(MainWindowPresentationTest, TheColumnBrowserNamesTheFolderTheUserIsIn)
@@ -238,6 +303,51 @@ TEST_F(MainWindowPresentationTest, AMiddleClickClosesTheTabUnderThePointer)
     ASSERT_TRUE(QTest::qWaitFor([&] { return chipOf("two") != nullptr; }));
     middleClick(chipOf("two"));
     EXPECT_EQ(titles(), QStringList({"two"})) << "a panel keeps its last tab";
+}
+
+// A short inactive tab shows its close button under the pointer beside its whole name, never over
+// it: a click on the name shows the tab, one on the button closes it.
+TEST_F(MainWindowPresentationTest, AHoveredTabsCloseButtonStandsBesideItsName)
+{
+    for (const char* name : {"Music", "two"})
+        TestSupport::writeFile(dir->filePath(QString::fromLatin1(name) + "/a.txt"), "x");
+    ASSERT_NO_FATAL_FAILURE(open(dir->filePath("Music")));
+    NavigationCoordinator& coordinator = window->coordinator();
+    coordinator.newTab(QUrl::fromLocalFile(dir->filePath("two")), PanelID::left);
+    const auto chipOf = [&](const QString& title) -> TabChip* {
+        for (TabChip* chip : window->findChildren<TabChip*>())
+            if (chip->isVisible() && chip->state().tab && chip->state().tab->displayName() == title)
+                return chip;
+        return nullptr;
+    };
+    const auto at = [&](TabChip* chip, QPoint point) { return chip->mapTo(window.get(), point); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chipOf("Music") && chipOf("two"); }));
+    TabChip* music = chipOf("Music");
+    ASSERT_FALSE(music->state().isActive);
+    const QList<PaintedText::Run> before = PaintedText::of(*music);
+    QTest::mouseMove(window->windowHandle(), at(music, music->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return music->isHovering(); }));
+    ASSERT_TRUE(music->showsCloseButton());
+    // Whole and in place: the button stands in the room the chip keeps beside the name.
+    const QList<PaintedText::Run> hovered = PaintedText::of(*music);
+    ASSERT_EQ(hovered.size(), 1);
+    EXPECT_EQ(hovered.first().text, QStringLiteral("Music"));
+    ASSERT_EQ(before.size(), 1);
+    EXPECT_EQ(before.first().text, QStringLiteral("Music"));
+    EXPECT_EQ(hovered.first().position, before.first().position);
+
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      at(music, hovered.first().position.toPoint() + QPoint(4, -3)));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return coordinator.activeTab(PanelID::left)->displayName() == u"Music"; }));
+    EXPECT_EQ(coordinator.tabs(PanelID::left).size(), 2);
+
+    TabChip* two = chipOf("two");
+    QTest::mouseMove(window->windowHandle(), at(two, two->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return two->isHovering() && two->showsCloseButton(); }));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      at(two, two->closeButtonRect().center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return coordinator.tabs(PanelID::left).size() == 1; }));
 }
 
 // The first folder shown holds only folders ("--", "folder"); the next one's sizes and kinds are
@@ -357,13 +467,15 @@ TEST_F(MainWindowPresentationTest, TheLayoutListShowsItsNamesAndShortcutsWhole)
 }
 
 // In the icon view at its default size a name is shown on as few of the cell's two lines as it
-// needs, in a frame as wide as the item (`iconSize` + 24), breaking between words where it can and
-// inside a word where it must; what does not fit is cut in the middle, so the start and the
-// extension stay, after the lines before it are filled (a hyphen is no reason to leave room).
+// needs, in a frame as wide as the item's place in its row less a gap to its neighbours, which it
+// fits when its width, rounded to whole pixels, does; it fills each line before it wraps,
+// breaking at a space where it can (a dot or a hyphen is no reason to leave room); what does not
+// fit is cut in the middle, so the start and the extension stay.
 TEST_F(MainWindowPresentationTest, IconNamesShowWholeWhenTheyFitTheCellsLines)
 {
     const QStringList whole{QStringLiteral("holiday.jpg"), QStringLiteral("landscape.png"),
-                            QStringLiteral("pattern.gif"), QStringLiteral("a.txt")};
+                            QStringLiteral("pattern.gif"), QStringLiteral("a.txt"),
+                            QStringLiteral("gradient.png")};
     const QString oneWord = QStringLiteral("panoramiclandscapesfromthenorthcoast.png");
     const QString words = QStringLiteral("summer panoramiclandscapesfromthenorthcoast.jpg");
     const QString hyphens = QStringLiteral("my-holiday-photo-from-the-north-coast.jpg");
@@ -379,7 +491,7 @@ TEST_F(MainWindowPresentationTest, IconNamesShowWholeWhenTheyFitTheCellsLines)
             grid = view() && view()->iconView()
                        ? view()->iconView()->findChild<IconCollectionView*>()
                        : nullptr;
-            return grid && grid->isVisible() && grid->inputs().items.size() == 7;
+            return grid && grid->isVisible() && grid->inputs().items.size() == 8;
         },
         10000));
     // The lines painted in each cell, top to bottom, by the cell's name.
@@ -388,18 +500,25 @@ TEST_F(MainWindowPresentationTest, IconNamesShowWholeWhenTheyFitTheCellsLines)
     const QList<FileItem>& items = grid->inputs().items;
     for (int i = 0; i < items.size(); ++i)
         for (const PaintedText::Run& run : runs)
-            if (grid->itemViewportRect(i).contains(run.position.toPoint()))
+            if (QRectF(grid->itemViewportRect(i))
+                    .adjusted(-IconCellPainter::overhang(), 0, IconCellPainter::overhang(), 0)
+                    .contains(run.position))
                 shown[items[i].name] << run.text;
     const QChar ellipsis(0x2026);
-    const double frame = grid->inputs().iconSize + 24;
-    const QFontMetricsF metrics(AppFont::font(
+    const double frame = IconCellPainter::nameRect(QRectF(), grid->inputs().iconSize).width();
+    const QFontMetrics metrics(AppFont::font(
         grid->inputs().fontFamily, IconGridLayout::cellFontSize(grid->inputs().fontSize),
         QFont::Normal));
 
     for (const QString& name : whole) {
-        EXPECT_EQ(shown[name].size(), metrics.horizontalAdvance(name) <= frame ? 1 : 2)
-            << shown[name].join(u'/').toStdString();
-        EXPECT_EQ(shown[name].join(QString()), name) << shown[name].join(u'/').toStdString();
+        const QStringList lines = shown[name];
+        EXPECT_EQ(lines.size(), metrics.horizontalAdvance(name) <= frame ? 1 : 2)
+            << lines.join(u'/').toStdString();
+        EXPECT_EQ(lines.join(QString()), name) << lines.join(u'/').toStdString();
+        if (lines.size() == 2) {
+            EXPECT_GT(metrics.horizontalAdvance(name.left(lines[0].size() + 1)), frame)
+                << lines.join(u'/').toStdString() << ": the first line has room left";
+        }
     }
     const QStringList one = shown[oneWord];
     ASSERT_EQ(one.size(), 2) << one.join(u'/').toStdString();

@@ -21,6 +21,7 @@
 #include "Infrastructure/Platform/UserIdentity.h"
 #include "Support/AppStateTest.h"
 #include "Support/ByteNames.h"
+#include "Support/GlibThumbnailVerdict.h"
 #include "Support/TestSupport.h"
 
 #include <QCheckBox>
@@ -408,7 +409,8 @@ TEST_F(MainWindowPreviewTest, PropertiesOfferOnlyWhatLinuxKeeps)
 }
 
 // A document none of our readers can picture gets the thumbnail the desktop's thumbnailer makes
-// (installed for this user, as a desktop installs one), in the inspector and the preview panel.
+// (installed for this user, as a desktop installs one), in the inspector and the preview panel;
+// the desktop's other programs take the one it keeps in the shared cache.
 TEST_F(MainWindowPreviewTest, DocumentsShowTheDesktopsThumbnail)
 {
     const QString entries =
@@ -430,6 +432,7 @@ TEST_F(MainWindowPreviewTest, DocumentsShowTheDesktopsThumbnail)
     auto* thumbnail = qobject_cast<QuickLookThumbnailView*>(info()->preview()->child());
     ASSERT_TRUE(thumbnail);
     ASSERT_TRUE(QTest::qWaitFor([&] { return thumbnail->isLoaded(); }, 20000));
+    EXPECT_EQ(glibThumbnailVerdict(QFile::encodeName(path("bundle.zip"))).toStdString(), "TRUE");
 
     ASSERT_NO_FATAL_FAILURE(quickLook("bundle.zip"));
     ASSERT_TRUE(QTest::qWaitFor(

@@ -1,5 +1,8 @@
 #include "App/MainWindow.h"
 #include "Common/Utilities/NavigationCoordinator.h"
+#include "Features/Compare/ViewModels/CompareViewModel.h"
+#include "Features/Compare/Views/CompareView.h"
+#include "Features/Compare/Views/CompareWindowController.h"
 #include "Domain/Models/RemoteFileSystemError.h"
 #include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
@@ -201,6 +204,35 @@ TEST_F(MainWindowRemoteTabTest, APlainClickOnARowOfTheSelectionSelectsOnlyThatRo
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->deleteAlert() != nullptr; }, 10'000));
     ASSERT_TRUE(view->viewModel()->pendingDelete());
     EXPECT_EQ(view->viewModel()->pendingDelete()->size(), 1);
+}
+
+// A remote tab names the window after its connection, as its chip does, and the local folder it
+// keeps hidden behind its listing is no folder of Compare's pair.
+TEST_F(MainWindowRemoteTabTest, TheWindowAndCompareGoByTheRemoteTabNotTheFolderBehindIt)
+{
+    const QUrl behind = QUrl::fromLocalFile(dir->filePath("behind"));
+    const QUrl beside = QUrl::fromLocalFile(dir->filePath("beside"));
+    for (const QUrl& folder : {behind, beside})
+        TestSupport::writeFile(folder.toLocalFile() + "/a.txt", "a");
+    window->setPaneMode(PaneStartupMode::dual);
+    window->coordinator().navigate(beside, PanelID::right);
+    window->coordinator().navigate(behind, PanelID::left);
+    RemoteFileListView* view = openRemoteTab();
+    ASSERT_TRUE(view);
+    const TabStatePtr tab = window->coordinator().activeTab(PanelID::left);
+    ASSERT_EQ(tab->shownURL(), behind);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle() == tab->displayName(); }))
+        << window->windowTitle().toStdString();
+    EXPECT_NE(window->windowTitle(), QStringLiteral("behind"));
+
+    QAction* compare = menuAction("menu.compare");
+    ASSERT_TRUE(compare);
+    compare->trigger();
+    CompareView* shown = CompareWindowController::shared().window();
+    ASSERT_TRUE(shown);
+    const auto close = qScopeGuard([&] { shown->close(); });
+    EXPECT_NE(shown->viewModel().firstURL(), std::optional(behind));
+    EXPECT_NE(shown->viewModel().secondURL(), std::optional(behind));
 }
 
 TEST_F(MainWindowRemoteTabTest, HiddenEntriesFollowViewHiddenFilesAndRenameHappensInPlace)

@@ -1,12 +1,14 @@
 #include "App/MainWindow.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Settings/SettingsRegistry.h"
+#include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/ViewModels/FileTableModel.h"
 #include "Features/FileList/Views/ActiveTabView.h"
 #include "Features/FileList/Views/FileTableView.h"
 #include "Features/FileList/Views/ListFileView.h"
 #include "Features/Search/Views/SearchBarView.h"
+#include "Features/Search/Views/SearchToolbarView.h"
 #include "Support/AppStateTest.h"
 #include "Support/PaintedText.h"
 #include "Support/PanelListing.h"
@@ -142,6 +144,25 @@ TEST_F(MainWindowSearchTest, ResultsShowTheFolderOfEachHitAtAnyNameWidth)
     ASSERT_EQ(narrow.size(), 2);
     EXPECT_TRUE(narrow[0].endsWith(u"…/2025")) << narrow[0].toStdString();
     EXPECT_TRUE(narrow[1].endsWith(u"…/2026")) << narrow[1].toStdString();
+}
+
+// The button that saves the search shows its words whole beside its icon where the row has room
+// for them, else its icon alone with the words in its tip: never cut to a few letters.
+TEST_F(MainWindowSearchTest, TheSaveButtonShowsItsWordsWholeOrItsIconAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    ASSERT_TRUE(search(QStringLiteral("invoice")));
+    auto* row = leftView()->findChild<SearchToolbarView*>();
+    ASSERT_TRUE(row);
+    QToolButton* save = row->saveButton();
+    const QString words = L10n::text("search.save_smart_folder");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PaintedText::textsOf(*save) == QStringList{words}; }))
+        << PaintedText::textsOf(*save).join(", ").toStdString();
+
+    window->setPaneMode(PaneStartupMode::tripleHorizontal);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PaintedText::textsOf(*save).isEmpty(); }))
+        << PaintedText::textsOf(*save).join(", ").toStdString();
+    EXPECT_EQ(save->toolTip(), words);
 }
 
 // Escape with the expression help open closes the help only; the next Escape closes the search.

@@ -18,10 +18,12 @@
 #include "Features/RemoteBrowser/RemoteDragTestSupport.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteEntryTableModel.h"
+#include "Features/RemoteBrowser/Views/RemoteActivityLogView.h"
 #include "Features/RemoteBrowser/Views/RemoteFileListView.h"
 #include "Features/RemoteBrowser/Views/RemoteFileTableView.h"
 #include "Infrastructure/Persistence/ModelContext.h"
 #include "Infrastructure/Persistence/ObjectStore.h"
+#include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/RemoteFileSystem/HostKeyStore.h"
 #include "Infrastructure/RemoteFileSystem/KeychainError.h"
@@ -43,7 +45,11 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QInputMethodEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -776,6 +782,62 @@ TEST_F(MainWindowSftpTest, TheRemoteRenameFieldKeepsWhatTheUserLeftAndWritesWhat
         20000))
         << browser->currentPath().toStdString();
     EXPECT_TRUE(browser->entries().isEmpty());
+}
+
+// A folder of many small files pasted into the remote tab through the Edit menu, without the
+// engine's pauses: every file arrives under its own name, nothing of the batch stays noted or
+// beside them, and the tab's activity pane keeps up with its log as the oldest lines go.
+TEST_F(MainWindowSftpTest, ManySmallFilesPastedIntoTheRemoteTabArriveAndThePaneFollowsTheLog)
+{
+    const QString root = makeUserFolder(QStringLiteral("tp-small-files-"));
+    RemoteBrowserViewModel::Dependencies dependencies;
+    dependencies.transferTimings.afterFile = std::chrono::milliseconds(0);
+    dependencies.transferTimings.everyHundredFiles = std::chrono::milliseconds(0);
+    RemoteBrowserViewModel* browser = startRemoteTab(*window, store->mainContext(), server.port(),
+                                                     root, knownSecret, dependencies);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return browser->state().kind == RemoteBrowserViewModel::State::Case::ready; },
+        20000));
+    RemoteFileListView* view = remoteViewOf(*window, browser);
+    ASSERT_TRUE(view);
+    const QString folder = dir->filePath("small");
+    QStringList names;
+    for (int i = 0; i < 150; ++i) {
+        names.append(QStringLiteral("s%1.txt").arg(i, 3, 10, QLatin1Char('0')));
+        TestSupport::writeFile(folder + u'/' + names.last(), QByteArray::number(i));
+    }
+    view->table()->setFocus();
+    auto* copied = new QMimeData;
+    copied->setUrls({QUrl::fromLocalFile(folder)});
+    QGuiApplication::clipboard()->setMimeData(copied);
+    QAction* paste = TestSupport::childAction(window->menuBar(), "filelist.menu.paste");
+    ASSERT_TRUE(paste);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paste->isEnabled(); }, 10000));
+    paste->trigger();
+    const QString arrived = root + "/small";
+    const QString done = L10n::format("remote.activity.batch.done %lld", {"150"});
+    RemoteActivityLog& log = *browser->activityLog();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !browser->transferProgress()->isActive() && !log.entries().isEmpty()
+                   && std::any_of(log.entries().begin(), log.entries().end(),
+                                  [&](const auto& entry) { return entry.message == done; });
+        },
+        60000));
+
+    EXPECT_EQ(QDir(arrived).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
+    EXPECT_EQ(RemoteBrowserTestSupport::readAll(arrived + "/s149.txt"), "149");
+    const QString journalKey = RemoteBrowserViewModel::uploadJournalKey(browser->connection());
+    for (const QJsonValue& entry :
+         QJsonDocument::fromJson(RemoteBrowserTestSupport::readAll(AppFolders::applicationSupport()
+                                                                   + "/remote-uploads.json"))
+             .array())
+        EXPECT_NE(entry["server"].toString(), journalKey) << entry["path"].toString().toStdString();
+    const QListWidget* pane = view->activityLogView()->list();
+    ASSERT_EQ(pane->count(), log.entries().size());
+    EXPECT_EQ(pane->count(), RemoteActivityLog::maxEntries);
+    for (int row = 0; row < pane->count(); ++row)
+        EXPECT_EQ(pane->item(row)->data(Qt::UserRole).toUuid(), log.entries()[row].id) << row;
 }
 
 TEST_F(MainWindowSftpTest, AnotherProgramsCopyPastesIntoTheRemoteTabByItsBytes)

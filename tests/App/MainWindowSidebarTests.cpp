@@ -201,6 +201,8 @@ void MainWindowSidebarTest::ejectAStick(const QString& mountPoint)
     EXPECT_FALSE(stick.isInMountTable());
     EXPECT_TRUE(disks.calls().contains(QStringLiteral("Unmount")))
         << disks.calls().join(u',').toStdString();
-    EXPECT_TRUE(disks.calls().contains(QStringLiteral("Eject")))
+    // The drive is ejected once the unmount that took the row away has answered.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return disks.calls().contains(QStringLiteral("Eject")); }, 10000))
         << disks.calls().join(u',').toStdString();
 }

@@ -2,7 +2,6 @@
 #include "App/MainWindow.h"
 #include "App/MainWindowToolbar.h"
 #include "App/MainWindowURLActions.h"
-#include "Common/UI/FileOrFolderDialog.h"
 #include "Common/UI/URLActionConfirmDialog.h"
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/HomeAccessManager.h"
@@ -14,6 +13,7 @@
 #include "Common/Utilities/URLActionHandler.h"
 #include "Common/Utilities/WindowCommandRouter.h"
 #include "Common/Utilities/WorkspaceStore.h"
+#include "Domain/Models/BookmarkItem.h"
 #include "Domain/Models/RemoteConnection.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
@@ -21,6 +21,8 @@
 #include "Features/FileList/Views/ActiveTabView.h"
 #include "Features/FileList/Views/FileListView.h"
 #include "Features/FileList/Views/FileTableView.h"
+#include "Features/Deck/ViewModels/BookmarkRepositoryProtocol.h"
+#include "Features/Deck/ViewModels/DeckViewModel.h"
 #include "Features/Deck/Views/DeckView.h"
 #include "Features/Panes/Views/PaneLayoutView.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
@@ -38,6 +40,8 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/ActionLookup.h"
 #include "Support/AppStateTest.h"
+#include "Support/ByteNames.h"
+#include "Support/FileChooserDriver.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -166,11 +170,20 @@ TEST_F(MainWindowTest, StartsWithTheWindowSizeAndEveryLayoutShowsListings)
     }
 }
 
-// The deck's "Add Files and Folders…" picker opens at the folder the active panel shows.
+// The deck's "Add Files and Folders…" picker opens at the folder the active panel shows, and
+// adds files and folders of any name together.
 TEST_F(MainWindowTest, TheDecksAddPickerOpensAtTheFolderShown)
 {
     auto window = showWindow();
     const QString shown = dir->filePath("listing/Folder");
+    const QByteArray folder = ByteNames::bytes(shown) + "/Mappe\xE9";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray file = ByteNames::bytes(shown) + "/datei\xE9.txt";
+    const auto cleanUp = qScopeGuard([&] {
+        ByteNames::removeTree(folder);
+        ByteNames::removeTree(file);
+    });
+    ASSERT_TRUE(ByteNames::writeRaw(file, "x"));
     window->coordinator().setActivePanel(PanelID::left);
     window->coordinator().navigate(QUrl::fromLocalFile(shown), PanelID::left);
     ASSERT_TRUE(QTest::qWaitFor(
@@ -183,28 +196,27 @@ TEST_F(MainWindowTest, TheDecksAddPickerOpensAtTheFolderShown)
             add = action;
     ASSERT_TRUE(add);
     QString opened;
-    QStringList labels;
-    bool typesShown = true;
-    QTimer answer;
-    answer.setInterval(20);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<FileOrFolderDialog*>(QApplication::activeModalWidget())) {
-            opened = dialog->directory().absolutePath();
-            for (const QLabel* label : dialog->findChildren<QLabel*>())
-                if (label->isVisible())
-                    labels << label->text();
-            typesShown = dialog->findChild<QWidget*>(QStringLiteral("fileTypeCombo"))->isVisible();
-            dialog->reject();
-        }
+    FileChooserDriver chooser([&](FileChooserDialog& dialog) {
+        opened = dialog.folder().toLocalFile();
+        EXPECT_TRUE(FileChooserDriver::click(dialog, QStringLiteral("Mappe\\xE9")));
+        EXPECT_TRUE(FileChooserDriver::click(dialog, QStringLiteral("datei\\xE9.txt"),
+                                             Qt::ControlModifier));
+        FileChooserDriver::choose(dialog);
     });
-    answer.start();
     add->trigger();
+    ASSERT_TRUE(chooser.ran());
     EXPECT_EQ(opened, shown);
-    // It chooses files and folders alike: its field is no "Directory:", it offers no types.
-    EXPECT_TRUE(labels.contains(L10n::text("file_dialog.name"))) << labels.join(u',').toStdString();
-    EXPECT_FALSE(labels.join(u',').contains(QStringLiteral("Director")))
-        << labels.join(u',').toStdString();
-    EXPECT_FALSE(typesShown);
+    // Named as the lists show them; the folder's entry opens the folder of those bytes.
+    QStringList added;
+    for (const BookmarkNode& node : window->deck().repository().rootNodes()) {
+        if (BookmarkItem* item = node.asItem()) {
+            added << item->name();
+            if (item->name() == QStringLiteral("Mappe\\xE9"))
+                window->deck().openInActivePanel(*item);
+        }
+    }
+    EXPECT_EQ(added, QStringList({"Mappe\\xE9", "datei\\xE9.txt"}));
+    EXPECT_EQ(ByteNames::bytes(window->coordinator().activeURL().toLocalFile()), folder);
 }
 
 TEST_F(MainWindowTest, TheLayoutAndTabsComeBackAfterARestart)

@@ -334,6 +334,67 @@ TEST(AppThemes, TheShippedThemesAppearOnFirstStart)
     EXPECT_TRUE(appeared) << app.readAllStandardError().toStdString();
 }
 
+// A settings file found damaged at start takes the record of what seeding installed with it: the
+// next start passes over each shipped theme already saved with the bundle's content, picture
+// included, and a theme of the user's own named like a shipped one stays as it was.
+TEST(AppThemes, ADamagedSettingsFileBringsNoCopiesOfTheShippedThemes)
+{
+    auto home = TestSupport::makeScratchDir();
+    const QString shipped = home->path() + "/shipped";
+    QDir().mkpath(shipped);
+    ThemeBundleFixture::writeZip(shipped + "/Harbour.tptheme",
+                                 ThemeBundleFixture::goodBundle("Harbour", {}, "shot.png"));
+    ThemeBundleFixture::writeZip(shipped + "/Quay.tptheme", ThemeBundleFixture::goodBundle("Quay"));
+    ThemeBundleFixture::writeZip(shipped + "/Pier.tptheme", ThemeBundleFixture::goodBundle("Pier"));
+    const QString themes = home->path() + "/.local/share/Tessaplume/themes";
+    const QByteArray usersPier = ThemeBundleFixture::themeJson({{"focusColor", "#A2845E"}});
+    TestSupport::writeFile(themes + "/Pier.json", usersPier);
+    const QString settings = home->path() + "/.config/Tessaplume/co.quenby.Tessaplume.json";
+
+    // Runs the app until its settings file records that seeding ran to its end.
+    const auto start = [&] {
+        QProcess app;
+        QProcessEnvironment environment = TestSupport::environmentWithHome(home->path());
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("TESSAPLUME_THEMES_DIR", shipped);
+        app.setProcessEnvironment(environment);
+        app.start(TestSupport::appPath(), {});
+        ASSERT_TRUE(app.waitForStarted(20000));
+        const bool seeded = QTest::qWaitFor(
+            [&] {
+                QFile file(settings);
+                return file.open(QIODevice::ReadOnly)
+                       && file.readAll().contains("themesSeededBuild");
+            },
+            60000);
+        app.terminate();
+        if (!app.waitForFinished(20000)) {
+            app.kill();
+            app.waitForFinished(20000);
+        }
+        ASSERT_TRUE(seeded) << app.readAllStandardError().toStdString();
+    };
+    const auto saved = [&] {
+        QStringList names = QDir(themes).entryList({"*.json"}, QDir::Files, QDir::Name);
+        names.removeIf(
+            [](const QString& name) { return name.startsWith("system_applied_theme_"); });
+        return names.join(", ").toStdString();
+    };
+    const std::string installed = "Harbour.json, Pier (2).json, Pier.json, Quay.json";
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(saved(), installed);
+    TestSupport::writeFile(settings, "{ torn");
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_FALSE(QDir(home->path() + "/.config/Tessaplume")
+                     .entryList({"co.quenby.Tessaplume.json.corrupt-*"}, QDir::Files)
+                     .isEmpty());
+    EXPECT_EQ(saved(), installed);
+    QFile pier(themes + "/Pier.json");
+    ASSERT_TRUE(pier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pier.readAll(), usersPier);
+}
+
 // While a light theme is previewed a command that cannot act still looks so, and the delete
 // button's label is a real minus sign.
 TEST_F(MainWindowThemesTest, APreviewKeepsDisabledCommandsLookingDisabled)
@@ -409,8 +470,9 @@ TEST_F(MainWindowThemesTest, SidebarTextStaysReadableOverAPicture)
     }
 }
 
-// On a dark toolbar the toolbar's own pictograms (the deck, Add to Deck, the pane layout) are
-// drawn in its light text colour, as the words beside them are.
+// On a dark toolbar the toolbar's own pictograms (the deck, Add to Deck, the pane layout, the
+// chevrons of the button that shows the commands a narrow window leaves out) are drawn in its
+// light text colour, as the words beside them are.
 TEST_F(MainWindowThemesTest, TheToolbarsDrawnSymbolsFollowADarkPalette)
 {
     UserDefaults defaults(dir->filePath("defaults.json"));
@@ -443,6 +505,15 @@ TEST_F(MainWindowThemesTest, TheToolbarsDrawnSymbolsFollowADarkPalette)
         EXPECT_GT(inkLightness(action->icon()), 160) << name;
     }
     EXPECT_GT(inkLightness(window->toolbar().paneButton()->icon()), 160);
+    window->resize(700, window->height());
+    QToolButton* overflow = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            return overflow && overflow->isVisible();
+        },
+        10000));
+    EXPECT_GT(inkLightness(overflow->icon()), 160);
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 #include "Common/Utilities/AppRuntime.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/RecentFoldersStore.h"
+#include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
 #include "Features/FileList/Views/ActiveTabView.h"
+#include "Features/FileList/Views/FileTableView.h"
 #include "Features/PathBar/ViewModels/PathBarComponents.h"
 #include "Features/PathBar/Views/PathBarView.h"
 #include "Infrastructure/Platform/AppFolders.h"
@@ -16,10 +18,14 @@
 #include "Support/TestSupport.h"
 
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -98,31 +104,35 @@ protected:
     std::unique_ptr<MainWindow> window;
 };
 
-// Paste and Move Here into the Trash view move the clipboard's items to the Trash as Move to
-// Trash does, with the record Put Back needs, whether they were copied or cut; nothing can be
-// made there in place.
-TEST_F(MainWindowTrashEntryTest, WhatIsPastedIntoTheTrashGoesThroughMoveToTrash)
+// Paste of what was cut and Move Here into the Trash view move the clipboard's items to the
+// Trash as Move to Trash does, with the record Put Back needs; a copy pasted there is refused
+// with the Trash's reason and leaves its original in place. Nothing can be made there in place.
+TEST_F(MainWindowTrashEntryTest, WhatIsPastedIntoTheTrashGoesThroughMoveToTrashAndACopyIsRefused)
 {
     ASSERT_NO_FATAL_FAILURE(showTrashWithASeed());
-    for (const char* name : {"cut.txt", "moved.txt", "toolbar.txt"})
+    for (const char* name : {"cut.txt", "copied.txt", "toolbar.txt", "moved.txt"})
         TestSupport::writeFile(path(QStringLiteral("listing/") + name), name);
-    FileListViewModel* left = TestSupport::showInPanel(*window, PanelID::left, url("listing"), 3);
+    FileListViewModel* left = TestSupport::showInPanel(*window, PanelID::left, url("listing"), 4);
+    auto* right = qobject_cast<FileListViewModel*>(
+        window->coordinator().activeTab(PanelID::right)->viewModel());
 
     const struct {
         const char* file;
         const char* take; // Edit's command that puts the item on the clipboard
         const char* paste;
+        bool trashed;
     } cases[] = {
-        {"cut.txt", "filelist.menu.cut", "filelist.menu.paste"},
-        {"moved.txt", "filelist.menu.copy", "menu.paste_move"},
-        {"toolbar.txt", "filelist.menu.copy", "toolbar.paste"},
+        {"cut.txt", "filelist.menu.cut", "filelist.menu.paste", true},
+        {"copied.txt", "filelist.menu.copy", "filelist.menu.paste", false},
+        {"toolbar.txt", "filelist.menu.copy", "toolbar.paste", false},
+        {"moved.txt", "filelist.menu.copy", "menu.paste_move", true},
     };
-    int trashed = 1;
+    int leftItems = 4;
     for (const auto& each : cases) {
         SCOPED_TRACE(each.file);
         const QString original = path(QStringLiteral("listing/") + each.file);
         window->coordinator().setActivePanel(PanelID::left);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return left->items().size() == 4 - trashed; }, kWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return left->items().size() == leftItems; }, kWait));
         left->setSelectedItemIDs({QUrl::fromLocalFile(original)});
         ASSERT_TRUE(action(each.take));
         ASSERT_TRUE(QTest::qWaitFor([&] { return action(each.take)->isEnabled(); }, kWait));
@@ -131,10 +141,28 @@ TEST_F(MainWindowTrashEntryTest, WhatIsPastedIntoTheTrashGoesThroughMoveToTrash)
         ASSERT_TRUE(QTest::qWaitFor([&] { return action(each.paste)->isEnabled(); }, kWait));
         action(each.paste)->trigger();
         const QString inTrash = items + u'/' + each.file;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(inTrash); }, kWait));
-        EXPECT_FALSE(QFile::exists(original));
-        EXPECT_EQ(TrashItemInfo::originalPath(inTrash, trash.homeTrashPath()), original);
-        ++trashed;
+        if (each.trashed) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(inTrash); }, kWait));
+            EXPECT_FALSE(QFile::exists(original));
+            EXPECT_EQ(TrashItemInfo::originalPath(inTrash, trash.homeTrashPath()), original);
+            --leftItems;
+            continue;
+        }
+        // The refusal is told in the window, and nothing moved.
+        QMessageBox* told = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QMessageBox* box : window->findChildren<QMessageBox*>())
+                    if (box->isVisible() && box->text() == L10n::text("trash.paste.copy_refused"))
+                        told = box;
+                return told != nullptr;
+            },
+            kWait));
+        told->buttons().first()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !right->errorMessage(); }, kWait));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return center.jobs().isEmpty(); }, kWait));
+        EXPECT_TRUE(QFile::exists(original));
+        EXPECT_FALSE(QFile::exists(inTrash));
     }
 
     // Making an item in the Trash would leave it without a record.
@@ -148,15 +176,44 @@ TEST_F(MainWindowTrashEntryTest, WhatIsPastedIntoTheTrashGoesThroughMoveToTrash)
     QAction* undo = TestSupport::childAction(window->menuBar(), QStringLiteral("menu.undo"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return undo->isEnabled(); }, kWait));
     undo->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path("listing/toolbar.txt")); }, kWait));
-    EXPECT_FALSE(QFile::exists(items + QStringLiteral("/toolbar.txt")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path("listing/moved.txt")); }, kWait));
+    EXPECT_FALSE(QFile::exists(items + QStringLiteral("/moved.txt")));
+}
+
+// The Trash lists each item by the name it had, the one Put Back gives it again, though the Trash
+// stores a second item of a name under a name made unique; the name's tip tells the stored one.
+TEST_F(MainWindowTrashEntryTest, TheTrashShowsEachItemByTheNameItHad)
+{
+    QMap<QString, QString> expected; // stored name: shown name
+    for (const QString folder : {"one", "two"}) {
+        TestSupport::writeFile(path(folder + "/twin.txt"), "twin");
+        QDir().mkpath(path(folder + "/Twins"));
+        for (const char* name : {"twin.txt", "Twins"})
+            expected.insert(QFileInfo(trash.trash(path(folder + '/' + name))).fileName(), name);
+    }
+    ASSERT_EQ(expected.size(), 4);
+    ASSERT_NO_FATAL_FAILURE(showTrashWithASeed());
+    auto* table = tabView(PanelID::right)->findChild<FileTableView*>();
+    ASSERT_TRUE(table);
+    // The Trash may hold items of earlier tests of this process.
+    const auto shown = [&] {
+        QMap<QString, QString> names;
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            const QModelIndex name = table->model()->index(row, 0);
+            const QString tip = name.data(Qt::ToolTipRole).toString();
+            if (expected.contains(tip))
+                names.insert(tip, name.data(Qt::DisplayRole).toString());
+        }
+        return names;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == expected; }, kWait))
+        << QStringList(shown().values()).join(", ").toStdString();
 }
 
 // The Trash's path bar is one chip that never expands into the folder the Trash is stored in, so
 // a drag on its way to the chip meets no other chip, and what is dropped there is trashed; a
 // drag that only passes over the toggle of another folder's bar leaves it as it is, one that
-// rests there expands it. Neither the Trash's folder nor a folder a drag sprang open is a recent
-// folder.
+// rests there expands it. Neither the Trash nor a folder a drag sprang open is a recent folder.
 TEST_F(MainWindowTrashEntryTest, TheTrashChipTakesDropsAndADragNeverRebuildsTheBarInPassing)
 {
     TestSupport::writeFile(path("home/listing/dropped.txt"), "dropped");
@@ -219,12 +276,14 @@ TEST_F(MainWindowTrashEntryTest, TheTrashChipTakesDropsAndADragNeverRebuildsTheB
     enter();
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isExpanded(); }, kWait));
 
-    // A folder the spring opened is no visit; the folders that store the Trash are never recent
-    // ones (its item folder is: it shows as the Trash).
+    // A folder the spring opened is no visit; the Trash, a folder in it and the folders that
+    // store it are never recent ones.
     window->coordinator().springOpen(url("home/listing/deeper"), PanelID::left);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return left->currentURL() == url("home/listing/deeper"); }, kWait));
-    const QStringList storage{trash.homeTrashPath(), trash.homeTrashPath() + "/info"};
+    QDir().mkpath(path("trashed folder"));
+    const QStringList storage{trash.homeTrashPath(), trash.homeTrashPath() + "/info", items,
+                              trash.trash(path("trashed folder"))};
     for (const QString& folder : storage)
         window->coordinator().navigate(QUrl::fromLocalFile(folder), PanelID::left);
     for (const RecentFolderEntry& entry : window->recentFolders().entries()) {

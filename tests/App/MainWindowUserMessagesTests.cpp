@@ -1,5 +1,4 @@
 #include "App/MainWindow.h"
-#include "Common/UI/ElidedLabel.h"
 #include "Common/UI/RenameTextField.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Support/Localization.h"
@@ -123,7 +122,8 @@ TEST_F(MainWindowUserMessagesTest, ARefusedNameIsQuotedAsTyped)
 }
 
 // The home Trash's items live in a folder named "files" in the user's data folder; the window, its
-// tab, its path bar and the recent folders call it what the sidebar does.
+// tab and its path bar call it what the sidebar does, and the recent folders leave it out: the
+// sidebar has a row of its own for it.
 TEST_F(MainWindowUserMessagesTest, TheTrashGoesByItsNameInTitles)
 {
     const QString trashItems =
@@ -147,17 +147,21 @@ TEST_F(MainWindowUserMessagesTest, TheTrashGoesByItsNameInTitles)
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return pathBarNames() == QStringList{trash}; }, 20000))
         << pathBarNames().join(u',').toStdString();
-    const auto recentRowTitles = [&] {
-        QStringList titles;
+    const auto recentRows = [&] {
+        QStringList paths;
         window->sidebar()->rebuildNow();
         for (auto* row : window->sidebar()->findChildren<SidebarRow*>())
-            if (row->objectName() == QStringLiteral("recent:") + trashItems)
-                for (auto* title : row->findChildren<ElidedLabel*>())
-                    titles << title->text();
-        return titles;
+            if (row->objectName().startsWith(QStringLiteral("recent:")))
+                paths << row->objectName().mid(7);
+        return paths;
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return recentRowTitles().contains(trash); }, 20000))
-        << recentRowTitles().join(u',').toStdString();
+    // A folder visited after the Trash is listed; the Trash is not.
+    const QString after = dir->filePath("after");
+    ASSERT_TRUE(QDir().mkpath(after));
+    window->coordinator().navigate(QUrl::fromLocalFile(after), PanelID::left);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recentRows().contains(after); }, 20000))
+        << recentRows().join(u',').toStdString();
+    EXPECT_FALSE(recentRows().contains(trashItems)) << recentRows().join(u',').toStdString();
 }
 
 // Dragging the sidebar's divider far into the window widens the sidebar as far as it goes and

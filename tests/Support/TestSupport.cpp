@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ftw.h>
 #include <mutex>
 #include <sched.h>
 #include <sys/mount.h>
@@ -72,23 +74,49 @@ void keepToOwnMounts()
     }
 }
 
+// The home of this process's user, made on first use.
+const QTemporaryDir& processHome()
+{
+    QDir().mkpath(TESSAPLUME_TEST_SCRATCH);
+    static QTemporaryDir home(QStringLiteral(TESSAPLUME_TEST_SCRATCH "/home-XXXXXX"));
+    return home;
+}
+
+// Removes whatever lies below `folder`, by the names' bytes, never crossing into another file
+// system mounted there nor following a link.
+void removeContents(const QString& folder)
+{
+    const auto remove = [](const char* path, const struct stat*, int, FTW* at) {
+        if (at->level > 0)
+            ::remove(path);
+        return 0;
+    };
+    ::nftw(QFile::encodeName(folder).constData(), remove, 64, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+}
+
 } // namespace
 
 void isolateUserFolders()
 {
     static std::once_flag ownMounts;
     std::call_once(ownMounts, keepToOwnMounts);
-    QDir().mkpath(TESSAPLUME_TEST_SCRATCH);
-    static QTemporaryDir home(QStringLiteral(TESSAPLUME_TEST_SCRATCH "/home-XXXXXX"));
     for (const auto& [variable, relative] : userFolders)
-        qputenv(variable, privateFolder(home.path(), relative).toUtf8());
-    // Beside the home, so that nothing listing the home meets it; once, however often a test
-    // isolates its folders again, since the process keeps the bus it first connected to.
+        qputenv(variable, privateFolder(processHome().path(), relative).toUtf8());
+    // Beside the home, so that nothing listing the home meets it nor empties it; once, since the
+    // process keeps the bus it first connected to.
     static QTemporaryDir desktop(QStringLiteral(TESSAPLUME_TEST_SCRATCH "/desktop-XXXXXX"));
     static std::once_flag desktopInstalled;
     std::call_once(desktopInstalled, [] { DesktopStandIns::install(desktop.path()); });
     // The Trashes of the machine's disks are the user's real data too.
     TrashListing::setVolumeSource([] { return QList<QUrl>(); });
+}
+
+void emptyUserFolders()
+{
+    const QString home = processHome().path();
+    removeContents(home);
+    for (const auto& [variable, relative] : userFolders)
+        privateFolder(home, relative);
 }
 
 QProcessEnvironment environmentWithHome(const QString& home)

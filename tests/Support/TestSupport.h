@@ -16,6 +16,11 @@ namespace TestSupport {
 // Qt starts.
 void isolateUserFolders();
 
+// Empties that home and its XDG folders, so that a test finds them as a new process does, also
+// when a suite runs whole in one process; before each test. Helpers that live as long as the
+// process keep their own files elsewhere.
+void emptyUserFolders();
+
 // This process's environment for a program it starts, with HOME and the XDG folders of the user
 // at `home` (made, private): the app as a child process sees the test's desktop and bus, and a
 // home of its own.

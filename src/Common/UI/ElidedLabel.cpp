@@ -25,6 +25,14 @@ QString elideName(const QString& name, const QFontMetrics& metrics, int width)
     return metrics.elidedText(name, Qt::ElideMiddle, width);
 }
 
+// The width a text layout is given for lines of `width` pixels. Text fits a line when its width,
+// rounded as QFontMetrics rounds it, does: given the bare width, a layout would break a name of
+// 96.4 pixels that the metrics say fits 96 ("gradient.pn" / "g").
+qreal layoutWidth(int width)
+{
+    return width + 0.5;
+}
+
 // How many characters from the start of `text` fit in `width`; at least one.
 qsizetype fittingLength(const QString& text, const QFont& font, int width)
 {
@@ -35,7 +43,7 @@ qsizetype fittingLength(const QString& text, const QFont& font, int width)
     layout.setTextOption(option);
     layout.beginLayout();
     QTextLine line = layout.createLine();
-    line.setLineWidth(width);
+    line.setLineWidth(layoutWidth(width));
     const qsizetype length = line.textLength();
     layout.endLayout();
     return std::max<qsizetype>(1, length);
@@ -85,38 +93,13 @@ QStringList ElidedLabel::elidedLines(const QString& text, const QFont& font, int
     if (maxLines <= 1)
         return {mode == Qt::ElideMiddle ? elideName(text, metrics, width)
                                         : metrics.elidedText(text, mode, width)};
-    // Lines break between words where they can, else inside a word, so a name that fits in the
-    // lines shows whole.
-    const bool isName = mode == Qt::ElideMiddle;
     QStringList result;
-    QString rest;
-    {
-        QTextLayout layout(text);
-        layout.setFont(font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        qsizetype consumed = 0;
-        while (result.size() < maxLines - 1) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width);
-            if (line.naturalTextWidth() > width)
-                break;
-            result << text.mid(line.textStart(), line.textLength()).trimmed();
-            consumed = line.textStart() + line.textLength();
-        }
-        layout.endLayout();
-        rest = text.mid(consumed).trimmed();
-    }
-    if (isName && metrics.horizontalAdvance(rest) > width) {
-        // A name that does not fit whole fills its lines before it is cut, breaking only at its
-        // spaces: breaking at the hyphens of "my-holiday-photo-2024.jpg" would leave room on the
-        // first line and cut more of the rest.
-        result.clear();
-        rest = text;
+    if (mode == Qt::ElideMiddle) {
+        // A name fills each line before it wraps, breaking at a space where one fits: breaking
+        // at its dots and hyphens ("landscape." / "png") would leave room on a line, and cut more
+        // of a name too long for its lines. What is left for the last line is cut in the middle,
+        // so that the extension stays readable.
+        QString rest = text;
         while (result.size() < maxLines - 1 && metrics.horizontalAdvance(rest) > width) {
             qsizetype take = fittingLength(rest, font, width);
             if (const qsizetype space = rest.left(take).lastIndexOf(u' '); space > 0)
@@ -124,12 +107,35 @@ QStringList ElidedLabel::elidedLines(const QString& text, const QFont& font, int
             result << rest.left(take).trimmed();
             rest = rest.mid(take).trimmed();
         }
+        if (!rest.isEmpty())
+            result << elideName(rest, metrics, width);
+        return result;
     }
-    // What is left for the last line is cut, a name's in the middle so that its extension stays
-    // readable.
+    // Other text breaks between words where it can, else inside a word; what is left for the last
+    // line is cut at its end.
+    QTextLayout layout(text);
+    layout.setFont(font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qsizetype consumed = 0;
+    while (result.size() < maxLines - 1) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(layoutWidth(width));
+        if (line.naturalTextWidth() > layoutWidth(width))
+            break;
+        result << text.mid(line.textStart(), line.textLength()).trimmed();
+        consumed = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    const QString rest = text.mid(consumed).trimmed();
     if (!rest.isEmpty())
-        result << (isName ? elideName(rest, metrics, width)
-                          : metrics.elidedText(rest, Qt::ElideRight, width));
+        result << (metrics.horizontalAdvance(rest) <= width
+                       ? rest
+                       : metrics.elidedText(rest, Qt::ElideRight, width));
     return result;
 }
 

@@ -5,8 +5,8 @@
 
 // Plain text on at most `maxLines` lines of the width it is given: wrapped between words where it
 // can, else inside a word, and cut with an ellipsis where it does not fit in the lines. Middle
-// mode is for names: they are cut in the middle, keeping their start and extension. The text is
-// never read as markup. Main thread.
+// mode is for names: they fill each line, breaking at a space where one fits, and are cut in the
+// middle, keeping their start and extension. The text is never read as markup. Main thread.
 class ElidedLabel : public QWidget {
     Q_OBJECT
 public:

@@ -1,8 +1,15 @@
 #include "Common/UI/RenameTextField.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
+
+namespace {
+
+constexpr int kFrameWidth = 1;
+
+} // namespace
 
 RenameTextField::RenameTextField(const QString& text, bool selectExtensionExclusive,
                                  Callbacks callbacks, QWidget* parent)
@@ -10,7 +17,9 @@ RenameTextField::RenameTextField(const QString& text, bool selectExtensionExclus
     , m_selectExtensionExclusive(selectExtensionExclusive)
     , m_callbacks(std::move(callbacks))
 {
+    // The style's frame needs more height than a row has; the field draws its own.
     setFrame(false);
+    setTextMargins(kFrameWidth + 1, 0, kFrameWidth + 1, 0);
     connect(this, &QLineEdit::textEdited, this, [this](const QString& edited) {
         if (m_callbacks.onTextChanged)
             m_callbacks.onTextChanged(edited);
@@ -78,6 +87,17 @@ void RenameTextField::focusOutEvent(QFocusEvent* event)
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
     finish(m_callbacks.onCommit);
+}
+
+void RenameTextField::paintEvent(QPaintEvent* event)
+{
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), kFrameWidth));
+    painter.setBrush(Qt::NoBrush);
+    const double inset = kFrameWidth / 2.0;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 3, 3);
 }
 
 void RenameTextField::finish(const std::function<void()>& outcome)

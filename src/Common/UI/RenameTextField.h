@@ -9,7 +9,8 @@
 // grid). It reports exactly one outcome: commit (Return, or losing focus within the window while
 // still on screen) or cancel (Escape, wherever the key would otherwise go); it never renames anything itself.
 // Shown, it takes focus on the next turn of the event loop and selects the name without its
-// extension, or the whole name.
+// extension, or the whole name. A thin frame in the selection colour tells it from the rows
+// around it: a name typed there would otherwise read as one more item of the list.
 class RenameTextField : public QLineEdit {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void finish(const std::function<void()>& outcome);

@@ -2,6 +2,7 @@
 
 #include "Domain/Models/NavigationHistory.h"
 #include "Domain/Support/AppError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/HomeFolderAccess.h"
@@ -91,7 +92,7 @@ void HomeAccessManager::requestAccess()
         m_platform.showWrongFolder(
             L10n::text("home_access.wrong_folder.title"),
             L10n::format(QStringLiteral("home_access.wrong_folder.message %@"),
-                         {m_homeURL.path()}));
+                         {FileNameBytes::displayed(m_homeURL.path())}));
     }
 }
 

@@ -23,14 +23,18 @@
 
 namespace {
 
-// The first `kMaxEntries` entries of stored bytes; throws JsonDecodingError.
+// The first `kMaxEntries` entries of stored bytes; throws JsonDecodingError. The home Trash and
+// what lies in it, which earlier versions recorded, are left out.
 QList<RecentFolderEntry> decodeEntries(const QByteArray& data)
 {
+    const QString homeTrash = FreedesktopTrash().homeTrashPath();
     QList<RecentFolderEntry> entries;
     for (const JsonNode& element : JsonNode::parse(data).elements()) {
         if (entries.size() == RecentFoldersStore::kMaxEntries)
             break;
-        entries.append(RecentFolderEntry::decode(element));
+        RecentFolderEntry entry = RecentFolderEntry::decode(element);
+        if (entry.path != homeTrash && !entry.path.startsWith(homeTrash + u'/'))
+            entries.append(std::move(entry));
     }
     return entries;
 }
@@ -101,12 +105,14 @@ void RecentFoldersStore::record(const QUrl& url)
     if (!url.isLocalFile())
         return;
     const QUrl folder = NavigationHistory::standardized(url);
-    // The Trash goes by its item folder, which shows as the Trash; the folders that store it
-    // with its records are none of the user's and are never offered as recent ones.
+    // The Trash, what lies in it and the folders that store it with its records are none of
+    // the user's folders: the sidebar offers the Trash on a row of its own.
     const auto entryFor = [folder]() {
         const QString path = folder.toLocalFile();
+        const QString homeTrash = FreedesktopTrash().homeTrashPath();
         return PathProbe::statNow(path) == PathProbe::Kind::folder
-                       && !TrashItemInfo::isTrashStorage(path, FreedesktopTrash().homeTrashPath())
+                       && !TrashItemInfo::isInsideTrashItems(path, homeTrash)
+                       && !TrashItemInfo::isTrashStorage(path, homeTrash)
                    ? std::optional(RecentFolderEntry{path, bookmarkOutsideHome(folder)})
                    : std::nullopt;
     };

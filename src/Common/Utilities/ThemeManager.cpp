@@ -95,6 +95,16 @@ QString numberedName(const QString& base, int n)
            + suffix;
 }
 
+// Whether the two files hold the same bytes; false when either cannot be read.
+bool sameContent(const QString& first, const QString& second)
+{
+    QFile a(first);
+    QFile b(second);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
+        return false;
+    return a.readAll() == b.readAll();
+}
+
 void forgetSeededName(UserDefaults& defaults, const QString& name)
 {
     QStringList seeded = defaults.object(seededNamesKey).value_or(QVariant()).toStringList();
@@ -516,6 +526,35 @@ QString ThemeManager::uniqueThemeName(const QString& base) const
     }
 }
 
+bool ThemeManager::holdsBundle(const QString& name,
+                               const ThemeBundleArchiver::ImportResult& bundle) const
+{
+    const auto paths = pathsFor(name);
+    if (!paths || !QFileInfo(paths->json).isFile() || QFileInfo(paths->json).isSymLink())
+        return false;
+    QFile file(paths->json);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    ThemeSettings saved;
+    try {
+        saved = ThemeSettings::fromJson(file.readAll()).checked();
+    } catch (const JsonDecodingError&) {
+        return false;
+    }
+    // Each reading of a bundle names its pictures afresh: they are the same by their bytes.
+    ThemeSettings shipped = bundle.settings;
+    for (const QString& key : ThemeSettings::imageKeys()) {
+        const QString savedImage = saved.images.take(key);
+        const QString shippedImage = bundle.imageFiles.value(key);
+        shipped.images.remove(key);
+        if (savedImage.isEmpty() != shippedImage.isEmpty())
+            return false;
+        if (!savedImage.isEmpty() && !sameContent(paths->folder + u'/' + savedImage, shippedImage))
+            return false;
+    }
+    return saved == shipped;
+}
+
 void ThemeManager::placeTheme(const QString& name, const ThemeSettings& settings,
                               const QMap<QString, QString>& imageFiles)
 {
@@ -681,22 +720,30 @@ void ThemeManager::seedNext(QStringList bundles, QString build, QStringList seed
                                    QStringLiteral("Skipping bundled theme with reserved name: ")
                                        + bundleName);
                 } else {
-                    // Replace only what seeding made; a user's theme of that name stays.
+                    // Replace only what seeding made; a user's theme of that name stays. A saved
+                    // theme that holds the bundle's very content is the shipped one, seeded before
+                    // the record of it went (with a damaged settings file): it is taken as it is,
+                    // never copied.
                     QStringList ours =
                         m_defaults.object(seededNamesKey).value_or(QVariant()).toStringList();
+                    const auto isShipped = [&](const QString& candidate) {
+                        return ours.contains(candidate) || holdsBundle(candidate, result);
+                    };
                     QString name = base;
-                    for (int n = 2; nameTaken(name) && !ours.contains(name); ++n)
+                    for (int n = 2; nameTaken(name) && !isShipped(name); ++n)
                         name = numberedName(base, n);
-                    if (const auto paths = pathsFor(name); paths && ours.contains(name)) {
-                        QFile::remove(paths->json);
-                        removeItem(paths->folder);
+                    if (ours.contains(name) || !nameTaken(name)) {
+                        if (const auto paths = pathsFor(name); paths && ours.contains(name)) {
+                            QFile::remove(paths->json);
+                            removeItem(paths->folder);
+                        }
+                        placeTheme(name, result.settings, result.imageFiles);
+                        seeded.append(name);
                     }
-                    placeTheme(name, result.settings, result.imageFiles);
                     if (!ours.contains(name)) {
                         ours.append(name);
                         m_defaults.set(seededNamesKey, ours);
                     }
-                    seeded.append(name);
                 }
             } catch (const std::exception& error) {
                 const auto* appError = dynamic_cast<const AppError*>(&error);

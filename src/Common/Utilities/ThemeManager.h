@@ -131,6 +131,9 @@ private:
     // removes only what it created and throws.
     void placeTheme(const QString& name, const ThemeSettings& settings,
                     const QMap<QString, QString>& imageFiles);
+    // Whether the saved theme `name` is the bundle's theme: the same settings, and pictures of
+    // the same bytes. Reads only; a damaged theme file is no match.
+    bool holdsBundle(const QString& name, const ThemeBundleArchiver::ImportResult& bundle) const;
     void seedNext(QStringList bundles, QString build, QStringList seeded,
                   std::shared_ptr<QPromise<void>> done);
 

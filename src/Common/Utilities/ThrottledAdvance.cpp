@@ -1,6 +1,7 @@
 #include "Common/Utilities/ThrottledAdvance.h"
 
 #include "Domain/Models/FileTransferProgress.h"
+#include "Domain/Support/FileNameBytes.h"
 
 ThrottledAdvance::ThrottledAdvance(FileTransferProgress* progress,
                                    std::chrono::milliseconds interval, Clock clock)
@@ -24,7 +25,7 @@ void ThrottledAdvance::flush()
     if (m_pending < 1)
         return;
     if (m_progress) {
-        m_progress->setCurrentFileName(m_lastName);
+        m_progress->setCurrentFileName(FileNameBytes::displayed(m_lastName));
         m_progress->setCompleted(m_progress->completed() + m_pending);
     }
     m_pending = 0;

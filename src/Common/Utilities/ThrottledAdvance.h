@@ -22,8 +22,8 @@ public:
     // Counts one finished item named `name`; publishes when the interval has passed since the
     // last publication.
     void advance(const QString& name);
-    // Publishes what is pending: the last name and the pending count as one change of
-    // `completed`. Nothing when no item is pending.
+    // Publishes what is pending: the last name, as the list shows names, and the pending count
+    // as one change of `completed`. Nothing when no item is pending.
     void flush();
 
 private:

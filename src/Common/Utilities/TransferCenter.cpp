@@ -84,11 +84,13 @@ TransferCenter::~TransferCenter()
         job->progress()->cancellation()->setFlag(true);
     // A running body still reports into its job's progress until its future ends (a Trash job's
     // last steps run on the main thread): the job, which owns the progress, goes only then.
+    // The watcher holds the job, so an application that ends before the body (its engine joined
+    // by then) takes the job along.
     if (!m_jobs.isEmpty() && m_jobs.first()->state() == TransferJob::State::active) {
         TransferJob* running = m_jobs.first();
-        running->setParent(nullptr);
         if (QCoreApplication::instance()) {
             auto* ended = new QFutureWatcher<void>(QCoreApplication::instance());
+            running->setParent(ended);
             connect(ended, &QFutureWatcherBase::finished, ended, [ended, running] {
                 delete running;
                 ended->deleteLater();

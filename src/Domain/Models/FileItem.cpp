@@ -111,13 +111,19 @@ QString FileItem::displayName() const
 {
     // Typed text of the entry's own: shown as it is, not as a name's bytes.
     const std::optional<LauncherAppearance>& appearance = launcher();
-    return appearance ? appearance->name : displayedFileName();
+    if (appearance)
+        return appearance->name;
+    const QString& trashed = extras().trashOriginalName;
+    return FileNameBytes::displayed(trashed.isEmpty() ? name : trashed);
 }
 
 const QString& FileItem::sortName() const
 {
     const std::optional<LauncherAppearance>& appearance = launcher();
-    return appearance ? appearance->name : name;
+    if (appearance)
+        return appearance->name;
+    const QString& trashed = extras().trashOriginalName;
+    return trashed.isEmpty() ? name : trashed;
 }
 
 bool FileItem::hasNameThatIsNotText() const
@@ -173,7 +179,10 @@ void FileItem::setResolvedAliasTargetPath(std::optional<QString> path)
 
 void FileItem::setTrashOriginalPath(std::optional<QString> path)
 {
-    editExtras([&](FileItemExtras& fields) { fields.trashOriginalPath = std::move(path); });
+    editExtras([&](FileItemExtras& fields) {
+        fields.trashOriginalName = path ? path->section(u'/', -1) : QString();
+        fields.trashOriginalPath = std::move(path);
+    });
 }
 
 void FileItem::setTrashDeletionDate(std::optional<QDateTime> date)

@@ -52,9 +52,12 @@ struct FileItem {
     QString name;
     // `name` as shown (FileNameBytes::displayed): no two names look alike. What renaming edits.
     QString displayedFileName() const;
-    // What the file views show for the item: a launcher's Name, else `displayedFileName()`.
+    // What the file views show for the item: a launcher's Name; for a trashed item the name it
+    // had before, which Put Back gives it again (the Trash stores it under a name made unique);
+    // else `displayedFileName()`.
     QString displayName() const;
-    // What a sort by name compares: a launcher's Name, else `name`.
+    // What a sort by name compares: a launcher's Name, a trashed item's name from before, else
+    // `name`.
     const QString& sortName() const;
     // Whether `name` holds bytes that are not valid UTF-8.
     bool hasNameThatIsNotText() const;
@@ -102,6 +105,7 @@ struct FileItem {
     }
     void setResolvedAliasTargetPath(std::optional<QString> path);
     // For an item in the Trash: the path it had before it was trashed, as the Trash records it.
+    // Setting it sets the name shown for the item to that path's last component.
     const std::optional<QString>& trashOriginalPath() const { return extras().trashOriginalPath; }
     void setTrashOriginalPath(std::optional<QString> path);
     // For an item in the Trash: when it was trashed, as the Trash records it.

@@ -22,8 +22,10 @@ struct FileItemExtras {
     std::optional<QString> downloadingStatusRaw;
     std::optional<bool> aliasTargetIsDirectory;
     std::optional<QString> resolvedAliasTargetPath;
-    // Where a trashed item was before it was trashed, and when it was trashed.
+    // Where a trashed item was before it was trashed, and when it was trashed; the name it had
+    // there is the last component of that path, kept apart for the sort by name.
     std::optional<QString> trashOriginalPath;
+    QString trashOriginalName;
     std::optional<QDateTime> trashDeletionDate;
     std::optional<LauncherAppearance> launcher;
 

@@ -1,5 +1,7 @@
 #include "Domain/Models/FileTransferProgress.h"
 
+#include "Domain/Support/FileNameBytes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -174,5 +176,8 @@ void FileTransferProgress::publishFromCompanions(std::optional<qint64> elapsedMi
         m_workDone = done;
         emit fractionChanged();
     }
-    setCurrentFileName(m_nameHolder->name());
+    if (const std::optional<QString> name = m_nameHolder->name())
+        setCurrentFileName(FileNameBytes::displayed(*name));
+    else
+        setCurrentFileName(std::nullopt);
 }

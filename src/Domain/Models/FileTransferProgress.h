@@ -45,7 +45,7 @@ public:
     std::optional<FileTransferProgressKind> kind() const { return m_kind; }
     void setKind(std::optional<FileTransferProgressKind> kind);
 
-    // The name of the item being worked on.
+    // The name of the item being worked on, as the list shows names (FileNameBytes::displayed).
     std::optional<QString> currentFileName() const { return m_currentFileName; }
     void setCurrentFileName(const std::optional<QString>& name);
 

@@ -5,8 +5,9 @@
 #include <mutex>
 #include <optional>
 
-// The latest item name a worker reported; the main-thread publisher copies it into the progress's
-// `currentFileName`. Any thread; every access holds the lock for that single read or write.
+// The latest item name a worker reported, as the file system gives it; the main-thread publisher
+// copies it, shown as the list shows names, into the progress's `currentFileName`. Any thread;
+// every access holds the lock for that single read or write.
 class TransferNameHolder {
 public:
     std::optional<QString> name() const

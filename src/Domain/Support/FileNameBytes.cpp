@@ -183,6 +183,11 @@ QString displayed(const QString& name)
     return shownPieces(fromText(name), false).shown;
 }
 
+QString displayedName(const QUrl& url)
+{
+    return displayed(url.adjusted(QUrl::StripTrailingSlash).fileName());
+}
+
 QString typed(const QString& text)
 {
     return carriesBytes(text) ? toText(text.toUtf8()) : text;

@@ -45,6 +45,9 @@ bool isText(QStringView text);
 // byte name "caf\xE9" as "caf\xE9" and the text name "caf\xE9" as "caf\\xE9".
 // O(length); a name without bytes to show and without a backslash is returned as it is, shared.
 QString displayed(const QString& name);
+// The last component of the URL's path, a trailing slash left out, shown as `displayed` shows it:
+// how a title, a message or a tip names the item of a URL.
+QString displayedName(const QUrl& url);
 
 // The text form of what a person typed or pasted: typed text is text, and is written as its
 // UTF-8 whatever code points it holds (U+EF80..U+EFFF stand for no byte here).

@@ -1,5 +1,6 @@
 #include "Infrastructure/Compare/FileCompareError.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 
 FileCompareError::FileCompareError(Case errorCase, QString folderName)
@@ -24,6 +25,6 @@ QString FileCompareError::localizationKey() const
 QString FileCompareError::description() const
 {
     if (m_case == Case::cannotEnumerate)
-        return L10n::format(localizationKey(), {m_folderName});
+        return L10n::format(localizationKey(), {FileNameBytes::displayed(m_folderName)});
     return L10n::text(localizationKey());
 }

@@ -2,6 +2,7 @@
 
 #include "Domain/Support/AppError.h"
 #include "Domain/Support/FileNameBytes.h"
+#include "Domain/Support/Localization.h"
 #include "Infrastructure/FileSystem/FileSystemRepository.h"
 #include "Infrastructure/FileSystem/MountTable.h"
 #include "Infrastructure/Platform/TrashEmptier.h"
@@ -128,6 +129,15 @@ QStringList empty(const FreedesktopTrash& trash, const QString& folder,
     for (const QString& items : folders)
         failed += TrashEmptier::empty(items);
     return failed;
+}
+
+QString emptyFailure(const QStringList& failed)
+{
+    QStringList shown;
+    for (const QString& name : failed)
+        shown << FileNameBytes::displayed(name);
+    return L10n::format(QStringLiteral("trash.empty.failed %@"),
+                        {shown.join(QStringLiteral(", "))});
 }
 
 } // namespace TrashListing

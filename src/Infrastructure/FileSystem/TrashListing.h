@@ -42,5 +42,7 @@ QList<FileItem> list(const FreedesktopTrash& trash, const QString& folder, bool 
 // `itemFolders`. The names of the items that could not be removed.
 QStringList empty(const FreedesktopTrash& trash, const QString& folder,
                   const QList<QUrl>& volumes);
+// What the user is told of the items `empty` could not remove, named as the list shows names.
+QString emptyFailure(const QStringList& failed);
 
 } // namespace TrashListing

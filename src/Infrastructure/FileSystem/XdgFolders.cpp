@@ -1,5 +1,6 @@
 #include "Infrastructure/FileSystem/XdgFolders.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 
 #include <QDir>
@@ -85,8 +86,9 @@ QString userFolder(UserFolder folder)
 QString userFolderTitle(UserFolder folder, const QString& title)
 {
     const QString name = QFileInfo(userFolder(folder)).fileName();
-    return name.isEmpty() || name == userFolderNames[static_cast<int>(folder)].fallback ? title
-                                                                                        : name;
+    return name.isEmpty() || name == userFolderNames[static_cast<int>(folder)].fallback
+               ? title
+               : FileNameBytes::displayed(name);
 }
 
 QString videos()

@@ -22,7 +22,7 @@ enum class UserFolder { desktop, documents, downloads, music, pictures, videos }
 QString userFolder(UserFolder folder);
 // How the sidebar and the Go menu name a user folder, as Linux file managers do: `title` (the
 // app's own word) while the folder has its English default name, else the folder's own name
-// ("Dokumente"), which the desktop gave it in the user's language.
+// ("Dokumente"), which the desktop gave it in the user's language, shown as the list shows names.
 QString userFolderTitle(UserFolder folder, const QString& title);
 // The user's videos folder ("XDG_VIDEOS_DIR", ~/Videos).
 QString videos();

@@ -1,9 +1,9 @@
 #include "Infrastructure/FileSystem/ZipWriter.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/ArchiveError.h"
 #include "Infrastructure/Platform/ComputePool.h"
 
-#include <QFile>
 #include <QFuture>
 #include <QScopeGuard>
 #include <QThreadPool>
@@ -33,6 +33,12 @@ struct PieceResult {
 namespace {
 
 using ZipPieces::PieceResult;
+
+// A name or path in a message, as the file list shows names.
+QString shown(const QByteArray& bytes)
+{
+    return FileNameBytes::displayed(FileNameBytes::toText(bytes));
+}
 
 constexpr quint32 kLocalSignature = 0x04034b50;
 constexpr quint32 kCentralSignature = 0x02014b50;
@@ -293,7 +299,7 @@ void ZipWriter::addFile(const QByteArray& name, const struct stat& info, const Q
             failToRead(path, errno);
         if (read < length)
             throw ArchiveError(ArchiveError::Domain::zip, EIO,
-                               QFile::decodeName(path)
+                               shown(path)
                                    + QStringLiteral(" became shorter while it was compressed"));
         const qsizetype dictionary = tail.size();
         const bool last = index + 1 == entry->pieces;
@@ -325,7 +331,7 @@ void ZipWriter::writeOldest()
         result = piece->compressed.result();
         if (result.error)
             throw ArchiveError(ArchiveError::Domain::zip, result.error,
-                               QStringLiteral("cannot compress ") + QFile::decodeName(entry.name)
+                               QStringLiteral("cannot compress ") + shown(entry.name)
                                    + QStringLiteral(": ")
                                    + QString::fromLocal8Bit(std::strerror(result.error)));
     } else {
@@ -363,7 +369,7 @@ void ZipWriter::beginEntry(Entry& entry)
     if (entry.name.size() > 0xffff)
         throw ArchiveError(ArchiveError::Domain::zip, ENAMETOOLONG,
                            QStringLiteral("the name of %1 is too long for an archive")
-                               .arg(QFile::decodeName(entry.name.left(200))));
+                               .arg(shown(entry.name.left(200))));
     entry.headerOffset = m_offset;
     const quint16 flags = needsUtf8Flag(entry.name) ? kUtf8Flag : 0;
     const quint32 when = dosDateTime(entry.mtime);
@@ -538,8 +544,8 @@ void ZipWriter::flush()
 void ZipWriter::failToRead(const QByteArray& path, int error)
 {
     throw ArchiveError(ArchiveError::Domain::zip, error,
-                       QStringLiteral("cannot read ") + QFile::decodeName(path)
-                           + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
+                       QStringLiteral("cannot read ") + shown(path) + QStringLiteral(": ")
+                           + QString::fromLocal8Bit(std::strerror(error)));
 }
 
 void ZipWriter::failToWrite(int error) const

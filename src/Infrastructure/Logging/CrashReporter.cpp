@@ -57,13 +57,12 @@ void prepareSignalLog()
 
 void installAlternateStack()
 {
-    // Big enough for the handler's few frames even when the normal stack has overflowed.
-    static constexpr size_t size = 64 * 1024;
+    // Big enough for the handler's few frames even when the normal stack has overflowed; for
+    // the process's whole life, as only the kernel holds its address.
+    alignas(16) static char handlerStack[64 * 1024];
     stack_t stack{};
-    stack.ss_sp = std::malloc(size);
-    if (!stack.ss_sp)
-        return;
-    stack.ss_size = size;
+    stack.ss_sp = handlerStack;
+    stack.ss_size = sizeof handlerStack;
     ::sigaltstack(&stack, nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "Infrastructure/Persistence/StoreRecovery.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Platform/DamagedFile.h"
 
@@ -32,7 +33,7 @@ QString keepDamaged(const QString& storePath)
 
 QString noticeText(const QString& keptAs)
 {
-    return L10n::format(QStringLiteral("store.recovered %@"), {keptAs});
+    return L10n::format(QStringLiteral("store.recovered %@"), {FileNameBytes::displayed(keptAs)});
 }
 
 } // namespace StoreRecovery

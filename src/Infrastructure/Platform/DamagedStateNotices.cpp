@@ -1,5 +1,6 @@
 #include "Infrastructure/Platform/DamagedStateNotices.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Platform/MainThread.h"
 
@@ -30,7 +31,7 @@ void DamagedStateNotices::add(const QString& notice)
 void DamagedStateNotices::addKept(const QString& noticeKey, const QString& filePath,
                                   const QString& keptAs)
 {
-    add(L10n::format(noticeKey, {keptAs.isEmpty() ? filePath : keptAs}));
+    add(L10n::format(noticeKey, {FileNameBytes::displayed(keptAs.isEmpty() ? filePath : keptAs)}));
 }
 
 QStringList DamagedStateNotices::take()

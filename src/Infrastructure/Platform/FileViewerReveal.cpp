@@ -1,5 +1,6 @@
 #include "Infrastructure/Platform/FileViewerReveal.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
 #include "Infrastructure/Platform/LaunchFailureReport.h"
@@ -29,9 +30,9 @@ void openFolderInstead(const QUrl& item, const QString& busFailure)
         opener ? opener(folder) : ApplicationCatalog::shared().openWithDefault(folder);
     if (!failure)
         return;
-    LaunchFailureReport::report(
-        L10n::format(QStringLiteral("launch.reveal.failed %@"), {item.fileName()}),
-        busFailure + QStringLiteral("\n") + *failure);
+    LaunchFailureReport::report(L10n::format(QStringLiteral("launch.reveal.failed %@"),
+                                             {FileNameBytes::displayedName(item)}),
+                                busFailure + QStringLiteral("\n") + *failure);
 }
 
 } // namespace

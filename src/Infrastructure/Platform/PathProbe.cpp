@@ -11,6 +11,9 @@
 #include <QSet>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,6 +37,13 @@ QSet<QString>& outstanding()
     return paths;
 }
 
+// Told when a stat that was out returns or is given up on.
+std::condition_variable& outstandingChanged()
+{
+    static std::condition_variable signal;
+    return signal;
+}
+
 // The outstanding paths a caller stopped waiting for: their mounts count as not answering.
 QSet<QString>& overdue()
 {
@@ -44,17 +54,23 @@ QSet<QString>& overdue()
 // Notes that the caller gave up on `path`, unless its stat has returned meanwhile.
 void markOverdue(const QString& path)
 {
-    const std::lock_guard<std::mutex> guard(outstandingLock());
-    if (outstanding().contains(path))
-        overdue().insert(path);
+    {
+        const std::lock_guard<std::mutex> guard(outstandingLock());
+        if (outstanding().contains(path))
+            overdue().insert(path);
+    }
+    outstandingChanged().notify_all();
 }
 
 // The stat of `path` returned.
 void markAnswered(const QString& path)
 {
-    const std::lock_guard<std::mutex> guard(outstandingLock());
-    outstanding().remove(path);
-    overdue().remove(path);
+    {
+        const std::lock_guard<std::mutex> guard(outstandingLock());
+        outstanding().remove(path);
+        overdue().remove(path);
+    }
+    outstandingChanged().notify_all();
 }
 
 // One call of `probe`: the answers so far and the promise that ends it once.
@@ -166,8 +182,8 @@ bool isNotAnswering(const QString& path)
 namespace {
 
 // What `work` answers about `path` on the blocking-work pool, waited for at most `bound`; `silent`
-// when it takes longer, and at once while the mount is known not to answer or an earlier call on
-// the path has not returned.
+// when it takes longer, and at once while the mount is known not to answer. An earlier call on the
+// path that has not returned is waited for within the same bound, never joined by another.
 template <typename Work>
 auto answerWithin(const QString& path, std::chrono::milliseconds bound, Work work,
                   std::invoke_result_t<Work&> silent) -> std::invoke_result_t<Work&>
@@ -176,13 +192,26 @@ auto answerWithin(const QString& path, std::chrono::milliseconds bound, Work wor
     // several of them would stop for all those waits together.
     if (isNotAnswering(path))
         return silent;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
     {
-        const std::lock_guard<std::mutex> guard(outstandingLock());
-        if (outstanding().contains(path))
+        // Another place's stat of the path takes a moment on a busy machine; taking the mount
+        // for silent at once cost a volume its name, figures and Eject until the next refresh.
+        std::unique_lock<std::mutex> guard(outstandingLock());
+        const bool returned = outstandingChanged().wait_until(guard, deadline, [&] {
+            return !outstanding().contains(path) || overdue().contains(path);
+        });
+        if (!returned || overdue().contains(path)) {
+            overdue().insert(path);
+            guard.unlock();
+            outstandingChanged().notify_all();
             return silent;
+        }
         outstanding().insert(path);
     }
-    auto answer = BlockingWorkPool::runWaitingAtMost(bound, [path, work]() mutable {
+    const auto left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   deadline - std::chrono::steady_clock::now()),
+                               std::chrono::milliseconds(0));
+    auto answer = BlockingWorkPool::runWaitingAtMost(left, [path, work]() mutable {
         auto result = work();
         markAnswered(path);
         return result;

@@ -50,8 +50,9 @@ bool isNotAnswering(const QString& path);
 
 // The kind of one path for a caller that cannot wait. On a local disk one stat on the calling
 // thread; where the file system may stop answering, a stat on the blocking-work pool waited for
-// at most `bound`: `notAnswering` when it takes longer, and at once while an earlier stat of the
-// path has not returned. Any thread.
+// at most `bound`: `notAnswering` when it takes longer, and at once while the mount is known not
+// to answer. An earlier stat of the path that has not returned is waited for within the same
+// bound before another is started. Any thread.
 inline constexpr std::chrono::milliseconds kQuickAnswer{50};
 Kind kindWithin(const QString& path, std::chrono::milliseconds bound = kQuickAnswer);
 

@@ -1,5 +1,6 @@
 #include "Infrastructure/Platform/UserDefaults.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/DamagedFile.h"
@@ -277,7 +278,8 @@ void UserDefaults::reportWriteFailure()
     if (m_reportedWriteFailure)
         return;
     m_reportedWriteFailure = true;
-    const QString reason = L10n::format(QStringLiteral("defaults.error.write %@"), {filePath()});
+    const QString reason = L10n::format(QStringLiteral("defaults.error.write %@"),
+                                        {FileNameBytes::displayed(filePath())});
     AppLog::error(LogCategory::general,
                   QStringLiteral("user defaults could not be written to ") + filePath());
     emit writeFailed(reason);

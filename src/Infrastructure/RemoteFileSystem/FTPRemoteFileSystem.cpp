@@ -33,6 +33,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <variant>
 
 namespace {
 
@@ -674,11 +676,12 @@ void FTPRemoteFileSystem::disconnectInternal()
             readResponse(quitReplyTimeout);
         } catch (const std::exception&) {
         }
-        m_control->abort();
+        // An unreadable goodbye has closed it already.
+        if (m_control)
+            m_control->abort();
     }
     m_control.reset();
-    m_currentDirectory.clear();
-    m_responseBuffer.clear();
+    clearControlState();
 }
 
 void FTPRemoteFileSystem::tearDown()
@@ -687,8 +690,15 @@ void FTPRemoteFileSystem::tearDown()
     if (m_control)
         m_control->abort();
     m_control.reset();
+    clearControlState();
+}
+
+void FTPRemoteFileSystem::clearControlState()
+{
     m_currentDirectory.clear();
     m_responseBuffer.clear();
+    m_telnet.reset();
+    m_serverReadsTelnet.reset();
 }
 
 void FTPRemoteFileSystem::requireControl() const
@@ -708,8 +718,29 @@ void FTPRemoteFileSystem::sendCommand(const QString& command)
     else
         m_worker.message(QStringLiteral("→ ") + display, RemoteActivityLog::Level::info);
     // A command names a path by its bytes.
-    writeAll(*m_control, FileNameBytes::fromText(command + QStringLiteral("\r\n")),
+    QByteArray line = FileNameBytes::fromText(command + QStringLiteral("\r\n"));
+    if (line.contains('\xFF') && serverReadsTelnet())
+        line = FTPTelnetCodec::escaped(line);
+    writeAll(*m_control, line, m_options.replyTimeout);
+}
+
+bool FTPRemoteFileSystem::serverReadsTelnet()
+{
+    if (m_serverReadsTelnet)
+        return *m_serverReadsTelnet;
+    // A Telnet server answers the timing mark before NOOP's reply; one that reads the bytes as
+    // they are takes them for an argument, which NOOP ignores. A probe no server answers at all
+    // would stall every name holding 0xFF, hence NOOP: every server replies to it.
+    const bool wasQuiet = std::exchange(m_quietMode, true);
+    const auto restore = qScopeGuard([&] { m_quietMode = wasQuiet; });
+    qCDebug(ftpLog).noquote() << protocolName() << "(quiet) → NOOP with a Telnet timing mark";
+    writeAll(*m_control, "NOOP " + FTPTelnetCodec::timingMarkRequest.toByteArray() + "\r\n",
              m_options.replyTimeout);
+    readResponse();
+    m_serverReadsTelnet = m_telnet.timingMarkAnswered();
+    qCInfo(ftpLog).noquote() << protocolName() << "server reads the control connection"
+                             << (*m_serverReadsTelnet ? "as Telnet" : "as plain bytes");
+    return *m_serverReadsTelnet;
 }
 
 FTPReply FTPRemoteFileSystem::readResponse()
@@ -721,10 +752,21 @@ FTPReply FTPRemoteFileSystem::readResponse(std::chrono::milliseconds timeout)
 {
     requireControl();
     for (;;) {
-        if (const auto reply = FTPReplyParser::parseOne(m_responseBuffer)) {
+        const FTPReplyParser::Scan scan = FTPReplyParser::parseOne(m_responseBuffer);
+        if (const auto* reply = std::get_if<FTPReply>(&scan)) {
             m_responseBuffer.remove(0, reply->consumed);
             logResponse(*reply);
             return *reply;
+        }
+        if (const auto* unreadable = std::get_if<FTPReplyParser::Unreadable>(&scan)) {
+            // Whatever follows cannot be matched to a command any more.
+            AppLog::error(LogCategory::remoteConnection,
+                          protocolName() + QStringLiteral(" reply not understood: ")
+                              + FileNameBytes::displayed(unreadable->line));
+            m_worker.message(unreadable->line, RemoteActivityLog::Level::error);
+            tearDown();
+            throw RemoteFileSystemError::other(
+                QStringLiteral("The server sent a reply that cannot be read: ") + unreadable->line);
         }
         if (m_control->bytesAvailable() == 0 && !m_control->waitForReadyRead(toMs(timeout))
             && m_control->bytesAvailable() == 0) {
@@ -738,7 +780,13 @@ FTPReply FTPRemoteFileSystem::readResponse(std::chrono::milliseconds timeout)
                 throw RemoteFileSystemError::connection(QStringLiteral("EOF"));
             throw socketFailure(*m_control);
         }
-        m_responseBuffer.append(m_control->read(controlChunkSize));
+        const QByteArray received = m_control->read(controlChunkSize);
+        // Telnet's framing, as the protocol has it, until the server proved to read plain bytes:
+        // then a 0xFF it sends is a name's.
+        if (m_serverReadsTelnet == false)
+            m_responseBuffer.append(received);
+        else
+            m_telnet.decode(received, m_responseBuffer);
     }
 }
 

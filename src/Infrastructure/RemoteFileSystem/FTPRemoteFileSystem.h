@@ -3,6 +3,7 @@
 #include "Infrastructure/Platform/IntervalTicker.h"
 #include "Infrastructure/RemoteFileSystem/FTPClientOptions.h"
 #include "Infrastructure/RemoteFileSystem/FTPReply.h"
+#include "Infrastructure/RemoteFileSystem/FTPTelnetCodec.h"
 #include "Infrastructure/RemoteFileSystem/RemoteClientWorker.h"
 #include "Infrastructure/RemoteFileSystem/RemoteFileSystem.h"
 
@@ -33,8 +34,11 @@ class QTcpSocket;
 // attempt checks the server's certificate as the first connect did), until the owner
 // disconnects. While connected a quiet "NOOP" keeps the session alive. The worker's sockets block
 // with bounded waits; nothing here blocks the caller. A call cancelled before its turn fails with
-// FileTransferError::cancelled without touching the server. Paths go to the server as they are;
-// one holding a line break is refused, since it would smuggle in a second command.
+// FileTransferError::cancelled without touching the server. Paths go to the server as their bytes;
+// one holding a line break is refused, since it would smuggle in a second command. A 0xFF goes out
+// doubled to a server that reads the control connection as Telnet (RFC 854), whose Telnet
+// commands in replies are passed over. A reply that cannot be read fails its request at once with
+// what the server sent, and the connection is dropped, its replies being out of step.
 class FTPRemoteFileSystem : public RemoteFileSystem {
 public:
     enum class Variant { ftp, ftps };
@@ -103,12 +107,16 @@ private:
                          std::chrono::milliseconds timeout);
     void requireControl() const;
     void sendCommand(const QString& command);
+    // Whether the server reads the control connection as Telnet, asked of it once per connection.
+    bool serverReadsTelnet();
     FTPReply readResponse();
     FTPReply readResponse(std::chrono::milliseconds timeout);
     void logResponse(const FTPReply& reply);
     FTPReply exchange(const QString& command);
     void sendKeepalive();
     void drainControlResponses();
+    // Forgets the control connection's unread replies and how it is read.
+    void clearControlState();
 
     // Data connections and listings.
     QString selectFolder(const QString& path);
@@ -152,6 +160,10 @@ private:
     std::unique_ptr<QTcpSocket> m_control;
     QString m_currentDirectory;
     QByteArray m_responseBuffer;
+    FTPTelnetCodec m_telnet;
+    // Unset until a command holds the byte 0xFF, which only a Telnet server wants doubled: most
+    // servers read the connection's bytes as they are.
+    std::optional<bool> m_serverReadsTelnet;
     bool m_quietMode = false;
     bool m_reconnecting = false;
     // Set by the owner's connect(), cleared by its disconnect(): while set, a lost connection is

@@ -2,6 +2,8 @@
 
 #include "Domain/Support/FileNameBytes.h"
 
+#include <optional>
+
 namespace {
 
 // A reply may quote a path ("257 \"/home/caf\xE9\" is the current directory"): its bytes are
@@ -13,53 +15,61 @@ QString decodeLine(QByteArrayView bytes)
 
 struct ReplyLine {
     int code = 0;
-    QChar separator;
+    // ' ' or '-'; a bare code counts as ' '.
+    char separator = ' ';
     QString text;
 };
 
-std::optional<ReplyLine> readReplyLine(const QString& line)
+bool isDigit(char c)
 {
-    if (line.size() < 4)
+    return c >= '0' && c <= '9';
+}
+
+std::optional<ReplyLine> readReplyLine(QByteArrayView line)
+{
+    if (line.size() < 3 || !isDigit(line[0]) || !isDigit(line[1]) || !isDigit(line[2]))
         return std::nullopt;
-    bool ok = false;
-    const int code = QStringView(line).first(3).toInt(&ok, 10);
-    if (!ok || line.front().isSpace() || line[2].isSpace())
+    const int code = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
+    if (line.size() == 3)
+        return ReplyLine{code, ' ', {}};
+    if (line[3] != ' ' && line[3] != '-')
         return std::nullopt;
-    return ReplyLine{code, line[3], line.sliced(4)};
+    return ReplyLine{code, line[3], decodeLine(line.sliced(4))};
 }
 
 } // namespace
 
 namespace FTPReplyParser {
 
-std::optional<FTPReply> parseOne(const QByteArray& bytes)
+Scan parseOne(const QByteArray& bytes)
 {
     std::optional<int> openCode;
     qsizetype lineStart = 0;
     while (lineStart < bytes.size()) {
         const qsizetype lf = bytes.indexOf('\n', lineStart);
         if (lf < 0)
-            return std::nullopt;
+            return std::monostate{};
         qsizetype lineEnd = lf;
         if (lineEnd > lineStart && bytes[lineEnd - 1] == '\r')
             --lineEnd;
-        const QString line =
-            decodeLine(QByteArrayView(bytes).sliced(lineStart, lineEnd - lineStart));
+        const QByteArrayView line = QByteArrayView(bytes).sliced(lineStart, lineEnd - lineStart);
         lineStart = lf + 1;
 
         const auto reply = readReplyLine(line);
-        if (!reply)
-            continue;
         if (!openCode) {
-            if (reply->separator == u' ')
+            // An empty line carries nothing that could be lost.
+            if (line.isEmpty())
+                continue;
+            if (!reply)
+                return Unreadable{decodeLine(line)};
+            if (reply->separator == ' ')
                 return FTPReply{reply->code, reply->text, lf + 1};
-            if (reply->separator == u'-')
-                openCode = reply->code;
-        } else if (reply->code == *openCode && reply->separator == u' ') {
+            openCode = reply->code;
+        } else if (reply && reply->code == *openCode && reply->separator == ' ') {
             return FTPReply{reply->code, reply->text, lf + 1};
         }
     }
-    return std::nullopt;
+    return std::monostate{};
 }
 
 } // namespace FTPReplyParser

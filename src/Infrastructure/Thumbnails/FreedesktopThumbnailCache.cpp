@@ -3,8 +3,10 @@
 #include "Domain/Support/FileNameBytes.h"
 #include "Infrastructure/FileSystem/RegularFile.h"
 #include "Infrastructure/Platform/FileStatus.h"
+#include "Infrastructure/Thumbnails/PngTextChunks.h"
 #include "Infrastructure/Update/AppBundleInfo.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QImageReader>
@@ -72,16 +74,30 @@ QString makeFolder(const QString& folder)
     return folder;
 }
 
-// Writes `image` into `folder` under the file's cache name, whole or not at all.
-bool writeInto(const QString& folder, const QString& path, const QImage& image)
+// The keys that make a cached picture valid for the file, and who made it.
+QList<PngTextChunks::Entry> validityKeys(const QString& path, const FileKeys& keys)
+{
+    return {{"Thumb::URI", uri(path)},
+            {"Thumb::MTime", keys.mtime.toLatin1()},
+            {"Software", "Tessaplume"}};
+}
+
+// Writes `image` with the text chunks `keys` into `folder` under the file's cache name, whole or
+// not at all.
+bool writeInto(const QString& folder, const QString& path, const QImage& image,
+               const QList<PngTextChunks::Entry>& keys)
 {
     if (folder.isEmpty())
         return false;
-    QTemporaryFile temporary(folder + QStringLiteral("/.tessaplume-XXXXXX.png"));
-    if (!temporary.open())
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, "png").write(image))
         return false;
-    QImageWriter writer(&temporary, "png");
-    if (!writer.write(image) || !temporary.flush())
+    // GLib, and with it GNOME's programs, reads the keys from plain text chunks only.
+    const std::optional<QByteArray> png = PngTextChunks::withText(encoded, keys);
+    QTemporaryFile temporary(folder + QStringLiteral("/.tessaplume-XXXXXX.png"));
+    if (!png || !temporary.open() || temporary.write(*png) != png->size() || !temporary.flush())
         return false;
     temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QString target = folder + u'/' + fileName(path);
@@ -170,13 +186,11 @@ bool store(const QString& path, QImage picture, const Flavor& flavor, const QStr
     if (std::max(picture.width(), picture.height()) > flavor.pixels)
         picture = picture.scaled(flavor.pixels, flavor.pixels, Qt::KeepAspectRatio,
                                  Qt::SmoothTransformation);
-    picture.setText(QStringLiteral("Thumb::URI"), QString::fromLatin1(uri(path)));
-    picture.setText(QStringLiteral("Thumb::MTime"), keys->mtime);
-    picture.setText(QStringLiteral("Thumb::Size"), QString::number(keys->size));
+    QList<PngTextChunks::Entry> texts = validityKeys(path, *keys);
+    texts.append({"Thumb::Size", QByteArray::number(keys->size)});
     if (!mimeType.isEmpty())
-        picture.setText(QStringLiteral("Thumb::Mimetype"), mimeType);
-    picture.setText(QStringLiteral("Software"), QStringLiteral("Tessaplume"));
-    return writeInto(flavorFolder(flavor), path, picture);
+        texts.append({"Thumb::Mimetype", mimeType.toLatin1()});
+    return writeInto(flavorFolder(flavor), path, picture, texts);
 }
 
 void recordFailure(const QString& path)
@@ -186,10 +200,7 @@ void recordFailure(const QString& path)
         return;
     QImage marker(1, 1, QImage::Format_ARGB32);
     marker.fill(Qt::transparent);
-    marker.setText(QStringLiteral("Thumb::URI"), QString::fromLatin1(uri(path)));
-    marker.setText(QStringLiteral("Thumb::MTime"), keys->mtime);
-    marker.setText(QStringLiteral("Software"), QStringLiteral("Tessaplume"));
-    writeInto(makeFolder(failureFolder()), path, marker);
+    writeInto(makeFolder(failureFolder()), path, marker, validityKeys(path, *keys));
 }
 
 bool hasFailed(const QString& path)

@@ -10,9 +10,10 @@
 // ($XDG_CACHE_HOME/thumbnails/{normal,large,x-large,xx-large}/<md5 of the file URI>.png, at most
 // 128, 256, 512 and 1024 pixels). A cached picture is used only while its "Thumb::URI" names the
 // file and its "Thumb::MTime" equals the file's modification time (whole seconds). Pictures are
-// written as the freedesktop thumbnail standard asks: to a temporary file in the same folder,
-// renamed into place, readable by the user alone; a file no thumbnailer could picture is
-// remembered in "fail/tessaplume-<version>" until it changes. Any thread; reads and writes small files only.
+// written as the freedesktop thumbnail standard asks: the keys in plain text chunks (tEXt), to a
+// temporary file in the same folder, renamed into place, readable by the user alone; a file no
+// thumbnailer could picture is remembered in "fail/tessaplume-<version>" until it changes. Any
+// thread; reads and writes small files only.
 namespace FreedesktopThumbnailCache {
 
 // One size class of the cache.

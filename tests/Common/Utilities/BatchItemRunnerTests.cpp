@@ -1,6 +1,7 @@
 #include "Common/Utilities/BatchItemRunner.h"
 #include "Common/Utilities/ThrottledAdvance.h"
 #include "Domain/Models/FileTransferProgress.h"
+#include "Domain/Support/FileNameBytes.h"
 
 #include <QSemaphore>
 #include <QTest>
@@ -176,4 +177,19 @@ TEST(BatchItemRunner, ACancelLetsTheCallsInFlightFinishAndStartsNoMore)
         EXPECT_EQ(handled, stopsOnCancel ? 4 : 6);
         EXPECT_EQ(progress.completed(), handled);
     }
+}
+
+// The names a job reports, by its batches or by its workers, reach the progress views as the list
+// shows names: a byte that is not UTF-8 escaped.
+TEST(ThrottledAdvance, ReportedNamesAreShownAsTheListShowsThem)
+{
+    FileTransferProgress progress;
+    progress.start(2);
+    ThrottledAdvance advance(&progress, 100ms);
+    advance.advance(FileNameBytes::toText("caf\xE9.txt"));
+    advance.flush();
+    EXPECT_EQ(progress.currentFileName(), QStringLiteral("caf\\xE9.txt"));
+    progress.nameHolder()->set(FileNameBytes::toText("ton\xE9.wav"));
+    progress.publishFromCompanions();
+    EXPECT_EQ(progress.currentFileName(), QStringLiteral("ton\\xE9.wav"));
 }

@@ -1,10 +1,12 @@
 #include "Common/Utilities/RecentFoldersStore.h"
 #include "Infrastructure/Platform/AppFolders.h"
+#include "Infrastructure/Platform/FreedesktopTrash.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -49,6 +51,22 @@ TEST(RecentFoldersStore, KeepsTheLastTenExistingFoldersNewestFirst)
     EXPECT_FALSE(reloaded.entries()[1].bookmark.has_value());
 
     AppFolders::setRealHomeOverride({});
+}
+
+// Earlier versions recorded the Trash as a recent folder; it is none.
+TEST(RecentFoldersStore, TheTrashRecordedByEarlierVersionsIsLeftOut)
+{
+    const auto scratch = TestSupport::makeScratchDir();
+    const QString trash = FreedesktopTrash().homeTrashPath();
+    const QString kept = scratch->filePath("kept");
+    const QJsonArray stored{QJsonObject{{"path", trash + "/files"}},
+                            QJsonObject{{"path", trash + "/files/Documents.2"}},
+                            QJsonObject{{"path", kept}}};
+    UserDefaults defaults(scratch->filePath("defaults.json"));
+    defaults.setData(RecentFoldersStore::kDefaultsKey, QJsonDocument(stored).toJson());
+    const RecentFoldersStore store(defaults);
+    ASSERT_EQ(store.entries().size(), 1);
+    EXPECT_EQ(store.entries().first().path, kept);
 }
 
 // The stored keys that hold a damaged list put aside, with what they hold.

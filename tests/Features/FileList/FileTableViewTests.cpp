@@ -234,11 +234,15 @@ TEST_F(FileTableViewTest, KeysDoubleClicksAndMarquee)
 {
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, nameTextPoint(0));
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(30, 280));
-    // The blank part of a row, right of its short name, does not open the item.
+    // The blank of a Name cell, right of its short name, opens the item too; right of the last
+    // column lies the folder's blank.
     const QRect second = view->visualRect(view->tableModel().index(1, 0));
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
                        QPoint(second.right() - 6, second.center().y()));
-    EXPECT_EQ(recorder.activated, QList<QString>({"Alpha"}));
+    ASSERT_LT(view->columnsRight() + 10, view->viewport()->width());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
+                       QPoint(view->columnsRight() + 10, second.center().y()));
+    EXPECT_EQ(recorder.activated, QList<QString>({"Alpha", "b.txt"}));
     QTest::keyClick(view.get(), Qt::Key_Space);
     QTest::keyClick(view.get(), Qt::Key_Return);
     EXPECT_EQ(recorder.quickLooks, 1);

@@ -22,7 +22,6 @@ protected:
         ::chmod(QFile::encodeName(path("a.txt")).constData(), 0644);
         QObject::connect(&loader, &FilePropertiesLoader::attributesChanged, [this] {
             published << (loader.attributes() ? loader.attributes()->url : QUrl());
-            loadingWhenPublished << loader.loadingURL();
         });
     }
 
@@ -41,7 +40,6 @@ protected:
     DirectorySizeService sizes;
     FilePropertiesLoader loader{service, sizes};
     QList<QUrl> published;
-    QList<std::optional<QUrl>> loadingWhenPublished;
 };
 
 } // namespace
@@ -54,15 +52,8 @@ TEST_F(FilePropertiesLoaderTest, OnlyTheLastRequestIsPublished)
         [&] { return loader.attributes() && loader.attributes()->url == url("b.txt"); }, 10000));
     EXPECT_EQ(loader.loadingURL(), std::nullopt);
     settle();
-    // The first read shows only when it ended before the second was asked (a read can end at
-    // once); never while the second is awaited.
-    ASSERT_FALSE(published.isEmpty());
-    EXPECT_EQ(published.last(), url("b.txt"));
-    EXPECT_LE(published.size(), 2);
-    if (published.size() == 2) {
-        EXPECT_EQ(published.first(), url("a.txt"));
-        EXPECT_NE(loadingWhenPublished.first(), url("b.txt"));
-    }
+    // Asked in the same turn, the first read is never shown, however soon it ended.
+    EXPECT_EQ(published, QList<QUrl>{url("b.txt")});
 
     // Emptied at once; the pending read is dropped when it arrives.
     loader.load(url("a.txt"));
@@ -95,8 +86,9 @@ TEST_F(FilePropertiesLoaderTest, AnEditShowsAtOnceIsWrittenAndIsReplacedByTheDis
 
 TEST_F(FilePropertiesLoaderTest, AFailedEditSaysWhyAndTheRealStateComesBack)
 {
-    // A dot name hides the item whatever is asked; asking the same item again while the re-read
-    // is pending must not drop it.
+    // A dot name hides the item whatever is asked; the edit shows until the refusal comes back,
+    // however soon the service refuses, and asking the same item again while the re-read is
+    // pending must not drop it.
     loader.load(url(".dotted"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return loader.attributes().has_value(); }, 10000));
     ASSERT_TRUE(loader.attributes()->isHidden);
@@ -114,23 +106,14 @@ TEST_F(FilePropertiesLoaderTest, AFailedEditSaysWhyAndTheRealStateComesBack)
         [&] { return loader.attributes() && loader.attributes()->isSymbolicLink; }, 10000));
     EXPECT_TRUE(loader.errorMessage().isEmpty());
     const std::uint16_t before = loader.attributes()->posix.mode;
-    // The refusal may come back before `apply` returns, so the shown edit is seen by its signal.
-    QList<std::uint16_t> shownModes;
-    const QMetaObject::Connection watch =
-        QObject::connect(&loader, &FilePropertiesLoader::attributesChanged, [&] {
-            if (loader.attributes())
-                shownModes << loader.attributes()->posix.mode;
-        });
     loader.apply(FileAttributeToggle::permission(PermissionWho::owner, PermissionBit::read, false));
-    ASSERT_FALSE(shownModes.isEmpty());
-    EXPECT_EQ(shownModes.first(), before & ~0400);
+    EXPECT_EQ(loader.attributes()->posix.mode, before & ~0400);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !loader.errorMessage().isEmpty(); }, 10000));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return (loader.attributes()->posix.mode) == (before); }, 10000));
     struct stat target {};
     ::stat(QFile::encodeName(path("a.txt")).constData(), &target);
     EXPECT_EQ(target.st_mode & 0777, 0644u);
-    QObject::disconnect(watch);
 
     // Another item clears the message.
     loader.load(url("b.txt"));

@@ -1,3 +1,4 @@
+#include "Common/UI/WrappedTextView.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileProperties/ViewModels/FilePropertiesLoader.h"
 #include "Features/FileProperties/Views/DisclosureSection.h"
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,28 @@ TEST_F(FilePropertiesWindowTest, OneWindowPerItemThatEscapeAndCtrlWClose)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !second; }, 10000));
 }
 
+// A closed window leaves the registry with its destruction: no entry stays per item ever shown.
+TEST_F(FilePropertiesWindowTest, ClosedWindowsLeaveNoEntryBehind)
+{
+    FilePropertiesWindowController& controller = FilePropertiesWindowController::shared();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qsizetype before = controller.windowCount();
+    QList<QPointer<FilePropertiesWindow>> windows;
+    for (const char* name : {"one", "two", "three"}) {
+        TestSupport::writeFile(path(name));
+        controller.show(url(name));
+        windows << controller.window(url(name));
+        ASSERT_TRUE(windows.last());
+    }
+    EXPECT_EQ(controller.windowCount(), before + 3);
+    for (FilePropertiesWindow* window : windows)
+        window->close();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::ranges::none_of(windows, [](const auto& w) { return bool(w); }); },
+        10000));
+    EXPECT_EQ(controller.windowCount(), before);
+}
+
 TEST_F(FilePropertiesWindowTest, EditsReachTheDiskAndLinksCannotBeEdited)
 {
     FilePropertiesWindowController::shared().show(url("item.txt"));
@@ -131,6 +156,10 @@ TEST(FilePropertiesViewTest, ShowsWhatItIsGivenAsPlainText)
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
         if (label->isVisibleTo(&view))
             texts << label->text();
+    }
+    for (WrappedTextView* value : view.findChildren<WrappedTextView*>()) {
+        if (value->isVisibleTo(&view))
+            texts << value->text();
     }
     EXPECT_TRUE(texts.contains(QStringLiteral("rwxr-xr-x   4755")));
     EXPECT_TRUE(texts.contains(QStringLiteral("<b>Work</b>")));

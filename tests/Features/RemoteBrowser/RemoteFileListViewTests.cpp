@@ -39,6 +39,7 @@
 
 using namespace RemoteBrowserTestSupport;
 using Case = RemoteBrowserViewModel::State::Case;
+using Level = RemoteActivityLog::Level;
 
 namespace {
 
@@ -406,6 +407,43 @@ TEST_F(RemoteFileListViewTest, ActivityPaneShowsLinesAndBalancesTheCursor)
     QTest::mouseRelease(pane->resizeHandle(), Qt::LeftButton, {}, QPoint(20, -45));
     EXPECT_EQ(m_defaults->number("remoteActivityLogHeight"), 180);
     EXPECT_EQ(pane->list()->height(), 180);
+}
+
+// A batch writes lines many times a second: the pane adds a row for each new line and drops the
+// rows of the lines the log let go, keeping the rest as they are.
+TEST_F(RemoteFileListViewTest, ActivityPaneAddsNewLinesAndDropsTheOldestKeepingTheRest)
+{
+    RemoteActivityLogView* pane = m_view->activityLogView();
+    showReady();
+    RemoteActivityLog& log = *m_model->activityLog();
+    const auto rowsMatchTheLog = [&] {
+        if (pane->list()->count() != log.entries().size())
+            return false;
+        for (qsizetype row = 0; row < log.entries().size(); ++row) {
+            if (pane->list()->item(int(row))->data(Qt::UserRole).toUuid() != log.entries()[row].id
+                || !pane->list()->item(int(row))->text().endsWith(log.entries()[row].message))
+                return false;
+        }
+        return true;
+    };
+    // A row made again would not carry the mark.
+    const auto mark = [&](int row) { pane->list()->item(row)->setData(Qt::UserRole + 1, true); };
+    const auto marked = [&](int row) {
+        return pane->list()->item(row)->data(Qt::UserRole + 1).toBool();
+    };
+    mark(pane->list()->count() - 1);
+    log.append("one more", Level::info);
+    EXPECT_TRUE(rowsMatchTheLog());
+    EXPECT_TRUE(marked(pane->list()->count() - 2));
+
+    for (int line = 0; line < int(RemoteActivityLog::maxEntries); ++line)
+        log.append(QStringLiteral("line %1").arg(line), Level::success);
+    ASSERT_EQ(pane->list()->count(), RemoteActivityLog::maxEntries);
+    EXPECT_TRUE(rowsMatchTheLog());
+    mark(1);
+    log.append("the newest", Level::transfer);
+    EXPECT_TRUE(rowsMatchTheLog());
+    EXPECT_TRUE(marked(0));
 }
 
 TEST_F(RemoteFileListViewTest, DroppedLocalFilesAreUploadedIntoTheFolderShown)

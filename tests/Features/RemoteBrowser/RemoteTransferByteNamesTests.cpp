@@ -17,6 +17,7 @@
 #include "Infrastructure/RemoteFileSystem/SFTPRemoteFileSystem.h"
 #include "RemoteBrowserTestSupport.h"
 #include "Support/ByteNames.h"
+#include "Support/ProftpdServer.h"
 #include "Support/PureFtpdServer.h"
 #include "Support/RcloneSftpServer.h"
 #include "Support/SshdTestServer.h"
@@ -409,6 +410,24 @@ TEST(RemoteTransferByteNames, PureFtpdServer)
     };
     runTable(table);
     table.client->disconnect().waitForFinished();
+}
+
+// ProFTPD reads its control connection as Telnet: the 0xFF of "\x80\xFF\xFE.bin" goes out doubled.
+TEST(RemoteTransferByteNames, ProftpdOverFtpAndFtps)
+{
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "FTPS" : "FTP");
+        ProftpdServer server(tls);
+        ASSERT_TRUE(server.isRunning());
+        NamesServer table;
+        table.client = ftpClient(server.port(), ProftpdServer::user, ProftpdServer::password,
+                                 server.certificate());
+        table.remoteFolder = "/names";
+        table.folderOnDisk = server.rootPath() + table.remoteFolder.toUtf8();
+        table.refuses = holdsLineBreak;
+        runTable(table);
+        table.client->disconnect().waitForFinished();
+    }
 }
 
 TEST(RemoteTransferByteNames, S3Emulator)

@@ -354,6 +354,53 @@ TEST_F(RemoteTransferServiceTest, CancelEndsTheSearchForAFreeNumberedName)
     EXPECT_EQ(asked, 4);
 }
 
+// Every temporary is noted, its lock held against other processes' sweeps, before its first byte
+// goes; a batch notes them many at a time (each change of the journal is a write to the disk) and
+// leaves nothing noted once its files are in place.
+TEST_F(RemoteTransferServiceTest, ABatchNotesItsTemporariesAheadManyInOneChange)
+{
+    m_fs->addFolder("/dst");
+    const QString server = "test://batch@server";
+    const QString data = AppFolders::applicationSupport();
+    const auto entriesOf = [&](const QByteArray& journal) {
+        QHash<QString, QString> lockOf;
+        for (const QJsonValue& entry : QJsonDocument::fromJson(journal).array()) {
+            if (entry["server"].toString() == server)
+                lockOf.insert(entry["path"].toString(), entry["lock"].toString());
+        }
+        return lockOf;
+    };
+    QSet<QByteArray> journals;
+    QSet<QString> locks;
+    QStringList unguarded;
+    m_fs->whileUploading([&](const QString& temporary) {
+        const QByteArray journal = readAll(data + "/remote-uploads.json");
+        journals.insert(journal);
+        const QString lock = entriesOf(journal).value(temporary);
+        locks.insert(lock);
+        const int descriptor =
+            ::open(QFile::encodeName(data + "/remote-upload-locks/" + lock).constData(), O_RDONLY);
+        if (lock.isEmpty() || descriptor < 0 || ::flock(descriptor, LOCK_SH | LOCK_NB) == 0)
+            unguarded.append(temporary);
+        if (descriptor >= 0)
+            ::close(descriptor);
+    });
+    RemoteTransferService service(quickTimings(), server);
+    QList<RemoteTransferService::UploadItem> items;
+    for (const QUrl& url : localFiles(100))
+        items.append({url, false});
+    ASSERT_TRUE(await(service.executeUpload(m_fs, items, "/dst", &m_progress, {}, logger())));
+
+    for (int i = 1; i <= 100; ++i)
+        EXPECT_EQ(m_fs->file(QStringLiteral("/dst/f%1.txt").arg(i)), QByteArray::number(i));
+    EXPECT_TRUE(unguarded.isEmpty()) << unguarded.join(", ").toStdString();
+    EXPECT_LE(journals.size(), 5);
+    EXPECT_TRUE(entriesOf(readAll(data + "/remote-uploads.json")).isEmpty());
+    for (const QString& lock : locks)
+        EXPECT_FALSE(QFileInfo::exists(data + "/remote-upload-locks/" + lock))
+            << lock.toStdString();
+}
+
 TEST_F(RemoteTransferServiceTest, AnInterruptedUploadsTemporaryGoesWithTheNextUploadIntoItsFolder)
 {
     m_fs->addFolder("/dst");

@@ -12,10 +12,13 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +123,31 @@ TEST_F(SearchViewsTest, TheHelpButtonOpensAndClosesTheExamples)
     const QList<RegexHelpView::Example> first = RegexHelpView::makeExamples();
     const QList<RegexHelpView::Example> second = RegexHelpView::makeExamples();
     EXPECT_NE(first.first().id, second.first().id);
+}
+
+// Reopened before the closed help was deleted, the new help stays open once the old one goes;
+// the bar then goes with a help that is closing.
+TEST_F(SearchViewsTest, AReopenedHelpOutlivesTheClosedOneAndGoesWithTheBar)
+{
+    auto bar = std::make_unique<SearchBarView>(state, folder(), [] {});
+    bar->show();
+    for (int click = 0; click < 3; ++click)
+        bar->helpButton()->click();
+    ASSERT_TRUE(bar->showRegexHelp());
+    QList<QPointer<QWidget>> helps;
+    for (QWidget* child : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow())
+            helps << child;
+    }
+    ASSERT_EQ(helps.size(), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(std::ranges::count_if(helps, [](const auto& help) { return bool(help); }), 1);
+    EXPECT_TRUE(bar->showRegexHelp());
+
+    bar->helpButton()->click();
+    EXPECT_FALSE(bar->showRegexHelp());
+    bar.reset();
+    EXPECT_TRUE(std::ranges::none_of(helps, [](const auto& help) { return bool(help); }));
 }
 
 TEST_F(SearchViewsTest, ToolbarShowsTheFieldsOfTheChosenFiltersAndKeepsTheirValues)

@@ -26,6 +26,7 @@
 #include "Infrastructure/Platform/LoginItemService.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
+#include "Support/FileChooserDriver.h"
 #include "Support/TestSupport.h"
 
 #include <QApplication>
@@ -34,7 +35,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QLabel>
@@ -532,20 +532,13 @@ TEST_F(SettingsViewTest, FontFamilyResetAndBackgroundPictures)
     auto* pick = pictureRow->findChild<QPushButton*>("pick");
     auto* remove = pictureRow->findChild<QPushButton*>("remove");
     EXPECT_FALSE(remove->isEnabled());
-    QTimer chooser;
-    QObject::connect(&chooser, &QTimer::timeout, [&] {
-        // The user types the picture's whole path: selectFile() waits for the dialog's listing
-        // of the folder, which a busy machine may not have finished by the time it is asked.
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-                name->setText(file);
-                QMetaObject::invokeMethod(dialog, "accept");
-            }
-        }
+    FileChooserDriver chooser([&](FileChooserDialog& dialog) {
+        EXPECT_TRUE(FileChooserDriver::walkTo(dialog, scratch->path()));
+        EXPECT_TRUE(FileChooserDriver::click(dialog, QStringLiteral("band.png")));
+        FileChooserDriver::choose(dialog);
     });
-    chooser.start(10);
     pick->click();
-    chooser.stop();
+    ASSERT_TRUE(chooser.ran());
     const QString stored = UserSetting::text(Setting::toolbarBackgroundImageFilename, *defaults);
     ASSERT_FALSE(stored.isEmpty());
     EXPECT_TRUE(BackgroundImageStore::toolbar().loadImage(stored));

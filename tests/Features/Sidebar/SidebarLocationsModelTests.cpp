@@ -2,6 +2,7 @@
 #include "Features/Sidebar/ViewModels/SidebarLocationsModel.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Support/TestSupport.h"
+#include "Support/ThreadGate.h"
 
 #include <QTest>
 #include <QThread>
@@ -23,8 +24,15 @@ protected:
     std::unique_ptr<SidebarLocationsModel> model()
     {
         SidebarLocationsModel::Sources sources;
-        sources.volumes = [this] { return volumes; };
-        sources.volumeName = [](const QUrl& url) { return url.fileName(); };
+        sources.volumes = [this] {
+            ++volumeReads;
+            return volumes;
+        };
+        sources.volumeName = [this](const QUrl& url) {
+            if (TestSupport::ThreadGate* gate = nameGate.exchange(nullptr))
+                gate->hold();
+            return url.fileName();
+        };
         sources.cloudProviders = [this] {
             if (QThread::currentThread() == mainThread)
                 providersReadOnMainThread = true;
@@ -33,10 +41,12 @@ protected:
         sources.capacity = [](const QUrl&) { return std::nullopt; };
         sources.isEjectable = [](const QUrl& url) { return url.path() != u"/"; };
         sources.trash = QUrl::fromLocalFile(QStringLiteral("/home/me/.local/share/Trash/files"));
+        sources.refreshPatience = refreshPatience;
         auto subject = std::make_unique<SidebarLocationsModel>(*defaults, sources);
         SidebarLocationsModel::VolumeSnapshot snapshot;
         snapshot.volumes = volumes;
         subject->apply(snapshot, providers);
+        volumeReads = 0;
         return subject;
     }
 
@@ -54,6 +64,10 @@ protected:
     QList<QUrl> providers{QUrl::fromLocalFile("/home/me/Dropbox")};
     QThread* const mainThread = QThread::currentThread();
     std::atomic<bool> providersReadOnMainThread = false;
+    // The next refresh waits here as it reads its first name.
+    std::atomic<TestSupport::ThreadGate*> nameGate = nullptr;
+    std::atomic<int> volumeReads = 0;
+    std::optional<std::chrono::milliseconds> refreshPatience;
 };
 
 TEST_F(SidebarLocationsModelTest, StoredIdsComeFirstThenBuildOrder)
@@ -103,6 +117,50 @@ TEST_F(SidebarLocationsModelTest, ProvidersAreReadOnAWorkerOnly)
     ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed.isFinished(); }, 30000));
     EXPECT_TRUE(ids(subject->items()).contains(QStringLiteral("cloud:/home/me/Nextcloud")));
     EXPECT_FALSE(providersReadOnMainThread);
+}
+
+// Refreshes side by side would stat the same volumes at once, which reads as a mount that stopped
+// answering; the asks that come while one runs make one more, begun once it has ended.
+TEST_F(SidebarLocationsModelTest, RefreshesAskedForWhileOneRunsWaitForItAndMakeOne)
+{
+    auto subject = model();
+    TestSupport::ThreadGate gate;
+    nameGate = &gate;
+    const QFuture<void> running = subject->refreshVolumes();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.held(); }, 30000));
+    volumes = {volumes[0]};
+    const QFuture<void> asked = subject->refreshVolumes();
+    const QFuture<void> askedAgain = subject->refreshVolumes();
+    EXPECT_EQ(volumeReads.load(), 1);
+
+    gate.open();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return asked.isFinished() && askedAgain.isFinished(); }, 30000));
+    EXPECT_TRUE(running.isFinished());
+    EXPECT_EQ(volumeReads.load(), 2);
+    EXPECT_EQ(ids(subject->items()), (QStringList{"volume:/", "cloud:/home/me/Dropbox", "trash"}));
+}
+
+// One that outlasts its patience has the next begun beside it, perhaps after an unmount; ending
+// later, its older reading must not bring back the volume that went, or an ejected stick stays
+// listed.
+TEST_F(SidebarLocationsModelTest, ARefreshThatEndsLateNeverBringsBackAVolumeThatWent)
+{
+    refreshPatience = std::chrono::milliseconds(0);
+    auto subject = model();
+    TestSupport::ThreadGate gate;
+    nameGate = &gate;
+    const QFuture<void> begunBefore = subject->refreshVolumes();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.held(); }, 30000));
+    volumes = {volumes[0]};
+    const QFuture<void> begunAfter = subject->refreshVolumes();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return begunAfter.isFinished(); }, 30000));
+    const QStringList unmounted{"volume:/", "cloud:/home/me/Dropbox", "trash"};
+    EXPECT_EQ(ids(subject->items()), unmounted);
+
+    gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return begunBefore.isFinished(); }, 30000));
+    EXPECT_EQ(ids(subject->items()), unmounted);
 }
 
 TEST_F(SidebarLocationsModelTest, MoveStoresEveryPresentIdAndForgetsGoneVolumes)

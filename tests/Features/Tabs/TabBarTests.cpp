@@ -59,9 +59,9 @@ TEST(TabDragPayload, DropsAreTakenOnlyFromThisProcessUnderThePrivateType)
 TEST(TabBarViewModel, NaturalWidthAddsTheBaseAndSearchExtra)
 {
     EXPECT_EQ(TabBarViewModel::naturalWidth(70.2, true, true, true), 152);
-    EXPECT_EQ(TabBarViewModel::naturalWidth(70.2, false, true, false), 114);
+    EXPECT_EQ(TabBarViewModel::naturalWidth(70.2, false, true, false), 136);
     EXPECT_EQ(TabBarViewModel::naturalWidth(40, true, false, false), 88);
-    EXPECT_EQ(TabBarViewModel::naturalWidth(40, false, false, true), 82);
+    EXPECT_EQ(TabBarViewModel::naturalWidth(40, false, false, true), 104);
 }
 
 class TabBarTest : public ::testing::Test {
@@ -266,9 +266,11 @@ TEST_F(TabBarTest, ChipShowsItsCloseAreaByState)
     chip.setState({tabs[0], true, true, 200, false}, look);
     EXPECT_TRUE(chip.showsCloseButton());
 
+    // An inactive chip keeps the button's room beside its title and shows it under the pointer;
+    // one too short for both offers none.
     chip.setState({tabs[1], false, true, 80, true}, look);
     EXPECT_FALSE(chip.showsCloseButton());
-    EXPECT_FALSE(chip.reservesCloseSpace());
+    EXPECT_TRUE(chip.reservesCloseSpace());
     EXPECT_EQ(chip.titleElideMode(), Qt::ElideRight);
     EXPECT_EQ(chip.width(), 80);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -277,6 +279,12 @@ TEST_F(TabBarTest, ChipShowsItsCloseAreaByState)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&chip, &leave);
     EXPECT_FALSE(chip.showsCloseButton());
+    tabs[1]->push(QUrl::fromLocalFile(root + "/home/a folder of a long name"));
+    chip.setState({tabs[1], false, true, 60, true}, look);
+    QApplication::sendEvent(&chip, &enter);
+    EXPECT_FALSE(chip.offersCloseButton());
+    EXPECT_FALSE(chip.showsCloseButton());
+    EXPECT_FALSE(chip.reservesCloseSpace());
 
     TabChip free;
     free.setState({tabs[0], true, false, 0, false}, look);

@@ -458,7 +458,6 @@ TEST_F(FileTransferServiceTest, SweepsRemoveOnlyOurOwnLeftoversThatNoJobHolds)
 
 TEST_F(FileTransferServiceTest, LeftoversInFoldersEarlierJobsWroteIntoAreSweptAtTheNextStart)
 {
-    TestSupport::isolateUserFolders();
     write("src/a.txt");
     QDir().mkpath(path("dest"));
     run({"src/a.txt"}, "dest", FileTransferOperation::copy);
@@ -476,7 +475,6 @@ TEST_F(FileTransferServiceTest, LeftoversInFoldersEarlierJobsWroteIntoAreSweptAt
 // wherever the app was started.
 TEST_F(FileTransferServiceTest, ADamagedJournalNamesOnlyAbsoluteFolders)
 {
-    TestSupport::isolateUserFolders();
     QDir().mkpath(AppFolders::applicationSupport());
     QFile journal(AppFolders::applicationSupport() + "/transfer-targets");
     ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
@@ -490,7 +488,6 @@ TEST_F(FileTransferServiceTest, ADamagedJournalNamesOnlyAbsoluteFolders)
 // sound: the next start sweeps the rest and keeps nothing aside.
 TEST_F(FileTransferServiceTest, RelativeFoldersAreTakenAsAbsoluteAndTheJournalStaysSound)
 {
-    TestSupport::isolateUserFolders();
     const QString journalPath = AppFolders::applicationSupport() + "/transfer-targets";
     const auto keptAside = [&] {
         return QDir(AppFolders::applicationSupport())
@@ -535,7 +532,6 @@ TEST_F(FileTransferServiceTest, RelativeFoldersAreTakenAsAbsoluteAndTheJournalSt
 // them.
 TEST_F(FileTransferServiceTest, ADamagedJournalIsKeptAsideLoggedAndStillSwept)
 {
-    TestSupport::isolateUserFolders();
     const auto logs = TestSupport::makeScratchDir();
     LogFolder::setOverride(logs->path());
     const QString journalPath = AppFolders::applicationSupport() + "/transfer-targets";
@@ -591,7 +587,6 @@ TEST_F(FileTransferServiceTest, ADamagedJournalIsKeptAsideLoggedAndStillSwept)
 
 TEST_F(FileTransferServiceTest, TheStartupSweepCoversBothEndsOfAMoveAndKeepsWhatItCannotReach)
 {
-    TestSupport::isolateUserFolders();
     write("src/a.txt", "new");
     write("dest/a.txt", "old");
     const FileTransferOutcome outcome =
@@ -629,7 +624,6 @@ TEST_F(FileTransferServiceTest, TheStartupSweepCoversBothEndsOfAMoveAndKeepsWhat
 // Undo bring it back; when no Trash can take it, nothing changes and the item fails.
 TEST_F(FileTransferServiceTest, AReplacedItemGoesToTheTrashOrNothingChanges)
 {
-    TestSupport::isolateUserFolders();
     const QString homeTrash = FreedesktopTrash().homeTrashPath();
     if (deviceOf(QFileInfo(homeTrash).path()) != deviceOf(path("")))
         GTEST_SKIP() << "the home Trash is on another volume than the scratch folder";

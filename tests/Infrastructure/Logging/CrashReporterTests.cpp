@@ -2,7 +2,9 @@
 #include "Infrastructure/Logging/CrashReporter.h"
 #include "Infrastructure/Logging/DiagnosticLog.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,8 @@ protected:
         AppLog::installCrashHandlers();
         AppLog::installCrashHandlers();
         ASSERT_FALSE(CrashReporter::signalLogPath().isEmpty());
+        // The path was fixed at the first install, in the home a test finds empty.
+        QDir().mkpath(QFileInfo(CrashReporter::signalLogPath()).path());
         DiagnosticLog::shared().drain();
         m_before = readSignalLog();
     }

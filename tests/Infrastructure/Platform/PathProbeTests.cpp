@@ -1,6 +1,7 @@
 #include "Infrastructure/Platform/PathProbe.h"
 #include "Support/SilentMount.h"
 #include "Support/TestSupport.h"
+#include "Support/ThreadGate.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using Kind = PathProbe::Kind;
 
@@ -101,4 +103,30 @@ TEST(PathProbeOnASilentMount, OnceOnePathIsOverdueTheMountsOtherPathsAnswerAtOnc
     EXPECT_EQ(PathProbe::kindWithin(mount.root() + "/elsewhere", std::chrono::minutes(2)),
               Kind::notAnswering);
     EXPECT_LT(clock.elapsed(), 60000);
+}
+
+// A stat that another place has out for a moment, as on a busy machine, is waited for within the
+// bound: the mount answers, so it is no silent one (a stick lost its figures and Eject so).
+TEST(PathProbeOnASilentMount, AStatAnotherPlaceHasOutIsWaitedForWithinTheBound)
+{
+    const auto dir = TestSupport::makeScratchDir();
+    SilentMount mount(dir->filePath("mnt"));
+    ASSERT_TRUE(mount.mounted());
+    TestSupport::ThreadGate gate;
+    QFuture<PathProbe::Answers> other =
+        PathProbe::probe({mount.sub()}, std::chrono::seconds(20), [&](const QString& path) {
+            gate.hold();
+            return PathProbe::statNow(path);
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.held(); }, 20000));
+    // Opened while the question below waits on the held stat.
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gate.open();
+    });
+    EXPECT_EQ(PathProbe::kindWithin(mount.sub(), std::chrono::seconds(20)), Kind::folder);
+    opener.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.isFinished(); }, 20000));
+    EXPECT_EQ(other.result().value(mount.sub()), Kind::folder);
+    EXPECT_FALSE(PathProbe::isNotAnswering(mount.sub()));
 }

@@ -1,9 +1,11 @@
 #include "Infrastructure/RemoteFileSystem/FTPRemoteFileSystem.h"
 
 #include "Domain/Models/RemoteFileSystemError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "ScriptedFtpServer.h"
 #include "Support/TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -564,6 +566,85 @@ TEST(FTPScriptedServer, ASecondDeadChannelReachesTheCallerWithoutAThirdAttempt)
     EXPECT_EQ(server.connectionCount(), 2);
     EXPECT_TRUE(messages.contains("The control connection was lost.", Level::warning));
     EXPECT_TRUE(messages.contains("Reconnected — resuming", Level::success));
+}
+
+// A server that reads its control connection as Telnet answers the timing mark the client sends
+// once a command holds 0xFF; only to such a server does that byte go out doubled, and only its
+// replies lose their Telnet commands (an IAC IAC is its data 0xFF).
+TEST(FTPScriptedServer, A0xFFGoesOutDoubledOnlyToAServerThatAnswersTelnet)
+{
+    const QByteArray wontTimingMark = "\xFF\xFC\x06";
+    const QByteArray willEcho = "\xFF\xFB\x01";
+    const QByteArray doTerminalType = "\xFF\xFD\x18";
+    const QString probe = FileNameBytes::toText("NOOP \xFF\xFD\x06");
+    struct Case {
+        const char* label;
+        QByteArray probeReply;
+        QByteArray sizeReply;
+        QByteArray sent;
+        QByteArray home;
+    };
+    const Case cases[] = {
+        {"Telnet", wontTimingMark + "200 ok\r\n", willEcho + "213 5\r\n", "SIZE /s\xFF\xFF\xFE",
+         "/s\xFF\xFE"},
+        {"plain bytes", "200 ok\r\n", "213 5\r\n", "SIZE /s\xFF\xFE", "/s\xFF\xFF\xFE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto script = [&](Session& session, const QString& command) {
+            if (command == probe)
+                session.reply(c.probeReply);
+            else if (command.startsWith("SIZE "))
+                session.reply(c.sizeReply);
+            else if (command == "PWD")
+                session.reply("257 \"/s\xFF\xFF\xFE\" is current\r\n");
+            else
+                return false;
+            return true;
+        };
+        ScriptedFtpServer server(ordinaryServer(script), {doTerminalType + "220 ready\r\n"});
+        auto client = clientFor(server);
+        await(client->connect());
+        EXPECT_EQ(await(client->fileSize(FileNameBytes::toText("/s\xFF\xFE"))), 5);
+        EXPECT_EQ(await(client->fileSize(FileNameBytes::toText("/s\xFF\xFE"))), 5);
+        EXPECT_EQ(await(client->homeDirectory()), FileNameBytes::toText(c.home));
+        const QString sent = FileNameBytes::toText(c.sent);
+        EXPECT_EQ(server.commands(),
+                  QStringList({"USER user", "PASS pw", "TYPE I", probe, sent, sent, "PWD"}));
+    }
+}
+
+// A line where a reply should begin that is none fails its request without waiting out the
+// reply timeout, with the server's text and no second attempt; the connection it came on is
+// dropped and the next request gets a new one.
+TEST(FTPScriptedServer, AReplyThatCannotBeReadFailsAtOnceWithWhatTheServerSent)
+{
+    ScriptedFtpServer server(ordinaryServer([](Session& session, const QString& command) {
+        if (command == "MKD /x")
+            session.reply("made it, in no reply's form\r\n257 \"/x\" made\r\n");
+        else if (command == "MKD /y")
+            session.reply("257 \"/y\" made\r\n");
+        else
+            return false;
+        return true;
+    }));
+    FTPClientOptions options = quickOptions();
+    options.replyTimeout = 10min;
+    FTPRemoteFileSystem client(FTPRemoteFileSystem::Variant::ftp, "127.0.0.1", server.port(),
+                               "user", "pw", {}, options);
+    await(client.connect());
+    QFuture<void> made = client.createDirectory("/x");
+    const QDeadlineTimer bound(60s);
+    while (!made.isFinished() && !bound.hasExpired())
+        QThread::msleep(5);
+    ASSERT_TRUE(made.isFinished());
+    EXPECT_EQ(awaitError(made), RemoteFileSystemError::other(
+                                    "The server sent a reply that cannot be read: made it, in "
+                                    "no reply's form"));
+    EXPECT_EQ(server.commands().count("MKD /x"), 1);
+
+    await(client.createDirectory("/y"));
+    EXPECT_EQ(server.connectionCount(), 2);
 }
 
 TEST(FTPScriptedServer, AnOperationCancelledWhileQueuedNeverReachesTheServer)

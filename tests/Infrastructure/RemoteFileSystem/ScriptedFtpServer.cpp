@@ -1,5 +1,7 @@
 #include "ScriptedFtpServer.h"
 
+#include "Domain/Support/FileNameBytes.h"
+
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -177,7 +179,8 @@ void ScriptedFtpServer::serve()
                 pending.append(buffer, n);
                 continue;
             }
-            const QString command = QString::fromUtf8(pending.first(end));
+            // Bytes that are not UTF-8 (names, Telnet commands) stay as FileNameBytes carries them.
+            const QString command = FileNameBytes::toText(pending.first(end));
             pending.remove(0, end + 2);
             {
                 std::lock_guard lock(m_mutex);

@@ -51,7 +51,8 @@ public:
     ~ScriptedFtpServer();
 
     int port() const { return m_port; }
-    // Every command received so far, in order, over all connections.
+    // Every command received so far, in order, over all connections, as FileNameBytes::toText
+    // reads its bytes.
     QStringList commands() const;
     int connectionCount() const { return m_connections; }
 

@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -102,6 +103,10 @@ bool startDaemon(QString* error)
     }
     file.close();
     daemon.setStandardInputFile(password);
+    // Its keyrings live as long as it does: out of the home, which each test finds empty.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
+    daemon.setProcessEnvironment(environment);
     // Its control socket goes in a folder of its own, not in the test's runtime folder, whose
     // path lies in the build folder and may be too long for a socket address.
     static const std::unique_ptr<QTemporaryDir> sockets = makeTestSocketFolder();

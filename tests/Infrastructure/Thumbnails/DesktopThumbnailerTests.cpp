@@ -4,6 +4,7 @@
 #include "Infrastructure/Thumbnails/FreedesktopThumbnailCache.h"
 #include "Infrastructure/Thumbnails/ThumbnailerEntry.h"
 #include "Support/ByteNames.h"
+#include "Support/GlibThumbnailVerdict.h"
 #include "Support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -132,6 +133,7 @@ TEST_F(DesktopThumbnailerTest, AnInstalledThumbnailerFillsTheSharedCache)
     EXPECT_EQ(info.st_mode & 07777, 0600u);
     const QImage cached = QImageReader(stored).read();
     EXPECT_EQ(cached.size(), QSize(256, 128));
+    EXPECT_EQ(glibThumbnailVerdict(QFile::encodeName(archive)).toStdString(), "TRUE");
     EXPECT_EQ(cached.text(QStringLiteral("Thumb::URI")),
               QString::fromLatin1(FreedesktopThumbnailCache::uri(archive)));
     EXPECT_EQ(cached.text(QStringLiteral("Thumb::MTime")),
@@ -195,6 +197,7 @@ TEST_F(DesktopThumbnailerTest, EveryNameReachesTheThumbnailerAndTheCacheByItsByt
             + QCryptographicHash::hash(arguments.at(1), QCryptographicHash::Md5).toHex() + ".png";
         EXPECT_TRUE(ByteNames::existsRaw(stored));
         ASSERT_TRUE(FreedesktopThumbnailCache::lookup(text));
+        EXPECT_EQ(glibThumbnailVerdict(file).toStdString(), "TRUE");
         ByteNames::removeTree(file);
         ByteNames::removeTree(stored);
     }

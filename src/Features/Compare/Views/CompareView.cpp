@@ -6,6 +6,7 @@
 #include "Common/Utilities/NotificationNames.h"
 #include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
+#include "Features/FileChooser/Views/FileChooser.h"
 #include "Infrastructure/Platform/BlockingWorkPool.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/MainThread.h"
@@ -15,7 +16,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -42,18 +42,11 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
 
 std::optional<QUrl> chooseWithDialog(QWidget* parent, CompareViewModel::Mode mode, bool hidden)
 {
-    QFileDialog dialog(parent);
-    dialog.setFileMode(mode == CompareViewModel::Mode::file ? QFileDialog::ExistingFile
-                                                            : QFileDialog::Directory);
-    if (mode == CompareViewModel::Mode::folder)
-        dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    QDir::Filters filters = dialog.filter();
-    if (hidden)
-        filters |= QDir::Hidden;
-    dialog.setFilter(filters);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
-        return std::nullopt;
-    return FileNameBytes::fromQtUrl(dialog.selectedUrls().first());
+    FileChooserRequest request;
+    request.pick = mode == CompareViewModel::Mode::file ? FileChooserRequest::Pick::file
+                                                        : FileChooserRequest::Pick::folder;
+    request.showsHidden = hidden;
+    return FileChooser::chooseOne(parent, request);
 }
 
 void revealInFolder(const QUrl& item)
@@ -112,8 +105,8 @@ CompareView::CompareView(CompareViewModel* viewModel, QWidget* parent)
             [this](int id) { m_viewModel->setMode(CompareViewModel::Mode(id)); });
     column->addLayout(modes);
 
-    const auto targetRow = [&](const char* labelKey, QLabel*& path, QPushButton*& choose,
-                               auto pick) {
+    const auto targetRow = [this, column](const char* labelKey, QLabel*& path,
+                                          QPushButton*& choose, void (CompareViewModel::*pick)()) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         auto* label = plainLabel(L10n::text(labelKey), this);
@@ -123,7 +116,7 @@ CompareView::CompareView(CompareViewModel* viewModel, QWidget* parent)
         path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         choose = new QPushButton(L10n::text("compare.choose"), this);
         choose->setAutoDefault(false);
-        connect(choose, &QPushButton::clicked, this, [this, pick] { (m_viewModel->*pick)(); });
+        connect(choose, &QPushButton::clicked, m_viewModel, pick);
         row->addWidget(label);
         row->addWidget(path, 1);
         row->addWidget(choose);

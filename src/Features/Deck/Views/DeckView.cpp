@@ -1,6 +1,5 @@
 #include "Features/Deck/Views/DeckView.h"
 
-#include "Common/UI/FileOrFolderDialog.h"
 #include "Common/UI/SymbolIcon.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Common/Utilities/NotificationCenter.h"
@@ -19,6 +18,7 @@
 #include "Features/Deck/Views/DeckDropSeparator.h"
 #include "Features/Deck/Views/RecentFoldersChip.h"
 #include "Features/Deck/Views/RemoteConnectionsChip.h"
+#include "Features/FileChooser/Views/FileChooser.h"
 #include "Infrastructure/Persistence/ModelContext.h"
 #include "Infrastructure/Platform/AppFolders.h"
 #include "Infrastructure/Platform/UserDefaults.h"
@@ -58,14 +58,22 @@ DeckView::DeckView(DeckViewServices services, QWidget* parent)
     , m_addButton(new QToolButton(this))
 {
     m_locatePicker = [this](const QString& message) -> std::optional<QUrl> {
-        if (const auto chosen = FileOrFolderDialog::pick(this, message, false))
-            return chosen->first();
-        return std::nullopt;
+        FileChooserRequest request;
+        request.pick = FileChooserRequest::Pick::fileOrFolder;
+        request.title = message;
+        return FileChooser::chooseOne(this, request);
     };
     // The picker opens at the folder the active panel shows.
-    m_services.model.setAddPanel([this](const QString& message) {
-        return FileOrFolderDialog::pick(this, message, true,
-                                        m_services.model.coordinator().activeURL());
+    m_services.model.setAddPanel([this](const QString& message) -> std::optional<QList<QUrl>> {
+        FileChooserRequest request;
+        request.pick = FileChooserRequest::Pick::fileOrFolder;
+        request.several = true;
+        request.title = message;
+        request.startFolder = m_services.model.coordinator().activeURL();
+        QList<QUrl> chosen = FileChooser::shared().choose(this, request);
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return chosen;
     });
     setAcceptDrops(true);
     m_layout->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include "Common/Utilities/SidebarFavoriteResolver.h"
 #include "Domain/Models/SidebarFavorite.h"
 #include "Domain/Support/AppError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/Deck/ViewModels/FavoriteInstantListSource.h"
 #include "Features/Deck/Views/DeckPopupList.h"
@@ -56,7 +57,7 @@ void FavoritesChip::fillPopup(DeckPopupList& popup)
         DeckPopupList::Row row;
         row.icon = FavoriteIconView::iconFor(url, SidebarFavoritesModel::iconSymbol(*favorite, url));
         row.title = SidebarFavoritesModel::title(*favorite);
-        row.toolTip = url.toLocalFile();
+        row.toolTip = FileNameBytes::displayed(url.toLocalFile());
         QPointer<SidebarFavorite> target = favorite;
         // The popup closes first; a resolver released by that stays alive for this click.
         const std::shared_ptr<SidebarFavoriteResolver> resolver = m_resolver;

@@ -65,9 +65,14 @@ FolderPopoverRow::FolderPopoverRow(const BookmarkNode& node, BookmarkFolder& gro
 
 QSize FolderPopoverRow::sizeHint() const
 {
-    if (m_kind == Kind::separator)
+    return sizeHintFor(m_node, fontMetrics());
+}
+
+QSize FolderPopoverRow::sizeHintFor(const BookmarkNode& node, const QFontMetrics& metrics)
+{
+    if (kindOf(node) == Kind::separator)
         return QSize(kIconSize, kSeparatorHeight);
-    const int text = fontMetrics().horizontalAdvance(m_node.name());
+    const int text = metrics.horizontalAdvance(node.name());
     return QSize(2 * kHorizontalPadding + kIconSize + 6 + text + 24, kRowHeight);
 }
 

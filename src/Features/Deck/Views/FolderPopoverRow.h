@@ -31,6 +31,8 @@ public:
     bool isTargeted() const { return m_targeted; }
 
     QSize sizeHint() const override;
+    // The size a row of `node` asks for in a font of `metrics`, without making the row.
+    static QSize sizeHintFor(const BookmarkNode& node, const QFontMetrics& metrics);
 
     // What a click does.
     void activate();

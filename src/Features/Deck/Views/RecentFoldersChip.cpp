@@ -71,7 +71,7 @@ void RecentFoldersChip::fillPopup(DeckPopupList& popup)
         if (row.title.isEmpty())
             row.title = QDir::toNativeSeparators(entry.path);
         row.elide = Qt::ElideMiddle;
-        row.toolTip = entry.path;
+        row.toolTip = FileNameBytes::displayed(entry.path);
         row.onClick = [&store, &coordinator, entry] {
             coordinator.navigate(store.resolvedURL(entry));
         };

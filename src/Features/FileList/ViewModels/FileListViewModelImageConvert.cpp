@@ -6,6 +6,7 @@
 #include "Domain/Models/FileTransferProgress.h"
 #include "Domain/Models/FootprintTitle.h"
 #include "Domain/Models/TransferJob.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Features/ImageConversion/ViewModels/ImageConvertOutcomeSummary.h"
 #include "Infrastructure/ImageConversion/ImageConversionService.h"
 #include "Infrastructure/Platform/MainThread.h"
@@ -92,8 +93,8 @@ QFuture<void> FileListViewModel::performImageConvertWork(QList<QUrl> urls,
     if (progress->kind() != FileTransferProgressKind::convert)
         progress->setKind(FileTransferProgressKind::convert);
     progress->start(urls.size());
-    progress->setCurrentFileName(urls.isEmpty() ? std::nullopt
-                                                : std::optional(lastPathComponent(urls.first())));
+    progress->setCurrentFileName(
+        urls.isEmpty() ? std::nullopt : std::optional(FileNameBytes::displayedName(urls.first())));
 
     const QPointer<FileTransferProgress> liveProgress(progress);
     const auto report = [liveProgress, urls](int done, int total) {
@@ -104,7 +105,7 @@ QFuture<void> FileListViewModel::performImageConvertWork(QList<QUrl> urls,
                 liveProgress->setCompleted(done);
             if (done < total)
                 liveProgress->setCurrentFileName(
-                    lastPathComponent(urls[std::min<qsizetype>(done, urls.size() - 1)]));
+                    FileNameBytes::displayedName(urls[std::min<qsizetype>(done, urls.size() - 1)]));
         });
     };
 

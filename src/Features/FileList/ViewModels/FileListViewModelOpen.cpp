@@ -87,7 +87,7 @@ void FileListViewModel::open(const FileItem& item, NavigationCoordinator& coordi
     }
 
     const QString notAnswering =
-        L10n::format(QStringLiteral("filelist.open.not_answering %@"), {item.name});
+        L10n::format(QStringLiteral("filelist.open.not_answering %@"), {item.displayName()});
     // Each open of an item on a mount known to be silent would otherwise wait its own bound.
     if (PathProbe::isNotAnswering(item.url().toLocalFile())) {
         setErrorMessage(notAnswering);

@@ -38,6 +38,12 @@ void FileListViewModel::paste(bool asMove)
             setErrorMessage(L10n::text("trash.paste.remote_refused"));
             return;
         }
+        // A copy never takes its original away, and a copy in the Trash could only be put back
+        // onto the original it came from: only what was cut goes there.
+        if (!asMove && !FilePasteboardService::shared().holdsPendingMove(*pasted)) {
+            setErrorMessage(L10n::text("trash.paste.copy_refused"));
+            return;
+        }
         QList<QUrl> trashed = *pasted;
         trashed.removeIf([](const QUrl& url) { return isInsideTrash({url}); });
         FilePasteboardService::shared().clearPendingMoveURLs();

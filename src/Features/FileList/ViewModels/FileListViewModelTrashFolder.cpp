@@ -116,8 +116,7 @@ QFuture<void> FileListViewModel::emptyTrash()
         .then(this,
               [this](const QStringList& failed) {
                   if (!failed.isEmpty()) {
-                      const QString text = L10n::format(QStringLiteral("trash.empty.failed %@"),
-                                                        {failed.join(QStringLiteral(", "))});
+                      const QString text = TrashListing::emptyFailure(failed);
                       AppLog::error(LogCategory::transfer,
                                     QStringLiteral("emptyTrash failed: ") + text);
                       setErrorMessage(text);

@@ -1,12 +1,13 @@
 #include "Features/FileList/Views/ActiveTabView.h"
 
+#include "Common/UI/BackgroundColorSetting.h"
 #include "Common/UI/ColorHex.h"
 #include "Common/UI/DialogFocusReturn.h"
 #include "Common/UI/MainWindowBands.h"
 #include "Common/UI/PathBarChipColors.h"
-#include "Common/UI/BackgroundColorSetting.h"
 #include "Common/Utilities/NavigationCoordinator.h"
 #include "Domain/Settings/SettingsRegistry.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/ColumnBrowser/ViewModels/ColumnPaneController.h"
 #include "Features/ColumnBrowser/Views/ColumnFileView.h"
@@ -20,6 +21,7 @@
 #include "Features/IconGrid/Views/IconFileView.h"
 #include "Features/IconGrid/Views/IconSizeSlider.h"
 #include "Features/ImageConversion/Views/ImageConvertSheet.h"
+#include "Features/PanelMenu/Views/ApplicationChooserDialog.h"
 #include "Features/PathBar/Views/GoToFolderSheet.h"
 #include "Features/PathBar/Views/PathBarView.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteClipboardPaste.h"
@@ -31,7 +33,6 @@
 #include "Features/Uninstaller/ViewModels/PanelRevealingRemover.h"
 #include "Features/Uninstaller/Views/ApplicationDeleterSheet.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
-#include "Features/PanelMenu/Views/ApplicationChooserDialog.h"
 #include "Infrastructure/Persistence/ViewPreferenceRepository.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 #include "Infrastructure/Platform/UserSetting.h"
@@ -459,7 +460,7 @@ void ActiveTabView::confirmDelete(FileListViewModel* source)
     if (urls.isEmpty())
         return;
     // Names what goes for good, so a stray key press cannot pass unnoticed.
-    const QString first = urls.first().adjusted(QUrl::StripTrailingSlash).fileName();
+    const QString first = FileNameBytes::displayedName(urls.first());
     const QString message =
         urls.size() == 1
             ? L10n::format(QStringLiteral("filelist.delete_immediately.message.single %@"),
@@ -497,12 +498,13 @@ void ActiveTabView::confirmMove(FileListViewModel* source)
     if (!model || !model->pendingMoveConfirmation())
         return;
     const FileListViewModel::MoveConfirmation pending = *model->pendingMoveConfirmation();
-    const QString destination = pending.destination.adjusted(QUrl::StripTrailingSlash).fileName();
-    const QString title = pending.urls.size() == 1
-                              ? L10n::format(QStringLiteral("drop.move.title.single %@ %@"),
-                                             {pending.urls.first().fileName(), destination})
-                              : L10n::format(QStringLiteral("drop.move.title.multiple %lld %@"),
-                                             {L10n::count(pending.urls.size()), destination});
+    const QString destination = FileNameBytes::displayedName(pending.destination);
+    const QString title =
+        pending.urls.size() == 1
+            ? L10n::format(QStringLiteral("drop.move.title.single %@ %@"),
+                           {FileNameBytes::displayedName(pending.urls.first()), destination})
+            : L10n::format(QStringLiteral("drop.move.title.multiple %lld %@"),
+                           {L10n::count(pending.urls.size()), destination});
     auto* box = new QMessageBox(QMessageBox::Question, title, L10n::text("drop.move.hint"),
                                 QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);
@@ -606,14 +608,13 @@ void ActiveTabView::confirmLaunch(FileListViewModel* source)
     const QUrl launcher = pending.launcher;
     // What the entry says of itself and what it really starts, both as plain text: the user
     // allows the program, whatever the name claims.
-    const QString name =
-        pending.summary.name.isEmpty() ? launcher.fileName() : pending.summary.name;
+    const QString file = FileNameBytes::displayedName(launcher);
+    const QString name = pending.summary.name.isEmpty() ? file : pending.summary.name;
     const QString message =
         pending.summary.program.isEmpty()
-            ? L10n::format(QStringLiteral("filelist.launch.message.no_program %@"),
-                           {launcher.fileName()})
+            ? L10n::format(QStringLiteral("filelist.launch.message.no_program %@"), {file})
             : L10n::format(QStringLiteral("filelist.launch.message %@ %@"),
-                           {launcher.fileName(), pending.summary.program});
+                           {file, pending.summary.program});
     auto* box = new QMessageBox(QMessageBox::Question,
                                 L10n::format(QStringLiteral("filelist.launch.title %@"), {name}),
                                 message, QMessageBox::NoButton, this);
@@ -641,7 +642,8 @@ void ActiveTabView::offerOpenWith(FileListViewModel* source)
     const QUrl file = *model->pendingNoApplication();
     auto* box = new QMessageBox(
         QMessageBox::Information,
-        L10n::format(QStringLiteral("filelist.open.no_application.title %@"), {file.fileName()}),
+        L10n::format(QStringLiteral("filelist.open.no_application.title %@"),
+                     {FileNameBytes::displayedName(file)}),
         L10n::text("filelist.open.no_application.message"), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("noApplication"));
     box->setTextFormat(Qt::PlainText);
@@ -670,7 +672,8 @@ void ActiveTabView::confirmDenseExpansion(FileListViewModel* source)
     const FileListViewModel::DenseExpansion pending = *model->pendingDenseExpansion();
     auto* box = new QMessageBox(
         QMessageBox::Question,
-        L10n::format(QStringLiteral("filelist.expand_dense.title %@"), {pending.archive.fileName()}),
+        L10n::format(QStringLiteral("filelist.expand_dense.title %@"),
+                     {FileNameBytes::displayedName(pending.archive)}),
         L10n::format(QStringLiteral("filelist.expand_dense.message %@"), {pending.reason}),
         QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("denseArchiveConfirmation"));

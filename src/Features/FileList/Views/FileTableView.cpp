@@ -622,9 +622,10 @@ void FileTableView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
     const int row = rowAt(point.y());
-    // The blank part of a row belongs to the marquee, as a single click there does.
+    // A press in the blank of a Name cell starts a marquee, but a double click there opens the
+    // item as one on the row does; right of the last column lies the folder's own blank.
     if (event->button() == Qt::LeftButton && row >= 0 && row < m_model->items().size()
-        && !isEmptyRowArea(point, row) && m_callbacks.onActivate)
+        && point.x() < columnsRight() && m_callbacks.onActivate)
         m_callbacks.onActivate(m_model->items().at(row));
 }
 

@@ -6,7 +6,29 @@
 #include "Infrastructure/FileSystem/DirectorySizeService.h"
 #include "Infrastructure/FileSystem/FileAttributesService.h"
 #include "Infrastructure/Logging/AppLog.h"
-#include "Infrastructure/Platform/MainThreadRelay.h"
+
+#include <QFutureWatcher>
+
+namespace {
+
+// Calls `ended` with `future` on a later turn of the main loop once it has ended, also when it
+// ended before this call: a reply never lands inside the `load` or `apply` that asked for it, so
+// the shown edit stands when `apply` returns and a request made in the same turn supersedes an
+// earlier one before its reply is read. Dropped with `context`. A watcher sees the end under the
+// future's own lock, so it is seen once, whichever thread ends the future.
+template <typename T, typename Ended>
+void whenEnded(QObject* context, const QFuture<T>& future, Ended&& ended)
+{
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+                     [watcher, ended = std::forward<Ended>(ended)]() mutable {
+                         watcher->deleteLater();
+                         ended(watcher->future());
+                     });
+    watcher->setFuture(future);
+}
+
+} // namespace
 
 FilePropertiesLoader::FilePropertiesLoader(FileAttributesService& service,
                                            DirectorySizeService& sizes, QObject* parent)
@@ -49,10 +71,11 @@ void FilePropertiesLoader::load(const std::optional<QUrl>& url)
     setLoadingURL(*url);
     stopMeasuring();
     const quint64 id = startTask(TaskKind::load);
-    MainThread::relay(m_service.load(*url)).then(this, [this, id](const FileAttributes& loaded) {
+    whenEnded(this, m_service.load(*url), [this, id](const QFuture<FileAttributes>& read) {
         if (!isCurrent(id))
             return;
         m_task.reset();
+        const FileAttributes loaded = read.result();
         showRead(loaded);
         if (m_loadingURL == loaded.url)
             setLoadingURL(std::nullopt);
@@ -67,25 +90,23 @@ void FilePropertiesLoader::apply(const FileAttributeToggle& toggle)
     setErrorMessage({});
     setAttributes(m_attributes->applying(toggle));
     const quint64 id = startTask(TaskKind::apply);
-    MainThread::relay(m_service.write(toggle, url))
-        .then(this, [this, id, url](QFuture<void> written) {
-            if (const std::exception_ptr failure = FutureFailure::of(written)) {
-                const QString description = FileCommandFailure::describe(failure);
-                AppLog::error(LogCategory::general,
-                              QStringLiteral("file attribute write failed: ") + description);
-                if (m_attributes && m_attributes->url == url)
-                    setErrorMessage(L10n::format(
-                        QStringLiteral("file_properties.error.write_failed %@"), {description}));
-            }
-            MainThread::relay(m_service.load(url))
-                .then(this, [this, id, url](const FileAttributes& reloaded) {
-                    if (!isCurrent(id))
-                        return;
-                    m_task.reset();
-                    if (m_attributes && m_attributes->url == url)
-                        showRead(reloaded);
-                });
+    whenEnded(this, m_service.write(toggle, url), [this, id, url](QFuture<void> written) {
+        if (const std::exception_ptr failure = FutureFailure::of(written)) {
+            const QString description = FileCommandFailure::describe(failure);
+            AppLog::error(LogCategory::general,
+                          QStringLiteral("file attribute write failed: ") + description);
+            if (m_attributes && m_attributes->url == url)
+                setErrorMessage(L10n::format(
+                    QStringLiteral("file_properties.error.write_failed %@"), {description}));
+        }
+        whenEnded(this, m_service.load(url), [this, id, url](const QFuture<FileAttributes>& read) {
+            if (!isCurrent(id))
+                return;
+            m_task.reset();
+            if (m_attributes && m_attributes->url == url)
+                showRead(read.result());
         });
+    });
 }
 
 void FilePropertiesLoader::showRead(FileAttributes read)
@@ -105,18 +126,17 @@ void FilePropertiesLoader::showRead(FileAttributes read)
     const quint64 id = ++m_measurementID;
     setMeasuring(true);
     m_measurement = m_sizes.folderSize(read.url, read.modificationDate);
-    MainThread::relay(m_measurement)
-        .then(this, [this, id, url = read.url](QFuture<qint64> measured) {
-            if (id != m_measurementID)
-                return;
-            setMeasuring(false);
-            if (measured.isCanceled() || measured.resultCount() == 0 || !m_attributes
-                || m_attributes->url != url || !m_attributes->isDirectory)
-                return;
-            FileAttributes withTotal = *m_attributes;
-            withTotal.size = measured.result();
-            setAttributes(withTotal);
-        });
+    whenEnded(this, m_measurement, [this, id, url = read.url](const QFuture<qint64>& measured) {
+        if (id != m_measurementID)
+            return;
+        setMeasuring(false);
+        if (measured.isCanceled() || measured.resultCount() == 0 || !m_attributes
+            || m_attributes->url != url || !m_attributes->isDirectory)
+            return;
+        FileAttributes withTotal = *m_attributes;
+        withTotal.size = measured.result();
+        setAttributes(withTotal);
+    });
 }
 
 void FilePropertiesLoader::stopMeasuring()

@@ -19,7 +19,8 @@ class FileAttributesService;
 // size is its tree's total, measured after its attributes arrived (a total already known for the
 // folder's modification date is used at once); another item stops the measurement.
 //
-// Main thread only; the services read, write and measure on their own workers.
+// Main thread only; the services read, write and measure on their own workers, and what they
+// return is published on a later turn of the main loop, never inside the call that asked.
 class FilePropertiesLoader : public QObject {
     Q_OBJECT
 public:

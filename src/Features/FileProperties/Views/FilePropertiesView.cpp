@@ -4,6 +4,7 @@
 #include "Infrastructure/Platform/UserSetting.h"
 #include "Common/UI/AppFont.h"
 #include "Common/UI/FolderTagTint.h"
+#include "Common/UI/WrappedTextView.h"
 #include "Domain/Support/DataSizeText.h"
 #include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
@@ -214,7 +215,8 @@ FilePropertiesView::FilePropertiesView(bool compact, UserDefaults& defaults, QWi
     setToggleHandler({});
 }
 
-QLabel* FilePropertiesView::addRow(QBoxLayout* layout, const char* labelKey, bool monospaced)
+WrappedTextView* FilePropertiesView::addRow(QBoxLayout* layout, const char* labelKey,
+                                            bool monospaced)
 {
     auto* row = new QWidget(this);
     auto* rowLayout = new QVBoxLayout(row);
@@ -223,10 +225,7 @@ QLabel* FilePropertiesView::addRow(QBoxLayout* layout, const char* labelKey, boo
     auto* label = new QLabel(L10n::text(labelKey), row);
     label->setTextFormat(Qt::PlainText);
     label->setForegroundRole(QPalette::PlaceholderText);
-    auto* value = new QLabel(row);
-    value->setTextFormat(Qt::PlainText);
-    value->setWordWrap(true);
-    value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    auto* value = new WrappedTextView(row);
     value->setProperty("monospaced", monospaced);
     rowLayout->addWidget(label);
     rowLayout->addWidget(value);
@@ -239,7 +238,7 @@ QLabel* FilePropertiesView::addRow(QBoxLayout* layout, const char* labelKey, boo
 
 QString FilePropertiesView::rowText(const char* labelKey) const
 {
-    for (const QLabel* value : m_values) {
+    for (const WrappedTextView* value : m_values) {
         if (value->property("labelKey").toString() == QLatin1String(labelKey))
             return value->parentWidget()->isHidden() ? QString() : value->text();
     }
@@ -310,7 +309,7 @@ void FilePropertiesView::render()
     if (!m_attributes)
         return;
     const FileAttributes& shown = *m_attributes;
-    const auto setRow = [](QLabel* value, const QString& text) {
+    const auto setRow = [](WrappedTextView* value, const QString& text) {
         value->setText(text);
         value->parentWidget()->setVisible(!text.isEmpty());
     };
@@ -445,7 +444,7 @@ void FilePropertiesView::applyFonts()
         section->header()->setFont(AppFont::font(family, size(13, -1), QFont::DemiBold));
     for (QLabel* label : m_rowLabels)
         label->setFont(AppFont::font(family, size(11, -3), QFont::Normal));
-    for (QLabel* value : m_values) {
+    for (WrappedTextView* value : m_values) {
         QFont font = value->property("monospaced").toBool()
                          ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
                          : QFont();

@@ -14,6 +14,7 @@ class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class UserDefaults;
+class WrappedTextView;
 
 // The properties of one item in five sections that open and close (general, permissions, more
 // info, tags, comments): full size in the properties window, compact in the inspector. It shows
@@ -64,7 +65,7 @@ public:
     QList<DisclosureSection*> sections() const { return m_sections; }
 
 private:
-    QLabel* addRow(QBoxLayout* layout, const char* labelKey, bool monospaced);
+    WrappedTextView* addRow(QBoxLayout* layout, const char* labelKey, bool monospaced);
     QLabel* addNote(QBoxLayout* layout);
     QCheckBox* addCheckBox(QLayout* layout, const char* labelKey);
     void emitToggle(const FileAttributeToggle& toggle);
@@ -79,27 +80,27 @@ private:
     QList<DisclosureSection*> m_sections;
     QLabel* m_error = nullptr;
     bool m_sizePending = false;
-    QLabel* m_path = nullptr;
-    QLabel* m_linkTarget = nullptr;
-    QLabel* m_size = nullptr;
-    QLabel* m_itemCount = nullptr;
-    QLabel* m_modified = nullptr;
-    QLabel* m_created = nullptr;
+    WrappedTextView* m_path = nullptr;
+    WrappedTextView* m_linkTarget = nullptr;
+    WrappedTextView* m_size = nullptr;
+    WrappedTextView* m_itemCount = nullptr;
+    WrappedTextView* m_modified = nullptr;
+    WrappedTextView* m_created = nullptr;
     QCheckBox* m_hideExtension = nullptr;
     QCheckBox* m_hidden = nullptr;
     QCheckBox* m_permissions[3][3] = {};
-    QLabel* m_octal = nullptr;
-    QLabel* m_owner = nullptr;
-    QLabel* m_group = nullptr;
+    WrappedTextView* m_octal = nullptr;
+    WrappedTextView* m_owner = nullptr;
+    WrappedTextView* m_group = nullptr;
     QCheckBox* m_locked = nullptr;
     QLabel* m_linkNote = nullptr;
     DisclosureSection* m_moreInfo = nullptr;
-    QLabel* m_contentCreated = nullptr;
-    QLabel* m_dimensions = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_artist = nullptr;
-    QLabel* m_album = nullptr;
-    QLabel* m_duration = nullptr;
+    WrappedTextView* m_contentCreated = nullptr;
+    WrappedTextView* m_dimensions = nullptr;
+    WrappedTextView* m_title = nullptr;
+    WrappedTextView* m_artist = nullptr;
+    WrappedTextView* m_album = nullptr;
+    WrappedTextView* m_duration = nullptr;
     QLabel* m_generalNote = nullptr;
     QLabel* m_permissionsNote = nullptr;
     QLabel* m_notesNote = nullptr;
@@ -108,6 +109,6 @@ private:
     QLineEdit* m_tagsField = nullptr;
     QLineEdit* m_comment = nullptr;
     QList<QLabel*> m_rowLabels;
-    QList<QLabel*> m_values;
+    QList<WrappedTextView*> m_values;
     QList<QWidget*> m_texts;
 };

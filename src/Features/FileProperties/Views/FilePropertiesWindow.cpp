@@ -3,6 +3,7 @@
 #include "Common/UI/AuxiliaryWindowTheme.h"
 #include "Common/UI/FileIcon.h"
 #include "Common/UI/ToolWindowCloseKey.h"
+#include "Common/UI/WrappedTextView.h"
 #include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileProperties/ViewModels/FilePropertiesLoader.h"
@@ -51,11 +52,9 @@ FilePropertiesWindow::FilePropertiesWindow(const QUrl& url, UserDefaults& defaul
     header->addWidget(icon, 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    auto* name = new QLabel(FileNameBytes::displayed(url.fileName()), column);
+    auto* name = new WrappedTextView(column);
+    name->setText(FileNameBytes::displayed(url.fileName()));
     name->setObjectName(QStringLiteral("itemName"));
-    name->setTextFormat(Qt::PlainText);
-    name->setWordWrap(true);
-    name->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont nameFont = name->font();
     nameFont.setPointSizeF(14);
     nameFont.setWeight(QFont::DemiBold);

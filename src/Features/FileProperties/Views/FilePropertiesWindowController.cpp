@@ -24,7 +24,7 @@ FilePropertiesWindowController& FilePropertiesWindowController::shared()
 
 FilePropertiesWindow* FilePropertiesWindowController::window(const QUrl& url) const
 {
-    return m_windows.value(key(url)).data();
+    return m_windows.value(key(url));
 }
 
 void FilePropertiesWindowController::show(const QUrl& url)
@@ -39,9 +39,11 @@ void FilePropertiesWindowController::show(const QUrl& url)
     shown->setAttribute(Qt::WA_DeleteOnClose);
     const QString itemKey = key(url);
     m_windows.insert(itemKey, shown);
-    QObject::connect(shown, &QObject::destroyed, [this, itemKey] {
+    // The window is compared by address only: its destructor has already made it a mere
+    // QWidget when this runs.
+    QObject::connect(shown, &QObject::destroyed, [this, itemKey, shown] {
         // Only this window's entry; a newer window of the item keeps its own.
-        if (!m_windows.value(itemKey))
+        if (m_windows.value(itemKey) == shown)
             m_windows.remove(itemKey);
     });
     if (const QScreen* screen = QGuiApplication::primaryScreen())

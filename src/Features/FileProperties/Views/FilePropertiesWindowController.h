@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -21,6 +20,8 @@ public:
 
     // The open window of `url`, if any.
     FilePropertiesWindow* window(const QUrl& url) const;
+    // How many windows are open.
+    qsizetype windowCount() const { return m_windows.size(); }
 
     // The settings the windows read; the standard defaults unless tests set others.
     void setDefaults(UserDefaults* defaults) { m_defaults = defaults; }
@@ -28,6 +29,7 @@ public:
 private:
     FilePropertiesWindowController() = default;
 
-    QHash<QString, QPointer<FilePropertiesWindow>> m_windows;
+    // Each entry leaves with its window's destruction.
+    QHash<QString, FilePropertiesWindow*> m_windows;
     UserDefaults* m_defaults = nullptr;
 };

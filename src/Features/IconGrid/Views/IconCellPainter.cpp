@@ -4,6 +4,7 @@
 #include "Common/UI/FileIcon.h"
 #include "Common/UI/SymbolIcon.h"
 #include "Common/UI/TagDotsView.h"
+#include "Features/IconGrid/ViewModels/IconGridLayout.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -16,6 +17,7 @@ namespace {
 constexpr double kPadding = 6;
 constexpr double kRowGap = 6;
 constexpr double kRadius = 6;
+constexpr double kNameGap = 2;
 
 void paintTagBadge(QPainter& painter, const QRectF& picture, const QList<int>& indices,
                    const IconCellPainter::Style& style)
@@ -50,10 +52,11 @@ QRectF pictureRect(const QRectF& cell, double iconSize)
 
 QRectF nameRect(const QRectF& cell, double iconSize)
 {
-    // The name's frame is `iconSize` + 24 wide, as wide as the item: the content's padding may
-    // reach into the spacing between items, half of it on either side.
+    // The name's frame spans the item's place in its row, the item and half the spacing on
+    // either side, but for a gap that keeps neighbouring names apart: a name as wide as the item
+    // fits one line beside its neighbours ("gradient.png", not "gradient.pn" over "g").
     const double top = cell.top() + kPadding + iconSize + kRowGap;
-    const double width = iconSize + 24;
+    const double width = iconSize + 24 + IconGridLayout::kInterItemSpacing - 2 * kNameGap;
     return {cell.center().x() - width / 2, top, width, cell.bottom() - kPadding - top};
 }
 
@@ -89,12 +92,14 @@ void paint(QPainter& painter, const QRectF& cell, const FileItem& item,
     const double symbolSpace = symbolSize > 0 ? symbolSize + 4 : 0;
     const QStringList lines = nameLines(cell, item, style);
     if (isSelected) {
-        // Behind the picture and the name with the padding around them, however wide the name.
+        // Behind the picture and the name with the padding around them, as far as the item's place
+        // in its row reaches.
         double content = style.iconSize;
         for (qsizetype i = 0; i < lines.size(); ++i)
             content = std::max(content, metrics.horizontalAdvance(lines[i])
                                             + (i == lines.size() - 1 ? symbolSpace : 0));
-        const double width = std::max(cell.width(), content + 2 * kPadding);
+        const double width =
+            std::clamp(content + 2 * kPadding, cell.width(), cell.width() + 2 * overhang());
         painter.setPen(Qt::NoPen);
         painter.setBrush(accent);
         painter.drawRoundedRect(

@@ -30,8 +30,8 @@ void paint(QPainter& painter, const QRectF& cell, const FileItem& item,
            const std::optional<QImage>& thumbnail, bool isSelected, bool isDropTarget,
            const Style& style);
 
-// The name as drawn under the picture: at most two lines, broken only between words and cut in
-// the middle, so a long name keeps its extension.
+// The name as drawn under the picture: at most two lines, each filled before the name wraps
+// (at a space where one fits), and cut in the middle, so a long name keeps its extension.
 QStringList nameLines(const QRectF& cell, const FileItem& item, const Style& style);
 
 // Where the picture square and the name area lie inside a cell.

@@ -1,6 +1,7 @@
 #include "Features/PathBar/Views/PathBarView.h"
 
 #include "Domain/Settings/SettingsRegistry.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileTableColumns.h"
 #include "Features/PathBar/ViewModels/SpringLoadController.h"
@@ -42,7 +43,7 @@ public:
     {
         setAutoRaise(true);
         setAcceptDrops(true);
-        setToolTip(m_folder.toLocalFile());
+        setToolTip(FileNameBytes::displayed(m_folder.toLocalFile()));
     }
 
 protected:
@@ -250,7 +251,7 @@ void PathBarView::rebuild()
                 if (button->icon().isNull())
                     button->setText(QStringLiteral("⌂"));
                 button->setToolTip(L10n::text("pathbar.home.help") + QStringLiteral(" — ")
-                                   + component.url.toLocalFile());
+                                   + FileNameBytes::displayed(component.url.toLocalFile()));
             } else {
                 QString name = shortened.value(i, component.name);
                 button->setText(name.replace(u'&', QStringLiteral("&&")));

@@ -70,6 +70,8 @@ void TextPreviewView::apply(const std::optional<TextHeadPreview>& preview)
     if (preview->isTruncated) {
         auto* note = new QLabel(L10n::text("preview.text.truncated"), box);
         note->setTextFormat(Qt::PlainText);
+        // Unwrapped, the sentence would make the inspector wider than its column and cut it.
+        note->setWordWrap(true);
         note->setForegroundRole(QPalette::PlaceholderText);
         layout->addWidget(note);
     }

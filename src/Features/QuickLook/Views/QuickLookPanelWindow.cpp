@@ -1,6 +1,7 @@
 #include "Features/QuickLook/Views/QuickLookPanelWindow.h"
 
 #include "Common/UI/SymbolIcon.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 #include "Features/QuickLook/Views/QuickLookItemView.h"
 
@@ -148,8 +149,9 @@ void QuickLookPanelWindow::keyPressEvent(QKeyEvent* event)
 void QuickLookPanelWindow::showCurrent()
 {
     const QUrl& url = m_urls.at(m_index);
-    m_title->setText(url.fileName());
-    setWindowTitle(url.fileName());
+    const QString shown = FileNameBytes::displayedName(url);
+    m_title->setText(shown);
+    setWindowTitle(shown);
     m_previous->setEnabled(m_index > 0);
     m_next->setEnabled(m_index + 1 < m_urls.size());
     // The item left goes with its pending reads and its player; later, since the key that

@@ -1,6 +1,7 @@
 #include "Features/RemoteBrowser/ViewModels/RemoteTransferService.h"
 
 #include "Features/RemoteBrowser/ViewModels/RemoteUploadJournal.h"
+#include "Features/RemoteBrowser/ViewModels/RemoteUploadTemporaries.h"
 
 #include "Domain/Models/FileTransferError.h"
 #include "Domain/Models/FileTransferProgress.h"
@@ -14,6 +15,7 @@
 #include "Infrastructure/Platform/DirectoryEntries.h"
 #include "Infrastructure/Platform/FileStatus.h"
 #include "Infrastructure/Platform/FolderCreation.h"
+#include "Infrastructure/Platform/FutureWait.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/PosixError.h"
 #include "Infrastructure/RemoteFileSystem/RemoteEntryName.h"
@@ -43,6 +45,9 @@ using namespace std::chrono_literals;
 constexpr int kBreakerFailures = 8;
 constexpr int kDataChannelBreakerFailures = 3;
 constexpr auto kPollInterval = 5ms;
+// Upload temporaries noted in the journal in one change: a kill leaves at most twice as many
+// entries of names that are not on the server, each asked about once by the next sweep.
+constexpr qsizetype kTemporariesNotedAhead = 32;
 
 [[noreturn]] void throwCancelled()
 {
@@ -174,6 +179,7 @@ public:
     // A pause that ends early, without an error, when the task is cancelled.
     void pause(std::chrono::milliseconds duration) const
     {
+        m_cancelSeen.reset();
         const auto deadline = std::chrono::steady_clock::now() + duration;
         while (!taskCancelled()) {
             const auto left = deadline - std::chrono::steady_clock::now();
@@ -210,15 +216,14 @@ public:
         return result.get();
     }
 
-    // Waits for a client's future; a cancelled task cancels it.
+    // Waits for a client's future, going on as soon as it ends; a cancelled task cancels it.
     template <typename T> T await(QFuture<T> future) const
     {
-        while (!future.isFinished()) {
-            if (taskCancelled()) {
-                future.cancel();
-                throwCancelled();
-            }
-            QThread::usleep(std::chrono::microseconds(kPollInterval).count());
+        m_cancelSeen.reset();
+        if (!FutureWait::until(
+                QFuture<void>(future), [this] { return taskCancelled(); }, kPollInterval)) {
+            future.cancel();
+            throwCancelled();
         }
         try {
             future.waitForFinished(); // rethrows the client's error
@@ -233,19 +238,55 @@ public:
             return future.result();
     }
 
-    void log(const QString& message, Level level)
+    // One step of the progress or of the log, run on the main thread.
+    using MainStep = std::function<void()>;
+
+    MainStep logStep(const QString& message, Level level) const
     {
         if (!m_onLog)
-            return;
-        auto onLog = m_onLog;
-        onMain([onLog, message, level] { onLog(message, level); });
+            return {};
+        return [onLog = m_onLog, message, level] { onLog(message, level); };
     }
+    MainStep showStep(const QString& name) const
+    {
+        return [progress = m_progress, name] {
+            if (progress)
+                progress->setCurrentFileName(name);
+        };
+    }
+    MainStep countStep(const QString& name) const
+    {
+        return [progress = m_progress, name] {
+            if (!progress)
+                return;
+            progress->setCurrentFileName(name);
+            progress->setCompleted(progress->completed() + 1);
+        };
+    }
+
+    // Runs `steps` on the main thread in one turn, in order, and waits for them all: the steps of
+    // one moment (a file counted and its line logged) cost one hop, which a batch of small files
+    // pays for every file. The same turn reads the progress's cancel flag, which answers the check
+    // before the next file when the run does nothing else before it.
+    void together(const QList<MainStep>& steps)
+    {
+        m_cancelSeen = onMain([steps, progress = m_progress] {
+            for (const MainStep& step : steps) {
+                if (step)
+                    step();
+            }
+            return progress && progress->isCancelled();
+        });
+    }
+
+    void log(const QString& message, Level level) { together({logStep(message, level)}); }
 
     FileTransferResolution askConflict(const RemoteTransferService::RemoteTransferConflict& c)
     {
         if (!m_onConflict)
             return {Policy::skip, false};
         auto onConflict = m_onConflict;
+        m_cancelSeen.reset();
         QFuture<FileTransferResolution> answer = onMain([onConflict, c] { return onConflict(c); });
         return await(answer);
     }
@@ -256,6 +297,8 @@ public:
 
     bool progressCancelled()
     {
+        if (const std::optional<bool> seen = std::exchange(m_cancelSeen, std::nullopt))
+            return *seen;
         auto progress = m_progress;
         return onMain([progress] { return progress && progress->isCancelled(); });
     }
@@ -267,24 +310,6 @@ public:
                 progress->start(total);
         });
         m_started = true;
-    }
-    void showName(const QString& name)
-    {
-        auto progress = m_progress;
-        onMain([progress, name] {
-            if (progress)
-                progress->setCurrentFileName(name);
-        });
-    }
-    void countFile(const QString& name)
-    {
-        auto progress = m_progress;
-        onMain([progress, name] {
-            if (!progress)
-                return;
-            progress->setCurrentFileName(name);
-            progress->setCompleted(progress->completed() + 1);
-        });
     }
 
     // Every way out of a started run finishes the progress, without waiting for it.
@@ -328,6 +353,8 @@ private:
     RemoteTransferService::Timings m_timings;
     std::shared_ptr<TransferCancellation> m_task;
     bool m_started = false;
+    // The cancel flag as the last hop read it, while the run has done nothing since.
+    mutable std::optional<bool> m_cancelSeen;
 };
 
 // The entries of one batch, their retries and the summary, for both directions.
@@ -398,8 +425,9 @@ std::optional<bool> resolveExisting(Run& run, PlannedFile& file,
             stored = policy;
     }
     if (policy == Policy::skip) {
-        run.log(activity("remote.activity.skip %@", {file.displayName}), Level::warning);
-        run.countFile(file.displayName);
+        run.together(
+            {run.logStep(activity("remote.activity.skip %@", {file.displayName}), Level::warning),
+             run.countStep(file.displayName)});
         return std::nullopt;
     }
     if (policy == Policy::replace)
@@ -408,14 +436,18 @@ std::optional<bool> resolveExisting(Run& run, PlannedFile& file,
     return false;
 }
 
-// A tripped breaker: every file after `index` counts as failed, for the retry pass.
+// A tripped breaker: every file after `index` counts as failed, for the retry pass; then the
+// breaker's line.
 void abandonRest(Run& run, const QList<PlannedFile>& files, qsizetype index,
-                 QList<FailedFile>& failed)
+                 QList<FailedFile>& failed, const QString& breakerLine)
 {
+    QList<Run::MainStep> steps;
     for (qsizetype rest = index + 1; rest < files.size(); ++rest) {
         failed.append({files[rest], false});
-        run.countFile(files[rest].displayName);
+        steps.append(run.countStep(files[rest].displayName));
     }
+    steps.append(run.logStep(breakerLine, Level::error));
+    run.together(steps);
 }
 
 // Shared second half of both directions: between the passes, the retry pass and the summary.
@@ -545,10 +577,10 @@ void runDownload(Run& run, const QList<RemoteTransferService::DownloadItem>& ite
                 continue;
             replacing = *answer;
         }
-        run.showName(file.displayName);
-        run.log(activity("remote.activity.download.start %lld %lld %@",
-                         {number(i + 1), number(count), file.displayName}),
-                Level::transfer);
+        run.together({run.showStep(file.displayName),
+                      run.logStep(activity("remote.activity.download.start %lld %lld %@",
+                                           {number(i + 1), number(count), file.displayName}),
+                                  Level::transfer)});
         try {
             run.withExponentialRetry(
                 [&] { downloadFileSafely(run, file.source, file.target, replacing); });
@@ -557,22 +589,22 @@ void runDownload(Run& run, const QList<RemoteTransferService::DownloadItem>& ite
             if (failure.cancellation)
                 throwCancelled();
             failed.append({file, replacing});
-            run.log(activity("remote.activity.transfer.fail %@ %@",
-                             {file.displayName, failure.localized}),
-                    Level::error);
-            run.countFile(file.displayName);
+            run.together({run.logStep(activity("remote.activity.transfer.fail %@ %@",
+                                               {file.displayName, failure.localized}),
+                                      Level::error),
+                          run.countStep(file.displayName)});
             if (++consecutiveFailures >= kBreakerFailures) {
-                abandonRest(run, files, i, failed);
-                run.log(
-                    activity("remote.activity.circuit_breaker %lld", {number(consecutiveFailures)}),
-                    Level::error);
+                abandonRest(run, files, i, failed,
+                            activity("remote.activity.circuit_breaker %lld",
+                                     {number(consecutiveFailures)}));
                 break;
             }
             continue;
         }
         run.pause(run.timings().afterFile);
-        run.countFile(file.displayName);
-        run.log(activity("remote.activity.download.done %@", {file.displayName}), Level::success);
+        run.together({run.countStep(file.displayName),
+                      run.logStep(activity("remote.activity.download.done %@", {file.displayName}),
+                                  Level::success)});
         consecutiveFailures = 0;
     }
     retryAndSummarise(run, failed, count, [&](const FailedFile& entry) {
@@ -652,13 +684,6 @@ void collectUploadFiles(Run& run, const QString& localPath, bool isDirectory,
     foldersOnPath.remove(canonical);
 }
 
-// `name` in the folder of the remote path `target`.
-QString besideRemote(const QString& target, const QString& name)
-{
-    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? name : target.left(slash + 1) + name;
-}
-
 QString remoteFolderOf(const QString& target)
 {
     const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
@@ -688,21 +713,18 @@ void removeLeftovers(Run& run, const QString& serverKey, const QStringList& path
 
 // A temporary of a failed upload goes now when the connection allows; otherwise the next upload
 // into its folder removes it.
-void dropTemporary(Run& run, const QString& serverKey, const QString& temporary)
+void dropTemporary(Run& run, RemoteUploadTemporaries& temporaries, const QString& temporary)
 {
     if (run.taskCancelled()) {
         run.fs().deleteFile(temporary); // queued behind the cancelled upload; not waited for
-        if (!serverKey.isEmpty())
-            RemoteUploadJournal::release(serverKey, temporary);
+        temporaries.kept(temporary);
         return;
     }
     try {
         run.await(run.fs().deleteFile(temporary));
-        if (!serverKey.isEmpty())
-            RemoteUploadJournal::forget(serverKey, temporary);
+        temporaries.gone(temporary);
     } catch (...) {
-        if (!serverKey.isEmpty())
-            RemoteUploadJournal::release(serverKey, temporary);
+        temporaries.kept(temporary);
     }
 }
 
@@ -717,8 +739,9 @@ using TakenTarget = std::function<std::optional<bool>(QString& target)>;
 // that rename with rename(2) would replace a file that appeared meanwhile. `whenTaken` decides
 // then (it may move `target` and set `replacing`); without it the file fails with
 // RemoteFileSystemError::targetExists. False when the upload was dropped by that decision.
-bool uploadOne(Run& run, const QString& serverKey, const QString& localPath, QString& target,
-               bool& replacing, const TakenTarget& whenTaken)
+bool uploadOne(Run& run, RemoteUploadTemporaries& temporaries, const QString& serverKey,
+               const QString& localPath, QString& target, bool& replacing,
+               const TakenTarget& whenTaken)
 {
     const QUrl local = QUrl::fromLocalFile(localPath);
     if (run.fs().uploadsAreAtomic()) {
@@ -742,10 +765,7 @@ bool uploadOne(Run& run, const QString& serverKey, const QString& localPath, QSt
         put();
         return true;
     }
-    const QString temporary =
-        besideRemote(target, QLatin1Char('.') + upperUuid() + QStringLiteral(".tptmp"));
-    if (!serverKey.isEmpty())
-        RemoteUploadJournal::record(serverKey, temporary);
+    const QString temporary = temporaries.take(target);
     try {
         try {
             run.await(run.fs().uploadFile(local, temporary));
@@ -766,7 +786,7 @@ bool uploadOne(Run& run, const QString& serverKey, const QString& localPath, QSt
                 throw RemoteFileSystemError::targetExists(target);
             const std::optional<bool> answer = whenTaken(target);
             if (!answer) {
-                dropTemporary(run, serverKey, temporary);
+                dropTemporary(run, temporaries, temporary);
                 return false;
             }
             replacing = *answer;
@@ -774,15 +794,13 @@ bool uploadOne(Run& run, const QString& serverKey, const QString& localPath, QSt
         run.await(replacing ? run.fs().renameReplacing(temporary, target)
                             : run.fs().rename(temporary, target));
     } catch (...) {
-        dropTemporary(run, serverKey, temporary);
+        dropTemporary(run, temporaries, temporary);
         throw;
     }
-    if (!serverKey.isEmpty())
-        RemoteUploadJournal::forget(serverKey, temporary);
+    temporaries.gone(temporary);
     // The connection works now: what earlier attempts, or a killed app, left here goes too.
-    if (!serverKey.isEmpty())
-        removeLeftovers(run, serverKey,
-                        RemoteUploadJournal::leftovers(serverKey, remoteFolderOf(target)));
+    if (const QString folder = remoteFolderOf(target); temporaries.sweepDue(folder))
+        removeLeftovers(run, serverKey, RemoteUploadJournal::leftovers(serverKey, folder));
     return true;
 }
 
@@ -840,9 +858,17 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
     std::optional<Policy> storedInPlace;
     int consecutiveFailures = 0;
     int dataChannelFailures = 0;
+    RemoteUploadTemporaries temporaries(serverKey);
+    const bool viaTemporaries = !run.fs().uploadsAreAtomic();
     for (qsizetype i = 0; i < count; ++i) {
         PlannedFile file = files[i];
         checkpoint(run, i);
+        if (viaTemporaries && i % kTemporariesNotedAhead == 0) {
+            QStringList targets;
+            for (qsizetype next = i; next < std::min(count, i + kTemporariesNotedAhead); ++next)
+                targets.append(files[next].target);
+            temporaries.reserve(targets);
+        }
 
         bool exists = false;
         try {
@@ -871,16 +897,17 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
                 continue;
             replacing = *answer;
         }
-        run.showName(file.displayName);
-        run.log(activity("remote.activity.upload.start %lld %lld %@",
-                         {number(i + 1), number(count), file.displayName}),
-                Level::transfer);
+        run.together({run.showStep(file.displayName),
+                      run.logStep(activity("remote.activity.upload.start %lld %lld %@",
+                                           {number(i + 1), number(count), file.displayName}),
+                                  Level::transfer)});
         std::exception_ptr error;
         bool inPlace = false;
         bool placed = true;
         try {
             run.withExponentialRetry([&] {
-                placed = uploadOne(run, serverKey, file.source, file.target, replacing, askAbout);
+                placed = uploadOne(run, temporaries, serverKey, file.source, file.target, replacing,
+                                   askAbout);
             });
         } catch (...) {
             error = std::current_exception();
@@ -889,8 +916,9 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
             continue;
         if (error && replacing && isNewFilesRefused(error)) {
             if (!allowsWritingInPlace(run, file, storedInPlace)) {
-                run.log(activity("remote.activity.skip %@", {file.displayName}), Level::warning);
-                run.countFile(file.displayName);
+                run.together({run.logStep(activity("remote.activity.skip %@", {file.displayName}),
+                                          Level::warning),
+                              run.countStep(file.displayName)});
                 continue;
             }
             inPlace = true;
@@ -908,31 +936,29 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
             if (failure.cancellation)
                 throwCancelled();
             failed.append({file, replacing, inPlace});
-            run.log(activity("remote.activity.transfer.fail %@ %@",
-                             {file.displayName, failure.localized}),
-                    Level::error);
-            run.countFile(file.displayName);
+            run.together({run.logStep(activity("remote.activity.transfer.fail %@ %@",
+                                               {file.displayName, failure.localized}),
+                                      Level::error),
+                          run.countStep(file.displayName)});
 
             ++consecutiveFailures;
             dataChannelFailures = failure.dataChannel ? dataChannelFailures + 1 : 0;
             const bool dataChannelTripped = dataChannelFailures >= kDataChannelBreakerFailures;
             if (dataChannelTripped || consecutiveFailures >= kBreakerFailures) {
-                abandonRest(run, files, i, failed);
-                if (dataChannelTripped)
-                    run.log(activity("remote.activity.circuit_breaker.data_channel %lld",
-                                     {number(kDataChannelBreakerFailures)}),
-                            Level::error);
-                else
-                    run.log(activity("remote.activity.circuit_breaker %lld",
-                                     {number(consecutiveFailures)}),
-                            Level::error);
+                abandonRest(run, files, i, failed,
+                            dataChannelTripped
+                                ? activity("remote.activity.circuit_breaker.data_channel %lld",
+                                           {number(kDataChannelBreakerFailures)})
+                                : activity("remote.activity.circuit_breaker %lld",
+                                           {number(consecutiveFailures)}));
                 break;
             }
             continue;
         }
         run.pause(run.timings().afterFile);
-        run.countFile(file.displayName);
-        run.log(activity("remote.activity.upload.done %@", {file.displayName}), Level::success);
+        run.together({run.countStep(file.displayName),
+                      run.logStep(activity("remote.activity.upload.done %@", {file.displayName}),
+                                  Level::success)});
         consecutiveFailures = 0;
         dataChannelFailures = 0;
     }
@@ -944,7 +970,7 @@ void runUpload(Run& run, const QList<RemoteTransferService::UploadItem>& items,
         // The retry pass asks nothing: a target made meanwhile fails the file and stays.
         QString target = entry.file.target;
         bool replacing = entry.replacing;
-        uploadOne(run, serverKey, entry.file.source, target, replacing, {});
+        uploadOne(run, temporaries, serverKey, entry.file.source, target, replacing, {});
     });
 }
 
@@ -1091,12 +1117,9 @@ QString RemoteTransferService::uniqueRemoteDestination(const QString& directory,
         stopIfCancelled();
         QFuture<bool> exists = fs.entryExists(candidatePath);
         // A slow server answers each question late: the user's cancel is honoured meanwhile.
-        while (!exists.isFinished()) {
-            if (cancelled && cancelled()) {
-                exists.cancel();
-                throw FileTransferError::cancelled();
-            }
-            QThread::msleep(20);
+        if (!FutureWait::until(QFuture<void>(exists), cancelled, 20ms)) {
+            exists.cancel();
+            throw FileTransferError::cancelled();
         }
         try {
             if (exists.isCanceled() || !exists.result())

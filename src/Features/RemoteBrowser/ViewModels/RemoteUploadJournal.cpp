@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -40,9 +41,30 @@ struct Entry {
 };
 
 QMutex journalMutex;
-// The uploads of this process that still run, by server and path: the descriptor that holds each
-// one's lock (-1 where no lock could be taken).
-QHash<QString, int> running;
+
+// The descriptor that holds one lock file, shared by the entries noted together; the lock goes
+// with the last of them.
+class HeldLock {
+public:
+    explicit HeldLock(int descriptor)
+        : m_descriptor(descriptor)
+    {
+    }
+    ~HeldLock()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+private:
+    int m_descriptor;
+};
+
+// The uploads of this process that still run, by server and path, with the lock each holds (one
+// of no descriptor where no lock could be taken).
+QHash<QString, std::shared_ptr<HeldLock>> running;
 
 QString runningKey(const QString& server, const QString& path)
 {
@@ -185,12 +207,7 @@ bool stillRuns(const Entry& entry)
 
 void letGo(const QString& key)
 {
-    const auto found = running.constFind(key);
-    if (found == running.cend())
-        return;
-    if (*found >= 0)
-        ::close(*found);
-    running.erase(found);
+    running.remove(key);
 }
 
 QString parentOf(const QString& path)
@@ -215,14 +232,19 @@ QStringList leftoversWhere(const QString& server, const std::function<bool(const
 
 } // namespace
 
-void record(const QString& server, const QString& path)
+void record(const QString& server, const QStringList& paths)
 {
     QMutexLocker lock(&journalMutex);
-    const QString key = runningKey(server, path);
-    if (running.contains(key))
+    QStringList fresh;
+    for (const QString& path : paths) {
+        if (!running.contains(runningKey(server, path)) && !fresh.contains(path))
+            fresh.append(path);
+    }
+    if (fresh.isEmpty())
         return;
-    // The lock is made and held under the journal's lock, before the entry can be read: no other
-    // process ever sees the entry without it, nor a lock file of no entry that is not held yet.
+    // The lock is made and held under the journal's lock, before the entries can be read: no
+    // other process ever sees an entry without it, nor a lock file of no entry that is not held
+    // yet.
     const JournalFileLock fileLock;
     QDir().mkpath(lockFolder());
     QString lockName = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".lock");
@@ -238,10 +260,12 @@ void record(const QString& server, const QString& path)
                        QStringLiteral("remote upload lock not taken: ")
                            + QString::fromLocal8Bit(std::strerror(errno)));
     }
-    running.insert(key, descriptor);
-
+    const auto held = std::make_shared<HeldLock>(descriptor);
     QList<Entry> entries = readEntries();
-    entries.append({server, path, QSysInfo::machineHostName(), qint64(::getpid()), lockName});
+    for (const QString& path : fresh) {
+        running.insert(runningKey(server, path), held);
+        entries.append({server, path, QSysInfo::machineHostName(), qint64(::getpid()), lockName});
+    }
     writeEntries(entries);
 }
 
@@ -251,22 +275,33 @@ void release(const QString& server, const QString& path)
     letGo(runningKey(server, path));
 }
 
-void forget(const QString& server, const QString& path)
+void forget(const QString& server, const QStringList& paths)
 {
+    if (paths.isEmpty())
+        return;
     QMutexLocker lock(&journalMutex);
-    letGo(runningKey(server, path));
+    for (const QString& path : paths)
+        letGo(runningKey(server, path));
+    const QSet<QString> gone(paths.begin(), paths.end());
     const JournalFileLock fileLock;
     QList<Entry> entries = readEntries();
     const qsizetype before = entries.size();
+    QSet<QString> locks;
     entries.removeIf([&](const Entry& entry) {
-        if (entry.server != server || entry.path != path)
+        if (entry.server != server || !gone.contains(entry.path))
             return false;
         if (!entry.lock.isEmpty())
-            ::unlink(lockPath(entry.lock).constData());
+            locks.insert(entry.lock);
         return true;
     });
-    if (entries.size() != before)
-        writeEntries(entries);
+    if (entries.size() == before)
+        return;
+    // A lock noted with several entries goes with the last of them.
+    for (const Entry& entry : entries)
+        locks.remove(entry.lock);
+    for (const QString& name : locks)
+        ::unlink(lockPath(name).constData());
+    writeEntries(entries);
 }
 
 QStringList leftovers(const QString& server, const QString& folder)

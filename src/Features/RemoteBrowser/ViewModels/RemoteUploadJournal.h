@@ -14,16 +14,28 @@
 // host that shares the folder's locks. Without a lock to test, an owner on this host counts as
 // running while its process lives, and one on another host always does. Servers are told apart by
 // a key of the caller's ("sftp://user@host:22").
-// Any thread; each change rewrites the small file under a lock of its own, so that processes do
-// not lose each other's entries. A damaged file is moved aside and logged.
+// Any thread; each change rewrites the small file, durably, under a lock of its own, so that
+// processes do not lose each other's entries: callers note and forget many names in one change.
+// A damaged file is moved aside and logged.
 namespace RemoteUploadJournal {
 
-// Notes `path` on `server` as an upload of this process in progress, holding its lock.
-void record(const QString& server, const QString& path);
-// The upload of `path` no longer runs (its lock is let go); it stays noted until forgotten.
+// Notes `paths` on `server` as uploads of this process in progress, in one change, holding one
+// lock for them all until the last of them is let go.
+void record(const QString& server, const QStringList& paths);
+inline void record(const QString& server, const QString& path)
+{
+    record(server, QStringList{path});
+}
+// The upload of `path` no longer runs (its share of the lock is let go); it stays noted until
+// forgotten.
 void release(const QString& server, const QString& path);
-// `path` is gone from the server (renamed into place or removed): no longer noted.
-void forget(const QString& server, const QString& path);
+// `paths` are gone from the server (renamed into place or removed) or were never used: no longer
+// noted, in one change.
+void forget(const QString& server, const QStringList& paths);
+inline void forget(const QString& server, const QString& path)
+{
+    forget(server, QStringList{path});
+}
 // The noted temporaries directly inside `folder` on `server` whose upload no longer runs.
 QStringList leftovers(const QString& server, const QString& folder);
 // The noted temporaries anywhere on `server` whose upload no longer runs.

@@ -128,8 +128,8 @@ void RemoteActivityLogView::applyHeight()
 
 void RemoteActivityLogView::reload()
 {
-    m_list->clear();
     if (!m_log || m_log->entries().isEmpty()) {
+        m_list->clear();
         auto* empty = new QListWidgetItem(L10n::text("remote.activity.empty"), m_list);
         QFont font = m_list->font();
         font.setPointSize(10);
@@ -137,20 +137,48 @@ void RemoteActivityLogView::reload()
         empty->setForeground(palette().color(QPalette::PlaceholderText));
         return;
     }
-    for (const RemoteActivityLog::Entry& entry : m_log->entries()) {
-        const LevelLook look = lookOf(entry.level);
-        auto* item =
-            new QListWidgetItem(entry.timestamp.toLocalTime().toString(QStringLiteral("HH:mm:ss"))
-                                    + QStringLiteral("  ") + entry.message,
-                                m_list);
-        item->setIcon(SymbolIcon::icon(QString::fromLatin1(look.symbol)));
-        item->setData(Qt::UserRole, entry.id);
-        item->setSizeHint(QSize(0, 18));
-        item->setToolTip(entry.message);
+    // A batch writes lines many times a second: only the rows of new entries are made, and those
+    // of entries the log let go are dropped, never the whole list again.
+    const QList<RemoteActivityLog::Entry>& entries = m_log->entries();
+    qsizetype next = 0;
+    if (const QListWidgetItem* last = m_list->count() ? m_list->item(m_list->count() - 1) : nullptr;
+        last && last->data(Qt::UserRole).isValid()) {
+        const QUuid lastID = last->data(Qt::UserRole).toUuid();
+        next = entries.size();
+        while (next > 0 && entries[next - 1].id != lastID)
+            --next;
     }
+    if (next == 0)
+        m_list->clear();
+    for (qsizetype index = next; index < entries.size(); ++index)
+        addRow(entries[index]);
+    while (m_list->count() > entries.size())
+        delete m_list->takeItem(0);
     // The newest line is always in view.
     m_list->scrollToBottom();
     m_reveal->raise();
+}
+
+void RemoteActivityLogView::addRow(const RemoteActivityLog::Entry& entry)
+{
+    auto* item =
+        new QListWidgetItem(entry.timestamp.toLocalTime().toString(QStringLiteral("HH:mm:ss"))
+                                + QStringLiteral("  ") + entry.message,
+                            m_list);
+    item->setIcon(iconOf(entry.level));
+    item->setData(Qt::UserRole, entry.id);
+    item->setSizeHint(QSize(0, 18));
+    item->setToolTip(entry.message);
+}
+
+QIcon RemoteActivityLogView::iconOf(RemoteActivityLog::Level level)
+{
+    // The style reads the picture from its file each time it is asked.
+    auto known = m_levelIcons.constFind(level);
+    if (known == m_levelIcons.cend())
+        known =
+            m_levelIcons.insert(level, SymbolIcon::icon(QString::fromLatin1(lookOf(level).symbol)));
+    return *known;
 }
 
 bool RemoteActivityLogView::eventFilter(QObject* watched, QEvent* event)

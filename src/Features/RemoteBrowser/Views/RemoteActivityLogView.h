@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Domain/Models/RemoteActivityLog.h"
+
+#include <QHash>
+#include <QIcon>
 #include <QPointer>
 #include <QWidget>
 
@@ -7,7 +11,6 @@
 
 class QListWidget;
 class QToolButton;
-class RemoteActivityLog;
 class UserDefaults;
 
 // The pane at the bottom of a remote panel: the tab's activity lines, newest at the bottom, each
@@ -41,6 +44,8 @@ protected:
 
 private:
     void reload();
+    void addRow(const RemoteActivityLog::Entry& entry);
+    QIcon iconOf(RemoteActivityLog::Level level);
     void applyHeight();
     void pushCursor();
     void popCursor();
@@ -51,6 +56,7 @@ private:
     QWidget* m_handle;
     QListWidget* m_list;
     QToolButton* m_reveal;
+    QHash<RemoteActivityLog::Level, QIcon> m_levelIcons;
     std::optional<double> m_dragStartHeight;
     double m_dragStartY = 0;
     bool m_didPushResizeCursor = false;

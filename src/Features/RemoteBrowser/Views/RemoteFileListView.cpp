@@ -6,6 +6,7 @@
 #include "Domain/Models/RemoteConnection.h"
 #include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
+#include "Features/FileChooser/Views/FileChooser.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteBrowserViewModel.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteDragSession.h"
 #include "Features/RemoteBrowser/ViewModels/RemoteEntryTableModel.h"
@@ -23,7 +24,6 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDrag>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -77,13 +77,10 @@ RemoteFileListView::Services withDefaults(RemoteFileListView::Services services)
         services.defaults = &UserDefaults::standard();
     if (!services.chooseFolder) {
         services.chooseFolder = [](QWidget* parent) -> std::optional<QUrl> {
-            QFileDialog dialog(parent);
-            dialog.setFileMode(QFileDialog::Directory);
-            dialog.setOption(QFileDialog::ShowDirsOnly);
-            dialog.setLabelText(QFileDialog::Accept, L10n::text("remote.save_panel.prompt"));
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
-                return std::nullopt;
-            return FileNameBytes::fromQtUrl(dialog.selectedUrls().first());
+            FileChooserRequest request;
+            request.pick = FileChooserRequest::Pick::folder;
+            request.prompt = L10n::text("remote.save_panel.prompt");
+            return FileChooser::chooseOne(parent, request);
         };
     }
     if (!services.pasteboardHasURLs) {

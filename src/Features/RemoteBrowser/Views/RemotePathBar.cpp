@@ -1,6 +1,7 @@
 #include "Features/RemoteBrowser/Views/RemotePathBar.h"
 
 #include "Common/UI/SymbolIcon.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 
 #include <QHBoxLayout>
@@ -96,7 +97,7 @@ void RemotePathBar::rebuild()
         auto* chip = new QToolButton(m_strip);
         chip->setText(
             QString(component.displayName).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        chip->setToolTip(component.path);
+        chip->setToolTip(FileNameBytes::displayed(component.path));
         const int left = i == 0 ? 10 : 5;
         const int right = i == m_components.size() - 1 ? 10 : 5;
         chip->setStyleSheet(QStringLiteral("padding: 2px %1px 2px %2px;").arg(right).arg(left));

@@ -6,6 +6,7 @@
 #include "Common/UI/AppFont.h"
 #include "Common/UI/FileIcon.h"
 #include "Common/UI/SymbolIcon.h"
+#include "Common/UI/WrappedTextView.h"
 #include "Domain/Models/FilePreviewKind.h"
 #include "Domain/Support/Localization.h"
 #include "Features/FileList/ViewModels/FileListViewModel.h"
@@ -63,7 +64,7 @@ RightSidebarInfoTab::RightSidebarInfoTab(FilePropertiesLoader& loader,
     , m_pages(new QStackedWidget(this))
     , m_stats(new MultiSelectionStatsView(defaults, this))
     , m_single(new QWidget(this))
-    , m_name(new QLabel(this))
+    , m_name(new WrappedTextView(this))
     , m_kind(new QLabel(this))
     , m_propertiesStack(new QStackedWidget(this))
     , m_properties(new FilePropertiesView(true, defaults, this))
@@ -104,13 +105,11 @@ RightSidebarInfoTab::RightSidebarInfoTab(FilePropertiesLoader& loader,
     texts->setContentsMargins(kMargin, 0, kMargin, 0);
     texts->setSpacing(8);
     m_name->setParent(m_single);
-    m_name->setTextFormat(Qt::PlainText);
-    m_name->setWordWrap(true);
-    m_name->setAlignment(Qt::AlignHCenter);
-    m_name->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_name->setTextAlignment(Qt::AlignHCenter);
     texts->addWidget(m_name);
     m_kind->setParent(m_single);
     m_kind->setTextFormat(Qt::PlainText);
+    m_kind->setWordWrap(true);
     m_kind->setAlignment(Qt::AlignHCenter);
     m_kind->setForegroundRole(QPalette::PlaceholderText);
     texts->addWidget(m_kind);

@@ -16,6 +16,7 @@ class QStackedWidget;
 class QVBoxLayout;
 class SelectionStatsLoader;
 class UserDefaults;
+class WrappedTextView;
 
 // The inspector's info tab: for several items their statistics; for one item a header (a preview
 // by the file's kind, or the folder's icon, with its name and kind), its compact properties and,
@@ -62,7 +63,7 @@ private:
     QVBoxLayout* m_headerLayout;
     QWidget* m_picture = nullptr;
     FilePreviewView* m_preview = nullptr;
-    QLabel* m_name;
+    WrappedTextView* m_name;
     QLabel* m_kind;
     QStackedWidget* m_propertiesStack;
     FilePropertiesView* m_properties;

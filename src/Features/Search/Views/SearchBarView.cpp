@@ -131,6 +131,13 @@ SearchBarView::SearchBarView(PanelSearchState& state, const QUrl& currentFolder,
     refreshFromEngine();
 }
 
+SearchBarView::~SearchBarView()
+{
+    // The help, open or closing, goes while the row is still whole: left to QWidget's destructor,
+    // its destroyed signal would write into what is no longer a search row.
+    delete m_helpPopup;
+}
+
 void SearchBarView::runSearch()
 {
     m_state.runSearch(m_currentFolder);
@@ -167,8 +174,11 @@ void SearchBarView::toggleRegexHelp()
         m_helpClosed.invalidate();
         return;
     }
-    if (m_helpPopup)
+    // A closed help whose deletion is still queued: its end must not clear the new one.
+    if (m_helpPopup) {
+        m_helpPopup->disconnect(this);
         m_helpPopup->deleteLater();
+    }
     m_helpPopup = new QFrame(this, Qt::Popup);
     m_helpPopup->setAttribute(Qt::WA_DeleteOnClose);
     m_helpPopup->setFrameShape(QFrame::StyledPanel);

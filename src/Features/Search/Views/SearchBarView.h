@@ -25,6 +25,7 @@ class SearchBarView : public QWidget {
 public:
     SearchBarView(PanelSearchState& state, const QUrl& currentFolder, std::function<void()> onClose,
                   QWidget* parent = nullptr);
+    ~SearchBarView() override;
 
     // The folder the tab shows; passed to every search.
     void setCurrentFolder(const QUrl& folder) { m_currentFolder = folder; }

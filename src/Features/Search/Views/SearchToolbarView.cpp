@@ -107,6 +107,7 @@ SearchToolbarView::SearchToolbarView(PanelSearchState& state, const QUrl& curren
     row->addStretch(1);
     m_save = new QToolButton(this);
     m_save->setText(L10n::text("search.save_smart_folder"));
+    m_save->setToolTip(m_save->text());
     m_save->setIcon(SymbolIcon::icon(QStringLiteral("plus.square.on.square")));
     m_save->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     row->addWidget(m_save);
@@ -174,4 +175,29 @@ void SearchToolbarView::refresh()
     m_rangeEnd->setVisible(range);
     m_day->setVisible(m_state.dateFilter() == SearchDateFilter::onDate);
     m_save->setEnabled(m_state.hasActiveCriteria());
+    fitSaveButton();
+}
+
+void SearchToolbarView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitSaveButton();
+}
+
+void SearchToolbarView::fitSaveButton()
+{
+    m_save->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    int needed = row->contentsMargins().left() + row->contentsMargins().right();
+    int shown = 0;
+    for (int index = 0; index < row->count(); ++index) {
+        const QWidget* widget = row->itemAt(index)->widget();
+        if (!widget || widget->isHidden())
+            continue;
+        needed += widget->sizeHint().width();
+        ++shown;
+    }
+    needed += row->spacing() * std::max(0, shown - 1);
+    if (width() < needed)
+        m_save->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }

@@ -16,7 +16,9 @@ class QToolButton;
 // extension type), date filter (with two date fields for a range, one for a day) and the button
 // that saves the search as a smart folder. The controls are bound to the state both ways; every
 // change of a bound value (also by code) runs the search through the state's delay. The save
-// button is enabled only while the search narrows anything. Main thread; the state outlives it.
+// button is enabled only while the search narrows anything; it shows its words beside its icon
+// while the row has room for all its controls whole, else its icon alone, its words in its tip.
+// Main thread; the state outlives it.
 class SearchToolbarView : public QWidget {
     Q_OBJECT
 
@@ -35,9 +37,14 @@ public:
     QDateEdit* dayField() const { return m_day; }
     QToolButton* saveButton() const { return m_save; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refresh();
     void runSearch();
+    // Squeezed, the style would cut the button's words to a few letters ("Sa…er").
+    void fitSaveButton();
 
     PanelSearchState& m_state;
     QUrl m_currentFolder;

@@ -4,6 +4,7 @@
 #include "Domain/Support/AppError.h"
 #include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
+#include "Features/FileChooser/Views/FileChooser.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Persistence/BackgroundImageStore.h"
 #include "Infrastructure/Platform/UserDefaults.h"
@@ -11,12 +12,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -279,6 +278,7 @@ QWidget* AppearanceSettingsView::imageRow(const Section& section, const SettingD
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
     auto* preview = new QLabel(row);
+    preview->setObjectName(QStringLiteral("preview"));
     preview->setFixedSize(64, 36);
     preview->setAlignment(Qt::AlignCenter);
     preview->setAutoFillBackground(true);
@@ -306,7 +306,8 @@ QWidget* AppearanceSettingsView::imageRow(const Section& section, const SettingD
         else
             preview->setPixmap(QIcon::fromTheme(QStringLiteral("image-x-generic")).pixmap(24));
         name->setText(file.isEmpty() ? L10n::text(noImageKey)
-                                     : name->fontMetrics().elidedText(file, Qt::ElideMiddle, 220));
+                                     : name->fontMetrics().elidedText(
+                                         FileNameBytes::displayed(file), Qt::ElideMiddle, 220));
         pick->setText(L10n::text(file.isEmpty() ? chooseKey : changeKey));
         remove->setEnabled(!file.isEmpty());
     };
@@ -316,14 +317,11 @@ QWidget* AppearanceSettingsView::imageRow(const Section& section, const SettingD
             show();
     });
     connect(pick, &QPushButton::clicked, this, [this, &setting, &store, chooseKey, failureText] {
-        QStringList patterns;
-        for (const QByteArray& format : QImageReader::supportedImageFormats())
-            patterns << QStringLiteral("*.") + QString::fromLatin1(format);
-        const QString file =
-            QFileDialog::getOpenFileName(this, L10n::text(chooseKey), QString(),
-                                         QStringLiteral("Images (%1)").arg(patterns.join(u' ')));
-        if (!file.isEmpty())
-            installImage(setting, store, FileNameBytes::fromQtPath(file), failureText);
+        FileChooserRequest request;
+        request.contents = FileChooserRequest::Contents::images;
+        request.prompt = L10n::text(chooseKey);
+        if (const std::optional<QUrl> file = FileChooser::chooseOne(this, request))
+            installImage(setting, store, FileNameBytes::localPath(*file), failureText);
     });
     connect(remove, &QPushButton::clicked, this, [this, &setting, &store] {
         store.removeAll();

@@ -8,6 +8,7 @@
 #include "Domain/Support/AppError.h"
 #include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
+#include "Features/FileChooser/Views/FileChooser.h"
 #include "Infrastructure/FileSystem/SystemFolderURLs.h"
 #include "Infrastructure/FileSystem/XdgFolders.h"
 #include "Infrastructure/OpenWith/ApplicationCatalog.h"
@@ -21,7 +22,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -273,11 +273,12 @@ void GeneralSettingsView::buildStartSection()
     chooseLine->addWidget(choose);
     choose->setObjectName(QStringLiteral("chooseStartFolder"));
     connect(choose, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(
-            this, L10n::text("common.choose"),
-            FileNameBytes::toQtPath(SystemFolderURLs::realHomePath()));
-        if (!folder.isEmpty())
-            chooseStartFolder(FileNameBytes::fromQtPath(folder));
+        FileChooserRequest request;
+        request.pick = FileChooserRequest::Pick::folder;
+        request.title = L10n::text("common.choose");
+        request.startFolder = SystemFolderURLs::realHome();
+        if (const std::optional<QUrl> folder = FileChooser::chooseOne(this, request))
+            chooseStartFolder(FileNameBytes::localPath(*folder));
     });
     addRow(start, chooseRow);
 
@@ -332,11 +333,11 @@ void GeneralSettingsView::refreshStartSection()
         const QString name = favorite->displayName().isEmpty()
                                  ? QFileInfo(favorite->pathString()).fileName()
                                  : favorite->displayName();
-        m_startPicker->addItem(name, favorite->pathString());
+        m_startPicker->addItem(FileNameBytes::displayed(name), favorite->pathString());
     }
     if (!stored.isEmpty() && !listed) {
         m_startPicker->insertSeparator(m_startPicker->count());
-        m_startPicker->addItem(QFileInfo(stored).fileName(), stored);
+        m_startPicker->addItem(FileNameBytes::displayed(QFileInfo(stored).fileName()), stored);
         // Picking the stored folder again keeps its bookmark.
         m_startPicker->setItemData(m_startPicker->count() - 1, true, Qt::UserRole + 1);
     }
@@ -346,7 +347,7 @@ void GeneralSettingsView::refreshStartSection()
     const QString home = QDir::homePath();
     if (shown == home || shown.startsWith(home + u'/'))
         shown = u'~' + shown.mid(home.size());
-    m_startPathLabel->setText(shown);
+    m_startPathLabel->setText(FileNameBytes::displayed(shown));
 }
 
 QList<SidebarFavorite*> GeneralSettingsView::sidebarFavorites() const

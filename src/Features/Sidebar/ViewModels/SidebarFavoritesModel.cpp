@@ -6,6 +6,7 @@
 #include "Common/Utilities/StandardFolderTitle.h"
 #include "Domain/Models/SidebarFavorite.h"
 #include "Domain/Support/AppError.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Features/Sidebar/ViewModels/SidebarListMove.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Persistence/ModelContext.h"
@@ -117,7 +118,9 @@ QString SidebarFavoritesModel::iconSymbol(const SidebarFavorite& favorite, const
 QString SidebarFavoritesModel::title(const SidebarFavorite& favorite)
 {
     const SidebarFavoriteKind kind = favorite.kind();
-    return kind == SidebarFavoriteKind::custom ? favorite.displayName() : standardFolderTitle(kind);
+    // A custom favourite is named by its item's name, shown as the list shows names.
+    return kind == SidebarFavoriteKind::custom ? FileNameBytes::displayed(favorite.displayName())
+                                               : standardFolderTitle(kind);
 }
 
 bool SidebarFavoritesModel::isRemovable(const SidebarFavorite& favorite)

@@ -44,6 +44,12 @@ SidebarLocationsModel::SidebarLocationsModel(UserDefaults& defaults, Sources sou
             QUrl::fromLocalFile(FreedesktopTrash().homeTrashPath() + QStringLiteral("/files"));
     // The providers come from the clients' files, read with the volumes' details on a worker.
     m_volumes = m_sources.volumes();
+    m_refreshPatience.setSingleShot(true);
+    m_refreshPatience.setInterval(m_sources.refreshPatience.value_or(kRefreshPatience));
+    connect(&m_refreshPatience, &QTimer::timeout, this, [this] {
+        if (m_followUp)
+            beginFollowUp();
+    });
 }
 
 namespace {
@@ -54,11 +60,33 @@ constexpr std::chrono::milliseconds kVolumeWait{500};
 
 QFuture<void> SidebarLocationsModel::refreshVolumes()
 {
+    // Refreshes side by side read each volume twice over, wait on each other's stats and end in
+    // any order. Only one that outlasted its patience has the next begun beside it.
+    if (!m_refreshRunning || !m_refreshPatience.isActive())
+        return beginRefresh();
+    if (!m_followUp) {
+        m_followUp = std::make_shared<QPromise<void>>();
+        m_followUp->start();
+    }
+    return m_followUp->future();
+}
+
+void SidebarLocationsModel::beginFollowUp()
+{
+    const std::shared_ptr<QPromise<void>> asked = std::exchange(m_followUp, nullptr);
+    beginRefresh().then(MainThread::continuationContext(), [asked] { asked->finish(); });
+}
+
+QFuture<void> SidebarLocationsModel::beginRefresh()
+{
+    m_refreshRunning = true;
+    m_refreshPatience.start();
     auto volumes = m_sources.volumes;
     auto volumeName = m_sources.volumeName;
     auto capacity = m_sources.capacity;
     auto ejectable = m_sources.isEjectable;
     auto providers = m_sources.cloudProviders;
+    const quint64 refresh = ++m_refreshesBegun;
     return MainThread::relay(QtConcurrent::run(BlockingWorkPool::instance(),
                              [volumes, volumeName, capacity, ejectable, providers] {
                                  VolumeSnapshot snapshot;
@@ -77,11 +105,29 @@ QFuture<void> SidebarLocationsModel::refreshVolumes()
                                  return std::make_pair(snapshot, providers());
                              }))
         .then(MainThread::continuationContext(),
-              [self = QPointer<SidebarLocationsModel>(this)](
+              [self = QPointer<SidebarLocationsModel>(this), refresh](
                   const std::pair<VolumeSnapshot, QList<QUrl>>& result) {
                   if (self)
-                      self->apply(result.first, result.second);
+                      self->refreshEnded(refresh, result.first, result.second);
               });
+}
+
+void SidebarLocationsModel::refreshEnded(quint64 refresh, const VolumeSnapshot& snapshot,
+                                         const QList<QUrl>& providers)
+{
+    // One that outlasted its patience can end after the refresh begun beside it, perhaps after
+    // an unmount: its older reading would bring the gone volume back with no change left to take
+    // it away.
+    if (refresh > m_refreshShown) {
+        m_refreshShown = refresh;
+        apply(snapshot, providers);
+    }
+    if (refresh != m_refreshesBegun)
+        return;
+    m_refreshRunning = false;
+    m_refreshPatience.stop();
+    if (m_followUp)
+        beginFollowUp();
 }
 
 void SidebarLocationsModel::apply(const VolumeSnapshot& snapshot, const QList<QUrl>& providers)

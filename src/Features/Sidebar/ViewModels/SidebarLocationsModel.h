@@ -7,10 +7,14 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPromise>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class UserDefaults;
@@ -23,6 +27,8 @@ class SidebarLocationsModel : public QObject {
     Q_OBJECT
 public:
     static inline const QString orderKey = QStringLiteral("sidebarLocationsOrder");
+    // Longer than a refresh of answering volumes takes on a busy machine.
+    static constexpr std::chrono::milliseconds kRefreshPatience{5000};
 
     // Where the places come from; empty members take the system's own.
     struct Sources {
@@ -32,6 +38,9 @@ public:
         std::function<std::optional<VolumeMonitor::CapacityInfo>(const QUrl&)> capacity;
         std::function<bool(const QUrl&)> isEjectable;
         QUrl trash;
+        // How long a refresh may run before one asked for meanwhile begins beside it: a call on a
+        // mount that stopped answering may never return. Empty: kRefreshPatience.
+        std::optional<std::chrono::milliseconds> refreshPatience;
     };
 
     // What one volume refresh found.
@@ -47,7 +56,11 @@ public:
     SidebarLocationsModel(UserDefaults& defaults, Sources sources = {}, QObject* parent = nullptr);
 
     // Re-reads volumes, capacities, eject states (on a worker) and the provider folders; emits
-    // `changed` once applied. The future finishes after that.
+    // `changed` once applied. One refresh runs at a time: the asks that come meanwhile make one
+    // more, begun when it ends (or once it has outlasted `Sources::refreshPatience`). A refresh
+    // that ends after a later-begun one was applied is dropped, so what is shown never goes back
+    // to an older reading. The future finishes once a refresh begun at or after the call has
+    // ended.
     QFuture<void> refreshVolumes();
     // Applies a finished refresh; emits `changed`.
     void apply(const VolumeSnapshot& snapshot, const QList<QUrl>& providers);
@@ -76,6 +89,11 @@ signals:
     void changed();
 
 private:
+    QFuture<void> beginRefresh();
+    // Begins the refresh that the asks made while another ran wait for.
+    void beginFollowUp();
+    void refreshEnded(quint64 refresh, const VolumeSnapshot& snapshot,
+                      const QList<QUrl>& providers);
     QString volumeTitle(const QUrl& volume) const;
 
     UserDefaults& m_defaults;
@@ -85,4 +103,13 @@ private:
     QHash<QUrl, bool> m_ejectable;
     QHash<QUrl, QString> m_names;
     QList<QUrl> m_providers;
+    // Refreshes in the order they began, and the latest of them applied.
+    quint64 m_refreshesBegun = 0;
+    quint64 m_refreshShown = 0;
+    // Whether the latest refresh begun has yet to end.
+    bool m_refreshRunning = false;
+    // Kept by the asks that wait for the next refresh; null while none waits.
+    std::shared_ptr<QPromise<void>> m_followUp;
+    // Runs out when the running refresh has outlasted its patience.
+    QTimer m_refreshPatience;
 };

@@ -2,10 +2,9 @@
 
 #include "Common/UI/SymbolIcon.h"
 #include "Common/Utilities/HomeAccessManager.h"
-#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
+#include "Features/FileChooser/Views/FileChooser.h"
 
-#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -71,14 +70,12 @@ void HomeAccessGrantView::installDialogs(HomeAccessManager& manager, QWidget* wi
     QPointer<QWidget> parent(window);
     manager.setPrompts(
         [parent](const QUrl& start) -> std::optional<QUrl> {
-            QFileDialog dialog(parent, QString(), FileNameBytes::toQtPath(start.toLocalFile()));
-            dialog.setFileMode(QFileDialog::Directory);
-            dialog.setOption(QFileDialog::ShowDirsOnly);
-            dialog.setLabelText(QFileDialog::Accept, L10n::text("home_access.panel.prompt"));
-            dialog.setWindowTitle(L10n::text("home_access.panel.message"));
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty())
-                return std::nullopt;
-            return FileNameBytes::fromQtUrl(dialog.selectedUrls().constFirst());
+            FileChooserRequest request;
+            request.pick = FileChooserRequest::Pick::folder;
+            request.prompt = L10n::text("home_access.panel.prompt");
+            request.title = L10n::text("home_access.panel.message");
+            request.startFolder = start;
+            return FileChooser::chooseOne(parent, request);
         },
         [parent](const QString& title, const QString& message) {
             QMessageBox box(QMessageBox::NoIcon, title, message, QMessageBox::Ok, parent);

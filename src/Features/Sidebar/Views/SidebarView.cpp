@@ -798,8 +798,7 @@ void SidebarView::emptyTrash()
             self->scheduleVolumeRefresh();
             if (failed.isEmpty())
                 return;
-            const QString text =
-                L10n::format(QStringLiteral("trash.empty.failed %@"), {failed.join(u", ")});
+            const QString text = TrashListing::emptyFailure(failed);
             AppLog::error(LogCategory::sidebar, QStringLiteral("emptyTrash failed: ") + text);
             auto* box = new QMessageBox(QMessageBox::Warning, L10n::text("trash.empty.title"),
                                         text, QMessageBox::Ok, self->window());

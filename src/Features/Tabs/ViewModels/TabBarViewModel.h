@@ -24,7 +24,8 @@ struct TabChipState {
     bool canClose = false;
     // Points; from the tab width rule.
     double width = 0;
-    // Not the active tab: may drop its close area and truncates its title at the end.
+    // Not the active tab: drops its close area when too short for it beside its title, and
+    // truncates its title at the end.
     bool compact = true;
 };
 
@@ -35,9 +36,11 @@ struct TabChipState {
 class TabBarViewModel : public QObject {
     Q_OBJECT
 public:
-    // Base width of a chip around its title (insets, gaps, symbols, close area).
+    // Base width of a chip around its title (insets, gaps, symbols, close area). An inactive
+    // chip has room for its close button beside its title too, for the button to show there on
+    // hover.
     static constexpr double kActiveBase = 48;
-    static constexpr double kInactiveBase = 26;
+    static constexpr double kInactiveBase = 48;
     static constexpr double kRemoteExtra = 17;
     static constexpr double kSearchExtra = 16;
 

@@ -1,5 +1,6 @@
 #include "Features/Tabs/Views/TabChip.h"
 
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ constexpr int kHorizontalInset = 10;
 constexpr int kVerticalInset = 5;
 constexpr int kGap = 6;
 constexpr int kSymbolSize = 11;
+constexpr int kSearchSymbolSize = 10;
 constexpr double kCornerRadius = 12;
 
 QColor withAlpha(QColor color, double alpha)
@@ -63,7 +65,8 @@ void TabChip::setState(const TabChipState& state, const Look& look)
     }
     const QFontMetrics metrics(look.titleFont);
     setFixedHeight(std::max(metrics.height(), kCloseSize) + 2 * kVerticalInset);
-    setToolTip(state.tab ? state.tab->history().current.path() : QString());
+    setToolTip(state.tab ? FileNameBytes::displayed(state.tab->history().current.path())
+                         : QString());
     updateGeometry();
     update();
 }
@@ -74,19 +77,42 @@ QSize TabChip::sizeHint() const
     return {width, minimumHeight()};
 }
 
+bool TabChip::offersCloseButton() const
+{
+    if (!m_state.canClose)
+        return false;
+    if (m_state.isActive)
+        return true;
+    // A button shown over most of a short chip would take the click meant to show the tab.
+    const int title = QFontMetrics(m_look.titleFont)
+                          .horizontalAdvance(m_state.tab ? m_state.tab->displayName() : QString());
+    return titleAndCloseRect().width() - kCloseSize - kGap
+           >= std::min(title, kTitleRoomBesideClose);
+}
+
 bool TabChip::showsCloseButton() const
 {
-    return m_state.canClose && (m_hovering || m_state.isActive);
+    return offersCloseButton() && (m_hovering || m_state.isActive);
 }
 
 bool TabChip::reservesCloseSpace() const
 {
-    return !showsCloseButton() && !m_state.compact;
+    return !showsCloseButton() && (!m_state.compact || offersCloseButton());
 }
 
 QRect TabChip::contentRect() const
 {
     return rect().adjusted(kHorizontalInset, kVerticalInset, -kHorizontalInset, -kVerticalInset);
+}
+
+QRect TabChip::titleAndCloseRect() const
+{
+    QRect content = contentRect();
+    if (m_state.tab && m_state.tab->isRemote())
+        content.setLeft(content.left() + kSymbolSize + kGap);
+    if (m_state.tab && TabBarViewModel::isSearching(*m_state.tab))
+        content.setLeft(content.left() + kSearchSymbolSize + kGap);
+    return content;
 }
 
 QRect TabChip::closeButtonRect() const
@@ -138,8 +164,9 @@ void TabChip::paintEvent(QPaintEvent*)
     }
     if (m_state.tab && TabBarViewModel::isSearching(*m_state.tab)) {
         painter.setPen(QPen(secondaryColor, 1.2));
-        drawSearchSymbol(painter, QRectF(content.left(), middle - 5, 10, 10));
-        content.setLeft(content.left() + 10 + kGap);
+        drawSearchSymbol(painter, QRectF(content.left(), middle - kSearchSymbolSize / 2.0,
+                                         kSearchSymbolSize, kSearchSymbolSize));
+        content.setLeft(content.left() + kSearchSymbolSize + kGap);
     }
 
     painter.setFont(m_look.titleFont);

@@ -20,6 +20,7 @@ public:
     static constexpr int kMinimumWidth = 110;
     static constexpr int kIdealWidth = 180;
     static constexpr int kMaximumWidth = 220;
+    static constexpr int kTitleRoomBesideClose = 40;
 
     struct Look {
         QFont titleFont;
@@ -37,9 +38,13 @@ public:
     void setDragPayload(const TabDragPayload& payload) { m_payload = payload; }
 
     bool isHovering() const { return m_hovering; }
-    // The close button is offered: closable and hovered or active.
+    // The chip has a close button: closable and active, or closable and wide enough that the
+    // button beside the title leaves it whole or `kTitleRoomBesideClose` points of it.
+    bool offersCloseButton() const;
+    // The close button is shown: offered and hovered or active.
     bool showsCloseButton() const;
-    // An empty 16-point space stands at the end instead, so the title does not shift.
+    // An empty 16-point space stands at the end instead, so that the title does not shift and
+    // the button never appears over it.
     bool reservesCloseSpace() const;
     QRect closeButtonRect() const;
     Qt::TextElideMode titleElideMode() const;
@@ -70,6 +75,8 @@ protected:
 private:
     QColor primary() const;
     QRect contentRect() const;
+    // The content without the symbols in front of the title: the title and the close area.
+    QRect titleAndCloseRect() const;
 
     TabChipState m_state;
     Look m_look;

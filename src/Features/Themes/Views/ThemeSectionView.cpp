@@ -5,10 +5,10 @@
 #include "Common/Utilities/URLActionHandler.h"
 #include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
+#include "Features/FileChooser/Views/FileChooser.h"
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/UserDefaults.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -23,8 +23,6 @@
 
 namespace {
 
-const QString bundleFilter = QStringLiteral("Tessaplume theme (*.tptheme)");
-
 QLabel* plainLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -32,26 +30,24 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+QString chooseBundle(QWidget* parent, FileChooserRequest::Pick pick, const QString& suggestedName)
+{
+    FileChooserRequest request;
+    request.pick = pick;
+    request.contents = FileChooserRequest::Contents::themeBundles;
+    request.suggestedName = suggestedName;
+    const std::optional<QUrl> chosen = FileChooser::chooseOne(parent, request);
+    return chosen ? FileNameBytes::localPath(*chosen) : QString();
+}
+
 QString chooseExportWithDialog(QWidget* parent, const QString& suggestedName)
 {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(bundleFilter);
-    dialog.setDefaultSuffix(QStringLiteral("tptheme"));
-    dialog.selectFile(suggestedName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return FileNameBytes::fromQtPath(dialog.selectedFiles().first());
+    return chooseBundle(parent, FileChooserRequest::Pick::newFile, suggestedName);
 }
 
 QString chooseImportWithDialog(QWidget* parent)
 {
-    QFileDialog dialog(parent);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(bundleFilter);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return FileNameBytes::fromQtPath(dialog.selectedFiles().first());
+    return chooseBundle(parent, FileChooserRequest::Pick::file, QString());
 }
 
 void revealInPanel(const QString& path)

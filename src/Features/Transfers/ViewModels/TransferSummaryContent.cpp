@@ -1,6 +1,7 @@
 #include "Features/Transfers/ViewModels/TransferSummaryContent.h"
 
 #include "Domain/Models/TransferSummary.h"
+#include "Domain/Support/FileNameBytes.h"
 #include "Domain/Support/Localization.h"
 
 namespace {
@@ -41,8 +42,8 @@ TransferSummaryContent TransferSummaryContent::of(const TransferSummary& summary
                 ? L10n::text("transfer.summary.cancelled")
                 : counted("transfer.summary.cancelled_remaining %lld", outcome.remaining.size());
     for (const FileTransferOutcome::FailedItem& item : outcome.failed)
-        content.failures << FailureRow{
-            item.source, item.source.adjusted(QUrl::StripTrailingSlash).fileName(), item.message};
+        content.failures << FailureRow{item.source, FileNameBytes::displayedName(item.source),
+                                       item.message};
     content.offersRetry = !outcome.failedSources().isEmpty() || !outcome.remaining.isEmpty();
     return content;
 }

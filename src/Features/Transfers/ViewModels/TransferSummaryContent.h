@@ -25,7 +25,7 @@ struct TransferSummaryContent {
 
     struct FailureRow {
         QUrl source;
-        // The source's last path component.
+        // The source's last path component, as the list shows names.
         QString name;
         // Already localised.
         QString message;
