@@ -10,6 +10,7 @@
 #include "Infrastructure/Logging/AppLog.h"
 #include "Infrastructure/Platform/FileNameFit.h"
 #include "Infrastructure/Platform/FileStatus.h"
+#include "Infrastructure/Platform/KeptThreads.h"
 #include "Infrastructure/Platform/MainThread.h"
 #include "Infrastructure/Platform/NoReplaceRename.h"
 #include "Infrastructure/Platform/PosixError.h"
@@ -427,6 +428,10 @@ FileTransferService::FileTransferService(CopyPacing pacing)
     , m_pacing(std::move(pacing))
 {
     m_workers.setMaxThreadCount(kItemsInFlight);
+    // Made now, so that a user's first copy, and one after a pause, starts on threads that are
+    // there (new threads made it 5 to 7 ms slower on a busy machine).
+    KeptThreads::start(m_workers);
+    m_queue.async([] {});
 }
 
 FileTransferService::~FileTransferService() = default;

@@ -1,14 +1,13 @@
 #include "Infrastructure/Platform/ComputePool.h"
 
 #include "Infrastructure/Platform/BlockingWorkPool.h"
+#include "Infrastructure/Platform/KeptThreads.h"
 #include "Infrastructure/Platform/LastingThreadPool.h"
 
 #include <QThread>
 
 #include <algorithm>
 #include <cerrno>
-#include <latch>
-#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -22,19 +21,10 @@ constexpr int kNiceness = 10;
 // A thread takes its priority from the thread that makes it, so each of the pool's threads
 // lowers its own (the nice value is a thread's own on Linux), all made at once and kept: a
 // thread made later would run at the full priority.
-void lowerEveryThread(QThreadPool& pool)
+void lowerOwnPriority()
 {
-    pool.setExpiryTimeout(-1);
-    const int threads = pool.maxThreadCount();
-    // Each waits until all have started, so that every one runs on a thread of its own.
-    auto started = std::make_shared<std::latch>(threads);
-    for (int i = 0; i < threads; ++i) {
-        pool.start([started] {
-            errno = 0;
-            static_cast<void>(::nice(kNiceness));
-            started->arrive_and_wait();
-        });
-    }
+    errno = 0;
+    static_cast<void>(::nice(kNiceness));
 }
 
 } // namespace
@@ -47,7 +37,7 @@ QThreadPool* ComputePool::instance()
             QStringLiteral("co.quenby.Tessaplume.compute"),
             std::max(2, QThread::idealThreadCount()), BlockingWorkPool::kQuitWait,
             QStringLiteral("Quitting with %1 tasks of the app's own pool still running"));
-        lowerEveryThread(*pool);
+        KeptThreads::start(*pool, lowerOwnPriority);
         return pool;
     }();
     return shared;
