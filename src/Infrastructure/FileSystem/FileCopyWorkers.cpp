@@ -2,26 +2,29 @@
 
 #include <utility>
 
-FileCopyWorkers::FileCopyWorkers(int threads)
+FileCopyWorkers::FileCopyWorkers(int smallFileThreads, int largeFileThreads)
 {
-    m_pool.setMaxThreadCount(threads);
+    m_pools[int(Lane::smallFiles)].setMaxThreadCount(smallFileThreads);
+    m_pools[int(Lane::largeFiles)].setMaxThreadCount(largeFileThreads);
 }
 
 FileCopyWorkers::~FileCopyWorkers()
 {
-    m_pool.waitForDone();
+    for (QThreadPool& pool : m_pools)
+        pool.waitForDone();
 }
 
-void FileCopyWorkers::run(std::function<void()> copy)
+void FileCopyWorkers::run(std::function<void()> copy, Lane lane)
 {
+    const int index = int(lane);
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_outstanding < kQueued || m_failure; });
+        m_changed.wait(lock, [this, index] { return m_outstanding[index] < kQueued || m_failure; });
         if (m_failure)
             return;
-        ++m_outstanding;
+        ++m_outstanding[index];
     }
-    m_pool.start([this, copy = std::move(copy)] {
+    m_pools[index].start([this, index, copy = std::move(copy)] {
         std::exception_ptr failure;
         bool passOver = false;
         {
@@ -39,7 +42,7 @@ void FileCopyWorkers::run(std::function<void()> copy)
             std::lock_guard lock(m_mutex);
             if (failure && !m_failure)
                 m_failure = failure;
-            --m_outstanding;
+            --m_outstanding[index];
         }
         m_changed.notify_all();
     });
@@ -56,7 +59,7 @@ void FileCopyWorkers::wait()
     std::exception_ptr failure;
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_outstanding == 0; });
+        m_changed.wait(lock, [this] { return m_outstanding[0] == 0 && m_outstanding[1] == 0; });
         failure = m_failure;
     }
     if (failure)

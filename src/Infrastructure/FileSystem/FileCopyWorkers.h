@@ -12,34 +12,40 @@
 // flight keep the processor and the disk busy at once. The walk that submits stays on its own
 // thread and makes the folders, so a file's folder exists before its copy starts.
 //
-// The first copy that throws stops every copy not yet started, and `wait` rethrows what it
-// threw. At most `kQueued` copies wait for a thread, so a tree of millions of files costs no
-// more memory than a small one. Made, fed and waited for by one thread; the copies run on the
-// workers. The destructor waits for copies still running.
+// Large files take a lane of their own with threads of their own: each streams to the disk for
+// long, and queued behind thousands of small files it would reach the disk only once they are
+// done, leaving the disk idle while they are copied and busy long after.
+//
+// The first copy that throws stops every copy not yet started in either lane, and `wait`
+// rethrows what it threw. At most `kQueued` copies of each lane wait for a thread, so a tree of
+// millions of files costs no more memory than a small one. Made, fed and waited for by one
+// thread; the copies run on the workers. The destructor waits for copies still running.
 class FileCopyWorkers {
 public:
-    explicit FileCopyWorkers(int threads);
+    enum class Lane { smallFiles, largeFiles };
+
+    FileCopyWorkers(int smallFileThreads, int largeFileThreads);
     ~FileCopyWorkers();
     FileCopyWorkers(const FileCopyWorkers&) = delete;
     FileCopyWorkers& operator=(const FileCopyWorkers&) = delete;
 
-    // Queues `copy`, first waiting while `kQueued` copies wait already. Nothing once a copy
-    // failed: the failure decides the outcome.
-    void run(std::function<void()> copy);
+    // Queues `copy` in `lane`, first waiting while `kQueued` copies wait there already. Nothing
+    // once a copy failed: the failure decides the outcome.
+    void run(std::function<void()> copy, Lane lane = Lane::smallFiles);
 
     // Whether a copy failed; the walk stops submitting then.
     bool failed() const;
 
-    // Waits until every queued copy has run (or was passed over after a failure) and rethrows
-    // the first failure.
+    // Waits until every queued copy of both lanes has run (or was passed over after a failure)
+    // and rethrows the first failure.
     void wait();
 
 private:
     static constexpr int kQueued = 256;
 
-    QThreadPool m_pool;
+    QThreadPool m_pools[2];
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    int m_outstanding = 0;
+    int m_outstanding[2] = {0, 0};
     std::exception_ptr m_failure;
 };
