@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -28,14 +29,32 @@ void releaseMouseButtons()
     QTestPrivate::qtestMouseButtons = Qt::NoButton;
 }
 
+// Qt keeps the modifier keys of the last key event it saw as held: a test that presses Ctrl or
+// Shift and ends before letting go would have a later test's clicks and selections toggle or
+// extend. They are let go the same way.
+void releaseModifierKeys()
+{
+    const Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
+    if (held == Qt::NoModifier)
+        return;
+    QWindow window;
+    window.show();
+    for (const auto& [modifier, key] :
+         {std::pair{Qt::ShiftModifier, Qt::Key_Shift}, std::pair{Qt::ControlModifier, Qt::Key_Control},
+          std::pair{Qt::AltModifier, Qt::Key_Alt}, std::pair{Qt::MetaModifier, Qt::Key_Meta}})
+        if (held & modifier)
+            QTest::keyRelease(&window, key);
+}
+
 // The tests of a process share its home and its Qt: each starts with the home empty and no mouse
-// button down, also when a suite runs whole in one process (as in a debugger) rather than a test
+// button or modifier key down, also when a suite runs whole in one process (as in a debugger) rather than a test
 // per process.
 class FreshStartForEachTest : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
         TestSupport::emptyUserFolders();
         releaseMouseButtons();
+        releaseModifierKeys();
     }
 };
 
